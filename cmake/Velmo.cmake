@@ -1,0 +1,35 @@
+# Shared build helpers. Includes are written relative to src/, e.g. "ft8/crc14.h".
+
+function(velmo_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+endfunction()
+
+# velmo_library(<target> SOURCES <files...> DEPS <targets...>)
+function(velmo_library target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${target} STATIC ${ARG_SOURCES})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  velmo_warnings(${target})
+endfunction()
+
+# velmo_test(<target> SOURCES <files...> DEPS <targets...> [QT])
+# QT: the test binary creates a QApplication (offscreen) before running the tests.
+function(velmo_test target)
+  cmake_parse_arguments(ARG "QT" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  if(ARG_QT)
+    target_link_libraries(${target} PRIVATE velmo_qt_test_main Qt6::Widgets)
+  else()
+    target_link_libraries(${target} PRIVATE GTest::gtest_main)
+  endif()
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_compile_definitions(${target} PRIVATE
+    VELMO_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
+    VELMO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  velmo_warnings(${target})
+  gtest_discover_tests(${target}
+    DISCOVERY_TIMEOUT 120
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8" TIMEOUT 600)
+endfunction()
