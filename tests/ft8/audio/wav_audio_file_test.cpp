@@ -1,0 +1,230 @@
+#include "ft8/audio/wav_analysis_error.h"
+#include "ft8/audio/wav_audio_file.h"
+#include "ft8/audio/wav_fixtures.h"
+#include "ft8/audio/wav_signal_analyzer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <sys/stat.h>
+#include <system_error>
+
+namespace velmo
+{
+namespace
+{
+
+using test::TemporaryFolder;
+
+std::string refusalText(const std::filesystem::path& path)
+{
+    try {
+        WAVAudioFile::openValidated(path);
+    } catch (const WAVAnalysisFailure& failure) {
+        return failure.what();
+    }
+    return "accepted";
+}
+
+void overwrite(const std::filesystem::path& path, std::streamoff offset, const std::string& bytes)
+{
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(offset);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+struct OpenCase {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> write;
+    const char* outcome;
+};
+
+// The refusals in the order the checks run: size, header, format, frame count.
+TEST(WAVAudioFile, AcceptsAndRefusesFilesInCheckOrder)
+{
+    const std::uint64_t limit = WAVAudioFile::maximumFileBytes;
+    const char* accepted = "accepted";
+    const char* tooLarge = "Choose a WAV file no larger than 20 MB.";
+    const char* notWAV = "The selected file is not a RIFF/WAVE audio file.";
+    const char* unsupported = "This WAV format is unsupported. Choose mono or stereo audio, 8\u2013192 kHz, "
+                              "no longer than 10 minutes.";
+    const char* empty = "The WAV file contains no audio frames.";
+    const std::vector<OpenCase> cases = {
+        {"exactly the size limit", [&](auto& p) { test::writeSilentPCM16(p, 48'000, 1, (limit - 44) / 2); },
+         accepted},
+        {"one byte over the size limit",
+         [&](auto& p) { test::writeSilentPCM16(p, 48'000, 1, (limit - 44) / 2, 1); }, tooLarge},
+        {"oversized and not a WAV file",
+         [&](auto& p) {
+             std::ofstream(p).put('\0');
+             std::filesystem::resize_file(p, limit + 1);
+         },
+         tooLarge},
+        {"11 bytes",
+         [](auto& p) {
+             test::writeWAV(p, {}, {});
+             std::filesystem::resize_file(p, 11);
+         },
+         notWAV},
+        {"RIFF without WAVE",
+         [](auto& p) {
+             test::writeWAV(p, {}, {0, 0});
+             overwrite(p, 8, "AVI ");
+         },
+         notWAV},
+        {"any RIFF size field",
+         [](auto& p) {
+             test::writePCM16(p, 12'000, 1, {1, 2, 3});
+             overwrite(p, 4, "\xff\xff\xff\x7f");
+         },
+         accepted},
+        {"7,999 Hz",
+         [](auto& p) {
+             test::writePCM16(p, 7'999, 1, {1, 2});
+         },
+         unsupported},
+        {"8,000 Hz",
+         [](auto& p) {
+             test::writePCM16(p, 8'000, 1, {1, 2});
+         },
+         accepted},
+        {"192,000 Hz",
+         [](auto& p) {
+             test::writePCM16(p, 192'000, 2, {1, 2});
+         },
+         accepted},
+        {"192,001 Hz",
+         [](auto& p) {
+             test::writePCM16(p, 192'001, 1, {1, 2});
+         },
+         unsupported},
+        {"three channels",
+         [](auto& p) {
+             test::writePCM16(p, 12'000, 3, {1, 2, 3});
+         },
+         unsupported},
+        {"600 s", [](auto& p) { test::writeSilentPCM16(p, 8'000, 1, 600 * 8'000); }, accepted},
+        {"601 s", [](auto& p) { test::writeSilentPCM16(p, 8'000, 1, 601 * 8'000); }, unsupported},
+        {"7,999 Hz and no frames", [](auto& p) { test::writePCM16(p, 7'999, 1, {}); }, unsupported},
+        {"no frames", [](auto& p) { test::writePCM16(p, 12'000, 1, {}); }, empty},
+    };
+
+    TemporaryFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = folder.file("case.wav");
+        c.write(path);
+        EXPECT_EQ(refusalText(path), c.outcome);
+    }
+}
+
+TEST(WAVAudioFile, UnsupportedFormatTextCarriesAnEnDash)
+{
+    EXPECT_EQ(errorDescription(WAVAnalysisError::unsupportedFormat).size(), 100u);
+}
+
+TEST(WAVAudioFile, ReportsFormatOfAcceptedFiles)
+{
+    TemporaryFolder folder;
+    const auto path = folder.file("long.wav");
+    test::writeSilentPCM16(path, 8'000, 2, 600 * 8'000);
+    EXPECT_EQ(WAVSignalAnalyzer::validatedDurationSeconds(path), 600);
+    const auto file = WAVAudioFile::openValidated(path);
+    EXPECT_EQ(file.sampleRate(), 8'000);
+    EXPECT_EQ(file.channels(), 2);
+    EXPECT_EQ(file.frames(), 600 * 8'000);
+    EXPECT_EQ(file.durationSeconds(), 600);
+}
+
+TEST(WAVAudioFile, RefusesWhatIsNotARegularFile)
+{
+    TemporaryFolder folder;
+    const auto fifo = folder.file("fifo.wav");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Opening a FIFO for reading would block without a writer; the refusal must come first.
+    EXPECT_EQ(refusalText(fifo), errorDescription(WAVAnalysisError::notWAV));
+    EXPECT_EQ(refusalText(folder.file("")), errorDescription(WAVAnalysisError::notWAV));
+    EXPECT_EQ(refusalText("/dev/zero"), errorDescription(WAVAnalysisError::notWAV));
+}
+
+TEST(WAVAudioFile, PassesFileSystemErrorsThrough)
+{
+    TemporaryFolder folder;
+    try {
+        WAVAudioFile::openValidated(folder.file("missing.wav"));
+        FAIL() << "a missing file was opened";
+    } catch (const std::system_error& error) {
+        EXPECT_EQ(error.code(), std::errc::no_such_file_or_directory);
+    }
+}
+
+TEST(WAVAudioFile, ReaderRejectionKeepsReaderText)
+{
+    TemporaryFolder folder;
+    const auto path = folder.file("garbled.wav");
+    // RIFF/WAVE letters with no chunks the reader can parse.
+    test::writeWAV(path, {}, {});
+    std::filesystem::resize_file(path, 12);
+    EXPECT_THROW(WAVAudioFile::openValidated(path), WAVReaderFailure);
+}
+
+TEST(WAVAudioFile, ReadsFrameRangesPerChannelAtFullScaleOne)
+{
+    TemporaryFolder folder;
+    const auto path = folder.file("stereo.wav");
+    // Left counts frames, right is its negation; 10,000 frames cross several 4,096-frame blocks.
+    std::vector<std::int16_t> interleaved;
+    for (int i = 0; i < 10'000; ++i) {
+        interleaved.push_back(static_cast<std::int16_t>(i));
+        interleaved.push_back(static_cast<std::int16_t>(-i));
+    }
+    interleaved[0] = 32'767;
+    interleaved[1] = -32'768;
+    test::writePCM16(path, 12'000, 2, interleaved);
+
+    auto file = WAVAudioFile::openValidated(path);
+    const auto head = file.readFrames(0, 2);
+    ASSERT_EQ(head.size(), 2u);
+    EXPECT_EQ(head[0][0], 32'767.0f / 32'768.0f);
+    EXPECT_EQ(head[1][0], -1.0f);
+
+    WAVChannelSamples span;
+    file.readFrames(3'000, 5'000, span);
+    ASSERT_EQ(span[0].size(), 5'000u);
+    for (std::size_t i = 0; i < 5'000; i += 997) {
+        EXPECT_EQ(span[0][i], static_cast<float>(3'000 + i) / 32'768.0f);
+        EXPECT_EQ(span[1][i], -span[0][i]);
+    }
+    file.readFrames(9'999, 1, span);
+    EXPECT_EQ(span[0].size(), 1u);
+    EXPECT_EQ(span[0][0], 9'999.0f / 32'768.0f);
+}
+
+TEST(WAVAudioFile, RefusesRangesOutsideTheFileAndNonFiniteSamples)
+{
+    TemporaryFolder folder;
+    const auto path = folder.file("float.wav");
+    std::vector<float> samples(6'000, 0.25f);
+    samples[5'000] = std::numeric_limits<float>::infinity();
+    test::writeFloat32(path, 8'000, 1, samples);
+
+    auto file = WAVAudioFile::openValidated(path);
+    EXPECT_EQ(file.readFrames(0, 5'000)[0][4'999], 0.25f);
+    const std::vector<std::pair<std::int64_t, std::int64_t>> refused = {
+        {-1, 10}, {0, -1}, {5'990, 11}, {4'000, 2'000}, {5'000, 1}};
+    for (const auto& [start, count] : refused) {
+        SCOPED_TRACE(std::to_string(start) + "+" + std::to_string(count));
+        try {
+            file.readFrames(start, count);
+            ADD_FAILURE() << "range was read";
+        } catch (const WAVAnalysisFailure& failure) {
+            EXPECT_EQ(failure.error(), WAVAnalysisError::invalidSamples);
+        }
+    }
+}
+
+} // namespace
+} // namespace velmo
