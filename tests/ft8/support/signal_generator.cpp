@@ -3,12 +3,10 @@
 #include <sndfile.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <numbers>
 #include <random>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace velmo::test
 {
@@ -104,22 +102,6 @@ void writeWav(const std::filesystem::path& path, const std::vector<std::vector<f
     sf_close(file);
     if (written != static_cast<sf_count_t>(frames))
         throw std::runtime_error("short write to " + path.string());
-}
-
-TemporaryFolder::TemporaryFolder()
-{
-    static std::atomic<unsigned> counter{0};
-    std::random_device seed;
-    path_ =
-        std::filesystem::temp_directory_path() / ("velmo-test-" + std::to_string(::getpid()) + "-" +
-                                                  std::to_string(counter++) + "-" + std::to_string(seed()));
-    std::filesystem::create_directories(path_);
-}
-
-TemporaryFolder::~TemporaryFolder()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
 }
 
 } // namespace velmo::test

@@ -1,6 +1,7 @@
 #pragma once
 
 // Test-only synthesis of FT8/FT4 transmissions as continuous-phase FSK, written to WAV files.
+// Temporary folders for the files: TemporaryFolder in ft8/audio/wav_fixtures.h.
 
 #include <cstdint>
 #include <filesystem>
@@ -46,20 +47,5 @@ enum class WavSampleFormat { pcm16, float32 };
 // Writes the channels (equal lengths) as a WAV file; throws std::runtime_error on failure.
 void writeWav(const std::filesystem::path& path, const std::vector<std::vector<float>>& channels,
               int sampleRate, WavSampleFormat format = WavSampleFormat::pcm16);
-
-// A fresh, uniquely named folder under the system temporary folder, removed when the object goes.
-class TemporaryFolder
-{
-  public:
-    TemporaryFolder();
-    ~TemporaryFolder();
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path file(const std::string& name) const { return path_ / name; }
-
-  private:
-    std::filesystem::path path_;
-};
 
 } // namespace velmo::test
