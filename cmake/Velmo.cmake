@@ -33,7 +33,7 @@ function(velmo_test target)
   else()
     target_link_libraries(${target} PRIVATE GTest::gtest_main)
   endif()
-  target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} Qt6::Test GTest::gtest GTest::gmock)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${target} PRIVATE
     VELMO_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"

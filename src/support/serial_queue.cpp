@@ -1,0 +1,29 @@
+#include "support/serial_queue.h"
+
+namespace velmo
+{
+
+SerialQueue::SerialQueue(const QString& label) : label_(label)
+{
+    pool_.setMaxThreadCount(1);
+    pool_.setObjectName(label);
+    // The worker stays: a serial queue is long-lived and jobs arrive in bursts.
+    pool_.setExpiryTimeout(-1);
+}
+
+SerialQueue::~SerialQueue()
+{
+    pool_.waitForDone();
+}
+
+void SerialQueue::async(std::function<void()> job)
+{
+    pool_.start(std::move(job));
+}
+
+void SerialQueue::waitForDone()
+{
+    pool_.waitForDone();
+}
+
+} // namespace velmo

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QThreadPool>
+#include <functional>
+
+namespace velmo
+{
+
+// A private queue that runs its jobs one after another, in submission order, on one worker thread.
+// The destructor waits for the queued jobs.
+class SerialQueue
+{
+  public:
+    explicit SerialQueue(const QString& label);
+    ~SerialQueue();
+    SerialQueue(const SerialQueue&) = delete;
+    SerialQueue& operator=(const SerialQueue&) = delete;
+
+    const QString& label() const { return label_; }
+    void async(std::function<void()> job);
+    // Blocks until every job queued so far has run.
+    void waitForDone();
+
+  private:
+    QString label_;
+    QThreadPool pool_;
+};
+
+} // namespace velmo

@@ -1,0 +1,70 @@
+#include "support/json_writer.h"
+
+#include "common/qt_printers.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+using namespace velmo;
+
+namespace
+{
+
+QJsonValue parse(const char* json)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(json);
+    return document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
+}
+
+struct JsonCase {
+    const char* name;
+    QJsonValue value;
+    JsonWriteOptions options;
+    const char* expected;
+};
+
+TEST(JsonWriterTest, WritesTheFixedForm)
+{
+    const JsonCase cases[] = {
+        {"keys sorted at every depth",
+         parse(R"({"b":1,"a":{"z":true,"y":null},"C":[]})"),
+         {},
+         R"({"C":[],"a":{"y":null,"z":true},"b":1})"},
+        {"integral reals without fraction",
+         QJsonArray{1.0, -0.0, 2.5, 1e-7, 14074000.0, 1e300},
+         {},
+         "[1,0,2.5,1e-07,14074000,1e+300]"},
+        {"64-bit integers exact",
+         QJsonArray{qint64(9007199254740993LL), qint64(-42)},
+         {},
+         "[9007199254740993,-42]"},
+        {"slashes kept by default", QJsonArray{"a/b"}, {}, R"(["a/b"])"},
+        {"slashes escaped on request",
+         QJsonObject{{"p/q", "/dev/ttyUSB0"}},
+         {false, true},
+         R"({"p\/q":"\/dev\/ttyUSB0"})"},
+        {"escapes and raw UTF-8",
+         QJsonArray{QString("q\"b\\n\nt\tc\x01 é ✓")},
+         {},
+         "[\"q\\\"b\\\\n\\nt\\tc\\u0001 \xc3\xa9 \xe2\x9c\x93\"]"},
+        {"pretty",
+         parse(R"({"b":[1,{"c":"d"}],"a":{},"e":[]})"),
+         {true, false},
+         "{\n  \"a\" : {},\n  \"b\" : [\n    1,\n    {\n      \"c\" : \"d\"\n    }\n  ],\n  \"e\" : []\n}"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(writeJson(c.value, c.options), QByteArray(c.expected)) << c.name;
+}
+
+TEST(JsonWriterTest, OutputParsesBackToTheSameValue)
+{
+    const QJsonValue value = parse(R"({"contacts":[{"call":"K1ABC/P","mhz":14.074,"n":3}],"x":"\u0000"})");
+    for (const bool pretty : {false, true})
+        for (const bool slashes : {false, true})
+            EXPECT_EQ(QJsonDocument::fromJson(writeJson(value, {pretty, slashes})).object(),
+                      value.toObject());
+}
+
+} // namespace
