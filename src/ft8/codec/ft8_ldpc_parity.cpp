@@ -4,6 +4,7 @@
 #include "ft8/protocol/ft8_protocol_tables.h"
 
 #include <array>
+#include <bit>
 
 namespace velmo
 {
@@ -13,23 +14,42 @@ namespace
 constexpr int informationBits = FT8ProtocolTables::informationBits;
 constexpr int parityBits = FT8ProtocolTables::parityBits;
 constexpr int codewordBits = FT8ProtocolTables::codewordBits;
-constexpr std::uint8_t unknownBit = 2;
 
-// The columns holding "1" in each generator row, so a check walks only the bits it joins.
-const std::vector<std::vector<int>>& rowColumns()
+// 91 information bits as a set: bits 0-63 in the low word, 64-90 in the high word.
+struct BitSet91 {
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+
+    void set(int bit)
+    {
+        if (bit < 64)
+            low |= std::uint64_t{1} << bit;
+        else
+            high |= std::uint64_t{1} << (bit - 64);
+    }
+    bool intersects(const BitSet91& other) const
+    {
+        return (low & other.low) != 0 || (high & other.high) != 0;
+    }
+    int oddOnesWith(const BitSet91& other) const
+    {
+        return (std::popcount(low & other.low) + std::popcount(high & other.high)) & 1;
+    }
+};
+
+// Each generator row as a set, so an equation takes a few word operations inside the LDPC loop.
+const std::array<BitSet91, parityBits>& rowSets()
 {
-    static const std::vector<std::vector<int>> columns = [] {
-        std::vector<std::vector<int>> all;
-        for (const auto& row : FT8LDPCParity::generatorRows()) {
-            std::vector<int> ones;
+    static const std::array<BitSet91, parityBits> sets = [] {
+        std::array<BitSet91, parityBits> all{};
+        const auto& rows = FT8LDPCParity::generatorRows();
+        for (int r = 0; r < parityBits; ++r)
             for (int j = 0; j < informationBits; ++j)
-                if (row[j] == '1')
-                    ones.push_back(j);
-            all.push_back(std::move(ones));
-        }
+                if (rows[r][j] == '1')
+                    all[r].set(j);
         return all;
     }();
-    return columns;
+    return sets;
 }
 
 } // namespace
@@ -49,26 +69,25 @@ std::optional<FT8ParityCheck> FT8LDPCParity::check(std::string_view rawCodeword)
 {
     if (!isCodewordText(rawCodeword, codewordBits))
         return std::nullopt;
-    std::array<std::uint8_t, codewordBits> bits;
-    for (int i = 0; i < codewordBits; ++i)
-        bits[i] = rawCodeword[i] == '?' ? unknownBit : static_cast<std::uint8_t>(rawCodeword[i] - '0');
+    BitSet91 ones;
+    BitSet91 unknown;
+    for (int j = 0; j < informationBits; ++j) {
+        if (rawCodeword[j] == '1')
+            ones.set(j);
+        else if (rawCodeword[j] == '?')
+            unknown.set(j);
+    }
 
-    const auto& columns = rowColumns();
+    const auto& rows = rowSets();
     FT8ParityCheck result{FT8ParityStatus::passed, 0, 0, 0};
     for (int r = 0; r < parityBits; ++r) {
-        std::uint8_t sum = bits[informationBits + r];
-        bool unknown = sum == unknownBit;
-        for (size_t k = 0; k < columns[r].size() && !unknown; ++k) {
-            const std::uint8_t bit = bits[columns[r][k]];
-            unknown = bit == unknownBit;
-            sum ^= bit;
-        }
-        if (unknown) {
+        const char parity = rawCodeword[informationBits + r];
+        if (parity == '?' || rows[r].intersects(unknown)) {
             ++result.unknownEquations;
             continue;
         }
         ++result.checkedEquations;
-        if (sum != 0)
+        if (rows[r].oddOnesWith(ones) != (parity == '1' ? 1 : 0))
             ++result.mismatchedEquations;
     }
     if (result.mismatchedEquations > 0)
