@@ -1,6 +1,7 @@
 #include "ft8/codec/ft8_call_hash.h"
 #include "ft8/codec/ft8_crc14.h"
 #include "ft8/codec/ft8_ldpc_parity.h"
+#include "ft8/codec/ldpc_decoder.h"
 #include "ft8/codec/payload_builder.h"
 #include "ft8/support/vectors.h"
 
@@ -16,15 +17,10 @@ namespace
 
 using test::bits;
 
-// Stands in for a batch's validated candidate: the fields the hints read, and an id to follow the order.
+// The fields of a batch's validated candidate that the hints read, and an id to follow the order.
 struct Candidate {
-    struct Decode {
-        enum class Status { insufficientEvidence, validated, noCandidate };
-        Status status;
-        std::optional<std::string> validatedCodeword;
-    };
     int id;
-    Decode decode;
+    FT8LDPCDecodeResult decode;
     FT8MessageUnpackResult message;
     FT8HashMatch hashMatch;
 };
@@ -47,7 +43,7 @@ Candidate candidate(int id, const std::string& payload)
 {
     const std::string codeword = encode(payload);
     return {id,
-            {Candidate::Decode::Status::validated, codeword},
+            {FT8LDPCDecodeStatus::validated, 0, 0, 0, codeword},
             *FT8MessageUnpacker::unpack(codeword),
             FT8HashMatch::collision()};
 }
@@ -172,7 +168,7 @@ TEST(FT8CallHashTest, CandidatesWhoseCodewordIsNotValidAreLeftOut)
     ASSERT_EQ(FT8CallHashContext::annotate(batch)[1].hashMatch, FT8HashMatch::possible("W9XYZ"));
 
     auto undecoded = batch;
-    undecoded[0].decode.status = Candidate::Decode::Status::noCandidate;
+    undecoded[0].decode.status = FT8LDPCDecodeStatus::noCandidate;
     auto broken = batch;
     broken[0].decode.validatedCodeword->replace(
         100, 1, 1, (*broken[0].decode.validatedCodeword)[100] == '0' ? '1' : '0');
@@ -182,7 +178,7 @@ TEST(FT8CallHashTest, CandidatesWhoseCodewordIsNotValidAreLeftOut)
         EXPECT_EQ(FT8CallHashContext::annotate(variant)[1].hashMatch, FT8HashMatch::none());
 
     auto hashUndecoded = batch;
-    hashUndecoded[1].decode.status = Candidate::Decode::Status::noCandidate;
+    hashUndecoded[1].decode.status = FT8LDPCDecodeStatus::noCandidate;
     EXPECT_EQ(FT8CallHashContext::annotate(hashUndecoded)[1].hashMatch, FT8HashMatch::none());
 }
 
