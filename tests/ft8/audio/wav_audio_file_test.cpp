@@ -22,7 +22,7 @@ using test::TemporaryFolder;
 std::string refusalText(const std::filesystem::path& path)
 {
     try {
-        WAVAudioFile::openValidated(path);
+        WAVSignalAnalyzer::analyze(path);
     } catch (const WAVAnalysisFailure& failure) {
         return failure.what();
     }
@@ -42,7 +42,7 @@ struct OpenCase {
     const char* outcome;
 };
 
-// The refusals in the order the checks run: size, header, format, frame count.
+// The refusals in the order the checks run (size, header, format, frame count), then the samples.
 TEST(WAVAudioFile, AcceptsAndRefusesFilesInCheckOrder)
 {
     const std::uint64_t limit = WAVAudioFile::maximumFileBytes;
@@ -52,6 +52,7 @@ TEST(WAVAudioFile, AcceptsAndRefusesFilesInCheckOrder)
     const char* unsupported = "This WAV format is unsupported. Choose mono or stereo audio, 8\u2013192 kHz, "
                               "no longer than 10 minutes.";
     const char* empty = "The WAV file contains no audio frames.";
+    const char* invalid = "The WAV file contains invalid audio samples.";
     const std::vector<OpenCase> cases = {
         {"exactly the size limit", [&](auto& p) { test::writeSilentPCM16(p, 48'000, 1, (limit - 44) / 2); },
          accepted},
@@ -110,6 +111,16 @@ TEST(WAVAudioFile, AcceptsAndRefusesFilesInCheckOrder)
         {"601 s", [](auto& p) { test::writeSilentPCM16(p, 8'000, 1, 601 * 8'000); }, unsupported},
         {"7,999 Hz and no frames", [](auto& p) { test::writePCM16(p, 7'999, 1, {}); }, unsupported},
         {"no frames", [](auto& p) { test::writePCM16(p, 12'000, 1, {}); }, empty},
+        {"a non-finite float sample",
+         [](auto& p) {
+             test::writeFloat32(p, 12'000, 2, {0.5f, 0.25f, 0.1f, std::numeric_limits<float>::quiet_NaN()});
+         },
+         invalid},
+        {"finite float samples",
+         [](auto& p) {
+             test::writeFloat32(p, 12'000, 2, {0.5f, 0.25f, 0.1f, -1.5f});
+         },
+         accepted},
     };
 
     TemporaryFolder folder;
