@@ -125,6 +125,14 @@ WAVSignalSummary analyze(const std::filesystem::path& path)
     LoudSectionTracker loud(WAVSpectrumAnalyzer::windowFrameCount(frames, rate), channels);
     std::vector<float> block(static_cast<std::size_t>(blockFrames * channels));
 
+    // Frame F belongs to bucket (F x B) / frames; the loop steps across bucket boundaries instead of
+    // dividing per frame, and keeps the running sums local, adding in the same order.
+    const auto firstFrameOfBucket = [&](std::int64_t b) {
+        return (b * frames + bucketCount - 1) / bucketCount;
+    };
+    std::int64_t bucket = 0;
+    std::int64_t bucketEnd = bucketCount > 1 ? firstFrameOfBucket(1) : frames;
+
     double totalEnergy = 0;
     double peak = 0;
     std::int64_t nearFull = 0;
@@ -135,26 +143,31 @@ WAVSignalSummary analyze(const std::filesystem::path& path)
         if (got == 0)
             refuse(AnalysisError::invalidSamples);
         const float* x = block.data();
-        for (std::int64_t i = 0; i < got; ++i) {
-            const std::int64_t frame = blockStart + i;
-            const auto bucket =
-                static_cast<std::size_t>(std::min(frame * bucketCount / frames, bucketCount - 1));
-            for (int c = 0; c < channels; ++c, ++x) {
-                const double value = *x;
-                if (!std::isfinite(value))
-                    refuse(AnalysisError::invalidSamples);
-                const double square = value * value;
-                bucketEnergy[bucket] += square;
-                ++bucketSamples[bucket];
-                peak = std::max(peak, std::abs(value));
-                if (std::abs(value) >= nearFullScale)
-                    ++nearFull;
-                if (loud.enabled())
-                    loud.add(static_cast<std::size_t>(c), *x, square);
-                totalEnergy += square;
+        for (std::int64_t frame = blockStart; frame < blockStart + got;) {
+            while (frame >= bucketEnd && bucket + 1 < bucketCount) {
+                ++bucket;
+                bucketEnd = bucket + 1 < bucketCount ? firstFrameOfBucket(bucket + 1) : frames;
             }
-            if (loud.enabled())
-                loud.endFrame(frame);
+            const std::int64_t runEnd = std::min(blockStart + got, std::max(bucketEnd, frame + 1));
+            double energy = bucketEnergy[static_cast<std::size_t>(bucket)];
+            bucketSamples[static_cast<std::size_t>(bucket)] += (runEnd - frame) * channels;
+            for (; frame < runEnd; ++frame) {
+                for (int c = 0; c < channels; ++c, ++x) {
+                    const double value = *x;
+                    if (!std::isfinite(value))
+                        refuse(AnalysisError::invalidSamples);
+                    const double square = value * value;
+                    energy += square;
+                    peak = std::max(peak, std::abs(value));
+                    nearFull += std::abs(value) >= nearFullScale ? 1 : 0;
+                    totalEnergy += square;
+                    if (loud.enabled())
+                        loud.add(static_cast<std::size_t>(c), *x, square);
+                }
+                if (loud.enabled())
+                    loud.endFrame(frame);
+            }
+            bucketEnergy[static_cast<std::size_t>(bucket)] = energy;
         }
         samplesRead += got * channels;
     }

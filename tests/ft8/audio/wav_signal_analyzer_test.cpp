@@ -58,7 +58,7 @@ TEST(WAVSignalAnalyzer, LevelTimelineHasOneBucketPerFrameUpToAHundred)
 {
     TemporaryFolder folder;
     const auto path = folder.file("short.wav");
-    for (std::size_t frames : {1u, 60u, 1'000u}) {
+    for (std::size_t frames : {1u, 60u, 1'000u, 1'010u}) {
         SCOPED_TRACE(frames);
         // Only the first tenth of the frames (at least one) carries signal.
         std::vector<float> samples(frames, 0.0f);
@@ -71,8 +71,9 @@ TEST(WAVSignalAnalyzer, LevelTimelineHasOneBucketPerFrameUpToAHundred)
         if (frames > 1) {
             EXPECT_EQ(summary.levelTimelineDBFS.back(), floorLevel);
         }
-        // 1,000 frames make buckets of 10: exactly bucket 9 is the last loud one.
-        if (frames == 1'000) {
+        // Bucket b holds the frames F with (F x B) / frames = b: with 1,000 frames ten each, with 1,050
+        // frames ten or eleven; either way the loud tenth fills buckets 0 to 9 exactly.
+        if (frames >= 1'000) {
             EXPECT_NEAR(summary.levelTimelineDBFS[9], -6.0206, 1e-3);
             EXPECT_EQ(summary.levelTimelineDBFS[10], floorLevel);
         }
