@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <variant>
+
+class QObject;
+
+namespace velmo
+{
+
+// What one external tool left behind: its termination status (exit code, or the number of the
+// signal that ended it) and the first bytes it wrote to stdout and stderr together.
+struct ToolProcessResult {
+    int32_t status = 0;
+    QString output;
+
+    bool operator==(const ToolProcessResult&) const = default;
+};
+
+struct ToolProcessError {
+    enum class Kind { launchFailed, readFailed, cancelled };
+    Kind kind = Kind::cancelled;
+    int posixError = 0;
+
+    QString description() const;
+    bool operator==(const ToolProcessError&) const = default;
+};
+
+using ToolProcessOutcome = std::variant<ToolProcessResult, ToolProcessError>;
+
+struct ToolProcessRequest {
+    QString executable;
+    QStringList arguments;              // passed as they are, never through a shell
+    QMap<QString, QString> environment; // the tool's complete environment
+    double timeoutSeconds = 90.0;       // measured from the launch
+    double terminateGraceSeconds = 3.0; // SIGTERM ignored this long earns a SIGKILL
+};
+
+class ToolProcessLifetime;
+
+// The caller's handle on a run started with AsyncToolProcess::run.
+class ToolProcessTask
+{
+  public:
+    explicit ToolProcessTask(std::shared_ptr<ToolProcessLifetime> lifetime);
+    // Stops the tool (or keeps it from starting); the completion then receives a cancellation error.
+    void cancel();
+    bool isCancelled() const;
+
+  private:
+    std::shared_ptr<ToolProcessLifetime> lifetime_;
+    std::atomic<bool> cancelled_ = false;
+};
+
+namespace AsyncToolProcess
+{
+
+inline constexpr int64_t maximumOutputBytes = 256'000;
+inline constexpr int64_t readChunkBytes = 16'384;
+
+// Runs the tool on a thread of its own and hands the outcome to `completion` on the GUI thread;
+// nothing is delivered once `context` is gone.
+std::shared_ptr<ToolProcessTask> run(const ToolProcessRequest& request, QObject* context,
+                                     std::function<void(ToolProcessOutcome)> completion);
+
+using PipeRead = ssize_t (*)(int fd, void* buffer, size_t count);
+
+// The blocking body: launches, reads, enforces the time limit and always reaps the child.
+// `read` is the pipe reader (tests put a failing one in its place).
+ToolProcessOutcome runBlocking(const ToolProcessRequest& request, ToolProcessLifetime& lifetime,
+                               PipeRead read = nullptr);
+
+// The application's own environment, as the tool's complete environment.
+QMap<QString, QString> currentEnvironment();
+
+} // namespace AsyncToolProcess
+
+// Shared by one run, its time limit and its canceller; the lock guards every field.
+class ToolProcessLifetime
+{
+  public:
+    // Asks a launched tool to terminate; before the launch it keeps the tool from starting.
+    void stop();
+    bool cancelled() const;
+
+  private:
+    friend ToolProcessOutcome AsyncToolProcess::runBlocking(const ToolProcessRequest&, ToolProcessLifetime&,
+                                                            AsyncToolProcess::PipeRead);
+    mutable std::mutex lock_;
+    pid_t pid_ = 0; // set at launch, cleared once the child is reaped
+    bool cancelled_ = false;
+    std::optional<std::chrono::steady_clock::time_point> terminateSentAt_;
+};
+
+} // namespace velmo
