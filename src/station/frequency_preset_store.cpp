@@ -1,0 +1,210 @@
+#include "station/frequency_preset_store.h"
+
+#include "cat/civ_codec.h"
+#include "station/frequency_preset_codec.h"
+#include "support/graphemes.h"
+#include "support/json_writer.h"
+#include "support/time_formats.h"
+#include "support/user_defaults.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSet>
+
+namespace velmo
+{
+
+// The stored object as far as it could be read. Members and entries that could not be read are
+// kept as they were, so a write for one model never drops what it did not understand.
+struct FrequencyPresetStore::Stored {
+    QJsonObject object;                        // every member, read or not
+    std::optional<QByteArray> unreadableWhole; // a stored value that is not a JSON object at all
+
+    QList<FrequencyPreset> presets(const QString& model) const
+    {
+        QList<FrequencyPreset> result;
+        const QJsonValue member = object.value(model);
+        if (!member.isArray())
+            return result;
+        for (const QJsonValue& entry : member.toArray()) {
+            if (std::optional<FrequencyPreset> preset = FrequencyPresetCodec::decode(entry))
+                result.append(*preset);
+        }
+        return result;
+    }
+};
+
+FrequencyPresetStore::Stored FrequencyPresetStore::readStored() const
+{
+    Stored stored;
+    const std::optional<QByteArray> bytes = defaults_->json(key);
+    if (!bytes)
+        return stored;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(*bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        stored.unreadableWhole = *bytes;
+    else
+        stored.object = document.object();
+    return stored;
+}
+
+void FrequencyPresetStore::write(const QString& model, const QList<FrequencyPreset>& presets) const
+{
+    Stored stored = readStored();
+    if (stored.unreadableWhole) {
+        // Kept beside the new value rather than overwritten: the operator's data is never thrown away.
+        defaults_->setJson(key + ".unreadable-" + fileStampUTC(QDateTime::currentDateTimeUtc()),
+                           *stored.unreadableWhole);
+    }
+    QJsonArray entries;
+    for (const FrequencyPreset& preset : presets)
+        entries.append(FrequencyPresetCodec::encode(preset));
+    // Entries of this model that could not be read stay stored after the readable ones.
+    const QJsonValue previous = stored.object.value(model);
+    if (previous.isArray()) {
+        for (const QJsonValue& entry : previous.toArray()) {
+            if (!FrequencyPresetCodec::decode(entry))
+                entries.append(entry);
+        }
+    } else if (!previous.isUndefined()) {
+        stored.object.insert(model + ".unreadable", previous);
+    }
+    stored.object.insert(model, entries);
+    defaults_->setJson(key,
+                       writeJson(stored.object, JsonWriteOptions{.pretty = false, .escapeSlashes = true}));
+}
+
+QList<FrequencyPreset> FrequencyPresetStore::load(const QString& model) const
+{
+    QList<FrequencyPreset> shown;
+    for (const FrequencyPreset& preset : readStored().presets(model)) {
+        if (FrequencyPresetRules::withinBounds(preset))
+            shown.append(preset);
+        if (shown.size() == maximumPresets)
+            break;
+    }
+    return shown;
+}
+
+std::variant<QList<FrequencyPreset>, FrequencyPresetError>
+FrequencyPresetStore::add(const QString& model, const QString& name, const QString& mhz) const
+{
+    const QString trimmed = name.trimmed();
+    const qsizetype characters = graphemeCount(trimmed);
+    if (characters == 0 || characters > FrequencyPresetRules::maximumNameCharacters ||
+        trimmed.toUtf8().size() > maximumNameBytes)
+        return FrequencyPresetError::invalidName;
+    const std::optional<qint64> hertz = CIVCodec::hertz(mhz);
+    if (!hertz)
+        return FrequencyPresetError::invalidFrequency;
+    QList<FrequencyPreset> presets = load(model);
+    if (presets.size() >= maximumPresets)
+        return FrequencyPresetError::full;
+    presets.append(FrequencyPreset{QUuid::createUuid(), trimmed, *hertz});
+    write(model, presets);
+    return presets;
+}
+
+QList<FrequencyPreset> FrequencyPresetStore::remove(const QString& model, const QUuid& id) const
+{
+    QList<FrequencyPreset> presets = load(model);
+    presets.removeIf([&](const FrequencyPreset& preset) { return preset.id == id; });
+    write(model, presets);
+    return presets;
+}
+
+std::variant<QByteArray, FrequencyPresetArchiveError>
+FrequencyPresetStore::exportArchive(const QString& model) const
+{
+    QJsonArray presets;
+    for (const FrequencyPreset& preset : load(model))
+        presets.append(FrequencyPresetCodec::encode(preset));
+    const QJsonObject archive{{"schemaVersion", 1}, {"model", model}, {"presets", presets}};
+    QByteArray bytes = writeJson(archive, JsonWriteOptions{.pretty = true, .escapeSlashes = true});
+    if (bytes.size() > maximumArchiveBytes)
+        return FrequencyPresetArchiveError::tooLarge;
+    return bytes;
+}
+
+namespace
+{
+
+std::optional<FrequencyPresetArchive> decodeArchive(const QByteArray& data)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(data, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    const QJsonObject object = document.object();
+    const QJsonValue version = object.value("schemaVersion");
+    const QJsonValue model = object.value("model");
+    const QJsonValue presets = object.value("presets");
+    if (!version.isDouble() || version.toDouble() != double(version.toInteger()) || !model.isString() ||
+        !presets.isArray())
+        return std::nullopt;
+    FrequencyPresetArchive archive{int(version.toInteger()), model.toString(), {}};
+    for (const QJsonValue& entry : presets.toArray()) {
+        const std::optional<FrequencyPreset> preset = FrequencyPresetCodec::decode(entry);
+        if (!preset)
+            return std::nullopt;
+        archive.presets.append(*preset);
+    }
+    return archive;
+}
+
+} // namespace
+
+std::variant<FrequencyPresetImportResult, FrequencyPresetArchiveError>
+FrequencyPresetStore::importArchive(const QByteArray& data, const QString& model) const
+{
+    if (data.size() > maximumArchiveBytes)
+        return FrequencyPresetArchiveError::tooLarge;
+    const std::optional<FrequencyPresetArchive> archive = decodeArchive(data);
+    if (!archive)
+        return FrequencyPresetArchiveError::invalidFile;
+    if (archive->schemaVersion != 1)
+        return FrequencyPresetArchiveError::unsupportedVersion;
+    if (archive->model != model)
+        return FrequencyPresetArchiveError::wrongModel;
+    if (archive->presets.size() > maximumPresets)
+        return FrequencyPresetArchiveError::full;
+    QSet<QUuid> ids;
+    for (const FrequencyPreset& preset : archive->presets) {
+        if (ids.contains(preset.id))
+            return FrequencyPresetArchiveError::invalidPreset;
+        ids.insert(preset.id);
+    }
+    for (const FrequencyPreset& preset : archive->presets) {
+        if (preset.name != preset.name.trimmed() || !FrequencyPresetRules::withinBounds(preset))
+            return FrequencyPresetArchiveError::invalidPreset;
+    }
+
+    FrequencyPresetImportResult result{load(model), 0, 0};
+    for (const FrequencyPreset& preset : archive->presets) {
+        const bool present = std::any_of(result.presets.begin(), result.presets.end(), [&](const auto& kept) {
+            return kept.id == preset.id ||
+                   (kept.hertz == preset.hertz && kept.name.compare(preset.name, Qt::CaseInsensitive) == 0);
+        });
+        if (present) {
+            ++result.skippedCount;
+        } else {
+            result.presets.append(preset);
+            ++result.importedCount;
+        }
+    }
+    if (result.presets.size() > maximumPresets)
+        return FrequencyPresetArchiveError::full;
+    if (result.importedCount > 0)
+        write(model, result.presets);
+    return result;
+}
+
+QString FrequencyPresetStore::mhzText(qint64 hertz)
+{
+    return QString::asprintf("%lld.%06lld", static_cast<long long>(hertz / 1'000'000),
+                             static_cast<long long>(hertz % 1'000'000));
+}
+
+} // namespace velmo

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "station/frequency_preset.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+
+#include <variant>
+
+namespace velmo
+{
+
+class UserDefaults;
+
+// The presets of every model in one user-defaults value keyed by model id. Holds nothing between
+// calls: every operation reads the stored value afresh and every change is written at once.
+class FrequencyPresetStore
+{
+  public:
+    static constexpr int maximumPresets = 20;
+    static constexpr qsizetype maximumNameBytes = 160;
+    static constexpr qsizetype maximumArchiveBytes = 65'536;
+    static inline const QString key = QStringLiteral("velmoFrequencyPresets.v1");
+
+    explicit FrequencyPresetStore(UserDefaults& defaults) : defaults_(&defaults) {}
+
+    // The model's presets within bounds, at most 20, in stored order. Never writes.
+    QList<FrequencyPreset> load(const QString& model) const;
+    std::variant<QList<FrequencyPreset>, FrequencyPresetError> add(const QString& model, const QString& name,
+                                                                   const QString& mhz) const;
+    QList<FrequencyPreset> remove(const QString& model, const QUuid& id) const;
+    std::variant<QByteArray, FrequencyPresetArchiveError> exportArchive(const QString& model) const;
+    std::variant<FrequencyPresetImportResult, FrequencyPresetArchiveError>
+    importArchive(const QByteArray& data, const QString& model) const;
+
+    // Hertz as MHz text with six decimals: 14074000 is "14.074000".
+    static QString mhzText(qint64 hertz);
+
+  private:
+    struct Stored;
+    Stored readStored() const;
+    void write(const QString& model, const QList<FrequencyPreset>& presets) const;
+
+    UserDefaults* defaults_;
+};
+
+} // namespace velmo

@@ -1,0 +1,234 @@
+#include "station/frequency_preset_store.h"
+
+#include "support/user_defaults.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace velmo
+{
+namespace
+{
+
+class PresetStore : public ::testing::Test
+{
+  protected:
+    QTemporaryDir dir;
+    UserDefaults defaults{dir.filePath("defaults.ini")};
+    FrequencyPresetStore store{defaults};
+
+    QList<FrequencyPreset> added(const QString& model, const QString& name, const QString& mhz)
+    {
+        auto outcome = store.add(model, name, mhz);
+        EXPECT_TRUE(std::holds_alternative<QList<FrequencyPreset>>(outcome));
+        return std::holds_alternative<QList<FrequencyPreset>>(outcome)
+                   ? std::get<QList<FrequencyPreset>>(outcome)
+                   : QList<FrequencyPreset>{};
+    }
+    QJsonObject storedObject() const
+    {
+        return QJsonDocument::fromJson(*defaults.json(FrequencyPresetStore::key)).object();
+    }
+    void storeObject(const QJsonObject& object)
+    {
+        defaults.setJson(FrequencyPresetStore::key, QJsonDocument(object).toJson());
+    }
+
+    static QJsonObject presetJson(const QString& name, qint64 hertz,
+                                  const QString& id = QUuid::createUuid().toString(QUuid::WithoutBraces))
+    {
+        return QJsonObject{{"id", id}, {"name", name}, {"hertz", hertz}};
+    }
+    static QByteArray archive(const QString& model, const QJsonArray& presets, const QJsonValue& version = 1)
+    {
+        return QJsonDocument(QJsonObject{{"schemaVersion", version}, {"model", model}, {"presets", presets}})
+            .toJson();
+    }
+    FrequencyPresetImportResult imported(const QByteArray& data, const QString& model)
+    {
+        auto outcome = store.importArchive(data, model);
+        EXPECT_TRUE(std::holds_alternative<FrequencyPresetImportResult>(outcome))
+            << message(std::get<FrequencyPresetArchiveError>(outcome)).toStdString();
+        return std::holds_alternative<FrequencyPresetImportResult>(outcome)
+                   ? std::get<FrequencyPresetImportResult>(outcome)
+                   : FrequencyPresetImportResult{};
+    }
+};
+
+TEST(PresetText, MHzTextHasSixDecimals)
+{
+    const std::pair<qint64, const char*> cases[] = {
+        {14'074'000, "14.074000"}, {7'000, "0.007000"}, {1, "0.000001"}, {9'999'999'999, "9999.999999"}};
+    for (const auto& [hertz, text] : cases)
+        EXPECT_EQ(FrequencyPresetStore::mhzText(hertz), text);
+}
+
+TEST_F(PresetStore, AddChecksNameThenFrequencyThenCount)
+{
+    const QString thumb = QString::fromUtf8("\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD"); // one character, 8 bytes
+    struct Case {
+        QString name;
+        QString mhz;
+        std::optional<FrequencyPresetError> error;
+    };
+    const Case cases[] = {
+        {"   ", "bad", FrequencyPresetError::invalidName},
+        {QString(41, 'a'), "14.074", FrequencyPresetError::invalidName},
+        {thumb.repeated(20), "14.074", std::nullopt},                      // 160 bytes
+        {thumb.repeated(21), "14.074", FrequencyPresetError::invalidName}, // 21 characters, 168 bytes
+        {"FT8", "14.0740001", FrequencyPresetError::invalidFrequency},
+        {"FT8", "0", FrequencyPresetError::invalidFrequency},
+        {"  FT8 20m  ", "14.074", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        auto outcome = store.add("G90", c.name, c.mhz);
+        if (c.error)
+            EXPECT_EQ(std::get<FrequencyPresetError>(outcome), *c.error);
+        else
+            EXPECT_TRUE(std::holds_alternative<QList<FrequencyPreset>>(outcome));
+    }
+    const QList<FrequencyPreset> stored = store.load("G90");
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_EQ(stored[1].name, "FT8 20m");
+    EXPECT_EQ(stored[1].hertz, 14'074'000);
+}
+
+TEST_F(PresetStore, TwentyPerModelAndRemoveRewritesTheShownList)
+{
+    QJsonArray many;
+    for (int i = 0; i < 25; ++i)
+        many.append(presetJson(QString("P%1").arg(i), 7'000'000 + i));
+    many.append(presetJson("", 7'000'000)); // out of bounds: never shown
+    storeObject({{"G90", many}});
+    const QList<FrequencyPreset> shown = store.load("G90");
+    ASSERT_EQ(shown.size(), 20);
+    EXPECT_EQ(std::get<FrequencyPresetError>(store.add("G90", "one more", "7.1")),
+              FrequencyPresetError::full);
+    EXPECT_EQ(storedObject()["G90"].toArray().size(), 26);
+    EXPECT_EQ(store.remove("G90", shown[0].id).size(), 19);
+    EXPECT_EQ(store.load("G90").size(), 19);
+    EXPECT_EQ(storedObject()["G90"].toArray().size(), 19);
+}
+
+TEST_F(PresetStore, UnreadableEntriesNeverCostOtherData)
+{
+    // One preset of G106 lacks its frequency, and X6100's member is not a list at all.
+    QJsonArray g106{presetJson("Good", 14'074'000), QJsonObject{{"id", "x"}, {"name", "no hertz"}}};
+    storeObject({{"G106", g106}, {"X6100", "garbage"}, {"X5105", QJsonArray{presetJson("Kept", 7'074'000)}}});
+
+    ASSERT_EQ(store.load("G106").size(), 1);
+    EXPECT_EQ(store.load("X5105").value(0).name, "Kept");
+    added("G90", "New", "21.074");
+
+    const QJsonObject object = storedObject();
+    EXPECT_EQ(object["X5105"].toArray().size(), 1);
+    EXPECT_EQ(object["X6100"].toString(), "garbage");
+    EXPECT_EQ(object["G106"].toArray(), g106);
+
+    // Writing the model whose entry was unreadable keeps that entry stored.
+    added("G106", "Second", "14.080");
+    EXPECT_EQ(store.load("G106").size(), 2);
+    EXPECT_TRUE(storedObject()["G106"].toArray().contains(QJsonObject{{"id", "x"}, {"name", "no hertz"}}));
+}
+
+TEST_F(PresetStore, UnreadableStoredValueIsSetAsideNotOverwritten)
+{
+    defaults.setJson(FrequencyPresetStore::key, "{not json");
+    EXPECT_TRUE(store.load("G90").isEmpty());
+    added("G90", "New", "14.074");
+    EXPECT_EQ(store.load("G90").size(), 1);
+    bool keptAside = false;
+    for (const QString& key : QSettings(defaults.filePath(), QSettings::IniFormat).allKeys())
+        keptAside = keptAside || key.contains("unreadable");
+    EXPECT_TRUE(keptAside);
+}
+
+TEST_F(PresetStore, ExportThenImportIntoSameModelSkipsEverything)
+{
+    added("G90", "FT8", "14.074");
+    added("G90", "FT4", "14.080");
+    auto exported = store.exportArchive("G90");
+    const QByteArray bytes = std::get<QByteArray>(exported);
+    EXPECT_TRUE(bytes.contains("\n"));
+    const QJsonObject archive = QJsonDocument::fromJson(bytes).object();
+    EXPECT_EQ(archive.keys(), (QStringList{"model", "presets", "schemaVersion"}));
+    EXPECT_EQ(archive["presets"].toArray()[0].toObject().keys(), (QStringList{"hertz", "id", "name"}));
+
+    const QByteArray before = *defaults.json(FrequencyPresetStore::key);
+    const FrequencyPresetImportResult result = imported(bytes, "G90");
+    EXPECT_EQ(result.importedCount, 0);
+    EXPECT_EQ(result.skippedCount, 2);
+    EXPECT_EQ(*defaults.json(FrequencyPresetStore::key), before);
+    // A model with no presets still exports an archive, with an empty list.
+    const QJsonObject empty =
+        QJsonDocument::fromJson(std::get<QByteArray>(store.exportArchive("X6200"))).object();
+    EXPECT_EQ(empty["model"].toString(), "X6200");
+    EXPECT_TRUE(empty["presets"].toArray().isEmpty());
+}
+
+TEST_F(PresetStore, ImportMergesBySameIdOrSameNameAndFrequency)
+{
+    added("G90", "FT8", "14.074");
+    const QString lowerId = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
+    const QJsonArray presets{presetJson("ft8", 14'074'000), presetJson("FT8", 7'074'000, lowerId),
+                             presetJson("Twin", 10'136'000), presetJson("TWIN", 10'136'000)};
+    const FrequencyPresetImportResult result = imported(archive("G90", presets), "G90");
+    EXPECT_EQ(result.importedCount, 2);
+    EXPECT_EQ(result.skippedCount, 2);
+    ASSERT_EQ(result.presets.size(), 3);
+    EXPECT_EQ(result.presets[1].id, QUuid::fromString(lowerId));
+    EXPECT_EQ(store.load("G90"), result.presets);
+    EXPECT_EQ(imported(archive("G90", {}), "G90"), (FrequencyPresetImportResult{result.presets, 0, 0}));
+}
+
+TEST_F(PresetStore, ImportRefusalsInOrder)
+{
+    added("G90", "Mine", "3.573");
+    QJsonArray twenty;
+    for (int i = 0; i < 20; ++i)
+        twenty.append(presetJson(QString("N%1").arg(i), 1'000'000 + i));
+    QJsonArray twentyOne = twenty;
+    twentyOne.append(presetJson("N20", 2'000'000));
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString longName = QString::fromUtf8("\xF0\x9F\x98\x80").repeated(40);
+    using E = FrequencyPresetArchiveError;
+    struct Case {
+        const char* label;
+        QByteArray data;
+        std::optional<E> error;
+    };
+    const Case cases[] = {
+        {"oversize", QByteArray(65'537, ' '), E::tooLarge},
+        {"empty", QByteArray(), E::invalidFile},
+        {"version as text", archive("G90", {}, "1"), E::invalidFile},
+        {"missing id", archive("G90", {QJsonObject{{"name", "x"}, {"hertz", 1}}}), E::invalidFile},
+        {"version 2", archive("G90", {}, 2), E::unsupportedVersion},
+        {"other model", archive("X6100", {}), E::wrongModel},
+        {"over twenty in file", archive("G90", twentyOne), E::full},
+        {"repeated id", archive("G90", {presetJson("a", 1, id), presetJson("b", 2, id)}), E::invalidPreset},
+        {"leading blank", archive("G90", {presetJson(" a", 1)}), E::invalidPreset},
+        {"zero hertz", archive("G90", {presetJson("a", 0)}), E::invalidPreset},
+        {"merge over twenty", archive("G90", twenty), E::full},
+        {"long name in bytes is fine from a file", archive("G90", {presetJson(longName, 5)}), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto outcome = store.importArchive(c.data, "G90");
+        if (c.error) {
+            ASSERT_TRUE(std::holds_alternative<E>(outcome));
+            EXPECT_EQ(std::get<E>(outcome), *c.error);
+            EXPECT_EQ(store.load("G90").size(), 1);
+        } else {
+            EXPECT_TRUE(std::holds_alternative<FrequencyPresetImportResult>(outcome));
+        }
+    }
+}
+
+} // namespace
+} // namespace velmo
