@@ -1,0 +1,76 @@
+#include "cat/cat_read_safety_store.h"
+
+#include "support/json_writer.h"
+#include "support/user_defaults.h"
+
+#include <QJsonDocument>
+#include <cmath>
+
+namespace velmo
+{
+
+const QString CATReadSafetyStore::lockKey = QStringLiteral("velmo.catReadLockedAfterUnexpectedTX.v1");
+const QString CATReadSafetyStore::incidentKey = QStringLiteral("velmo.catReadIncident.v1");
+
+namespace
+{
+
+// 2001-01-01T00:00:00Z in Unix seconds.
+constexpr qint64 kReferenceDateUnixSeconds = 978'307'200;
+
+} // namespace
+
+QJsonObject CATReadIncident::toJson() const
+{
+    const double sinceReference =
+        static_cast<double>(recordedAt.toMSecsSinceEpoch() - kReferenceDateUnixSeconds * 1000) / 1000.0;
+    return QJsonObject{{QStringLiteral("model"), model},
+                       {QStringLiteral("port"), port},
+                       {QStringLiteral("recordedAt"), sinceReference}};
+}
+
+std::optional<CATReadIncident> CATReadIncident::fromJson(const QByteArray& data)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(data);
+    if (!document.isObject())
+        return std::nullopt;
+    const QJsonObject object = document.object();
+    const QJsonValue model = object.value(QStringLiteral("model"));
+    const QJsonValue port = object.value(QStringLiteral("port"));
+    const QJsonValue recordedAt = object.value(QStringLiteral("recordedAt"));
+    if (!model.isString() || !port.isString() || !recordedAt.isDouble() ||
+        !std::isfinite(recordedAt.toDouble()))
+        return std::nullopt;
+    const double milliseconds = std::round(recordedAt.toDouble() * 1000.0);
+    if (std::abs(milliseconds) > 1e17)
+        return std::nullopt;
+    const QDateTime time = QDateTime::fromMSecsSinceEpoch(
+        static_cast<qint64>(milliseconds) + kReferenceDateUnixSeconds * 1000, Qt::UTC);
+    return CATReadIncident{model.toString(), port.toString(), time};
+}
+
+bool CATReadSafetyStore::isLocked() const
+{
+    return defaults_.boolean(lockKey).value_or(false);
+}
+
+std::optional<CATReadIncident> CATReadSafetyStore::incident() const
+{
+    if (!isLocked())
+        return std::nullopt;
+    const auto data = defaults_.json(incidentKey);
+    if (!data)
+        return std::nullopt;
+    return CATReadIncident::fromJson(*data);
+}
+
+void CATReadSafetyStore::recordUnexpectedTransmit(const QString& model, const QString& port,
+                                                  const QDateTime& at)
+{
+    if (!isLocked())
+        defaults_.setJson(incidentKey, writeJson(CATReadIncident{model, port, at.toUTC()}.toJson(),
+                                                 JsonWriteOptions{false, true}));
+    defaults_.setBool(lockKey, true);
+}
+
+} // namespace velmo

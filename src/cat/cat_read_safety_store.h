@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+#include <optional>
+
+namespace velmo
+{
+
+class UserDefaults;
+
+// The operator's report of an unexpected transmit indication: the first one is kept for good.
+struct CATReadIncident {
+    QString model;
+    QString port;
+    QDateTime recordedAt;
+
+    // "recordedAt" is seconds since 2001-01-01 00:00:00 UTC, the platform's default date form.
+    QJsonObject toJson() const;
+    static std::optional<CATReadIncident> fromJson(const QByteArray& data);
+
+    bool operator==(const CATReadIncident&) const = default;
+};
+
+// The permanent CAT read lock. Once set nothing in the application clears it.
+class CATReadSafetyStore
+{
+  public:
+    static const QString lockKey;
+    static const QString incidentKey;
+
+    explicit CATReadSafetyStore(UserDefaults& defaults) : defaults_(defaults) {}
+
+    bool isLocked() const;
+    // Present only while locked and the stored incident decodes.
+    std::optional<CATReadIncident> incident() const;
+    // Keeps the first incident only; every call confirms the lock.
+    void recordUnexpectedTransmit(const QString& model, const QString& port,
+                                  const QDateTime& at = QDateTime::currentDateTimeUtc());
+
+  private:
+    UserDefaults& defaults_;
+};
+
+} // namespace velmo

@@ -1,0 +1,89 @@
+#include "cat/radio_connection_settings_store.h"
+
+#include "support/json_writer.h"
+#include "support/user_defaults.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace velmo
+{
+
+const QString RadioConnectionSettingsStore::profilesKey = QStringLiteral("velmoConnectionSettings.v1");
+const QString RadioConnectionSettingsStore::migratedKey =
+    QStringLiteral("velmoConnectionSettings.migratedLegacy");
+const QString RadioConnectionSettingsStore::unreadableCopyKey =
+    QStringLiteral("velmoConnectionSettings.v1.unreadable");
+
+namespace
+{
+
+const QString kLegacyModelKey = QStringLiteral("selectedRadioModel");
+const QString kLegacyPortKey = QStringLiteral("selectedSerialPath");
+const QString kLegacyBaudKey = QStringLiteral("catBaudRate");
+
+// The stored document: entries are decoded one model at a time, so one unreadable entry costs only
+// its own model. `whole` is false when data is present but is no JSON object at all.
+struct StoredProfiles {
+    QJsonObject entries;
+    bool whole = true;
+};
+
+StoredProfiles readProfiles(const UserDefaults& defaults)
+{
+    const auto data = defaults.json(RadioConnectionSettingsStore::profilesKey);
+    if (!data)
+        return {};
+    const QJsonDocument document = QJsonDocument::fromJson(*data);
+    if (!document.isObject())
+        return {{}, false};
+    return {document.object(), true};
+}
+
+} // namespace
+
+RadioConnectionSettings RadioConnectionSettingsStore::load(const QString& model)
+{
+    migrateLegacyOnce();
+    const StoredProfiles stored = readProfiles(defaults_);
+    if (const auto settings = RadioConnectionSettings::fromJson(stored.entries.value(model)))
+        return settings->normalized();
+    return RadioConnectionSettings::defaults(model).normalized();
+}
+
+void RadioConnectionSettingsStore::save(const RadioConnectionSettings& settings, const QString& model)
+{
+    storeEntry(model, settings.normalized());
+}
+
+void RadioConnectionSettingsStore::migrateLegacyOnce()
+{
+    if (defaults_.boolean(migratedKey).value_or(false))
+        return;
+    const QString legacyModel = defaults_.string(kLegacyModelKey).value_or(QStringLiteral("G90"));
+    // An entry that is present, even one that cannot be read, is newer than the legacy keys.
+    if (!readProfiles(defaults_).entries.contains(legacyModel)) {
+        RadioConnectionSettings legacy = RadioConnectionSettings::defaults(legacyModel);
+        legacy.portPath = defaults_.string(kLegacyPortKey).value_or(QString());
+        // A legacy speed that is not a number reads as 0, which normalises to 19200.
+        if (defaults_.contains(kLegacyBaudKey))
+            legacy.baudRate = static_cast<int>(
+                std::clamp<qint64>(defaults_.integer(kLegacyBaudKey).value_or(0), INT_MIN, INT_MAX));
+        storeEntry(legacyModel, legacy.normalized());
+    }
+    defaults_.setBool(migratedKey, true);
+}
+
+void RadioConnectionSettingsStore::storeEntry(const QString& model, const RadioConnectionSettings& settings)
+{
+    StoredProfiles stored = readProfiles(defaults_);
+    if (!stored.whole) {
+        // Nothing in it can be read, but it is not ours to lose: keep the text aside before replacing it.
+        if (const auto data = defaults_.json(profilesKey))
+            defaults_.setJson(unreadableCopyKey, *data);
+    }
+    stored.entries.insert(model, settings.toJson());
+    defaults_.setJson(profilesKey, writeJson(stored.entries, JsonWriteOptions{false, true}));
+}
+
+} // namespace velmo

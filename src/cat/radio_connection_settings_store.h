@@ -1,0 +1,36 @@
+#pragma once
+
+#include "cat/radio_connection_settings.h"
+
+#include <QString>
+
+namespace velmo
+{
+
+class UserDefaults;
+
+// Every model's connection settings as one JSON object in the user defaults, keyed by model id. The
+// first load carries over the port and speed of the older single-radio keys.
+class RadioConnectionSettingsStore
+{
+  public:
+    static const QString profilesKey;
+    static const QString migratedKey;
+    // Where a stored document that is not a JSON object at all is kept before a save replaces it.
+    static const QString unreadableCopyKey;
+
+    explicit RadioConnectionSettingsStore(UserDefaults& defaults) : defaults_(defaults) {}
+
+    // Always normalised; the model's defaults when it has no readable entry.
+    RadioConnectionSettings load(const QString& model);
+    // Replaces only this model's entry; every other entry, readable or not, stays as stored.
+    void save(const RadioConnectionSettings& settings, const QString& model);
+
+  private:
+    void migrateLegacyOnce();
+    void storeEntry(const QString& model, const RadioConnectionSettings& settings);
+
+    UserDefaults& defaults_;
+};
+
+} // namespace velmo

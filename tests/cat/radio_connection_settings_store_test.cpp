@@ -1,0 +1,162 @@
+#include "cat/radio_connection_settings_store.h"
+#include "qt_printers.h"
+#include "support/user_defaults.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace velmo
+{
+namespace
+{
+
+using Settings = RadioConnectionSettings;
+
+class ConnectionSettingsStoreTest : public ::testing::Test
+{
+  protected:
+    QJsonObject storedMap() const
+    {
+        return QJsonDocument::fromJson(defaults.json(RadioConnectionSettingsStore::profilesKey).value_or(""))
+            .object();
+    }
+
+    QTemporaryDir folder;
+    UserDefaults defaults{folder.filePath("defaults.ini")};
+    RadioConnectionSettingsStore store{defaults};
+};
+
+TEST(RadioConnectionSettings, DefaultsPerModel)
+{
+    EXPECT_EQ(Settings::defaults("G90"), (Settings{"", "88", 19200, 2}));
+    EXPECT_EQ(Settings::defaults("X6100"), (Settings{"", "A4", 19200, 2}));
+    for (const char* model : {"G106", "X5105", "X6200", "g90"})
+        EXPECT_EQ(Settings::defaults(model).addressHex, "") << model;
+}
+
+TEST(RadioConnectionSettings, NormalisationKeepsOnlyAllowedSpeedsAndTimeouts)
+{
+    for (const int baud : {9600, 19200, 38400, 115200})
+        EXPECT_EQ(Settings({"", "", baud, 2}).normalized().baudRate, baud);
+    for (const int baud : {0, -1, 4800, 57600, 230400})
+        EXPECT_EQ(Settings({"", "", baud, 2}).normalized().baudRate, 19200) << baud;
+    for (const int seconds : {1, 2, 3, 5, 10})
+        EXPECT_EQ(Settings({"", "", 19200, seconds}).normalized().responseTimeoutSeconds, seconds);
+    for (const int seconds : {0, 4, 7, 11, -2})
+        EXPECT_EQ(Settings({"", "", 19200, seconds}).normalized().responseTimeoutSeconds, 2) << seconds;
+    // Texts stay exactly as typed.
+    EXPECT_EQ(Settings({" /dev/ttyUSB0", "0x88 ", 4800, 7}).normalized(),
+              Settings({" /dev/ttyUSB0", "0x88 ", 19200, 2}));
+}
+
+TEST(RadioConnectionSettings, Decoding)
+{
+    const auto decode = [](const char* json) {
+        return Settings::fromJson(QJsonDocument::fromJson(json).object());
+    };
+    EXPECT_EQ(
+        decode(
+            R"({"portPath":"/dev/ttyUSB0","addressHex":"88","baudRate":38400,"responseTimeoutSeconds":5})"),
+        (Settings{"/dev/ttyUSB0", "88", 38400, 5}));
+    EXPECT_EQ(decode(R"({"portPath":"","addressHex":"88","baudRate":4800})"), (Settings{"", "88", 4800, 2}));
+    EXPECT_EQ(decode(R"({"portPath":"","addressHex":"88"})"), std::nullopt);
+    EXPECT_EQ(decode(R"({"portPath":"","addressHex":"88","baudRate":"19200"})"), std::nullopt);
+    EXPECT_EQ(decode(R"({"portPath":"","addressHex":"88","baudRate":19200.5})"), std::nullopt);
+    EXPECT_EQ(decode(R"({"portPath":7,"addressHex":"88","baudRate":19200})"), std::nullopt);
+    EXPECT_EQ(decode(R"({"portPath":"","addressHex":"88","baudRate":19200,"responseTimeoutSeconds":"2"})"),
+              std::nullopt);
+}
+
+TEST_F(ConnectionSettingsStoreTest, FreshDomainMigratesTheG90Defaults)
+{
+    EXPECT_EQ(store.load("G90"), (Settings{"", "88", 19200, 2}));
+    EXPECT_EQ(Settings::fromJson(storedMap().value("G90")), (Settings{"", "88", 19200, 2}));
+    EXPECT_EQ(defaults.boolean(RadioConnectionSettingsStore::migratedKey), true);
+}
+
+TEST_F(ConnectionSettingsStoreTest, LegacyKeysMigrateOnceForTheLegacyModel)
+{
+    defaults.setString("selectedRadioModel", "X6100");
+    defaults.setString("selectedSerialPath", "/dev/ttyUSB1");
+    defaults.setInteger("catBaudRate", 38400);
+
+    EXPECT_EQ(store.load("G90"), (Settings{"", "88", 19200, 2}));
+    EXPECT_EQ(store.load("X6100"), (Settings{"/dev/ttyUSB1", "A4", 38400, 2}));
+    EXPECT_FALSE(storedMap().contains("G90"));
+
+    // Later changes of the legacy keys are never read again, and the legacy keys stay in place.
+    defaults.setString("selectedSerialPath", "/dev/ttyUSB9");
+    defaults.setString("selectedRadioModel", "G90");
+    EXPECT_EQ(store.load("X6100").portPath, "/dev/ttyUSB1");
+    EXPECT_EQ(store.load("G90").portPath, "");
+    EXPECT_EQ(defaults.integer("catBaudRate"), 38400);
+}
+
+TEST_F(ConnectionSettingsStoreTest, LegacySpeedsAreNormalised)
+{
+    const std::pair<const char*, int> cases[] = {{"4800", 19200}, {"fast", 19200}, {"115200", 115200}};
+    for (const auto& [legacy, expected] : cases) {
+        QTemporaryDir scratch;
+        UserDefaults domain(scratch.filePath("defaults.ini"));
+        domain.setString("catBaudRate", legacy);
+        EXPECT_EQ(RadioConnectionSettingsStore(domain).load("G90").baudRate, expected) << legacy;
+    }
+}
+
+TEST_F(ConnectionSettingsStoreTest, AnExistingEntryIsNotReplacedByTheLegacyKeys)
+{
+    defaults.setJson(RadioConnectionSettingsStore::profilesKey,
+                     R"({"G90":{"portPath":"/dev/ttyACM0","addressHex":"70","baudRate":9600}})");
+    defaults.setString("selectedSerialPath", "/dev/ttyUSB1");
+    EXPECT_EQ(store.load("G90"), (Settings{"/dev/ttyACM0", "70", 9600, 2}));
+    EXPECT_EQ(defaults.boolean(RadioConnectionSettingsStore::migratedKey), true);
+}
+
+TEST_F(ConnectionSettingsStoreTest, SavingNormalisesAndKeepsOtherModels)
+{
+    store.save({"/dev/ttyUSB0", "88", 115200, 4}, "G90");
+    store.save({"/dev/ttyACM0", "", 4800, 10}, "G106");
+    EXPECT_EQ(store.load("G90"), (Settings{"/dev/ttyUSB0", "88", 115200, 2}));
+    EXPECT_EQ(store.load("G106"), (Settings{"/dev/ttyACM0", "", 19200, 10}));
+    EXPECT_EQ(storedMap().value("G90").toObject().value("responseTimeoutSeconds").toInt(), 2);
+    EXPECT_EQ(store.load("X6200"), Settings::defaults("X6200"));
+}
+
+// One unreadable entry costs only its own model: the others still load, and saving any model keeps
+// the unreadable entry exactly as it was stored.
+TEST_F(ConnectionSettingsStoreTest, AnUnreadableEntryLosesNothingElse)
+{
+    defaults.setBool(RadioConnectionSettingsStore::migratedKey, true);
+    const QJsonObject brokenX6100{{"portPath", "/dev/ttyUSB3"}, {"addressHex", "A4"}};
+    defaults.setJson(RadioConnectionSettingsStore::profilesKey,
+                     QJsonDocument(QJsonObject{{"X6100", brokenX6100},
+                                               {"G90", Settings{"/dev/ttyUSB0", "88", 38400, 3}.toJson()}})
+                         .toJson(QJsonDocument::Compact));
+
+    EXPECT_EQ(store.load("X6100"), Settings::defaults("X6100"));
+    EXPECT_EQ(store.load("G90"), (Settings{"/dev/ttyUSB0", "88", 38400, 3}));
+
+    store.save({"/dev/ttyACM1", "", 9600, 1}, "G106");
+    EXPECT_EQ(store.load("G90"), (Settings{"/dev/ttyUSB0", "88", 38400, 3}));
+    EXPECT_EQ(store.load("G106"), (Settings{"/dev/ttyACM1", "", 9600, 1}));
+    EXPECT_EQ(storedMap().value("X6100").toObject(), brokenX6100);
+
+    // Saving the broken model itself replaces its entry.
+    store.save({"/dev/ttyUSB3", "A4", 19200, 2}, "X6100");
+    EXPECT_EQ(store.load("X6100"), (Settings{"/dev/ttyUSB3", "A4", 19200, 2}));
+}
+
+TEST_F(ConnectionSettingsStoreTest, AWhollyUnreadableDocumentIsSetAsideBeforeItIsReplaced)
+{
+    defaults.setBool(RadioConnectionSettingsStore::migratedKey, true);
+    defaults.setJson(RadioConnectionSettingsStore::profilesKey, "{\"G90\": {truncated");
+    EXPECT_EQ(store.load("G90"), Settings::defaults("G90"));
+    store.save({"/dev/ttyUSB0", "88", 19200, 2}, "G90");
+    EXPECT_EQ(store.load("G90"), (Settings{"/dev/ttyUSB0", "88", 19200, 2}));
+    EXPECT_EQ(defaults.json(RadioConnectionSettingsStore::unreadableCopyKey), "{\"G90\": {truncated");
+}
+
+} // namespace
+} // namespace velmo
