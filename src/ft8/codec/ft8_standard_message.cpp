@@ -45,10 +45,13 @@ Extra decodeExtra(int g)
     default:
         break;
     }
-    // Reports read -30 to +99 with no wrap to negative values.
+    // Reports above +50 are the wrapped encoding of -50 to -31 dB: a sender's -50 must not read as +51.
     if (g >= Tables::reportFirst && g - Tables::reportBias <= 99) {
+        int decibels = g - Tables::reportBias;
+        if (decibels > Tables::reportHighest)
+            decibels -= Tables::reportWrap;
         char report[16];
-        std::snprintf(report, sizeof report, "%+03d", g - Tables::reportBias);
+        std::snprintf(report, sizeof report, "%+03d", decibels);
         return {Extra::Kind::report, report};
     }
     return {Extra::Kind::invalid, {}};

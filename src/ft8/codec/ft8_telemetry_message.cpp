@@ -11,7 +11,8 @@ std::optional<std::string> FT8TelemetryMessage::hexadecimal(std::string_view pay
     if (!isPayload(payload) || payloadI3(payload) != 0 || payloadN3(payload) != 5)
         return std::nullopt;
     const std::string& hexDigits = FT8ProtocolTables::shared().hexDigits;
-    const std::string bits = std::string(payload.substr(0, 71)) + "0";
+    // The 71 bits are one number: a leading 0 bit aligns it on whole hex digits.
+    const std::string bits = "0" + std::string(payload.substr(0, 71));
     std::string text;
     for (size_t group = 0; group < bits.size(); group += 4)
         text.push_back(hexDigits[payloadField(bits, static_cast<int>(group), 4)]);

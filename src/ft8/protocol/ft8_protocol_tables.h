@@ -58,6 +58,8 @@ struct FT8ProtocolTables {
     static constexpr int extra73 = 32404;
     static constexpr int reportFirst = 32405;
     static constexpr int reportBias = 32435; // field value of a +00 report
+    static constexpr int reportHighest = 50; // direct reports end here; higher values wrap
+    static constexpr int reportWrap = 101;
 
     // RTTY Roundup exchange field.
     static constexpr int rttySerialLast = 7999;

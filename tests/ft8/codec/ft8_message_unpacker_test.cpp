@@ -36,13 +36,11 @@ void expectUnpacks(const std::string& payload, const Expected& expected)
 }
 
 // What this system shows for a vector row: hashed partners as "<...>", a 22-bit hashed call unsupported,
-// and its own reading of wrapped reports and telemetry.
+// and telemetry always as all 18 hex digits.
 Expected expectedForVector(const test::FT8TestVector& v)
 {
     static const std::map<std::string, std::string> shownDifferently = {
-        {"K1ABC W9XYZ -50", "K1ABC W9XYZ +51"},       {"K1ABC W9XYZ -31", "K1ABC W9XYZ +70"},
-        {"k1abc w9xyz  -35", "K1ABC W9XYZ +66"},      {"123456789ABCDEF012", "2468ACF13579BDE024"},
-        {"7FFFFFFFFFFFFFFFFF", "FFFFFFFFFFFFFFFFFE"}, {"00000000000000ABCD", "00000000000001579A"},
+        {"00000000000000ABCD", "00000000000000ABCD"},
     };
     if (v.type == "0.1" || v.type == "0.3" || v.type == "0.4" || v.type == "5")
         return {Status::unsupportedType, std::nullopt};
@@ -159,7 +157,12 @@ TEST(FT8MessageUnpackerTest, StandardMessages)
         {"R small report",
          test::standardPayload(k1abc, w9xyz, 32440, true),
          {Status::standard, "K1ABC W9XYZ R+05"}},
-        {"highest report", test::standardPayload(k1abc, w9xyz, 32534), {Status::standard, "K1ABC W9XYZ +99"}},
+        {"highest direct report", test::standardPayload(k1abc, w9xyz, 32485), {Status::standard, "K1ABC W9XYZ +50"}},
+        {"first wrapped report", test::standardPayload(k1abc, w9xyz, 32486), {Status::standard, "K1ABC W9XYZ -50"}},
+        {"last encoded wrapped report",
+         test::standardPayload(k1abc, w9xyz, 32505),
+         {Status::standard, "K1ABC W9XYZ -31"}},
+        {"highest report field", test::standardPayload(k1abc, w9xyz, 32534), {Status::standard, "K1ABC W9XYZ -02"}},
         {"past the reports",
          test::standardPayload(k1abc, w9xyz, 32535),
          {Status::invalidPayload, std::nullopt}},
@@ -298,9 +301,12 @@ TEST(FT8MessageUnpackerTest, FreeTextTelemetryAndTypes)
          test::typeZeroPayload(std::string(71, '1'), 0),
          {Status::invalidPayload, std::nullopt}},
         {"telemetry zero", test::typeZeroPayload(zeros71, 5), {Status::telemetry, "000000000000000000"}},
-        {"telemetry bit 0",
+        {"telemetry bit 0 is the top bit of a 71-bit number",
          test::typeZeroPayload("1" + zeros71.substr(1), 5),
-         {Status::telemetry, "800000000000000000"}},
+         {Status::telemetry, "400000000000000000"}},
+        {"telemetry lowest bit",
+         test::typeZeroPayload(zeros71.substr(1) + "1", 5),
+         {Status::telemetry, "000000000000000001"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
