@@ -154,6 +154,9 @@ ToolProcessOutcome runBlocking(const ToolProcessRequest& request, ToolProcessLif
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, writeEnd.get(), STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, writeEnd.get(), STDERR_FILENO);
+    const QByteArray directory = QFile::encodeName(request.workingDirectory);
+    if (!directory.isEmpty())
+        posix_spawn_file_actions_addchdir_np(&actions, directory.constData());
     // The tool starts with default signal handling, whatever this process has ignored or blocked.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);

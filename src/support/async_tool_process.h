@@ -44,6 +44,7 @@ struct ToolProcessRequest {
     QString executable;
     QStringList arguments;              // passed as they are, never through a shell
     QMap<QString, QString> environment; // the tool's complete environment
+    QString workingDirectory;           // empty: the application's own
     double timeoutSeconds = 90.0;       // measured from the launch
     double terminateGraceSeconds = 3.0; // SIGTERM ignored this long earns a SIGKILL
 };

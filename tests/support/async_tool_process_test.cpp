@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QObject>
 #include <QTemporaryDir>
 
@@ -79,6 +80,11 @@ TEST(AsyncToolProcess, PassesArgumentsAndEnvironmentAsGiven)
     request.arguments = {};
     request.environment = {{"ONLY", "this"}};
     EXPECT_EQ(expectResult(runNow(request)).output, "ONLY=this\n");
+
+    QTemporaryDir dir;
+    request.executable = "/bin/pwd";
+    request.workingDirectory = dir.path();
+    EXPECT_EQ(expectResult(runNow(request)).output, QFileInfo(dir.path()).canonicalFilePath() + "\n");
 }
 
 TEST(AsyncToolProcess, TimeLimitTerminatesWithoutFailing)

@@ -1,0 +1,232 @@
+#include "family/ui/orlune_settings_view.h"
+
+#include "common/fake_file_panels.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace velmo
+{
+namespace
+{
+
+const OrluneIdentity velmo{"velmo-utility", "Velmo Varovoz", "net.orlune.velmo-varovoz", "0.1.0", "1"};
+const OrluneIdentity ombra{"ombra-radio-utility", "Ombra Radio Varovoz", "ombra", "2.0", "5"};
+const OrluneIdentity durval{"durval-utility", "Durval Varovoz", "durval", "1.1", "9"};
+
+class SettingsWindow : public ::testing::Test
+{
+  protected:
+    QTemporaryDir dir;
+    UserDefaults defaults{dir.filePath("defaults.ini")};
+    OrluneDiagnostics diagnostics{velmo, dir.filePath("Orlune"), "RUN", true};
+    OrluneSettingValues ownValues{{"station.callsign", "K1ABC"}, {"station.grid", "FN31"}};
+    QList<OrluneSettingValues> applied;
+    QList<QUrl> opened;
+
+    QString root() const { return dir.filePath("Orlune"); }
+    QString settings() const { return root() + "/Settings"; }
+
+    std::unique_ptr<OrluneSettingsView> makeView(const QString& zipProgram = "/usr/bin/zip")
+    {
+        OrluneSettingsView::Services services;
+        services.defaults = &defaults;
+        services.diagnostics = &diagnostics;
+        services.identity = velmo;
+        services.root = root();
+        services.zipProgram = zipProgram;
+        services.openFolder = [this](const QUrl& url) {
+            opened.append(url);
+            return true;
+        };
+        return std::make_unique<OrluneSettingsView>(
+            [this] { return ownValues; },
+            [this](const OrluneSettingValues& values) { applied.append(values); }, services);
+    }
+    static QStringList pickerEntries(OrluneSettingsView& view)
+    {
+        auto* picker = view.findChild<QComboBox*>("importFrom");
+        QStringList entries;
+        for (int i = 0; i < picker->count(); ++i)
+            entries.append(picker->itemText(i));
+        return entries;
+    }
+    static QStringList previewTexts(OrluneSettingsView& view, const char* name)
+    {
+        QStringList texts;
+        for (QLabel* label : view.findChildren<QLabel*>(name))
+            texts.append(label->text());
+        return texts;
+    }
+    static mode_t permissions(const QString& path)
+    {
+        struct stat status {
+        };
+        ::stat(QFile::encodeName(path).constData(), &status);
+        return status.st_mode & 0777;
+    }
+};
+
+TEST_F(SettingsWindow, SharingListsOtherMembersOnlyAndImportsThePreview)
+{
+    ASSERT_FALSE(OrluneStore::publishSettings({{"station.grid", "JO22"}, {"station.callsign", "PA0XYZ"}},
+                                              ombra, root()));
+    ASSERT_FALSE(OrluneStore::publishSettings({}, durval, root()));
+    ASSERT_FALSE(OrluneStore::publishSettings(ownValues, velmo, root()));
+
+    auto view = makeView();
+    EXPECT_TRUE(view->peers().isEmpty()); // sharing is off: nothing is read
+    view->setSharing(true);
+    EXPECT_EQ(defaults.boolean(OrluneStore::sharingPreference), true);
+    EXPECT_EQ(pickerEntries(*view),
+              (QStringList{"Choose an app", "Durval Varovoz · 1.1 (9)", "Ombra Radio Varovoz · 2.0 (5)"}));
+    EXPECT_TRUE(previewTexts(*view, "previewKey").isEmpty());
+
+    view->select("ombra-radio-utility");
+    EXPECT_EQ(previewTexts(*view, "previewKey"), (QStringList{"callsign", "grid"}));
+    EXPECT_EQ(previewTexts(*view, "previewValue"), (QStringList{"PA0XYZ", "JO22"}));
+    view->importPreviewed();
+    ASSERT_EQ(applied.size(), 1);
+    EXPECT_EQ(applied[0], (OrluneSettingValues{{"station.grid", "JO22"}, {"station.callsign", "PA0XYZ"}}));
+    EXPECT_EQ(view->status(), "Imported station settings from Ombra Radio Varovoz.");
+
+    // The selection survives a reload that no longer lists it, without a preview.
+    ASSERT_FALSE(OrluneStore::stopPublishing(ombra, root()));
+    view->refresh();
+    EXPECT_EQ(view->selectedID(), "ombra-radio-utility");
+    EXPECT_TRUE(previewTexts(*view, "previewKey").isEmpty());
+}
+
+TEST_F(SettingsWindow, ShareWritesPrivateSnapshotAndSwitchingOffRemovesIt)
+{
+    auto view = makeView();
+    view->setSharing(true);
+    EXPECT_FALSE(QFile::exists(settings())); // turning on writes nothing
+    view->share();
+    EXPECT_EQ(view->status(), "Station settings shared. Other apps must opt in before reading them.");
+    const QString file = settings() + "/velmo-utility.json";
+    ASSERT_TRUE(QFile::exists(file));
+    EXPECT_EQ(permissions(file), 0600u);
+    EXPECT_EQ(permissions(settings()), 0700u);
+    EXPECT_TRUE(view->peers().isEmpty());
+
+    view->setSharing(false);
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(view->status(), "Station sharing is off. Previously imported local settings are retained.");
+
+    ownValues = {{"station.callsign", "not a call"}};
+    view->setSharing(true);
+    view->share();
+    EXPECT_TRUE(view->status().startsWith("Could not complete the action: ")) << view->status().toStdString();
+}
+
+TEST_F(SettingsWindow, OpenFamilyLogsCreatesThePrivateFolder)
+{
+    auto view = makeView();
+    view->openFamilyLogs();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].toLocalFile(), root() + "/Logs");
+    EXPECT_EQ(permissions(root() + "/Logs"), 0700u);
+}
+
+TEST_F(SettingsWindow, WriteFailureOfTheLogIsShown)
+{
+    const QString folder = root() + "/Logs/velmo-utility/" + OrluneStore::timestamp().left(10);
+    ASSERT_FALSE(OrluneStore::createPrivateDirectory(folder));
+    ASSERT_TRUE(QFile::link(dir.filePath("target"), folder + "/RUN-operations-0000.jsonl"));
+    diagnostics.appendJSONLines("{\"event\":\"x\"}", "operations");
+    diagnostics.flush();
+    auto view = makeView();
+    auto* label = view->findChild<QLabel*>("writeFailure");
+    EXPECT_FALSE(label->isHidden());
+    EXPECT_TRUE(label->text().startsWith("Diagnostic write failed: ")) << label->text().toStdString();
+}
+
+QStringList zipEntryNames(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    QStringList names;
+    // Central directory records: signature PK\1\2, name length at 28, name at 46.
+    for (qsizetype at = bytes.indexOf("PK\x01\x02"); at >= 0 && at + 46 <= bytes.size();
+         at = bytes.indexOf("PK\x01\x02", at + 4)) {
+        const int length = uchar(bytes[at + 28]) | (uchar(bytes[at + 29]) << 8);
+        names.append(QString::fromUtf8(bytes.mid(at + 46, length)));
+    }
+    return names;
+}
+
+TEST_F(SettingsWindow, ExportZipsTheLogsFolderUnderLogs)
+{
+    diagnostics.appendJSONLines("{\"event\":\"x\"}", "operations");
+    diagnostics.flush();
+    auto panels = fakes::FakeFilePanels::install();
+    const QString destination = dir.filePath("out/Orlune-Logs.zip");
+    QDir().mkpath(dir.filePath("out"));
+    QFile stale(destination);
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.write("an older archive");
+    stale.close();
+    panels->answers.push_back(destination);
+
+    auto view = makeView();
+    QSignalSpy finished(view.get(), &OrluneSettingsView::exportFinished);
+    view->exportLogs();
+    ASSERT_TRUE(finished.wait(20'000));
+    EXPECT_EQ(panels->requests.at(0).request.suggestedName, "Orlune-Logs.zip");
+    EXPECT_EQ(view->status(), "Exported family diagnostic logs.");
+    const QStringList names = zipEntryNames(destination);
+    ASSERT_FALSE(names.isEmpty());
+    for (const QString& name : names)
+        EXPECT_TRUE(name.startsWith("Logs/")) << name.toStdString();
+    EXPECT_TRUE(names.filter(".jsonl").size() == 1);
+    EXPECT_EQ(QDir(dir.filePath("out")).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"Orlune-Logs.zip"});
+}
+
+TEST_F(SettingsWindow, FailingToolShowsItsOutputAndTheButtonComesBack)
+{
+    const QString tool = dir.filePath("failing-zip");
+    QFile script(tool);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nsleep 0.2\necho 'zip error: disk full'\nexit 14\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    auto panels = fakes::FakeFilePanels::install();
+    panels->answers.push_back(std::nullopt); // cancelled: nothing happens
+    panels->answers.push_back(dir.filePath("Orlune-Logs.zip"));
+    auto view = makeView(tool);
+    auto* button = view->findChild<QPushButton*>("exportLogs");
+
+    view->exportLogs();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(view->exporting());
+    EXPECT_TRUE(view->status().isEmpty());
+
+    QSignalSpy finished(view.get(), &OrluneSettingsView::exportFinished);
+    view->exportLogs();
+    while (!view->exporting())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    EXPECT_EQ(button->text(), QStringLiteral("Exporting…"));
+    EXPECT_FALSE(button->isEnabled());
+    ASSERT_TRUE(finished.wait(20'000));
+    EXPECT_EQ(view->status(), "Log export failed: zip error: disk full\n");
+    EXPECT_EQ(button->text(), QStringLiteral("Export all family logs…"));
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_FALSE(QFile::exists(dir.filePath("Orlune-Logs.zip")));
+}
+
+} // namespace
+} // namespace velmo
