@@ -3,6 +3,7 @@
 #include "ft8/protocol/ft8_protocol_tables.h"
 #include "ft8/sync/ft8_sync_analyzer.h"
 #include "ft8/sync/goertzel.h"
+#include "ft8/sync/sync_tally.h"
 
 #include <algorithm>
 #include <cmath>
@@ -74,8 +75,7 @@ std::optional<FT4SyncResult> analyzeAcceptedSamples(std::span<const float> sampl
     for (int k = 0; k < 4; ++k)
         c[k] = goertzel::coefficient(baseFrequencyHz + FT4SyncAnalyzer::toneSpacingHz * k, sampleRate);
 
-    int evaluated = 0, matching = 0;
-    double advantageSum = 0;
+    SyncTally tally;
     const auto& starts = FT4SyncAnalyzer::syncStarts();
     const auto& tones = FT4SyncAnalyzer::syncTones();
     for (int b = 0; b < 4; ++b) {
@@ -83,30 +83,16 @@ std::optional<FT4SyncResult> analyzeAcceptedSamples(std::span<const float> sampl
             std::array<double, 4> p{};
             goertzel::powers(samples.data() + s0 + (starts[b] + i) * n, static_cast<std::size_t>(n), c.data(),
                              4, p.data());
-            const double largest = *std::max_element(p.begin(), p.end());
-            if (!(largest >= minimum))
-                continue;
-            ++evaluated;
-            const int e = tones[b][i];
-            double others = 0, sum = 0;
-            for (int k = 0; k < 4; ++k) {
-                sum += p[k];
-                if (k != e)
-                    others = std::max(others, p[k]);
-            }
-            if (p[e] > others)
-                ++matching;
-            advantageSum += 10.0 * std::log10((p[e] + 1e-18) / ((sum - p[e]) / 3 + 1e-18));
+            tally.add(p.data(), 4, tones[b][i], minimum);
         }
     }
     FT4SyncResult result;
     result.startSeconds = startSeconds;
     result.baseFrequencyHz = baseFrequencyHz;
     result.channelNumber = 1;
-    result.evaluatedSymbols = evaluated;
-    result.matchingSymbols = matching;
-    if (evaluated > 0)
-        result.meanExpectedAdvantageDB = advantageSum / evaluated;
+    result.evaluatedSymbols = tally.evaluated;
+    result.matchingSymbols = tally.matching;
+    result.meanExpectedAdvantageDB = tally.meanAdvantage();
     return result;
 }
 

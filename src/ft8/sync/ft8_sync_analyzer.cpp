@@ -2,6 +2,7 @@
 
 #include "ft8/protocol/ft8_protocol_tables.h"
 #include "ft8/sync/goertzel.h"
+#include "ft8/sync/sync_tally.h"
 
 #include <algorithm>
 #include <cmath>
@@ -74,38 +75,23 @@ std::optional<FT8SyncResult> analyzeAcceptedSamples(std::span<const float> sampl
     for (int k = 0; k < 8; ++k)
         c[k] = goertzel::coefficient(baseFrequencyHz + FT8SyncAnalyzer::toneSpacingHz * k, sampleRate);
 
-    int evaluated = 0, matching = 0;
-    double advantageSum = 0;
+    SyncTally tally;
     const auto& tones = FT8SyncAnalyzer::costasTones();
     for (int block : FT8SyncAnalyzer::costasStarts()) {
         for (int i = 0; i < 7; ++i) {
             std::array<double, 8> p{};
             goertzel::powers(samples.data() + s0 + (block + i) * n, static_cast<std::size_t>(n), c.data(), 8,
                              p.data());
-            const double largest = *std::max_element(p.begin(), p.end());
-            if (!(largest >= minimum))
-                continue;
-            ++evaluated;
-            const int e = tones[i];
-            double others = 0, sum = 0;
-            for (int k = 0; k < 8; ++k) {
-                sum += p[k];
-                if (k != e)
-                    others = std::max(others, p[k]);
-            }
-            if (p[e] > others)
-                ++matching;
-            advantageSum += 10.0 * std::log10((p[e] + 1e-18) / ((sum - p[e]) / 7 + 1e-18));
+            tally.add(p.data(), 8, tones[i], minimum);
         }
     }
     FT8SyncResult result;
     result.startSeconds = startSeconds;
     result.baseFrequencyHz = baseFrequencyHz;
     result.channelNumber = 1;
-    result.evaluatedSymbols = evaluated;
-    result.matchingSymbols = matching;
-    if (evaluated > 0)
-        result.meanExpectedAdvantageDB = advantageSum / evaluated;
+    result.evaluatedSymbols = tally.evaluated;
+    result.matchingSymbols = tally.matching;
+    result.meanExpectedAdvantageDB = tally.meanAdvantage();
     return result;
 }
 

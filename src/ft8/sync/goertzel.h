@@ -37,4 +37,10 @@ inline double power(const float* samples, std::size_t count, double c)
 // Powers of `tones` tones (coefficients c[0..tones)) over samples[0, count) into powers[0..tones).
 void powers(const float* samples, std::size_t count, const double* c, std::size_t tones, double* powers);
 
+// The same with a chosen kernel, so tests can hold both to the one-tone form; `wide` needs AVX2 and falls
+// back to `portable` without it.
+enum class Kernel { portable, wide };
+void powers(const float* samples, std::size_t count, const double* c, std::size_t tones, double* powers,
+            Kernel kernel);
+
 } // namespace velmo::goertzel

@@ -2,11 +2,13 @@
 #include "ft8/support/vectors.h"
 #include "ft8/sync/ft4_sync_analyzer.h"
 #include "ft8/sync/ft8_sync_analyzer.h"
+#include "ft8/sync/goertzel.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 namespace velmo
 {
@@ -130,6 +132,28 @@ TEST(FT8SyncAnalyzer, TonePowersPeakAtTheSentToneAndAreZeroForAnEmptyRun)
         EXPECT_EQ(p, 0.0);
     EXPECT_DOUBLE_EQ(FT8SyncAnalyzer::minimumPower(1920), 9.216e-5);
     EXPECT_DOUBLE_EQ(FT4SyncAnalyzer::minimumPower(576), 8.2944e-6);
+}
+
+// The analysers measure tones side by side; each must equal the plain one-tone recurrence exactly.
+TEST(GoertzelPowers, SideBySideTonesEqualOneToneAtATime)
+{
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> sample(-1, 1);
+    std::uniform_real_distribution<double> frequency(200, 4000);
+    std::vector<float> samples(1920);
+    for (float& x : samples)
+        x = sample(random);
+    for (std::size_t tones : {1, 3, 4, 8, 13, 24, 33, 40}) {
+        std::vector<double> c(tones), fast(tones);
+        for (double& v : c)
+            v = goertzel::coefficient(frequency(random), 12000);
+        for (auto kernel : {goertzel::Kernel::portable, goertzel::Kernel::wide}) {
+            goertzel::powers(samples.data(), samples.size(), c.data(), tones, fast.data(), kernel);
+            for (std::size_t k = 0; k < tones; ++k)
+                ASSERT_EQ(fast[k], goertzel::power(samples.data(), samples.size(), c[k]))
+                    << tones << " tones, tone " << k;
+        }
+    }
 }
 
 TEST(FT4SyncAnalyzer, FindsEverySyncSymbolOfASyntheticSignalAtEachRate)
