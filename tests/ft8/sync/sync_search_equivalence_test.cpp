@@ -1,0 +1,115 @@
+// The search's fast paths against the straightforward forms they replace: the refinement against fifteen
+// analyser calls, the coarse list against "replace or append, then stable sort and cut".
+
+#include "ft8/support/signal_generator.h"
+#include "ft8/support/vectors.h"
+#include "ft8/sync/coarse_candidates.h"
+#include "ft8/sync/ft8_sync_analyzer.h"
+#include "ft8/sync/ft8_sync_refinement.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+namespace velmo
+{
+namespace
+{
+
+std::optional<FT8SyncResult> referenceRefine(std::span<const float> signal, double t0, double base)
+{
+    std::optional<FT8SyncResult> best;
+    for (double dt : {-0.02, 0.0, 0.02}) {
+        for (double df : {-3.125, -1.5625, 0.0, 1.5625, 3.125}) {
+            const auto r = FT8SyncAnalyzer::analyze(signal, 12000, t0 + dt, base + df);
+            if (r &&
+                (!best || r->matchingSymbols > best->matchingSymbols ||
+                 (r->matchingSymbols == best->matchingSymbols &&
+                  r->meanExpectedAdvantageDB.value_or(-120) > best->meanExpectedAdvantageDB.value_or(-120))))
+                best = r;
+        }
+    }
+    return best;
+}
+
+void referenceInsert(std::vector<CoarseCandidate>& list, const CoarseCandidate& c, long long frames,
+                     double hz, std::size_t capacity)
+{
+    auto near = std::find_if(list.begin(), list.end(), [&](const CoarseCandidate& e) {
+        return std::llabs(e.startFrame - c.startFrame) <= frames && std::abs(e.baseHz - c.baseHz) <= hz;
+    });
+    if (near != list.end()) {
+        if (c.score > near->score)
+            *near = c;
+    } else {
+        list.push_back(c);
+    }
+    std::stable_sort(list.begin(), list.end(),
+                     [](const CoarseCandidate& a, const CoarseCandidate& b) { return a.score > b.score; });
+    if (list.size() > capacity)
+        list.resize(capacity);
+}
+
+TEST(FT8SyncRefinement, GivesExactlyTheAnalyserResultsEverywhere)
+{
+    // A padded 18.2-s signal: two transmissions, noise, and the zero edges of the search.
+    const auto& rows = test::ft8TestVectors();
+    test::SignalSpec spec{12000, 14.0, 1, 0.01, 3};
+    auto audio = test::renderSignal(spec, {test::ft8Transmission(rows[0].tones, 0.4, 812.5),
+                                           test::ft8Transmission(rows[2].tones, 1.1, 1500.0)})[0];
+    std::vector<float> signal(24000, 0.0f);
+    signal.insert(signal.end(), audio.begin(), audio.end());
+    signal.resize(218400, 0.0f);
+
+    const double lastStart = (218400 - 151680) / 12000.0;
+    const std::pair<double, double> places[] = {
+        {2.4, 812.5},    {2.44, 806.25},  {3.1, 1500.0},     {3.08, 1506.25},
+        {0.0, 200.0},    {0.04, 203.125}, {lastStart, 1000}, {lastStart - 0.04, 3950.0},
+        {2.76, 3943.75}, {1.2, 1200.0},
+    };
+    for (const auto& [t0, base] : places) {
+        SCOPED_TRACE(testing::Message() << t0 << " s, " << base << " Hz");
+        const auto fast = ft8sync::refine(signal, t0, base);
+        const auto slow = referenceRefine(signal, t0, base);
+        ASSERT_EQ(fast.has_value(), slow.has_value());
+        if (!fast)
+            continue;
+        EXPECT_EQ(fast->startSeconds, slow->startSeconds);
+        EXPECT_EQ(fast->baseFrequencyHz, slow->baseFrequencyHz);
+        EXPECT_EQ(fast->evaluatedSymbols, slow->evaluatedSymbols);
+        EXPECT_EQ(fast->matchingSymbols, slow->matchingSymbols);
+        EXPECT_EQ(fast->meanExpectedAdvantageDB, slow->meanExpectedAdvantageDB);
+    }
+    EXPECT_EQ(ft8sync::refine(signal, 2.4, 812.5)->matchingSymbols, 21);
+}
+
+TEST(CoarseCandidateList, KeepsTheOrderOfInsertThenStableSort)
+{
+    struct Setup {
+        std::size_t capacity;
+        int inserts;
+    };
+    for (const Setup setup : {Setup{5, 400}, Setup{40, 3000}, Setup{320, 20000}}) {
+        SCOPED_TRACE(setup.capacity);
+        std::mt19937 random(static_cast<unsigned>(setup.capacity));
+        // Coarse frames, bases and scores, so neighbours and equal scores are common.
+        std::uniform_int_distribution<int> frame(0, 60), base(0, 80), score(0, 12);
+        CoarseCandidateList fast(480, 12.5, setup.capacity);
+        std::vector<CoarseCandidate> slow;
+        for (int i = 0; i < setup.inserts; ++i) {
+            const CoarseCandidate c{frame(random) * 240LL, 200 + 6.25 * base(random), 0.05 * score(random)};
+            fast.insert(c);
+            referenceInsert(slow, c, 480, 12.5, setup.capacity);
+            ASSERT_EQ(fast.entries().size(), slow.size()) << "after insert " << i;
+            for (std::size_t k = 0; k < slow.size(); ++k) {
+                ASSERT_EQ(fast.entries()[k].startFrame, slow[k].startFrame) << "after insert " << i;
+                ASSERT_EQ(fast.entries()[k].baseHz, slow[k].baseHz) << "after insert " << i;
+                ASSERT_EQ(fast.entries()[k].score, slow[k].score) << "after insert " << i;
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace velmo
