@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace velmo
 {
@@ -34,7 +35,7 @@ bool accepted(const FT4SyncResult& r)
 class CoarseScorer
 {
   public:
-    CoarseScorer() : re_(fftSize), im_(fftSize), spectra_(16 * binCount), fft_(Radix2FFT::forSize(fftSize))
+    CoarseScorer() : re_(fftSize), im_(fftSize), fft_(Radix2FFT::forSize(fftSize))
     {
         for (int b = 0; b < baseCount; ++b)
             for (int k = 0; k < 4; ++k)
@@ -44,25 +45,16 @@ class CoarseScorer
     void score(const std::vector<float>& signal, long long start, CoarseCandidateList& kept)
     {
         const auto& starts = FT4SyncAnalyzer::syncStarts();
-        for (int block = 0; block < 4; ++block) {
-            for (int i = 0; i < 4; ++i) {
-                const float* run = signal.data() + start + symbolFrames * (starts[block] + i);
-                for (std::size_t m = 0; m < fftSize; ++m) {
-                    re_[m] = m < static_cast<std::size_t>(symbolFrames) ? static_cast<double>(run[m]) : 0.0;
-                    im_[m] = 0;
-                }
-                fft_->transform(re_, im_);
-                double* power = spectra_.data() + (block * 4 + i) * binCount;
-                for (std::size_t m = 0; m < binCount; ++m)
-                    power[m] = re_[m] * re_[m] + im_[m] * im_[m];
-            }
-        }
+        std::size_t symbolSpectra[16];
+        for (int block = 0; block < 4; ++block)
+            for (int i = 0; i < 4; ++i)
+                symbolSpectra[block * 4 + i] = spectrumAt(signal, start + symbolFrames * (starts[block] + i));
         const auto& tones = FT4SyncAnalyzer::syncTones();
         for (int b = 0; b < baseCount; ++b) {
             int counted = 0;
             double score = 0;
             for (int s = 0; s < 16; ++s) {
-                const double* power = spectra_.data() + s * binCount;
+                const double* power = spectra_.data() + symbolSpectra[s];
                 double p[4], sum = 0, largest = 0;
                 for (int k = 0; k < 4; ++k) {
                     const double x = positions_[b][k];
@@ -84,7 +76,29 @@ class CoarseScorer
     }
 
   private:
+    // Offset in spectra_ of the power spectrum of the symbol run from frame `first`. Grid starts a whole
+    // symbol apart share runs, so each run is transformed once and kept; the spectra are the same as
+    // transforming it anew.
+    std::size_t spectrumAt(const std::vector<float>& signal, long long first)
+    {
+        auto [slot, added] = slots_.try_emplace(first, spectra_.size());
+        if (added) {
+            const float* run = signal.data() + first;
+            for (std::size_t m = 0; m < fftSize; ++m) {
+                re_[m] = m < static_cast<std::size_t>(symbolFrames) ? static_cast<double>(run[m]) : 0.0;
+                im_[m] = 0;
+            }
+            fft_->transform(re_, im_);
+            spectra_.resize(spectra_.size() + binCount);
+            double* power = spectra_.data() + slot->second;
+            for (std::size_t m = 0; m < binCount; ++m)
+                power[m] = re_[m] * re_[m] + im_[m] * im_[m];
+        }
+        return slot->second;
+    }
+
     std::vector<double> re_, im_, spectra_;
+    std::unordered_map<long long, std::size_t> slots_;
     const Radix2FFT* fft_;
     double positions_[baseCount][4];
 };

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace velmo
 {
@@ -41,7 +42,7 @@ bool accepted(const FT8SyncResult& r)
 class CoarseScorer
 {
   public:
-    CoarseScorer() : re_(fftSize), im_(fftSize), spectra_(21 * binCount), fft_(Radix2FFT::forSize(fftSize))
+    CoarseScorer() : re_(fftSize), im_(fftSize), fft_(Radix2FFT::forSize(fftSize))
     {
         for (int b = 0; b < baseCount; ++b) {
             for (int j = 0; j < 8; ++j) {
@@ -55,25 +56,16 @@ class CoarseScorer
     void score(const std::vector<float>& padded, long long start, CoarseCandidateList& kept)
     {
         const auto& costas = FT8SyncAnalyzer::costasTones();
+        std::size_t symbolSpectra[21];
         int symbol = 0;
-        for (int block : FT8SyncAnalyzer::costasStarts()) {
-            for (int i = 0; i < 7; ++i, ++symbol) {
-                const float* run = padded.data() + start + symbolFrames * (block + i);
-                for (std::size_t m = 0; m < fftSize; ++m) {
-                    re_[m] = m < static_cast<std::size_t>(symbolFrames) ? static_cast<double>(run[m]) : 0.0;
-                    im_[m] = 0;
-                }
-                fft_->transform(re_, im_);
-                double* power = spectra_.data() + symbol * binCount;
-                for (std::size_t m = 0; m < binCount; ++m)
-                    power[m] = re_[m] * re_[m] + im_[m] * im_[m];
-            }
-        }
+        for (int block : FT8SyncAnalyzer::costasStarts())
+            for (int i = 0; i < 7; ++i, ++symbol)
+                symbolSpectra[symbol] = spectrumAt(padded, start + symbolFrames * (block + i));
         for (int b = 0; b < baseCount; ++b) {
             int counted = 0;
             double score = 0;
             for (int s = 0; s < 21; ++s) {
-                const double* power = spectra_.data() + s * binCount;
+                const double* power = spectra_.data() + symbolSpectra[s];
                 double p[8], sum = 0, largest = 0;
                 for (int j = 0; j < 8; ++j) {
                     const BinPosition& at = positions_[b][j];
@@ -92,7 +84,29 @@ class CoarseScorer
     }
 
   private:
+    // Offset in spectra_ of the power spectrum of the symbol run from frame `first`. Grid starts a whole
+    // symbol apart share runs, so each run is transformed once and kept; the spectra are the same as
+    // transforming it anew.
+    std::size_t spectrumAt(const std::vector<float>& signal, long long first)
+    {
+        auto [slot, added] = slots_.try_emplace(first, spectra_.size());
+        if (added) {
+            const float* run = signal.data() + first;
+            for (std::size_t m = 0; m < fftSize; ++m) {
+                re_[m] = m < static_cast<std::size_t>(symbolFrames) ? static_cast<double>(run[m]) : 0.0;
+                im_[m] = 0;
+            }
+            fft_->transform(re_, im_);
+            spectra_.resize(spectra_.size() + binCount);
+            double* power = spectra_.data() + slot->second;
+            for (std::size_t m = 0; m < binCount; ++m)
+                power[m] = re_[m] * re_[m] + im_[m] * im_[m];
+        }
+        return slot->second;
+    }
+
     std::vector<double> re_, im_, spectra_;
+    std::unordered_map<long long, std::size_t> slots_;
     const Radix2FFT* fft_;
     BinPosition positions_[baseCount][8];
 };

@@ -23,8 +23,10 @@ void powers(const float* samples, std::size_t count, const double* c, std::size_
             Kernel kernel)
 {
     static const bool avx2 = __builtin_cpu_supports("avx2");
+    // Nine groups take the 33 distinct tones of one FT8 refinement step in a single pass; the few values
+    // that do not fit in registers cost less than a second pass over the samples.
     if (kernel == Kernel::wide && avx2)
-        wide::runAll<6>(samples, count, c, tones, out);
+        wide::runAll<9>(samples, count, c, tones, out);
     else
         portable::runAll<3>(samples, count, c, tones, out);
 }
