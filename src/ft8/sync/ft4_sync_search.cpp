@@ -4,6 +4,7 @@
 #include "ft8/sync/coarse_candidates.h"
 #include "ft8/sync/ft4_sync_analyzer.h"
 #include "ft8/sync/sync_dedup.h"
+#include "ft8/sync/sync_refinement.h"
 
 #include <algorithm>
 #include <cmath>
@@ -140,26 +141,14 @@ std::optional<std::vector<FT4SyncResult>> FT4SyncSearch::search(std::span<const 
         scorer.score(*signal, p, kept);
     }
 
-    constexpr double timeOffsets[3] = {-0.012, 0, 0.012};
-    constexpr double frequencyOffsets[3] = {-5.208333333, 0, 5.208333333};
     std::vector<FT4SyncResult> found;
     const auto& coarse = kept.entries();
     // Samples are tested once here rather than in each of the nine analyses per candidate.
     const std::size_t refined =
         ft4sync::samplesAccepted(*signal, rate) ? std::min(coarse.size(), refinedCoarse) : 0;
     for (std::size_t i = 0; i < refined; ++i) {
-        const double t0 = static_cast<double>(coarse[i].startFrame) / rate;
-        std::optional<FT4SyncResult> best;
-        for (double dt : timeOffsets) {
-            for (double df : frequencyOffsets) {
-                const double start = t0 + dt, base = coarse[i].baseHz + df;
-                if (!ft4sync::positionAccepted(signal->size(), rate, start, base))
-                    continue;
-                const auto result = ft4sync::analyzeAcceptedSamples(*signal, rate, start, base);
-                if (result && (!best || ranksBefore(*result, *best)))
-                    best = result;
-            }
-        }
+        const auto best =
+            ft4sync::refine(*signal, static_cast<double>(coarse[i].startFrame) / rate, coarse[i].baseHz);
         if (best && accepted(*best))
             found.push_back(*best);
     }

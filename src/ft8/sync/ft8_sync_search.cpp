@@ -3,8 +3,8 @@
 #include "ft8/audio/radix2_fft.h"
 #include "ft8/sync/coarse_candidates.h"
 #include "ft8/sync/ft8_sync_analyzer.h"
-#include "ft8/sync/ft8_sync_refinement.h"
 #include "ft8/sync/sync_dedup.h"
+#include "ft8/sync/sync_refinement.h"
 
 #include <algorithm>
 #include <cmath>

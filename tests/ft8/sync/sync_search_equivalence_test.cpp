@@ -1,11 +1,12 @@
-// The search's fast paths against the straightforward forms they replace: the refinement against fifteen
-// analyser calls, the coarse list against "replace or append, then stable sort and cut".
+// The search's fast paths against the straightforward forms they replace: the refinements against fifteen
+// (FT8) or nine (FT4) analyser calls, the coarse list against "replace or append, then stable sort and cut".
 
 #include "ft8/support/signal_generator.h"
 #include "ft8/support/vectors.h"
 #include "ft8/sync/coarse_candidates.h"
+#include "ft8/sync/ft4_sync_analyzer.h"
 #include "ft8/sync/ft8_sync_analyzer.h"
-#include "ft8/sync/ft8_sync_refinement.h"
+#include "ft8/sync/sync_refinement.h"
 
 #include <gtest/gtest.h>
 
@@ -17,12 +18,15 @@ namespace velmo
 namespace
 {
 
-std::optional<FT8SyncResult> referenceRefine(std::span<const float> signal, double t0, double base)
+// Every analysis in order; a later one wins only with more matching symbols or, equal, a larger advantage.
+template <typename Analyze>
+auto referenceRefine(Analyze analyze, double t0, double base, std::initializer_list<double> timeOffsets,
+                     std::initializer_list<double> frequencyOffsets)
 {
-    std::optional<FT8SyncResult> best;
-    for (double dt : {-0.02, 0.0, 0.02}) {
-        for (double df : {-3.125, -1.5625, 0.0, 1.5625, 3.125}) {
-            const auto r = FT8SyncAnalyzer::analyze(signal, 12000, t0 + dt, base + df);
+    decltype(analyze(0.0, 0.0)) best;
+    for (double dt : timeOffsets) {
+        for (double df : frequencyOffsets) {
+            const auto r = analyze(t0 + dt, base + df);
             if (r &&
                 (!best || r->matchingSymbols > best->matchingSymbols ||
                  (r->matchingSymbols == best->matchingSymbols &&
@@ -31,6 +35,19 @@ std::optional<FT8SyncResult> referenceRefine(std::span<const float> signal, doub
         }
     }
     return best;
+}
+
+template <typename Result>
+void expectSame(const std::optional<Result>& fast, const std::optional<Result>& slow)
+{
+    ASSERT_EQ(fast.has_value(), slow.has_value());
+    if (!fast)
+        return;
+    EXPECT_EQ(fast->startSeconds, slow->startSeconds);
+    EXPECT_EQ(fast->baseFrequencyHz, slow->baseFrequencyHz);
+    EXPECT_EQ(fast->evaluatedSymbols, slow->evaluatedSymbols);
+    EXPECT_EQ(fast->matchingSymbols, slow->matchingSymbols);
+    EXPECT_EQ(fast->meanExpectedAdvantageDB, slow->meanExpectedAdvantageDB);
 }
 
 void referenceInsert(std::vector<CoarseCandidate>& list, const CoarseCandidate& c, long long frames,
@@ -70,18 +87,33 @@ TEST(FT8SyncRefinement, GivesExactlyTheAnalyserResultsEverywhere)
     };
     for (const auto& [t0, base] : places) {
         SCOPED_TRACE(testing::Message() << t0 << " s, " << base << " Hz");
-        const auto fast = ft8sync::refine(signal, t0, base);
-        const auto slow = referenceRefine(signal, t0, base);
-        ASSERT_EQ(fast.has_value(), slow.has_value());
-        if (!fast)
-            continue;
-        EXPECT_EQ(fast->startSeconds, slow->startSeconds);
-        EXPECT_EQ(fast->baseFrequencyHz, slow->baseFrequencyHz);
-        EXPECT_EQ(fast->evaluatedSymbols, slow->evaluatedSymbols);
-        EXPECT_EQ(fast->matchingSymbols, slow->matchingSymbols);
-        EXPECT_EQ(fast->meanExpectedAdvantageDB, slow->meanExpectedAdvantageDB);
+        const auto slow =
+            referenceRefine([&](double t, double b) { return FT8SyncAnalyzer::analyze(signal, 12000, t, b); },
+                            t0, base, {-0.02, 0.0, 0.02}, {-3.125, -1.5625, 0.0, 1.5625, 3.125});
+        expectSame(ft8sync::refine(signal, t0, base), slow);
     }
     EXPECT_EQ(ft8sync::refine(signal, 2.4, 812.5)->matchingSymbols, 21);
+}
+
+TEST(FT4SyncRefinement, GivesExactlyTheAnalyserResultsEverywhere)
+{
+    const auto& rows = test::ft8TestVectors();
+    test::SignalSpec spec{12000, 7.5, 1, 0.01, 4};
+    const auto signal = test::renderSignal(spec, {test::ft4Transmission(rows[1].tones, 0.3, 1000.0),
+                                                  test::ft4Transmission(rows[3].tones, 1.9, 2200.0)})[0];
+    const double lastStart = (90000 - 60480) / 12000.0;
+    const std::pair<double, double> places[] = {
+        {0.3, 1000.0},     {0.312, 994.79},     {1.9, 2200.0}, {0.0, 200.0},
+        {0.024, 205.2083}, {lastStart, 1500.0}, {2.0, 3875.0}, {lastStart - 0.012, 3900.0},
+    };
+    for (const auto& [t0, base] : places) {
+        SCOPED_TRACE(testing::Message() << t0 << " s, " << base << " Hz");
+        const auto slow =
+            referenceRefine([&](double t, double b) { return FT4SyncAnalyzer::analyze(signal, 12000, t, b); },
+                            t0, base, {-0.012, 0.0, 0.012}, {-5.208333333, 0.0, 5.208333333});
+        expectSame(ft4sync::refine(signal, t0, base), slow);
+    }
+    EXPECT_EQ(ft4sync::refine(signal, 0.3, 1000.0)->matchingSymbols, 16);
 }
 
 TEST(CoarseCandidateList, KeepsTheOrderOfInsertThenStableSort)

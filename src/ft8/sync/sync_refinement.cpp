@@ -1,0 +1,162 @@
+#include "ft8/sync/sync_refinement.h"
+
+#include "ft8/sync/ft4_sync_analyzer.h"
+#include "ft8/sync/ft8_sync_analyzer.h"
+#include "ft8/sync/goertzel.h"
+#include "ft8/sync/sync_tally.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace velmo
+{
+namespace
+{
+
+constexpr double rate = 12000;
+
+// Each symbol run of a timing offset is read once for every base offset at the same time, and a tone
+// frequency shared by two bases is measured once. The tallies take the powers in the analyser's order, so
+// every figure is the analyser's own.
+template <typename Mode>
+std::optional<typename Mode::Result> refineGrid(std::span<const float> signal, double t0, double base)
+{
+    constexpr int T = Mode::timeOffsets.size();
+    constexpr int F = Mode::frequencyOffsets.size();
+    constexpr int tones = Mode::tones;
+    const long long n = std::llround(Mode::symbolSeconds * rate);
+    const auto count = static_cast<long long>(signal.size());
+
+    double bases[F];
+    bool valid[T][F] = {};
+    long long startFrames[T] = {};
+    bool baseUsed[F] = {};
+    for (int t = 0; t < T; ++t) {
+        const double start = t0 + Mode::timeOffsets[t];
+        startFrames[t] = std::llround(start * rate);
+        for (int d = 0; d < F; ++d) {
+            bases[d] = base + Mode::frequencyOffsets[d];
+            valid[t][d] = Mode::positionAccepted(signal.size(), rate, start, bases[d]) &&
+                          startFrames[t] >= 0 && startFrames[t] + Mode::symbolCount * n <= count;
+            baseUsed[d] = baseUsed[d] || valid[t][d];
+        }
+    }
+
+    double coefficients[F * tones];
+    int toneSlot[F][tones] = {};
+    int distinct = 0;
+    for (int d = 0; d < F; ++d) {
+        if (!baseUsed[d])
+            continue;
+        for (int k = 0; k < tones; ++k) {
+            const double c = goertzel::coefficient(bases[d] + Mode::spacingHz * k, rate);
+            const auto found = std::find(coefficients, coefficients + distinct, c);
+            toneSlot[d][k] = static_cast<int>(found - coefficients);
+            if (found == coefficients + distinct)
+                coefficients[distinct++] = c;
+        }
+    }
+
+    const double minimum = FT8SyncAnalyzer::minimumPower(n);
+    const auto sync = Mode::syncSymbols();
+    std::optional<typename Mode::Result> best;
+    for (int t = 0; t < T; ++t) {
+        if (std::none_of(valid[t], valid[t] + F, [](bool v) { return v; }))
+            continue;
+        SyncTally tallies[F];
+        for (const auto& [symbol, expected] : sync) {
+            double powers[F * tones];
+            goertzel::powers(signal.data() + startFrames[t] + symbol * n, static_cast<std::size_t>(n),
+                             coefficients, static_cast<std::size_t>(distinct), powers);
+            for (int d = 0; d < F; ++d) {
+                if (!valid[t][d])
+                    continue;
+                double p[tones];
+                for (int k = 0; k < tones; ++k)
+                    p[k] = powers[toneSlot[d][k]];
+                tallies[d].add(p, tones, expected, minimum);
+            }
+        }
+        for (int d = 0; d < F; ++d) {
+            if (!valid[t][d])
+                continue;
+            typename Mode::Result result;
+            result.startSeconds = t0 + Mode::timeOffsets[t];
+            result.baseFrequencyHz = bases[d];
+            result.channelNumber = 1;
+            result.evaluatedSymbols = tallies[d].evaluated;
+            result.matchingSymbols = tallies[d].matching;
+            result.meanExpectedAdvantageDB = tallies[d].meanAdvantage();
+            if (!best || ranksBefore(result, *best))
+                best = result;
+        }
+    }
+    return best;
+}
+
+struct SyncSymbol {
+    int symbol;
+    int expectedTone;
+};
+
+struct FT8Grid {
+    using Result = FT8SyncResult;
+    static constexpr std::array<double, 3> timeOffsets{-0.02, 0, 0.02};
+    static constexpr std::array<double, 5> frequencyOffsets{-3.125, -1.5625, 0, 1.5625, 3.125};
+    static constexpr int tones = 8;
+    static constexpr int symbolCount = FT8SyncAnalyzer::symbolCount;
+    static constexpr double symbolSeconds = FT8SyncAnalyzer::symbolSeconds;
+    static constexpr double spacingHz = FT8SyncAnalyzer::toneSpacingHz;
+    static bool positionAccepted(std::size_t count, double r, double start, double base)
+    {
+        return ft8sync::positionAccepted(count, r, start, base);
+    }
+    // The Costas symbols in the analyser's order.
+    static std::array<SyncSymbol, 21> syncSymbols()
+    {
+        std::array<SyncSymbol, 21> out{};
+        int s = 0;
+        for (int block : FT8SyncAnalyzer::costasStarts())
+            for (int i = 0; i < 7; ++i)
+                out[s++] = {block + i, FT8SyncAnalyzer::costasTones()[i]};
+        return out;
+    }
+};
+
+struct FT4Grid {
+    using Result = FT4SyncResult;
+    static constexpr std::array<double, 3> timeOffsets{-0.012, 0, 0.012};
+    static constexpr std::array<double, 3> frequencyOffsets{-5.208333333, 0, 5.208333333};
+    static constexpr int tones = 4;
+    static constexpr int symbolCount = FT4SyncAnalyzer::symbolCount;
+    static constexpr double symbolSeconds = FT4SyncAnalyzer::symbolSeconds;
+    static constexpr double spacingHz = FT4SyncAnalyzer::toneSpacingHz;
+    static bool positionAccepted(std::size_t count, double r, double start, double base)
+    {
+        return ft4sync::positionAccepted(count, r, start, base);
+    }
+    static std::array<SyncSymbol, 16> syncSymbols()
+    {
+        std::array<SyncSymbol, 16> out{};
+        int s = 0;
+        for (int b = 0; b < 4; ++b)
+            for (int i = 0; i < 4; ++i)
+                out[s++] = {FT4SyncAnalyzer::syncStarts()[b] + i, FT4SyncAnalyzer::syncTones()[b][i]};
+        return out;
+    }
+};
+
+} // namespace
+
+std::optional<FT8SyncResult> ft8sync::refine(std::span<const float> signal, double t0, double base)
+{
+    return refineGrid<FT8Grid>(signal, t0, base);
+}
+
+std::optional<FT4SyncResult> ft4sync::refine(std::span<const float> signal, double t0, double base)
+{
+    return refineGrid<FT4Grid>(signal, t0, base);
+}
+
+} // namespace velmo
