@@ -5,7 +5,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-multimedia-dev qt6-serialport-dev libgl-dev
   libsndfile1-dev libgtest-dev libgmock-dev
-  fonts-dejavu-core adwaita-icon-theme xvfb xauth
+  fonts-dejavu-core adwaita-icon-theme libqt6svg6 xvfb xauth
   socat zip locales
 )
 SUDO=""

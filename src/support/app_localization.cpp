@@ -14,14 +14,14 @@ namespace
 
 // A C-locale snprintf for one conversion: uselocale() is per thread, so the process's own locale
 // (set from the environment by QCoreApplication) never leaks a decimal comma into a sentence.
-template <typename T> QString formatInCLocale(const std::string& spec, T value)
+template <typename T> QString formatInCLocale(const std::string& pattern, T value)
 {
     static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
     const locale_t previous = uselocale(cLocale);
-    const int length = std::snprintf(nullptr, 0, spec.c_str(), value);
+    const int length = std::snprintf(nullptr, 0, pattern.c_str(), value);
     std::string buffer(length > 0 ? static_cast<size_t>(length) + 1 : 1, '\0');
     if (length > 0)
-        std::snprintf(buffer.data(), buffer.size(), spec.c_str(), value);
+        std::snprintf(buffer.data(), buffer.size(), pattern.c_str(), value);
     uselocale(previous);
     return QString::fromUtf8(buffer.c_str());
 }
@@ -182,22 +182,22 @@ QString message(const QString& format, const QList<FormatArgument>& arguments)
             continue;
         }
 
-        std::string spec = "%" + p.flags;
+        std::string pattern = "%" + p.flags;
         if (width > 0)
-            spec += std::to_string(width);
+            pattern += std::to_string(width);
         if (precision >= 0)
-            spec += "." + std::to_string(precision);
+            pattern += "." + std::to_string(precision);
         const char conversion = static_cast<char>(p.conversion.unicode());
         switch (conversion) {
         case 'd':
         case 'i':
-            out += formatInCLocale(spec + "lld", static_cast<long long>(asInteger(*argument)));
+            out += formatInCLocale(pattern + "lld", static_cast<long long>(asInteger(*argument)));
             break;
         case 'o':
         case 'u':
         case 'x':
         case 'X':
-            out += formatInCLocale(spec + "ll" + conversion,
+            out += formatInCLocale(pattern + "ll" + conversion,
                                    static_cast<unsigned long long>(asInteger(*argument)));
             break;
         case 'c':
@@ -216,7 +216,7 @@ QString message(const QString& format, const QList<FormatArgument>& arguments)
             break;
         }
         default:
-            out += formatInCLocale(spec + conversion, asReal(*argument));
+            out += formatInCLocale(pattern + conversion, asReal(*argument));
             break;
         }
         i = end;

@@ -5,15 +5,18 @@
 namespace velmo
 {
 
-// A page of the main window. The window creates it when its sidebar row is selected and deletes it
-// when the selection moves away (the destructor is the page's disappear handler). refresh() redraws
-// it from the window state it was given; the window calls it after its own handlers changed state.
+// A page of the main window. The window creates it when its sidebar row is selected (the constructor is
+// the page's appear handler) and deletes it when the selection moves away, calling disappeared() first.
+// refresh() redraws it from the window state it was given; the window calls it after its own handlers
+// changed state.
 class Page : public QWidget
 {
     Q_OBJECT
   public:
     using QWidget::QWidget;
     virtual void refresh() {}
+    // Runs once, before the page is removed: stop the page's work here.
+    virtual void disappeared() {}
 };
 
 } // namespace velmo

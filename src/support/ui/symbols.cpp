@@ -13,21 +13,21 @@ const QHash<QString, QString>& table()
         {"dot.radiowaves.left.and.right", "network-wireless"},
         {"globe.europe.africa", "applications-internet"},
         {"waveform.path", "audio-x-generic"},
-        {"waveform.path.ecg", "utilities-system-monitor"},
+        {"waveform.path.ecg", "utilities-system-monitor power-profile-balanced"},
         {"waveform", "audio-x-generic"},
         {"mic", "audio-input-microphone"},
         {"book.closed", "x-office-address-book"},
         {"display", "video-display"},
         {"cable.connector", "network-wired"},
         {"network", "network-workgroup"},
-        {"gauge", "utilities-system-monitor"},
+        {"gauge", "utilities-system-monitor power-profile-balanced"},
         {"terminal", "utilities-terminal"},
         {"square.and.arrow.down", "document-save"},
         {"square.and.arrow.up", "document-send"},
         {"questionmark.circle", "help-browser"},
         {"info.circle.fill", "dialog-information"},
         {"exclamationmark.triangle.fill", "dialog-warning"},
-        {"arrow.up.right.square", "internet-web-browser"},
+        {"arrow.up.right.square", "internet-web-browser web-browser"},
         {"arrow.clockwise", "view-refresh"},
         {"checkmark.shield", "security-high"},
         {"doc.on.doc", "edit-copy"},
@@ -49,13 +49,19 @@ const QHash<QString, QString>& table()
 
 QString themeIconName(const QString& symbol)
 {
-    return table().value(symbol);
+    return table().value(symbol).section(' ', 0, 0);
 }
 
 QIcon symbolIcon(const QString& symbol)
 {
-    const QString name = themeIconName(symbol);
-    return name.isEmpty() ? QIcon() : QIcon::fromTheme(name);
+    // Candidates in order; newer themes ship some names only in their symbolic form.
+    for (const QString& name : table().value(symbol).split(' ', Qt::SkipEmptyParts)) {
+        for (const QString& candidate : {name, name + "-symbolic"}) {
+            if (QIcon::hasThemeIcon(candidate))
+                return QIcon::fromTheme(candidate);
+        }
+    }
+    return QIcon();
 }
 
 } // namespace velmo

@@ -1,0 +1,30 @@
+// Process entry: registers the application's identity, then runs the application object.
+#include "app/ui/reruv_iveveda_app.h"
+#include "support/bundle_info.h"
+
+#include <QApplication>
+#include <QIcon>
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName("Velmo Varovoz");
+    QApplication::setApplicationDisplayName("Velmo Varovoz");
+    QApplication::setApplicationVersion(VELMO_VERSION);
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == "hicolor")
+        QIcon::setThemeName("Adwaita");
+
+    // Registered before anything reads the user defaults or the data folder: only the application uses
+    // the operator's real files.
+    velmo::BundleInfo bundle;
+    bundle.identifier = velmo::BundleInfo::velmoIdentifier;
+    bundle.displayName = "Velmo Varovoz";
+    bundle.name = "Velmo Varovoz";
+    bundle.version = VELMO_VERSION;
+    bundle.build = VELMO_BUILD_NUMBER;
+    velmo::BundleInfo::registerMain(bundle);
+
+    velmo::ReruvIvevedaApp app;
+    app.openWindow();
+    return application.exec();
+}

@@ -1,0 +1,229 @@
+#include "app/ui/main_window.h"
+
+#include "app/ui/distributor_links.h"
+#include "support/ui/page_frame.h"
+#include "support/ui/style.h"
+#include "support/version_label.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenuBar>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace velmo
+{
+
+namespace
+{
+constexpr int pageRole = Qt::UserRole;
+constexpr int detailMaximumWidth = 900;
+constexpr int timerIntervalMs = 3000;
+} // namespace
+
+MainWindow::MainWindow(UserDefaults& defaults, QWidget* parent)
+    : QMainWindow(parent), model_(defaults), context_{model_, *this}
+{
+    setWindowTitle("Velmo Varovoz");
+    setMinimumSize(920, 610);
+    resize(1180, 760);
+
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setChildrenCollapsible(false);
+    splitter->addWidget(buildSidebar());
+    splitter->addWidget(buildDetail());
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({225, 955});
+    setCentralWidget(splitter);
+    buildMenus();
+
+    model_.installObjects();
+    connect(&model_, &WindowModel::stateChanged, this, &MainWindow::refreshPage);
+
+    // A Qt timer keeps firing while menus are open or views scroll.
+    timer_.setInterval(timerIntervalMs);
+    connect(&timer_, &QTimer::timeout, &model_, &WindowModel::timerFired);
+
+    showPage(model_.shell.shownPage());
+}
+
+MainWindow::~MainWindow()
+{
+    if (page_)
+        page_->disappeared();
+}
+
+QWidget* MainWindow::buildSidebar()
+{
+    sidebar_ = new QTreeWidget;
+    sidebar_->setObjectName("sidebar");
+    sidebar_->setHeaderHidden(true);
+    sidebar_->setRootIsDecorated(false);
+    sidebar_->setIndentation(8);
+    sidebar_->setSelectionMode(QAbstractItemView::SingleSelection);
+    sidebar_->setMinimumWidth(205);
+    sidebar_->setFrameShape(QFrame::NoFrame);
+    for (const SidebarSection& section : sidebarSections()) {
+        auto* header = new QTreeWidgetItem(sidebar_, {section.title});
+        header->setFlags(Qt::ItemIsEnabled);
+        QFont font = header->font(0);
+        font.setBold(true);
+        header->setFont(0, font);
+        for (const AppPage page : section.pages) {
+            auto* item = new QTreeWidgetItem(header);
+            item->setData(0, pageRole, static_cast<int>(page));
+            item->setData(0, Qt::AccessibleTextRole, title(page));
+            item->setSizeHint(0, QSize(0, 28));
+            sidebar_->setItemWidget(item, 0, sidebarRow(page));
+        }
+        header->setExpanded(true);
+    }
+    connect(sidebar_, &QTreeWidget::itemSelectionChanged, this, &MainWindow::sidebarSelectionChanged);
+    return sidebar_;
+}
+
+QWidget* MainWindow::buildDetail()
+{
+    auto* column = new QWidget;
+    column->setObjectName("detailColumn");
+    column->setMaximumWidth(detailMaximumWidth);
+    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(24, 20, 24, 16);
+    layout->setSpacing(16);
+
+    auto* header = new QHBoxLayout;
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    auto* appName = new QLabel("Velmo Varovoz");
+    appName->setObjectName("appName");
+    Style::largeTitle(appName);
+    pageTitle_ = new QLabel;
+    pageTitle_->setObjectName("pageTitle");
+    Style::secondary(pageTitle_);
+    titles->addWidget(appName);
+    titles->addWidget(pageTitle_);
+    header->addLayout(titles, 1);
+    auto* version = new QLabel(versionLabel());
+    version->setObjectName("versionLabel");
+    Style::caption(version);
+    Style::secondary(version);
+    QFont digits = version->font();
+    digits.setStyleHint(QFont::Monospace);
+    digits.setFamilies({"DejaVu Sans Mono", "monospace"});
+    version->setFont(digits);
+    header->addWidget(version, 0, Qt::AlignRight | Qt::AlignTop);
+    layout->addLayout(header);
+
+    pageHost_ = new QStackedWidget;
+    pageHost_->setObjectName("pageHost");
+    layout->addWidget(pageHost_);
+    layout->addSpacing(16);
+    layout->addStretch(1);
+
+    auto* footer = new QHBoxLayout;
+    auto* community = new QLabel("Independent community software");
+    auto* snapshot = new QLabel("One-shot read-only CAT snapshot");
+    for (QLabel* label : {community, snapshot}) {
+        Style::caption(label);
+        Style::secondary(label);
+    }
+    footer->addWidget(community);
+    footer->addStretch(1);
+    footer->addWidget(snapshot);
+    layout->addLayout(footer);
+
+    auto* holder = new QWidget;
+    auto* holderLayout = new QHBoxLayout(holder);
+    holderLayout->setContentsMargins(0, 0, 0, 0);
+    // Without an alignment a widget narrower than its cell sits at the leading edge.
+    holderLayout->addWidget(column);
+
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName("detailScroll");
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setWidget(holder);
+    return scroll;
+}
+
+void MainWindow::buildMenus()
+{
+    auto* file = menuBar()->addMenu("&File");
+    // Settings window: its menu action joins here with the Settings window.
+    file->addAction("&Close Window", QKeySequence::Close, this, &QWidget::close);
+    auto* help = menuBar()->addMenu("&Help");
+    help->addAction("Velmo downloads", this, [] { DistributorLinks::open(DistributorLinks::downloads()); });
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!appeared_) {
+        appeared_ = true;
+        timer_.start();
+    }
+    model_.windowAppeared();
+}
+
+void MainWindow::showPage(AppPage page)
+{
+    for (int s = 0; s < sidebar_->topLevelItemCount(); ++s) {
+        QTreeWidgetItem* section = sidebar_->topLevelItem(s);
+        for (int i = 0; i < section->childCount(); ++i) {
+            if (section->child(i)->data(0, pageRole).toInt() == static_cast<int>(page)) {
+                sidebar_->setCurrentItem(section->child(i));
+                return;
+            }
+        }
+    }
+}
+
+void MainWindow::selectRadioModel(const QString& modelID)
+{
+    model_.selectRadioModel(modelID);
+}
+
+void MainWindow::refreshPage()
+{
+    if (page_)
+        page_->refresh();
+}
+
+void MainWindow::sidebarSelectionChanged()
+{
+    const QList<QTreeWidgetItem*> selected = sidebar_->selectedItems();
+    if (selected.isEmpty())
+        model_.shell.page.reset();
+    else
+        model_.shell.page = static_cast<AppPage>(selected.first()->data(0, pageRole).toInt());
+    installPage();
+}
+
+void MainWindow::installPage()
+{
+    const AppPage wanted = model_.shell.shownPage();
+    pageTitle_->setText(title(wanted));
+    if (page_ && shownPage_ == wanted)
+        return;
+    if (page_) {
+        // The old page may be the sender of this switch, so it goes on the next turn of the event loop.
+        page_->disappeared();
+        pageHost_->removeWidget(page_);
+        page_->hide();
+        page_->deleteLater();
+    }
+    page_ = makePage(wanted, context_, pageHost_);
+    page_->setObjectName("page");
+    pageHost_->addWidget(page_);
+    pageHost_->setCurrentWidget(page_);
+    shownPage_ = wanted;
+}
+
+} // namespace velmo

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "app/ui/page_table.h"
+#include "app/window_model.h"
+#include "support/window_actions.h"
+
+#include <QMainWindow>
+#include <QTimer>
+#include <memory>
+
+class QLabel;
+class QStackedWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace velmo
+{
+
+// One main window: sidebar, header, the selected page, footer, and the window-level handlers.
+class MainWindow : public QMainWindow, public WindowActions
+{
+    Q_OBJECT
+  public:
+    explicit MainWindow(UserDefaults& defaults = UserDefaults::standard(), QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    WindowModel& model() { return model_; }
+    Page* currentPage() const { return page_; }
+
+    void showPage(AppPage page) override;
+    void selectRadioModel(const QString& modelID) override;
+    void refreshPage() override;
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    QWidget* buildSidebar();
+    QWidget* buildDetail();
+    void buildMenus();
+    void sidebarSelectionChanged();
+    void installPage();
+
+    WindowModel model_;
+    PageContext context_;
+    QTreeWidget* sidebar_ = nullptr;
+    QLabel* pageTitle_ = nullptr;
+    QStackedWidget* pageHost_ = nullptr;
+    Page* page_ = nullptr;
+    std::optional<AppPage> shownPage_;
+    QTimer timer_;
+    bool appeared_ = false;
+};
+
+} // namespace velmo

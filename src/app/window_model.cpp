@@ -1,0 +1,115 @@
+#include "app/window_model.h"
+
+#include "support/app_localization.h"
+#include "support/window_settings.h"
+
+namespace velmo
+{
+
+WindowModel::WindowModel(UserDefaults& defaults, QObject* parent) : QObject(parent), defaults_(defaults)
+{
+    // 1. Model-independent fields start at their initial values (the member initialisers); the status
+    //    sentences pass through the formatter, which returns them unchanged without arguments.
+    station.presetStatus = AppLocalization::message(station.presetStatus);
+    // 2. The stores are built over the standard user defaults here, as they arrive: connection settings,
+    //    CAT read safety, presets, audio input choice, and the logbook over its default file.
+    // 3. The starting model comes straight from the defaults.
+    lastModel_ = WindowSettings::selectedRadioModel(defaults_);
+    // 4.-7. Per-model loads for lastModel_: connection settings, CAT read lock and incident, frequency
+    //    presets, audio input choice; each arrives with its store.
+
+    connect(&defaults_, &UserDefaults::changed, this, &WindowModel::defaultsChanged);
+}
+
+QString WindowModel::selectedRadioModel() const
+{
+    return WindowSettings::selectedRadioModel(defaults_);
+}
+
+void WindowModel::selectRadioModel(const QString& modelID)
+{
+    WindowSettings::setSelectedRadioModel(modelID, defaults_);
+}
+
+void WindowModel::defaultsChanged(const QString& key)
+{
+    if (key != WindowSettings::selectedRadioModelKey)
+        return;
+    const QString model = selectedRadioModel();
+    if (model == lastModel_)
+        return;
+    lastModel_ = model;
+    handleRadioModelChange(model);
+}
+
+void WindowModel::installObjects()
+{
+    if (objectsInstalled_)
+        return;
+    objectsInstalled_ = true;
+    // Created once per window, in this order, opening no device or connection: the serial port
+    // catalogue (lists the ports at once), the receive audio monitor, the radio screen stream and the
+    // DX cluster connection.
+}
+
+void WindowModel::windowAppeared()
+{
+    // 1. serialPorts.refresh(); 2. handlePortList() with the catalogue's current ports (CAT).
+    // 3. The logbook is read once per window: logbookLoaded, then reloadLogbook() (Logbook).
+    emit stateChanged();
+}
+
+void WindowModel::timerFired()
+{
+    shell.now = QDateTime::currentDateTimeUtc();
+    // serialPorts.refresh() (CAT); the catalogue publishes only a changed list, which runs the port
+    // list handler.
+    emit stateChanged();
+}
+
+void WindowModel::handleRadioModelChange(const QString& newModel)
+{
+    resetFirmwareForModelChange();
+    resetLiveReceiveForModelChange(newModel);
+    reloadPresetsForModelChange(newModel);
+    resetNetworkCheckForModelChange();
+    resetCATForModelChange(newModel);
+    emit stateChanged();
+}
+
+void WindowModel::resetFirmwareForModelChange()
+{
+    // Firmware Library: cancel firmwareVerificationCancellation and make it absent; raise
+    // firmwareVerificationGeneration; clear firmwareVerification, firmwareArchiveInventory,
+    // firmwareImageLayout and their three status texts; raise firmwareImageGeneration.
+}
+
+void WindowModel::resetLiveReceiveForModelChange(const QString& newModel)
+{
+    Q_UNUSED(newModel);
+    // Live receive: receiveAudioMonitor.stop(), then discardClip(); clipSaveStatus empty;
+    // receiveAudioInputUID = audioSelectionStore.load(newModel).
+}
+
+void WindowModel::reloadPresetsForModelChange(const QString& newModel)
+{
+    // frequencyPresets = presetStore.load(newModel) comes first, with the preset store.
+    station.presetStatus = AppLocalization::message(
+        QStringLiteral("Showing local presets for %@. Nothing will be sent to the radio."), {newModel});
+}
+
+void WindowModel::resetNetworkCheckForModelChange()
+{
+    // Network Check: raise networkCheckGeneration; networkResult = "Model changed. Check this address
+    // again if needed; an SSH banner does not identify a radio."
+}
+
+void WindowModel::resetCATForModelChange(const QString& newModel)
+{
+    Q_UNUSED(newModel);
+    // CAT, in this order: connectionSettings = settingsStore.load(newModel); frequencyProposalResult and
+    // tuneTraceResult reset; resetProbe(); catCableConfirmed false; operatorRadioNotes empty; the three
+    // optional reads off; selectedPortMissing false; handlePortList() with the current ports.
+}
+
+} // namespace velmo

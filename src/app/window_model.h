@@ -1,0 +1,59 @@
+#pragma once
+
+#include "station/station_state.h"
+#include "support/shell_state.h"
+#include "support/user_defaults.h"
+
+#include <QObject>
+#include <QString>
+
+namespace velmo
+{
+
+// The state of one main window and its window-level handlers, apart from the widgets. Each subsystem's
+// window fields live in its own state struct (declared in that subsystem's folder) and are members here;
+// pages get references to the structs they read and write.
+class WindowModel : public QObject
+{
+    Q_OBJECT
+  public:
+    // Builds the window state from the user defaults (window construction).
+    explicit WindowModel(UserDefaults& defaults = UserDefaults::standard(), QObject* parent = nullptr);
+
+    UserDefaults& defaults() { return defaults_; }
+    QString selectedRadioModel() const;
+    // Stores the selection; the model-change steps run when the stored id changes (in every window).
+    void selectRadioModel(const QString& modelID);
+
+    // When the window's view is installed: creates the long-lived objects. Runs once.
+    void installObjects();
+    // Each time the window's content appears.
+    void windowAppeared();
+    // The 3-second window timer.
+    void timerFired();
+    // The radio-model change steps, in their fixed order; runs on the GUI thread.
+    void handleRadioModelChange(const QString& newModel);
+
+    ShellState shell;
+    StationState station;
+
+  signals:
+    // Window state changed outside a page's own action: the shown page redraws.
+    void stateChanged();
+
+  private:
+    void defaultsChanged(const QString& key);
+
+    // Model-change steps, one hook per subsystem, called in this order by handleRadioModelChange().
+    void resetFirmwareForModelChange();
+    void resetLiveReceiveForModelChange(const QString& newModel);
+    void reloadPresetsForModelChange(const QString& newModel);
+    void resetNetworkCheckForModelChange();
+    void resetCATForModelChange(const QString& newModel);
+
+    UserDefaults& defaults_;
+    QString lastModel_;
+    bool objectsInstalled_ = false;
+};
+
+} // namespace velmo

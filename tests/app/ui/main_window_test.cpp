@@ -1,0 +1,192 @@
+#include "app/ui/help_page.h"
+#include "app/ui/main_window.h"
+#include "app/ui/reruv_iveveda_app.h"
+#include "support/bundle_info.h"
+
+#include "common/qt_printers.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using namespace velmo;
+
+namespace
+{
+
+QString labelText(QWidget* root, const char* name)
+{
+    auto* label = root->findChild<QLabel*>(name);
+    return label ? label->text() : QString("<no %1>").arg(name);
+}
+
+// Catches the web pages the window asks the desktop to open.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+  public:
+    UrlCatcher() { QDesktopServices::setUrlHandler("https", this, "open"); }
+    ~UrlCatcher() override { QDesktopServices::unsetUrlHandler("https"); }
+    QList<QUrl> opened;
+  public slots:
+    void open(const QUrl& url) { opened << url; }
+};
+
+class MainWindowTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        BundleInfo info;
+        info.version = "0.1.0";
+        info.build = "7";
+        BundleInfo::registerMain(info);
+        window = std::make_unique<MainWindow>(defaults);
+        window->show();
+        sidebar = window->findChild<QTreeWidget*>("sidebar");
+        ASSERT_NE(sidebar, nullptr);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        BundleInfo::clearMain();
+    }
+
+    QTreeWidgetItem* row(const QString& pageTitle)
+    {
+        for (int s = 0; s < sidebar->topLevelItemCount(); ++s)
+            for (int i = 0; i < sidebar->topLevelItem(s)->childCount(); ++i)
+                if (sidebar->topLevelItem(s)->child(i)->data(0, Qt::AccessibleTextRole).toString() ==
+                    pageTitle)
+                    return sidebar->topLevelItem(s)->child(i);
+        return nullptr;
+    }
+
+    void click(QTreeWidgetItem* item, Qt::KeyboardModifiers modifiers = {})
+    {
+        sidebar->scrollToItem(item);
+        QTest::mouseClick(sidebar->viewport(), Qt::LeftButton, modifiers,
+                          sidebar->visualItemRect(item).center());
+    }
+
+    QTemporaryDir dir;
+    UserDefaults defaults{dir.filePath("defaults.ini")};
+    std::unique_ptr<MainWindow> window;
+    QTreeWidget* sidebar = nullptr;
+};
+
+TEST_F(MainWindowTest, SidebarListsTheThirteenPagesInThreeSections)
+{
+    QStringList shown;
+    for (int s = 0; s < sidebar->topLevelItemCount(); ++s) {
+        QTreeWidgetItem* section = sidebar->topLevelItem(s);
+        shown << "[" + section->text(0) + "]";
+        for (int i = 0; i < section->childCount(); ++i)
+            shown << section->child(i)->data(0, Qt::AccessibleTextRole).toString();
+    }
+    EXPECT_EQ(shown,
+              (QStringList{"[Operate]", "Station", "DX Cluster", "FT8 / FT4", "CW Station", "Voice Keyer",
+                           "[Radio]", "Radio Screen", "CAT Connection", "Network Check", "Telemetry",
+                           "CAT Studio", "Firmware Library", "[Records & Support]", "Logbook", "Help"}));
+    EXPECT_EQ(labelText(window.get(), "appName"), "Velmo Varovoz");
+    EXPECT_EQ(labelText(window.get(), "pageTitle"), "Station");
+    EXPECT_EQ(labelText(window.get(), "versionLabel"), QString::fromUtf8("v0.1.0  \xc2\xb7  Build 7"));
+}
+
+TEST_F(MainWindowTest, EveryPageSwitchesThroughTheSidebar)
+{
+    for (const AppPage page : allAppPages()) {
+        QTreeWidgetItem* item = row(title(page));
+        ASSERT_NE(item, nullptr) << title(page).toStdString();
+        click(item);
+        EXPECT_EQ(window->model().shell.page, page);
+        EXPECT_EQ(labelText(window.get(), "pageTitle"), title(page));
+        Page* shown = window->currentPage();
+        ASSERT_NE(shown, nullptr);
+        if (isPlanned(page))
+            EXPECT_TRUE(labelText(shown, "plannedSentence").startsWith(title(page) + " will be enabled"));
+        else if (page == AppPage::help)
+            EXPECT_NE(qobject_cast<HelpPage*>(shown), nullptr);
+        else
+            EXPECT_EQ(labelText(shown, "emptyPageTitle"), title(page));
+    }
+    // Only the selected page exists.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window->findChildren<Page*>().size(), 1);
+}
+
+TEST_F(MainWindowTest, DeselectingShowsTheStationPage)
+{
+    click(row("Help"));
+    click(row("Help"), Qt::ControlModifier);
+    EXPECT_FALSE(window->model().shell.page.has_value());
+    EXPECT_EQ(labelText(window.get(), "pageTitle"), "Station");
+    EXPECT_EQ(labelText(window->currentPage(), "emptyPageTitle"), "Station");
+}
+
+TEST_F(MainWindowTest, HelpPageFollowsTheSelectedModel)
+{
+    window->showPage(AppPage::help);
+    QWidget* help = window->currentPage();
+    EXPECT_EQ(
+        labelText(help, "availabilitySentence"),
+        "G90 CAT availability: Read-only CAT candidate. A documented identity profile is available for a "
+        "deliberate one-shot read. The physical radio, firmware and cable behavior still require "
+        "verification.");
+    window->selectRadioModel("X6100");
+    EXPECT_EQ(
+        labelText(help, "availabilitySentence"),
+        "X6100 CAT availability: Live CAT paused. Live CAT reads for X6100 are temporarily unavailable. A "
+        "watched DEV/USB-C identity read coincided with a brief TX indicator; the cause remains unknown. "
+        "Offline CAT Studio is available without opening the radio port.");
+    // An id the catalogue does not know is named as the G90 but has no documented profile.
+    defaults.setString("selectedRadioModel", "X6100 ");
+    EXPECT_EQ(
+        labelText(help, "availabilitySentence"),
+        "G90 CAT availability: Offline CAT tools only. No documented radio-ID mapping is configured for this "
+        "model. Live CAT reads are unavailable; offline CAT Studio remains available.");
+    for (const char* text : {"Release status", "Development preview", "About this preview", "Sources"}) {
+        bool found = false;
+        for (QLabel* label : help->findChildren<QLabel*>())
+            found = found || label->text() == text;
+        EXPECT_TRUE(found) << text;
+    }
+}
+
+TEST_F(MainWindowTest, HelpMenuAndFirstSourceButtonOpenTheSamePage)
+{
+    UrlCatcher catcher;
+    window->showPage(AppPage::help);
+    auto* downloads = window->currentPage()->findChild<QPushButton*>("downloadsButton");
+    auto* reference = window->currentPage()->findChild<QPushButton*>("civReferenceButton");
+    ASSERT_TRUE(downloads && reference);
+    EXPECT_EQ(downloads->text(), "Velmo downloads and manuals");
+    EXPECT_EQ(reference->text(), "Velmo CI-V reference");
+    QTest::mouseClick(downloads, Qt::LeftButton);
+    QTest::mouseClick(reference, Qt::LeftButton);
+    QAction* menuCommand = nullptr;
+    for (QAction* action : window->menuBar()->findChildren<QAction*>())
+        if (action->text() == "Velmo downloads")
+            menuCommand = action;
+    ASSERT_NE(menuCommand, nullptr);
+    menuCommand->trigger();
+    ASSERT_EQ(catcher.opened.size(), 3);
+    EXPECT_EQ(catcher.opened[0], catcher.opened[2]);
+    EXPECT_NE(catcher.opened[0], catcher.opened[1]);
+}
+
+TEST(ReruvIvevedaAppTest, StartRecordIsCompactJSON)
+{
+    EXPECT_EQ(ReruvIvevedaApp::applicationStartRecord(),
+              QByteArray(R"({"event":"application-start","message":"Velmo Varovoz started"})"));
+}
+
+} // namespace
+
+#include "main_window_test.moc"

@@ -1,0 +1,91 @@
+#include "app/help_availability.h"
+#include "app/settings_bridge.h"
+#include "app/window_model.h"
+
+#include "common/qt_printers.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace velmo;
+
+namespace
+{
+
+class WindowModelTest : public ::testing::Test
+{
+  protected:
+    QTemporaryDir dir;
+    UserDefaults defaults{dir.filePath("defaults.ini")};
+};
+
+TEST_F(WindowModelTest, FirstLaunchStartsOnTheStationPageForTheG90)
+{
+    WindowModel model(defaults);
+    EXPECT_EQ(model.selectedRadioModel(), "G90");
+    EXPECT_EQ(model.shell.page, AppPage::station);
+    EXPECT_EQ(model.station.presetStatus, "Presets stay on this Mac and never tune the radio.");
+    EXPECT_EQ(model.station.newPresetMHz, "14.074000");
+}
+
+TEST_F(WindowModelTest, ModelChangeRunsInEveryWindowOnlyWhenTheIdChanges)
+{
+    WindowModel first(defaults);
+    WindowModel second(defaults);
+    int changes = 0;
+    QObject::connect(&first, &WindowModel::stateChanged, [&] { ++changes; });
+
+    first.selectRadioModel("G90"); // the default, now merely stored: no change of model
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(first.station.presetStatus, "Presets stay on this Mac and never tune the radio.");
+
+    second.selectRadioModel("X6100");
+    EXPECT_EQ(changes, 1);
+    for (WindowModel* model : {&first, &second})
+        EXPECT_EQ(model->station.presetStatus,
+                  "Showing local presets for X6100. Nothing will be sent to the radio.");
+
+    first.station.presetStatus = "edited";
+    first.selectRadioModel("X6100");
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(first.station.presetStatus, "edited");
+
+    // An id outside the catalogue is kept as it is.
+    first.selectRadioModel("x6100");
+    EXPECT_EQ(second.selectedRadioModel(), "x6100");
+    EXPECT_EQ(second.station.presetStatus,
+              "Showing local presets for x6100. Nothing will be sent to the radio.");
+}
+
+TEST_F(WindowModelTest, SettingsBridgeSharesCallsignAndGrid)
+{
+    EXPECT_EQ(SettingsBridge::readSettings(defaults),
+              (QMap<QString, QString>{{"station.callsign", ""}, {"station.grid", ""}}));
+    defaults.setString("digitalOwnCall", "dl1abc/p");
+    defaults.setString("digitalOwnGrid", "jo62qm");
+    EXPECT_EQ(SettingsBridge::readSettings(defaults),
+              (QMap<QString, QString>{{"station.callsign", "DL1ABC/P"}, {"station.grid", "JO62QM"}}));
+
+    SettingsBridge::applySettings({{"station.grid", "jn58td"}, {"station.operatorName", "Ana"}}, defaults);
+    EXPECT_EQ(defaults.string("digitalOwnGrid"), "jn58td");
+    EXPECT_EQ(defaults.string("digitalOwnCall"), "dl1abc/p");
+    EXPECT_FALSE(defaults.contains("station.operatorName"));
+    EXPECT_FALSE(defaults.contains("operatorName"));
+}
+
+TEST(HelpAvailabilityTest, FollowsTheStoredIdExactly)
+{
+    struct Case {
+        const char* id;
+        const char* title;
+    };
+    const Case cases[] = {{"G90", "Read-only CAT candidate"},  {"G106", "Read-only CAT candidate"},
+                          {"X6100", "Live CAT paused"},        {"X5105", "Offline CAT tools only"},
+                          {"X6200", "Offline CAT tools only"}, {"g90", "Offline CAT tools only"},
+                          {"G106C", "Offline CAT tools only"}, {"", "Offline CAT tools only"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(helpAvailability(c.id).title, c.title) << c.id;
+    EXPECT_TRUE(helpAvailability("X6100").explanation.startsWith("Live CAT reads for X6100 are temporarily"));
+}
+
+} // namespace
