@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <numbers>
+#include <random>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -130,5 +131,20 @@ int main(int argc, char** argv)
             sameDecodes(once, perRead) ? "identical" : "DIFFER");
     }
     std::filesystem::remove_all(folder);
+
+    // The decoder alone on noise, where it runs all 30 iterations.
+    std::mt19937 random(1);
+    std::normal_distribution<double> noise(0, 3);
+    std::vector<double> evidence(174);
+    for (double& value : evidence)
+        value = std::clamp(noise(random), -24.0, 24.0);
+    std::string raw(174, '0');
+    for (size_t k = 0; k < raw.size(); ++k)
+        raw[k] = evidence[k] < 0 ? '1' : '0';
+    constexpr int decodes = 1000;
+    bench::timeRuns("1000 LDPC decodes of noise (30 iterations each)", runs, [&] {
+        for (int i = 0; i < decodes; ++i)
+            FT8LDPCDecoder::decode(raw, evidence);
+    });
     return 0;
 }

@@ -54,9 +54,9 @@ class CandidateSymbols
 
     const std::optional<FT8SymbolDecisions>& at(size_t offset)
     {
-        if (!read_done_[offset]) {
+        if (!readDone_[offset]) {
             decisions_[offset] = read_(position(offset));
-            read_done_[offset] = true;
+            readDone_[offset] = true;
         }
         return decisions_[offset];
     }
@@ -65,7 +65,7 @@ class CandidateSymbols
     const FT8SymbolReader& read_;
     const FT8SyncResult& candidate_;
     std::array<std::optional<FT8SymbolDecisions>, attemptOffsetsHz.size()> decisions_;
-    std::array<bool, attemptOffsetsHz.size()> read_done_{};
+    std::array<bool, attemptOffsetsHz.size()> readDone_{};
 };
 
 enum class Pass { decoder, reconstruction };

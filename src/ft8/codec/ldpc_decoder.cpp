@@ -2,6 +2,7 @@
 
 #include "ft8/codec/ft8_codeword_text.h"
 #include "ft8/codec/ldpc_decoder_tables.h"
+#include "ft8/symbols/bit_evidence.h"
 
 #include <algorithm>
 #include <array>
@@ -94,7 +95,7 @@ bool FT8LDPCDecoder::usableInput(std::string_view rawCodeword, std::span<const d
     if (!isCodewordText(rawCodeword, codewordBitCount) || bitEvidenceDB.size() != codewordBitCount)
         return false;
     return std::all_of(bitEvidenceDB.begin(), bitEvidenceDB.end(), [](double value) {
-        return std::isfinite(value) && std::fabs(value) <= maximumEvidenceDB;
+        return std::isfinite(value) && std::fabs(value) <= FT8BitEvidence::maximumMagnitudeDB;
     });
 }
 

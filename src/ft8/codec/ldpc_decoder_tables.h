@@ -16,7 +16,6 @@ inline constexpr int messageBitCount = 77;
 inline constexpr int checkCount = 83;
 inline constexpr int checkEdgeCount = 522;
 inline constexpr int checksPerBit = 3;
-inline constexpr double maximumEvidenceDB = 24.0; // the symbol readers clamp their evidence to this
 
 using CodewordBits = std::array<std::uint8_t, codewordBitCount>;
 
