@@ -1,5 +1,6 @@
 // Process entry: registers the application's identity, then runs the application object.
 #include "app/ui/reruv_iveveda_app.h"
+#include "family/orlune_identity.h"
 #include "support/bundle_info.h"
 
 #include <QApplication>
@@ -17,7 +18,7 @@ int main(int argc, char** argv)
     // Registered before anything reads the user defaults or the data folder: only the application uses
     // the operator's real files.
     velmo::BundleInfo bundle;
-    bundle.identifier = velmo::BundleInfo::velmoIdentifier;
+    bundle.identifier = QString::fromLatin1(velmo::OrluneFamily::velmoBundleID);
     bundle.displayName = "Velmo Varovoz";
     bundle.name = "Velmo Varovoz";
     bundle.version = VELMO_VERSION;

@@ -9,8 +9,6 @@ namespace velmo
 // Identity of the running application. The application's main() registers it; test programs and tools
 // register nothing, which the rest of the system reads as a development build.
 struct BundleInfo {
-    // The application's own identifier, registered by its main() and named in the family table.
-    static inline const QString velmoIdentifier = QStringLiteral("net.orlune.velmo-varovoz");
 
     std::optional<QString> identifier;
     std::optional<QString> displayName;

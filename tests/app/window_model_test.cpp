@@ -1,4 +1,3 @@
-#include "app/help_availability.h"
 #include "app/settings_bridge.h"
 #include "app/window_model.h"
 
@@ -71,21 +70,6 @@ TEST_F(WindowModelTest, SettingsBridgeSharesCallsignAndGrid)
     EXPECT_EQ(defaults.string("digitalOwnCall"), "dl1abc/p");
     EXPECT_FALSE(defaults.contains("station.operatorName"));
     EXPECT_FALSE(defaults.contains("operatorName"));
-}
-
-TEST(HelpAvailabilityTest, FollowsTheStoredIdExactly)
-{
-    struct Case {
-        const char* id;
-        const char* title;
-    };
-    const Case cases[] = {{"G90", "Read-only CAT candidate"},  {"G106", "Read-only CAT candidate"},
-                          {"X6100", "Live CAT paused"},        {"X5105", "Offline CAT tools only"},
-                          {"X6200", "Offline CAT tools only"}, {"g90", "Offline CAT tools only"},
-                          {"G106C", "Offline CAT tools only"}, {"", "Offline CAT tools only"}};
-    for (const auto& c : cases)
-        EXPECT_EQ(helpAvailability(c.id).title, c.title) << c.id;
-    EXPECT_TRUE(helpAvailability("X6100").explanation.startsWith("Live CAT reads for X6100 are temporarily"));
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "app/ui/help_page.h"
 
-#include "app/help_availability.h"
 #include "app/ui/distributor_links.h"
+#include "cat/cat_hardware_safety_policy.h"
 #include "station/catalogue/radio_model.h"
 #include "support/ui/page_frame.h"
 #include "support/ui/style.h"
@@ -107,9 +107,9 @@ QString HelpPage::availabilitySentence(const QString& storedModelID)
 {
     // The catalogue names the model (falling back to the G90), while the availability is asked for the
     // stored id itself, so an unknown id reads as having no profile.
-    const HelpAvailability availability = helpAvailability(storedModelID);
-    return RadioModel::named(storedModelID).id + " CAT availability: " + availability.title + ". " +
-           availability.explanation;
+    const CATReadAvailability availability = CATHardwareSafetyPolicy::availability(storedModelID);
+    return RadioModel::named(storedModelID).id + " CAT availability: " + title(availability) + ". " +
+           explanation(availability);
 }
 
 } // namespace velmo

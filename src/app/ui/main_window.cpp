@@ -156,7 +156,9 @@ QWidget* MainWindow::buildDetail()
 void MainWindow::buildMenus()
 {
     auto* file = menuBar()->addMenu("&File");
-    // Settings window: its menu action joins here with the Settings window.
+    file->addAction("&New Window", QKeySequence::New, this, &MainWindow::newWindowRequested);
+    file->addAction("&Settings…", QKeySequence::Preferences, this, &MainWindow::settingsRequested);
+    file->addSeparator();
     file->addAction("&Close Window", QKeySequence::Close, this, &QWidget::close);
     auto* help = menuBar()->addMenu("&Help");
     help->addAction("Velmo downloads", this, [] { DistributorLinks::open(DistributorLinks::downloads()); });

@@ -31,6 +31,11 @@ class MainWindow : public QMainWindow, public WindowActions
     void selectRadioModel(const QString& modelID) override;
     void refreshPage() override;
 
+  signals:
+    // Menu commands that belong to the application rather than to one window.
+    void newWindowRequested();
+    void settingsRequested();
+
   protected:
     void showEvent(QShowEvent* event) override;
 

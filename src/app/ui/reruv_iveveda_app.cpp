@@ -1,8 +1,11 @@
 #include "app/ui/reruv_iveveda_app.h"
 
+#include "app/settings_bridge.h"
 #include "app/ui/main_window.h"
-#include "support/json_writer.h"
+#include "family/orlune_diagnostics.h"
+#include "family/ui/orlune_settings_view.h"
 
+#include <QJsonDocument>
 #include <QJsonObject>
 
 namespace velmo
@@ -10,24 +13,45 @@ namespace velmo
 
 ReruvIvevedaApp::ReruvIvevedaApp(UserDefaults& defaults) : defaults_(defaults)
 {
-    const QByteArray record = applicationStartRecord();
-    // Diagnostics hook: the record goes to the shared diagnostics log on the channel "operations"
-    // (OrluneDiagnostics::shared().appendJSONLines(record, "operations")), which adds the common keys
-    // and decides whether logging is on.
-    Q_UNUSED(record);
+    // The log adds the common keys and stays off unless the application registered its bundle.
+    OrluneDiagnostics::shared().appendJSONLines(applicationStartRecord(), QStringLiteral("operations"));
 }
 
 QByteArray ReruvIvevedaApp::applicationStartRecord()
 {
-    return writeJson(QJsonObject{{"event", "application-start"}, {"message", "Velmo Varovoz started"}});
+    const QJsonObject record{{"event", "application-start"}, {"message", "Velmo Varovoz started"}};
+    return QJsonDocument(record).toJson(QJsonDocument::Compact);
 }
 
 MainWindow* ReruvIvevedaApp::openWindow()
 {
     auto* window = new MainWindow(defaults_);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(window, &MainWindow::newWindowRequested, window, [this] { openWindow(); });
+    QObject::connect(window, &MainWindow::settingsRequested, window, [this] { showSettings(); });
     window->show();
     return window;
+}
+
+QWidget* ReruvIvevedaApp::showSettings()
+{
+    if (!settings_) {
+        UserDefaults* defaults = &defaults_;
+        OrluneSettingsServices services;
+        services.defaults = defaults;
+        auto* view = new OrluneSettingsView([defaults] { return SettingsBridge::readSettings(*defaults); },
+                                            [defaults](const OrluneSettingValues& values) {
+                                                SettingsBridge::applySettings(values, *defaults);
+                                            },
+                                            services);
+        view->setAttribute(Qt::WA_DeleteOnClose);
+        view->setWindowTitle(QStringLiteral("Settings"));
+        settings_ = view;
+    }
+    settings_->show();
+    settings_->raise();
+    settings_->activateWindow();
+    return settings_;
 }
 
 } // namespace velmo

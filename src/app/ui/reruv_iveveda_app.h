@@ -3,6 +3,8 @@
 #include "support/user_defaults.h"
 
 #include <QByteArray>
+#include <QPointer>
+#include <QWidget>
 
 namespace velmo
 {
@@ -21,9 +23,12 @@ class ReruvIvevedaApp
 
     // A new main window of the window group; it deletes itself when closed.
     MainWindow* openWindow();
+    // The Settings window: one per process, raised when already open.
+    QWidget* showSettings();
 
   private:
     UserDefaults& defaults_;
+    QPointer<QWidget> settings_;
 };
 
 } // namespace velmo

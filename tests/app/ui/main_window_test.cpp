@@ -6,6 +6,7 @@
 #include "common/qt_printers.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QMenuBar>
@@ -179,6 +180,52 @@ TEST_F(MainWindowTest, HelpMenuAndFirstSourceButtonOpenTheSamePage)
     ASSERT_EQ(catcher.opened.size(), 3);
     EXPECT_EQ(catcher.opened[0], catcher.opened[2]);
     EXPECT_NE(catcher.opened[0], catcher.opened[1]);
+}
+
+TEST(HelpPageTest, AvailabilitySentenceNamesTheCatalogueRowAndTheStoredIdsAvailability)
+{
+    struct Case {
+        const char* stored;
+        const char* start;
+    };
+    const Case cases[] = {
+        {"G90", "G90 CAT availability: Read-only CAT candidate. A documented identity profile"},
+        {"G106", "G106 CAT availability: Read-only CAT candidate. "},
+        {"X6100",
+         "X6100 CAT availability: Live CAT paused. Live CAT reads for X6100 are temporarily unavailable."},
+        {"X5105", "X5105 CAT availability: Offline CAT tools only. No documented radio-ID mapping"},
+        {"X6200", "X6200 CAT availability: Offline CAT tools only. "},
+        {"g90", "G90 CAT availability: Offline CAT tools only. "},
+        {"G106C", "G90 CAT availability: Offline CAT tools only. "},
+        {"", "G90 CAT availability: Offline CAT tools only. "},
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(HelpPage::availabilitySentence(c.stored).startsWith(c.start))
+            << c.stored << ": " << HelpPage::availabilitySentence(c.stored).toStdString();
+}
+
+TEST(ReruvIvevedaAppTest, NewWindowAndSettingsCommands)
+{
+    QTemporaryDir dir;
+    UserDefaults defaults(dir.filePath("defaults.ini"));
+    ReruvIvevedaApp app(defaults);
+    MainWindow* first = app.openWindow();
+    emit first->newWindowRequested();
+    QList<MainWindow*> windows;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<MainWindow*>(widget); window && window->isVisible())
+            windows << window;
+    EXPECT_EQ(windows.size(), 2);
+    emit first->settingsRequested();
+    QWidget* settings = app.showSettings();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_TRUE(settings->isVisible());
+    emit first->settingsRequested();
+    EXPECT_EQ(app.showSettings(), settings);
+    settings->close();
+    for (MainWindow* window : windows)
+        window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST(ReruvIvevedaAppTest, StartRecordIsCompactJSON)
