@@ -14,8 +14,9 @@ namespace velmo
 namespace
 {
 
-// Beyond this the batch's positions are far apart (not one search segment): read them one by one.
-constexpr double longestPrefetchSeconds = 40;
+// One search segment with its padding spans 18.2 s; positions spread wider are read one by one, so the
+// memory held stays that of one segment whatever the recording's length.
+constexpr double longestPrefetchSeconds = 20;
 constexpr double highestToneHz = 4000;
 constexpr double lowestToneHz = 200;
 
