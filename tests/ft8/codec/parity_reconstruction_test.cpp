@@ -107,5 +107,29 @@ TEST(FT8ParityReconstructionTest, RefusesWhenTheEvidenceDisagrees)
     EXPECT_FALSE(FT8LDPCDecoder::reconstructFromParity(codeword, evidence));
 }
 
+TEST(FT8ParityReconstructionTest, RefusesTwoCandidatesWithinATenthOfTheEvidence)
+{
+    // The received parity names one codeword and, read with its last bit wrong, the all-zero codeword.
+    // With no information evidence the two score within a tenth of the total; evidence for the
+    // information bits of the all-zero codeword decides for it.
+    const std::string zero(174, '0');
+    std::string raw = zero;
+    raw[173] = '1';
+    for (double informationEvidence : {0.0, 6.0}) {
+        SCOPED_TRACE(informationEvidence);
+        std::vector<double> evidence(174, informationEvidence);
+        for (int k = 91; k < 174; ++k)
+            evidence[k] = 6.0;
+        evidence[173] = -6.0;
+        const auto result = FT8LDPCDecoder::reconstructFromParity(raw, evidence);
+        if (informationEvidence == 0) {
+            EXPECT_FALSE(result);
+        } else {
+            ASSERT_TRUE(result);
+            EXPECT_EQ(*result, (FT8LDPCDecodeResult{FT8LDPCDecodeStatus::validated, 0, 1, 0, zero}));
+        }
+    }
+}
+
 } // namespace
 } // namespace velmo
