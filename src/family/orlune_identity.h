@@ -33,10 +33,10 @@ struct OrluneIdentity {
 // The bundle identifiers of the four family members, as every member's table holds them.
 namespace OrluneFamily
 {
-inline constexpr const char* ombraBundleID = "eu.orlune.OmbraRadioVarovoz";
-inline constexpr const char* marvekBundleID = "eu.orlune.MarvekRadioVarovoz";
-inline constexpr const char* velmoBundleID = "eu.orlune.VelmoVarovoz";
-inline constexpr const char* durvalBundleID = "eu.orlune.DurvalVarovoz";
+inline constexpr const char* ombraBundleID = "net.orlune.ombra-radio-varovoz";
+inline constexpr const char* marvekBundleID = "net.orlune.marvek-radio-varovoz";
+inline constexpr const char* velmoBundleID = "net.orlune.velmo-varovoz";
+inline constexpr const char* durvalBundleID = "net.orlune.durval-varovoz";
 } // namespace OrluneFamily
 
 } // namespace velmo

@@ -1,13 +1,17 @@
 #pragma once
 
+#include "station/frequency_preset.h"
+
+#include <QList>
 #include <QString>
 
 namespace velmo
 {
 
-// Window-local fields of the Station page's preset panel. The preset list and its store join here
-// with the preset store.
+// Window-local fields of the Station page's preset panel.
 struct StationState {
+    // The presets of the selected model, as last loaded or returned by a preset action.
+    QList<FrequencyPreset> frequencyPresets;
     // Name field of the preset entry.
     QString newPresetName;
     // Frequency field (MHz text) of the preset entry.

@@ -18,7 +18,7 @@ namespace velmo
 namespace
 {
 
-const OrluneIdentity identity{"velmo-utility", "Velmo Varovoz", "eu.orlune.VelmoVarovoz", "0.1.0", "1"};
+const OrluneIdentity identity{"velmo-utility", "Velmo Varovoz", "net.orlune.velmo-varovoz", "0.1.0", "1"};
 const QString runID = "E621E1F8-C36C-495A-93FC-0C247A3E6E5F";
 
 class DiagnosticsLog : public ::testing::Test

@@ -1,0 +1,107 @@
+#include "station/station_presets.h"
+
+#include "cat/studio/cat_studio_state.h"
+#include "support/app_localization.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace velmo::StationPresets
+{
+
+void save(StationState& state, const FrequencyPresetStore& store, const QString& model)
+{
+    auto outcome = store.add(model, state.newPresetName, state.newPresetMHz);
+    if (const auto* error = std::get_if<FrequencyPresetError>(&outcome)) {
+        state.presetStatus = AppLocalization::message(message(*error));
+        return;
+    }
+    state.frequencyPresets = std::get<QList<FrequencyPreset>>(outcome);
+    // The MHz text stays so that several presets of one frequency can be named in turn.
+    state.newPresetName.clear();
+    state.presetStatus = AppLocalization::message("Saved for %@. Nothing was sent to the radio.", {model});
+}
+
+void remove(StationState& state, const FrequencyPresetStore& store, const QString& model, const QUuid& id)
+{
+    state.frequencyPresets = store.remove(model, id);
+    state.presetStatus = AppLocalization::message("Preset removed from this Mac.");
+}
+
+void openInCATStudio(const FrequencyPreset& preset, CATStudioState& studio)
+{
+    studio.frequencyProposalMHz = FrequencyPresetStore::mhzText(preset.hertz);
+    studio.frequencyProposalResult =
+        QStringLiteral("Preset loaded. Select Preview to format a frame; nothing will be sent.");
+}
+
+std::optional<QByteArray> prepareExport(StationState& state, const FrequencyPresetStore& store,
+                                        const QString& model)
+{
+    auto outcome = store.exportArchive(model);
+    if (const auto* error = std::get_if<FrequencyPresetArchiveError>(&outcome)) {
+        state.presetStatus =
+            AppLocalization::message("Could not prepare preset backup: %@", {message(*error)});
+        return std::nullopt;
+    }
+    return std::get<QByteArray>(outcome);
+}
+
+QString exportFileName(const QString& model)
+{
+    return "Velmo-Presets-" + model + ".json";
+}
+
+void exportWritten(StationState& state, const QString& startModel, const QString& currentModel,
+                   const QString& path, const std::optional<QString>& error)
+{
+    if (currentModel != startModel)
+        return;
+    state.presetStatus =
+        error ? AppLocalization::message("Could not save preset backup: %@", {*error})
+              : AppLocalization::message("Saved preset backup to %@.", {QFileInfo(path).fileName()});
+}
+
+PresetFileRead readArchiveFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return file.errorString();
+    // One byte past the limit tells an oversize file without reading it whole.
+    const QByteArray bytes = file.read(FrequencyPresetStore::maximumArchiveBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        return file.errorString();
+    return bytes;
+}
+
+void importRead(StationState& state, const FrequencyPresetStore& store, const QString& startModel,
+                const QString& currentModel, const PresetFileRead& read)
+{
+    if (const auto* error = std::get_if<QString>(&read)) {
+        if (currentModel == startModel)
+            state.presetStatus = AppLocalization::message("Could not read preset file: %@", {*error});
+        return;
+    }
+    if (currentModel != startModel) {
+        state.presetStatus =
+            AppLocalization::message("Radio model changed. Select the intended model and import again.");
+        return;
+    }
+    auto outcome = store.importArchive(std::get<QByteArray>(read), startModel);
+    if (const auto* error = std::get_if<FrequencyPresetArchiveError>(&outcome)) {
+        state.presetStatus = AppLocalization::message(message(*error));
+        return;
+    }
+    const FrequencyPresetImportResult& result = std::get<FrequencyPresetImportResult>(outcome);
+    state.frequencyPresets = result.presets;
+    const QString format =
+        result.importedCount == 1
+            ? QStringLiteral(
+                  "Imported %ld preset; skipped %ld already present. Nothing was sent to the radio.")
+            : QStringLiteral(
+                  "Imported %ld presets; skipped %ld already present. Nothing was sent to the radio.");
+    state.presetStatus =
+        AppLocalization::message(format, {qint64(result.importedCount), qint64(result.skippedCount)});
+}
+
+} // namespace velmo::StationPresets

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "station/frequency_preset_store.h"
+#include "station/station_state.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+#include <variant>
+
+namespace velmo
+{
+
+struct CATStudioState;
+
+// The Station page's preset actions on the window state; each leaves one sentence in presetStatus.
+namespace StationPresets
+{
+
+void save(StationState& state, const FrequencyPresetStore& store, const QString& model);
+void remove(StationState& state, const FrequencyPresetStore& store, const QString& model, const QUuid& id);
+
+// Fills CAT Studio's frequency field and result line for an offline frame preview.
+void openInCATStudio(const FrequencyPreset& preset, CATStudioState& studio);
+
+// The archive bytes to save, or (after setting the status) nothing when they cannot be prepared.
+std::optional<QByteArray> prepareExport(StationState& state, const FrequencyPresetStore& store,
+                                        const QString& model);
+QString exportFileName(const QString& model);
+// After the save panel's write: `error` is the write failure, if any. Applied only while the model
+// is still the one the export started with.
+void exportWritten(StationState& state, const QString& startModel, const QString& currentModel,
+                   const QString& path, const std::optional<QString>& error);
+
+// What reading the chosen file gave: at most maximumArchiveBytes + 1 bytes, or the read error.
+using PresetFileRead = std::variant<QByteArray, QString>;
+PresetFileRead readArchiveFile(const QString& path);
+void importRead(StationState& state, const FrequencyPresetStore& store, const QString& startModel,
+                const QString& currentModel, const PresetFileRead& read);
+
+} // namespace StationPresets
+
+} // namespace velmo

@@ -1,0 +1,371 @@
+#include "station/ui/station_page.h"
+
+#include "station/catalogue/radio_model.h"
+#include "station/station_overview.h"
+#include "station/station_presets.h"
+#include "support/file_panels.h"
+#include "support/ui/page_frame.h"
+#include "support/ui/style.h"
+#include "support/ui/symbols.h"
+#include "support/window_settings.h"
+
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace velmo
+{
+
+namespace
+{
+
+void clearLayout(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QLayout* inner = item->layout())
+            clearLayout(inner); // a layout is its own item
+        else
+            delete item->widget();
+        delete item;
+    }
+}
+
+void setTexts(StatusCard* card, const StationStatusCardTexts& texts)
+{
+    card->setTexts(texts.title, texts.value, texts.symbol, texts.detail);
+}
+
+QPushButton* button(const QString& title, const QString& symbol, QWidget* parent)
+{
+    auto* pushButton = new QPushButton(title, parent);
+    if (!symbol.isEmpty())
+        pushButton->setIcon(symbolIcon(symbol));
+    return pushButton;
+}
+
+std::optional<QString> writeAtomically(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return file.errorString();
+    return std::nullopt;
+}
+
+} // namespace
+
+StationPage::StationPage(UserDefaults& defaults, StationState& station,
+                         const FrequencyPresetStore& presetStore, const ShellState& shell,
+                         StationCATLinks links, WindowActions& actions, QWidget* parent)
+    : Page(parent), defaults_(defaults), station_(station), presetStore_(presetStore), shell_(shell),
+      links_(std::move(links)), actions_(actions)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+    column->addWidget(card(buildModelCard()));
+
+    auto* firstRow = new QHBoxLayout;
+    radioConnection_ = statusCard({}, {}, {}, {}, this);
+    radioConnection_->setObjectName("radioConnection");
+    lastProbe_ = statusCard({}, {}, {}, {}, this);
+    lastProbe_->setObjectName("lastProbe");
+    firstRow->addWidget(radioConnection_);
+    firstRow->addWidget(lastProbe_);
+    column->addLayout(firstRow);
+
+    lastReadRow_ = new QWidget(this);
+    auto* secondRow = new QHBoxLayout(lastReadRow_);
+    secondRow->setContentsMargins(0, 0, 0, 0);
+    lastFrequency_ = statusCard({}, {}, {}, {}, lastReadRow_);
+    lastFrequency_->setObjectName("lastFrequency");
+    lastMode_ = statusCard({}, {}, {}, {}, lastReadRow_);
+    lastMode_->setObjectName("lastMode");
+    secondRow->addWidget(lastFrequency_);
+    secondRow->addWidget(lastMode_);
+    column->addWidget(lastReadRow_);
+
+    column->addWidget(card(buildGettingStarted()));
+    column->addWidget(card(buildPresetCard()));
+    refresh();
+}
+
+QString StationPage::selectedModel() const
+{
+    return WindowSettings::selectedRadioModel(defaults_);
+}
+
+QWidget* StationPage::buildModelCard()
+{
+    auto* content = new QWidget;
+    auto* row = new QHBoxLayout(content);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(16);
+    auto* icon = new QLabel(content);
+    icon->setPixmap(symbolIcon("dot.radiowaves.left.and.right").pixmap(44, 44));
+    Style::colored(icon, Style::teal());
+    row->addWidget(icon, 0, Qt::AlignTop);
+
+    auto* column = new QVBoxLayout;
+    auto* heading = new QLabel("Choose your radio", content);
+    Style::title3(heading);
+    column->addWidget(heading);
+    auto* pickerRow = new QHBoxLayout;
+    pickerRow->addWidget(new QLabel("Model", content));
+    modelPicker_ = new QComboBox(content);
+    modelPicker_->setObjectName("modelPicker");
+    modelPicker_->setMaximumWidth(310);
+    for (const RadioModel& model : RadioModel::supportedCatalog())
+        modelPicker_->addItem(model.id, model.id);
+    connect(modelPicker_, &QComboBox::activated, this, [this](int index) {
+        actions_.selectRadioModel(modelPicker_->itemData(index).toString());
+        refresh();
+    });
+    pickerRow->addWidget(modelPicker_, 1);
+    pickerRow->addStretch(1);
+    column->addLayout(pickerRow);
+    familyLine_ = wrappingLabel({}, content);
+    familyLine_->setObjectName("familyLine");
+    Style::secondary(familyLine_);
+    column->addWidget(familyLine_);
+    availabilityTitle_ = wrappingLabel({}, content);
+    availabilityTitle_->setObjectName("availabilityTitle");
+    Style::headline(availabilityTitle_);
+    column->addWidget(availabilityTitle_);
+    availabilityExplanation_ = wrappingLabel({}, content);
+    availabilityExplanation_->setObjectName("availabilityExplanation");
+    Style::caption(availabilityExplanation_);
+    Style::secondary(availabilityExplanation_);
+    column->addWidget(availabilityExplanation_);
+    row->addLayout(column, 1);
+    return content;
+}
+
+QWidget* StationPage::buildGettingStarted()
+{
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* heading = new QLabel("Getting started", content);
+    Style::headline(heading);
+    column->addWidget(heading);
+    gettingStartedSteps_ = new QVBoxLayout;
+    column->addLayout(gettingStartedSteps_);
+    gettingStartedButton_ = new QPushButton(content);
+    gettingStartedButton_->setObjectName("gettingStarted");
+    connect(gettingStartedButton_, &QPushButton::clicked, this,
+            [this] { actions_.showPage(gettingStartedPage_); });
+    column->addWidget(gettingStartedButton_, 0, Qt::AlignLeft);
+    return content;
+}
+
+QWidget* StationPage::buildPresetCard()
+{
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    presetHeading_ = new QLabel(content);
+    Style::headline(presetHeading_);
+    column->addWidget(presetHeading_);
+    auto* note =
+        wrappingLabel("Local planning notes only. Opening a preset in CAT Studio fills its frequency for "
+                      "an offline frame preview; it does not tune or connect to the radio.",
+                      content);
+    Style::caption(note);
+    Style::secondary(note);
+    column->addWidget(note);
+
+    auto* entry = new QHBoxLayout;
+    presetName_ = new QLineEdit(content);
+    presetName_->setObjectName("presetName");
+    presetName_->setPlaceholderText("Preset name");
+    connect(presetName_, &QLineEdit::textEdited, this,
+            [this](const QString& text) { station_.newPresetName = text; });
+    presetMHz_ = new QLineEdit(content);
+    presetMHz_->setObjectName("presetMHz");
+    presetMHz_->setPlaceholderText("Frequency in MHz");
+    presetMHz_->setFixedWidth(170);
+    connect(presetMHz_, &QLineEdit::textEdited, this,
+            [this](const QString& text) { station_.newPresetMHz = text; });
+    auto* save = button("Save preset", "plus", content);
+    save->setObjectName("savePreset");
+    connect(save, &QPushButton::clicked, this, &StationPage::savePreset);
+    connect(presetName_, &QLineEdit::returnPressed, this, &StationPage::savePreset);
+    entry->addWidget(presetName_, 1);
+    entry->addWidget(presetMHz_);
+    entry->addWidget(save);
+    column->addLayout(entry);
+
+    presetStatus_ = wrappingLabel({}, content);
+    presetStatus_->setObjectName("presetStatus");
+    Style::caption(presetStatus_);
+    Style::secondary(presetStatus_);
+    column->addWidget(presetStatus_);
+
+    auto* archiveButtons = new QHBoxLayout;
+    auto* exportButton = button(QStringLiteral("Export presets…"), "square.and.arrow.up", content);
+    exportButton->setObjectName("exportPresets");
+    connect(exportButton, &QPushButton::clicked, this, &StationPage::exportFrequencyPresets);
+    auto* importButton = button(QStringLiteral("Import presets…"), "square.and.arrow.down", content);
+    importButton->setObjectName("importPresets");
+    connect(importButton, &QPushButton::clicked, this, &StationPage::importFrequencyPresets);
+    archiveButtons->addWidget(exportButton);
+    archiveButtons->addWidget(importButton);
+    archiveButtons->addStretch(1);
+    column->addLayout(archiveButtons);
+    auto* mergeNote =
+        wrappingLabel("Import merges presets for this model. Existing entries are kept; duplicate IDs "
+                      "or matching names and frequencies are skipped.",
+                      content);
+    Style::caption(mergeNote);
+    Style::secondary(mergeNote);
+    column->addWidget(mergeNote);
+
+    presetRows_ = new QVBoxLayout;
+    column->addLayout(presetRows_);
+    return content;
+}
+
+void StationPage::rebuildPresetRows(const QString& model)
+{
+    clearLayout(presetRows_);
+    QWidget* host = presetHeading_->parentWidget();
+    if (station_.frequencyPresets.isEmpty()) {
+        auto* empty = new QLabel("No saved frequencies for this model.", host);
+        empty->setObjectName("noPresets");
+        Style::secondary(empty);
+        presetRows_->addWidget(empty);
+        return;
+    }
+    QFont digits = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    for (const FrequencyPreset& preset : station_.frequencyPresets) {
+        auto* row = new QHBoxLayout;
+        auto* text = new QVBoxLayout;
+        auto* name = new QLabel(preset.name, host);
+        name->setObjectName("presetRowName");
+        name->setTextFormat(Qt::PlainText);
+        auto* frequency = new QLabel(FrequencyPresetStore::mhzText(preset.hertz) + " MHz", host);
+        frequency->setObjectName("presetRowFrequency");
+        Style::caption(frequency);
+        Style::secondary(frequency);
+        digits.setPointSizeF(frequency->font().pointSizeF());
+        frequency->setFont(digits);
+        text->addWidget(name);
+        text->addWidget(frequency);
+        row->addLayout(text, 1);
+        auto* open = new QPushButton("Open in CAT Studio", host);
+        open->setObjectName("openInCATStudio");
+        connect(open, &QPushButton::clicked, this, [this, preset] {
+            if (links_.catStudio)
+                StationPresets::openInCATStudio(preset, *links_.catStudio);
+            actions_.showPage(AppPage::cat);
+        });
+        auto* remove = button("Remove", "trash", host);
+        remove->setObjectName("removePreset");
+        // Deferred: the row holding this button is rebuilt by the refresh.
+        connect(remove, &QPushButton::clicked, this, [this, model, id = preset.id] {
+            QTimer::singleShot(0, this, [this, model, id] {
+                StationPresets::remove(station_, presetStore_, model, id);
+                refresh();
+            });
+        });
+        row->addWidget(open);
+        row->addWidget(remove);
+        presetRows_->addLayout(row);
+        auto* divider = new QFrame(host);
+        divider->setFrameShape(QFrame::HLine);
+        divider->setFrameShadow(QFrame::Sunken);
+        presetRows_->addWidget(divider);
+    }
+}
+
+void StationPage::refresh()
+{
+    const QString model = selectedModel();
+    const std::optional<RadioObservation> observation =
+        links_.currentObservation ? links_.currentObservation() : std::nullopt;
+    const StationOverview overview = StationOverview::make(model, observation, shell_.now);
+
+    {
+        const QSignalBlocker block(modelPicker_);
+        modelPicker_->setCurrentIndex(modelPicker_->findData(model)); // -1 for an id outside the catalogue
+    }
+    familyLine_->setText(overview.familyLine);
+    availabilityTitle_->setText(overview.availabilityTitle);
+    availabilityExplanation_->setText(overview.availabilityExplanation);
+    setTexts(radioConnection_, overview.radioConnection);
+    setTexts(lastProbe_, overview.lastProbe);
+    lastReadRow_->setVisible(overview.lastFrequency.has_value());
+    if (overview.lastFrequency && overview.lastMode) {
+        setTexts(lastFrequency_, *overview.lastFrequency);
+        setTexts(lastMode_, *overview.lastMode);
+    }
+
+    clearLayout(gettingStartedSteps_);
+    for (const QString& step : overview.gettingStartedSteps)
+        gettingStartedSteps_->addWidget(wrappingLabel(step, gettingStartedButton_->parentWidget()));
+    gettingStartedButton_->setText(overview.gettingStartedButton);
+    gettingStartedPage_ = overview.gettingStartedPage;
+
+    presetHeading_->setText("Saved frequencies · " + model);
+    if (presetName_->text() != station_.newPresetName)
+        presetName_->setText(station_.newPresetName);
+    if (presetMHz_->text() != station_.newPresetMHz)
+        presetMHz_->setText(station_.newPresetMHz);
+    presetStatus_->setText(station_.presetStatus);
+    rebuildPresetRows(model);
+}
+
+void StationPage::savePreset()
+{
+    StationPresets::save(station_, presetStore_, selectedModel());
+    refresh();
+}
+
+void StationPage::exportFrequencyPresets()
+{
+    const QString model = selectedModel();
+    const std::optional<QByteArray> bytes = StationPresets::prepareExport(station_, presetStore_, model);
+    if (!bytes) {
+        refresh();
+        return;
+    }
+    FilePanelRequest request;
+    request.title = QStringLiteral("Export presets");
+    request.nameFilters = {QStringLiteral("JSON (*.json)")};
+    request.suggestedName = StationPresets::exportFileName(model);
+    FilePanels::current().save(request, this, [this, model, bytes = *bytes](std::optional<QString> path) {
+        if (!path || path->isEmpty())
+            return;
+        // The file holds the presets of the model Export was pressed for, whatever is selected now.
+        const std::optional<QString> error = writeAtomically(*path, bytes);
+        QTimer::singleShot(0, this, [this, model, path = *path, error] {
+            StationPresets::exportWritten(station_, model, selectedModel(), path, error);
+            refresh();
+        });
+    });
+}
+
+void StationPage::importFrequencyPresets()
+{
+    const QString model = selectedModel();
+    FilePanelRequest request;
+    request.title = QStringLiteral("Import presets");
+    request.nameFilters = {QStringLiteral("JSON (*.json)")};
+    FilePanels::current().open(request, this, [this, model](std::optional<QString> path) {
+        if (!path || path->isEmpty())
+            return;
+        const StationPresets::PresetFileRead read = StationPresets::readArchiveFile(*path);
+        QTimer::singleShot(0, this, [this, model, read] {
+            StationPresets::importRead(station_, presetStore_, model, selectedModel(), read);
+            refresh();
+        });
+    });
+}
+
+} // namespace velmo

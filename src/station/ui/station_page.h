@@ -1,0 +1,71 @@
+#pragma once
+
+#include "station/frequency_preset_store.h"
+#include "station/station_cat_links.h"
+#include "station/station_state.h"
+#include "support/shell_state.h"
+#include "support/ui/page.h"
+#include "support/user_defaults.h"
+#include "support/window_actions.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace velmo
+{
+
+class StatusCard;
+
+// The Station page: model choice, CAT availability and the last probe at a glance, pointers to the
+// CAT pages, and the model's frequency presets. It never opens a port or sends anything to the radio.
+class StationPage : public Page
+{
+    Q_OBJECT
+  public:
+    StationPage(UserDefaults& defaults, StationState& station, const FrequencyPresetStore& presetStore,
+                const ShellState& shell, StationCATLinks links, WindowActions& actions,
+                QWidget* parent = nullptr);
+
+    void refresh() override;
+
+    void savePreset();
+    void exportFrequencyPresets();
+    void importFrequencyPresets();
+
+  private:
+    QWidget* buildModelCard();
+    QWidget* buildGettingStarted();
+    QWidget* buildPresetCard();
+    void rebuildPresetRows(const QString& model);
+    QString selectedModel() const;
+
+    UserDefaults& defaults_;
+    StationState& station_;
+    const FrequencyPresetStore& presetStore_;
+    const ShellState& shell_;
+    StationCATLinks links_;
+    WindowActions& actions_;
+
+    QComboBox* modelPicker_ = nullptr;
+    QLabel* familyLine_ = nullptr;
+    QLabel* availabilityTitle_ = nullptr;
+    QLabel* availabilityExplanation_ = nullptr;
+    StatusCard* radioConnection_ = nullptr;
+    StatusCard* lastProbe_ = nullptr;
+    QWidget* lastReadRow_ = nullptr;
+    StatusCard* lastFrequency_ = nullptr;
+    StatusCard* lastMode_ = nullptr;
+    QVBoxLayout* gettingStartedSteps_ = nullptr;
+    QPushButton* gettingStartedButton_ = nullptr;
+    AppPage gettingStartedPage_ = AppPage::cat;
+    QLabel* presetHeading_ = nullptr;
+    QLineEdit* presetName_ = nullptr;
+    QLineEdit* presetMHz_ = nullptr;
+    QLabel* presetStatus_ = nullptr;
+    QVBoxLayout* presetRows_ = nullptr;
+};
+
+} // namespace velmo

@@ -1,0 +1,169 @@
+#include "station/ui/station_page.h"
+
+#include "cat/cat_hardware_safety_policy.h"
+#include "cat/studio/cat_studio_state.h"
+#include "common/fake_file_panels.h"
+#include "support/ui/page_frame.h"
+#include "support/window_settings.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace velmo
+{
+namespace
+{
+
+// Plays the window: records page switches, stores the model and reloads the presets like the
+// window's model change does.
+class FakeWindow : public WindowActions
+{
+  public:
+    FakeWindow(UserDefaults& defaults, StationState& station, FrequencyPresetStore& store)
+        : defaults_(defaults), station_(station), store_(store)
+    {
+    }
+    void showPage(AppPage page) override { shown.append(page); }
+    void selectRadioModel(const QString& modelID) override
+    {
+        WindowSettings::setSelectedRadioModel(modelID, defaults_);
+        station_.frequencyPresets = store_.load(modelID);
+    }
+    void refreshPage() override {}
+    QList<AppPage> shown;
+
+  private:
+    UserDefaults& defaults_;
+    StationState& station_;
+    FrequencyPresetStore& store_;
+};
+
+class StationPageTest : public ::testing::Test
+{
+  protected:
+    QTemporaryDir dir;
+    UserDefaults defaults{dir.filePath("defaults.ini")};
+    FrequencyPresetStore store{defaults};
+    StationState station;
+    ShellState shell;
+    CATStudioState studio;
+    FakeWindow window{defaults, station, store};
+    std::unique_ptr<StationPage> page;
+
+    void SetUp() override
+    {
+        page = std::make_unique<StationPage>(defaults, station, store, shell, links(), window);
+    }
+    StationCATLinks links()
+    {
+        return StationCATLinks{[] { return std::optional<RadioObservation>(); }, &studio};
+    }
+
+    template <typename T> T* child(const char* name) { return page->findChild<T*>(name); }
+    QString label(const char* name) { return child<QLabel>(name)->text(); }
+    void settle()
+    {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    }
+    void typeAndSave(const QString& name, const QString& mhz)
+    {
+        child<QLineEdit>("presetName")->setText(name);
+        emit child<QLineEdit>("presetName")->textEdited(name);
+        child<QLineEdit>("presetMHz")->setText(mhz);
+        emit child<QLineEdit>("presetMHz")->textEdited(mhz);
+        child<QPushButton>("savePreset")->click();
+    }
+};
+
+TEST_F(StationPageTest, ModelPickerAndGettingStartedFollowTheModel)
+{
+    auto* picker = child<QComboBox>("modelPicker");
+    QStringList ids;
+    for (int i = 0; i < picker->count(); ++i)
+        ids.append(picker->itemText(i));
+    EXPECT_EQ(ids, (QStringList{"G90", "G106", "X5105", "X6100", "X6200"}));
+    EXPECT_EQ(picker->currentText(), "G90");
+    EXPECT_EQ(child<QPushButton>("gettingStarted")->text(), "Open CAT Connection");
+    child<QPushButton>("gettingStarted")->click();
+
+    emit picker->activated(3);
+    EXPECT_EQ(WindowSettings::selectedRadioModel(defaults), "X6100");
+    EXPECT_EQ(label("familyLine"), "Portable SDR  ·  Portable HF/6 m SDR");
+    const QString paused = title(CATReadAvailability::pausedAfterTXIndication);
+    EXPECT_EQ(label("availabilityTitle"), paused);
+    EXPECT_TRUE(child<StatusCard>("radioConnection")->findChildren<QLabel*>().size() > 0);
+    bool cardShowsAvailability = false;
+    for (QLabel* l : child<StatusCard>("radioConnection")->findChildren<QLabel*>())
+        cardShowsAvailability = cardShowsAvailability || l->text() == paused;
+    EXPECT_TRUE(cardShowsAvailability);
+    EXPECT_FALSE(child<QWidget>("lastFrequency")->isVisibleTo(page.get()));
+    child<QPushButton>("gettingStarted")->click();
+    EXPECT_EQ(window.shown, (QList<AppPage>{AppPage::connection, AppPage::cat}));
+
+    // An id outside the catalogue selects no entry and still keys the presets.
+    WindowSettings::setSelectedRadioModel("X9", defaults);
+    page->refresh();
+    EXPECT_EQ(picker->currentIndex(), -1);
+    EXPECT_EQ(label("familyLine"), "HF transceiver  ·  20 W HF SDR");
+}
+
+TEST_F(StationPageTest, SaveRemoveAndOpenInCATStudio)
+{
+    EXPECT_EQ(label("noPresets"), "No saved frequencies for this model.");
+    typeAndSave("FT8 calling", "14.074");
+    EXPECT_EQ(label("presetStatus"), "Saved for G90. Nothing was sent to the radio.");
+    EXPECT_TRUE(child<QLineEdit>("presetName")->text().isEmpty());
+    EXPECT_EQ(child<QLineEdit>("presetMHz")->text(), "14.074");
+    EXPECT_EQ(label("presetRowName"), "FT8 calling");
+    EXPECT_EQ(label("presetRowFrequency"), "14.074000 MHz");
+
+    child<QPushButton>("openInCATStudio")->click();
+    EXPECT_EQ(studio.frequencyProposalMHz, "14.074000");
+    EXPECT_EQ(studio.frequencyProposalResult,
+              "Preset loaded. Select Preview to format a frame; nothing will be sent.");
+    EXPECT_EQ(window.shown, QList<AppPage>{AppPage::cat});
+
+    child<QPushButton>("removePreset")->click();
+    settle();
+    EXPECT_EQ(label("presetStatus"), "Preset removed from this Mac.");
+    EXPECT_TRUE(store.load("G90").isEmpty());
+    EXPECT_NE(child<QLabel>("noPresets"), nullptr);
+}
+
+TEST_F(StationPageTest, ExportThenImportThroughThePanels)
+{
+    typeAndSave("FT8", "14.074");
+    auto panels = fakes::FakeFilePanels::install();
+    const QString path = dir.filePath("Velmo-Presets-G90.json");
+    panels->answers.push_back(path);
+    child<QPushButton>("exportPresets")->click();
+    settle();
+    EXPECT_EQ(panels->requests.at(0).request.suggestedName, "Velmo-Presets-G90.json");
+    EXPECT_EQ(label("presetStatus"), "Saved preset backup to Velmo-Presets-G90.json.");
+    ASSERT_TRUE(QFile::exists(path));
+
+    panels->answers.push_back(path);
+    child<QPushButton>("importPresets")->click();
+    settle();
+    EXPECT_EQ(label("presetStatus"),
+              "Imported 0 presets; skipped 1 already present. Nothing was sent to the radio.");
+
+    // The model changes while the open panel is up: nothing is imported.
+    panels->answers.push_back(path);
+    child<QPushButton>("importPresets")->click();
+    window.selectRadioModel("G106");
+    settle();
+    EXPECT_EQ(label("presetStatus"), "Radio model changed. Select the intended model and import again.");
+    EXPECT_TRUE(store.load("G106").isEmpty());
+}
+
+} // namespace
+} // namespace velmo
