@@ -6,7 +6,8 @@
 namespace velmo
 {
 
-WindowModel::WindowModel(UserDefaults& defaults, QObject* parent) : QObject(parent), defaults_(defaults)
+WindowModel::WindowModel(UserDefaults& defaults, QObject* parent)
+    : QObject(parent), presetStore(defaults), defaults_(defaults)
 {
     // 1. Model-independent fields start at their initial values (the member initialisers); the status
     //    sentences pass through the formatter, which returns them unchanged without arguments.
@@ -17,6 +18,7 @@ WindowModel::WindowModel(UserDefaults& defaults, QObject* parent) : QObject(pare
     lastModel_ = WindowSettings::selectedRadioModel(defaults_);
     // 4.-7. Per-model loads for lastModel_: connection settings, CAT read lock and incident, frequency
     //    presets, audio input choice; each arrives with its store.
+    station.frequencyPresets = presetStore.load(lastModel_);
 
     connect(&defaults_, &UserDefaults::changed, this, &WindowModel::defaultsChanged);
 }
@@ -93,7 +95,7 @@ void WindowModel::resetLiveReceiveForModelChange(const QString& newModel)
 
 void WindowModel::reloadPresetsForModelChange(const QString& newModel)
 {
-    // frequencyPresets = presetStore.load(newModel) comes first, with the preset store.
+    station.frequencyPresets = presetStore.load(newModel);
     station.presetStatus = AppLocalization::message(
         QStringLiteral("Showing local presets for %@. Nothing will be sent to the radio."), {newModel});
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "station/frequency_preset_store.h"
 #include "station/station_state.h"
 #include "support/shell_state.h"
 #include "support/user_defaults.h"
@@ -36,6 +37,7 @@ class WindowModel : public QObject
 
     ShellState shell;
     StationState station;
+    FrequencyPresetStore presetStore;
 
   signals:
     // Window state changed outside a page's own action: the shown page redraws.

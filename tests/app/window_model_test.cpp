@@ -1,5 +1,6 @@
 #include "app/settings_bridge.h"
 #include "app/window_model.h"
+#include "support/window_settings.h"
 
 #include "common/qt_printers.h"
 
@@ -54,6 +55,26 @@ TEST_F(WindowModelTest, ModelChangeRunsInEveryWindowOnlyWhenTheIdChanges)
     EXPECT_EQ(second.selectedRadioModel(), "x6100");
     EXPECT_EQ(second.station.presetStatus,
               "Showing local presets for x6100. Nothing will be sent to the radio.");
+}
+
+TEST_F(WindowModelTest, PresetsLoadForTheStartingModelAndReloadOnAModelChange)
+{
+    FrequencyPresetStore store(defaults);
+    ASSERT_TRUE(std::holds_alternative<QList<FrequencyPreset>>(store.add("X6100", "FT8", "14.074")));
+    WindowSettings::setSelectedRadioModel("X6100", defaults);
+    WindowModel model(defaults);
+    ASSERT_EQ(model.station.frequencyPresets.size(), 1);
+
+    model.station.newPresetName = "typed";
+    model.station.newPresetMHz = "7.074";
+    model.selectRadioModel("G90");
+    EXPECT_TRUE(model.station.frequencyPresets.isEmpty());
+    EXPECT_EQ(model.station.presetStatus, "Showing local presets for G90. Nothing will be sent to the radio.");
+    // The entry fields belong to the operator and survive the change.
+    EXPECT_EQ(model.station.newPresetName, "typed");
+    EXPECT_EQ(model.station.newPresetMHz, "7.074");
+    model.selectRadioModel("X6100");
+    EXPECT_EQ(model.station.frequencyPresets, store.load("X6100"));
 }
 
 TEST_F(WindowModelTest, SettingsBridgeSharesCallsignAndGrid)

@@ -2,6 +2,7 @@
 
 #include "app/ui/help_page.h"
 #include "app/window_model.h"
+#include "station/ui/station_page.h"
 #include "support/ui/page_frame.h"
 #include "support/ui/style.h"
 
@@ -44,9 +45,13 @@ Page* makePage(AppPage page, PageContext& context, QWidget* parent)
     case AppPage::cw:
     case AppPage::voice:
         return new PlannedPage(page, parent);
+    case AppPage::station:
+        // The CAT pages fill the links: currentObservation from the window's current observation and
+        // catStudio with the CAT Studio page's fields.
+        return new StationPage(context.model.defaults(), context.model.station, context.model.presetStore,
+                               context.model.shell, StationCATLinks{}, context.actions, parent);
     case AppPage::help:
         return new HelpPage(context.model.defaults(), parent);
-    case AppPage::station:
     case AppPage::dx:
     case AppPage::digital:
     case AppPage::logbook:

@@ -1,5 +1,6 @@
 #include "app/ui/help_page.h"
 #include "app/ui/main_window.h"
+#include "station/ui/station_page.h"
 #include "app/ui/reruv_iveveda_app.h"
 #include "support/bundle_info.h"
 
@@ -114,6 +115,8 @@ TEST_F(MainWindowTest, EveryPageSwitchesThroughTheSidebar)
             EXPECT_TRUE(labelText(shown, "plannedSentence").startsWith(title(page) + " will be enabled"));
         else if (page == AppPage::help)
             EXPECT_NE(qobject_cast<HelpPage*>(shown), nullptr);
+        else if (page == AppPage::station)
+            EXPECT_NE(qobject_cast<StationPage*>(shown), nullptr);
         else
             EXPECT_EQ(labelText(shown, "emptyPageTitle"), title(page));
     }
@@ -128,7 +131,7 @@ TEST_F(MainWindowTest, DeselectingShowsTheStationPage)
     click(row("Help"), Qt::ControlModifier);
     EXPECT_FALSE(window->model().shell.page.has_value());
     EXPECT_EQ(labelText(window.get(), "pageTitle"), "Station");
-    EXPECT_EQ(labelText(window->currentPage(), "emptyPageTitle"), "Station");
+    EXPECT_NE(qobject_cast<StationPage*>(window->currentPage()), nullptr);
 }
 
 TEST_F(MainWindowTest, HelpPageFollowsTheSelectedModel)
