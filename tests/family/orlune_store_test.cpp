@@ -54,8 +54,6 @@ TEST(OrluneIdentity, ComesFromTheBundleOrReadsAsDevelopment)
     EXPECT_EQ(
         OrluneIdentity::current(velmo),
         (OrluneIdentity{"velmo-utility", "Velmo", OrluneFamily::velmoBundleID, "0.1.0", "development"}));
-    velmo.identifier = BundleInfo::velmoIdentifier;
-    EXPECT_EQ(OrluneIdentity::current(velmo).appID, "velmo-utility");
     velmo.displayName = "Velmo Varovoz";
     velmo.identifier = "org.example.other";
     EXPECT_EQ(OrluneIdentity::current(velmo).appName, "Velmo Varovoz");

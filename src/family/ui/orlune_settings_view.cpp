@@ -7,12 +7,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -294,11 +296,14 @@ void OrluneSettingsView::runExport(const QString& destination)
 {
     exporting_ = true;
     render();
-    auto finish = [this](const QString& status) {
-        status_ = status;
-        exporting_ = false;
-        render();
-        emit exportFinished();
+    // The archive is finished even when the window closes meanwhile; only the report needs the view.
+    auto finish = [view = QPointer<OrluneSettingsView>(this)](const QString& status) {
+        if (!view)
+            return;
+        view->status_ = status;
+        view->exporting_ = false;
+        view->render();
+        emit view->exportFinished();
     };
     if (const OrluneStoreStatus failure = OrluneStore::createPrivateDirectory(services_.root + "/Logs")) {
         finish(failure->description());
@@ -307,7 +312,8 @@ void OrluneSettingsView::runExport(const QString& destination)
     // Built under a fresh name and moved over the destination only when complete, so a failed export
     // leaves an earlier archive untouched and zip never merges into it.
     const QString building = LogExport::temporaryArchivePath(destination);
-    AsyncToolProcess::run(LogExport::zipRequest(services_.root, building, services_.zipProgram), this,
+    AsyncToolProcess::run(LogExport::zipRequest(services_.root, building, services_.zipProgram),
+                          QCoreApplication::instance(),
                           [finish, building, destination](ToolProcessOutcome outcome) {
                               if (const auto* error = std::get_if<ToolProcessError>(&outcome)) {
                                   QFile::remove(building);

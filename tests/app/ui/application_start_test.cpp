@@ -20,7 +20,7 @@ TEST(ApplicationStart, WritesTheStartRecordOnTheOperationsChannel)
     QTemporaryDir dir;
     AppPaths::setApplicationSupportRoot(dir.path());
     BundleInfo bundle;
-    bundle.identifier = BundleInfo::velmoIdentifier;
+    bundle.identifier = QString::fromLatin1(OrluneFamily::velmoBundleID);
     bundle.displayName = "Velmo Varovoz";
     bundle.version = "0.1.0";
     bundle.build = "7";

@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -193,6 +194,23 @@ TEST_F(SettingsWindow, ExportZipsTheLogsFolderUnderLogs)
     EXPECT_TRUE(names.filter(".jsonl").size() == 1);
     EXPECT_EQ(QDir(dir.filePath("out")).entryList(QDir::Files | QDir::Hidden),
               QStringList{"Orlune-Logs.zip"});
+}
+
+TEST_F(SettingsWindow, ClosingTheWindowDoesNotStopTheExport)
+{
+    auto panels = fakes::FakeFilePanels::install();
+    const QString destination = dir.filePath("Orlune-Logs.zip");
+    panels->answers.push_back(destination);
+    auto view = makeView();
+    view->exportLogs();
+    while (!view->exporting())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    view.reset();
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFile::exists(destination) && waited.elapsed() < 20'000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    EXPECT_FALSE(zipEntryNames(destination).isEmpty());
 }
 
 TEST_F(SettingsWindow, FailingToolShowsItsOutputAndTheButtonComesBack)
