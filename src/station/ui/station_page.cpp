@@ -306,9 +306,12 @@ void StationPage::refresh()
         setTexts(lastMode_, *overview.lastMode);
     }
 
-    clearLayout(gettingStartedSteps_);
-    for (const QString& step : overview.gettingStartedSteps)
-        gettingStartedSteps_->addWidget(wrappingLabel(step, gettingStartedButton_->parentWidget()));
+    if (shownSteps_ != overview.gettingStartedSteps) {
+        shownSteps_ = overview.gettingStartedSteps;
+        clearLayout(gettingStartedSteps_);
+        for (const QString& step : overview.gettingStartedSteps)
+            gettingStartedSteps_->addWidget(wrappingLabel(step, gettingStartedButton_->parentWidget()));
+    }
     gettingStartedButton_->setText(overview.gettingStartedButton);
     gettingStartedPage_ = overview.gettingStartedPage;
 
@@ -318,7 +321,11 @@ void StationPage::refresh()
     if (presetMHz_->text() != station_.newPresetMHz)
         presetMHz_->setText(station_.newPresetMHz);
     presetStatus_->setText(station_.presetStatus);
-    rebuildPresetRows(model);
+    const auto shown = std::make_pair(model, station_.frequencyPresets);
+    if (shownPresets_ != shown) {
+        shownPresets_ = shown;
+        rebuildPresetRows(model);
+    }
 }
 
 void StationPage::savePreset()

@@ -8,6 +8,9 @@
 #include "support/user_defaults.h"
 #include "support/window_actions.h"
 
+#include <optional>
+#include <utility>
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -66,6 +69,10 @@ class StationPage : public Page
     QLineEdit* presetMHz_ = nullptr;
     QLabel* presetStatus_ = nullptr;
     QVBoxLayout* presetRows_ = nullptr;
+    // What the rebuilt parts last showed: the 3-second redraw leaves them alone while unchanged, so a
+    // button is never replaced under the operator's pointer.
+    std::optional<std::pair<QString, QList<FrequencyPreset>>> shownPresets_;
+    QStringList shownSteps_;
 };
 
 } // namespace velmo
