@@ -92,6 +92,7 @@ StationPage::StationPage(UserDefaults& defaults, StationState& station,
 
     column->addWidget(card(buildGettingStarted()));
     column->addWidget(card(buildPresetCard()));
+    column->addStretch(1); // spare height stays below the cards
     refresh();
 }
 
@@ -310,7 +311,7 @@ void StationPage::refresh()
         shownSteps_ = overview.gettingStartedSteps;
         clearLayout(gettingStartedSteps_);
         for (const QString& step : overview.gettingStartedSteps)
-            gettingStartedSteps_->addWidget(wrappingLabel(step, gettingStartedButton_->parentWidget()));
+            gettingStartedSteps_->addWidget(new QLabel(step, gettingStartedButton_->parentWidget()));
     }
     gettingStartedButton_->setText(overview.gettingStartedButton);
     gettingStartedPage_ = overview.gettingStartedPage;
