@@ -218,8 +218,9 @@ ToolProcessOutcome runBlocking(const ToolProcessRequest& request, ToolProcessLif
             killed = true;
         }
     };
-    auto readAvailable = [&] {
-        for (;;) {
+    // Bounded so that a tool writing without pause still lets the loop enforce the time limit.
+    auto readAvailable = [&](int maximumReads) {
+        for (int reads = 0; reads < maximumReads; ++reads) {
             const ssize_t count = read(readEnd.get(), chunk.data(), chunk.size());
             if (count > 0) {
                 const qsizetype room = maximumOutputBytes - collected.size();
@@ -248,7 +249,7 @@ ToolProcessOutcome runBlocking(const ToolProcessRequest& request, ToolProcessLif
             pollfd entry{readEnd.get(), POLLIN, 0};
             const int ready = ::poll(&entry, 1, sliceMilliseconds);
             if (ready > 0)
-                readAvailable();
+                readAvailable(16);
         } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(sliceMilliseconds));
         }
@@ -259,7 +260,7 @@ ToolProcessOutcome runBlocking(const ToolProcessRequest& request, ToolProcessLif
             // Whatever the tool wrote is in the pipe by now; a descendant holding the pipe open
             // must not keep the run waiting for an end of file.
             if (waitStatus && pipeOpen) {
-                readAvailable();
+                readAvailable(256);
                 pipeOpen = false;
             }
         }

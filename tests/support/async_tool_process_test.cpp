@@ -90,6 +90,10 @@ TEST(AsyncToolProcess, PassesArgumentsAndEnvironmentAsGiven)
 TEST(AsyncToolProcess, TimeLimitTerminatesWithoutFailing)
 {
     EXPECT_EQ(expectResult(runNow(shell("exec sleep 30", 0.2))).status, SIGTERM);
+    // A tool that never stops writing is stopped all the same, its output capped.
+    const ToolProcessResult endless = expectResult(runNow(shell("exec yes", 0.3)));
+    EXPECT_EQ(endless.status, SIGTERM);
+    EXPECT_EQ(endless.output.size(), 256'000);
 }
 
 TEST(AsyncToolProcess, ToolIgnoringTerminateIsKilledAfterGrace)
