@@ -1,0 +1,329 @@
+#include "cat/ui/attempt_panels.h"
+
+#include "cat/ui/cat_ui_parts.h"
+#include "cat/window/cat_window_controller.h"
+#include "support/file_panels.h"
+#include "support/ui/page_frame.h"
+#include "support/ui/style.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velmo
+{
+
+using namespace CATUi;
+
+namespace
+{
+const QString kDot = QStringLiteral(" \u00B7 ");
+
+QString idList(const std::vector<std::uint16_t>& ids)
+{
+    QStringList texts;
+    for (auto id : ids)
+        texts << QString::asprintf("0x%04X", unsigned(id));
+    return texts.join(QStringLiteral(", "));
+}
+
+QFrame* divider()
+{
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+} // namespace
+
+QString shortDateTime(const QDateTime& time)
+{
+    const QDateTime local = time.toLocalTime();
+    const QLocale locale;
+    return locale.toString(local.date(), QStringLiteral("MMM d, yyyy")) + u' ' +
+           locale.toString(local.time(), QLocale::ShortFormat);
+}
+
+PortComparisonCard::PortComparisonCard(CATWindowController& controller, QWidget* parent)
+    : QWidget(parent), controller_(controller)
+{
+    auto* column = new QVBoxLayout;
+    column->addWidget(headline("Compare tested port candidates"));
+    column->addWidget(
+        secondaryText("Summary of manual attempts in this window, grouped by selected profile and "
+                      "port. A matching CI-V ID does not prove the printed radio, CAT channel or PTT "
+                      "wiring."));
+    rows_ = new QVBoxLayout;
+    column->addLayout(rows_);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(card(column));
+}
+
+void PortComparisonCard::refresh()
+{
+    while (QLayoutItem* item = rows_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const auto metadata = controller_.serialPorts().metadataByPath();
+    for (const auto& summary : controller_.state().attemptHistory.portSummaries()) {
+        auto* row = new QWidget;
+        auto* lines = new QVBoxLayout(row);
+        lines->setContentsMargins(0, 4, 0, 4);
+        lines->addWidget(resultText(summary.model + kDot + summary.port));
+        auto* status = wrappingLabel(summary.candidateStatus());
+        QFont medium = status->font();
+        medium.setWeight(QFont::Medium);
+        status->setFont(medium);
+        lines->addWidget(status);
+        auto* latest = caption(QStringLiteral("Latest attempt ") + shortDateTime(summary.latestAt) +
+                               QStringLiteral(": ") + summary.latestOutcome);
+        lines->addWidget(latest);
+        lines->addWidget(
+            caption(QStringLiteral("Attempts: %1 \u00B7 Matching IDs: %2 \u00B7 Other IDs: %3 \u00B7 "
+                                   "Without ID: %4 \u00B7 Full status: %5")
+                        .arg(summary.attemptCount)
+                        .arg(summary.matchingIDCount)
+                        .arg(summary.mismatchedIDCount)
+                        .arg(summary.withoutIDCount)
+                        .arg(summary.statusCount)));
+        if (!summary.observedIDs.empty()) {
+            auto* ids = caption(QStringLiteral("CI-V IDs seen: ") + idList(summary.observedIDs), false);
+            ids->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+            lines->addWidget(ids);
+        }
+        if (const auto found = metadata.find(summary.port); found != metadata.end())
+            lines->addWidget(caption(found->summary()));
+        rows_->addWidget(row);
+        rows_->addWidget(divider());
+    }
+}
+
+// One collapsible attempt: its label lines, and when expanded the observation
+// picker, the note, copy and save, and the full report.
+class AttemptRow : public QWidget
+{
+  public:
+    AttemptRow(CATWindowController& controller, const QUuid& id, QWidget* parent = nullptr)
+        : QWidget(parent), controller_(controller), id_(id)
+    {
+        setObjectName("attempt-" + id.toString(QUuid::WithoutBraces));
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 4, 0, 4);
+        auto* header = new QHBoxLayout;
+        toggle_ = new QToolButton;
+        toggle_->setObjectName("expand");
+        toggle_->setArrowType(Qt::RightArrow);
+        toggle_->setAutoRaise(true);
+        header->addWidget(toggle_, 0, Qt::AlignTop);
+        auto* label = new QVBoxLayout;
+        title_ = wrappingLabel({});
+        title_->setTextFormat(Qt::PlainText);
+        port_ = caption({});
+        port_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        outcome_ = caption({});
+        observed_ = caption({}, false);
+        observed_->setObjectName("observed");
+        label->addWidget(title_);
+        label->addWidget(port_);
+        label->addWidget(outcome_);
+        label->addWidget(observed_);
+        header->addLayout(label, 1);
+        layout->addLayout(header);
+
+        details_ = new QWidget;
+        auto* details = new QVBoxLayout(details_);
+        details->setContentsMargins(24, 0, 0, 0);
+        details->addWidget(
+            caption("What did you observe at the radio during this attempt? The app cannot measure "
+                    "PTT safety."));
+        auto* pickerRow = new QHBoxLayout;
+        pickerRow->addWidget(new QLabel("Radio PTT behavior"));
+        picker_ = new QComboBox;
+        picker_->setObjectName("pttObservation");
+        for (auto observation : allOperatorPTTObservations)
+            picker_->addItem(rawValue(observation));
+        pickerRow->addWidget(picker_);
+        pickerRow->addStretch();
+        details->addLayout(pickerRow);
+        note_ = new QLineEdit;
+        note_->setObjectName("observationNote");
+        note_->setPlaceholderText("Optional observation note");
+        details->addWidget(note_);
+        auto* buttons = new QHBoxLayout;
+        auto* copy = button("Copy report", "doc.on.doc");
+        copy->setObjectName("copyReport");
+        auto* save = button(QString::fromUtf8("Save report…"), "square.and.arrow.down");
+        save->setObjectName("saveReport");
+        buttons->addWidget(copy);
+        buttons->addWidget(save);
+        buttons->addStretch();
+        details->addLayout(buttons);
+        report_ = resultText();
+        report_->setObjectName("exportReport");
+        QFont small = report_->font();
+        small.setPointSizeF(small.pointSizeF() * 0.85);
+        report_->setFont(small);
+        details->addWidget(report_);
+        details_->setVisible(false);
+        layout->addWidget(details_);
+
+        connect(toggle_, &QToolButton::clicked, this, [this] {
+            details_->setVisible(!details_->isVisible());
+            toggle_->setArrowType(details_->isVisible() ? Qt::DownArrow : Qt::RightArrow);
+        });
+        connect(picker_, &QComboBox::activated, this, [this](int index) {
+            controller_.setPTTObservation(id_, allOperatorPTTObservations[size_t(index)]);
+        });
+        connect(note_, &QLineEdit::textEdited, this,
+                [this](const QString& text) { controller_.setObservationNote(id_, text); });
+        connect(copy, &QPushButton::clicked, this, [this] {
+            if (const ProbeAttempt* attempt = controller_.state().attemptHistory.find(id_))
+                QGuiApplication::clipboard()->setText(attempt->exportReport());
+        });
+        connect(save, &QPushButton::clicked, this, [this] {
+            const ProbeAttempt* attempt = controller_.state().attemptHistory.find(id_);
+            if (!attempt)
+                return;
+            const ProbeAttempt value = *attempt;
+            FilePanelRequest request;
+            request.title = QStringLiteral("Save report");
+            request.nameFilters = {QStringLiteral("Plain text (*.txt)")};
+            request.suggestedName = value.suggestedFilename();
+            CATWindowController* controller = &controller_;
+            FilePanels::current().save(request, controller, [controller, value](std::optional<QString> path) {
+                if (path)
+                    controller->saveReport(value, *path);
+            });
+        });
+    }
+
+    void update(const ProbeAttempt& attempt)
+    {
+        setText(title_, attempt.action + kDot + attempt.model + kDot + shortDateTime(attempt.startedAt));
+        setText(port_, attempt.port);
+        setText(outcome_, attempt.outcome);
+        const bool observed = attempt.pttObservation != OperatorPTTObservation::notRecorded;
+        observed_->setVisible(observed);
+        setText(observed_, QStringLiteral("Operator observed: ") + rawValue(attempt.pttObservation));
+        if (attempt.pttObservation == OperatorPTTObservation::unexpectedTransmit)
+            Style::colored(observed_, Style::orange());
+        else
+            Style::secondary(observed_);
+        {
+            const QSignalBlocker block(picker_);
+            picker_->setCurrentIndex(int(attempt.pttObservation));
+        }
+        note_->setVisible(observed);
+        if (note_->text() != attempt.observationNote && !note_->hasFocus())
+            note_->setText(attempt.observationNote);
+        setText(report_, attempt.exportReport());
+    }
+
+  private:
+    CATWindowController& controller_;
+    QUuid id_;
+    QToolButton* toggle_;
+    QLabel* title_;
+    QLabel* port_;
+    QLabel* outcome_;
+    QLabel* observed_;
+    QWidget* details_;
+    QComboBox* picker_;
+    QLineEdit* note_;
+    QLabel* report_;
+};
+
+RecentAttemptsCard::RecentAttemptsCard(CATWindowController& controller, QWidget* parent)
+    : QWidget(parent), controller_(controller)
+{
+    auto* column = new QVBoxLayout;
+    auto* header = new QHBoxLayout;
+    header->addWidget(headline("Recent CAT attempts"));
+    header->addStretch();
+    auto* clear = button("Clear history", "trash");
+    clear->setObjectName("clearHistory");
+    header->addWidget(clear);
+    column->addLayout(header);
+    auto* actions = new QHBoxLayout;
+    auto* copyAll = button("Copy all reports", "doc.on.doc");
+    copyAll->setObjectName("copyAllReports");
+    auto* saveAll = button(QString::fromUtf8("Save all reports…"), "square.and.arrow.down");
+    saveAll->setObjectName("saveAllReports");
+    actions->addWidget(copyAll);
+    actions->addWidget(saveAll);
+    actions->addStretch();
+    column->addLayout(actions);
+    column->addWidget(
+        caption("Up to 20 attempts are kept in this window until you close it or clear them. Reports "
+                "include local port paths and CI-V frames; only Save writes one to disk."));
+    rows_ = new QVBoxLayout;
+    column->addLayout(rows_);
+    saveMessage_ = caption({}, false);
+    saveMessage_->setObjectName("reportSaveMessage");
+    saveMessage_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addWidget(saveMessage_);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(card(column));
+
+    connect(clear, &QPushButton::clicked, &controller_, &CATWindowController::clearHistory);
+    connect(copyAll, &QPushButton::clicked, this,
+            [this] { QGuiApplication::clipboard()->setText(controller_.prepareBundle().first); });
+    connect(saveAll, &QPushButton::clicked, this, &RecentAttemptsCard::saveHistoryBundle);
+}
+
+void RecentAttemptsCard::saveHistoryBundle()
+{
+    const auto [text, name] = controller_.prepareBundle();
+    FilePanelRequest request;
+    request.title = QStringLiteral("Save all reports");
+    request.nameFilters = {QStringLiteral("Plain text (*.txt)")};
+    request.suggestedName = name;
+    CATWindowController* controller = &controller_;
+    FilePanels::current().save(request, controller, [controller, text = text](std::optional<QString> path) {
+        if (path)
+            controller->saveBundle(text, *path);
+    });
+}
+
+void RecentAttemptsCard::refresh()
+{
+    const auto& attempts = controller_.state().attemptHistory.attempts();
+    std::map<QUuid, AttemptRow*> kept;
+    for (const auto& attempt : attempts) {
+        auto found = rowByID_.find(attempt.id);
+        AttemptRow* row =
+            found != rowByID_.end() ? found->second : new AttemptRow(controller_, attempt.id, this);
+        if (found != rowByID_.end())
+            rowByID_.erase(found);
+        kept[attempt.id] = row;
+        row->update(attempt);
+    }
+    for (auto& [id, row] : rowByID_) {
+        row->hide();
+        row->deleteLater();
+    }
+    rowByID_ = kept;
+    // Lay the rows out newest first.
+    while (QLayoutItem* item = rows_->takeAt(0))
+        delete item;
+    for (const auto& attempt : attempts)
+        rows_->addWidget(rowByID_[attempt.id]);
+    const QString& message = controller_.state().reportSaveMessage;
+    setText(saveMessage_, message);
+    saveMessage_->setVisible(!message.isEmpty());
+}
+
+} // namespace velmo

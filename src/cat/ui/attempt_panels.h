@@ -1,0 +1,48 @@
+// The lower half of the CAT Connection page: the per-port comparison and the
+// recent attempts with their observations, copy and save actions.
+#pragma once
+
+#include <QUuid>
+#include <QWidget>
+#include <map>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace velmo
+{
+
+class CATWindowController;
+class AttemptRow;
+
+class PortComparisonCard : public QWidget
+{
+    Q_OBJECT
+  public:
+    explicit PortComparisonCard(CATWindowController& controller, QWidget* parent = nullptr);
+    void refresh();
+
+  private:
+    CATWindowController& controller_;
+    QVBoxLayout* rows_;
+};
+
+class RecentAttemptsCard : public QWidget
+{
+    Q_OBJECT
+  public:
+    explicit RecentAttemptsCard(CATWindowController& controller, QWidget* parent = nullptr);
+    void refresh();
+    void saveHistoryBundle();
+
+  private:
+    CATWindowController& controller_;
+    QVBoxLayout* rows_;
+    std::map<QUuid, AttemptRow*> rowByID_;
+    QLabel* saveMessage_;
+};
+
+// Date and time of an attempt or incident as shown on the pages: abbreviated date and standard time, local.
+QString shortDateTime(const QDateTime& time);
+
+} // namespace velmo

@@ -1,0 +1,423 @@
+#include "cat/ui/cat_connection_page.h"
+
+#include "cat/cat_hardware_safety_policy.h"
+#include "cat/ui/attempt_panels.h"
+#include "cat/ui/cat_ui_parts.h"
+#include "cat/window/cat_window_controller.h"
+#include "station/catalogue/radio_model.h"
+#include "support/ui/page_frame.h"
+#include "support/ui/style.h"
+#include "support/ui/symbols.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace velmo
+{
+
+using namespace CATUi;
+
+namespace
+{
+
+const QList<int> kSpeeds = {9600, 19200, 38400, 115200};
+const QList<int> kWaits = {1, 2, 3, 5, 10};
+
+QString lockedHeaderText(CATReadAvailability availability)
+{
+    if (availability == CATReadAvailability::candidateForReadOnlyTest)
+        return QStringLiteral(
+            "After a matching radio ID, the app can read frequency and mode. Opening a serial port "
+            "can change DTR/RTS lines; verify the cable and radio behavior before a deliberate "
+            "read.");
+    return QStringLiteral(
+        "Port details and settings can be inspected without opening a radio port. Live CAT reads "
+        "are unavailable for this model.");
+}
+
+QLineEdit* noteField(const QString& placeholder, const char* name)
+{
+    auto* field = new QLineEdit;
+    field->setPlaceholderText(placeholder);
+    field->setObjectName(name);
+    return field;
+}
+
+} // namespace
+
+CATConnectionPage::CATConnectionPage(CATWindowController& controller, QWidget* parent)
+    : Page(parent), controller_(controller)
+{
+    // The page exists only while shown; its cable-confirmation handler runs meanwhile.
+    controller_.setConnectionPageShown(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    header_ = notice("CAT connection", {});
+    layout->addWidget(header_);
+    x6100Notice_ = notice("X6100 live CAT reads paused", CATHardwareSafetyPolicy::x6100Explanation);
+    layout->addWidget(x6100Notice_);
+    lockBanner_ = buildLockBanner();
+    layout->addWidget(lockBanner_);
+    layout->addWidget(buildPortsCard());
+    layout->addWidget(buildGuidanceCard());
+    detailsCard_ = buildDetailsCard();
+    layout->addWidget(detailsCard_);
+    layout->addWidget(buildProbeCard());
+    comparison_ = new PortComparisonCard(controller_);
+    layout->addWidget(comparison_);
+    attempts_ = new RecentAttemptsCard(controller_);
+    layout->addWidget(attempts_);
+
+    connect(&controller_, &CATWindowController::changed, this, &CATConnectionPage::refresh);
+    refresh();
+}
+
+CATConnectionPage::~CATConnectionPage()
+{
+    controller_.setConnectionPageShown(false);
+}
+
+QWidget* CATConnectionPage::buildLockBanner()
+{
+    auto* banner = new QFrame;
+    banner->setObjectName("lockBanner");
+    banner->setStyleSheet("#lockBanner { background: rgba(255, 149, 0, 31); border-radius: 12px; }");
+    auto* row = new QHBoxLayout(banner);
+    row->setContentsMargins(16, 16, 16, 16);
+    auto* symbol = new QLabel;
+    symbol->setPixmap(symbolIcon("exclamationmark.triangle.fill").pixmap(24, 24));
+    Style::colored(symbol, Style::orange());
+    row->addWidget(symbol, 0, Qt::AlignTop);
+    auto* stack = new QVBoxLayout;
+    stack->addWidget(
+        wrappingLabel("Unexpected transmit indication reported. CAT reads are locked across app "
+                      "restarts. Inspect the radio and control-line behavior before any further test. "
+                      "The app did not measure this event."));
+    incident_ = caption({}, false);
+    incident_->setObjectName("incident");
+    incident_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    stack->addWidget(incident_);
+    row->addLayout(stack, 1);
+    return banner;
+}
+
+QWidget* CATConnectionPage::buildPortsCard()
+{
+    auto* column = new QVBoxLayout;
+    auto* header = new QHBoxLayout;
+    header->addWidget(headline("Available serial ports"));
+    header->addStretch();
+    auto* refresh = button("Refresh", "arrow.clockwise");
+    refresh->setObjectName("refreshPorts");
+    header->addWidget(refresh);
+    column->addLayout(header);
+    pickerRow_ = new QWidget;
+    auto* pickerRow = new QHBoxLayout(pickerRow_);
+    pickerRow->setContentsMargins(0, 0, 0, 0);
+    pickerRow->addWidget(new QLabel("Port"));
+    portPicker_ = new QComboBox;
+    portPicker_->setObjectName("portPicker");
+    pickerRow->addWidget(portPicker_, 1);
+    column->addWidget(pickerRow_);
+    portRows_ = new QVBoxLayout;
+    column->addLayout(portRows_);
+    portCount_ = caption({});
+    column->addWidget(portCount_);
+    noPorts_ = secondaryText("No CAT serial-port candidates were found.");
+    noPorts_->setObjectName("noPorts");
+    column->addWidget(noPorts_);
+    missingPort_ = caption({});
+    missingPort_->setObjectName("missingPort");
+    missingPort_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    column->addWidget(missingPort_);
+
+    connect(refresh, &QPushButton::clicked, &controller_, &CATWindowController::refreshPorts);
+    connect(portPicker_, &QComboBox::activated, this,
+            [this](int index) { controller_.setPortPath(portPicker_->itemData(index).toString()); });
+    return card(column);
+}
+
+QWidget* CATConnectionPage::buildGuidanceCard()
+{
+    auto* column = new QVBoxLayout;
+    guidanceTitle_ = headline({});
+    guidanceNote_ = wrappingLabel({});
+    guidanceNote_->setTextFormat(Qt::PlainText);
+    column->addWidget(guidanceTitle_);
+    column->addWidget(guidanceNote_);
+    column->addWidget(
+        secondaryText("Use the radio manual to confirm cable, CAT mode and serial speed. Disconnect "
+                      "other software from the same port before future CAT tests."));
+    return card(column);
+}
+
+QWidget* CATConnectionPage::buildDetailsCard()
+{
+    auto* column = new QVBoxLayout;
+    column->addWidget(headline("Details for this radio test"));
+    column->addWidget(
+        caption("Optional details you read from the radio and cable. They are included in new CAT "
+                "reports as your notes; the app cannot verify them. They stay in this window only."));
+    printedModel_ = noteField("Model printed on the radio", "printedModel");
+    firmwareShown_ = noteField("Firmware shown on the radio", "firmwareShown");
+    cable_ = noteField("CAT cable or adapter", "cableDescription");
+    column->addWidget(printedModel_);
+    column->addWidget(firmwareShown_);
+    column->addWidget(cable_);
+    column->addWidget(caption("Reports include the first 120 characters of each field."));
+    const auto notesChanged = [this] {
+        controller_.setOperatorRadioNotes({printedModel_->text(), firmwareShown_->text(), cable_->text()});
+    };
+    for (QLineEdit* field : {printedModel_, firmwareShown_, cable_})
+        connect(field, &QLineEdit::textEdited, this, notesChanged);
+    return card(column);
+}
+
+QWidget* CATConnectionPage::buildProbeCard()
+{
+    auto* column = new QVBoxLayout;
+    column->addWidget(headline("Check radio connection"));
+    noProfile_ = secondaryText({});
+    noProfile_->setObjectName("noProfile");
+    column->addWidget(noProfile_);
+
+    profileControls_ = new QWidget;
+    auto* controls = new QVBoxLayout(profileControls_);
+    controls->setContentsMargins(0, 0, 0, 0);
+    auto* addressRow = new QHBoxLayout;
+    addressRow->addWidget(new QLabel("Radio address (2 hex digits)"));
+    address_ = new QLineEdit;
+    address_->setObjectName("address");
+    addressRow->addWidget(address_);
+    suggestion_ = button({});
+    suggestion_->setObjectName("useSuggestion");
+    addressRow->addWidget(suggestion_);
+    addressRow->addStretch();
+    controls->addLayout(addressRow);
+    auto* pickers = new QFormLayout;
+    speed_ = new QComboBox;
+    speed_->setObjectName("speed");
+    for (int speed : kSpeeds)
+        speed_->addItem(QString::number(speed) + QStringLiteral(" baud"), speed);
+    timeout_ = new QComboBox;
+    timeout_->setObjectName("timeout");
+    for (int wait : kWaits)
+        timeout_->addItem(QString::number(wait) +
+                              (wait == 1 ? QStringLiteral(" second") : QStringLiteral(" seconds")),
+                          wait);
+    pickers->addRow("Serial speed", speed_);
+    pickers->addRow("Response wait per query", timeout_);
+    controls->addLayout(pickers);
+    expectedID_ = caption({});
+    expectedID_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    controls->addWidget(expectedID_);
+    cableConfirmed_ = new QCheckBox("Opening my CAT port cannot key PTT or CW via DTR/RTS");
+    cableConfirmed_->setObjectName("cableConfirmed");
+    controls->addWidget(cableConfirmed_);
+
+    optionalReads_ = new QWidget;
+    auto* reads = new QVBoxLayout(optionalReads_);
+    reads->setContentsMargins(0, 0, 0, 0);
+    auto* readsTitle = new QLabel("Extra reads for Read radio status");
+    QFont semibold = readsTitle->font();
+    semibold.setWeight(QFont::DemiBold);
+    readsTitle->setFont(semibold);
+    reads->addWidget(readsTitle);
+    readTRX_ = new QCheckBox("Reported RX/TX state");
+    readTRX_->setObjectName("readTRXStatus");
+    readSMeter_ = new QCheckBox("Raw S-meter value");
+    readSMeter_->setObjectName("readSMeter");
+    readVoltage_ = new QCheckBox("Raw voltage-meter value");
+    readVoltage_->setObjectName("readVoltageMeter");
+    reads->addWidget(readTRX_);
+    reads->addWidget(readSMeter_);
+    reads->addWidget(readVoltage_);
+    reads->addWidget(
+        caption("All three start off for each model. Select only readings you need; these choices are "
+                "not saved."));
+    controls->addWidget(optionalReads_);
+
+    buttonRow_ = new QWidget;
+    auto* buttons = new QHBoxLayout(buttonRow_);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    identify_ = button("Identify radio", "checkmark.shield");
+    identify_->setObjectName("identify");
+    readStatus_ = button("Read radio status", "waveform.path.ecg");
+    readStatus_->setObjectName("readStatus");
+    buttons->addWidget(identify_);
+    buttons->addWidget(readStatus_);
+    buttons->addStretch();
+    controls->addWidget(buttonRow_);
+    x6100Line_ = caption("X6100 live reads are paused while the brief TX indication is investigated.", false);
+    Style::colored(x6100Line_, Style::orange());
+    controls->addWidget(x6100Line_);
+    stop_ = button("Stop current read", "stop.circle");
+    stop_->setObjectName("stop");
+    controls->addWidget(stop_, 0, Qt::AlignLeft);
+    controls->addWidget(
+        caption("Identify radio sends only the CI-V ID query. Read radio status follows a matching ID "
+                "with frequency and mode, then only the extra readings selected above. Each button "
+                "opens the selected port once."));
+    column->addWidget(profileControls_);
+
+    status_ = resultText();
+    status_->setObjectName("probeStatus");
+    column->addWidget(status_);
+
+    connect(address_, &QLineEdit::textEdited, &controller_, &CATWindowController::setAddressHex);
+    connect(suggestion_, &QPushButton::clicked, &controller_, &CATWindowController::useSuggestedAddress);
+    connect(speed_, &QComboBox::activated, this,
+            [this](int index) { controller_.setBaudRate(speed_->itemData(index).toInt()); });
+    connect(timeout_, &QComboBox::activated, this,
+            [this](int index) { controller_.setResponseTimeout(timeout_->itemData(index).toInt()); });
+    connect(cableConfirmed_, &QCheckBox::toggled, this, [this](bool on) {
+        if (!refreshing_)
+            controller_.setCableConfirmed(on);
+    });
+    connect(readTRX_, &QCheckBox::toggled, this, [this](bool on) {
+        if (!refreshing_)
+            controller_.setReadTRXStatus(on);
+    });
+    connect(readSMeter_, &QCheckBox::toggled, this, [this](bool on) {
+        if (!refreshing_)
+            controller_.setReadSMeter(on);
+    });
+    connect(readVoltage_, &QCheckBox::toggled, this, [this](bool on) {
+        if (!refreshing_)
+            controller_.setReadVoltageMeter(on);
+    });
+    const auto run = [this](bool includeStatus) {
+        if (const auto profile = RadioProbeProfile::forModel(controller_.state().selectedRadioModel))
+            controller_.runProbe(*profile, includeStatus);
+    };
+    connect(identify_, &QPushButton::clicked, this, [run] { run(false); });
+    connect(readStatus_, &QPushButton::clicked, this, [run] { run(true); });
+    connect(stop_, &QPushButton::clicked, &controller_, &CATWindowController::stopProbe);
+    return card(column);
+}
+
+void CATConnectionPage::refreshPorts()
+{
+    const SerialPortCatalog& catalog = controller_.serialPorts();
+    const QStringList ports = catalog.ports();
+    const auto metadata = catalog.metadataByPath();
+    const QString& chosen = controller_.state().connectionSettings.portPath;
+    {
+        const QSignalBlocker block(portPicker_);
+        portPicker_->clear();
+        portPicker_->addItem("Choose a port", QString());
+        for (const QString& port : ports)
+            portPicker_->addItem(port, port);
+        const int index = portPicker_->findData(chosen);
+        portPicker_->setCurrentIndex(index < 0 ? 0 : index);
+    }
+    while (QLayoutItem* item = portRows_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const QString& port : ports) {
+        auto* path = caption(port, false);
+        path->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        portRows_->addWidget(path);
+        const auto found = metadata.find(port);
+        portRows_->addWidget(
+            caption(found != metadata.end() ? found->summary() : QStringLiteral("USB details unavailable")));
+    }
+    pickerRow_->setVisible(!ports.isEmpty());
+    portCount_->setVisible(!ports.isEmpty());
+    setText(portCount_,
+            QString::number(ports.size()) +
+                QStringLiteral(" port(s) found. USB interface numbers identify channels of the adapter, "
+                               "not which one is CAT. The port opens only when you press a probe "
+                               "button."));
+    noPorts_->setVisible(ports.isEmpty());
+}
+
+void CATConnectionPage::refresh()
+{
+    refreshing_ = true;
+    const CATWindowState& state = controller_.state();
+    const QString& model = state.selectedRadioModel;
+    const bool blocked = CATHardwareSafetyPolicy::liveReadBlocked(model);
+
+    header_->setTexts("CAT connection", lockedHeaderText(CATHardwareSafetyPolicy::availability(model)));
+    x6100Notice_->setVisible(blocked);
+    lockBanner_->setVisible(state.catReadLocked || state.attemptHistory.hasUnexpectedTransmit());
+    if (state.catReadIncident) {
+        setText(incident_, QStringLiteral("First reported incident: ") + state.catReadIncident->model +
+                               QStringLiteral(" \u00B7 ") + state.catReadIncident->port +
+                               QStringLiteral(" \u00B7 ") + shortDateTime(state.catReadIncident->recordedAt));
+    } else {
+        setText(incident_,
+                QStringLiteral("Incident details were recorded outside this app or before this build. The "
+                               "safety lock remains active."));
+    }
+
+    refreshPorts();
+    missingPort_->setVisible(state.selectedPortMissing);
+    setText(missingPort_, QStringLiteral("Saved port unavailable: ") + state.connectionSettings.portPath);
+
+    const QString modelID = RadioModel::named(model).id;
+    setText(guidanceTitle_, QStringLiteral("Model guidance: ") + modelID);
+    setText(guidanceNote_, RadioModel::named(model).connectionNote);
+
+    detailsCard_->setEnabled(!state.probeInProgress);
+    for (auto [field, text] : {std::pair{printedModel_, state.operatorRadioNotes.printedModel},
+                               std::pair{firmwareShown_, state.operatorRadioNotes.firmwareShown},
+                               std::pair{cable_, state.operatorRadioNotes.cableDescription}}) {
+        if (field->text() != text)
+            field->setText(text);
+    }
+
+    const auto profile = RadioProbeProfile::forModel(model);
+    noProfile_->setVisible(!profile);
+    profileControls_->setVisible(profile.has_value());
+    setText(noProfile_, QStringLiteral("This build has no documented radio-ID profile for ") + modelID +
+                            QStringLiteral(". Live probing is unavailable for this model."));
+    if (profile) {
+        if (address_->text() != state.connectionSettings.addressHex)
+            address_->setText(state.connectionSettings.addressHex);
+        suggestion_->setVisible(profile->suggestedAddress.has_value());
+        if (profile->suggestedAddress)
+            suggestion_->setText(
+                QString::asprintf("Use Hamlib suggestion %02X", unsigned(*profile->suggestedAddress)));
+        {
+            const QSignalBlocker blockSpeed(speed_);
+            const QSignalBlocker blockTimeout(timeout_);
+            speed_->setCurrentIndex(speed_->findData(state.connectionSettings.baudRate));
+            timeout_->setCurrentIndex(timeout_->findData(state.connectionSettings.responseTimeoutSeconds));
+        }
+        setText(expectedID_,
+                QString::asprintf("Expected documented ID for %s: 0x%04X",
+                                  profile->model.toUtf8().constData(), unsigned(profile->expectedID)));
+        cableConfirmed_->setChecked(state.catCableConfirmed);
+        cableConfirmed_->setEnabled(!state.catReadLocked && !blocked);
+        readTRX_->setChecked(state.readTRXStatus);
+        readSMeter_->setChecked(state.readSMeter);
+        readVoltage_->setChecked(state.readVoltageMeter);
+        optionalReads_->setEnabled(!state.probeInProgress);
+        buttonRow_->setEnabled(!state.probeInProgress);
+        identify_->setEnabled(controller_.probeButtonsEnabled());
+        readStatus_->setEnabled(controller_.statusReadEnabled());
+        x6100Line_->setVisible(model == QStringLiteral("X6100"));
+        stop_->setVisible(state.probeInProgress);
+    }
+    setText(status_, state.probeStatus);
+
+    const bool hasAttempts = !state.attemptHistory.attempts().empty();
+    comparison_->setVisible(hasAttempts);
+    attempts_->setVisible(hasAttempts);
+    comparison_->refresh();
+    attempts_->refresh();
+    refreshing_ = false;
+}
+
+} // namespace velmo

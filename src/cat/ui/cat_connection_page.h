@@ -1,0 +1,83 @@
+// CAT Connection: ports with USB details, the model's settings and guidance,
+// the operator's notes and cable confirmation, and the one-shot probe buttons.
+// Only the two probe buttons ever open the serial port.
+#pragma once
+
+#include "support/ui/page.h"
+
+#include <QStringList>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace velmo
+{
+
+class CATWindowController;
+class NoticeCard;
+class PortComparisonCard;
+class RecentAttemptsCard;
+
+class CATConnectionPage : public Page
+{
+    Q_OBJECT
+  public:
+    explicit CATConnectionPage(CATWindowController& controller, QWidget* parent = nullptr);
+    ~CATConnectionPage() override;
+
+    void refresh() override;
+
+  private:
+    QWidget* buildLockBanner();
+    QWidget* buildPortsCard();
+    QWidget* buildGuidanceCard();
+    QWidget* buildDetailsCard();
+    QWidget* buildProbeCard();
+    void refreshPorts();
+
+    CATWindowController& controller_;
+    bool refreshing_ = false;
+    NoticeCard* header_;
+    NoticeCard* x6100Notice_;
+    QWidget* lockBanner_;
+    QLabel* incident_;
+    QWidget* pickerRow_;
+    QComboBox* portPicker_;
+    QVBoxLayout* portRows_;
+    QLabel* portCount_;
+    QLabel* noPorts_;
+    QLabel* missingPort_;
+    QStringList shownPorts_;
+    QLabel* guidanceTitle_;
+    QLabel* guidanceNote_;
+    QWidget* detailsCard_;
+    QLineEdit* printedModel_;
+    QLineEdit* firmwareShown_;
+    QLineEdit* cable_;
+    QLabel* noProfile_;
+    QWidget* profileControls_;
+    QLineEdit* address_;
+    QPushButton* suggestion_;
+    QComboBox* speed_;
+    QComboBox* timeout_;
+    QLabel* expectedID_;
+    QCheckBox* cableConfirmed_;
+    QWidget* optionalReads_;
+    QCheckBox* readTRX_;
+    QCheckBox* readSMeter_;
+    QCheckBox* readVoltage_;
+    QWidget* buttonRow_;
+    QPushButton* identify_;
+    QPushButton* readStatus_;
+    QLabel* x6100Line_;
+    QPushButton* stop_;
+    QLabel* status_;
+    PortComparisonCard* comparison_;
+    RecentAttemptsCard* attempts_;
+};
+
+} // namespace velmo

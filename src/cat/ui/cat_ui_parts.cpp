@@ -1,0 +1,64 @@
+#include "cat/ui/cat_ui_parts.h"
+
+#include "support/ui/page_frame.h"
+#include "support/ui/style.h"
+#include "support/ui/symbols.h"
+
+#include <QFontDatabase>
+#include <QLabel>
+#include <QPushButton>
+
+namespace velmo::CATUi
+{
+
+QLabel* headline(const QString& text, QWidget* parent)
+{
+    auto* label = wrappingLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    Style::headline(label);
+    return label;
+}
+
+QLabel* caption(const QString& text, bool secondary, QWidget* parent)
+{
+    auto* label = wrappingLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    Style::caption(label);
+    if (secondary)
+        Style::secondary(label);
+    return label;
+}
+
+QLabel* secondaryText(const QString& text, QWidget* parent)
+{
+    auto* label = wrappingLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    Style::secondary(label);
+    return label;
+}
+
+QLabel* resultText(const QString& text, QWidget* parent)
+{
+    auto* label = wrappingLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QPushButton* button(const QString& title, const QString& symbol, QWidget* parent)
+{
+    auto* push = new QPushButton(title, parent);
+    if (!symbol.isEmpty())
+        push->setIcon(symbolIcon(symbol));
+    return push;
+}
+
+void setText(QLabel* label, const QString& text)
+{
+    if (label->text() != text)
+        label->setText(text);
+}
+
+} // namespace velmo::CATUi

@@ -1,0 +1,493 @@
+#include "cat/window/cat_window_controller.h"
+
+#include "cat/cat_hardware_safety_policy.h"
+#include "cat/report/probe_diagnostic.h"
+#include "cat/window/cat_attempt_record.h"
+#include "support/background.h"
+
+#include <QFileInfo>
+#include <QMetaObject>
+#include <chrono>
+#include <cmath>
+#include <mutex>
+
+namespace velmo
+{
+
+namespace
+{
+
+const QString kResetSentence = QStringLiteral("No identity probe has been run with these settings.");
+const QString kLockedSentence = QStringLiteral(
+    "CAT reads locked after unexpected TX/CW. Inspect the radio and cable before any further test.");
+const QString kCableRemovedSentence =
+    QStringLiteral("CAT cable confirmation removed. Any active read is stopping.");
+const QString kCatChannel = QStringLiteral("cat");
+constexpr size_t kMaximumTraceEvents = 64;
+
+double uptimeSeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
+
+// Everything a probe and its report need, taken on the main thread at the start.
+struct CATWindowController::ProbeRequest {
+    RadioConnectionSettings settings;
+    std::uint8_t address = 0;
+    QString model;
+    RadioProbeProfile profile;
+    bool includeStatus = false;
+    RadioProbeReads reads;
+    QStringList optionalReads;
+    QString version;
+    OperatorRadioNotes operatorNotes;
+    std::optional<QString> portSummary;
+    std::shared_ptr<ProbeCancellationToken> token;
+    QDateTime startedAt;
+    double startUptime = 0;
+    int generation = 0;
+};
+
+struct CATWindowController::ProbeOutcome {
+    RadioProbeOutcome result;
+    QDateTime completedAt;
+    double durationSeconds = 0;
+    std::vector<ProbeTraceEvent> events;
+    bool truncated = false;
+};
+
+CATWindowController::CATWindowController(CATWindowServices services, const QString& selectedModel,
+                                         QObject* parent)
+    : QObject(parent), services_(std::move(services))
+{
+    state_.selectedRadioModel = selectedModel;
+    state_.connectionSettings = services_.settingsStore.load(selectedModel);
+    state_.catReadLocked = services_.safetyStore.isLocked();
+    state_.catReadIncident = services_.safetyStore.incident();
+    connect(services_.serialPorts, &SerialPortCatalog::portsChanged, this,
+            [this] { handlePortList(services_.serialPorts->ports()); });
+}
+
+bool CATWindowController::portListed(const QString& path) const
+{
+    return services_.serialPorts->ports().contains(path);
+}
+
+void CATWindowController::finish(bool cableWasConfirmed)
+{
+    if (connectionPageShown_ && cableWasConfirmed && !state_.catCableConfirmed) {
+        resetProbe();
+        state_.probeStatus = (state_.catReadLocked || state_.attemptHistory.hasUnexpectedTransmit())
+                                 ? kLockedSentence
+                                 : kCableRemovedSentence;
+    }
+    emit changed();
+}
+
+void CATWindowController::applyConnectionSettings(const RadioConnectionSettings& updated)
+{
+    if (updated == state_.connectionSettings)
+        return;
+    const bool cable = state_.catCableConfirmed;
+    const bool portChanged = updated.portPath != state_.connectionSettings.portPath;
+    state_.connectionSettings = updated;
+    CATStudio::connectionSettingsChanged(state_.studio);
+    services_.settingsStore.save(updated, state_.selectedRadioModel);
+    resetProbe();
+    if (portChanged) {
+        state_.catCableConfirmed = false;
+        state_.selectedPortMissing = false;
+        handlePortList(services_.serialPorts->ports());
+    }
+    finish(cable);
+}
+
+void CATWindowController::setPortPath(const QString& path)
+{
+    RadioConnectionSettings updated = state_.connectionSettings;
+    updated.portPath = path;
+    applyConnectionSettings(updated);
+}
+
+void CATWindowController::setAddressHex(const QString& text)
+{
+    RadioConnectionSettings updated = state_.connectionSettings;
+    updated.addressHex = text;
+    applyConnectionSettings(updated);
+}
+
+void CATWindowController::setBaudRate(int baud)
+{
+    RadioConnectionSettings updated = state_.connectionSettings;
+    updated.baudRate = baud;
+    applyConnectionSettings(updated);
+}
+
+void CATWindowController::setResponseTimeout(int seconds)
+{
+    RadioConnectionSettings updated = state_.connectionSettings;
+    updated.responseTimeoutSeconds = seconds;
+    applyConnectionSettings(updated);
+}
+
+void CATWindowController::useSuggestedAddress()
+{
+    const auto profile = RadioProbeProfile::forModel(state_.selectedRadioModel);
+    if (!profile || !profile->suggestedAddress)
+        return;
+    setAddressHex(QString::asprintf("%02X", unsigned(*profile->suggestedAddress)));
+}
+
+void CATWindowController::resetProbe()
+{
+    if (state_.activeProbeCancellation)
+        state_.activeProbeCancellation->cancel();
+    ++state_.probeGeneration;
+    state_.observation.reset();
+    state_.probeStatus = kResetSentence;
+}
+
+void CATWindowController::handlePortList(const QStringList& ports)
+{
+    const bool cable = state_.catCableConfirmed;
+    const QString& path = state_.connectionSettings.portPath;
+    if (path.isEmpty()) {
+        state_.selectedPortMissing = false;
+        finish(cable);
+        return;
+    }
+    const bool listed = ports.contains(path);
+    if (listed && state_.selectedPortMissing)
+        state_.probeStatus =
+            QStringLiteral("The selected serial port reappeared. Confirm the cable before probing again.");
+    if (!listed && !state_.selectedPortMissing) {
+        resetProbe();
+        state_.catCableConfirmed = false;
+        state_.probeStatus =
+            QStringLiteral("The selected serial port disappeared. Reconnect the cable and choose an "
+                           "available port before probing again.");
+    }
+    state_.selectedPortMissing = !listed;
+    finish(cable);
+}
+
+StatusReadReadiness CATWindowController::statusReadReadiness() const
+{
+    return state_.attemptHistory.statusReadReadiness(state_.selectedRadioModel, state_.connectionSettings);
+}
+
+std::optional<RadioObservation> CATWindowController::currentObservation() const
+{
+    if (state_.observation &&
+        state_.observation->belongsTo(state_.selectedRadioModel, state_.connectionSettings))
+        return state_.observation;
+    return std::nullopt;
+}
+
+void CATWindowController::setConnectionPageShown(bool shown)
+{
+    connectionPageShown_ = shown;
+}
+
+void CATWindowController::setCableConfirmed(bool confirmed)
+{
+    if (confirmed == state_.catCableConfirmed)
+        return;
+    const bool cable = state_.catCableConfirmed;
+    state_.catCableConfirmed = confirmed;
+    finish(cable);
+}
+
+void CATWindowController::setReadTRXStatus(bool on)
+{
+    state_.readTRXStatus = on;
+    resetProbe();
+    emit changed();
+}
+
+void CATWindowController::setReadSMeter(bool on)
+{
+    state_.readSMeter = on;
+    resetProbe();
+    emit changed();
+}
+
+void CATWindowController::setReadVoltageMeter(bool on)
+{
+    state_.readVoltageMeter = on;
+    resetProbe();
+    emit changed();
+}
+
+void CATWindowController::setOperatorRadioNotes(const OperatorRadioNotes& notes)
+{
+    state_.operatorRadioNotes = notes;
+    emit changed();
+}
+
+void CATWindowController::refreshPorts()
+{
+    // A changed list comes back through portsChanged and the port watch.
+    services_.serialPorts->refresh();
+}
+
+void CATWindowController::stopProbe()
+{
+    if (state_.activeProbeCancellation)
+        state_.activeProbeCancellation->cancel();
+    state_.probeStatus = QStringLiteral("Stopping CAT read and closing the port\u2026");
+    emit changed();
+}
+
+bool CATWindowController::probeButtonsEnabled() const
+{
+    return !state_.catReadLocked && !CATHardwareSafetyPolicy::liveReadBlocked(state_.selectedRadioModel) &&
+           !state_.probeInProgress && state_.catCableConfirmed &&
+           RadioProbe::parseAddress(state_.connectionSettings.addressHex) &&
+           portListed(state_.connectionSettings.portPath);
+}
+
+bool CATWindowController::statusReadEnabled() const
+{
+    return probeButtonsEnabled() && canRead(statusReadReadiness());
+}
+
+void CATWindowController::runProbe(const RadioProbeProfile& profile, bool includeStatus)
+{
+    const auto address = RadioProbe::parseAddress(state_.connectionSettings.addressHex);
+    if (!address || !portListed(state_.connectionSettings.portPath) || !state_.catCableConfirmed ||
+        state_.catReadLocked || CATHardwareSafetyPolicy::liveReadBlocked(state_.selectedRadioModel) ||
+        state_.probeInProgress || (includeStatus && !canRead(statusReadReadiness())))
+        return;
+
+    ProbeRequest request;
+    request.settings = state_.connectionSettings;
+    request.address = *address;
+    request.model = state_.selectedRadioModel;
+    request.profile = profile;
+    request.includeStatus = includeStatus;
+    request.reads.includeStatus = includeStatus;
+    request.reads.includeTRXStatus = includeStatus && state_.readTRXStatus;
+    request.reads.includeSMeter = includeStatus && state_.readSMeter;
+    request.reads.includeVoltageMeter = includeStatus && state_.readVoltageMeter;
+    if (request.reads.includeTRXStatus)
+        request.optionalReads << QStringLiteral("T/RX status");
+    if (request.reads.includeSMeter)
+        request.optionalReads << QStringLiteral("S-meter");
+    if (request.reads.includeVoltageMeter)
+        request.optionalReads << QStringLiteral("voltage meter");
+    request.version = services_.versionLabel;
+    request.operatorNotes = state_.operatorRadioNotes.normalized();
+    const auto& metadata = services_.serialPorts->metadataByPath();
+    if (const auto found = metadata.find(request.settings.portPath); found != metadata.end())
+        request.portSummary = found->summary();
+    request.token = std::make_shared<ProbeCancellationToken>();
+    request.startedAt = QDateTime::currentDateTimeUtc();
+    request.startUptime = uptimeSeconds();
+    request.generation = ++state_.probeGeneration;
+
+    state_.probeInProgress = true;
+    state_.activeProbeCancellation = request.token;
+    state_.observation.reset();
+    state_.probeStatus =
+        includeStatus ? QStringLiteral("Checking CI-V identity, then reading frequency, mode and optional "
+                                       "status\u2026")
+                      : QStringLiteral("Checking CI-V identity only\u2026");
+    emit changed();
+
+    runInBackground(
+        this,
+        [request] {
+            ProbeOutcome outcome;
+            // Filled only by this probe's callback on this thread, read after run returns.
+            auto trace = [&outcome](const ProbeTraceEvent& event) {
+                if (outcome.events.size() < kMaximumTraceEvents)
+                    outcome.events.push_back(event);
+                else
+                    outcome.truncated = true;
+            };
+            outcome.result = RadioProbe::run(
+                request.settings.portPath, request.settings.baudRate, request.address, request.profile,
+                request.reads, double(request.settings.responseTimeoutSeconds), request.token.get(), trace);
+            outcome.completedAt = QDateTime::currentDateTimeUtc();
+            const double elapsed = uptimeSeconds() - request.startUptime;
+            outcome.durationSeconds = (std::isnan(elapsed) || elapsed < 0) ? 0.0 : elapsed;
+            return outcome;
+        },
+        [this, request](ProbeOutcome outcome) { deliver(request, outcome); });
+}
+
+void CATWindowController::deliver(const ProbeRequest& request, const ProbeOutcome& outcome)
+{
+    state_.probeInProgress = false;
+    state_.activeProbeCancellation.reset();
+
+    const bool cancelled = request.token->isCancelled();
+    const auto* result = std::get_if<RadioProbeResult>(&outcome.result);
+    const auto* error = std::get_if<RadioProbeError>(&outcome.result);
+    QString sentence;
+    if (cancelled)
+        sentence = RadioProbeError::of(RadioProbeError::Kind::cancelled).errorDescription();
+    else if (error)
+        sentence = error->errorDescription();
+    else
+        sentence = result->summary();
+    const std::optional<RadioProbeResult> kept =
+        (!cancelled && result) ? std::optional<RadioProbeResult>(*result) : std::nullopt;
+
+    ProbeReportInput input;
+    input.version = request.version;
+    input.startedAt = request.startedAt;
+    input.selectedModel = request.model;
+    input.port = request.settings.portPath;
+    input.address = request.address;
+    input.baud = request.settings.baudRate;
+    input.responseTimeoutSeconds = request.settings.responseTimeoutSeconds;
+    input.includeStatus = request.includeStatus;
+    input.optionalReads = request.optionalReads;
+    input.completedAt = outcome.completedAt;
+    input.durationSeconds = outcome.durationSeconds;
+    input.portSummary = request.portSummary;
+    input.operatorNotes = request.operatorNotes;
+    input.outcome = sentence;
+    input.events = outcome.events;
+    input.truncated = outcome.truncated;
+    const QString report = ProbeDiagnostic::report(input);
+
+    if (services_.diagnostics)
+        services_.diagnostics(catAttemptCompletedRecord(request.model, sentence, report, outcome.completedAt),
+                              kCatChannel);
+
+    ProbeAttempt attempt;
+    attempt.startedAt = request.startedAt;
+    attempt.model = request.model;
+    attempt.port = request.settings.portPath;
+    attempt.action =
+        request.includeStatus ? QStringLiteral("Read radio status") : QStringLiteral("Identify radio");
+    attempt.outcome = sentence;
+    attempt.report = report;
+    attempt.radioResult = kept;
+    attempt.settings = request.settings;
+    state_.attemptHistory.append(attempt);
+
+    const bool current =
+        state_.probeGeneration == request.generation && portListed(request.settings.portPath) &&
+        state_.connectionSettings.portPath == request.settings.portPath &&
+        state_.selectedRadioModel == request.model && state_.connectionSettings == request.settings;
+    if (current) {
+        if (!kept) {
+            state_.probeStatus = sentence;
+        } else if (auto observation =
+                       RadioObservation::make(request.model, request.settings, *kept, outcome.completedAt)) {
+            state_.observation = observation;
+            state_.probeStatus = sentence;
+        } else {
+            state_.probeStatus =
+                QStringLiteral("The reply could not be associated with the current radio and CAT "
+                               "settings.");
+        }
+    }
+    emit changed();
+    emit probeDelivered();
+}
+
+void CATWindowController::setPTTObservation(const QUuid& attemptID, OperatorPTTObservation observation)
+{
+    const bool cable = state_.catCableConfirmed;
+    state_.attemptHistory.setPTTObservation(observation, attemptID, QDateTime::currentDateTimeUtc());
+    if (observation == OperatorPTTObservation::unexpectedTransmit) {
+        if (const ProbeAttempt* attempt = state_.attemptHistory.find(attemptID))
+            services_.safetyStore.recordUnexpectedTransmit(
+                attempt->model, attempt->port,
+                attempt->observationRecordedAt.value_or(QDateTime::currentDateTimeUtc()));
+        state_.catReadLocked = true;
+        state_.catReadIncident = services_.safetyStore.incident();
+        state_.catCableConfirmed = false;
+        resetProbe();
+        state_.probeStatus = kLockedSentence;
+    }
+    finish(cable);
+}
+
+void CATWindowController::setObservationNote(const QUuid& attemptID, const QString& note)
+{
+    state_.attemptHistory.setObservationNote(note, attemptID, QDateTime::currentDateTimeUtc());
+    emit changed();
+}
+
+void CATWindowController::clearHistory()
+{
+    state_.attemptHistory.clear();
+    state_.reportSaveMessage =
+        state_.catReadLocked
+            ? QStringLiteral("History cleared. CAT reads remain locked after reported TX/CW.")
+            : QString();
+    emit changed();
+}
+
+std::pair<QString, QString> CATWindowController::prepareBundle() const
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    return {state_.attemptHistory.exportBundle(services_.versionLabel, now),
+            ProbeAttemptHistory::bundleFilename(now)};
+}
+
+void CATWindowController::saveReport(const ProbeAttempt& attempt, const QString& path)
+{
+    const auto failure = attempt.save(path);
+    const QString sentence = failure ? QStringLiteral("Could not save report: ") + *failure
+                                     : QStringLiteral("Saved ") + QFileInfo(path).fileName() + u'.';
+    QMetaObject::invokeMethod(
+        this,
+        [this, sentence] {
+            state_.reportSaveMessage = sentence;
+            emit changed();
+        },
+        Qt::QueuedConnection);
+}
+
+void CATWindowController::saveBundle(const QString& bundleText, const QString& path)
+{
+    const auto failure = writeTextAtomically(path, bundleText);
+    const QString sentence = failure ? QStringLiteral("Could not save reports: ") + *failure
+                                     : QStringLiteral("Saved ") + QFileInfo(path).fileName() + u'.';
+    QMetaObject::invokeMethod(
+        this,
+        [this, sentence] {
+            state_.reportSaveMessage = sentence;
+            emit changed();
+        },
+        Qt::QueuedConnection);
+}
+
+void CATWindowController::studioChanged()
+{
+    emit changed();
+}
+
+void CATWindowController::selectModel(const QString& model)
+{
+    const bool cable = state_.catCableConfirmed;
+    state_.selectedRadioModel = model;
+    state_.connectionSettings = services_.settingsStore.load(model);
+    CATStudio::modelChanged(state_.studio);
+    resetProbe();
+    state_.catCableConfirmed = false;
+    state_.operatorRadioNotes = OperatorRadioNotes();
+    state_.readTRXStatus = false;
+    state_.readSMeter = false;
+    state_.readVoltageMeter = false;
+    state_.selectedPortMissing = false;
+    handlePortList(services_.serialPorts->ports());
+    finish(cable);
+}
+
+void CATWindowController::setNow(const QDateTime& now)
+{
+    state_.now = now;
+    emit changed();
+}
+
+} // namespace velmo

@@ -1,0 +1,107 @@
+// The window-level CAT logic: connection-setting edits, probe resets, the port
+// watch, the guarded probe run with its delivery, the attempt observations and
+// the model-change steps. Pages only call these and render the state.
+#pragma once
+
+#include "cat/cat_read_safety_store.h"
+#include "cat/radio_connection_settings_store.h"
+#include "cat/radio_probe.h"
+#include "cat/serial_port_catalog.h"
+#include "cat/window/cat_window_state.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QUuid>
+#include <functional>
+
+namespace velmo
+{
+
+// Where a finished attempt's diagnostics record goes: (JSON object, channel).
+using CATDiagnosticsSink = std::function<void(const QByteArray& record, const QString& channel)>;
+
+struct CATWindowServices {
+    SerialPortCatalog* serialPorts = nullptr;
+    RadioConnectionSettingsStore settingsStore;
+    CATReadSafetyStore safetyStore;
+    CATDiagnosticsSink diagnostics;
+    QString versionLabel;
+};
+
+class CATWindowController : public QObject
+{
+    Q_OBJECT
+  public:
+    CATWindowController(CATWindowServices services, const QString& selectedModel, QObject* parent = nullptr);
+
+    const CATWindowState& state() const { return state_; }
+    SerialPortCatalog& serialPorts() const { return *services_.serialPorts; }
+    const QString& versionLabel() const { return services_.versionLabel; }
+
+    // Connection settings of the selected model; only this changes them.
+    void applyConnectionSettings(const RadioConnectionSettings& updated);
+    void setPortPath(const QString& path);
+    void setAddressHex(const QString& text);
+    void setBaudRate(int baud);
+    void setResponseTimeout(int seconds);
+    void useSuggestedAddress();
+
+    void resetProbe();
+    void handlePortList(const QStringList& ports);
+    StatusReadReadiness statusReadReadiness() const;
+    // The observation only while it belongs to the selected model and current settings.
+    std::optional<RadioObservation> currentObservation() const;
+
+    // CAT Connection page controls.
+    void setConnectionPageShown(bool shown);
+    void setCableConfirmed(bool confirmed);
+    void setReadTRXStatus(bool on);
+    void setReadSMeter(bool on);
+    void setReadVoltageMeter(bool on);
+    void setOperatorRadioNotes(const OperatorRadioNotes& notes);
+    void refreshPorts();
+    void stopProbe();
+    bool probeButtonsEnabled() const;
+    bool statusReadEnabled() const;
+
+    // Starts one probe when every guard passes; otherwise changes nothing at all.
+    void runProbe(const RadioProbeProfile& profile, bool includeStatus);
+
+    // Attempt panel.
+    void setPTTObservation(const QUuid& attemptID, OperatorPTTObservation observation);
+    void setObservationNote(const QUuid& attemptID, const QString& note);
+    void clearHistory();
+    void saveReport(const ProbeAttempt& attempt, const QString& path);
+    // The bundle text and its proposed file name, both for one instant.
+    std::pair<QString, QString> prepareBundle() const;
+    void saveBundle(const QString& bundleText, const QString& path);
+
+    // CAT Studio page.
+    CATStudioState& studio() { return state_.studio; }
+    void studioChanged();
+
+    // The CAT steps of the window's radio-model change, in their fixed order.
+    void selectModel(const QString& model);
+    // The window timer's tick.
+    void setNow(const QDateTime& now);
+
+  signals:
+    void changed();
+    // A probe's delivery has been handled (recorded, and published when current).
+    void probeDelivered();
+
+  private:
+    struct ProbeRequest;
+    struct ProbeOutcome;
+
+    void deliver(const ProbeRequest& request, const ProbeOutcome& outcome);
+    // Runs after every action: the cable-confirmation handler of the shown page, then a repaint.
+    void finish(bool cableWasConfirmed);
+    bool portListed(const QString& path) const;
+
+    CATWindowServices services_;
+    CATWindowState state_;
+    bool connectionPageShown_ = false;
+};
+
+} // namespace velmo

@@ -1,0 +1,44 @@
+// The window's CAT fields: connection settings of the selected model, the probe
+// state, the safety lock as loaded, the attempt history and the CAT Studio texts.
+#pragma once
+
+#include "cat/cat_read_safety_store.h"
+#include "cat/operator_radio_notes.h"
+#include "cat/probe_cancellation_token.h"
+#include "cat/radio_connection_settings.h"
+#include "cat/radio_observation.h"
+#include "cat/report/probe_attempt_history.h"
+#include "cat/studio/cat_studio_state.h"
+
+#include <QDateTime>
+#include <QString>
+#include <memory>
+#include <optional>
+
+namespace velmo
+{
+
+struct CATWindowState {
+    QString selectedRadioModel = QStringLiteral("G90");
+    RadioConnectionSettings connectionSettings;
+    bool probeInProgress = false;
+    std::shared_ptr<ProbeCancellationToken> activeProbeCancellation;
+    int probeGeneration = 0;
+    bool selectedPortMissing = false;
+    QString probeStatus = QStringLiteral("No identity probe has been run.");
+    std::optional<RadioObservation> observation;
+    bool catCableConfirmed = false;
+    bool catReadLocked = false;
+    std::optional<CATReadIncident> catReadIncident;
+    OperatorRadioNotes operatorRadioNotes;
+    bool readTRXStatus = false;
+    bool readSMeter = false;
+    bool readVoltageMeter = false;
+    ProbeAttemptHistory attemptHistory;
+    QString reportSaveMessage;
+    CATStudioState studio;
+    // The window clock, moved on by the window timer; the pages age observations against it.
+    QDateTime now = QDateTime::currentDateTimeUtc();
+};
+
+} // namespace velmo

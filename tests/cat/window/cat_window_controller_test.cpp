@@ -1,0 +1,328 @@
+#include "cat/report/civ_transcript.h"
+#include "cat/telemetry/telemetry_readings.h"
+#include "cat_window_fixture.h"
+
+#include <QFile>
+#include <QJsonObject>
+
+namespace velmo::test
+{
+namespace
+{
+
+const QString kResetSentence = "No identity probe has been run with these settings.";
+const QString kLockedSentence =
+    "CAT reads locked after unexpected TX/CW. Inspect the radio and cable before any further test.";
+const QString kCancelled = "CAT read stopped. The serial port was closed.";
+
+using CATProbe = CATWindowFixture;
+
+TEST_F(CATProbe, IdentifiesTheSimulatedRadioAndRecordsTheAttempt)
+{
+    startRadio();
+    prepareProbe();
+    window->setOperatorRadioNotes({"G90 front panel", "", ""});
+    window->runProbe(*RadioProbeProfile::forModel("G90"), false);
+    EXPECT_TRUE(window->state().probeInProgress);
+    EXPECT_EQ(window->state().probeStatus, QString::fromUtf8("Checking CI-V identity only…"));
+    ASSERT_TRUE(waitForDelivery());
+
+    const CATWindowState& state = window->state();
+    const QString summary = "CI-V ID 0x0090 matches the G90 profile. Physical model and firmware still need "
+                            "operator confirmation.";
+    EXPECT_FALSE(state.probeInProgress);
+    EXPECT_EQ(state.activeProbeCancellation, nullptr);
+    EXPECT_EQ(state.probeStatus, summary);
+    ASSERT_TRUE(window->currentObservation().has_value());
+    EXPECT_EQ(window->currentObservation()->result().radioID, 0x0090);
+
+    ASSERT_EQ(state.attemptHistory.attempts().size(), 1u);
+    const ProbeAttempt& attempt = state.attemptHistory.attempts().front();
+    EXPECT_EQ(attempt.action, "Identify radio");
+    EXPECT_EQ(attempt.outcome, summary);
+    EXPECT_EQ(attempt.port, radio->portPath());
+    EXPECT_EQ(attempt.settings, state.connectionSettings);
+    const QStringList lines = attempt.report.split(u'\n');
+    EXPECT_EQ(lines.at(0), "Velmo Varovoz vTest");
+    EXPECT_TRUE(lines.contains("Printed model: G90 front panel"));
+    EXPECT_TRUE(lines.contains("Optional reads requested: Not applicable"));
+    EXPECT_TRUE(lines.contains("Sent CI-V: FE FE 88 E0 1D 19 FD"));
+    EXPECT_TRUE(lines.contains("Received CI-V: FE FE E0 88 1D 19 00 90 FD"));
+
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].channel, "cat");
+    const QJsonObject& record = records[0].object;
+    EXPECT_EQ(record.keys(), (QStringList{"detail", "event", "message", "radioModel", "timestampUTC"}));
+    EXPECT_EQ(record["event"].toString(), "cat-attempt-completed");
+    EXPECT_EQ(record["radioModel"].toString(), "G90");
+    EXPECT_EQ(record["message"].toString(), summary);
+    EXPECT_EQ(record["detail"].toString(), attempt.report);
+    EXPECT_TRUE(record["timestampUTC"].toString().endsWith("Z"));
+}
+
+TEST_F(CATProbe, StatusReadFeedsTheTelemetryReadings)
+{
+    startRadio();
+    prepareProbe();
+    window->setReadTRXStatus(true);
+    window->setReadSMeter(true);
+    window->runProbe(*RadioProbeProfile::forModel("G90"), true);
+    ASSERT_TRUE(waitForDelivery());
+
+    EXPECT_EQ(window->state().probeStatus,
+              QString::fromUtf8("CI-V ID 0x0090 matches the G90 profile. 14074000 Hz · "
+                                "USB. Physical model and firmware still need operator "
+                                "confirmation."));
+    const ProbeAttempt& attempt = window->state().attemptHistory.attempts().front();
+    EXPECT_EQ(attempt.action, "Read radio status");
+    EXPECT_TRUE(attempt.report.contains("\nOptional reads requested: T/RX status, S-meter\n"));
+    EXPECT_EQ(CIVTranscriptInspector::analyze(attempt.report).entries.size(), 10u);
+
+    const auto readings =
+        TelemetryReadings::make(window->currentObservation(), true, true, false, window->state().now);
+    EXPECT_TRUE(readings.snapshotLine.startsWith("Snapshot completed "));
+    EXPECT_EQ(readings.trx,
+              (TelemetryReading{"RX", "One-shot CI-V reply 0x00 \u00B7 cable PTT wiring is separate"}));
+    EXPECT_EQ(readings.sMeter.value, "120");
+    EXPECT_EQ(readings.voltageMeter.value, "Not requested");
+}
+
+TEST_F(CATProbe, RefusedStartsChangeNothingAndRecordNothing)
+{
+    startRadio();
+    struct Case {
+        const char* name;
+        std::function<void(CATWindowFixture&)> arrange;
+    };
+    const std::vector<Case> cases = {
+        {"address does not parse", [](CATWindowFixture& f) { f.window->setAddressHex("8"); }},
+        {"port not listed",
+         [](CATWindowFixture& f) {
+             f.listPorts({});
+             f.window->setCableConfirmed(true);
+         }},
+        {"cable not confirmed", [](CATWindowFixture& f) { f.window->setCableConfirmed(false); }},
+        {"X6100 blocked",
+         [](CATWindowFixture& f) {
+             f.window->selectModel("X6100");
+             f.prepareProbe("A4");
+         }},
+        {"reads locked",
+         [](CATWindowFixture& f) {
+             CATReadSafetyStore(*f.defaults)
+                 .recordUnexpectedTransmit("G90", "/dev/ttyUSB0", QDateTime::currentDateTimeUtc());
+             f.openWindow();
+             f.prepareProbe();
+         }},
+    };
+    for (const auto& c : cases) {
+        openWindow();
+        prepareProbe();
+        c.arrange(*this);
+        records.clear();
+        const int generation = window->state().probeGeneration;
+        const QString status = window->state().probeStatus;
+        window->runProbe(*RadioProbeProfile::forModel(window->state().selectedRadioModel), false);
+        EXPECT_FALSE(window->state().probeInProgress) << c.name;
+        EXPECT_EQ(window->state().probeGeneration, generation) << c.name;
+        EXPECT_EQ(window->state().probeStatus, status) << c.name;
+        EXPECT_FALSE(window->probeButtonsEnabled()) << c.name;
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(window->state().attemptHistory.attempts().empty()) << c.name;
+        EXPECT_TRUE(records.empty()) << c.name;
+    }
+
+    // A second press while a probe runs does nothing (fresh defaults: the lock above stays for good).
+    window.reset();
+    defaults = std::make_unique<UserDefaults>(dir.filePath("unlocked.ini"));
+    openWindow();
+    radio->setReply({0x1D, 0x19}, CIVRadioSimulator::Reply::silent);
+    prepareProbe();
+    window->setResponseTimeout(1);
+    window->runProbe(*RadioProbeProfile::forModel("G90"), false);
+    const int generation = window->state().probeGeneration;
+    window->runProbe(*RadioProbeProfile::forModel("G90"), false);
+    EXPECT_EQ(window->state().probeGeneration, generation);
+    ASSERT_TRUE(waitForDelivery());
+    EXPECT_EQ(window->state().attemptHistory.attempts().size(), 1u);
+    EXPECT_EQ(records.size(), 1u);
+}
+
+TEST_F(CATProbe, ADeliveryAfterAChangeIsRecordedButNotPublished)
+{
+    startRadio();
+    struct Case {
+        const char* name;
+        std::function<void(CATWindowFixture&)> change;
+        QString status;
+    };
+    const std::vector<Case> cases = {
+        {"model changed", [](CATWindowFixture& f) { f.window->selectModel("G106"); }, kResetSentence},
+        {"timeout changed", [](CATWindowFixture& f) { f.window->setResponseTimeout(3); }, kResetSentence},
+        {"address changed", [](CATWindowFixture& f) { f.window->setAddressHex("89"); }, kResetSentence},
+        {"optional read switched", [](CATWindowFixture& f) { f.window->setReadSMeter(true); },
+         kResetSentence},
+        {"port vanished", [](CATWindowFixture& f) { f.listPorts({}); },
+         "The selected serial port disappeared. Reconnect the cable and choose an available port before "
+         "probing "
+         "again."},
+        {"stopped", [](CATWindowFixture& f) { f.window->stopProbe(); }, kCancelled},
+    };
+    for (const auto& c : cases) {
+        openWindow();
+        records.clear();
+        radio->setReply({0x1D, 0x19}, CIVRadioSimulator::Reply::silent);
+        prepareProbe();
+        window->setResponseTimeout(2);
+        window->runProbe(*RadioProbeProfile::forModel("G90"), false);
+        ASSERT_TRUE(window->state().probeInProgress) << c.name;
+        c.change(*this);
+        EXPECT_TRUE(window->state().probeInProgress) << c.name;
+        ASSERT_TRUE(waitForDelivery()) << c.name;
+        EXPECT_FALSE(window->state().probeInProgress) << c.name;
+        EXPECT_EQ(window->state().probeStatus, c.status) << c.name;
+        EXPECT_FALSE(window->state().observation.has_value()) << c.name;
+        ASSERT_EQ(window->state().attemptHistory.attempts().size(), 1u) << c.name;
+        EXPECT_EQ(window->state().attemptHistory.attempts().front().outcome, kCancelled) << c.name;
+        EXPECT_EQ(window->state().attemptHistory.attempts().front().radioResult, std::nullopt) << c.name;
+        EXPECT_EQ(records.size(), 1u) << c.name;
+    }
+}
+
+TEST_F(CATProbe, UnexpectedTransmitLocksReadsForGood)
+{
+    startRadio();
+    prepareProbe();
+    window->runProbe(*RadioProbeProfile::forModel("G90"), false);
+    ASSERT_TRUE(waitForDelivery());
+    ASSERT_TRUE(window->currentObservation().has_value());
+    window->setConnectionPageShown(true);
+    const QUuid id = window->state().attemptHistory.attempts().front().id;
+    const int generation = window->state().probeGeneration;
+
+    window->setPTTObservation(id, OperatorPTTObservation::unexpectedTransmit);
+    EXPECT_TRUE(window->state().catReadLocked);
+    EXPECT_FALSE(window->state().catCableConfirmed);
+    EXPECT_GT(window->state().probeGeneration, generation);
+    EXPECT_FALSE(window->state().observation.has_value());
+    EXPECT_EQ(window->state().probeStatus, kLockedSentence);
+    ASSERT_TRUE(window->state().catReadIncident.has_value());
+    EXPECT_EQ(window->state().catReadIncident->port, radio->portPath());
+
+    window->setPTTObservation(id, OperatorPTTObservation::stayedReceive);
+    EXPECT_TRUE(window->state().catReadLocked);
+    window->clearHistory();
+    EXPECT_EQ(window->state().reportSaveMessage,
+              "History cleared. CAT reads remain locked after reported TX/CW.");
+
+    openWindow();
+    EXPECT_TRUE(window->state().catReadLocked);
+    prepareProbe();
+    EXPECT_FALSE(window->probeButtonsEnabled());
+    window->runProbe(*RadioProbeProfile::forModel("G90"), false);
+    EXPECT_FALSE(window->state().probeInProgress);
+}
+
+using CATSettingsEdits = CATWindowFixture;
+
+TEST_F(CATSettingsEdits, SaveResetAndClearTheCableOnlyForAPortChange)
+{
+    listPorts({"/dev/ttyUSB0", "/dev/ttyUSB1"});
+    window->setPortPath("/dev/ttyUSB0");
+    window->setCableConfirmed(true);
+    const int generation = window->state().probeGeneration;
+
+    window->setAddressHex(window->state().connectionSettings.addressHex);
+    EXPECT_EQ(window->state().probeGeneration, generation);
+
+    window->setAddressHex("8");
+    EXPECT_EQ(window->state().probeGeneration, generation + 1);
+    EXPECT_TRUE(window->state().catCableConfirmed);
+    EXPECT_EQ(window->state().probeStatus, kResetSentence);
+    EXPECT_EQ(window->state().studio.tuneTraceResult,
+              "CAT settings changed. Select Check again for the current address.");
+    EXPECT_EQ(RadioConnectionSettingsStore(*defaults).load("G90").addressHex, "8");
+    EXPECT_FALSE(window->statusReadEnabled());
+
+    window->setPortPath("/dev/ttyUSB1");
+    EXPECT_FALSE(window->state().catCableConfirmed);
+    EXPECT_EQ(RadioConnectionSettingsStore(*defaults).load("G90").portPath, "/dev/ttyUSB1");
+
+    window->setCableConfirmed(true);
+    window->setConnectionPageShown(true);
+    window->setPortPath("");
+    EXPECT_FALSE(window->state().catCableConfirmed);
+    EXPECT_FALSE(window->state().selectedPortMissing);
+    EXPECT_EQ(window->state().probeStatus, "CAT cable confirmation removed. Any active read is stopping.");
+}
+
+TEST_F(CATSettingsEdits, NoticesAVanishedPortOnceAndItsReturn)
+{
+    listPorts({"/dev/ttyUSB0"});
+    window->setPortPath("/dev/ttyUSB0");
+    window->setCableConfirmed(true);
+
+    listPorts({});
+    EXPECT_TRUE(window->state().selectedPortMissing);
+    EXPECT_FALSE(window->state().catCableConfirmed);
+    const QString disappeared =
+        "The selected serial port disappeared. Reconnect the cable and choose an available "
+        "port before probing again.";
+    EXPECT_EQ(window->state().probeStatus, disappeared);
+    const int generation = window->state().probeGeneration;
+    window->handlePortList({});
+    EXPECT_EQ(window->state().probeGeneration, generation);
+
+    listPorts({"/dev/ttyUSB0"});
+    EXPECT_FALSE(window->state().selectedPortMissing);
+    EXPECT_FALSE(window->state().catCableConfirmed);
+    EXPECT_EQ(window->state().probeStatus,
+              "The selected serial port reappeared. Confirm the cable before probing again.");
+}
+
+TEST_F(CATSettingsEdits, ModelChangeResetsTheCATStateOfTheWindow)
+{
+    listPorts({"/dev/ttyUSB0"});
+    window->setPortPath("/dev/ttyUSB0");
+    window->setCableConfirmed(true);
+    window->setReadSMeter(true);
+    window->setOperatorRadioNotes({"a", "b", "c"});
+    CATStudio::setTranscriptText(window->studio(), "kept");
+    RadioConnectionSettingsStore(*defaults).save({"/dev/ttyUSB9", "", 38400, 5}, "G106");
+
+    window->selectModel("G106");
+    const CATWindowState& state = window->state();
+    EXPECT_EQ(state.selectedRadioModel, "G106");
+    EXPECT_EQ(state.connectionSettings, (RadioConnectionSettings{"/dev/ttyUSB9", "", 38400, 5}));
+    EXPECT_FALSE(state.catCableConfirmed);
+    EXPECT_FALSE(state.readSMeter);
+    EXPECT_EQ(state.operatorRadioNotes, OperatorRadioNotes());
+    EXPECT_TRUE(state.selectedPortMissing);
+    EXPECT_EQ(state.studio.transcriptText, "kept");
+    EXPECT_EQ(state.studio.tuneTraceResult,
+              "Model changed. Select Check after reviewing a trace for this model.");
+}
+
+TEST_F(CATSettingsEdits, SavesReportsAndBundlesWithTheirSentences)
+{
+    ProbeAttempt attempt;
+    attempt.startedAt = QDateTime::fromString("2025-03-04T05:06:07Z", Qt::ISODate);
+    attempt.model = "G90";
+    attempt.report = "Started (UTC): x";
+    const QString path = dir.filePath(attempt.suggestedFilename());
+    window->saveReport(attempt, path);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->state().reportSaveMessage, "Saved Velmo-CAT-G90-20250304-050607.txt.");
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(saved.readAll()), attempt.exportReport());
+
+    const auto [bundle, name] = window->prepareBundle();
+    EXPECT_TRUE(name.startsWith("Velmo-CAT-Attempts-"));
+    window->saveBundle(bundle, dir.filePath("missing/" + name));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window->state().reportSaveMessage.startsWith("Could not save reports: "));
+}
+
+} // namespace
+} // namespace velmo::test

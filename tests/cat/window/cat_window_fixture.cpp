@@ -1,0 +1,58 @@
+#include "cat_window_fixture.h"
+
+#include <QJsonDocument>
+
+namespace velmo::test
+{
+
+void CATWindowFixture::SetUp()
+{
+    ASSERT_TRUE(dir.isValid());
+    defaults = std::make_unique<UserDefaults>(dir.filePath("defaults.ini"));
+    openWindow();
+}
+
+void CATWindowFixture::openWindow(const QString& model)
+{
+    window.reset();
+    catalog = std::make_unique<SerialPortCatalog>([this] {
+        SerialPortInventory inventory;
+        inventory.ports = ports;
+        return inventory;
+    });
+    CATWindowServices services{catalog.get(), RadioConnectionSettingsStore(*defaults),
+                               CATReadSafetyStore(*defaults),
+                               [this](const QByteArray& record, const QString& channel) {
+                                   records.push_back({QJsonDocument::fromJson(record).object(), channel});
+                               },
+                               QStringLiteral("vTest")};
+    window = std::make_unique<CATWindowController>(std::move(services), model);
+}
+
+void CATWindowFixture::startRadio(CIVRadioSimulator::Radio simulated)
+{
+    radio = std::make_unique<CIVRadioSimulator>(simulated);
+    ASSERT_TRUE(radio->start()) << radio->errorString().toStdString();
+}
+
+void CATWindowFixture::listPorts(const QStringList& list)
+{
+    ports = list;
+    catalog->refresh();
+}
+
+void CATWindowFixture::prepareProbe(const QString& address)
+{
+    listPorts({radio->portPath()});
+    window->setPortPath(radio->portPath());
+    window->setAddressHex(address);
+    window->setCableConfirmed(true);
+}
+
+bool CATWindowFixture::waitForDelivery(int timeoutMs)
+{
+    QSignalSpy delivered(window.get(), &CATWindowController::probeDelivered);
+    return delivered.count() > 0 || delivered.wait(timeoutMs);
+}
+
+} // namespace velmo::test
