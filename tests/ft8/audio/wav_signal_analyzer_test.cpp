@@ -71,7 +71,7 @@ TEST(WAVSignalAnalyzer, LevelTimelineHasOneBucketPerFrameUpToAHundred)
         if (frames > 1) {
             EXPECT_EQ(summary.levelTimelineDBFS.back(), floorLevel);
         }
-        // Bucket b holds the frames F with (F x B) / frames = b: with 1,000 frames ten each, with 1,050
+        // Bucket b holds the frames F with (F x B) / frames = b: with 1,000 frames ten each, with 1,010
         // frames ten or eleven; either way the loud tenth fills buckets 0 to 9 exactly.
         if (frames >= 1'000) {
             EXPECT_NEAR(summary.levelTimelineDBFS[9], -6.0206, 1e-3);
