@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace velmo
+{
+
+// A residual audio file in the temporary folder, "velmo-ft8-residual-" + UUID + ".wav", created new
+// (never an existing file or a symbolic link) with owner-only access, and removed when the object goes,
+// whichever way the work with it ends.
+class ResidualWAVFile
+{
+  public:
+    static constexpr const char* namePrefix = "velmo-ft8-residual-";
+
+    // Nothing when the file cannot be created or written whole; a partial file is removed.
+    static std::optional<ResidualWAVFile> create(std::span<const std::uint8_t> wavBytes);
+
+    ResidualWAVFile(ResidualWAVFile&& other) noexcept;
+    ResidualWAVFile& operator=(ResidualWAVFile&&) = delete;
+    ResidualWAVFile(const ResidualWAVFile&) = delete;
+    ResidualWAVFile& operator=(const ResidualWAVFile&) = delete;
+    ~ResidualWAVFile();
+
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    explicit ResidualWAVFile(std::filesystem::path path) : path_(std::move(path)) {}
+    std::filesystem::path path_;
+};
+
+// A random (version 4) UUID in upper-case text, 8-4-4-4-12 hexadecimal digits.
+std::string randomUUIDText();
+
+} // namespace velmo
