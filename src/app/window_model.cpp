@@ -1,13 +1,22 @@
 #include "app/window_model.h"
 
+#include "family/orlune_diagnostics.h"
 #include "support/app_localization.h"
+#include "support/version_label.h"
 #include "support/window_settings.h"
 
 namespace velmo
 {
 
 WindowModel::WindowModel(UserDefaults& defaults, QObject* parent)
-    : QObject(parent), presetStore(defaults), defaults_(defaults)
+    : QObject(parent), presetStore(defaults),
+      cat(CATWindowServices{nullptr, RadioConnectionSettingsStore(defaults), CATReadSafetyStore(defaults),
+                            [](const QByteArray& record, const QString& channel) {
+                                OrluneDiagnostics::shared().appendJSONLines(record, channel);
+                            },
+                            versionLabel()},
+          WindowSettings::selectedRadioModel(defaults)),
+      defaults_(defaults)
 {
     // 1. Model-independent fields start at their initial values (the member initialisers); the status
     //    sentences pass through the formatter, which returns them unchanged without arguments.
@@ -21,6 +30,8 @@ WindowModel::WindowModel(UserDefaults& defaults, QObject* parent)
     station.frequencyPresets = presetStore.load(lastModel_);
 
     connect(&defaults_, &UserDefaults::changed, this, &WindowModel::defaultsChanged);
+    // A probe delivered while another page is shown redraws it (the Station page shows the observation).
+    connect(&cat, &CATWindowController::probeDelivered, this, &WindowModel::stateChanged);
 }
 
 QString WindowModel::selectedRadioModel() const
@@ -49,6 +60,8 @@ void WindowModel::installObjects()
     if (objectsInstalled_)
         return;
     objectsInstalled_ = true;
+    serialPorts = std::make_unique<SerialPortCatalog>();
+    cat.attachSerialPorts(serialPorts.get());
     // Created once per window, in this order, opening no device or connection: the serial port
     // catalogue (lists the ports at once), the receive audio monitor, the radio screen stream and the
     // DX cluster connection.
@@ -56,7 +69,10 @@ void WindowModel::installObjects()
 
 void WindowModel::windowAppeared()
 {
-    // 1. serialPorts.refresh(); 2. handlePortList() with the catalogue's current ports (CAT).
+    if (serialPorts) {
+        serialPorts->refresh();
+        cat.handlePortList(serialPorts->ports());
+    }
     // 3. The logbook is read once per window: logbookLoaded, then reloadLogbook() (Logbook).
     emit stateChanged();
 }
@@ -64,8 +80,10 @@ void WindowModel::windowAppeared()
 void WindowModel::timerFired()
 {
     shell.now = QDateTime::currentDateTimeUtc();
-    // serialPorts.refresh() (CAT); the catalogue publishes only a changed list, which runs the port
-    // list handler.
+    cat.setNow(shell.now);
+    // The catalogue publishes only a changed list, which runs the port list handler.
+    if (serialPorts)
+        serialPorts->refresh();
     emit stateChanged();
 }
 
@@ -108,10 +126,9 @@ void WindowModel::resetNetworkCheckForModelChange()
 
 void WindowModel::resetCATForModelChange(const QString& newModel)
 {
-    Q_UNUSED(newModel);
-    // CAT, in this order: connectionSettings = settingsStore.load(newModel); frequencyProposalResult and
-    // tuneTraceResult reset; resetProbe(); catCableConfirmed false; operatorRadioNotes empty; the three
-    // optional reads off; selectedPortMissing false; handlePortList() with the current ports.
+    // Connection settings, CAT Studio preview and trace texts, probe reset, cable confirmation, notes,
+    // optional reads, missing-port mark, then the port-list handler.
+    cat.selectModel(newModel);
 }
 
 } // namespace velmo

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cat/serial_port_catalog.h"
+#include "cat/window/cat_window_controller.h"
 #include "station/frequency_preset_store.h"
 #include "station/station_state.h"
 #include "support/shell_state.h"
@@ -7,6 +9,7 @@
 
 #include <QObject>
 #include <QString>
+#include <memory>
 
 namespace velmo
 {
@@ -38,6 +41,10 @@ class WindowModel : public QObject
     ShellState shell;
     StationState station;
     FrequencyPresetStore presetStore;
+    // CAT: connection settings, probe, safety lock, attempts and CAT Studio texts, with their handlers.
+    CATWindowController cat;
+    // Created by installObjects().
+    std::unique_ptr<SerialPortCatalog> serialPorts;
 
   signals:
     // Window state changed outside a page's own action: the shown page redraws.

@@ -2,6 +2,9 @@
 
 #include "app/ui/help_page.h"
 #include "app/window_model.h"
+#include "cat/ui/cat_connection_page.h"
+#include "cat/ui/cat_studio_page.h"
+#include "cat/ui/telemetry_page.h"
 #include "station/ui/station_page.h"
 #include "support/ui/page_frame.h"
 #include "support/ui/style.h"
@@ -45,21 +48,25 @@ Page* makePage(AppPage page, PageContext& context, QWidget* parent)
     case AppPage::cw:
     case AppPage::voice:
         return new PlannedPage(page, parent);
-    case AppPage::station:
-        // The CAT pages fill the links: currentObservation from the window's current observation and
-        // catStudio with the CAT Studio page's fields.
+    case AppPage::station: {
+        CATWindowController& cat = context.model.cat;
+        const StationCATLinks links{[&cat] { return cat.currentObservation(); }, &cat.studio()};
         return new StationPage(context.model.defaults(), context.model.station, context.model.presetStore,
-                               context.model.shell, StationCATLinks{}, context.actions, parent);
+                               context.model.shell, links, context.actions, parent);
+    }
+    case AppPage::connection:
+        return new CATConnectionPage(context.model.cat, parent);
+    case AppPage::telemetry:
+        return new TelemetryPage(context.model.cat, context.actions, parent);
+    case AppPage::cat:
+        return new CATStudioPage(context.model.cat, parent);
     case AppPage::help:
         return new HelpPage(context.model.defaults(), parent);
     case AppPage::dx:
     case AppPage::digital:
     case AppPage::logbook:
     case AppPage::radioScreen:
-    case AppPage::connection:
     case AppPage::network:
-    case AppPage::telemetry:
-    case AppPage::cat:
     case AppPage::firmware:
         break;
     }

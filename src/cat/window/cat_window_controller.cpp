@@ -66,13 +66,24 @@ CATWindowController::CATWindowController(CATWindowServices services, const QStri
     state_.connectionSettings = services_.settingsStore.load(selectedModel);
     state_.catReadLocked = services_.safetyStore.isLocked();
     state_.catReadIncident = services_.safetyStore.incident();
-    connect(services_.serialPorts, &SerialPortCatalog::portsChanged, this,
-            [this] { handlePortList(services_.serialPorts->ports()); });
+    if (services_.serialPorts)
+        attachSerialPorts(services_.serialPorts);
+}
+
+void CATWindowController::attachSerialPorts(SerialPortCatalog* catalog)
+{
+    services_.serialPorts = catalog;
+    connect(catalog, &SerialPortCatalog::portsChanged, this, [this] { handlePortList(ports()); });
+}
+
+QStringList CATWindowController::ports() const
+{
+    return services_.serialPorts ? services_.serialPorts->ports() : QStringList();
 }
 
 bool CATWindowController::portListed(const QString& path) const
 {
-    return services_.serialPorts->ports().contains(path);
+    return ports().contains(path);
 }
 
 void CATWindowController::finish(bool cableWasConfirmed)
@@ -99,7 +110,7 @@ void CATWindowController::applyConnectionSettings(const RadioConnectionSettings&
     if (portChanged) {
         state_.catCableConfirmed = false;
         state_.selectedPortMissing = false;
-        handlePortList(services_.serialPorts->ports());
+        handlePortList(ports());
     }
     finish(cable);
 }
@@ -230,7 +241,8 @@ void CATWindowController::setOperatorRadioNotes(const OperatorRadioNotes& notes)
 void CATWindowController::refreshPorts()
 {
     // A changed list comes back through portsChanged and the port watch.
-    services_.serialPorts->refresh();
+    if (services_.serialPorts)
+        services_.serialPorts->refresh();
 }
 
 void CATWindowController::stopProbe()
@@ -480,7 +492,7 @@ void CATWindowController::selectModel(const QString& model)
     state_.readSMeter = false;
     state_.readVoltageMeter = false;
     state_.selectedPortMissing = false;
-    handlePortList(services_.serialPorts->ports());
+    handlePortList(ports());
     finish(cable);
 }
 

@@ -21,7 +21,7 @@ namespace velmo
 using CATDiagnosticsSink = std::function<void(const QByteArray& record, const QString& channel)>;
 
 struct CATWindowServices {
-    SerialPortCatalog* serialPorts = nullptr;
+    SerialPortCatalog* serialPorts = nullptr; // may be attached later
     RadioConnectionSettingsStore settingsStore;
     CATReadSafetyStore safetyStore;
     CATDiagnosticsSink diagnostics;
@@ -35,7 +35,12 @@ class CATWindowController : public QObject
     CATWindowController(CATWindowServices services, const QString& selectedModel, QObject* parent = nullptr);
 
     const CATWindowState& state() const { return state_; }
+    // The window's port catalogue; pages exist only once it is attached.
     SerialPortCatalog& serialPorts() const { return *services_.serialPorts; }
+    // The catalogue is created when the window's view is installed, after the window state.
+    void attachSerialPorts(SerialPortCatalog* catalog);
+    // The listed ports; none before a catalogue is attached.
+    QStringList ports() const;
     const QString& versionLabel() const { return services_.versionLabel; }
 
     // Connection settings of the selected model; only this changes them.

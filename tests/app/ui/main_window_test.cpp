@@ -1,7 +1,10 @@
 #include "app/ui/help_page.h"
 #include "app/ui/main_window.h"
-#include "station/ui/station_page.h"
 #include "app/ui/reruv_iveveda_app.h"
+#include "cat/ui/cat_connection_page.h"
+#include "cat/ui/cat_studio_page.h"
+#include "cat/ui/telemetry_page.h"
+#include "station/ui/station_page.h"
 #include "support/bundle_info.h"
 
 #include "common/qt_printers.h"
@@ -10,6 +13,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -117,6 +121,12 @@ TEST_F(MainWindowTest, EveryPageSwitchesThroughTheSidebar)
             EXPECT_NE(qobject_cast<HelpPage*>(shown), nullptr);
         else if (page == AppPage::station)
             EXPECT_NE(qobject_cast<StationPage*>(shown), nullptr);
+        else if (page == AppPage::connection)
+            EXPECT_NE(qobject_cast<CATConnectionPage*>(shown), nullptr);
+        else if (page == AppPage::telemetry)
+            EXPECT_NE(qobject_cast<TelemetryPage*>(shown), nullptr);
+        else if (page == AppPage::cat)
+            EXPECT_NE(qobject_cast<CATStudioPage*>(shown), nullptr);
         else
             EXPECT_EQ(labelText(shown, "emptyPageTitle"), title(page));
     }
@@ -238,5 +248,27 @@ TEST(ReruvIvevedaAppTest, StartRecordIsCompactJSON)
 }
 
 } // namespace
+
+TEST_F(MainWindowTest, StationPresetOpensInCATStudioAndAModelChangeResetsCAT)
+{
+    ASSERT_TRUE(std::holds_alternative<QList<FrequencyPreset>>(
+        window->model().presetStore.add("G90", "FT8 calling", "14.074")));
+    window->model().station.frequencyPresets = window->model().presetStore.load("G90");
+    window->currentPage()->refresh();
+    auto* open = window->currentPage()->findChild<QPushButton*>("openInCATStudio");
+    ASSERT_NE(open, nullptr);
+    open->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_NE(qobject_cast<CATStudioPage*>(window->currentPage()), nullptr);
+    EXPECT_EQ(window->currentPage()->findChild<QLineEdit*>("frequencyProposal")->text(), "14.074000");
+    EXPECT_EQ(labelText(window->currentPage(), "frequencyProposalResult"),
+              "Preset loaded. Select Preview to format a frame; nothing will be sent.");
+
+    window->model().selectRadioModel("G106");
+    EXPECT_EQ(window->model().cat.state().selectedRadioModel, "G106");
+    EXPECT_EQ(labelText(window->currentPage(), "tuneTraceResult"),
+              "Model changed. Select Check after reviewing a trace for this model.");
+    EXPECT_EQ(window->model().cat.state().probeStatus, "No identity probe has been run with these settings.");
+}
 
 #include "main_window_test.moc"
