@@ -116,8 +116,17 @@ void CIVRadioSimulator::stop()
     }
     killLink();
     if (socat_ > 0) {
+        // A socat that does not end on SIGTERM must not hang the test run.
         int status = 0;
-        ::waitpid(socat_, &status, 0);
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (::waitpid(socat_, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > giveUp) {
+                ::kill(socat_, SIGKILL);
+                ::waitpid(socat_, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         socat_ = -1;
     }
     if (!directory_.isEmpty()) {
