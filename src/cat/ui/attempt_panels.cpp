@@ -72,12 +72,21 @@ PortComparisonCard::PortComparisonCard(CATWindowController& controller, QWidget*
 
 void PortComparisonCard::refresh()
 {
+    const auto summaries = controller_.state().attemptHistory.portSummaries();
+    const auto metadata = controller_.serialPorts().metadataByPath();
+    QStringList shown;
+    for (const auto& summary : summaries)
+        shown << summary.id() + summary.latestOutcome + QString::number(summary.attemptCount) +
+                     summary.latestAt.toString(Qt::ISODateWithMs) +
+                     (metadata.contains(summary.port) ? metadata.value(summary.port).summary() : QString());
+    if (shown == shownRows_)
+        return;
+    shownRows_ = shown;
     while (QLayoutItem* item = rows_->takeAt(0)) {
         delete item->widget();
         delete item;
     }
-    const auto metadata = controller_.serialPorts().metadataByPath();
-    for (const auto& summary : controller_.state().attemptHistory.portSummaries()) {
+    for (const auto& summary : summaries) {
         auto* row = new QWidget;
         auto* lines = new QVBoxLayout(row);
         lines->setContentsMargins(0, 4, 0, 4);
@@ -221,7 +230,7 @@ class AttemptRow : public QWidget
             Style::colored(observed_, Style::orange());
         else
             Style::secondary(observed_);
-        {
+        if (picker_->currentIndex() != int(attempt.pttObservation)) {
             const QSignalBlocker block(picker_);
             picker_->setCurrentIndex(int(attempt.pttObservation));
         }
@@ -250,7 +259,9 @@ RecentAttemptsCard::RecentAttemptsCard(CATWindowController& controller, QWidget*
 {
     auto* column = new QVBoxLayout;
     auto* header = new QHBoxLayout;
-    header->addWidget(headline("Recent CAT attempts"));
+    auto* title = headline("Recent CAT attempts");
+    title->setWordWrap(false);
+    header->addWidget(title);
     header->addStretch();
     auto* clear = button("Clear history", "trash");
     clear->setObjectName("clearHistory");

@@ -25,6 +25,7 @@ class PortComparisonCard : public QWidget
   private:
     CATWindowController& controller_;
     QVBoxLayout* rows_;
+    QStringList shownRows_;
 };
 
 class RecentAttemptsCard : public QWidget

@@ -75,6 +75,7 @@ CATConnectionPage::CATConnectionPage(CATWindowController& controller, QWidget* p
     layout->addWidget(comparison_);
     attempts_ = new RecentAttemptsCard(controller_);
     layout->addWidget(attempts_);
+    layout->addStretch();
 
     connect(&controller_, &CATWindowController::changed, this, &CATConnectionPage::refresh);
     refresh();
@@ -113,7 +114,9 @@ QWidget* CATConnectionPage::buildPortsCard()
 {
     auto* column = new QVBoxLayout;
     auto* header = new QHBoxLayout;
-    header->addWidget(headline("Available serial ports"));
+    auto* title = headline("Available serial ports");
+    title->setWordWrap(false);
+    header->addWidget(title);
     header->addStretch();
     auto* refresh = button("Refresh", "arrow.clockwise");
     refresh->setObjectName("refreshPorts");
@@ -310,6 +313,15 @@ void CATConnectionPage::refreshPorts()
     const QStringList ports = catalog.ports();
     const auto metadata = catalog.metadataByPath();
     const QString& chosen = controller_.state().connectionSettings.portPath;
+    // Rebuilt only when something shown changed: the window timer refreshes every few seconds and an
+    // open picker must stay open.
+    QStringList shown = ports;
+    shown << chosen;
+    for (auto it = metadata.begin(); it != metadata.end(); ++it)
+        shown << it.key() + u'=' + it.value().summary();
+    if (shown == shownPorts_)
+        return;
+    shownPorts_ = shown;
     {
         const QSignalBlocker block(portPicker_);
         portPicker_->clear();

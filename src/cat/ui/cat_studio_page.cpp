@@ -106,6 +106,7 @@ CATStudioPage::CATStudioPage(CATWindowController& controller, QWidget* parent)
     tuneTraceResult_->setObjectName("tuneTraceResult");
     reportCard->addWidget(tuneTraceResult_);
     layout->addWidget(card(reportCard));
+    layout->addStretch();
 
     const auto model = [this] { return controller_.state().selectedRadioModel; };
     const auto address = [this] { return controller_.state().connectionSettings.addressHex; };

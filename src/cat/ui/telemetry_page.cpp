@@ -54,6 +54,7 @@ TelemetryPage::TelemetryPage(CATWindowController& controller, WindowActions& win
     auto* open = button("Open CAT Connection");
     column->addWidget(open, 0, Qt::AlignLeft);
     layout->addWidget(card(column));
+    layout->addStretch();
 
     connect(open, &QPushButton::clicked, this, [&window] { window.showPage(AppPage::connection); });
     connect(&controller_, &CATWindowController::changed, this, &TelemetryPage::refresh);
