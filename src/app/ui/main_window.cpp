@@ -11,7 +11,6 @@
 #include <QMenuBar>
 #include <QScrollArea>
 #include <QSplitter>
-#include <QStackedWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -119,8 +118,12 @@ QWidget* MainWindow::buildDetail()
     header->addWidget(version, 0, Qt::AlignRight | Qt::AlignTop);
     layout->addLayout(header);
 
-    pageHost_ = new QStackedWidget;
+    // Only the selected page exists, so the host holds one widget. A plain box layout passes the page's
+    // height for the column width through, which wrapped text needs.
+    pageHost_ = new QWidget;
     pageHost_->setObjectName("pageHost");
+    pageHostLayout_ = new QVBoxLayout(pageHost_);
+    pageHostLayout_->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(pageHost_);
     layout->addSpacing(16);
     layout->addStretch(1);
@@ -217,14 +220,13 @@ void MainWindow::installPage()
     if (page_) {
         // The old page may be the sender of this switch, so it goes on the next turn of the event loop.
         page_->disappeared();
-        pageHost_->removeWidget(page_);
+        pageHostLayout_->removeWidget(page_);
         page_->hide();
         page_->deleteLater();
     }
     page_ = makePage(wanted, context_, pageHost_);
     page_->setObjectName("page");
-    pageHost_->addWidget(page_);
-    pageHost_->setCurrentWidget(page_);
+    pageHostLayout_->addWidget(page_);
     shownPage_ = wanted;
 }
 

@@ -9,7 +9,7 @@
 #include <memory>
 
 class QLabel;
-class QStackedWidget;
+class QVBoxLayout;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -50,7 +50,8 @@ class MainWindow : public QMainWindow, public WindowActions
     PageContext context_;
     QTreeWidget* sidebar_ = nullptr;
     QLabel* pageTitle_ = nullptr;
-    QStackedWidget* pageHost_ = nullptr;
+    QWidget* pageHost_ = nullptr;
+    QVBoxLayout* pageHostLayout_ = nullptr;
     Page* page_ = nullptr;
     std::optional<AppPage> shownPage_;
     QTimer timer_;

@@ -37,13 +37,29 @@ void setSymbol(QLabel* label, const QString& symbol, int size)
 
 } // namespace
 
+namespace
+{
+// A wrapped label's own minimum is its text wrapped narrow; in a wide card that leaves gaps between
+// lines. Its real height comes from heightForWidth at the card's width.
+class WrappingLabel : public QLabel
+{
+  public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override
+    {
+        return {QLabel::minimumSizeHint().width(), fontMetrics().height()};
+    }
+};
+} // namespace
+
 QLabel* wrappingLabel(const QString& text, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
+    QLabel* label = new WrappingLabel(text, parent);
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    // Preferred, not Minimum, so the narrow-wrapped size hint never becomes a minimum height.
+    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     return label;
 }
 
@@ -122,7 +138,7 @@ QFrame* card(QLayout* content, QWidget* parent)
     frame->setObjectName("velmoCard");
     frame->setStyleSheet("QFrame#velmoCard { background-color: palette(base); border-radius: 14px;"
                          " border: 1px solid rgba(128, 128, 128, 40); }");
-    frame->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    frame->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     content->setContentsMargins(20, 20, 20, 20);
     frame->setLayout(content);
     return frame;
