@@ -1,0 +1,259 @@
+#include "recording/digital_recording_workbench.h"
+
+#include "ft8/audio/wav_signal_analyzer.h"
+#include "recording/background_outcome.h"
+#include "support/background.h"
+#include "support/file_panels.h"
+
+#include <cmath>
+#include <filesystem>
+
+namespace velmo
+{
+
+namespace
+{
+std::filesystem::path filePath(const QString& path)
+{
+    return std::filesystem::path(path.toStdString());
+}
+} // namespace
+
+DigitalRecordingWorkbench::DigitalRecordingWorkbench(const ShellState& shell, QObject* parent)
+    : QObject(parent), shell_(shell)
+{
+}
+
+bool DigitalRecordingWorkbench::pageShown() const
+{
+    return shell_.page == AppPage::digital;
+}
+
+void DigitalRecordingWorkbench::chooseWAVFile()
+{
+    FilePanelRequest request;
+    request.title = "Choose WAV file";
+    request.nameFilters = {"WAV audio (*.wav *.wave)"};
+    FilePanels::current().open(request, this, [this](std::optional<QString> path) {
+        if (path && !path->isEmpty())
+            wavFileChosen(*path);
+    });
+}
+
+void DigitalRecordingWorkbench::wavFileChosen(const QString& path)
+{
+    DigitalPageState& s = state;
+    s.wavAnalysisGeneration += 1;
+    s.waterfallGeneration += 1;
+    s.waterfallCycle = 0;
+    s.waterfall.reset();
+    s.waterfallInProgress = false;
+    s.waterfallStatus = "Waiting for local WAV analysis…";
+    const std::int64_t request = s.wavAnalysisGeneration;
+    s.wavSummary.reset();
+    s.wavURL.reset();
+    s.wavSpectrum.reset();
+    s.wavFrequencyMap.reset();
+    s.spectrumInProgress = false;
+    s.frequencyMapInProgress = false;
+    s.spectrumStatus.clear();
+    s.frequencyMapStatus.clear();
+    s.ft8SyncResult.reset();
+    s.ft8SyncStatus.clear();
+    s.ft8SyncInProgress = false;
+    s.ft4SyncResult.reset();
+    s.ft4SyncStatus.clear();
+    s.ft4SyncInProgress = false;
+    s.ft4SyncGeneration += 1;
+    s.ft4SearchSummary.reset();
+    s.ft4SearchStatus.clear();
+    s.ft4SearchInProgress = false;
+    s.ft4SearchGeneration += 1;
+    s.ft8SearchSummary.reset();
+    s.ft8SearchStatus.clear();
+    s.ft8SearchInProgress = false;
+    s.ft8SearchGeneration += 1;
+    s.wavFileName.clear();
+    s.wavAnalysisInProgress = true;
+    s.wavStatus = "Inspecting local audio…";
+
+    const std::filesystem::path url = filePath(path);
+    runInBackground(
+        this, [url] { return captureOutcome([&] { return WAVSignalAnalyzer::analyze(url); }); },
+        [this, url, request](BackgroundOutcome<WAVSignalSummary> outcome) {
+            DigitalPageState& s = state;
+            if (s.wavAnalysisGeneration != request)
+                return;
+            s.wavAnalysisInProgress = false;
+            if (outcome.error) {
+                s.wavStatus = *outcome.error;
+                emit changed();
+                return;
+            }
+            s.wavSummary = outcome.value;
+            s.wavURL = url;
+            renderWaterfall();
+            s.wavSpectrum = s.wavSummary->spectrum;
+            s.selectedSpectrumStart = s.wavSpectrum ? s.wavSpectrum->startSeconds : 0.0;
+            s.spectrumStatus = s.wavSpectrum ? "Showing a loud section of this file." : "";
+            s.wavFileName = QString::fromStdString(url.filename().string());
+            s.wavStatus = "Local audio inspection complete.";
+            emit changed();
+        });
+    emit changed();
+}
+
+void DigitalRecordingWorkbench::clearResult()
+{
+    DigitalPageState& s = state;
+    s.wavAnalysisGeneration += 1;
+    s.waterfallGeneration += 1;
+    s.waterfall.reset();
+    s.waterfallInProgress = false;
+    s.waterfallStatus = "Choose a local WAV file to see its waterfall.";
+    s.wavSummary.reset();
+    s.wavURL.reset();
+    s.wavSpectrum.reset();
+    s.wavFrequencyMap.reset();
+    s.spectrumInProgress = false;
+    s.frequencyMapInProgress = false;
+    s.spectrumStatus.clear();
+    s.frequencyMapStatus.clear();
+    s.wavFileName.clear();
+    s.wavStatus = "Choose a local WAV file to inspect its audio level.";
+    // The workbench is hidden now, so a search or scan still running would have no Stop button and
+    // would keep its mode busy: end it here as a new file choice does.
+    s.ft8SearchInProgress = false;
+    s.ft8SearchGeneration += 1;
+    s.ft4SearchInProgress = false;
+    s.ft4SearchGeneration += 1;
+    emit changed();
+}
+
+void DigitalRecordingWorkbench::leavePage()
+{
+    DigitalPageState& s = state;
+    s.ft8SearchGeneration += 1;
+    s.ft8SearchInProgress = false;
+    s.ft4SyncGeneration += 1;
+    s.ft4SyncInProgress = false;
+    s.ft4SearchGeneration += 1;
+    s.ft4SearchInProgress = false;
+    emit changed();
+}
+
+void DigitalRecordingWorkbench::setSelectedSpectrumStart(double seconds)
+{
+    state.selectedSpectrumStart = seconds;
+}
+
+void DigitalRecordingWorkbench::inspectWAVSection()
+{
+    DigitalPageState& s = state;
+    if (!s.wavURL || !s.wavSummary)
+        return;
+    const std::int64_t request = s.wavAnalysisGeneration;
+    const double start = s.selectedSpectrumStart;
+    const std::filesystem::path url = *s.wavURL;
+    s.spectrumInProgress = true;
+    s.spectrumStatus = "Inspecting selected audio section…";
+    runInBackground(
+        this,
+        [url, start] { return captureOutcome([&] { return WAVSignalAnalyzer::spectrum(url, start); }); },
+        [this, request](BackgroundOutcome<std::optional<WAVSpectrumSnapshot>> outcome) {
+            DigitalPageState& s = state;
+            if (s.wavAnalysisGeneration != request)
+                return;
+            s.spectrumInProgress = false;
+            if (outcome.error) {
+                s.wavSpectrum.reset();
+                s.spectrumStatus = *outcome.error;
+            } else {
+                s.wavSpectrum = outcome.value;
+                s.spectrumStatus = outcome.value ? "Showing the selected section."
+                                                 : "No measurable frequency bin in this section.";
+            }
+            emit changed();
+        });
+    emit changed();
+}
+
+void DigitalRecordingWorkbench::buildWAVFrequencyMap()
+{
+    DigitalPageState& s = state;
+    if (!s.wavURL || !s.wavSummary)
+        return;
+    const std::int64_t request = s.wavAnalysisGeneration;
+    const std::filesystem::path url = *s.wavURL;
+    s.frequencyMapInProgress = true;
+    s.frequencyMapStatus = "Sampling frequency sections…";
+    runInBackground(
+        this, [url] { return captureOutcome([&] { return WAVSignalAnalyzer::frequencyMap(url); }); },
+        [this, request](BackgroundOutcome<std::optional<WAVFrequencyMap>> outcome) {
+            DigitalPageState& s = state;
+            if (s.wavAnalysisGeneration != request)
+                return;
+            s.frequencyMapInProgress = false;
+            if (outcome.error) {
+                s.wavFrequencyMap.reset();
+                s.frequencyMapStatus = *outcome.error;
+            } else {
+                s.wavFrequencyMap = outcome.value;
+                s.frequencyMapStatus =
+                    outcome.value
+                        ? "Frequency map ready. Dark sections are quiet or below the measurement threshold."
+                        : "This file is too short for a frequency map.";
+            }
+            emit changed();
+        });
+    emit changed();
+}
+
+void DigitalRecordingWorkbench::renderWaterfall()
+{
+    DigitalPageState& s = state;
+    s.waterfallGeneration += 1;
+    const std::int64_t request = s.waterfallGeneration;
+    s.waterfall.reset();
+    if (!s.wavURL || !s.wavSummary)
+        return;
+    const std::int64_t analysis = s.wavAnalysisGeneration;
+    const double period = periodSeconds(s.waterfallMode);
+    const double start = period * s.waterfallCycle;
+    const double transmission = transmissionSeconds(s.waterfallMode);
+    const double duration = s.wavSummary->durationSeconds;
+    if (!(duration + 0.00001 >= start + transmission)) {
+        s.waterfallInProgress = false;
+        s.waterfallStatus = "No decodable cycle at this file position.";
+        return;
+    }
+    s.waterfallInProgress = true;
+    s.waterfallStatus = "Rendering audio waterfall…";
+    const double length = std::min(duration - start, period);
+    const std::filesystem::path url = *s.wavURL;
+    runInBackground(
+        this,
+        [url, start, length] {
+            return captureOutcome([&] { return WAVSignalAnalyzer::waterfall(url, start, length); });
+        },
+        [this, request, analysis](BackgroundOutcome<std::optional<WAVWaterfall>> outcome) {
+            DigitalPageState& s = state;
+            if (s.waterfallGeneration != request || s.wavAnalysisGeneration != analysis)
+                return;
+            s.waterfallInProgress = false;
+            if (outcome.error) {
+                s.waterfallStatus = *outcome.error;
+            } else {
+                s.waterfall = outcome.value;
+                s.waterfallStatus = outcome.value ? "" : "Audio section is too short for a waterfall.";
+            }
+            emit changed();
+        });
+}
+
+std::vector<WaterfallDecodeMarker> DigitalRecordingWorkbench::waterfallMarkers() const
+{
+    return {};
+}
+
+} // namespace velmo

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "ft8/audio/waterfall_marker_layout.h"
+#include "ft8/audio/wav_spectrum_analyzer.h"
+#include "ft8/audio/wav_waterfall_analyzer.h"
+
+#include <QWidget>
+#include <optional>
+#include <vector>
+
+namespace velmo
+{
+
+// The four drawings of engine measurements. Each holds only what it draws, fills the size its caller
+// gives it and sets no accessible text of its own.
+
+// Level over time as teal bars, -60 dBFS empty to 0 dBFS full.
+class WAVLevelTimelineView : public QWidget
+{
+    Q_OBJECT
+  public:
+    explicit WAVLevelTimelineView(QWidget* parent = nullptr);
+    void setLevels(std::vector<double> levels);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    std::vector<double> levels_;
+};
+
+// Band levels as indigo bars, -80 dBFS empty to 0 dBFS full.
+class WAVSpectrumBarView : public QWidget
+{
+    Q_OBJECT
+  public:
+    explicit WAVSpectrumBarView(QWidget* parent = nullptr);
+    void setLevels(std::vector<double> levels);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    std::vector<double> levels_;
+};
+
+// A waterfall as coloured cells, time downward, with decode markers and a frequency cursor.
+class WAVWaterfallView : public QWidget
+{
+    Q_OBJECT
+  public:
+    explicit WAVWaterfallView(QWidget* parent = nullptr);
+    void setContent(std::optional<WAVWaterfall> waterfall, double selectedFrequencyHz,
+                    std::vector<WaterfallDecodeMarker> markers);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    std::optional<WAVWaterfall> waterfall_;
+    double selectedFrequencyHz_ = 0;
+    std::vector<WaterfallDecodeMarker> markers_;
+};
+
+// The snapshots of a frequency map as columns, lowest band at the bottom; an absent one is dark.
+class WAVFrequencyMapView : public QWidget
+{
+    Q_OBJECT
+  public:
+    explicit WAVFrequencyMapView(QWidget* parent = nullptr);
+    void setSnapshots(std::vector<std::optional<WAVSpectrumSnapshot>> snapshots);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    std::vector<std::optional<WAVSpectrumSnapshot>> snapshots_;
+};
+
+} // namespace velmo

@@ -1,0 +1,45 @@
+#include "recording/ui/digital_page.h"
+
+#include "recording/digital_recording_workbench.h"
+#include "recording/ui/cycle_waterfall_card.h"
+#include "recording/ui/wav_analysis_panel.h"
+#include "support/ui/page_frame.h"
+
+#include <QVBoxLayout>
+
+namespace velmo
+{
+
+DigitalPage::DigitalPage(DigitalRecordingWorkbench& workbench, QWidget* parent)
+    : Page(parent), workbench_(workbench)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(18);
+    layout->addWidget(
+        notice("Digital receive",
+               "Choose a Mac audio input and press Start live receive for receive-only FT8/FT4 cycles, "
+               "or open a local WAV. Neither action controls or transmits on the radio."));
+    waterfall_ = new CycleWaterfallCard(workbench_);
+    waterfallCard_ = card(waterfall_);
+    layout->addWidget(waterfallCard_);
+    analysis_ = new WAVAnalysisPanel(workbench_);
+    layout->addWidget(card(analysis_));
+    layout->addStretch(1);
+    connect(&workbench_, &DigitalRecordingWorkbench::changed, this, &DigitalPage::refresh);
+    refresh();
+}
+
+void DigitalPage::refresh()
+{
+    waterfallCard_->setVisible(workbench_.state.wavURL.has_value());
+    waterfall_->refresh();
+    analysis_->refresh();
+}
+
+void DigitalPage::disappeared()
+{
+    workbench_.leavePage();
+}
+
+} // namespace velmo

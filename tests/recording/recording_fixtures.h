@@ -1,0 +1,38 @@
+#pragma once
+// WAV files for the page tests, written into a temporary folder: synthetic FT8/FT4 transmissions and
+// silence, plus a wait for the workbench's background deliveries.
+
+#include "recording/digital_recording_workbench.h"
+
+#include <QString>
+#include <QTemporaryDir>
+#include <functional>
+
+namespace velmo::test
+{
+
+// Tones of "CQ K1ABC FN42" from the published test vectors.
+extern const char* const ft8CQTones;
+extern const char* const ft4CQTones;
+
+class RecordingFiles
+{
+  public:
+    // FT8 "CQ K1ABC FN42" at 0.5 s and 1000 Hz in a file of the given length.
+    QString ft8Signal(double durationSeconds = 15.0, const QString& name = "ft8-cq.wav");
+    // FT4 "CQ K1ABC FN42" at 0.48 s and 1000 Hz.
+    QString ft4Signal(double durationSeconds = 7.5, const QString& name = "ft4-cq.wav");
+    QString silence(double durationSeconds, const QString& name = "silence.wav", int channels = 1);
+    QString path(const QString& name) const { return dir_.filePath(name); }
+
+  private:
+    QTemporaryDir dir_;
+};
+
+// Processes events until `done` holds; false after a generous time limit.
+bool waitFor(const std::function<bool()>& done);
+
+// Real recordings copied into the repository.
+QString realRecording(const QString& name);
+
+} // namespace velmo::test
