@@ -2,6 +2,7 @@
 
 #include "cat/serial_port_catalog.h"
 #include "cat/window/cat_window_controller.h"
+#include "recording/digital_recording_workbench.h"
 #include "station/frequency_preset_store.h"
 #include "station/station_state.h"
 #include "support/shell_state.h"
@@ -45,6 +46,8 @@ class WindowModel : public QObject
     CATWindowController cat;
     // Created by installObjects().
     std::unique_ptr<SerialPortCatalog> serialPorts;
+    // The recording side of the FT8 / FT4 page: its state and the actions whose work outlives the page.
+    DigitalRecordingWorkbench recording{shell};
 
   signals:
     // Window state changed outside a page's own action: the shown page redraws.

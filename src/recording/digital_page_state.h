@@ -4,6 +4,8 @@
 #include "ft8/audio/wav_signal_summary.h"
 #include "ft8/audio/wav_spectrum_analyzer.h"
 #include "ft8/audio/wav_waterfall_analyzer.h"
+#include "ft8/batch/ft4_candidate_batch.h"
+#include "ft8/batch/ft8_candidate_batch.h"
 #include "ft8/codec/ft8_message_unpacker.h"
 #include "ft8/codec/ldpc_decoder.h"
 #include "ft8/codec/single_bit_repair.h"
@@ -50,17 +52,28 @@ struct DigitalPageState {
     std::int64_t ft4SyncGeneration = 0;
     QString ft4SearchSegmentText = "0";
     std::optional<FT4SyncSearchSummary> ft4SearchSummary;
+    std::optional<FT4CandidateBatchSummary> ft4BatchSummary;
     QString ft4SearchStatus;
     bool ft4SearchInProgress = false;
     std::int64_t ft4SearchGeneration = 0;
+    QString ft4RecordingStatus;
+    int ft4RecordingProgress = 0;
+    int ft4RecordingTotal = 0;
+    QString ft4ReportStatus;
+    std::optional<FT4CandidateInspection> ft4Inspection;
     QString ft4SymbolStatus;
     bool ft4SymbolInProgress = false;
     std::int64_t ft4SymbolGeneration = 0;
     QString ft8SearchSegmentText = "0";
     std::optional<FT8SyncSearchSummary> ft8SearchSummary;
+    std::optional<FT8CandidateBatchSummary> ft8BatchSummary;
     QString ft8SearchStatus;
     bool ft8SearchInProgress = false;
     std::int64_t ft8SearchGeneration = 0;
+    QString ft8RecordingStatus;
+    int ft8RecordingProgress = 0;
+    int ft8RecordingTotal = 0;
+    QString ft8ReportStatus;
     std::optional<FT8SymbolDecisions> ft8SymbolDecisions;
     std::optional<FT8SingleBitRepairResult> ft8SingleBitRepair;
     std::optional<FT8LDPCDecodeResult> ft8LDPCDecode;

@@ -29,6 +29,11 @@ bool DigitalRecordingWorkbench::pageShown() const
     return shell_.page == AppPage::digital;
 }
 
+QString DigitalRecordingWorkbench::fileName() const
+{
+    return state.wavURL ? QString::fromStdString(state.wavURL->filename().string()) : QString();
+}
+
 void DigitalRecordingWorkbench::chooseWAVFile()
 {
     FilePanelRequest request;
@@ -66,13 +71,17 @@ void DigitalRecordingWorkbench::wavFileChosen(const QString& path)
     s.ft4SyncInProgress = false;
     s.ft4SyncGeneration += 1;
     s.ft4SearchSummary.reset();
+    s.ft4BatchSummary.reset();
     s.ft4SearchStatus.clear();
     s.ft4SearchInProgress = false;
     s.ft4SearchGeneration += 1;
+    clearFT4SymbolDecisions();
     s.ft8SearchSummary.reset();
+    s.ft8BatchSummary.reset();
     s.ft8SearchStatus.clear();
     s.ft8SearchInProgress = false;
     s.ft8SearchGeneration += 1;
+    clearFT8SymbolDecisions();
     s.wavFileName.clear();
     s.wavAnalysisInProgress = true;
     s.wavStatus = "Inspecting local audio…";
@@ -139,6 +148,7 @@ void DigitalRecordingWorkbench::leavePage()
     s.ft4SyncInProgress = false;
     s.ft4SearchGeneration += 1;
     s.ft4SearchInProgress = false;
+    clearFT4SymbolDecisions();
     emit changed();
 }
 

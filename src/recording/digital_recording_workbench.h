@@ -36,11 +36,35 @@ class DigitalRecordingWorkbench : public QObject
     // The decodes of the shown cycle, placed on its waterfall.
     std::vector<WaterfallDecodeMarker> waterfallMarkers() const;
 
+    // FT8 and FT4 checks of one typed position, and segment searches with their batch decoding.
+    void checkFT8SyncCandidate();
+    void searchFT8SyncCandidates();
+    void checkFT4SyncCandidate();
+    void searchFT4SyncCandidates();
+    // The typed texts; a change runs that field's change handler.
+    void setFT8CandidateStartText(const QString& text);
+    void setFT8BaseFrequencyText(const QString& text);
+    void setFT8SearchSegmentText(const QString& text);
+    void setFT4CandidateStartText(const QString& text);
+    void setFT4BaseFrequencyText(const QString& text);
+    void setFT4SearchSegmentText(const QString& text);
+    // "Use in manual check" of a timing-candidate row.
+    void useFT8CandidateInManualCheck(const FT8SyncResult& candidate);
+
+    // Raw symbol inspections of one position.
+    void inspectFT8Symbols(const FT8SyncResult& candidate);
+    void clearFT8SymbolDecisions();
+    void inspectFT4Symbols(const FT4SyncResult& candidate);
+    void clearFT4SymbolDecisions();
+
   signals:
     void changed();
 
   private:
     bool pageShown() const;
+    QString fileName() const;
+    void ft8CandidateTextChanged();
+    void ft4CandidateTextChanged();
 
     const ShellState& shell_;
 };

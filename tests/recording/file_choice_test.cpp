@@ -12,36 +12,7 @@ namespace velmo
 namespace
 {
 
-class FileChoice : public ::testing::Test
-{
-  protected:
-    FileChoice() { shell.page = AppPage::digital; }
-
-    // Chooses the file through the open panel and waits for its analysis and waterfall.
-    void choose(const QString& path)
-    {
-        panels->answers.push_back(path);
-        workbench.chooseWAVFile();
-        ASSERT_TRUE(test::waitFor([&] { return workbench.state.wavAnalysisInProgress; }));
-        settle();
-    }
-    void settle()
-    {
-        ASSERT_TRUE(test::waitFor([&] {
-            const DigitalPageState& s = workbench.state;
-            return !s.wavAnalysisInProgress && !s.waterfallInProgress && !s.spectrumInProgress &&
-                   !s.frequencyMapInProgress;
-        }));
-        // Late deliveries of superseded work must not land afterwards either.
-        QThreadPool::globalInstance()->waitForDone();
-        QCoreApplication::processEvents();
-    }
-
-    std::shared_ptr<fakes::FakeFilePanels> panels = fakes::FakeFilePanels::install();
-    ShellState shell;
-    DigitalRecordingWorkbench workbench{shell};
-    test::RecordingFiles files;
-};
+using FileChoice = test::WorkbenchTest;
 
 TEST_F(FileChoice, AnalysedFileShowsSummarySpectrumAndFirstCycleWaterfall)
 {

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>
+#include <QThreadPool>
 
 namespace velmo::test
 {
@@ -54,6 +55,29 @@ bool waitFor(const std::function<bool()>& done)
         QThread::msleep(1);
     }
     return true;
+}
+
+void WorkbenchTest::choose(const QString& path)
+{
+    const std::int64_t before = workbench.state.wavAnalysisGeneration;
+    panels->answers.push_back(path);
+    workbench.chooseWAVFile();
+    ASSERT_TRUE(waitFor([&] { return workbench.state.wavAnalysisGeneration > before; }));
+    settle();
+}
+
+void WorkbenchTest::settle()
+{
+    ASSERT_TRUE(waitFor([&] {
+        const DigitalPageState& s = workbench.state;
+        return !s.wavAnalysisInProgress && !s.waterfallInProgress && !s.spectrumInProgress &&
+               !s.frequencyMapInProgress && !s.ft8SyncInProgress && !s.ft4SyncInProgress &&
+               !s.ft8SearchInProgress && !s.ft4SearchInProgress && !s.ft8SymbolInProgress &&
+               !s.ft4SymbolInProgress;
+    }));
+    // Late deliveries of superseded work must not land afterwards either.
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
 }
 
 QString realRecording(const QString& name)

@@ -4,9 +4,12 @@
 
 #include "recording/digital_recording_workbench.h"
 
+#include "common/fake_file_panels.h"
+
 #include <QString>
 #include <QTemporaryDir>
 #include <functional>
+#include <gtest/gtest.h>
 
 namespace velmo::test
 {
@@ -34,5 +37,22 @@ bool waitFor(const std::function<bool()>& done);
 
 // Real recordings copied into the repository.
 QString realRecording(const QString& name);
+
+// A workbench on the shown FT8 / FT4 page with fake file panels.
+class WorkbenchTest : public ::testing::Test
+{
+  protected:
+    WorkbenchTest() { shell.page = AppPage::digital; }
+
+    // Chooses the file through the open panel and waits for its analysis and waterfall.
+    void choose(const QString& path);
+    // Waits until no action of the workbench runs and every background delivery has arrived.
+    void settle();
+
+    std::shared_ptr<fakes::FakeFilePanels> panels = fakes::FakeFilePanels::install();
+    ShellState shell;
+    DigitalRecordingWorkbench workbench{shell};
+    RecordingFiles files;
+};
 
 } // namespace velmo::test

@@ -5,6 +5,7 @@
 #include "cat/ui/cat_connection_page.h"
 #include "cat/ui/cat_studio_page.h"
 #include "cat/ui/telemetry_page.h"
+#include "recording/ui/digital_page.h"
 #include "station/ui/station_page.h"
 #include "support/ui/page_frame.h"
 #include "support/ui/style.h"
@@ -62,8 +63,9 @@ Page* makePage(AppPage page, PageContext& context, QWidget* parent)
         return new CATStudioPage(context.model.cat, parent);
     case AppPage::help:
         return new HelpPage(context.model.defaults(), parent);
-    case AppPage::dx:
     case AppPage::digital:
+        return new DigitalPage(context.model.recording, parent);
+    case AppPage::dx:
     case AppPage::logbook:
     case AppPage::radioScreen:
     case AppPage::network:

@@ -2,6 +2,9 @@
 
 #include "recording/digital_recording_workbench.h"
 #include "recording/ui/cycle_waterfall_card.h"
+#include "recording/ui/ft4_manual_cards.h"
+#include "recording/ui/ft8_manual_cards.h"
+#include "recording/ui/panel_text.h"
 #include "recording/ui/wav_analysis_panel.h"
 #include "support/ui/page_frame.h"
 
@@ -25,6 +28,25 @@ DigitalPage::DigitalPage(DigitalRecordingWorkbench& workbench, QWidget* parent)
     layout->addWidget(waterfallCard_);
     analysis_ = new WAVAnalysisPanel(workbench_);
     layout->addWidget(card(analysis_));
+    QVBoxLayout* body = analysis_->body();
+    ft8Check_ = new FT8SyncCheckCard(workbench_);
+    ft4Check_ = new FT4SyncCheckCard(workbench_);
+    ft4Search_ = new FT4SearchCard(workbench_);
+    ft4Symbols_ = new FT4SymbolSection(workbench_);
+    ft8Search_ = new FT8SegmentSearchCard(workbench_);
+    ft8Results_ = new FT8SearchResults(workbench_);
+    ft8Symbols_ = new FT8SymbolSection(workbench_);
+    body->addWidget(ft8Check_);
+    body->addWidget(PanelText::divider());
+    body->addWidget(ft4Check_);
+    body->addWidget(PanelText::divider());
+    body->addWidget(ft4Search_);
+    body->addWidget(ft4Symbols_);
+    body->addWidget(PanelText::divider());
+    body->addWidget(ft8Search_);
+    body->addWidget(PanelText::divider());
+    body->addWidget(ft8Results_);
+    body->addWidget(ft8Symbols_);
     layout->addStretch(1);
     connect(&workbench_, &DigitalRecordingWorkbench::changed, this, &DigitalPage::refresh);
     refresh();
@@ -35,6 +57,15 @@ void DigitalPage::refresh()
     waterfallCard_->setVisible(workbench_.state.wavURL.has_value());
     waterfall_->refresh();
     analysis_->refresh();
+    if (!workbench_.state.wavSummary)
+        return;
+    ft8Check_->refresh();
+    ft4Check_->refresh();
+    ft4Search_->refresh();
+    ft4Symbols_->refresh();
+    ft8Search_->refresh();
+    ft8Results_->refresh();
+    ft8Symbols_->refresh();
 }
 
 void DigitalPage::disappeared()

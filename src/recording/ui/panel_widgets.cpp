@@ -1,0 +1,102 @@
+#include "recording/ui/panel_widgets.h"
+
+#include "recording/ui/panel_text.h"
+
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velmo
+{
+
+void clearLayout(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget())
+            delete widget;
+        else if (QLayout* child = item->layout())
+            clearLayout(child);
+        delete item;
+    }
+}
+
+QLineEdit* typedField(const QString& placeholder, int width, QWidget* parent)
+{
+    auto* field = new QLineEdit(parent);
+    field->setPlaceholderText(placeholder);
+    field->setAccessibleName(placeholder);
+    field->setFixedWidth(width);
+    return field;
+}
+
+void showFieldText(QLineEdit* field, const QString& text)
+{
+    if (field->text() != text)
+        field->setText(text);
+}
+
+DisclosureGroup::DisclosureGroup(QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    toggle_ = new QToolButton;
+    toggle_->setCheckable(true);
+    toggle_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    toggle_->setArrowType(Qt::RightArrow);
+    toggle_->setAutoRaise(true);
+    content_ = new QWidget;
+    contentLayout_ = new QVBoxLayout(content_);
+    contentLayout_->setContentsMargins(18, 0, 0, 0);
+    contentLayout_->setSpacing(6);
+    content_->setVisible(false);
+    layout->addWidget(toggle_);
+    layout->addWidget(content_);
+    connect(toggle_, &QToolButton::toggled, this, &DisclosureGroup::setOpen);
+}
+
+void DisclosureGroup::setTitle(const QString& title)
+{
+    toggle_->setText(title);
+    toggle_->setAccessibleName(title);
+}
+
+bool DisclosureGroup::isOpen() const
+{
+    return toggle_->isChecked();
+}
+
+void DisclosureGroup::setOpen(bool open)
+{
+    toggle_->setChecked(open);
+    toggle_->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+    content_->setVisible(open);
+}
+
+void addDetailLines(QVBoxLayout* layout, const std::vector<DetailLine>& lines)
+{
+    for (const DetailLine& line : lines) {
+        QLabel* label =
+            line.monospaced ? PanelText::monospaced(line.text) : PanelText::captionPrimary(line.text);
+        switch (line.tone) {
+        case DetailLine::Tone::primary:
+            break;
+        case DetailLine::Tone::secondary:
+            PanelText::setSecondary(label);
+            break;
+        case DetailLine::Tone::green:
+            PanelText::setColour(label, PanelText::green());
+            break;
+        case DetailLine::Tone::orange:
+            PanelText::setColour(label, PanelText::orange());
+            break;
+        }
+        if (line.selectable)
+            PanelText::setSelectable(label);
+        layout->addWidget(label);
+    }
+}
+
+} // namespace velmo

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "recording/symbol_detail_lines.h"
+
+#include <QWidget>
+#include <vector>
+
+class QLabel;
+class QLayout;
+class QLineEdit;
+class QToolButton;
+class QVBoxLayout;
+
+namespace velmo
+{
+
+// Deletes every item of a layout, so a list can be built anew from the state.
+void clearLayout(QLayout* layout);
+
+// A text field of a fixed width whose edits go to `edited`; setText() leaves the cursor alone when the
+// text is unchanged.
+QLineEdit* typedField(const QString& placeholder, int width, QWidget* parent = nullptr);
+void showFieldText(QLineEdit* field, const QString& text);
+
+// A titled group whose content is shown only while it is open; closed at first.
+class DisclosureGroup : public QWidget
+{
+    Q_OBJECT
+  public:
+    explicit DisclosureGroup(QWidget* parent = nullptr);
+    void setTitle(const QString& title);
+    QVBoxLayout* content() { return contentLayout_; }
+    bool isOpen() const;
+    void setOpen(bool open);
+
+  private:
+    QToolButton* toggle_;
+    QWidget* content_;
+    QVBoxLayout* contentLayout_;
+};
+
+// The lines of a raw symbol detail view as labels.
+void addDetailLines(QVBoxLayout* layout, const std::vector<DetailLine>& lines);
+
+} // namespace velmo

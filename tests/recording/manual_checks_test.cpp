@@ -1,0 +1,269 @@
+#include "recording/recording_fixtures.h"
+#include "recording/symbol_detail_lines.h"
+
+#include <QCoreApplication>
+#include <QThreadPool>
+#include <gtest/gtest.h>
+
+namespace velmo
+{
+namespace
+{
+
+using ManualChecks = test::WorkbenchTest;
+
+std::vector<QString> texts(const std::vector<DetailLine>& lines)
+{
+    std::vector<QString> result;
+    for (const DetailLine& line : lines)
+        result.push_back(line.text);
+    return result;
+}
+
+bool contains(const std::vector<DetailLine>& lines, const QString& text)
+{
+    const std::vector<QString> all = texts(lines);
+    return std::find(all.begin(), all.end(), text) != all.end();
+}
+
+TEST_F(ManualChecks, NonNumericTextsGiveTheEntrySentencesAndRemoveOldResults)
+{
+    choose(files.ft8Signal());
+    workbench.checkFT8SyncCandidate();
+    workbench.checkFT4SyncCandidate();
+    settle();
+    ASSERT_TRUE(workbench.state.ft8SyncResult);
+    ASSERT_TRUE(workbench.state.ft4SyncResult);
+    for (const QString text : {"2,5", "", "abc", "1.5 s"}) {
+        workbench.setFT8CandidateStartText(text);
+        workbench.checkFT8SyncCandidate();
+        EXPECT_EQ(workbench.state.ft8SyncStatus, "Enter numeric start seconds and base tone hertz.")
+            << text.toStdString();
+        EXPECT_FALSE(workbench.state.ft8SyncResult);
+        workbench.setFT4BaseFrequencyText(text);
+        workbench.checkFT4SyncCandidate();
+        EXPECT_EQ(workbench.state.ft4SyncStatus, "Enter numeric start seconds and base tone hertz.");
+        EXPECT_FALSE(workbench.state.ft4SyncResult);
+        workbench.setFT8SearchSegmentText(text);
+        workbench.searchFT8SyncCandidates();
+        EXPECT_EQ(workbench.state.ft8SearchStatus, "Enter numeric segment start seconds.");
+        workbench.setFT4SearchSegmentText(text);
+        workbench.searchFT4SyncCandidates();
+        EXPECT_EQ(workbench.state.ft4SearchStatus, "Enter numeric segment start seconds.");
+    }
+    EXPECT_FALSE(workbench.state.ft8SyncInProgress || workbench.state.ft8SearchInProgress);
+}
+
+TEST_F(ManualChecks, FT8CheckSearchAndInspectionOfASyntheticSignal)
+{
+    choose(files.ft8Signal());
+    workbench.setFT8CandidateStartText(" 0.5 ");
+    workbench.checkFT8SyncCandidate();
+    EXPECT_EQ(workbench.state.ft8SyncStatus, "Checking 21 FT8 synchronization symbols in the local WAV…");
+    settle();
+    const DigitalPageState& s = workbench.state;
+    EXPECT_EQ(s.ft8SyncStatus, "Checked 0.50 s at 1000.00 Hz in ft8-cq.wav.");
+    ASSERT_TRUE(s.ft8SyncResult);
+    EXPECT_EQ(s.ft8SyncResult->matchingSymbols, 21);
+
+    workbench.searchFT8SyncCandidates();
+    settle();
+    EXPECT_EQ(s.ft8SearchStatus, "Searched 0.00–15.00 s of ft8-cq.wav.");
+    ASSERT_TRUE(s.ft8BatchSummary);
+    const std::vector<FT8ValidatedCandidate> readable = s.ft8BatchSummary->readableMessages();
+    ASSERT_EQ(readable.size(), 1u);
+    EXPECT_EQ(readable[0].message.text, "CQ K1ABC FN42");
+
+    workbench.inspectFT8Symbols(*s.ft8SyncResult);
+    EXPECT_EQ(s.ft8SymbolStatus, "Inspecting 58 raw payload symbols in the local WAV…");
+    settle();
+    EXPECT_EQ(s.ft8SymbolStatus, "Raw decisions at 0.500 s, 1000.00 Hz, channel 1. No decoded message.");
+    ASSERT_TRUE(s.ft8SymbolDecisions);
+    const std::vector<DetailLine> lines = ft8SymbolDetailLines(*s.ft8SymbolDecisions, s.ft8SingleBitRepair,
+                                                               s.ft8LDPCDecode, s.ft8MessageUnpack);
+    EXPECT_EQ(lines[2].text, "0000000010054767046060215334373601104751700733474545513354");
+    EXPECT_TRUE(contains(lines, "Raw first 91 bits passed CRC-14."));
+    EXPECT_TRUE(contains(lines, "All 83 raw LDPC parity equations agree."));
+    EXPECT_TRUE(contains(lines, "Raw bits already satisfy CRC and parity; no bit change proposed."));
+    EXPECT_TRUE(contains(lines, "FT8 standard-message candidate: CQ K1ABC FN42"));
+}
+
+TEST_F(ManualChecks, FT8ChecksOfSilence)
+{
+    choose(files.silence(15.0));
+    workbench.checkFT8SyncCandidate();
+    workbench.searchFT8SyncCandidates();
+    settle();
+    const DigitalPageState& s = workbench.state;
+    ASSERT_TRUE(s.ft8SyncResult);
+    EXPECT_EQ(s.ft8SyncResult->evaluatedSymbols, 0);
+    ASSERT_TRUE(s.ft8SearchSummary);
+    EXPECT_TRUE(s.ft8SearchSummary->candidates.empty());
+
+    workbench.inspectFT8Symbols(*s.ft8SyncResult);
+    settle();
+    ASSERT_TRUE(s.ft8SymbolDecisions);
+    const std::vector<DetailLine> lines = ft8SymbolDetailLines(*s.ft8SymbolDecisions, s.ft8SingleBitRepair,
+                                                               s.ft8LDPCDecode, s.ft8MessageUnpack);
+    const std::vector<QString> expected = {
+        "0 of 58 payload symbols had measurable audio; 0 had less than 3 dB separation from the next tone.",
+        "Tone indices (0–7; ? means unmeasured):",
+        QString(58, '?'),
+        "Low-confidence bit choices: 174 of 174 have less than 3 dB tone evidence or are unmeasured.",
+        "Tone evidence is an approximate per-bit score for later decoding; it does not certify a received "
+        "message.",
+        "174 raw Gray-mapped bits (? means unknown):",
+        QString(87, '?'),
+        QString(87, '?'),
+        "CRC-14 unavailable: at least one message or checksum bit is unmeasured.",
+        "LDPC parity incomplete: 0/83 equations checked; 83 include unmeasured bits.",
+        "One-bit check unavailable: some raw bits are unmeasured.",
+        "LDPC decoder skipped: too few measurable bit choices.",
+        "Types 0.0, 0.5, 1, 2, 3 and 4 are partially supported. Telemetry is raw hexadecimal data; live "
+        "radio receive "
+        "is unverified.",
+    };
+    EXPECT_EQ(texts(lines), expected);
+}
+
+TEST_F(ManualChecks, FT4CheckSearchAndInspectionOfASyntheticSignal)
+{
+    choose(files.ft4Signal());
+    workbench.checkFT4SyncCandidate();
+    workbench.searchFT4SyncCandidates();
+    settle();
+    const DigitalPageState& s = workbench.state;
+    EXPECT_EQ(s.ft4SyncStatus, "Checked 0.48 s at 1000.00 Hz in ft4-cq.wav.");
+    ASSERT_TRUE(s.ft4SyncResult);
+    EXPECT_GE(s.ft4SyncResult->matchingSymbols, 12);
+    ASSERT_TRUE(s.ft4SearchSummary);
+    EXPECT_EQ(s.ft4SearchStatus, QString("Searched 0.00–7.50 s of ft4-cq.wav; %1 candidate(s).")
+                                     .arg(s.ft4SearchSummary->candidates.size()));
+    const std::vector<FT4ValidatedCandidate> readable = s.ft4BatchSummary->readableMessages();
+    ASSERT_EQ(readable.size(), 1u);
+    EXPECT_EQ(readable[0].message()->text, "CQ K1ABC FN42");
+
+    const FT4SyncResult found = readable[0].sync;
+    workbench.inspectFT4Symbols(found);
+    EXPECT_EQ(s.ft4SymbolStatus, "Inspecting 87 raw FT4 payload symbols in the local WAV…");
+    settle();
+    EXPECT_EQ(s.ft4SymbolStatus, QString::asprintf("Raw FT4 channel decisions at %.3f s, %.2f Hz, channel 1.",
+                                                   found.startSeconds, found.baseFrequencyHz));
+    ASSERT_TRUE(s.ft4Inspection);
+    const std::vector<DetailLine> lines = ft4SymbolDetailLines(*s.ft4Inspection);
+    EXPECT_TRUE(lines[7].text.startsWith("Raw FT4 codeword CRC-14"));
+    EXPECT_TRUE(lines[8].text.startsWith("All 83 LDPC") || lines[8].text.startsWith("LDPC parity disagrees"));
+    EXPECT_TRUE(contains(lines, "Validated FT4 message: CQ K1ABC FN42"));
+}
+
+TEST_F(ManualChecks, FT4ChecksOfSilence)
+{
+    choose(files.silence(7.5));
+    workbench.checkFT4SyncCandidate();
+    workbench.searchFT4SyncCandidates();
+    settle();
+    const DigitalPageState& s = workbench.state;
+    ASSERT_TRUE(s.ft4SyncResult);
+    EXPECT_EQ(s.ft4SyncResult->evaluatedSymbols, 0);
+    ASSERT_TRUE(s.ft4SearchSummary);
+    EXPECT_TRUE(s.ft4SearchSummary->candidates.empty());
+
+    workbench.inspectFT4Symbols(*s.ft4SyncResult);
+    settle();
+    ASSERT_TRUE(s.ft4Inspection);
+    const std::vector<QString> lines = texts(ft4SymbolDetailLines(*s.ft4Inspection));
+    const std::vector<QString> expected = {
+        "0 of 87 payload symbols had measurable audio; 0 had less than 3 dB separation from the next tone.",
+        "174 of 174 bit choices have less than 3 dB approximate tone evidence or are unmeasured.",
+        "Tone indices (0–3; ? means unmeasured):",
+        QString(87, '?'),
+        "174 raw Gray-mapped channel bits (? means unknown):",
+        QString(87, '?'),
+        QString(87, '?'),
+        "CRC-14 unavailable: source or checksum tones were unmeasured.",
+        "LDPC parity incomplete: 83 equations include unknown bits.",
+        "Raw bits did not pass both checks; bounded LDPC correction is reported below.",
+        "Too little measured tone evidence for FT4 correction.",
+        "Tone evidence is approximate; corrected text still requires CRC and all 83 LDPC equations to agree.",
+    };
+    EXPECT_EQ(lines, expected);
+}
+
+TEST_F(ManualChecks, EngineRefusalsBecomeTheStatus)
+{
+    choose(files.ft8Signal());
+    workbench.setFT4CandidateStartText("14");
+    workbench.checkFT4SyncCandidate();
+    workbench.setFT8SearchSegmentText("nan");
+    workbench.searchFT8SyncCandidates();
+    settle();
+    EXPECT_EQ(workbench.state.ft4SyncStatus,
+              "Choose a valid FT4 start time and base tone with 5.04 seconds remaining.");
+    EXPECT_FALSE(workbench.state.ft4SyncResult);
+    EXPECT_FALSE(workbench.state.ft8SearchStatus.isEmpty());
+    EXPECT_FALSE(workbench.state.ft8SearchSummary);
+}
+
+TEST_F(ManualChecks, TextChangesClearTheirResultsAndUseInManualCheckCopiesACandidate)
+{
+    choose(files.ft8Signal());
+    workbench.checkFT8SyncCandidate();
+    settle();
+    workbench.inspectFT8Symbols(*workbench.state.ft8SyncResult);
+    workbench.useFT8CandidateInManualCheck({3.456, 1234.56, 1, 21, 21, 3.0});
+    const DigitalPageState& s = workbench.state;
+    EXPECT_EQ(s.ft8CandidateStartText, "3.46");
+    EXPECT_EQ(s.ft8BaseFrequencyText, "1234.6");
+    EXPECT_FALSE(s.ft8SyncResult);
+    EXPECT_EQ(s.ft8SyncStatus, "Candidate changed. Select Check FT8 sync pattern again.");
+    EXPECT_FALSE(s.ft8SymbolInProgress);
+    EXPECT_EQ(s.ft8SymbolStatus, "");
+    settle();
+    EXPECT_FALSE(s.ft8SymbolDecisions) << "the running inspection's result is never shown";
+
+    workbench.searchFT8SyncCandidates();
+    workbench.setFT8SearchSegmentText("1");
+    EXPECT_EQ(s.ft8SearchStatus, "Segment changed. Select Search and decode local WAV again.");
+    EXPECT_FALSE(s.ft8SearchInProgress);
+    settle();
+    EXPECT_FALSE(s.ft8SearchSummary);
+}
+
+TEST_F(ManualChecks, LeavingThePageDropsFT4WorkButKeepsTheFT8Check)
+{
+    choose(files.ft8Signal());
+    workbench.checkFT8SyncCandidate();
+    workbench.checkFT4SyncCandidate();
+    workbench.searchFT8SyncCandidates();
+    shell.page = AppPage::station;
+    workbench.leavePage();
+    settle();
+    const DigitalPageState& s = workbench.state;
+    EXPECT_TRUE(s.ft8SyncResult);
+    EXPECT_FALSE(s.ft4SyncResult);
+    EXPECT_FALSE(s.ft8SearchSummary);
+}
+
+TEST_F(ManualChecks, FT4DeliveriesNeedTheShownPage)
+{
+    choose(files.ft4Signal());
+    workbench.checkFT4SyncCandidate();
+    shell.page = AppPage::logbook;
+    ASSERT_TRUE(test::waitFor([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }));
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(workbench.state.ft4SyncResult);
+    EXPECT_TRUE(workbench.state.ft4SyncInProgress);
+}
+
+TEST_F(ManualChecks, ANewFileDropsTheOldCheck)
+{
+    choose(files.ft8Signal());
+    workbench.checkFT8SyncCandidate();
+    choose(files.silence(15.0));
+    EXPECT_FALSE(workbench.state.ft8SyncResult);
+    EXPECT_EQ(workbench.state.ft8SyncStatus, "");
+}
+
+} // namespace
+} // namespace velmo
