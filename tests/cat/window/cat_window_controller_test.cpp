@@ -278,6 +278,13 @@ TEST_F(CATSettingsEdits, NoticesAVanishedPortOnceAndItsReturn)
     EXPECT_FALSE(window->state().catCableConfirmed);
     EXPECT_EQ(window->state().probeStatus,
               "The selected serial port reappeared. Confirm the cable before probing again.");
+
+    // With the CAT Connection page shown, its confirmation handler has the last word.
+    window->setConnectionPageShown(true);
+    window->setCableConfirmed(true);
+    listPorts({});
+    EXPECT_FALSE(window->state().catCableConfirmed);
+    EXPECT_EQ(window->state().probeStatus, "CAT cable confirmation removed. Any active read is stopping.");
 }
 
 TEST_F(CATSettingsEdits, ModelChangeResetsTheCATStateOfTheWindow)
@@ -322,6 +329,9 @@ TEST_F(CATSettingsEdits, SavesReportsAndBundlesWithTheirSentences)
     window->saveBundle(bundle, dir.filePath("missing/" + name));
     QCoreApplication::processEvents();
     EXPECT_TRUE(window->state().reportSaveMessage.startsWith("Could not save reports: "));
+
+    window->clearHistory();
+    EXPECT_EQ(window->state().reportSaveMessage, "");
 }
 
 } // namespace
