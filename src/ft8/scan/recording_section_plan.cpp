@@ -1,5 +1,7 @@
 #include "ft8/scan/recording_section_plan.h"
 
+#include "ft8/scan/ft4_recording_scan.h"
+#include "ft8/scan/ft8_recording_scan.h"
 #include "ft8/sync/ft4_sync_analyzer.h"
 #include "ft8/sync/ft8_sync_analyzer.h"
 
@@ -11,12 +13,14 @@ namespace velmo
 
 RecordingSectionPlan RecordingSectionPlan::ft8()
 {
-    return {15.0, 15.0, FT8SyncAnalyzer::totalSeconds, 40};
+    return {15.0, FT8SyncSearch::maximumSegmentSeconds, FT8SyncAnalyzer::totalSeconds,
+            FT8RecordingScan::maximumSegments};
 }
 
 RecordingSectionPlan RecordingSectionPlan::ft4()
 {
-    return {7.5, 7.5, FT4SyncAnalyzer::totalSeconds, 80};
+    return {FT4RecordingScan::sectionSeconds, FT4SyncSearch::maximumSegmentSeconds,
+            FT4SyncAnalyzer::totalSeconds, FT4RecordingScan::maximumSegments};
 }
 
 bool RecordingSectionPlan::acceptsStart(double startSeconds, std::int64_t frames, double sampleRate) const
