@@ -9,6 +9,8 @@
 #include "ft8/codec/ft8_message_unpacker.h"
 #include "ft8/codec/ldpc_decoder.h"
 #include "ft8/codec/single_bit_repair.h"
+#include "ft8/scan/ft4_recording_scan.h"
+#include "ft8/scan/ft8_recording_scan.h"
 #include "ft8/symbols/payload_symbols.h"
 #include "ft8/sync/ft4_sync_search.h"
 #include "ft8/sync/ft8_sync_search.h"
@@ -18,6 +20,7 @@
 #include <QString>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 namespace velmo
@@ -56,9 +59,12 @@ struct DigitalPageState {
     QString ft4SearchStatus;
     bool ft4SearchInProgress = false;
     std::int64_t ft4SearchGeneration = 0;
+    std::optional<FT4RecordingScanResult> ft4RecordingResult;
     QString ft4RecordingStatus;
     int ft4RecordingProgress = 0;
     int ft4RecordingTotal = 0;
+    // The running scan's stop token, shared with the scan; its identity tells scans apart.
+    std::shared_ptr<FT4ScanCancellation> ft4ScanCancellation;
     QString ft4ReportStatus;
     std::optional<FT4CandidateInspection> ft4Inspection;
     QString ft4SymbolStatus;
@@ -70,9 +76,11 @@ struct DigitalPageState {
     QString ft8SearchStatus;
     bool ft8SearchInProgress = false;
     std::int64_t ft8SearchGeneration = 0;
+    std::optional<FT8RecordingScanResult> ft8RecordingResult;
     QString ft8RecordingStatus;
     int ft8RecordingProgress = 0;
     int ft8RecordingTotal = 0;
+    std::shared_ptr<FT8ScanCancellation> ft8ScanCancellation;
     QString ft8ReportStatus;
     std::optional<FT8SymbolDecisions> ft8SymbolDecisions;
     std::optional<FT8SingleBitRepairResult> ft8SingleBitRepair;

@@ -24,6 +24,11 @@ DigitalRecordingWorkbench::DigitalRecordingWorkbench(const ShellState& shell, QO
 {
 }
 
+DigitalRecordingWorkbench::~DigitalRecordingWorkbench()
+{
+    cancelScans();
+}
+
 bool DigitalRecordingWorkbench::pageShown() const
 {
     return shell_.page == AppPage::digital;
@@ -76,10 +81,26 @@ void DigitalRecordingWorkbench::wavFileChosen(const QString& path)
     s.ft4SearchInProgress = false;
     s.ft4SearchGeneration += 1;
     clearFT4SymbolDecisions();
+    if (s.ft4ScanCancellation)
+        s.ft4ScanCancellation->cancel();
+    s.ft4ScanCancellation.reset();
+    s.ft4RecordingResult.reset();
+    s.ft4RecordingStatus.clear();
+    s.ft4RecordingProgress = 0;
+    s.ft4RecordingTotal = 0;
+    s.ft4ReportStatus.clear();
     s.ft8SearchSummary.reset();
     s.ft8BatchSummary.reset();
     s.ft8SearchStatus.clear();
     s.ft8SearchInProgress = false;
+    if (s.ft8ScanCancellation)
+        s.ft8ScanCancellation->cancel();
+    s.ft8ScanCancellation.reset();
+    s.ft8RecordingResult.reset();
+    s.ft8RecordingStatus.clear();
+    s.ft8RecordingProgress = 0;
+    s.ft8RecordingTotal = 0;
+    s.ft8ReportStatus.clear();
     s.ft8SearchGeneration += 1;
     clearFT8SymbolDecisions();
     s.wavFileName.clear();
@@ -107,6 +128,7 @@ void DigitalRecordingWorkbench::wavFileChosen(const QString& path)
             s.spectrumStatus = s.wavSpectrum ? "Showing a loud section of this file." : "";
             s.wavFileName = QString::fromStdString(url.filename().string());
             s.wavStatus = "Local audio inspection complete.";
+            startAutomaticScan();
             emit changed();
         });
     emit changed();
@@ -132,6 +154,7 @@ void DigitalRecordingWorkbench::clearResult()
     s.wavStatus = "Choose a local WAV file to inspect its audio level.";
     // The workbench is hidden now, so a search or scan still running would have no Stop button and
     // would keep its mode busy: end it here as a new file choice does.
+    cancelScans();
     s.ft8SearchInProgress = false;
     s.ft8SearchGeneration += 1;
     s.ft4SearchInProgress = false;
@@ -142,6 +165,11 @@ void DigitalRecordingWorkbench::clearResult()
 void DigitalRecordingWorkbench::leavePage()
 {
     DigitalPageState& s = state;
+    if (s.ft8ScanCancellation)
+        s.ft8RecordingStatus = "Scan stopped because this page was closed.";
+    if (s.ft4ScanCancellation)
+        s.ft4RecordingStatus = "FT4 scan stopped because this page was closed.";
+    cancelScans();
     s.ft8SearchGeneration += 1;
     s.ft8SearchInProgress = false;
     s.ft4SyncGeneration += 1;
@@ -263,7 +291,21 @@ void DigitalRecordingWorkbench::renderWaterfall()
 
 std::vector<WaterfallDecodeMarker> DigitalRecordingWorkbench::waterfallMarkers() const
 {
-    return {};
+    const DigitalPageState& s = state;
+    std::vector<WaterfallDecodeMarker> markers;
+    const auto add = [&](const auto& result) {
+        if (!result || s.waterfallCycle < 0 || s.waterfallCycle >= static_cast<int>(result->segments.size()))
+            return;
+        for (const auto& candidate :
+             result->segments[static_cast<size_t>(s.waterfallCycle)].batch.readableMessages())
+            markers.push_back({candidate.sync.startSeconds, transmissionSeconds(s.waterfallMode),
+                               candidate.sync.baseFrequencyHz});
+    };
+    if (s.waterfallMode == DigitalSlotMode::ft8)
+        add(s.ft8RecordingResult);
+    else
+        add(s.ft4RecordingResult);
+    return markers;
 }
 
 } // namespace velmo

@@ -19,6 +19,8 @@ class DigitalRecordingWorkbench : public QObject
     Q_OBJECT
   public:
     explicit DigitalRecordingWorkbench(const ShellState& shell, QObject* parent = nullptr);
+    // Stops scans still running, so none outlives the window.
+    ~DigitalRecordingWorkbench() override;
 
     DigitalPageState state;
 
@@ -57,6 +59,13 @@ class DigitalRecordingWorkbench : public QObject
     void inspectFT4Symbols(const FT4SyncResult& candidate);
     void clearFT4SymbolDecisions();
 
+    // Whole-file scans and their decode reports.
+    void scanWholeFT8Recording();
+    void scanWholeFT4Recording();
+    void stopFT8Scan();
+    void stopFT4Scan();
+    void saveDigitalDecodeReport(bool ft4);
+
   signals:
     void changed();
 
@@ -65,6 +74,8 @@ class DigitalRecordingWorkbench : public QObject
     QString fileName() const;
     void ft8CandidateTextChanged();
     void ft4CandidateTextChanged();
+    void cancelScans();
+    void startAutomaticScan();
 
     const ShellState& shell_;
 };

@@ -74,6 +74,7 @@ void DigitalRecordingWorkbench::searchFT8SyncCandidates()
     s.ft8SearchGeneration += 1;
     const std::int64_t search = s.ft8SearchGeneration;
     clearFT8SymbolDecisions();
+    s.ft8RecordingResult.reset();
     s.ft8RecordingStatus.clear();
     s.ft8ReportStatus.clear();
     s.ft8SearchSummary.reset();
@@ -166,6 +167,7 @@ void DigitalRecordingWorkbench::searchFT4SyncCandidates()
     const std::int64_t analysis = s.wavAnalysisGeneration;
     s.ft4SearchGeneration += 1;
     const std::int64_t search = s.ft4SearchGeneration;
+    s.ft4RecordingResult.reset();
     s.ft4RecordingStatus.clear();
     s.ft4ReportStatus.clear();
     s.ft4SearchSummary.reset();

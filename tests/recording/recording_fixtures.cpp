@@ -73,7 +73,7 @@ void WorkbenchTest::settle()
         return !s.wavAnalysisInProgress && !s.waterfallInProgress && !s.spectrumInProgress &&
                !s.frequencyMapInProgress && !s.ft8SyncInProgress && !s.ft4SyncInProgress &&
                !s.ft8SearchInProgress && !s.ft4SearchInProgress && !s.ft8SymbolInProgress &&
-               !s.ft4SymbolInProgress;
+               !s.ft4SymbolInProgress && !s.ft8ScanCancellation && !s.ft4ScanCancellation;
     }));
     // Late deliveries of superseded work must not land afterwards either.
     QThreadPool::globalInstance()->waitForDone();

@@ -5,6 +5,7 @@
 #include "recording/ui/ft4_manual_cards.h"
 #include "recording/ui/ft8_manual_cards.h"
 #include "recording/ui/panel_text.h"
+#include "recording/ui/scan_section.h"
 #include "recording/ui/wav_analysis_panel.h"
 #include "support/ui/page_frame.h"
 
@@ -36,15 +37,19 @@ DigitalPage::DigitalPage(DigitalRecordingWorkbench& workbench, QWidget* parent)
     ft8Search_ = new FT8SegmentSearchCard(workbench_);
     ft8Results_ = new FT8SearchResults(workbench_);
     ft8Symbols_ = new FT8SymbolSection(workbench_);
+    ft4Scan_ = new WholeFileScanSection(workbench_, true);
+    ft8Scan_ = new WholeFileScanSection(workbench_, false);
     body->addWidget(ft8Check_);
     body->addWidget(PanelText::divider());
     body->addWidget(ft4Check_);
     body->addWidget(PanelText::divider());
     body->addWidget(ft4Search_);
+    body->addWidget(ft4Scan_);
     body->addWidget(ft4Symbols_);
     body->addWidget(PanelText::divider());
     body->addWidget(ft8Search_);
     body->addWidget(PanelText::divider());
+    body->addWidget(ft8Scan_);
     body->addWidget(ft8Results_);
     body->addWidget(ft8Symbols_);
     layout->addStretch(1);
@@ -62,8 +67,10 @@ void DigitalPage::refresh()
     ft8Check_->refresh();
     ft4Check_->refresh();
     ft4Search_->refresh();
+    ft4Scan_->refresh();
     ft4Symbols_->refresh();
     ft8Search_->refresh();
+    ft8Scan_->refresh();
     ft8Results_->refresh();
     ft8Symbols_->refresh();
 }

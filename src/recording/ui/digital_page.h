@@ -15,6 +15,7 @@ class FT8SymbolSection;
 class FT8SyncCheckCard;
 class DigitalRecordingWorkbench;
 class WAVAnalysisPanel;
+class WholeFileScanSection;
 
 // The "FT8 / FT4" page: the header notice, the cycle waterfall and the local WAV workbench. It renders
 // from the workbench's state; leaving it runs the workbench's leave handler.
@@ -38,6 +39,8 @@ class DigitalPage : public Page
     FT8SegmentSearchCard* ft8Search_;
     FT8SearchResults* ft8Results_;
     FT8SymbolSection* ft8Symbols_;
+    WholeFileScanSection* ft4Scan_;
+    WholeFileScanSection* ft8Scan_;
 };
 
 } // namespace velmo

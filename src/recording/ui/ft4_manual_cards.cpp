@@ -236,6 +236,8 @@ FT4SymbolSection::FT4SymbolSection(DigitalRecordingWorkbench& workbench, QWidget
     status_->setObjectName("ft4SymbolStatus");
     group_ = new DisclosureGroup;
     group_->setTitle("Raw FT4 channel decisions — unverified");
+    // The divider that separates this section from the scan above shows only with the section.
+    layout->addWidget(PanelText::divider());
     layout->addWidget(progress_);
     layout->addWidget(status_);
     layout->addWidget(group_);
@@ -244,6 +246,7 @@ FT4SymbolSection::FT4SymbolSection(DigitalRecordingWorkbench& workbench, QWidget
 void FT4SymbolSection::refresh()
 {
     const DigitalPageState& s = workbench_.state;
+    setVisible(s.ft4SymbolInProgress || !s.ft4SymbolStatus.isEmpty() || s.ft4Inspection);
     progress_->setVisible(s.ft4SymbolInProgress);
     PanelText::showText(status_, s.ft4SymbolStatus);
     group_->setVisible(s.ft4Inspection.has_value());

@@ -1,0 +1,98 @@
+#include "app/ui/main_window.h"
+#include "common/fake_file_panels.h"
+#include "recording/ui/digital_page.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace velmo;
+
+namespace
+{
+
+bool waitFor(const std::function<bool()>& done)
+{
+    QDeadlineTimer deadline(120'000);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+class DigitalPageWindow : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        window = std::make_unique<MainWindow>(defaults);
+        window->resize(window->minimumSize());
+        window->show();
+        window->showPage(AppPage::digital);
+        QCoreApplication::processEvents();
+    }
+
+    // Opens a real recording through the page's button and waits for its automatic scan.
+    void openRecording(const QString& name)
+    {
+        panels->answers.push_back(QString(VELMO_TEST_DATA_DIR) + "/ft8-real/" + name);
+        window->currentPage()->findChild<QPushButton*>("chooseWAVFile")->click();
+        const DigitalPageState& s = window->model().recording.state;
+        ASSERT_TRUE(waitFor([&] { return s.ft8RecordingResult && !s.waterfallInProgress; }));
+    }
+
+    void screenshot(const QString& name)
+    {
+        const QByteArray folder = qgetenv("VELMO_SCREENSHOT_DIR");
+        QCoreApplication::processEvents();
+        const QPixmap image = window->grab();
+        EXPECT_EQ(image.size(), window->minimumSize());
+        if (!folder.isEmpty())
+            image.save(QDir(QString::fromLocal8Bit(folder)).filePath(name));
+    }
+
+    QTemporaryDir dir;
+    UserDefaults defaults{dir.filePath("defaults.ini")};
+    std::shared_ptr<fakes::FakeFilePanels> panels = fakes::FakeFilePanels::install();
+    std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(DigitalPageWindow, DecodedRecordingAtTheMinimumWindowSize)
+{
+    ASSERT_NE(qobject_cast<DigitalPage*>(window->currentPage()), nullptr);
+    openRecording("191111_110130.wav");
+    Page* page = window->currentPage();
+    EXPECT_EQ(page->findChild<QLabel*>("wavFileName")->text(), "191111_110130.wav");
+    EXPECT_EQ(page->findChild<QLabel*>("ft8RecordingStatus")->text(),
+              "Whole-file FT8 scan finished for 191111_110130.wav.");
+    screenshot("ft8-page-summary.png");
+    auto* scroll = window->findChild<QScrollArea*>("detailScroll");
+    ASSERT_NE(scroll, nullptr);
+    scroll->ensureWidgetVisible(page->findChild<QWidget*>("cycleWaterfall"), 0, 0);
+    screenshot("ft8-page-waterfall.png");
+    scroll->ensureWidgetVisible(page->findChild<QWidget*>("ft8WholeFileResults"), 0, 380);
+    screenshot("ft8-page-scan-results.png");
+}
+
+TEST_F(DigitalPageWindow, LeavingThePageDuringAScanStopsIt)
+{
+    panels->answers.push_back(QString(VELMO_TEST_DATA_DIR) + "/ft8-real/191111_110145.wav");
+    window->currentPage()->findChild<QPushButton*>("chooseWAVFile")->click();
+    const DigitalPageState& s = window->model().recording.state;
+    ASSERT_TRUE(waitFor([&] { return s.ft8ScanCancellation != nullptr; }));
+    window->showPage(AppPage::station);
+    EXPECT_EQ(s.ft8RecordingStatus, "Scan stopped because this page was closed.");
+    EXPECT_FALSE(s.ft8ScanCancellation);
+    EXPECT_FALSE(s.ft8SearchInProgress);
+}
+
+} // namespace

@@ -1,0 +1,147 @@
+#include "ft8/report/digital_decode_report_builder.h"
+#include "ft8/scan/ft8_recording_scan.h"
+#include "recording/recording_fixtures.h"
+#include "recording/scan_status.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QThreadPool>
+#include <gtest/gtest.h>
+
+namespace velmo
+{
+namespace
+{
+
+using WholeFileScan = test::WorkbenchTest;
+
+const char* const realFile = "191111_110130.wav";
+
+TEST_F(WholeFileScan, RealRecordingIsScannedAtOnceAndItsReportMatchesTheBenchmarkDriver)
+{
+    const QString path = test::realRecording(realFile);
+    choose(path);
+    const DigitalPageState& s = workbench.state;
+    EXPECT_EQ(s.ft8RecordingStatus, QString("Whole-file FT8 scan finished for ") + realFile + ".");
+    ASSERT_TRUE(s.ft8RecordingResult);
+    EXPECT_TRUE(s.ft8RecordingResult->completed);
+    EXPECT_EQ(s.ft8RecordingProgress, 1);
+    EXPECT_EQ(s.ft8RecordingTotal, 1);
+    EXPECT_GE(s.ft8RecordingResult->readableMessages().size(), 3u);
+
+    const QString target = files.path("report.json");
+    panels->answers.push_back(target);
+    workbench.saveDigitalDecodeReport(false);
+    ASSERT_TRUE(test::waitFor([&] { return !s.ft8ReportStatus.isEmpty(); }));
+    EXPECT_EQ(s.ft8ReportStatus, "Saved FT8 result report to report.json.");
+    EXPECT_EQ(panels->requests.back().request.suggestedName, "Velmo-FT8-191111_110130.json");
+    EXPECT_TRUE(s.ft4ReportStatus.isEmpty());
+
+    // What the benchmark driver writes for the same file: a fresh scan, the same builder, version "unknown".
+    FT8ScanCancellation token;
+    const FT8RecordingScanResult scan = FT8RecordingScan::scan(path.toStdString(), token, std::nullopt, {});
+    QFile saved(target);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray pageBytes = saved.readAll();
+    const DigitalDecodeReport page = DigitalDecodeReport::decode(pageBytes.toStdString());
+    DigitalDecodeReport bench =
+        DigitalDecodeReportBuilder::ft8(scan, realFile, "unknown", std::chrono::system_clock::now());
+    // Only the moment of writing may differ between the two runs.
+    bench.generatedAtUTC = page.generatedAtUTC;
+    EXPECT_EQ(page, bench);
+    const std::vector<std::uint8_t> benchBytes = bench.encodedData();
+    EXPECT_EQ(pageBytes, QByteArray(reinterpret_cast<const char*>(benchBytes.data()), benchBytes.size()));
+}
+
+TEST_F(WholeFileScan, AutomaticStartOnlyForFilesThatHoldATransmissionAndAtMostThirtySeconds)
+{
+    struct Case {
+        DigitalSlotMode mode;
+        double duration;
+        bool scans;
+    };
+    const Case cases[] = {
+        {DigitalSlotMode::ft8, 30.0, true},  {DigitalSlotMode::ft8, 30.1, false},
+        {DigitalSlotMode::ft8, 10.0, false}, {DigitalSlotMode::ft4, 7.5, true},
+        {DigitalSlotMode::ft4, 4.0, false},
+    };
+    for (const Case& c : cases) {
+        workbench.state.waterfallMode = c.mode;
+        choose(files.silence(c.duration, QString("auto-%1.wav").arg(c.duration)));
+        const DigitalPageState& s = workbench.state;
+        const bool ft8Scanned = s.ft8RecordingResult.has_value();
+        const bool ft4Scanned = s.ft4RecordingResult.has_value();
+        EXPECT_EQ(ft8Scanned, c.scans && c.mode == DigitalSlotMode::ft8) << c.duration;
+        EXPECT_EQ(ft4Scanned, c.scans && c.mode == DigitalSlotMode::ft4) << c.duration;
+        if (!c.scans) {
+            EXPECT_EQ(s.ft8RecordingStatus, "") << "no manual-entry error for a short file";
+            EXPECT_EQ(s.ft4RecordingStatus, "");
+        }
+    }
+}
+
+TEST_F(WholeFileScan, FileChoiceClearResultAndLeavingThePageEndARunningScan)
+{
+    const QString path = test::realRecording(realFile);
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        QString status;
+    };
+    const std::vector<Case> cases = {
+        {"file choice", [&] { workbench.wavFileChosen(files.silence(3.0)); }, ""},
+        {"clear result", [&] { workbench.clearResult(); },
+         "Scanning consecutive sections of the selected local WAV…"},
+        {"leave page", [&] { workbench.leavePage(); }, "Scan stopped because this page was closed."},
+    };
+    for (const Case& c : cases) {
+        panels->answers.push_back(path);
+        workbench.chooseWAVFile();
+        ASSERT_TRUE(test::waitFor([&] { return workbench.state.ft8ScanCancellation != nullptr; }));
+        const std::shared_ptr<FT8ScanCancellation> token = workbench.state.ft8ScanCancellation;
+        c.act();
+        EXPECT_TRUE(token->isCancelled()) << c.name;
+        EXPECT_FALSE(workbench.state.ft8ScanCancellation) << c.name;
+        EXPECT_FALSE(workbench.state.ft8SearchInProgress) << c.name;
+        settle();
+        EXPECT_EQ(workbench.state.ft8RecordingStatus, c.status) << c.name;
+        EXPECT_FALSE(workbench.state.ft8RecordingResult) << c.name << ": the old scan's result is dropped";
+        workbench.clearResult();
+    }
+}
+
+TEST_F(WholeFileScan, StopEndsAfterTheCurrentSection)
+{
+    workbench.state.waterfallMode = DigitalSlotMode::ft4;
+    choose(files.silence(4.0));
+    choose(files.silence(60.0, "long.wav"));
+    workbench.scanWholeFT8Recording();
+    ASSERT_TRUE(workbench.state.ft8ScanCancellation);
+    workbench.stopFT8Scan();
+    EXPECT_EQ(workbench.state.ft8RecordingStatus, "Stopping after the current section…");
+    settle();
+    const DigitalPageState& s = workbench.state;
+    ASSERT_TRUE(s.ft8RecordingResult);
+    const int done = static_cast<int>(s.ft8RecordingResult->segments.size());
+    if (s.ft8RecordingResult->completed)
+        EXPECT_EQ(s.ft8RecordingStatus, "Whole-file FT8 scan finished for long.wav.");
+    else
+        EXPECT_EQ(s.ft8RecordingStatus,
+                  QString("Scan stopped after %1 section(s); partial results are shown.").arg(done));
+}
+
+TEST(WholeFileScanStatus, FinishedStoppedAndFailedSections)
+{
+    EXPECT_EQ(wholeFileScanStatus(false, 2, true, std::nullopt, "night.wav"),
+              "Whole-file FT8 scan finished for night.wav.");
+    EXPECT_EQ(wholeFileScanStatus(true, 3, false, std::nullopt, "night.wav"),
+              "FT4 scan stopped after 3 section(s); partial results are shown.");
+    EXPECT_EQ(
+        wholeFileScanStatus(false, 1, false, QString("The WAV file contains invalid audio samples."),
+                            "n.wav"),
+        "Scan stopped after 1 section(s); partial results are shown. The WAV file contains invalid audio "
+        "samples.");
+}
+
+} // namespace
+} // namespace velmo
