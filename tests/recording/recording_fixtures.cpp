@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QThread>
 #include <QThreadPool>
+#include <limits>
 
 namespace velmo::test
 {
@@ -22,6 +23,20 @@ QString RecordingFiles::ft8Signal(double durationSeconds, const QString& name)
     spec.noiseRms = 0.01;
     const QString file = path(name);
     writeWav(file.toStdString(), renderSignal(spec, {ft8Transmission(ft8CQTones, 0.5, 1000.0)}), 12000);
+    return file;
+}
+
+QString RecordingFiles::ft8FloatSignal(double durationSeconds, double badSecond, const QString& name)
+{
+    SignalSpec spec;
+    spec.durationSeconds = durationSeconds;
+    spec.noiseRms = 0.01;
+    auto channels = renderSignal(spec, {ft8Transmission(ft8CQTones, 0.5, 1000.0)});
+    if (badSecond >= 0)
+        channels[0][static_cast<size_t>(badSecond * spec.sampleRate)] =
+            std::numeric_limits<float>::quiet_NaN();
+    const QString file = path(name);
+    writeWav(file.toStdString(), channels, 12000, WavSampleFormat::float32);
     return file;
 }
 

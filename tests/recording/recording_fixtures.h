@@ -25,6 +25,8 @@ class RecordingFiles
     QString ft8Signal(double durationSeconds = 15.0, const QString& name = "ft8-cq.wav");
     // FT4 "CQ K1ABC FN42" at 0.48 s and 1000 Hz.
     QString ft4Signal(double durationSeconds = 7.5, const QString& name = "ft4-cq.wav");
+    // The FT8 signal as 32-bit float samples, one of them not a number at `badSecond` (none when negative).
+    QString ft8FloatSignal(double durationSeconds, double badSecond, const QString& name);
     QString silence(double durationSeconds, const QString& name = "silence.wav", int channels = 1);
     QString path(const QString& name) const { return dir_.filePath(name); }
 

@@ -130,6 +130,50 @@ TEST_F(WholeFileScan, StopEndsAfterTheCurrentSection)
                   QString("Scan stopped after %1 section(s); partial results are shown.").arg(done));
 }
 
+TEST_F(WholeFileScan, AFailingSectionShowsTheFinishedSectionsAndItsError)
+{
+    // The file passes its analysis, then changes on disk before the scan reads its second section.
+    const QString path = files.ft8FloatSignal(30.0, -1, "changing.wav");
+    workbench.state.waterfallMode = DigitalSlotMode::ft4;
+    choose(path);
+    files.ft8FloatSignal(30.0, 20.0, "changing.wav");
+    workbench.scanWholeFT8Recording();
+    settle();
+    const DigitalPageState& s = workbench.state;
+    ASSERT_TRUE(s.ft8RecordingResult);
+    EXPECT_EQ(s.ft8RecordingResult->segments.size(), 1u);
+    EXPECT_EQ(s.ft8RecordingResult->readableMessages().size(), 1u);
+    EXPECT_EQ(s.ft8RecordingStatus,
+              "Scan stopped after 1 section(s); partial results are shown. The WAV file "
+              "contains invalid audio samples.");
+}
+
+TEST_F(WholeFileScan, ReportSaveFailuresAndCancelledPanels)
+{
+    choose(files.ft8Signal(15.0, "band.40m.wav"));
+    const DigitalPageState& s = workbench.state;
+    ASSERT_TRUE(s.ft8RecordingResult);
+    const size_t panelsShown = panels->requests.size();
+    workbench.saveDigitalDecodeReport(true);
+    EXPECT_EQ(panels->requests.size(), panelsShown) << "no FT4 result to save";
+
+    panels->answers.push_back(files.path("missing-folder/report.json"));
+    workbench.saveDigitalDecodeReport(false);
+    ASSERT_TRUE(test::waitFor([&] { return !s.ft8ReportStatus.isEmpty(); }));
+    EXPECT_TRUE(s.ft8ReportStatus.startsWith("Could not save FT8 result report: "))
+        << s.ft8ReportStatus.toStdString();
+    EXPECT_EQ(panels->requests.back().request.suggestedName, "Velmo-FT8-band.40m.json");
+
+    panels->answers.push_back(files.path("kept.json"));
+    workbench.saveDigitalDecodeReport(false);
+    ASSERT_TRUE(test::waitFor([&] { return s.ft8ReportStatus == "Saved FT8 result report to kept.json."; }));
+    panels->answers.push_back(std::nullopt);
+    workbench.saveDigitalDecodeReport(false);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(s.ft8ReportStatus, "Saved FT8 result report to kept.json.");
+}
+
 TEST(WholeFileScanStatus, FinishedStoppedAndFailedSections)
 {
     EXPECT_EQ(wholeFileScanStatus(false, 2, true, std::nullopt, "night.wav"),
