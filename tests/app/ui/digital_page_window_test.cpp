@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -74,11 +75,16 @@ TEST_F(DigitalPageWindow, DecodedRecordingAtTheMinimumWindowSize)
     EXPECT_EQ(page->findChild<QLabel*>("wavFileName")->text(), "191111_110130.wav");
     EXPECT_EQ(page->findChild<QLabel*>("ft8RecordingStatus")->text(),
               "Whole-file FT8 scan finished for 191111_110130.wav.");
-    screenshot("ft8-page-summary.png");
+    screenshot("ft8-page-waterfall.png");
+    page->findChild<QPushButton*>("buildFrequencyMap")->click();
+    const DigitalPageState& s = window->model().recording.state;
+    ASSERT_TRUE(waitFor([&] { return s.wavFrequencyMap.has_value(); }));
     auto* scroll = window->findChild<QScrollArea*>("detailScroll");
     ASSERT_NE(scroll, nullptr);
-    scroll->ensureWidgetVisible(page->findChild<QWidget*>("cycleWaterfall"), 0, 0);
-    screenshot("ft8-page-waterfall.png");
+    QCoreApplication::processEvents();
+    const QWidget* name = page->findChild<QWidget*>("wavFileName");
+    scroll->verticalScrollBar()->setValue(name->mapTo(scroll->widget(), QPoint(0, 0)).y() - 10);
+    screenshot("ft8-page-summary.png");
     scroll->ensureWidgetVisible(page->findChild<QWidget*>("ft8WholeFileResults"), 0, 380);
     screenshot("ft8-page-scan-results.png");
 }
