@@ -1,9 +1,6 @@
 #include "ft8/sync/sync_refinement.h"
 
-#include "ft8/sync/ft4_sync_analyzer.h"
-#include "ft8/sync/ft8_sync_analyzer.h"
-#include "ft8/sync/goertzel.h"
-#include "ft8/sync/sync_tally.h"
+#include "ft8/sync/sync_mode.h"
 
 #include <algorithm>
 #include <array>
@@ -25,7 +22,7 @@ std::optional<typename Mode::Result> refineGrid(std::span<const float> signal, d
     constexpr int T = Mode::timeOffsets.size();
     constexpr int F = Mode::frequencyOffsets.size();
     constexpr int tones = Mode::tones;
-    const long long n = std::llround(Mode::symbolSeconds * rate);
+    const long long n = std::llround(Mode::Analyzer::symbolSeconds * rate);
     const auto count = static_cast<long long>(signal.size());
 
     double bases[F];
@@ -37,8 +34,8 @@ std::optional<typename Mode::Result> refineGrid(std::span<const float> signal, d
         startFrames[t] = std::llround(start * rate);
         for (int d = 0; d < F; ++d) {
             bases[d] = base + Mode::frequencyOffsets[d];
-            valid[t][d] = Mode::positionAccepted(signal.size(), rate, start, bases[d]) &&
-                          startFrames[t] >= 0 && startFrames[t] + Mode::symbolCount * n <= count;
+            valid[t][d] = syncmode::positionAccepted<Mode>(signal.size(), rate, start, bases[d]) &&
+                          startFrames[t] >= 0 && startFrames[t] + Mode::Analyzer::symbolCount * n <= count;
             baseUsed[d] = baseUsed[d] || valid[t][d];
         }
     }
@@ -50,7 +47,7 @@ std::optional<typename Mode::Result> refineGrid(std::span<const float> signal, d
         if (!baseUsed[d])
             continue;
         for (int k = 0; k < tones; ++k) {
-            const double c = goertzel::coefficient(bases[d] + Mode::spacingHz * k, rate);
+            const double c = goertzel::coefficient(bases[d] + Mode::Analyzer::toneSpacingHz * k, rate);
             const auto found = std::find(coefficients, coefficients + distinct, c);
             toneSlot[d][k] = static_cast<int>(found - coefficients);
             if (found == coefficients + distinct)
@@ -95,56 +92,14 @@ std::optional<typename Mode::Result> refineGrid(std::span<const float> signal, d
     return best;
 }
 
-struct SyncSymbol {
-    int symbol;
-    int expectedTone;
-};
-
-struct FT8Grid {
-    using Result = FT8SyncResult;
+struct FT8Grid : syncmode::FT8 {
     static constexpr std::array<double, 3> timeOffsets{-0.02, 0, 0.02};
     static constexpr std::array<double, 5> frequencyOffsets{-3.125, -1.5625, 0, 1.5625, 3.125};
-    static constexpr int tones = 8;
-    static constexpr int symbolCount = FT8SyncAnalyzer::symbolCount;
-    static constexpr double symbolSeconds = FT8SyncAnalyzer::symbolSeconds;
-    static constexpr double spacingHz = FT8SyncAnalyzer::toneSpacingHz;
-    static bool positionAccepted(std::size_t count, double r, double start, double base)
-    {
-        return ft8sync::positionAccepted(count, r, start, base);
-    }
-    // The Costas symbols in the analyser's order.
-    static std::array<SyncSymbol, 21> syncSymbols()
-    {
-        std::array<SyncSymbol, 21> out{};
-        int s = 0;
-        for (int block : FT8SyncAnalyzer::costasStarts())
-            for (int i = 0; i < 7; ++i)
-                out[s++] = {block + i, FT8SyncAnalyzer::costasTones()[i]};
-        return out;
-    }
 };
 
-struct FT4Grid {
-    using Result = FT4SyncResult;
+struct FT4Grid : syncmode::FT4 {
     static constexpr std::array<double, 3> timeOffsets{-0.012, 0, 0.012};
     static constexpr std::array<double, 3> frequencyOffsets{-5.208333333, 0, 5.208333333};
-    static constexpr int tones = 4;
-    static constexpr int symbolCount = FT4SyncAnalyzer::symbolCount;
-    static constexpr double symbolSeconds = FT4SyncAnalyzer::symbolSeconds;
-    static constexpr double spacingHz = FT4SyncAnalyzer::toneSpacingHz;
-    static bool positionAccepted(std::size_t count, double r, double start, double base)
-    {
-        return ft4sync::positionAccepted(count, r, start, base);
-    }
-    static std::array<SyncSymbol, 16> syncSymbols()
-    {
-        std::array<SyncSymbol, 16> out{};
-        int s = 0;
-        for (int b = 0; b < 4; ++b)
-            for (int i = 0; i < 4; ++i)
-                out[s++] = {FT4SyncAnalyzer::syncStarts()[b] + i, FT4SyncAnalyzer::syncTones()[b][i]};
-        return out;
-    }
 };
 
 } // namespace
