@@ -39,6 +39,9 @@ function(velmo_test target)
     VELMO_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
     VELMO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   velmo_warnings(${target})
+  # Test code itself needs little optimisation and only line tables: this keeps CI builds short, while the
+  # libraries under test stay fully optimised.
+  target_compile_options(${target} PRIVATE -O1 -g1)
   gtest_discover_tests(${target}
     DISCOVERY_TIMEOUT 120
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8" TIMEOUT 600)
