@@ -2,6 +2,7 @@
 
 #include "ft8/audio/wav_audio_file.h"
 #include "ft8/scan/recording_section_plan.h"
+#include "ft8/scan/section_loop.h"
 #include "ft8/sync/ft4_sync_analyzer.h"
 #include "ft8/sync/sync_file_entries.h"
 
@@ -47,25 +48,11 @@ FT4RecordingScanResult FT4RecordingScan::scan(const std::filesystem::path& url,
         starts = RecordingSectionPlan::ft4().starts(file.frames(), file.sampleRate());
     }
 
-    FT4RecordingScanResult result;
-    result.totalSegments = static_cast<int>(starts.size());
-    result.segments.reserve(starts.size());
-    for (const double start : starts) {
-        if (cancellation.isCancelled())
-            break;
-        try {
-            FT4SyncSearchSummary summary = WAVSignalAnalyzer::searchFT4Sync(url, start, candidateStartRange);
-            FT4CandidateBatchSummary batch = FT4CandidateBatch::inspect(url, summary.candidates);
-            result.segments.push_back({std::move(summary), std::move(batch)});
-        } catch (const std::exception&) {
-            result.failure = RecordingScanFailure::current();
-            break;
-        }
-        if (progress)
-            progress(static_cast<int>(result.segments.size()), result.totalSegments);
-    }
-    result.completed = result.segments.size() == starts.size();
-    return result;
+    return scanPlannedSections<FT4RecordingScanResult>(starts, cancellation, progress, [&](double start) {
+        FT4SyncSearchSummary summary = WAVSignalAnalyzer::searchFT4Sync(url, start, candidateStartRange);
+        FT4CandidateBatchSummary batch = FT4CandidateBatch::inspect(url, summary.candidates);
+        return FT4RecordingSegment{std::move(summary), std::move(batch)};
+    });
 }
 
 } // namespace velmo

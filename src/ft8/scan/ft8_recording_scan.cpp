@@ -2,6 +2,7 @@
 
 #include "ft8/audio/wav_audio_file.h"
 #include "ft8/scan/recording_section_plan.h"
+#include "ft8/scan/section_loop.h"
 #include "ft8/sync/ft8_sync_analyzer.h"
 #include "ft8/sync/sync_file_entries.h"
 
@@ -47,33 +48,19 @@ FT8RecordingScanResult FT8RecordingScan::scan(const std::filesystem::path& url,
         starts = RecordingSectionPlan::ft8().starts(file.frames(), file.sampleRate());
     }
 
-    FT8RecordingScanResult result;
-    result.totalSegments = static_cast<int>(starts.size());
-    result.segments.reserve(starts.size());
-    for (const double start : starts) {
-        if (cancellation.isCancelled())
-            break;
-        try {
-            FT8SyncSearchSummary summary = WAVSignalAnalyzer::searchFT8Sync(url, start, candidateStartRange);
-            if (candidateStartRange) {
-                std::erase_if(summary.candidates, [&](const FT8SyncResult& c) {
-                    return !(candidateStartRange->lower <= c.startSeconds &&
-                             c.startSeconds < candidateStartRange->upper);
-                });
-            }
-            const FT8CandidateBatchSummary first = FT8CandidateBatch::inspect(url, summary.candidates);
-            FT8CandidateBatchSummary batch =
-                recoverOverlaps(url, start, summary, first, cancellation, candidateStartRange);
-            result.segments.push_back({std::move(summary), std::move(batch)});
-        } catch (const std::exception&) {
-            result.failure = RecordingScanFailure::current();
-            break;
+    return scanPlannedSections<FT8RecordingScanResult>(starts, cancellation, progress, [&](double start) {
+        FT8SyncSearchSummary summary = WAVSignalAnalyzer::searchFT8Sync(url, start, candidateStartRange);
+        if (candidateStartRange) {
+            std::erase_if(summary.candidates, [&](const FT8SyncResult& c) {
+                return !(candidateStartRange->lower <= c.startSeconds &&
+                         c.startSeconds < candidateStartRange->upper);
+            });
         }
-        if (progress)
-            progress(static_cast<int>(result.segments.size()), result.totalSegments);
-    }
-    result.completed = result.segments.size() == starts.size();
-    return result;
+        const FT8CandidateBatchSummary first = FT8CandidateBatch::inspect(url, summary.candidates);
+        FT8CandidateBatchSummary batch =
+            recoverOverlaps(url, start, summary, first, cancellation, candidateStartRange);
+        return FT8RecordingSegment{std::move(summary), std::move(batch)};
+    });
 }
 
 } // namespace velmo
