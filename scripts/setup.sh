@@ -6,7 +6,8 @@ packages=(
   qt6-base-dev qt6-multimedia-dev qt6-serialport-dev libgl-dev
   libsndfile1-dev libgtest-dev libgmock-dev
   fonts-dejavu-core adwaita-icon-theme libqt6svg6 xvfb xauth
-  socat zip locales
+  socat zip locales libssl-dev ccache python3
+  pulseaudio pulseaudio-utils chrony openssh-server openssh-client netcat-openbsd
 )
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"

@@ -15,7 +15,7 @@
 #include "ft8/sync/ft4_sync_search.h"
 #include "ft8/sync/ft8_sync_search.h"
 #include "ft8/sync/sync_result.h"
-#include "recording/digital_slot_mode.h"
+#include "ft8/protocol/digital_slot_mode.h"
 
 #include <QString>
 #include <cstdint>

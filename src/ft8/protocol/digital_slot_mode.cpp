@@ -1,4 +1,4 @@
-#include "recording/digital_slot_mode.h"
+#include "ft8/protocol/digital_slot_mode.h"
 
 #include "ft8/sync/ft4_sync_analyzer.h"
 #include "ft8/sync/ft8_sync_analyzer.h"
