@@ -69,6 +69,12 @@ std::int64_t LiveDigitalCycleBuffer::internalGapFrames() const
     return internalGapFrames_;
 }
 
+std::int64_t LiveDigitalCycleBuffer::runGapFrames() const
+{
+    QMutexLocker locker(&lock_);
+    return runGapFrames_;
+}
+
 void LiveDigitalCycleBuffer::resetRun()
 {
     slotIndex_.reset();
@@ -77,6 +83,7 @@ void LiveDigitalCycleBuffer::resetRun()
     firstWritten_ = nothingWritten;
     lastWritten_ = 0;
     internalGapFrames_ = 0;
+    runGapFrames_ = 0;
     precedingPCM16Samples_.reset();
     pendingFollowingCycle_.reset();
 }
@@ -145,8 +152,10 @@ std::vector<LiveDigitalCapturedCycle> LiveDigitalCycleBuffer::append(const PCM16
 
         if (firstWritten_ == nothingWritten)
             firstWritten_ = o;
-        if (lastWritten_ > 0 && o > lastWritten_)
+        if (lastWritten_ > 0 && o > lastWritten_) {
             internalGapFrames_ += o - lastWritten_;
+            runGapFrames_ += o - lastWritten_;
+        }
         lastWritten_ = std::max(o + c, lastWritten_);
 
         if (pendingFollowingCycle_ && lastWritten_ >= contextFrames) {

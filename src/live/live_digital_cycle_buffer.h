@@ -39,8 +39,9 @@ class LiveDigitalCycleBuffer
     // (seconds since 1970). Returns the cycles it completed, in order.
     std::vector<LiveDigitalCapturedCycle> append(const PCM16Bytes& samples, double startTime);
 
-    // Holes skipped between writes in the slot being collected (tests and soak checks).
+    // Holes skipped between writes in the slot being collected, and in every slot of this run.
     std::int64_t internalGapFrames() const;
+    std::int64_t runGapFrames() const;
 
   private:
     static constexpr std::int64_t nothingWritten = std::numeric_limits<std::int64_t>::max();
@@ -57,6 +58,7 @@ class LiveDigitalCycleBuffer
     std::int64_t firstWritten_ = nothingWritten;
     std::int64_t lastWritten_ = 0;
     std::int64_t internalGapFrames_ = 0;
+    std::int64_t runGapFrames_ = 0;
     std::optional<PCM16Bytes> precedingPCM16Samples_;
     std::optional<LiveDigitalCapturedCycle> pendingFollowingCycle_;
 };

@@ -95,6 +95,9 @@ class ReceiveAudioMonitor : public QObject
     void inspectClip();
     void inspectClipFrequencyMap();
 
+    // Holes the cutter skipped inside slots of the current live run (soak checks).
+    std::int64_t liveCycleGapFrames() const { return liveCycleBuffer_.runGapFrames(); }
+
     // Waits until the cycle queue has run every item handed to it so far (tests, teardown).
     void waitForCycleQueue() { cycleQueue_.waitForDone(); }
 

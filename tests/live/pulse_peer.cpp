@@ -1,0 +1,106 @@
+#include "pulse_peer.h"
+
+#include <QDir>
+#include <QUuid>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <fcntl.h>
+#include <pthread.h>
+#include <unistd.h>
+#include <vector>
+
+namespace velmo::test
+{
+
+std::optional<QString> PulsePeer::pactl(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("pactl"), arguments);
+    if (!process.waitForFinished(5'000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+bool PulsePeer::reachable()
+{
+    return pactl({QStringLiteral("info")}).has_value();
+}
+
+QString PulsePeer::runtimeDir()
+{
+    return qEnvironmentVariable("XDG_RUNTIME_DIR");
+}
+
+PipeSource::PipeSource(const QString& description, int rate)
+{
+    const QString name = QStringLiteral("velmo_test_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    fifo_ = QDir(PulsePeer::runtimeDir()).filePath(name + QStringLiteral(".fifo"));
+    module_ = PulsePeer::pactl({QStringLiteral("load-module"), QStringLiteral("module-pipe-source"),
+                                QStringLiteral("source_name=") + name, QStringLiteral("file=") + fifo_,
+                                QStringLiteral("format=s16le"), QStringLiteral("rate=%1").arg(rate),
+                                QStringLiteral("channels=1"),
+                                QStringLiteral("source_properties=device.description=") + description});
+}
+
+PipeSource::~PipeSource()
+{
+    unload();
+}
+
+void PipeSource::unload()
+{
+    if (module_)
+        PulsePeer::pactl({QStringLiteral("unload-module"), *module_});
+    module_.reset();
+}
+
+ToneWriter::ToneWriter(const QString& fifo, int rate, double frequencyHz, double amplitude, double speed,
+                       double seconds)
+{
+    const std::string path = fifo.toStdString();
+    thread_ = std::thread([this, path, rate, frequencyHz, amplitude, speed, seconds] {
+        // The source may vanish under the writer: a broken pipe ends the writing, not the test.
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0) {
+            done_ = true;
+            return;
+        }
+        const int chunk = rate / 50;
+        const auto total = static_cast<long long>(seconds * rate);
+        std::vector<std::int16_t> samples(static_cast<std::size_t>(chunk));
+        const auto begin = std::chrono::steady_clock::now();
+        while (!stop_ && frames_ < total) {
+            for (int k = 0; k < chunk; ++k) {
+                const double t = static_cast<double>(frames_ + k) / rate;
+                samples[static_cast<std::size_t>(k)] =
+                    static_cast<std::int16_t>(std::lround(amplitude * 32'767.0 * std::sin(2 * M_PI * frequencyHz * t)));
+            }
+            if (::write(fd, samples.data(), samples.size() * 2) < 0)
+                break;
+            frames_ += chunk;
+            const auto due = begin + std::chrono::duration<double>(static_cast<double>(frames_) / rate / speed);
+            std::this_thread::sleep_until(due);
+        }
+        ::close(fd);
+        done_ = true;
+    });
+}
+
+ToneWriter::~ToneWriter()
+{
+    stop();
+}
+
+void ToneWriter::stop()
+{
+    stop_ = true;
+    if (thread_.joinable())
+        thread_.join();
+}
+
+} // namespace velmo::test
