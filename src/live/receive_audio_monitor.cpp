@@ -130,8 +130,8 @@ void ReceiveAudioMonitor::fail(int code)
 {
     pendingStart_ = false;
     pendingLiveMode_.reset();
-    setIsStarting(false);
     setStatus(QStringLiteral("The selected audio input could not start (code %1). No audio was saved.").arg(code));
+    setIsStarting(false);
 }
 
 void ReceiveAudioMonitor::beginCapture(const AudioInputDevice& input)
@@ -157,11 +157,12 @@ void ReceiveAudioMonitor::beginCapture(const AudioInputDevice& input)
         lastAudioCallbackUptime_ = services_.clock->uptimeSeconds();
     }
     pendingStart_ = false;
-    setIsStarting(false);
+    // Every value is in place before the page's handler hears that the start is over.
     setIsRunning(true);
     setLevel(-60);
     setStatus(QStringLiteral("Monitoring ") + input.name +
               QStringLiteral(". Recording needs a separate action; audio is never uploaded or sent to the radio."));
+    setIsStarting(false);
     if (pendingLiveMode_) {
         const DigitalSlotMode mode = *pendingLiveMode_;
         pendingLiveMode_.reset();
@@ -179,7 +180,6 @@ void ReceiveAudioMonitor::stop()
     startGeneration_ = wrappingAdd(startGeneration_);
     pendingStart_ = false;
     pendingLiveMode_.reset();
-    setIsStarting(false);
     stopLiveCycles();
     closeSession();
     if (isRecording_)
@@ -197,6 +197,7 @@ void ReceiveAudioMonitor::stop()
     setCaptureStalled(false);
     setCaptureDisconnected(false);
     setStatus(stoppedStatus);
+    setIsStarting(false);
 }
 
 // --- metering and watching ------------------------------------------------------------------------
