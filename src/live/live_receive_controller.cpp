@@ -149,6 +149,8 @@ void LiveReceiveController::processLiveCapturedCycle(const LiveDigitalCapturedCy
                 outcome.cycle = decode(cycle, earlier ? &*earlier : nullptr);
             } catch (const std::exception& error) {
                 outcome.error = QString::fromUtf8(error.what());
+            } catch (...) {
+                outcome.error = QStringLiteral("Unknown error.");
             }
             return outcome;
         },
@@ -257,7 +259,6 @@ void LiveReceiveController::selectModel(const QString& model)
     }
     state_.clipSaveStatus.clear();
     state_.receiveAudioInputUID = services_.selectionStore.load(model);
-    emit changed();
 }
 
 QByteArray LiveReceiveController::decodedRecord(const LiveDigitalDecodedCycle& cycle)

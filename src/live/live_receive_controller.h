@@ -63,7 +63,8 @@ class LiveReceiveController : public QObject
     void handleCaptureStalled(bool stalled);
     void handleCaptureDisconnected(bool disconnected);
 
-    // The radio model changed: capture stops, the clip goes, and the new model's input choice loads.
+    // The radio model changed: capture stops, the clip goes, and the new model's input choice loads. The
+    // window redraws once after all its model-change steps, so this announces nothing itself.
     void selectModel(const QString& model);
 
     // The "capture-slot-decoded" record of one decoded cycle, compact JSON.
