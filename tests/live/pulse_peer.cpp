@@ -55,11 +55,31 @@ void PipeSource::unload()
     module_.reset();
 }
 
+namespace
+{
+
+std::vector<std::int16_t> sine(int rate, double frequencyHz, double amplitude, double seconds)
+{
+    std::vector<std::int16_t> samples(static_cast<std::size_t>(seconds * rate));
+    for (std::size_t k = 0; k < samples.size(); ++k)
+        samples[k] = static_cast<std::int16_t>(
+            std::lround(amplitude * 32'767.0 * std::sin(2 * M_PI * frequencyHz * static_cast<double>(k) / rate)));
+    return samples;
+}
+
+} // namespace
+
 ToneWriter::ToneWriter(const QString& fifo, int rate, double frequencyHz, double amplitude, double speed,
                        double seconds)
+    : ToneWriter(fifo, rate, sine(rate, frequencyHz, amplitude, seconds), speed)
+{
+}
+
+ToneWriter::ToneWriter(const QString& fifo, int rate, std::vector<std::int16_t> samples, double speed,
+                       std::optional<double> startAtUnix)
 {
     const std::string path = fifo.toStdString();
-    thread_ = std::thread([this, path, rate, frequencyHz, amplitude, speed, seconds] {
+    thread_ = std::thread([this, path, rate, samples = std::move(samples), speed, startAtUnix] {
         // The source may vanish under the writer: a broken pipe ends the writing, not the test.
         sigset_t pipe;
         sigemptyset(&pipe);
@@ -70,19 +90,18 @@ ToneWriter::ToneWriter(const QString& fifo, int rate, double frequencyHz, double
             done_ = true;
             return;
         }
-        const int chunk = rate / 50;
-        const auto total = static_cast<long long>(seconds * rate);
-        std::vector<std::int16_t> samples(static_cast<std::size_t>(chunk));
+        if (startAtUnix)
+            std::this_thread::sleep_until(std::chrono::system_clock::time_point(
+                std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                    std::chrono::duration<double>(*startAtUnix))));
+        const auto chunk = static_cast<long long>(rate / 50);
+        const auto total = static_cast<long long>(samples.size());
         const auto begin = std::chrono::steady_clock::now();
         while (!stop_ && frames_ < total) {
-            for (int k = 0; k < chunk; ++k) {
-                const double t = static_cast<double>(frames_ + k) / rate;
-                samples[static_cast<std::size_t>(k)] =
-                    static_cast<std::int16_t>(std::lround(amplitude * 32'767.0 * std::sin(2 * M_PI * frequencyHz * t)));
-            }
-            if (::write(fd, samples.data(), samples.size() * 2) < 0)
+            const long long count = std::min(chunk, total - frames_);
+            if (::write(fd, samples.data() + frames_, static_cast<std::size_t>(count) * 2) < 0)
                 break;
-            frames_ += chunk;
+            frames_ += count;
             const auto due = begin + std::chrono::duration<double>(static_cast<double>(frames_) / rate / speed);
             std::this_thread::sleep_until(due);
         }

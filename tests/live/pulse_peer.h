@@ -6,6 +6,8 @@
 #include <atomic>
 #include <optional>
 #include <thread>
+#include <vector>
+#include <cstdint>
 
 namespace velmo::test
 {
@@ -35,12 +37,15 @@ class PipeSource
     std::optional<QString> module_;
 };
 
-// Writes a tone into a FIFO on its own thread, in 20-ms chunks paced at `speed` times real time, until
-// stopped or `seconds` of audio are written.
+// Writes 16-bit samples into a FIFO on its own thread, in 20-ms chunks paced at `speed` times real time,
+// until stopped or all are written; with `startAtUnix`, the first chunk goes out at that wall-clock time.
 class ToneWriter
 {
   public:
+    // A sine of `seconds`.
     ToneWriter(const QString& fifo, int rate, double frequencyHz, double amplitude, double speed, double seconds);
+    ToneWriter(const QString& fifo, int rate, std::vector<std::int16_t> samples, double speed,
+               std::optional<double> startAtUnix = std::nullopt);
     ~ToneWriter();
     void stop();
     bool finished() const { return done_; }
