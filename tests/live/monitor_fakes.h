@@ -107,6 +107,11 @@ class FakeBackend : public AudioCaptureBackend
         frames += static_cast<std::int64_t>(bytes.size() / 2);
         handler(bytes.data(), bytes.size(), stamp);
     }
+    void deliver(const PCM16Bytes& bytes, const AudioBufferTimeStamp& stamp)
+    {
+        frames += static_cast<std::int64_t>(bytes.size() / 2);
+        handler(bytes.data(), bytes.size(), stamp);
+    }
     int opens = 0;
     int failStatus = 0;
     std::optional<double> readBackRate;

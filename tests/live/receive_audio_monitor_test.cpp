@@ -238,6 +238,40 @@ TEST(ReceiveAudioMonitor, CutCyclesReachTheDeliveryBufferOnceEach)
     EXPECT_EQ(drained.cycles[0].pcm16Samples, ramp(120'000, 0));
 }
 
+TEST(ReceiveAudioMonitor, BuffersArePlacedByHostTimeSampleTimeOrArrival)
+{
+    // Each kind of stamp, given consistently, puts 0.1-s buffers where they belong: the slot comes out whole.
+    enum class Stamp { freshHostTime, staleHostTimeWithSampleTime, arrivalOnly };
+    for (Stamp kind : {Stamp::freshHostTime, Stamp::staleHostTimeWithSampleTime, Stamp::arrivalOnly}) {
+        MonitorRig rig;
+        rig.monitor->start(rig.input(), DigitalSlotMode::ft8);
+        const double start = utc(12, 0, 0);
+        for (int k = 0; k < 151; ++k) {
+            AudioBufferTimeStamp stamp;
+            const double age = kind == Stamp::freshHostTime ? 0.3 : 2.0;
+            // The buffer's first sample was captured `age` seconds before now (host clock),
+            rig.clock->wall = start + k * 0.1 + age;
+            if (kind != Stamp::arrivalOnly) {
+                stamp.hostUptime = rig.clock->uptime - age;
+                stamp.sampleTime = k * 800.0;
+            }
+            // ...or it arrives as it ends. A stale host time falls back to the sample clock, anchored on
+            // the first buffer's arrival; a later jump of the wall clock changes nothing.
+            if (kind != Stamp::freshHostTime)
+                rig.clock->wall = start + (k + 1) * 0.1;
+            if (kind == Stamp::staleHostTimeWithSampleTime && k > 0)
+                rig.clock->wall += 5.0;
+            rig.backend->deliver(ramp(800, k * 800), stamp);
+            rig.clock->uptime += 0.1;
+        }
+        rig.settle();
+        const LiveDigitalCycleDrain drained = rig.monitor->drainLiveCycles();
+        ASSERT_EQ(drained.cycles.size(), 1u) << static_cast<int>(kind);
+        EXPECT_EQ(drained.cycles[0].startedAt, start);
+        EXPECT_EQ(drained.cycles[0].pcm16Samples, ramp(120'000, 0)) << static_cast<int>(kind);
+    }
+}
+
 TEST(ReceiveAudioMonitor, FifthUndrainedCyclePushesOutTheOldest)
 {
     MonitorRig rig;
