@@ -16,7 +16,7 @@
 #include <iterator>
 #include <sys/stat.h>
 
-namespace velmo
+namespace velmo::live_digital_cycle_decoder_test
 {
 namespace
 {
@@ -396,4 +396,4 @@ TEST_F(LiveCycleDecoder, FailuresPassThroughUnchangedAndLeaveNoFiles)
 }
 
 } // namespace
-} // namespace velmo
+} // namespace velmo::live_digital_cycle_decoder_test
