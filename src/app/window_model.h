@@ -2,6 +2,8 @@
 
 #include "cat/serial_port_catalog.h"
 #include "cat/window/cat_window_controller.h"
+#include "live/live_receive_controller.h"
+#include "live/receive_audio_monitor.h"
 #include "recording/digital_recording_workbench.h"
 #include "station/frequency_preset_store.h"
 #include "station/station_state.h"
@@ -48,6 +50,10 @@ class WindowModel : public QObject
     std::unique_ptr<SerialPortCatalog> serialPorts;
     // The recording side of the FT8 / FT4 page: its state and the actions whose work outlives the page.
     DigitalRecordingWorkbench recording{shell};
+    // Live receive: audio input choice per model, live cycle decoding and its history, with their handlers.
+    LiveReceiveController live;
+    // The window's one capture object, created by installObjects(); opens nothing until started.
+    std::unique_ptr<ReceiveAudioMonitor> receiveAudioMonitor;
 
   signals:
     // Window state changed outside a page's own action: the shown page redraws.

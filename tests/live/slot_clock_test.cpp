@@ -1,7 +1,7 @@
 #include "live/digital_slot_clock.h"
 
-#include <QDateTime>
-#include <QTimeZone>
+#include "live_test_support.h"
+
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -9,13 +9,6 @@ namespace velmo::test
 {
 namespace
 {
-
-// 2026-03-01 plus the given clock time, in seconds since 1970.
-double utc(int hour, int minute, double seconds)
-{
-    const QDateTime day(QDate(2026, 3, 1), QTime(0, 0), QTimeZone::utc());
-    return static_cast<double>(day.toSecsSinceEpoch()) + hour * 3600.0 + minute * 60.0 + seconds;
-}
 
 TEST(DigitalSlotMode, RawValuesAreExactAndOrdered)
 {
