@@ -5,6 +5,7 @@
 #include "logbook_test_support.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -49,14 +50,23 @@ TEST(LogbookDurability, WriterKilledAtAnyPointLeavesTheOldOrTheNewContacts)
     const QList<LocalQSO> start = contacts(9'500);
     ASSERT_TRUE(std::holds_alternative<LocalLogbookMergeResult>(LocalLogbookStore(path).merge(start)));
 
-    QSet<QUuid> saved = ids(start);
+    // One save of this size on this machine, as it is loaded right now: kill points spread over a few.
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(std::holds_alternative<QList<LocalQSO>>(LocalLogbookStore(path).add(input(QStringLiteral("TIMED1")))));
+    const qint64 saveMicros = std::max<qint64>(timer.nsecsElapsed() / 1000, 1000);
+
+    QSet<QUuid> saved = ids(value(LocalLogbookStore(path).load()));
     auto* random = QRandomGenerator::global();
     int killsAfterASave = 0;
-    for (int round = 0; round < 40; ++round) {
+    for (int round = 0; round < 30; ++round) {
         QProcess writer;
         writer.start(QStringLiteral(LOGBOOK_WRITER_HELPER), {QStringLiteral("churn"), path});
         ASSERT_TRUE(writer.waitForStarted());
-        QThread::usleep(random->bounded(20'000, 400'000));
+        // Every other round lets one save finish first, so later kills fall anywhere in the next ones.
+        if (round % 2 == 0)
+            writer.waitForReadyRead(60'000);
+        QThread::usleep(random->bounded(static_cast<quint64>(3 * saveMicros)));
         writer.kill(); // SIGKILL
         writer.waitForFinished();
         if (writer.readAllStandardOutput().contains("saved"))
@@ -69,8 +79,8 @@ TEST(LogbookDurability, WriterKilledAtAnyPointLeavesTheOldOrTheNewContacts)
         saved = now;
     }
     // The kills fell on both sides of completed saves, not only before the first one.
-    EXPECT_GT(killsAfterASave, 5);
-    EXPECT_GT(saved.size(), start.size());
+    EXPECT_GE(killsAfterASave, 15);
+    EXPECT_GT(saved.size(), start.size() + 15);
     // No temporary file is left behind by the next completed write.
     ASSERT_TRUE(std::holds_alternative<QList<LocalQSO>>(LocalLogbookStore(path).add(input(QStringLiteral("LAST1")))));
     EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.tmp-*")}, QDir::Files).size(), 0);
