@@ -47,7 +47,11 @@ std::optional<qint64> length(const QByteArray& digits)
 class ADIReader
 {
   public:
-    explicit ADIReader(const QByteArray& data) : data_(data) {}
+    explicit ADIReader(const QByteArray& data) : data_(data)
+    {
+        // An exported record takes about 200 bytes.
+        contacts_.reserve(std::min<qsizetype>(data.size() / 150, LocalLogbookStore::maximumContacts));
+    }
 
     std::variant<ADIFImportPreview, ADIImportError> read()
     {

@@ -23,6 +23,13 @@ std::optional<QString> single(const ADIFRecordFields& fields, const QString& nam
     return found->first();
 }
 
+// Among ASCII characters only a CR LF pair makes one user-perceived character of two.
+qsizetype characterCount(const QString& text)
+{
+    const bool plain = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80 && c != u'\r'; });
+    return plain ? text.size() : graphemeCount(text);
+}
+
 std::optional<int> number(QStringView digits)
 {
     int value = 0;
@@ -66,18 +73,16 @@ std::optional<ModeChoice> modeFrom(const ADIFRecordFields& fields)
 std::variant<LocalQSO, ADIImportError> ADILogbookImporter::makeContact(const ADIFRecordFields& fields, qint64 number)
 {
     auto fail = [number](const QString& detail) { return ADIImportError::invalidRecord(number, detail); };
-    QStringList names = fields.keys();
-    names.sort();
-    for (const QString& name : names)
-        if (fields.value(name).size() > 1)
-            return fail(QStringLiteral("repeated %1 field").arg(name));
+    for (auto field = fields.cbegin(); field != fields.cend(); ++field)
+        if (field->size() > 1)
+            return fail(QStringLiteral("repeated %1 field").arg(field.key()));
 
     const auto date = single(fields, QStringLiteral("QSO_DATE"));
     auto time = single(fields, QStringLiteral("TIME_ON"));
     const auto call = single(fields, QStringLiteral("CALL"));
     const auto frequency = single(fields, QStringLiteral("FREQ"));
-    if (!date || !time || !call || !frequency || graphemeCount(*date) != 8 ||
-        (graphemeCount(*time) != 4 && graphemeCount(*time) != 6))
+    if (!date || !time || !call || !frequency || characterCount(*date) != 8 ||
+        (characterCount(*time) != 4 && characterCount(*time) != 6))
         return fail(missingFields);
     if (time->size() == 4)
         time->append(QStringLiteral("00"));

@@ -99,7 +99,10 @@ LogbookResult<QList<LocalQSO>> LocalLogbookStore::load() const
     const qint64 cap = maximumBytes + 1;
     data.reserve(std::min<qint64>(std::max<qint64>(file.size(), 0), cap));
     while (data.size() <= maximumBytes) {
-        const QByteArray piece = file.read(cap - data.size());
+        // Ask for what the file says it holds (plus one byte to see its end), never the whole cap: a read
+        // allocates all it asks for.
+        const qint64 expected = std::max<qint64>(file.size() + 1 - data.size(), 64 * 1024);
+        const QByteArray piece = file.read(std::min(cap - data.size(), expected));
         if (piece.isEmpty()) {
             if (file.error() != QFileDevice::NoError)
                 return LocalLogbookError::unreadable;

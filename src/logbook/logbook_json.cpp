@@ -1,12 +1,9 @@
 #include "logbook/logbook_json.h"
 
+#include "logbook/logbook_json_reader.h"
 #include "support/sha256.h"
 #include "support/uuid.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QJsonParseError>
 
 namespace velmo
 {
@@ -104,19 +101,6 @@ bool isHex(QChar c)
     return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
 }
 
-// 36 characters, hyphens at 8, 13, 18 and 23, hexadecimal digits of either case elsewhere.
-std::optional<QUuid> parseUUID(const QString& text)
-{
-    if (text.size() != 36)
-        return std::nullopt;
-    for (int i = 0; i < 36; ++i) {
-        const bool hyphen = i == 8 || i == 13 || i == 18 || i == 23;
-        if (hyphen ? text[i] != u'-' : !isHex(text[i]))
-            return std::nullopt;
-    }
-    return QUuid::fromString(text);
-}
-
 std::optional<int> digits(QStringView text, qsizetype from, qsizetype count)
 {
     if (from + count > text.size())
@@ -129,73 +113,6 @@ std::optional<int> digits(QStringView text, qsizetype from, qsizetype count)
         value = value * 10 + (u - u'0');
     }
     return value;
-}
-
-std::optional<QString> requiredString(const QJsonObject& object, QLatin1StringView key)
-{
-    const QJsonValue value = object.value(key);
-    if (!value.isString())
-        return std::nullopt;
-    return value.toString();
-}
-
-// Absent and null read as absent; any other non-text value makes the document unreadable.
-bool optionalString(const QJsonObject& object, QLatin1StringView key, std::optional<QString>& into)
-{
-    const QJsonValue value = object.value(key);
-    if (value.isUndefined() || value.isNull())
-        return true;
-    if (!value.isString())
-        return false;
-    into = value.toString();
-    return true;
-}
-
-std::optional<qint64> integer(const QJsonValue& value)
-{
-    if (!value.isDouble())
-        return std::nullopt;
-    const qint64 whole = value.toInteger(std::numeric_limits<qint64>::min());
-    if (whole == std::numeric_limits<qint64>::min())
-        return std::nullopt;
-    return whole;
-}
-
-std::optional<LocalQSO> decodeContact(const QJsonValue& value)
-{
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject object = value.toObject();
-    LocalQSO contact;
-    const auto callsign = requiredString(object, QLatin1StringView("callsign"));
-    const auto frequency = integer(object.value(QLatin1StringView("frequencyHz")));
-    const auto id = requiredString(object, QLatin1StringView("id"));
-    const auto mode = requiredString(object, QLatin1StringView("mode"));
-    const auto notes = requiredString(object, QLatin1StringView("notes"));
-    const auto radio = requiredString(object, QLatin1StringView("radioModel"));
-    const auto received = requiredString(object, QLatin1StringView("receivedReport"));
-    const auto sent = requiredString(object, QLatin1StringView("sentReport"));
-    const auto started = requiredString(object, QLatin1StringView("startedAt"));
-    if (!callsign || !frequency || !id || !mode || !notes || !radio || !received || !sent || !started)
-        return std::nullopt;
-    const auto uuid = parseUUID(*id);
-    const auto qsoMode = QSOModes::fromRawValue(*mode);
-    const auto time = LogbookJSON::parseTimestamp(*started);
-    if (!uuid || !qsoMode || !time)
-        return std::nullopt;
-    if (!optionalString(object, QLatin1StringView("originalADIFMode"), contact.originalADIFMode) ||
-        !optionalString(object, QLatin1StringView("originalADIFSubmode"), contact.originalADIFSubmode))
-        return std::nullopt;
-    contact.id = *uuid;
-    contact.startedAt = *time;
-    contact.callsign = *callsign;
-    contact.frequencyHz = *frequency;
-    contact.mode = *qsoMode;
-    contact.sentReport = *sent;
-    contact.receivedReport = *received;
-    contact.radioModel = *radio;
-    contact.notes = *notes;
-    return contact;
 }
 
 } // namespace
@@ -326,32 +243,24 @@ QByteArray LogbookJSON::encodeArchive(const QList<LocalQSO>& contacts, const QSt
     return out;
 }
 
+std::optional<QUuid> LogbookJSON::parseUUID(const QString& text)
+{
+    if (text.size() != 36)
+        return std::nullopt;
+    for (int i = 0; i < 36; ++i) {
+        const bool hyphen = i == 8 || i == 13 || i == 18 || i == 23;
+        if (hyphen ? text[i] != u'-' : !isHex(text[i]))
+            return std::nullopt;
+    }
+    return QUuid::fromString(text);
+}
+
 std::variant<LocalLogbookArchive, LocalLogbookError> LogbookJSON::decodeArchive(const QByteArray& data)
 {
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(data, &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isObject())
+    auto archive = LogbookJSONReader::read(data);
+    if (!archive)
         return LocalLogbookError::invalidFile;
-    const QJsonObject root = document.object();
-    LocalLogbookArchive archive;
-    const auto schema = integer(root.value(QLatin1StringView("schemaVersion")));
-    if (!schema || *schema < std::numeric_limits<int>::min() || *schema > std::numeric_limits<int>::max())
-        return LocalLogbookError::invalidFile;
-    archive.schemaVersion = static_cast<int>(*schema);
-    if (!optionalString(root, QLatin1StringView("checksum"), archive.checksum))
-        return LocalLogbookError::invalidFile;
-    const QJsonValue contacts = root.value(QLatin1StringView("contacts"));
-    if (!contacts.isArray())
-        return LocalLogbookError::invalidFile;
-    const QJsonArray array = contacts.toArray();
-    archive.contacts.reserve(array.size());
-    for (const QJsonValue& value : array) {
-        auto contact = decodeContact(value);
-        if (!contact)
-            return LocalLogbookError::invalidFile;
-        archive.contacts.append(std::move(*contact));
-    }
-    return archive;
+    return std::move(*archive);
 }
 
 } // namespace velmo

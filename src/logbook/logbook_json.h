@@ -38,6 +38,8 @@ std::variant<LocalLogbookArchive, LocalLogbookError> decodeArchive(const QByteAr
 QString timestampText(const QDateTime& time);
 // Internet date-time with a zone designator and no fraction of a second.
 std::optional<QDateTime> parseTimestamp(QStringView text);
+// 36 characters, hyphens at 8, 13, 18 and 23, hexadecimal digits of either case elsewhere.
+std::optional<QUuid> parseUUID(const QString& text);
 } // namespace LogbookJSON
 
 } // namespace velmo

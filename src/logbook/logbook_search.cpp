@@ -26,7 +26,17 @@ const DateFilterTitle dateFilters[] = {
 
 bool isAscii(QStringView text)
 {
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+    // One pass without early exit, which the compiler turns into wide loads.
+    char16_t bits = 0;
+    for (const QChar c : text)
+        bits |= c.unicode();
+    return bits < 0x80;
+}
+
+// Frequency texts hold only digits and one point: no other term can match them.
+bool couldMatchFrequency(const QString& term)
+{
+    return std::all_of(term.begin(), term.end(), [](QChar c) { return c == u'.' || (c >= u'0' && c <= u'9'); });
 }
 
 struct CustomRange {
@@ -46,20 +56,25 @@ std::optional<CustomRange> customRange(const LogbookSearch::Criteria& criteria, 
     return CustomRange{start.toMSecsSinceEpoch(), end.toMSecsSinceEpoch()};
 }
 
-bool termInContact(const LocalQSO& contact, const QString& term)
+struct Term {
+    QString folded;
+    bool frequencyLike = false;
+};
+
+bool termInContact(const LocalQSO& contact, const Term& term)
 {
     using LogbookSearch::containsLoosely;
-    return containsLoosely(contact.callsign, term) || containsLoosely(contact.radioModel, term) ||
-           containsLoosely(contact.notes, term) || containsLoosely(QSOModes::rawValue(contact.mode), term) ||
-           (contact.originalADIFMode && containsLoosely(*contact.originalADIFMode, term)) ||
-           (contact.originalADIFSubmode && containsLoosely(*contact.originalADIFSubmode, term)) ||
-           containsLoosely(FrequencyPresetStore::mhzText(contact.frequencyHz), term);
+    const QString& text = term.folded;
+    return containsLoosely(contact.callsign, text) || containsLoosely(contact.radioModel, text) ||
+           containsLoosely(contact.notes, text) || containsLoosely(QSOModes::rawValue(contact.mode), text) ||
+           (contact.originalADIFMode && containsLoosely(*contact.originalADIFMode, text)) ||
+           (contact.originalADIFSubmode && containsLoosely(*contact.originalADIFSubmode, text)) ||
+           (term.frequencyLike && FrequencyPresetStore::mhzText(contact.frequencyHz).contains(text));
 }
 
-bool matchesTerms(const LocalQSO& contact, const QStringList& foldedTerms)
+bool matchesTerms(const LocalQSO& contact, const QList<Term>& terms)
 {
-    return std::all_of(foldedTerms.begin(), foldedTerms.end(),
-                       [&](const QString& term) { return termInContact(contact, term); });
+    return std::all_of(terms.begin(), terms.end(), [&](const Term& term) { return termInContact(contact, term); });
 }
 
 // Pieces between runs of white space (line breaks included).
@@ -214,8 +229,9 @@ QList<LocalQSO> LogbookSearch::filter(const QList<LocalQSO>& contacts, const Cri
             reach = entry.seconds;
     const qint64 nowMs = now.toMSecsSinceEpoch();
     const qint64 thresholdMs = nowMs - reach * 1000;
-    for (QString& term : terms)
-        term = foldForSearch(term);
+    QList<Term> foldedTerms;
+    for (const QString& term : terms)
+        foldedTerms.append({foldForSearch(term), couldMatchFrequency(term)});
 
     QList<LocalQSO> matching;
     for (const LocalQSO& contact : contacts) {
@@ -230,7 +246,7 @@ QList<LocalQSO> LogbookSearch::filter(const QList<LocalQSO>& contacts, const Cri
             continue;
         if (!criteria.frequencyFilter.includes(contact.frequencyHz))
             continue;
-        if (!matchesTerms(contact, terms))
+        if (!matchesTerms(contact, foldedTerms))
             continue;
         matching.append(contact);
     }

@@ -37,10 +37,15 @@ const QList<QSOMode>& QSOModes::allCases()
 
 QString QSOModes::rawValue(QSOMode mode)
 {
-    for (const auto& entry : modeNames)
-        if (entry.mode == mode)
-            return QString::fromUtf16(entry.text);
-    return {};
+    // Made once: the search reads a mode's text for every contact it tests.
+    static const std::array<QString, 8> texts = [] {
+        std::array<QString, 8> made;
+        for (const auto& entry : modeNames)
+            made[static_cast<size_t>(entry.mode)] = QString::fromUtf16(entry.text);
+        return made;
+    }();
+    const auto index = static_cast<size_t>(mode);
+    return index < texts.size() ? texts[index] : QString();
 }
 
 std::optional<QSOMode> QSOModes::fromRawValue(QStringView text)

@@ -2,7 +2,7 @@
 #include "logbook/adif_import.h"
 #include "logbook_test_support.h"
 
-namespace velmo
+namespace velmo::adi_import_test
 {
 namespace
 {
@@ -206,4 +206,4 @@ TEST(ADIImport, ReadsBackWhatTheExporterWrote)
 }
 
 } // namespace
-} // namespace velmo
+} // namespace velmo::adi_import_test

@@ -1,7 +1,7 @@
 #include "logbook/adif_export.h"
 #include "logbook_test_support.h"
 
-namespace velmo
+namespace velmo::adif_export_test
 {
 namespace
 {
@@ -150,4 +150,4 @@ TEST(ADIFExportFormatText, RawValuesAndExtensions)
 }
 
 } // namespace
-} // namespace velmo
+} // namespace velmo::adif_export_test

@@ -2,7 +2,7 @@
 #include "logbook/adx_import.h"
 #include "logbook_test_support.h"
 
-namespace velmo
+namespace velmo::adx_import_test
 {
 namespace
 {
@@ -136,4 +136,4 @@ TEST(ADXImport, ReadsBackWhatTheExporterWrote)
 }
 
 } // namespace
-} // namespace velmo
+} // namespace velmo::adx_import_test

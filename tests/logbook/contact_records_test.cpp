@@ -3,7 +3,7 @@
 
 #include <limits>
 
-namespace velmo
+namespace velmo::contact_records_test
 {
 namespace
 {
@@ -168,4 +168,4 @@ TEST(LogbookErrorText, SentencesAreTheOperatorsStatusLines)
 }
 
 } // namespace
-} // namespace velmo
+} // namespace velmo::contact_records_test

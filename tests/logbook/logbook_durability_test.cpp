@@ -15,7 +15,7 @@
 
 #include <thread>
 
-namespace velmo
+namespace velmo::logbook_durability_test
 {
 namespace
 {
@@ -139,4 +139,4 @@ TEST(LogbookDurability, TwoProcessesLoseNoContact)
 }
 
 } // namespace
-} // namespace velmo
+} // namespace velmo::logbook_durability_test

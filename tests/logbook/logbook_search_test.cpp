@@ -1,7 +1,7 @@
 #include "logbook/logbook_search.h"
 #include "logbook_test_support.h"
 
-namespace velmo
+namespace velmo::logbook_search_test
 {
 namespace
 {
@@ -179,4 +179,4 @@ TEST(LogbookPaging, OldestFirstReversesBeforePaging)
 }
 
 } // namespace
-} // namespace velmo
+} // namespace velmo::logbook_search_test

@@ -11,7 +11,7 @@
 
 #include <sys/stat.h>
 
-namespace velmo
+namespace velmo::logbook_store_test
 {
 namespace
 {
@@ -298,4 +298,4 @@ TEST(LogbookDefaultLocation, LivesInTheApplicationsDataFolder)
 }
 
 } // namespace
-} // namespace velmo
+} // namespace velmo::logbook_store_test
