@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -62,22 +63,31 @@ bool DurableFile::makePrivateFolder(const QString& folder)
     return true;
 }
 
-bool DurableFile::writeAtomically(const QString& path, const QByteArray& bytes)
+bool DurableFile::writeAtomically(const QString& path, const QByteArray& bytes, QString* errorText)
 {
+    auto fail = [errorText] {
+        if (errorText)
+            *errorText = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    };
     const QString folder = QFileInfo(path).absolutePath();
     QByteArray pattern = QFile::encodeName(path + temporaryInfix + QStringLiteral("XXXXXX"));
     // mkstemp creates the file 0600.
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0)
-        return false;
+        return fail();
     const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    const int savedErrno = errno;
     const bool closed = ::close(fd) == 0;
     if (!written || !closed || ::rename(pattern.constData(), QFile::encodeName(path).constData()) != 0) {
+        if (!written)
+            errno = savedErrno;
+        fail();
         ::unlink(pattern.constData());
         return false;
     }
     // The rename is durable only once the folder is on disk too.
-    return syncFolder(folder);
+    return syncFolder(folder) || fail();
 }
 
 void DurableFile::removeStaleTemporaries(const QString& path)

@@ -12,8 +12,8 @@ namespace DurableFile
 {
 // Creates the folder and any missing parents; the last folder ends up readable by the owner only.
 bool makePrivateFolder(const QString& folder);
-// The file ends up 0600. On failure the old file is left in place.
-bool writeAtomically(const QString& path, const QByteArray& bytes);
+// The file ends up 0600. On failure the old file is left in place and `errorText`, when given, says why.
+bool writeAtomically(const QString& path, const QByteArray& bytes, QString* errorText = nullptr);
 // Temporary files of writes that never finished (the writer was killed). Call only while holding the
 // file's write lock, so that no write of ours is under way.
 void removeStaleTemporaries(const QString& path);
