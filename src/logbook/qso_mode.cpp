@@ -1,0 +1,54 @@
+#include "logbook/qso_mode.h"
+
+#include <array>
+
+namespace velmo
+{
+
+namespace
+{
+struct ModeName {
+    QSOMode mode;
+    const char16_t* text;
+};
+
+constexpr std::array<ModeName, 8> modeNames{{
+    {QSOMode::ssb, u"SSB"},
+    {QSOMode::cw, u"CW"},
+    {QSOMode::ft8, u"FT8"},
+    {QSOMode::ft4, u"FT4"},
+    {QSOMode::am, u"AM"},
+    {QSOMode::fm, u"FM"},
+    {QSOMode::rtty, u"RTTY"},
+    {QSOMode::other, u"Other"},
+}};
+} // namespace
+
+const QList<QSOMode>& QSOModes::allCases()
+{
+    static const QList<QSOMode> modes = [] {
+        QList<QSOMode> list;
+        for (const auto& entry : modeNames)
+            list.append(entry.mode);
+        return list;
+    }();
+    return modes;
+}
+
+QString QSOModes::rawValue(QSOMode mode)
+{
+    for (const auto& entry : modeNames)
+        if (entry.mode == mode)
+            return QString::fromUtf16(entry.text);
+    return {};
+}
+
+std::optional<QSOMode> QSOModes::fromRawValue(QStringView text)
+{
+    for (const auto& entry : modeNames)
+        if (text == QStringView(entry.text))
+            return entry.mode;
+    return std::nullopt;
+}
+
+} // namespace velmo
