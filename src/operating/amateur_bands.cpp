@@ -16,13 +16,20 @@ const QList<AmateurBand>& amateurBands()
     return bands;
 }
 
-std::optional<QString> amateurBandName(qint64 hertz)
+std::optional<qsizetype> amateurBandIndex(qint64 hertz)
 {
-    for (const AmateurBand& band : amateurBands()) {
-        if (hertz >= band.lowestHz && hertz <= band.highestHz)
-            return band.name;
+    const QList<AmateurBand>& bands = amateurBands();
+    for (qsizetype i = 0; i < bands.size(); ++i) {
+        if (hertz >= bands[i].lowestHz && hertz <= bands[i].highestHz)
+            return i;
     }
     return std::nullopt;
+}
+
+std::optional<QString> amateurBandName(qint64 hertz)
+{
+    const auto index = amateurBandIndex(hertz);
+    return index ? std::optional<QString>(amateurBands().at(*index).name) : std::nullopt;
 }
 
 } // namespace velmo

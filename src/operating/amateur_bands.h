@@ -20,5 +20,7 @@ struct AmateurBand {
 const QList<AmateurBand>& amateurBands();
 // The band holding `hertz`, or none between, below and above the rows.
 std::optional<QString> amateurBandName(qint64 hertz);
+// Its row in amateurBands().
+std::optional<qsizetype> amateurBandIndex(qint64 hertz);
 
 } // namespace velmo

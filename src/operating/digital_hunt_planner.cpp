@@ -24,11 +24,16 @@ struct Heard {
     QString mode;
 };
 
-// What the logbook knows of one upper-cased call.
+// What the logbook knows of one upper-cased call: one bit per mode and per row of the band table.
 struct LoggedCall {
-    QSet<QString> modes;
-    QSet<QString> bands;
+    quint32 modes = 0;
+    quint32 bands = 0;
 };
+
+quint32 modeBit(QSOMode mode)
+{
+    return 1u << static_cast<int>(mode);
+}
 
 QStringList usablePrefixes(const QStringList& entries)
 {
@@ -45,16 +50,19 @@ QStringList usablePrefixes(const QStringList& entries)
     return prefixes;
 }
 
-// One pass over the contacts, so ranking many callers against a large logbook stays cheap.
-QHash<QString, LoggedCall> loggedCalls(const QList<LocalQSO>& contacts)
+// One pass over the contacts, keeping only the calls heard, so ranking many callers against a large
+// logbook stays cheap (the page ranks on every redraw).
+QHash<QString, LoggedCall> loggedCalls(const QList<LocalQSO>& contacts, const QHash<QString, QList<Heard>>& heard)
 {
     QHash<QString, LoggedCall> logged;
-    logged.reserve(contacts.size());
     for (const LocalQSO& contact : contacts) {
-        LoggedCall& call = logged[contact.callsign.toUpper()];
-        call.modes.insert(QSOModes::rawValue(contact.mode));
-        if (const auto band = amateurBandName(contact.frequencyHz))
-            call.bands.insert(*band);
+        const QString call = contact.callsign.toUpper();
+        if (!heard.contains(call))
+            continue;
+        LoggedCall& entry = logged[call];
+        entry.modes |= modeBit(contact.mode);
+        if (const auto band = amateurBandIndex(contact.frequencyHz))
+            entry.bands |= 1u << *band;
     }
     return logged;
 }
@@ -139,8 +147,11 @@ QList<Candidate> DigitalHuntPlanner::rank(const QList<Observation>& observations
     if (order.isEmpty())
         return {};
 
-    const QHash<QString, LoggedCall> logged = loggedCalls(contacts);
-    const std::optional<QString> band = dialFrequencyHz ? amateurBandName(*dialFrequencyHz) : std::nullopt;
+    const QHash<QString, LoggedCall> logged = loggedCalls(contacts, groups);
+    const std::optional<qsizetype> bandIndex = dialFrequencyHz ? amateurBandIndex(*dialFrequencyHz) : std::nullopt;
+    const std::optional<QString> band =
+        bandIndex ? std::optional<QString>(amateurBands().at(*bandIndex).name) : std::nullopt;
+    const quint32 dialBandBit = bandIndex ? 1u << *bandIndex : 0;
     QList<Candidate> candidates;
     for (const QString& call : order) {
         const QList<Heard>& group = groups[call];
@@ -156,10 +167,12 @@ QList<Candidate> DigitalHuntPlanner::rank(const QList<Observation>& observations
             continue;
         const auto entry = logged.constFind(call);
         candidate.workedEver = entry != logged.cend();
-        candidate.workedMode = candidate.workedEver && entry->modes.contains(candidate.mode);
+        // The mode compares by raw value ("FT8"); a mode text that names no logbook mode never matches.
+        const auto mode = QSOModes::fromRawValue(candidate.mode);
+        candidate.workedMode = candidate.workedEver && mode && (entry->modes & modeBit(*mode));
         if (onlyUnworked && candidate.workedEver)
             continue;
-        candidate.workedBand = band && candidate.workedEver && entry->bands.contains(*band);
+        candidate.workedBand = candidate.workedEver && (entry->bands & dialBandBit);
         const bool preferred =
             std::any_of(prefixes.begin(), prefixes.end(), [&call](const QString& p) { return call.startsWith(p); });
         score(candidate, band, preferred);
