@@ -2,6 +2,8 @@
 
 #include "cat/serial_port_catalog.h"
 #include "cat/window/cat_window_controller.h"
+#include "dxcluster/dx_cluster_connection.h"
+#include "dxcluster/dx_cluster_page_state.h"
 #include "recording/digital_recording_workbench.h"
 #include "station/frequency_preset_store.h"
 #include "station/station_state.h"
@@ -48,6 +50,10 @@ class WindowModel : public QObject
     std::unique_ptr<SerialPortCatalog> serialPorts;
     // The recording side of the FT8 / FT4 page: its state and the actions whose work outlives the page.
     DigitalRecordingWorkbench recording{shell};
+    // DX Cluster page fields; its session lives in dxConnection, created by installObjects() and kept
+    // across page changes.
+    DXClusterPageState dxCluster;
+    std::unique_ptr<DXClusterConnection> dxConnection;
 
   signals:
     // Window state changed outside a page's own action: the shown page redraws.
