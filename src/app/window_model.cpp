@@ -79,6 +79,7 @@ void WindowModel::installObjects()
     // DX cluster connection.
     receiveAudioMonitor = std::make_unique<ReceiveAudioMonitor>();
     live.attachMonitor(receiveAudioMonitor.get());
+    dxConnection = std::make_unique<DXClusterConnection>();
 }
 
 void WindowModel::windowAppeared()

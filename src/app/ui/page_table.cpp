@@ -5,6 +5,7 @@
 #include "cat/ui/cat_connection_page.h"
 #include "cat/ui/cat_studio_page.h"
 #include "cat/ui/telemetry_page.h"
+#include "dxcluster/ui/dx_cluster_page.h"
 #include "recording/ui/digital_page.h"
 #include "station/ui/station_page.h"
 #include "support/ui/page_frame.h"
@@ -65,7 +66,13 @@ Page* makePage(AppPage page, PageContext& context, QWidget* parent)
         return new HelpPage(context.model.defaults(), parent);
     case AppPage::digital:
         return new DigitalPage(context.model.recording, parent);
-    case AppPage::dx:
+    case AppPage::dx: {
+        // The Logbook's loaded contacts, its look-up and its draft entry join here once the Logbook
+        // page is in the window; until then the spots show as new calls and the row buttons do nothing.
+        const DXClusterLogbookLinks logbook{};
+        return new DXClusterPage(context.model.dxCluster, *context.model.dxConnection, context.model.shell, logbook,
+                                 parent);
+    }
     case AppPage::logbook:
     case AppPage::radioScreen:
     case AppPage::network:
