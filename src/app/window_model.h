@@ -2,6 +2,8 @@
 
 #include "cat/serial_port_catalog.h"
 #include "cat/window/cat_window_controller.h"
+#include "maintenance/firmware_library_controller.h"
+#include "maintenance/network_check_controller.h"
 #include "recording/digital_recording_workbench.h"
 #include "station/frequency_preset_store.h"
 #include "station/station_state.h"
@@ -48,6 +50,10 @@ class WindowModel : public QObject
     std::unique_ptr<SerialPortCatalog> serialPorts;
     // The recording side of the FT8 / FT4 page: its state and the actions whose work outlives the page.
     DigitalRecordingWorkbench recording{shell};
+    // Firmware Library: the listing's verification, ZIP directory and card image, with their requests.
+    FirmwareLibraryController firmware;
+    // Network Check: the SSH greeting check of a typed address.
+    NetworkCheckController networkCheck;
 
   signals:
     // Window state changed outside a page's own action: the shown page redraws.

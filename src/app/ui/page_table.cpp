@@ -5,6 +5,8 @@
 #include "cat/ui/cat_connection_page.h"
 #include "cat/ui/cat_studio_page.h"
 #include "cat/ui/telemetry_page.h"
+#include "maintenance/ui/firmware_library_page.h"
+#include "maintenance/ui/network_check_page.h"
 #include "recording/ui/digital_page.h"
 #include "station/ui/station_page.h"
 #include "support/ui/page_frame.h"
@@ -65,11 +67,13 @@ Page* makePage(AppPage page, PageContext& context, QWidget* parent)
         return new HelpPage(context.model.defaults(), parent);
     case AppPage::digital:
         return new DigitalPage(context.model.recording, parent);
+    case AppPage::network:
+        return new NetworkCheckPage(context.model.networkCheck, parent);
+    case AppPage::firmware:
+        return new FirmwareLibraryPage(context.model.firmware, parent);
     case AppPage::dx:
     case AppPage::logbook:
     case AppPage::radioScreen:
-    case AppPage::network:
-    case AppPage::firmware:
         break;
     }
     return new EmptyPage(page, parent);
