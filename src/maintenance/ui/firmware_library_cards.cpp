@@ -33,6 +33,7 @@ QPushButton* link(const QString& title, const QUrl& url)
     font.setPointSizeF(font.pointSizeF() * 0.85);
     push->setFont(font);
     push->setToolTip(url.toString());
+    Style::colored(push, push->palette().color(QPalette::Link));
     QObject::connect(push, &QPushButton::clicked, push, [url] { QDesktopServices::openUrl(url); });
     return push;
 }
