@@ -1,6 +1,6 @@
 #include "maintenance/firmware_library_controller.h"
 
-#include "station/catalogue/radio_model.h"
+#include "cat/radio_model.h"
 #include "support/background.h"
 #include "support/file_panels.h"
 #include "support/window_settings.h"
@@ -101,10 +101,9 @@ void FirmwareLibraryController::startVerification(const QString& path, const Fir
         return state_.firmwareVerificationGeneration == generation &&
                state_.firmwareVerificationCancellation == cancellation;
     };
-    auto progressChannel = std::make_shared<detail::DeliveryChannel>(this);
-    progressChannel->watch();
-    const auto progress = [this, progressChannel, applies](std::uint64_t read, std::uint64_t total) {
-        progressChannel->post([this, applies, read, total] {
+    const GuiDelivery progressDelivery(this);
+    const auto progress = [this, progressDelivery, applies](std::uint64_t read, std::uint64_t total) {
+        progressDelivery.post([this, applies, read, total] {
             if (!applies())
                 return;
             state_.firmwareVerificationRead = read;

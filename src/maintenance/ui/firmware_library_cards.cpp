@@ -3,7 +3,7 @@
 #include "maintenance/firmware_library_controller.h"
 #include "maintenance/firmware_library_texts.h"
 #include "maintenance/ui/maintenance_labels.h"
-#include "station/catalogue/radio_model.h"
+#include "cat/radio_model.h"
 #include "support/ui/page_frame.h"
 #include "support/ui/style.h"
 
