@@ -204,19 +204,17 @@ TEST_F(FirmwareArchiveInspectorTest, ListsAnArchiveMadeByZip)
 
 TEST_F(FirmwareArchiveInspectorTest, EntryCountLimitAndCompressionMethods)
 {
-    const QString script = QStringLiteral("import sys, zipfile\n"
-                                          "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
-                                          "    for i in range(int(sys.argv[2])):\n"
-                                          "        z.writestr('f%d' % i, b'')\n");
     const QString full = dir.filePath(QStringLiteral("512.zip"));
     const QString over = dir.filePath(QStringLiteral("513.zip"));
     const QString bzip2 = dir.filePath(QStringLiteral("bzip2.zip"));
-    ASSERT_TRUE(runPython(script, {full, QStringLiteral("512")}));
-    ASSERT_TRUE(runPython(script, {over, QStringLiteral("513")}));
     ASSERT_TRUE(runPython(QStringLiteral("import sys, zipfile\n"
-                                         "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_BZIP2) as z:\n"
+                                         "for path, count in ((sys.argv[1], 512), (sys.argv[2], 513)):\n"
+                                         "    with zipfile.ZipFile(path, 'w') as z:\n"
+                                         "        for i in range(count):\n"
+                                         "            z.writestr('f%d' % i, b'')\n"
+                                         "with zipfile.ZipFile(sys.argv[3], 'w', zipfile.ZIP_BZIP2) as z:\n"
                                          "    z.writestr('a.bin', b'x' * 1000)\n"),
-                          {bzip2}));
+                          {full, over, bzip2}));
     EXPECT_EQ(items(FirmwareArchiveInspector::inspect(full)).size(), 512);
     EXPECT_EQ(FirmwareArchiveInspector::inspect(over), ZipOutcome(ZipError::unsupportedZIP));
     EXPECT_EQ(FirmwareArchiveInspector::inspect(bzip2), ZipOutcome(ZipError::unsupportedZIP));
@@ -224,14 +222,16 @@ TEST_F(FirmwareArchiveInspectorTest, EntryCountLimitAndCompressionMethods)
 
 TEST_F(FirmwareArchiveInspectorTest, UnsafeNamesWrittenByZipfileAreRefused)
 {
-    for (const char* name : {"../x", "a/./b", "/abs", "a//b", "C:x", "dir\\x"}) {
-        const QString archive = dir.filePath(QStringLiteral("unsafe.zip"));
-        QFile::remove(archive);
-        ASSERT_TRUE(runPython(QStringLiteral("import sys, zipfile\n"
-                                             "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
-                                             "    z.writestr(zipfile.ZipInfo(sys.argv[2]), b'x')\n"),
-                              {archive, QString::fromUtf8(name)}));
-        EXPECT_EQ(FirmwareArchiveInspector::inspect(archive), ZipOutcome(ZipError::unsafeEntry)) << name;
+    const QStringList names = {"../x", "a/./b", "/abs", "a//b", "C:x", "dir\\x"};
+    // One archive per name, unsafe-0.zip and on, each holding that one entry.
+    ASSERT_TRUE(runPython(QStringLiteral("import os, sys, zipfile\n"
+                                         "for i, name in enumerate(sys.argv[2:]):\n"
+                                         "    with zipfile.ZipFile(os.path.join(sys.argv[1], 'unsafe-%d.zip' % i), 'w') as z:\n"
+                                         "        z.writestr(zipfile.ZipInfo(name), b'x')\n"),
+                          QStringList{dir.path()} + names));
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString archive = dir.filePath(QStringLiteral("unsafe-%1.zip").arg(i));
+        EXPECT_EQ(FirmwareArchiveInspector::inspect(archive), ZipOutcome(ZipError::unsafeEntry)) << names[i].toStdString();
     }
 }
 
