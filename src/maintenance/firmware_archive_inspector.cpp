@@ -3,6 +3,7 @@
 #include "maintenance/firmware_file_verifier.h"
 
 #include <QStringDecoder>
+#include <cstring>
 
 namespace velmo
 {

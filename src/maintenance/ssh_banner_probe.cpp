@@ -1,5 +1,6 @@
 #include "maintenance/ssh_banner_probe.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
