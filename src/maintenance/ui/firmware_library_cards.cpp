@@ -33,7 +33,9 @@ QPushButton* link(const QString& title, const QUrl& url)
     font.setPointSizeF(font.pointSizeF() * 0.85);
     push->setFont(font);
     push->setToolTip(url.toString());
-    Style::colored(push, push->palette().color(QPalette::Link));
+    QPalette palette = push->palette();
+    palette.setColor(QPalette::ButtonText, palette.color(QPalette::Link));
+    push->setPalette(palette);
     QObject::connect(push, &QPushButton::clicked, push, [url] { QDesktopServices::openUrl(url); });
     return push;
 }
