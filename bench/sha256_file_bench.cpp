@@ -16,8 +16,8 @@ int main(int argc, char** argv)
     FirmwareCatalogEntry listing = *FirmwareCatalog::entry(QStringLiteral("X6100"));
     FirmwareVerificationCancellation cancellation;
     const auto start = std::chrono::steady_clock::now();
-    const auto outcome =
-        FirmwareFileVerifier::verify(QString::fromLocal8Bit(argv[1]), listing, cancellation, [](auto, auto) {});
+    const auto outcome = FirmwareFileVerifier::verify(QString::fromLocal8Bit(argv[1]), listing, cancellation,
+                                                      [](auto, auto) {});
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const auto* result = std::get_if<FirmwareFileVerification>(&outcome);
     if (result == nullptr) {
@@ -25,7 +25,8 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("%s  %s\n", result->actualSHA256.toLatin1().constData(), argv[1]);
-    std::fprintf(stderr, "%llu bytes in %.3f s: %.0f MB/s\n", static_cast<unsigned long long>(result->byteCount),
-                 seconds, double(result->byteCount) / seconds / 1e6);
+    std::fprintf(stderr, "%llu bytes in %.3f s: %.0f MB/s\n",
+                 static_cast<unsigned long long>(result->byteCount), seconds,
+                 double(result->byteCount) / seconds / 1e6);
     return 0;
 }

@@ -7,12 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#define MAINTENANCE_FUZZ_CHECK(condition)                                                                  \
-    do {                                                                                                   \
-        if (!(condition)) {                                                                                \
-            std::fprintf(stderr, "property failed: %s (%s:%d)\n", #condition, __FILE__, __LINE__);         \
-            std::abort();                                                                                  \
-        }                                                                                                  \
+#define MAINTENANCE_FUZZ_CHECK(condition)                                                                    \
+    do {                                                                                                     \
+        if (!(condition)) {                                                                                  \
+            std::fprintf(stderr, "property failed: %s (%s:%d)\n", #condition, __FILE__, __LINE__);           \
+            std::abort();                                                                                    \
+        }                                                                                                    \
     } while (0)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

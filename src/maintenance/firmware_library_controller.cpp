@@ -24,7 +24,6 @@ struct VerificationDelivery {
     std::optional<ListingOutcome> listing;
 };
 
-
 QString describeVerificationFailure(const FirmwareFileVerifier::Outcome& outcome)
 {
     if (const auto* error = std::get_if<VerificationError>(&outcome))
@@ -114,8 +113,8 @@ void FirmwareLibraryController::startVerification(const QString& path, const Fir
     runInBackground(
         this,
         [path, listing, cancellation, progress] {
-            VerificationDelivery delivery{FirmwareFileVerifier::verify(path, listing, *cancellation, progress),
-                                          std::nullopt};
+            VerificationDelivery delivery{
+                FirmwareFileVerifier::verify(path, listing, *cancellation, progress), std::nullopt};
             if (!std::holds_alternative<FirmwareFileVerification>(delivery.verification))
                 return delivery;
             if (cancellation->isCancelled()) {
@@ -154,8 +153,9 @@ void FirmwareLibraryController::startVerification(const QString& path, const Fir
             if (delivery.listing) {
                 if (const auto* inventory = std::get_if<FirmwareArchiveInventory>(&*delivery.listing)) {
                     state_.firmwareArchiveInventory = *inventory;
-                    state_.firmwareArchiveStatus = QStringLiteral(
-                        "ZIP directory read without extracting files. Inner file contents were not verified.");
+                    state_.firmwareArchiveStatus =
+                        QStringLiteral("ZIP directory read without extracting files. Inner file contents "
+                                       "were not verified.");
                 } else {
                     state_.firmwareArchiveStatus = QStringLiteral("ZIP directory could not be inspected: ") +
                                                    describeListingFailure(*delivery.listing);
@@ -200,7 +200,8 @@ void FirmwareLibraryController::startImageReading(const QString& path)
             imageReadingPending_ = false;
             if (const auto* layout = std::get_if<FirmwareDiskImageLayout>(&outcome)) {
                 state_.firmwareImageLayout = *layout;
-                state_.firmwareImageStatus = QStringLiteral("MBR layout read from ") + QFileInfo(path).fileName() +
+                state_.firmwareImageStatus = QStringLiteral("MBR layout read from ") +
+                                             QFileInfo(path).fileName() +
                                              QStringLiteral(". No content was changed.");
             } else {
                 state_.firmwareImageStatus = describeImageFailure(outcome);
@@ -212,7 +213,8 @@ void FirmwareLibraryController::startImageReading(const QString& path)
 void FirmwareLibraryController::pageDisappeared()
 {
     if (state_.firmwareVerificationCancellation)
-        state_.firmwareVerificationStatus = QStringLiteral("Verification stopped because this page was closed.");
+        state_.firmwareVerificationStatus =
+            QStringLiteral("Verification stopped because this page was closed.");
     cancelRunningVerification();
     ++state_.firmwareVerificationGeneration;
     ++state_.firmwareImageGeneration;

@@ -41,7 +41,8 @@ class FirmwareLibraryController : public QObject
 {
     Q_OBJECT
   public:
-    FirmwareLibraryController(const ShellState& shell, const UserDefaults& defaults, QObject* parent = nullptr);
+    FirmwareLibraryController(const ShellState& shell, const UserDefaults& defaults,
+                              QObject* parent = nullptr);
 
     const FirmwareLibraryState& state() const { return state_; }
     // The selected model's id as the catalogue knows it (an unknown id reads as G90).

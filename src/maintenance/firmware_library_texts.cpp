@@ -11,7 +11,8 @@ const QString dot = QStringLiteral(" · ");
 QString headerText()
 {
     return QStringLiteral("This reference listing was checked on ") + FirmwareCatalog::checkedOn() +
-           QStringLiteral(". Confirm the printed model and current instructions on ") + FirmwareCatalog::siteName() +
+           QStringLiteral(". Confirm the printed model and current instructions on ") +
+           FirmwareCatalog::siteName() +
            QStringLiteral(" before using any file. This app does not transfer firmware.");
 }
 
@@ -41,8 +42,9 @@ QString digestLine(const FirmwareFileVerification& result)
 
 QString archiveSummary(const FirmwareArchiveInventory& inventory)
 {
-    return QStringLiteral("ZIP directory: ") + QString::number(inventory.items.size()) + QStringLiteral(" item(s)") +
-           dot + QString::number(inventory.totalExpandedBytes()) + QStringLiteral(" bytes listed after expansion");
+    return QStringLiteral("ZIP directory: ") + QString::number(inventory.items.size()) +
+           QStringLiteral(" item(s)") + dot + QString::number(inventory.totalExpandedBytes()) +
+           QStringLiteral(" bytes listed after expansion");
 }
 
 QStringList archiveItemLines(const FirmwareArchiveInventory& inventory)
@@ -69,10 +71,11 @@ QString imageSummary(const FirmwareDiskImageLayout& layout)
 
 QString partitionLine(const FirmwareDiskPartition& partition)
 {
-    QString line = QStringLiteral("Partition ") + QString::number(partition.id) + QStringLiteral(": ") +
-                   partition.typeLabel() + QStringLiteral(" · sector ") + QString::number(partition.firstSector) +
-                   dot + QString::number(partition.sectorCount) + QStringLiteral(" sectors (") +
-                   QString::asprintf("%.1f", double(partition.byteCount()) / 1048576.0) + QStringLiteral(" MiB)");
+    QString line =
+        QStringLiteral("Partition ") + QString::number(partition.id) + QStringLiteral(": ") +
+        partition.typeLabel() + QStringLiteral(" · sector ") + QString::number(partition.firstSector) + dot +
+        QString::number(partition.sectorCount) + QStringLiteral(" sectors (") +
+        QString::asprintf("%.1f", double(partition.byteCount()) / 1048576.0) + QStringLiteral(" MiB)");
     if (partition.isBootable)
         line += QStringLiteral(" · active");
     return line + dot + rawValue(partition.marker);

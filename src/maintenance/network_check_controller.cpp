@@ -5,7 +5,8 @@
 namespace velmo
 {
 
-NetworkCheckController::NetworkCheckController(std::uint16_t port, QObject* parent) : QObject(parent), port_(port)
+NetworkCheckController::NetworkCheckController(std::uint16_t port, QObject* parent)
+    : QObject(parent), port_(port)
 {
 }
 

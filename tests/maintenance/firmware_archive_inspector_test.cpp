@@ -5,11 +5,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -134,11 +134,12 @@ class FirmwareArchiveInspectorTest : public ::testing::Test
     QList<FirmwareArchiveItem> pythonListing(const QString& archive)
     {
         const QString out = dir.filePath(QStringLiteral("listing.json"));
-        EXPECT_TRUE(runPython(QStringLiteral("import json, sys, zipfile\n"
-                                             "z = zipfile.ZipFile(sys.argv[1])\n"
-                                             "json.dump([[i.filename, i.compress_size, i.file_size, i.compress_type]"
-                                             " for i in z.infolist()], open(sys.argv[2], 'w'))\n"),
-                              {archive, out}));
+        EXPECT_TRUE(
+            runPython(QStringLiteral("import json, sys, zipfile\n"
+                                     "z = zipfile.ZipFile(sys.argv[1])\n"
+                                     "json.dump([[i.filename, i.compress_size, i.file_size, i.compress_type]"
+                                     " for i in z.infolist()], open(sys.argv[2], 'w'))\n"),
+                      {archive, out}));
         QFile file(out);
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
         QList<FirmwareArchiveItem> items;
@@ -164,12 +165,13 @@ class FirmwareArchiveInspectorTest : public ::testing::Test
 TEST_F(FirmwareArchiveInspectorTest, ListsAPythonZipfileArchiveExactly)
 {
     const QString archive = dir.filePath(QStringLiteral("package.zip"));
-    ASSERT_TRUE(runPython(QStringLiteral("import sys, zipfile\n"
-                                         "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
-                                         "    z.writestr(zipfile.ZipInfo('dir/'), b'')\n"
-                                         "    z.writestr('dir/readme.txt', b'hello firmware', zipfile.ZIP_STORED)\n"
-                                         "    z.writestr('dir/image.bin', bytes(100000), zipfile.ZIP_DEFLATED)\n"),
-                          {archive}));
+    ASSERT_TRUE(
+        runPython(QStringLiteral("import sys, zipfile\n"
+                                 "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                                 "    z.writestr(zipfile.ZipInfo('dir/'), b'')\n"
+                                 "    z.writestr('dir/readme.txt', b'hello firmware', zipfile.ZIP_STORED)\n"
+                                 "    z.writestr('dir/image.bin', bytes(100000), zipfile.ZIP_DEFLATED)\n"),
+                  {archive}));
     const ZipOutcome outcome = FirmwareArchiveInspector::inspect(archive);
     const QList<FirmwareArchiveItem> listed = items(outcome);
     ASSERT_EQ(listed.size(), 3);
@@ -193,7 +195,8 @@ TEST_F(FirmwareArchiveInspectorTest, ListsAnArchiveMadeByZip)
     const QString archive = dir.filePath(QStringLiteral("zip-made.zip"));
     QProcess zip;
     zip.setWorkingDirectory(dir.path());
-    zip.start(QStringLiteral("zip"), {QStringLiteral("-q"), QStringLiteral("-r"), archive, QStringLiteral("payload")});
+    zip.start(QStringLiteral("zip"),
+              {QStringLiteral("-q"), QStringLiteral("-r"), archive, QStringLiteral("payload")});
     ASSERT_TRUE(zip.waitForFinished());
     ASSERT_EQ(zip.exitCode(), 0);
 
@@ -224,14 +227,16 @@ TEST_F(FirmwareArchiveInspectorTest, UnsafeNamesWrittenByZipfileAreRefused)
 {
     const QStringList names = {"../x", "a/./b", "/abs", "a//b", "C:x", "dir\\x"};
     // One archive per name, unsafe-0.zip and on, each holding that one entry.
-    ASSERT_TRUE(runPython(QStringLiteral("import os, sys, zipfile\n"
-                                         "for i, name in enumerate(sys.argv[2:]):\n"
-                                         "    with zipfile.ZipFile(os.path.join(sys.argv[1], 'unsafe-%d.zip' % i), 'w') as z:\n"
-                                         "        z.writestr(zipfile.ZipInfo(name), b'x')\n"),
-                          QStringList{dir.path()} + names));
+    ASSERT_TRUE(runPython(
+        QStringLiteral("import os, sys, zipfile\n"
+                       "for i, name in enumerate(sys.argv[2:]):\n"
+                       "    with zipfile.ZipFile(os.path.join(sys.argv[1], 'unsafe-%d.zip' % i), 'w') as z:\n"
+                       "        z.writestr(zipfile.ZipInfo(name), b'x')\n"),
+        QStringList{dir.path()} + names));
     for (qsizetype i = 0; i < names.size(); ++i) {
         const QString archive = dir.filePath(QStringLiteral("unsafe-%1.zip").arg(i));
-        EXPECT_EQ(FirmwareArchiveInspector::inspect(archive), ZipOutcome(ZipError::unsafeEntry)) << names[i].toStdString();
+        EXPECT_EQ(FirmwareArchiveInspector::inspect(archive), ZipOutcome(ZipError::unsafeEntry))
+            << names[i].toStdString();
     }
 }
 
@@ -282,10 +287,13 @@ TEST_F(FirmwareArchiveInspectorTest, HandMadeLayoutsAreJudgedByTheirFields)
         {"method 12", [](ZipBuilder& z) { z.entries[0].method = 12; }, ZipError::unsupportedZIP},
         {"encrypted", [](ZipBuilder& z) { z.entries[0].flags = 1; }, ZipError::unsafeEntry},
         {"not UTF-8", [](ZipBuilder& z) { z.entries[0].name = "caf\xE9"; }, ZipError::unsafeEntry},
-        {"0xFFFFFFFF size", [](ZipBuilder& z) { z.entries[0].centralCompressed = 0xFFFFFFFF; }, ZipError::invalidZIP},
-        {"0xFFFFFFFF offset", [](ZipBuilder& z) { z.entries[0].localOffset = 0xFFFFFFFF; }, ZipError::invalidZIP},
+        {"0xFFFFFFFF size", [](ZipBuilder& z) { z.entries[0].centralCompressed = 0xFFFFFFFF; },
+         ZipError::invalidZIP},
+        {"0xFFFFFFFF offset", [](ZipBuilder& z) { z.entries[0].localOffset = 0xFFFFFFFF; },
+         ZipError::invalidZIP},
         {"local name differs", [](ZipBuilder& z) { z.entries[0].localName = "b.bin"; }, ZipError::invalidZIP},
-        {"data into directory", [](ZipBuilder& z) { z.entries[0].centralCompressed = 5; }, ZipError::invalidZIP},
+        {"data into directory", [](ZipBuilder& z) { z.entries[0].centralCompressed = 5; },
+         ZipError::invalidZIP},
         {"fewer records than stated", [](ZipBuilder& z) { z.totalOverride = 2; }, ZipError::invalidZIP},
     };
     for (const auto& c : cases)

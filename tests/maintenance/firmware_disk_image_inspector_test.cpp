@@ -97,10 +97,11 @@ TEST_F(FirmwareDiskImageInspectorTest, ListsAFatAndAnExtPartitionWithTheirMarker
               (FirmwareDiskPartition{1, 0x0C, 8192, 131072, true, FirmwarePartitionMarker::fatBootSector}));
     EXPECT_EQ(layout.partitions[0].typeLabel(), QStringLiteral("0x0C"));
     EXPECT_EQ(layout.partitions[0].byteCount(), 67108864u);
-    EXPECT_EQ(layout.partitions[1],
-              (FirmwareDiskPartition{2, 0x83, 8192 + 131072, 4096, false, FirmwarePartitionMarker::extSuperblock}));
+    EXPECT_EQ(layout.partitions[1], (FirmwareDiskPartition{2, 0x83, 8192 + 131072, 4096, false,
+                                                           FirmwarePartitionMarker::extSuperblock}));
     EXPECT_EQ(rawValue(layout.partitions[1].marker), QStringLiteral("ext superblock marker"));
-    EXPECT_EQ(firmwarePartitionMarker(QStringLiteral("FAT boot-sector marker")), FirmwarePartitionMarker::fatBootSector);
+    EXPECT_EQ(firmwarePartitionMarker(QStringLiteral("FAT boot-sector marker")),
+              FirmwarePartitionMarker::fatBootSector);
     EXPECT_FALSE(firmwarePartitionMarker(QStringLiteral("fat boot-sector marker")).has_value());
 }
 
@@ -108,7 +109,8 @@ TEST_F(FirmwareDiskImageInspectorTest, LengthAndSignature)
 {
     for (std::uint64_t bytes : {0ULL, 511ULL, 1000ULL}) {
         DiskImage image(dir.filePath(QStringLiteral("short.img")), bytes);
-        EXPECT_EQ(FirmwareDiskImageInspector::inspect(image.path()), ImageOutcome(ImageError::invalidLength)) << bytes;
+        EXPECT_EQ(FirmwareDiskImageInspector::inspect(image.path()), ImageOutcome(ImageError::invalidLength))
+            << bytes;
     }
     DiskImage unsigned_(dir.filePath(QStringLiteral("blank.img")), 1024);
     EXPECT_EQ(FirmwareDiskImageInspector::inspect(unsigned_.path()), ImageOutcome(ImageError::missingMBR));
@@ -121,7 +123,8 @@ TEST_F(FirmwareDiskImageInspectorTest, AFourGibibyteImageIsInspected)
 {
     const ImageOutcome outcome = inspect(8388608, {{1, {0x80, 0x0C, 2048, 8388608 - 2048}}});
     ASSERT_TRUE(std::holds_alternative<FirmwareDiskImageLayout>(outcome));
-    EXPECT_EQ(std::get<FirmwareDiskImageLayout>(outcome).partitions[0].marker, FirmwarePartitionMarker::unrecognized);
+    EXPECT_EQ(std::get<FirmwareDiskImageLayout>(outcome).partitions[0].marker,
+              FirmwarePartitionMarker::unrecognized);
 }
 
 TEST_F(FirmwareDiskImageInspectorTest, PartitionTableRules)
@@ -148,7 +151,8 @@ TEST_F(FirmwareDiskImageInspectorTest, PartitionTableRules)
         if (c.expected)
             EXPECT_EQ(outcome, ImageOutcome(*c.expected)) << c.what;
         else
-            EXPECT_TRUE(std::holds_alternative<FirmwareDiskImageLayout>(outcome)) << c.what << " " << outcome.index();
+            EXPECT_TRUE(std::holds_alternative<FirmwareDiskImageLayout>(outcome))
+                << c.what << " " << outcome.index();
     }
 }
 

@@ -112,17 +112,21 @@ TEST_F(FirmwareFileVerifierTest, RefusesWhatIsNotAStableRegularFileOfTheRightSiz
     ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()), 0);
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder")));
 
-    EXPECT_EQ(verify(write(QStringLiteral("empty.zip"), {})), FirmwareFileVerifier::Outcome(VerifierError::emptyFile));
+    EXPECT_EQ(verify(write(QStringLiteral("empty.zip"), {})),
+              FirmwareFileVerifier::Outcome(VerifierError::emptyFile));
     EXPECT_EQ(verify(link), FirmwareFileVerifier::Outcome(VerifierError::notRegularFile));
-    EXPECT_EQ(verify(dir.filePath(QStringLiteral("folder"))), FirmwareFileVerifier::Outcome(VerifierError::notRegularFile));
-    EXPECT_EQ(verify(dir.filePath(QStringLiteral("missing.zip"))), FirmwareFileVerifier::Outcome(PlatformError{ENOENT}));
+    EXPECT_EQ(verify(dir.filePath(QStringLiteral("folder"))),
+              FirmwareFileVerifier::Outcome(VerifierError::notRegularFile));
+    EXPECT_EQ(verify(dir.filePath(QStringLiteral("missing.zip"))),
+              FirmwareFileVerifier::Outcome(PlatformError{ENOENT}));
     // Too large is known from the size alone: the sparse file is never read.
     EXPECT_EQ(verify(sparse(QStringLiteral("huge.img"), 4294967297ULL)),
               FirmwareFileVerifier::Outcome(VerifierError::fileTooLarge));
     EXPECT_TRUE(progress.empty());
     // Every listing but the X6100 is refused before the file is looked at.
-    EXPECT_EQ(verify(dir.filePath(QStringLiteral("missing.zip")), *FirmwareCatalog::entry(QStringLiteral("G90"))),
-              FirmwareFileVerifier::Outcome(VerifierError::noPublisherChecksum));
+    EXPECT_EQ(
+        verify(dir.filePath(QStringLiteral("missing.zip")), *FirmwareCatalog::entry(QStringLiteral("G90"))),
+        FirmwareFileVerifier::Outcome(VerifierError::noPublisherChecksum));
 }
 
 TEST_F(FirmwareFileVerifierTest, AcceptsExactlyFourGibibytes)

@@ -84,13 +84,15 @@ TEST_F(FirmwareLibraryControllerTest, VerifiesAndListsAChosenPackage)
     ASSERT_TRUE(finished());
     ASSERT_TRUE(state().firmwareVerification.has_value());
     EXPECT_EQ(state().firmwareVerificationStatus,
-              QStringLiteral("Local hash computed. The published checksum does not establish this ZIP's identity."));
+              QStringLiteral(
+                  "Local hash computed. The published checksum does not establish this ZIP's identity."));
     EXPECT_EQ(state().firmwareVerificationRead, state().firmwareVerification->byteCount);
     EXPECT_EQ(state().firmwareVerificationTotal, state().firmwareVerification->byteCount);
     ASSERT_TRUE(state().firmwareArchiveInventory.has_value());
     EXPECT_EQ(state().firmwareArchiveInventory->items.size(), 31);
     EXPECT_EQ(state().firmwareArchiveStatus,
-              QStringLiteral("ZIP directory read without extracting files. Inner file contents were not verified."));
+              QStringLiteral(
+                  "ZIP directory read without extracting files. Inner file contents were not verified."));
     ASSERT_EQ(panels->requests.size(), 1u);
     EXPECT_EQ(panels->requests[0].request.nameFilters, QStringList{QStringLiteral("ZIP archive (*.zip)")});
 }
@@ -101,9 +103,10 @@ TEST_F(FirmwareLibraryControllerTest, AListingFailureKeepsTheHash)
     ASSERT_TRUE(finished());
     ASSERT_TRUE(state().firmwareVerification.has_value());
     EXPECT_FALSE(state().firmwareArchiveInventory.has_value());
-    EXPECT_EQ(state().firmwareArchiveStatus,
-              QStringLiteral("ZIP directory could not be inspected: The selected file has an invalid or incomplete "
-                             "ZIP directory."));
+    EXPECT_EQ(
+        state().firmwareArchiveStatus,
+        QStringLiteral("ZIP directory could not be inspected: The selected file has an invalid or incomplete "
+                       "ZIP directory."));
 }
 
 TEST_F(FirmwareLibraryControllerTest, StopMidHashRetainsNothing)
@@ -117,7 +120,8 @@ TEST_F(FirmwareLibraryControllerTest, StopMidHashRetainsNothing)
     EXPECT_TRUE(running->isCancelled());
     EXPECT_EQ(state().firmwareVerificationCancellation, running); // still running until its end arrives
     ASSERT_TRUE(finished());
-    EXPECT_EQ(state().firmwareVerificationStatus, QStringLiteral("File verification stopped. No result was retained."));
+    EXPECT_EQ(state().firmwareVerificationStatus,
+              QStringLiteral("File verification stopped. No result was retained."));
     EXPECT_FALSE(state().firmwareVerification.has_value());
     EXPECT_FALSE(state().firmwareArchiveInventory.has_value());
     EXPECT_TRUE(state().firmwareArchiveStatus.isEmpty());
@@ -199,7 +203,8 @@ TEST_F(FirmwareLibraryControllerTest, ImageReadings)
     controller.chooseFirmwareImage();
     ASSERT_TRUE(waitFor([this] { return state().firmwareImageLayout.has_value(); }));
     drain();
-    EXPECT_EQ(state().firmwareImageStatus, QStringLiteral("MBR layout read from card.img. No content was changed."));
+    EXPECT_EQ(state().firmwareImageStatus,
+              QStringLiteral("MBR layout read from card.img. No content was changed."));
     EXPECT_EQ(state().firmwareImageLayout->partitions.size(), 1);
     EXPECT_EQ(panels->requests[0].request.nameFilters, QStringList{QStringLiteral("Disk image (*.img)")});
 
@@ -209,13 +214,15 @@ TEST_F(FirmwareLibraryControllerTest, ImageReadings)
     shell.page = AppPage::station;
     controller.pageDisappeared();
     drain();
-    EXPECT_EQ(state().firmwareImageStatus, QStringLiteral("Image reading stopped because this page was closed."));
+    EXPECT_EQ(state().firmwareImageStatus,
+              QStringLiteral("Image reading stopped because this page was closed."));
     EXPECT_FALSE(state().firmwareImageLayout.has_value());
 
     // An error is the inspector's own sentence.
     shell.page = AppPage::firmware;
     controller.startImageReading(dir.filePath(QStringLiteral("first.img")));
-    ASSERT_TRUE(waitFor([this] { return state().firmwareImageStatus != QStringLiteral("Reading the local image layout…"); }));
+    ASSERT_TRUE(waitFor(
+        [this] { return state().firmwareImageStatus != QStringLiteral("Reading the local image layout…"); }));
     EXPECT_EQ(state().firmwareImageStatus,
               QStringLiteral("The image is too short or is not a whole number of 512-byte sectors."));
 }

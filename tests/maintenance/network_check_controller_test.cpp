@@ -13,7 +13,8 @@ namespace
 using namespace velmo::test;
 using namespace std::chrono_literals;
 
-const QString addressChanged = QStringLiteral("Address changed. Select Check SSH to inspect the new endpoint.");
+const QString addressChanged =
+    QStringLiteral("Address changed. Select Check SSH to inspect the new endpoint.");
 
 TEST(NetworkCheckControllerTest, TheLoopbackSSHDAnswers)
 {
@@ -51,9 +52,10 @@ TEST(NetworkCheckControllerTest, AModelChangeDropsTheRunningCheck)
     controller.checkNetworkEndpoint();
     controller.resetForModelChange();
     ASSERT_TRUE(waitFor([&] { return !controller.state().networkCheckInProgress; }));
-    EXPECT_EQ(controller.state().networkResult,
-              QStringLiteral("Model changed. Check this address again if needed; an SSH banner does not identify a "
-                             "radio."));
+    EXPECT_EQ(
+        controller.state().networkResult,
+        QStringLiteral("Model changed. Check this address again if needed; an SSH banner does not identify a "
+                       "radio."));
     EXPECT_EQ(controller.state().networkAddress, QStringLiteral("127.0.0.1"));
 }
 
@@ -62,7 +64,8 @@ TEST(NetworkCheckControllerTest, AnEmptyAddressIsRefusedByTheCheck)
     NetworkCheckController controller(closedLoopbackPort());
     controller.checkNetworkEndpoint();
     ASSERT_TRUE(waitFor([&] { return !controller.state().networkCheckInProgress; }));
-    EXPECT_EQ(controller.state().networkResult, QStringLiteral("Enter a numeric IPv4 address, such as 192.168.1.20."));
+    EXPECT_EQ(controller.state().networkResult,
+              QStringLiteral("Enter a numeric IPv4 address, such as 192.168.1.20."));
 }
 
 } // namespace

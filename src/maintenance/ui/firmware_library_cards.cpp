@@ -1,9 +1,9 @@
 #include "maintenance/ui/firmware_library_cards.h"
 
+#include "cat/radio_model.h"
 #include "maintenance/firmware_library_controller.h"
 #include "maintenance/firmware_library_texts.h"
 #include "maintenance/ui/maintenance_labels.h"
-#include "cat/radio_model.h"
 #include "support/ui/page_frame.h"
 #include "support/ui/style.h"
 
@@ -64,7 +64,7 @@ void addRunControls(QHBoxLayout* row, FirmwareLibraryController& controller)
     } else {
         progress->setRange(0, 1000);
         progress->setValue(static_cast<int>(1000.0 * double(state.firmwareVerificationRead) /
-                                             double(state.firmwareVerificationTotal)));
+                                            double(state.firmwareVerificationTotal)));
         progress->setFixedWidth(120);
     }
     row->addWidget(progress);
@@ -80,8 +80,9 @@ void addVerificationResult(QVBoxLayout* column, const FirmwareFileVerification& 
     Style::colored(comparison, result.matchesListing() ? QColor(0x2E, 0x9D, 0x4F) : Style::orange());
     column->addWidget(comparison);
     column->addWidget(named(selectableCaption(Texts::digestLine(result)), "verificationDigest"));
-    column->addWidget(caption(QStringLiteral("The publisher checksum target is unresolved; this result does not "
-                                             "validate the archive or the radio's update procedure.")));
+    column->addWidget(
+        caption(QStringLiteral("The publisher checksum target is unresolved; this result does not "
+                               "validate the archive or the radio's update procedure.")));
 }
 
 void addInventory(QVBoxLayout* column, const FirmwareArchiveInventory& inventory)
@@ -109,7 +110,8 @@ QWidget* listingCard(const QString& modelID, const std::optional<FirmwareCatalog
     note->setTextFormat(Qt::PlainText);
     column->addWidget(note);
     if (!listing) {
-        column->addWidget(caption(QStringLiteral("No model-specific firmware listing is available for this profile.")));
+        column->addWidget(
+            caption(QStringLiteral("No model-specific firmware listing is available for this profile.")));
         return card(column);
     }
     auto* release = caption(Texts::releaseLine(*listing), false);
@@ -121,12 +123,14 @@ QWidget* listingCard(const QString& modelID, const std::optional<FirmwareCatalog
     Style::colored(caution, Style::orange());
     column->addWidget(named(caution, "caution"));
     if (listing->expectedFilename)
-        column->addWidget(selectableCaption(QStringLiteral("Expected archive: ") + *listing->expectedFilename));
-    if (listing->publishedSHA256)
         column->addWidget(
-            selectableCaption(QStringLiteral("Publisher SHA-256 (target unconfirmed): ") + *listing->publishedSHA256));
+            selectableCaption(QStringLiteral("Expected archive: ") + *listing->expectedFilename));
+    if (listing->publishedSHA256)
+        column->addWidget(selectableCaption(QStringLiteral("Publisher SHA-256 (target unconfirmed): ") +
+                                            *listing->publishedSHA256));
     else
-        column->addWidget(named(caption(QStringLiteral("No publisher checksum recorded for this listing.")), "noChecksum"));
+        column->addWidget(
+            named(caption(QStringLiteral("No publisher checksum recorded for this listing.")), "noChecksum"));
     auto* links = new QHBoxLayout;
     links->setSpacing(14);
     links->addWidget(link(QStringLiteral("Release source"), listing->sourceURL));
@@ -147,7 +151,8 @@ QWidget* archiveCard(FirmwareLibraryController& controller, const FirmwareCatalo
     column->setSpacing(10);
     column->addWidget(headline(QStringLiteral("Check a local archive")));
     column->addWidget(caption(QStringLiteral(
-        "Read one selected ZIP locally, compute its SHA-256 and inspect its file list without extraction. The "
+        "Read one selected ZIP locally, compute its SHA-256 and inspect its file list without extraction. "
+        "The "
         "distributor's published X6100 hash did not match its ZIP when checked on 2026-10-10, so this is not "
         "package authentication.")));
     auto* row = new QHBoxLayout;
@@ -183,20 +188,22 @@ QWidget* imageCard(FirmwareLibraryController& controller)
         "filesystem markers; it never writes to the image, an SD card or the radio.")));
     auto* inspect = button(QStringLiteral("Inspect local disk image"));
     inspect->setObjectName(QStringLiteral("inspectImage"));
-    QObject::connect(inspect, &QPushButton::clicked, &controller, &FirmwareLibraryController::chooseFirmwareImage);
+    QObject::connect(inspect, &QPushButton::clicked, &controller,
+                     &FirmwareLibraryController::chooseFirmwareImage);
     column->addWidget(inspect, 0, Qt::AlignLeft);
     if (!state.firmwareImageStatus.isEmpty())
         column->addWidget(named(caption(state.firmwareImageStatus), "imageStatus"));
     if (state.firmwareImageLayout) {
-        auto* summary = named(caption(Texts::imageSummary(*state.firmwareImageLayout), false), "imageSummary");
+        auto* summary =
+            named(caption(Texts::imageSummary(*state.firmwareImageLayout), false), "imageSummary");
         QFont font = summary->font();
         font.setWeight(QFont::DemiBold);
         summary->setFont(font);
         column->addWidget(summary);
         for (const FirmwareDiskPartition& partition : state.firmwareImageLayout->partitions)
             column->addWidget(named(selectableCaption(Texts::partitionLine(partition)), "partition"));
-        column->addWidget(caption(QStringLiteral(
-            "These markers describe structure only. They do not authenticate the image or authorize an update.")));
+        column->addWidget(caption(QStringLiteral("These markers describe structure only. They do not "
+                                                 "authenticate the image or authorize an update.")));
     }
     return card(column);
 }

@@ -21,9 +21,10 @@ NetworkCheckPage::NetworkCheckPage(NetworkCheckController& controller, QWidget* 
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(notice(
         QStringLiteral("Network connection check"),
-        QStringLiteral("This check opens a TCP connection to SSH port 22 and reads the server's public greeting. "
-                       "It sends no login, password, CAT or radio-control command. An SSH answer does not identify "
-                       "the radio or clear the X6100 CAT safety pause.")));
+        QStringLiteral(
+            "This check opens a TCP connection to SSH port 22 and reads the server's public greeting. "
+            "It sends no login, password, CAT or radio-control command. An SSH answer does not identify "
+            "the radio or clear the X6100 CAT safety pause.")));
 
     auto* column = new QVBoxLayout;
     column->setSpacing(12);

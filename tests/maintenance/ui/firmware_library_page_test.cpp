@@ -81,11 +81,12 @@ TEST_F(FirmwareLibraryPageTest, AVerifiedPackageShowsThirtyOfItsEntries)
 {
     selectModel(QStringLiteral("X6100"));
     const QString archive = dir.filePath(QStringLiteral("x6100udimg-251213001.zip"));
-    ASSERT_TRUE(runPython(QStringLiteral("import sys, zipfile\n"
-                                         "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
-                                         "    for i in range(31):\n"
-                                         "        z.writestr('x6100/part%02d.bin' % i, bytes(1000 * i))\n"),
-                          {archive}));
+    ASSERT_TRUE(
+        runPython(QStringLiteral("import sys, zipfile\n"
+                                 "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                                 "    for i in range(31):\n"
+                                 "        z.writestr('x6100/part%02d.bin' % i, bytes(1000 * i))\n"),
+                  {archive}));
     auto page = openPage();
     panels->answers.push_back(archive);
     pushButton(page.get(), "inspectZIP")->click();
@@ -95,7 +96,8 @@ TEST_F(FirmwareLibraryPageTest, AVerifiedPackageShowsThirtyOfItsEntries)
     ASSERT_EQ(items.size(), 30);
     EXPECT_EQ(items.first(), QStringLiteral("x6100/part00.bin · 0 bytes"));
     EXPECT_EQ(items.last(), QStringLiteral("x6100/part29.bin · 29000 bytes"));
-    EXPECT_EQ(shownTexts(page.get(), "archiveOverflow"), QStringList{"Showing the first 30 of 31 ZIP entries."});
+    EXPECT_EQ(shownTexts(page.get(), "archiveOverflow"),
+              QStringList{"Showing the first 30 of 31 ZIP entries."});
     EXPECT_EQ(shownTexts(page.get(), "archiveSummary"),
               QStringList{"ZIP directory: 31 item(s) · 465000 bytes listed after expansion"});
     EXPECT_EQ(shownTexts(page.get(), "verificationComparison"),
@@ -167,9 +169,11 @@ TEST_F(FirmwareLibraryPageTest, ImageLayoutLines)
     pushButton(page.get(), "inspectImage")->click();
     ASSERT_TRUE(waitFor([&] { return controller.state().firmwareImageLayout.has_value(); }));
     QCoreApplication::processEvents();
-    EXPECT_EQ(shownTexts(page.get(), "partition"),
-              QStringList({"Partition 1: 0x0C · sector 8192 · 131072 sectors (64.0 MiB) · active · FAT boot-sector marker",
-                           "Partition 2: 0x83 · sector 139264 · 4096 sectors (2.0 MiB) · ext superblock marker"}));
+    EXPECT_EQ(
+        shownTexts(page.get(), "partition"),
+        QStringList(
+            {"Partition 1: 0x0C · sector 8192 · 131072 sectors (64.0 MiB) · active · FAT boot-sector marker",
+             "Partition 2: 0x83 · sector 139264 · 4096 sectors (2.0 MiB) · ext superblock marker"}));
     EXPECT_EQ(shownTexts(page.get(), "imageStatus"),
               QStringList{"MBR layout read from card.img. No content was changed."});
     screenshot(page.get(), QStringLiteral("firmware-library-image.png"));

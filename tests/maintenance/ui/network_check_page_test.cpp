@@ -28,18 +28,22 @@ TEST(NetworkCheckPageTest, TypedAddressCheckedAgainstTheLoopbackSSHD)
     auto* field = page.findChild<QLineEdit*>("networkAddress");
     auto* check = page.findChild<QPushButton*>("checkSSH");
     auto* result = page.findChild<QLabel*>("networkResult");
-    EXPECT_EQ(result->text(),
-              QStringLiteral("Enter the radio's IPv4 address and select Check SSH. No login or radio command is attempted."));
+    EXPECT_EQ(
+        result->text(),
+        QStringLiteral(
+            "Enter the radio's IPv4 address and select Check SSH. No login or radio command is attempted."));
 
     QTest::keyClicks(field, QStringLiteral("127.0.0.1"));
     EXPECT_EQ(controller.state().networkAddress, QStringLiteral("127.0.0.1"));
-    EXPECT_EQ(result->text(), QStringLiteral("Address changed. Select Check SSH to inspect the new endpoint."));
+    EXPECT_EQ(result->text(),
+              QStringLiteral("Address changed. Select Check SSH to inspect the new endpoint."));
     check->click();
     EXPECT_EQ(check->text(), QStringLiteral("Checking…"));
     EXPECT_FALSE(check->isEnabled());
     ASSERT_TRUE(waitFor([&] { return check->isEnabled(); }));
     EXPECT_EQ(check->text(), QStringLiteral("Check SSH"));
-    EXPECT_TRUE(result->text().startsWith(QStringLiteral("SSH service answered: SSH-2.0-"))) << result->text().toStdString();
+    EXPECT_TRUE(result->text().startsWith(QStringLiteral("SSH service answered: SSH-2.0-")))
+        << result->text().toStdString();
     EXPECT_TRUE(result->text().endsWith(QStringLiteral(
         "\nThis confirms a network endpoint only. Radio model, firmware, and CAT safety are unverified.")));
     EXPECT_TRUE(result->textInteractionFlags() & Qt::TextSelectableByMouse);
@@ -56,9 +60,10 @@ TEST(NetworkCheckPageTest, AnotherPageShowsTheStateAgain)
     controller.resetForModelChange();
     NetworkCheckPage again(controller);
     EXPECT_EQ(again.findChild<QLineEdit*>("networkAddress")->text(), QStringLiteral("10.0.0.9"));
-    EXPECT_EQ(again.findChild<QLabel*>("networkResult")->text(),
-              QStringLiteral("Model changed. Check this address again if needed; an SSH banner does not identify a "
-                             "radio."));
+    EXPECT_EQ(
+        again.findChild<QLabel*>("networkResult")->text(),
+        QStringLiteral("Model changed. Check this address again if needed; an SSH banner does not identify a "
+                       "radio."));
 }
 
 } // namespace

@@ -5,9 +5,9 @@
 #include <QDir>
 #include <QLabel>
 #include <QLayout>
-#include <algorithm>
 #include <QPixmap>
 #include <QWidget>
+#include <algorithm>
 
 namespace velmo::test
 {
