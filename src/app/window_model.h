@@ -6,6 +6,8 @@
 #include "live/receive_audio_monitor.h"
 #include "dxcluster/dx_cluster_connection.h"
 #include "dxcluster/dx_cluster_page_state.h"
+#include "maintenance/firmware_library_controller.h"
+#include "maintenance/network_check_controller.h"
 #include "recording/digital_recording_workbench.h"
 #include "station/frequency_preset_store.h"
 #include "station/station_state.h"
@@ -60,6 +62,10 @@ class WindowModel : public QObject
     // across page changes.
     DXClusterPageState dxCluster;
     std::unique_ptr<DXClusterConnection> dxConnection;
+    // Firmware Library: the listing's verification, ZIP directory and card image, with their requests.
+    FirmwareLibraryController firmware;
+    // Network Check: the SSH greeting check of a typed address.
+    NetworkCheckController networkCheck;
 
   signals:
     // Window state changed outside a page's own action: the shown page redraws.

@@ -6,6 +6,8 @@
 #include "cat/ui/cat_studio_page.h"
 #include "cat/ui/telemetry_page.h"
 #include "dxcluster/ui/dx_cluster_page.h"
+#include "maintenance/ui/firmware_library_page.h"
+#include "maintenance/ui/network_check_page.h"
 #include "recording/ui/digital_page.h"
 #include "station/ui/station_page.h"
 #include "support/ui/page_frame.h"
@@ -73,10 +75,12 @@ Page* makePage(AppPage page, PageContext& context, QWidget* parent)
         return new DXClusterPage(context.model.dxCluster, *context.model.dxConnection, context.model.shell, logbook,
                                  parent);
     }
+    case AppPage::network:
+        return new NetworkCheckPage(context.model.networkCheck, parent);
+    case AppPage::firmware:
+        return new FirmwareLibraryPage(context.model.firmware, parent);
     case AppPage::logbook:
     case AppPage::radioScreen:
-    case AppPage::network:
-    case AppPage::firmware:
         break;
     }
     return new EmptyPage(page, parent);

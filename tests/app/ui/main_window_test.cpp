@@ -5,6 +5,8 @@
 #include "cat/ui/cat_studio_page.h"
 #include "cat/ui/telemetry_page.h"
 #include "dxcluster/ui/dx_cluster_page.h"
+#include "maintenance/ui/firmware_library_page.h"
+#include "maintenance/ui/network_check_page.h"
 #include "recording/ui/digital_page.h"
 #include "station/ui/station_page.h"
 #include "support/bundle_info.h"
@@ -133,6 +135,10 @@ TEST_F(MainWindowTest, EveryPageSwitchesThroughTheSidebar)
             EXPECT_NE(qobject_cast<DigitalPage*>(shown), nullptr);
         else if (page == AppPage::dx)
             EXPECT_NE(qobject_cast<DXClusterPage*>(shown), nullptr);
+        else if (page == AppPage::network)
+            EXPECT_NE(qobject_cast<NetworkCheckPage*>(shown), nullptr);
+        else if (page == AppPage::firmware)
+            EXPECT_NE(qobject_cast<FirmwareLibraryPage*>(shown), nullptr);
         else
             EXPECT_EQ(labelText(shown, "emptyPageTitle"), title(page));
     }
