@@ -65,6 +65,7 @@ void WindowModel::installObjects()
     // Created once per window, in this order, opening no device or connection: the serial port
     // catalogue (lists the ports at once), the receive audio monitor, the radio screen stream and the
     // DX cluster connection.
+    radioScreen.stream = std::make_unique<RadioScreenStream>();
 }
 
 void WindowModel::windowAppeared()

@@ -2,6 +2,7 @@
 
 #include "cat/serial_port_catalog.h"
 #include "cat/window/cat_window_controller.h"
+#include "maintenance/radio_screen_window.h"
 #include "recording/digital_recording_workbench.h"
 #include "station/frequency_preset_store.h"
 #include "station/station_state.h"
@@ -48,6 +49,8 @@ class WindowModel : public QObject
     std::unique_ptr<SerialPortCatalog> serialPorts;
     // The recording side of the FT8 / FT4 page: its state and the actions whose work outlives the page.
     DigitalRecordingWorkbench recording{shell};
+    // Radio Screen: the stream (created by installObjects()) and the copy/save sentence.
+    RadioScreenWindowState radioScreen;
 
   signals:
     // Window state changed outside a page's own action: the shown page redraws.

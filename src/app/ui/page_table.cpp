@@ -5,6 +5,7 @@
 #include "cat/ui/cat_connection_page.h"
 #include "cat/ui/cat_studio_page.h"
 #include "cat/ui/telemetry_page.h"
+#include "maintenance/ui/radio_screen_page.h"
 #include "recording/ui/digital_page.h"
 #include "station/ui/station_page.h"
 #include "support/ui/page_frame.h"
@@ -65,9 +66,10 @@ Page* makePage(AppPage page, PageContext& context, QWidget* parent)
         return new HelpPage(context.model.defaults(), parent);
     case AppPage::digital:
         return new DigitalPage(context.model.recording, parent);
+    case AppPage::radioScreen:
+        return new RadioScreenPage(context.model.defaults(), context.model.radioScreen, parent);
     case AppPage::dx:
     case AppPage::logbook:
-    case AppPage::radioScreen:
     case AppPage::network:
     case AppPage::firmware:
         break;
