@@ -1,5 +1,7 @@
 #include "maintenance/radio_screen_protocol.h"
 
+#include <algorithm>
+
 namespace velmo::RadioScreenProtocol
 {
 
