@@ -1,5 +1,7 @@
 #include "maintenance/radio_screen_protocol.h"
 
+#include "maintenance/ipv4_address.h"
+
 #include <algorithm>
 
 namespace velmo::RadioScreenProtocol
@@ -12,30 +14,13 @@ uint32_t littleEndian32(const uint8_t* bytes)
     return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
 }
 
-bool isAsciiDigits(QStringView text)
-{
-    for (QChar c : text) {
-        if (c < u'0' || c > u'9')
-            return false;
-    }
-    return !text.isEmpty();
-}
 } // namespace
 
-bool isAcceptedAddress(const QString& address)
+std::optional<QString> radioAddress(const QString& typed)
 {
-    const QStringList parts = address.split(u'.', Qt::KeepEmptyParts);
-    if (parts.size() != 4)
-        return false;
-    for (const QString& part : parts) {
-        if (!isAsciiDigits(part))
-            return false;
-        bool ok = false;
-        const qulonglong value = part.toULongLong(&ok, 10);
-        if (!ok || value > 255)
-            return false;
-    }
-    return true;
+    if (typed != typed.trimmed())
+        return std::nullopt;
+    return validatedIPv4(typed);
 }
 
 QStringList sshArguments(const QString& address)

@@ -26,8 +26,11 @@ inline constexpr char requestByte = 'F';
 inline constexpr int maximumLineBytes = 63;
 inline constexpr char mainGuard[] = "if __name__ == \"__main__\":";
 
-// Four dot-separated decimal parts of 0 to 255 (leading zeros allowed); only digits and dots pass.
-bool isAcceptedAddress(const QString& address);
+// The address a live view uses: four dot-separated decimal parts of 0 to 255 (leading zeros allowed,
+// nothing else, not even surrounding white space), written without leading zeros, so ssh and nc (which
+// read "010" as octal) reach the host the operator typed, the same one the network check looks at.
+// Absent when the text is refused.
+std::optional<QString> radioAddress(const QString& typed);
 
 QStringList sshArguments(const QString& address);
 QStringList ncArguments(const QString& address, int port);

@@ -91,7 +91,8 @@ void RadioScreenStream::refuse(RadioScreenFailure failure, const QString& detail
 void RadioScreenStream::start(const QString& ipv4)
 {
     stop();
-    if (!RadioScreenProtocol::isAcceptedAddress(ipv4))
+    const std::optional<QString> address = RadioScreenProtocol::radioAddress(ipv4);
+    if (!address)
         return refuse(RadioScreenFailure::invalidAddress);
     QFile scriptFile(overrideScriptPath_.value_or(bundledScriptPath()));
     if (!scriptFile.open(QIODevice::ReadOnly))
@@ -109,7 +110,7 @@ void RadioScreenStream::start(const QString& ipv4)
         return refuse(RadioScreenFailure::helperNotUTF8);
 
     auto ssh = std::make_shared<RadioScreenChildProcess>();
-    if (const int error = ssh->launch(programs_.ssh, RadioScreenProtocol::sshArguments(ipv4)); error != 0)
+    if (const int error = ssh->launch(programs_.ssh, RadioScreenProtocol::sshArguments(*address)); error != 0)
         return refuse(RadioScreenFailure::sshLaunch, QString::fromLocal8Bit(std::strerror(error)));
 
     const int64_t generation = ++link_->generation;
@@ -121,7 +122,7 @@ void RadioScreenStream::start(const QString& ipv4)
     status_ = QStringLiteral("Connecting to the X6100 display\u2026");
     emit changed();
 
-    RadioScreenSessionPlan plan{ssh, RadioScreenProtocol::programText(scriptText, ipv4, keyHex), ipv4, *key,
+    RadioScreenSessionPlan plan{ssh, RadioScreenProtocol::programText(scriptText, *address, keyHex), *address, *key,
                                 generation, programs_.nc};
     // A thread of its own: the worker blocks for the whole live view.
     std::thread(runRadioScreenSession, std::move(plan), link_, deliveriesFor(generation)).detach();

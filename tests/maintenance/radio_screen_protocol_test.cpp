@@ -17,11 +17,16 @@ namespace
 
 TEST(RadioScreenProtocolTest, AddressCheck)
 {
-    for (const char* accepted : {"192.168.1.100", "0.0.0.0", "255.255.255.255", "010.001.000.007", "127.0.0.1"})
-        EXPECT_TRUE(P::isAcceptedAddress(accepted)) << accepted;
+    const std::vector<std::pair<QString, QString>> accepted = {{"192.168.1.100", "192.168.1.100"},
+                                                               {"0.0.0.0", "0.0.0.0"},
+                                                               {"255.255.255.255", "255.255.255.255"},
+                                                               {"010.001.000.007", "10.1.0.7"},
+                                                               {"127.0.0.001", "127.0.0.1"}};
+    for (const auto& [typed, used] : accepted)
+        EXPECT_EQ(P::radioAddress(typed), used) << typed.toStdString();
     for (const char* refused : {"192.168.1", "1.2.3.4.5", "1..2.3", "1.2.3.256", "+1.2.3.4", "1.2. 3.4", "1.2.3.a",
-                                "", "1.2.3.4.", "99999999999999999999.1.1.1", "1.2.3.\xd9\xa3", " 1.2.3.4"})
-        EXPECT_FALSE(P::isAcceptedAddress(QString::fromUtf8(refused))) << refused;
+                                "", "1.2.3.4.", "99999999999999999999.1.1.1", "1.2.3.\xd9\xa3", " 1.2.3.4", "1.2.3.4\n"})
+        EXPECT_FALSE(P::radioAddress(QString::fromUtf8(refused))) << refused;
 }
 
 TEST(RadioScreenProtocolTest, ProgramTextEndsBeforeTheGuardWithTheCallLine)
