@@ -4,6 +4,7 @@
 #include "cat/ui/cat_connection_page.h"
 #include "cat/ui/cat_studio_page.h"
 #include "cat/ui/telemetry_page.h"
+#include "maintenance/ui/radio_screen_page.h"
 #include "recording/ui/digital_page.h"
 #include "station/ui/station_page.h"
 #include "support/bundle_info.h"
@@ -130,6 +131,8 @@ TEST_F(MainWindowTest, EveryPageSwitchesThroughTheSidebar)
             EXPECT_NE(qobject_cast<CATStudioPage*>(shown), nullptr);
         else if (page == AppPage::digital)
             EXPECT_NE(qobject_cast<DigitalPage*>(shown), nullptr);
+        else if (page == AppPage::radioScreen)
+            EXPECT_NE(qobject_cast<RadioScreenPage*>(shown), nullptr);
         else
             EXPECT_EQ(labelText(shown, "emptyPageTitle"), title(page));
     }
