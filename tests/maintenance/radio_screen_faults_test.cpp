@@ -152,6 +152,22 @@ TEST(RadioScreenReplayTest, KeyOnTheVideoChannelIsTheCallLineKeyAndTheFrameStays
     EXPECT_NE(folder.replayRecord()["key_argument"].toString(), key);
 }
 
+TEST(RadioScreenReplayTest, AChattyRadioNeverStallsTheStream)
+{
+    RadioScreenTestFolder folder;
+    RadioScreenStream stream(
+        folder.replayScript("QSP1 {port}\n", {goodFrame(1), goodFrame(2)}, "final words", false, 1'000'000),
+        fakePrograms());
+    stream.start("127.0.0.1");
+    ASSERT_TRUE(waitUntilEnded(stream, 30000));
+    ASSERT_TRUE(stream.frame().has_value()) << stream.status().toStdString();
+    EXPECT_EQ(stream.frame()->sequence, 2u);
+    // Only the end of what it said is kept for the sentence.
+    EXPECT_TRUE(stream.status().startsWith("Video stream ended: eeee"));
+    EXPECT_TRUE(stream.status().endsWith("\nfinal words"));
+    EXPECT_LE(stream.status().size(), 4096 + 20);
+}
+
 TEST(RadioScreenReplayTest, StopDuringABlockedReadEndsBothChildren)
 {
     RadioScreenTestFolder folder;

@@ -121,9 +121,10 @@ class RadioScreenTestFolder
     pid_t sshPid() const { return pid_t(readAll(path("ssh-pid")).toInt()); }
 
     // A scripted radio: `announce` ("{port}" stands for its port; null for none), the raw responses to
-    // successive requests, then `stderr` and the end (or a long hold).
+    // successive requests, then `stderr` and the end (or a long hold). `chatter` bytes go to both outputs
+    // before the first frame.
     QString replayScript(const QJsonValue& announce, const QList<QByteArray>& responses, const QString& stderrText,
-                         bool hold = false)
+                         bool hold = false, int chatter = 0)
     {
         QJsonArray paths;
         for (int i = 0; i < responses.size(); ++i) {
@@ -132,7 +133,8 @@ class RadioScreenTestFolder
             paths.append(file);
         }
         const QJsonObject config{{"announce", announce},   {"responses", paths}, {"stderr", stderrText},
-                                 {"hold", hold},           {"record", path("replay-record.json")}};
+                                 {"hold", hold},           {"record", path("replay-record.json")},
+                                 {"chatter", chatter}};
         QByteArray text = readAll(replayRadio);
         text.replace("@CONFIG@", QJsonDocument(config).toJson(QJsonDocument::Compact));
         const QString script = path("replay-radio.py");
