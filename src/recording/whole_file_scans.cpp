@@ -78,10 +78,9 @@ static void startScan(DigitalRecordingWorkbench* workbench, DigitalPageState& s,
     auto current = [&s, m, analysis, search, token] {
         return s.wavAnalysisGeneration == analysis && m.searchGeneration == search && m.token == token;
     };
-    auto channel = std::make_shared<detail::DeliveryChannel>(workbench);
-    channel->watch();
-    RecordingScanProgress progress = [channel, workbench, current, m, token](int scanned, int planned) {
-        channel->post([workbench, current, m, token, scanned, planned] {
+    const GuiDelivery delivery(workbench);
+    RecordingScanProgress progress = [delivery, workbench, current, m, token](int scanned, int planned) {
+        delivery.post([workbench, current, m, token, scanned, planned] {
             if (!current())
                 return;
             m.progress = scanned;

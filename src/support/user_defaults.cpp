@@ -70,6 +70,12 @@ bool UserDefaults::contains(const QString& key) const
     return settings_->contains(key);
 }
 
+QStringList UserDefaults::allKeys() const
+{
+    std::lock_guard lock(mutex_);
+    return settings_->allKeys();
+}
+
 void UserDefaults::remove(const QString& key)
 {
     {

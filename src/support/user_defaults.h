@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -31,6 +32,7 @@ class UserDefaults : public QObject
 
     QString filePath() const;
     bool contains(const QString& key) const;
+    QStringList allKeys() const;
     void remove(const QString& key);
 
     // Absent when the key is missing or its text does not read as the asked type.

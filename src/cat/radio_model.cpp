@@ -1,4 +1,4 @@
-#include "station/catalogue/radio_model.h"
+#include "cat/radio_model.h"
 
 #include <QHashFunctions>
 

@@ -1,0 +1,48 @@
+// The connection-settings store's decoding of an arbitrary stored document: a save for one model keeps
+// every other entry unchanged and a document that is no object at all byte for byte; what is saved reads
+// back as saved.
+#include "fuzz_defaults.h"
+
+#include "cat/radio_connection_settings_store.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+using namespace velmo;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    auto defaults = fuzz::freshDefaults();
+    defaults->setBool(RadioConnectionSettingsStore::migratedKey, true);
+    const QString& key = RadioConnectionSettingsStore::profilesKey;
+    defaults->setJson(key, fuzz::bytes(data, size));
+    const QByteArray stored = defaults->json(key).value_or(QByteArray());
+
+    RadioConnectionSettingsStore store(*defaults);
+    const QString model = QStringLiteral("G90");
+    const RadioConnectionSettings loaded = store.load(model);
+    VELMO_FUZZ_CHECK(loaded == loaded.normalized());
+    (void)store.load(QStringLiteral("X6100"));
+
+    RadioConnectionSettings changed = loaded;
+    changed.portPath = QStringLiteral("/dev/ttyUSB7");
+    store.save(changed, model);
+    VELMO_FUZZ_CHECK(store.load(model) == changed.normalized());
+
+    const QJsonDocument before = QJsonDocument::fromJson(stored);
+    const QJsonObject after = QJsonDocument::fromJson(defaults->json(key).value_or(QByteArray())).object();
+    if (!before.isObject()) {
+        bool kept = false;
+        for (const QString& name : defaults->allKeys())
+            kept = kept || (name.startsWith(RadioConnectionSettingsStore::unreadableCopyKey) &&
+                            defaults->json(name) == stored);
+        VELMO_FUZZ_CHECK(kept);
+        return 0;
+    }
+    const QJsonObject original = before.object();
+    for (auto it = original.begin(); it != original.end(); ++it) {
+        if (it.key() != model)
+            VELMO_FUZZ_CHECK(after.value(it.key()) == it.value());
+    }
+    return 0;
+}
