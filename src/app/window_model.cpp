@@ -79,6 +79,7 @@ void WindowModel::installObjects()
     // DX cluster connection.
     receiveAudioMonitor = std::make_unique<ReceiveAudioMonitor>();
     live.attachMonitor(receiveAudioMonitor.get());
+    radioScreen.stream = std::make_unique<RadioScreenStream>();
     dxConnection = std::make_unique<DXClusterConnection>();
 }
 

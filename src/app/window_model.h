@@ -8,6 +8,7 @@
 #include "dxcluster/dx_cluster_page_state.h"
 #include "maintenance/firmware_library_controller.h"
 #include "maintenance/network_check_controller.h"
+#include "maintenance/radio_screen_window.h"
 #include "recording/digital_recording_workbench.h"
 #include "station/frequency_preset_store.h"
 #include "station/station_state.h"
@@ -66,6 +67,8 @@ class WindowModel : public QObject
     FirmwareLibraryController firmware;
     // Network Check: the SSH greeting check of a typed address.
     NetworkCheckController networkCheck;
+    // Radio Screen: the stream (created by installObjects()) and the copy/save sentence.
+    RadioScreenWindowState radioScreen;
 
   signals:
     // Window state changed outside a page's own action: the shown page redraws.

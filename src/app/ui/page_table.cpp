@@ -8,6 +8,7 @@
 #include "dxcluster/ui/dx_cluster_page.h"
 #include "maintenance/ui/firmware_library_page.h"
 #include "maintenance/ui/network_check_page.h"
+#include "maintenance/ui/radio_screen_page.h"
 #include "recording/ui/digital_page.h"
 #include "station/ui/station_page.h"
 #include "support/ui/page_frame.h"
@@ -79,8 +80,9 @@ Page* makePage(AppPage page, PageContext& context, QWidget* parent)
         return new NetworkCheckPage(context.model.networkCheck, parent);
     case AppPage::firmware:
         return new FirmwareLibraryPage(context.model.firmware, parent);
-    case AppPage::logbook:
     case AppPage::radioScreen:
+        return new RadioScreenPage(context.model.defaults(), context.model.radioScreen, parent);
+    case AppPage::logbook:
         break;
     }
     return new EmptyPage(page, parent);

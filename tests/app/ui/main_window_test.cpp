@@ -7,6 +7,7 @@
 #include "dxcluster/ui/dx_cluster_page.h"
 #include "maintenance/ui/firmware_library_page.h"
 #include "maintenance/ui/network_check_page.h"
+#include "maintenance/ui/radio_screen_page.h"
 #include "recording/ui/digital_page.h"
 #include "station/ui/station_page.h"
 #include "support/bundle_info.h"
@@ -139,6 +140,8 @@ TEST_F(MainWindowTest, EveryPageSwitchesThroughTheSidebar)
             EXPECT_NE(qobject_cast<NetworkCheckPage*>(shown), nullptr);
         else if (page == AppPage::firmware)
             EXPECT_NE(qobject_cast<FirmwareLibraryPage*>(shown), nullptr);
+        else if (page == AppPage::radioScreen)
+            EXPECT_NE(qobject_cast<RadioScreenPage*>(shown), nullptr);
         else
             EXPECT_EQ(labelText(shown, "emptyPageTitle"), title(page));
     }
