@@ -26,7 +26,7 @@ WindowModel::WindowModel(UserDefaults& defaults, QObject* parent)
                                },
                                &AudioInputCatalog::discover},
            WindowSettings::selectedRadioModel(defaults)),
-      firmware(shell, defaults), defaults_(defaults)
+      firmware(shell, defaults), operating(defaults, operatingLinks()), defaults_(defaults)
 {
     // 1. Model-independent fields start at their initial values (the member initialisers); the status
     //    sentences pass through the formatter, which returns them unchanged without arguments.
@@ -44,6 +44,27 @@ WindowModel::WindowModel(UserDefaults& defaults, QObject* parent)
     connect(&cat, &CATWindowController::probeDelivered, this, &WindowModel::stateChanged);
     // Decodes and capture events arrive while any page is shown.
     connect(&live, &LiveReceiveController::changed, this, &WindowModel::stateChanged);
+    connect(&operating, &DigitalOperatingController::changed, this, &WindowModel::stateChanged);
+}
+
+DigitalOperatingLinks WindowModel::operatingLinks()
+{
+    DigitalOperatingLinks links;
+    links.receiveSource = [this] {
+        const DigitalPageState& r = recording.state;
+        OperatingReceiveSource source;
+        source.liveCycleCapture = receiveAudioMonitor && receiveAudioMonitor->isLiveCycleCapture();
+        source.wavChosen = r.wavURL.has_value();
+        source.liveReceiveMode = live.state().liveReceiveMode;
+        source.liveCycleHistory = &live.state().liveCycleHistory;
+        source.waterfallMode = r.waterfallMode;
+        source.ft8RecordingResult = r.ft8.scan.result ? &*r.ft8.scan.result : nullptr;
+        source.ft4RecordingResult = r.ft4.scan.result ? &*r.ft4.scan.result : nullptr;
+        return source;
+    };
+    links.setReceiveAudioHz = [this](double hz) { recording.setReceiveAudioHz(hz); };
+    // The logbook's contacts, drafts and look-ups join here with the Logbook page.
+    return links;
 }
 
 QString WindowModel::selectedRadioModel() const

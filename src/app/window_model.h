@@ -9,6 +9,7 @@
 #include "maintenance/firmware_library_controller.h"
 #include "maintenance/network_check_controller.h"
 #include "maintenance/radio_screen_window.h"
+#include "operating/digital_operating_controller.h"
 #include "recording/digital_recording_workbench.h"
 #include "station/frequency_preset_store.h"
 #include "station/station_state.h"
@@ -69,12 +70,15 @@ class WindowModel : public QObject
     NetworkCheckController networkCheck;
     // Radio Screen: the stream (created by installObjects()) and the copy/save sentence.
     RadioScreenWindowState radioScreen;
+    // The operating panels of the FT8 / FT4 page: reply planning, the followed contact and the CQ hunt.
+    DigitalOperatingController operating;
 
   signals:
     // Window state changed outside a page's own action: the shown page redraws.
     void stateChanged();
 
   private:
+    DigitalOperatingLinks operatingLinks();
     void defaultsChanged(const QString& key);
 
     // Model-change steps, one hook per subsystem, called in this order by handleRadioModelChange().

@@ -259,6 +259,36 @@ void DigitalRecordingWorkbench::renderWaterfall()
         });
 }
 
+void DigitalRecordingWorkbench::selectWaterfallMode(DigitalSlotMode mode)
+{
+    if (state.waterfallMode == mode)
+        return;
+    state.waterfallMode = mode;
+    state.waterfallCycle = 0;
+    renderWaterfall();
+    // The new mode scans again even when it was scanned before; a running scan of it refuses.
+    if (state.wavSummary)
+        startAutomaticScan();
+    emit changed();
+}
+
+void DigitalRecordingWorkbench::selectWaterfallCycle(int cycle)
+{
+    if (state.waterfallCycle == cycle)
+        return;
+    state.waterfallCycle = cycle;
+    renderWaterfall();
+    emit changed();
+}
+
+void DigitalRecordingWorkbench::setReceiveAudioHz(double hz)
+{
+    if (state.selectedReceiveAudioHz == hz)
+        return;
+    state.selectedReceiveAudioHz = hz;
+    emit changed();
+}
+
 std::vector<WaterfallDecodeMarker> DigitalRecordingWorkbench::waterfallMarkers() const
 {
     const DigitalPageState& s = state;

@@ -35,6 +35,11 @@ class DigitalRecordingWorkbench : public QObject
     void inspectWAVSection();
     void buildWAVFrequencyMap();
     void renderWaterfall();
+    // The decoded-cycle workspace's mode picker and cycle buttons, with their change handlers, and the
+    // Rx cursor.
+    void selectWaterfallMode(DigitalSlotMode mode);
+    void selectWaterfallCycle(int cycle);
+    void setReceiveAudioHz(double hz);
     void setSelectedSpectrumStart(double seconds);
     // The decodes of the shown cycle, placed on its waterfall.
     std::vector<WaterfallDecodeMarker> waterfallMarkers() const;

@@ -1,0 +1,188 @@
+#include "operating/digital_operating_controller.h"
+
+#include "cat/civ_codec.h"
+#include "support/user_defaults.h"
+#include "support/window_settings.h"
+
+namespace velmo
+{
+
+namespace
+{
+
+QString trimmedBlanks(const QString& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    while (begin < end && blank(text[begin]))
+        ++begin;
+    while (end > begin && blank(text[end - 1]))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+QString modeText(DigitalSlotMode mode)
+{
+    const std::string_view raw = rawValue(mode);
+    return QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size()));
+}
+
+} // namespace
+
+DigitalOperatingController::DigitalOperatingController(UserDefaults& defaults, DigitalOperatingLinks links,
+                                                       QObject* parent)
+    : QObject(parent), defaults_(defaults), links_(std::move(links)), lastOwnCall_(digitalOwnCall())
+{
+    // The Settings window writes the own call too; every change of it ends the followed contact.
+    connect(&defaults_, &UserDefaults::changed, this, [this](const QString& key) {
+        if (key == WindowSettings::digitalOwnCallKey)
+            ownCallChanged();
+        else if (key == WindowSettings::digitalOwnGridKey)
+            emit changed();
+    });
+}
+
+QString DigitalOperatingController::digitalOwnCall() const
+{
+    return defaults_.string(WindowSettings::digitalOwnCallKey).value_or(QString());
+}
+
+QString DigitalOperatingController::digitalOwnGrid() const
+{
+    return defaults_.string(WindowSettings::digitalOwnGridKey).value_or(QString());
+}
+
+void DigitalOperatingController::setDigitalOwnCall(const QString& text)
+{
+    defaults_.setString(WindowSettings::digitalOwnCallKey, text);
+    ownCallChanged();
+}
+
+void DigitalOperatingController::setDigitalOwnGrid(const QString& text)
+{
+    defaults_.setString(WindowSettings::digitalOwnGridKey, text);
+    emit changed();
+}
+
+void DigitalOperatingController::setDigitalReport(const QString& text)
+{
+    digitalReport = text;
+    emit changed();
+}
+
+void DigitalOperatingController::ownCallChanged()
+{
+    const QString call = digitalOwnCall();
+    if (call == lastOwnCall_)
+        return;
+    lastOwnCall_ = call;
+    qsoTracker.reset();
+    lockedReplyTarget.reset();
+    emit changed();
+}
+
+void DigitalOperatingController::selectDigitalReply(const QString& text)
+{
+    selectedReplyMessage = text;
+    const std::optional<DigitalReplyPlanner::Incoming> incoming = DigitalReplyPlanner::parse(text);
+    if (incoming) {
+        const QString own = trimmedBlanks(digitalOwnCall()).toUpper();
+        if (const auto* cq = std::get_if<DigitalReplyPlanner::CQ>(&*incoming)) {
+            lockedReplyTarget = cq->call;
+            qsoTracker.focus(cq->call);
+        } else if (const auto* directed = std::get_if<DigitalReplyPlanner::Directed>(&*incoming)) {
+            if (directed->to == own) {
+                lockedReplyTarget = directed->from;
+                qsoTracker.focus(directed->from);
+            }
+        }
+        qsoTracker.observe(text, own);
+    }
+    emit changed();
+}
+
+void DigitalOperatingController::findDecodedCallInLogbook(const QString& call)
+{
+    if (links_.findInLogbook)
+        links_.findInLogbook(call);
+}
+
+void DigitalOperatingController::draftLog(const QString& call)
+{
+    const OperatingReceiveSource source = links_.receiveSource ? links_.receiveSource() : OperatingReceiveSource{};
+    const QString mode = modeText(source.draftMode());
+    if (links_.prepareLogbookDraft)
+        links_.prepareLogbookDraft(call, std::nullopt, mode,
+                                   QStringLiteral("Validated ") + mode + QStringLiteral(" receive message"));
+}
+
+std::optional<DigitalReplyPlanner::Suggestion> DigitalOperatingController::suggestion() const
+{
+    return DigitalReplyPlanner::suggest(selectedReplyMessage, digitalOwnCall(), digitalOwnGrid(), digitalReport,
+                                        lockedReplyTarget);
+}
+
+void DigitalOperatingController::focusOn(const QString& target)
+{
+    lockedReplyTarget = target;
+    emit changed();
+}
+
+void DigitalOperatingController::releaseFocus()
+{
+    lockedReplyTarget.reset();
+    qsoTracker.reset();
+    emit changed();
+}
+
+void DigitalOperatingController::markDraftSent()
+{
+    if (const auto shown = suggestion())
+        qsoTracker.markExternallySent(*shown);
+    emit changed();
+}
+
+QList<DigitalHuntPlanner::Observation> DigitalOperatingController::digitalHuntObservations() const
+{
+    if (!links_.receiveSource)
+        return {};
+    return OperatingSources::huntObservations(links_.receiveSource());
+}
+
+HuntRanking DigitalOperatingController::huntRanking() const
+{
+    QStringList prefixes;
+    for (const QString& piece : hunt.huntPreferredPrefixes.split(u','))
+        if (!piece.isEmpty())
+            prefixes.push_back(piece);
+    std::optional<qint64> dial;
+    HuntRanking ranking;
+    if (!hunt.huntDialMHz.isEmpty()) {
+        dial = CIVCodec::hertz(hunt.huntDialMHz);
+        ranking.dialParsed = dial.has_value();
+    }
+    const QList<LocalQSO> contacts = links_.logbookContacts ? links_.logbookContacts() : QList<LocalQSO>{};
+    ranking.candidates = DigitalHuntPlanner::rank(digitalHuntObservations(), contacts, prefixes,
+                                                  hunt.huntOnlyUnworked, hunt.huntRepeatedOnly ? 2 : 1,
+                                                  digitalOwnCall(), dial);
+    return ranking;
+}
+
+void DigitalOperatingController::selectHuntTarget(const DigitalHuntPlanner::Candidate& candidate)
+{
+    selectDigitalReply(candidate.latestMessage);
+    lockedReplyTarget = candidate.call;
+    qsoTracker.focus(candidate.call);
+    if (links_.setReceiveAudioHz)
+        links_.setReceiveAudioHz(candidate.audioHz);
+    emit changed();
+}
+
+void DigitalOperatingController::setHuntOptions(const HuntOptions& options)
+{
+    hunt = options;
+    emit changed();
+}
+
+} // namespace velmo

@@ -1,0 +1,98 @@
+// The reply-planner state of the window (own call and grid, the report, the selected message, the lock and
+// the tracked contact) and the hunt options, with the actions of the message lists, the hunt panel and the
+// reply panel over them. Owned by the window's model; the panels only draw it and call these.
+#pragma once
+
+#include "ft8/protocol/digital_slot_mode.h"
+#include "logbook/local_qso.h"
+#include "operating/digital_hunt_planner.h"
+#include "operating/digital_qso_tracker.h"
+#include "operating/digital_reply_planner.h"
+#include "operating/operating_sources.h"
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace velmo
+{
+
+class UserDefaults;
+
+// What the operating actions reach outside their own state. Empty functions do nothing.
+struct DigitalOperatingLinks {
+    // Where the decoded messages come from now (live history or the WAV scan of the workspace mode).
+    std::function<OperatingReceiveSource()> receiveSource;
+    std::function<QList<LocalQSO>()> logbookContacts;
+    std::function<void(const QString& call, std::optional<qint64> frequencyHz, const QString& mode,
+                       const QString& source)>
+        prepareLogbookDraft;
+    std::function<void(const QString& call)> findInLogbook;
+    // Moves the Rx cursor.
+    std::function<void(double hz)> setReceiveAudioHz;
+};
+
+struct HuntOptions {
+    bool huntOnlyUnworked = false;
+    bool huntRepeatedOnly = false;
+    QString huntPreferredPrefixes;
+    QString huntDialMHz;
+};
+
+// What the hunt panel shows: the ranking of the current observations.
+struct HuntRanking {
+    QList<DigitalHuntPlanner::Candidate> candidates;
+    // False when a dial text was typed and did not read as MHz.
+    bool dialParsed = true;
+};
+
+class DigitalOperatingController : public QObject
+{
+    Q_OBJECT
+  public:
+    DigitalOperatingController(UserDefaults& defaults, DigitalOperatingLinks links, QObject* parent = nullptr);
+
+    // Stored settings, as typed.
+    QString digitalOwnCall() const;
+    QString digitalOwnGrid() const;
+    // Stores the own call; a change resets the tracker and releases the lock.
+    void setDigitalOwnCall(const QString& text);
+    void setDigitalOwnGrid(const QString& text);
+    void setDigitalReport(const QString& text);
+
+    QString digitalReport = QStringLiteral("-10");
+    QString selectedReplyMessage;
+    std::optional<QString> lockedReplyTarget;
+    DigitalQSOTracker qsoTracker;
+    HuntOptions hunt;
+
+    // The message lists.
+    void selectDigitalReply(const QString& text);
+    void findDecodedCallInLogbook(const QString& call);
+    void draftLog(const QString& call);
+
+    // The reply panel.
+    std::optional<DigitalReplyPlanner::Suggestion> suggestion() const;
+    void focusOn(const QString& target);
+    void releaseFocus();
+    void markDraftSent();
+
+    // The hunt panel.
+    QList<DigitalHuntPlanner::Observation> digitalHuntObservations() const;
+    HuntRanking huntRanking() const;
+    void selectHuntTarget(const DigitalHuntPlanner::Candidate& candidate);
+    void setHuntOptions(const HuntOptions& options);
+
+  signals:
+    void changed();
+
+  private:
+    void ownCallChanged();
+
+    UserDefaults& defaults_;
+    DigitalOperatingLinks links_;
+    QString lastOwnCall_;
+};
+
+} // namespace velmo
