@@ -149,7 +149,8 @@ TEST_F(OperatingControllerTest, HuntRanksEveryCallerAndReadsTheDialAsTyped)
     controller.setHuntOptions(options);
     EXPECT_TRUE(controller.huntRanking().dialParsed);
     bool band = false;
-    for (const QString& reason : controller.huntRanking().candidates.front().reasons)
+    const HuntRanking withDial = controller.huntRanking();
+    for (const QString& reason : withDial.candidates.front().reasons)
         band = band || bandReason(reason);
     EXPECT_TRUE(band);
     controller.setHuntOptions({});
