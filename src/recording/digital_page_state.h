@@ -41,7 +41,7 @@ struct DigitalPageState {
     // Fields of the decoded-cycle workspace that the file choice and the waterfall use.
     DigitalSlotMode waterfallMode = DigitalSlotMode::ft8;
     int waterfallCycle = 0;
-    // The Rx cursor, one value for the workspace and the live receive panel.
+    // The receive audio frequency (Rx cursor), one value shared with the live receive panel.
     double selectedReceiveAudioHz = 1500.0;
 
     ModeWorkspace<FT8RecordingMode> ft8;
