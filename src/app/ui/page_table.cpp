@@ -9,6 +9,9 @@
 #include "maintenance/ui/firmware_library_page.h"
 #include "maintenance/ui/network_check_page.h"
 #include "maintenance/ui/radio_screen_page.h"
+#include "operating/ui/cycle_workspace_card.h"
+#include "operating/ui/hunt_panel.h"
+#include "operating/ui/reply_panel.h"
 #include "recording/ui/digital_page.h"
 #include "station/ui/station_page.h"
 #include "support/ui/page_frame.h"
@@ -67,8 +70,18 @@ Page* makePage(AppPage page, PageContext& context, QWidget* parent)
         return new CATStudioPage(context.model.cat, parent);
     case AppPage::help:
         return new HelpPage(context.model.defaults(), parent);
-    case AppPage::digital:
-        return new DigitalPage(context.model.recording, parent);
+    case AppPage::digital: {
+        WindowModel& model = context.model;
+        DigitalPagePanels panels;
+        panels.workspace = new CycleWorkspaceCard(model.recording, model.operating);
+        panels.hunt = new HuntPanel(model.operating);
+        panels.reply = new ReplyPanel(model.operating);
+        panels.liveFirst = [&model] {
+            return (model.receiveAudioMonitor && model.receiveAudioMonitor->isLiveCycleCapture()) ||
+                   !model.recording.state.wavURL;
+        };
+        return new DigitalPage(model.recording, std::move(panels), parent);
+    }
     case AppPage::dx: {
         // The Logbook's loaded contacts, its look-up and its draft entry join here once the Logbook
         // page is in the window; until then the spots show as new calls and the row buttons do nothing.

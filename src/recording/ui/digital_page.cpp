@@ -1,29 +1,34 @@
 #include "recording/ui/digital_page.h"
 
 #include "recording/digital_recording_workbench.h"
-#include "recording/ui/cycle_waterfall_card.h"
 #include "recording/ui/panel_text.h"
 #include "recording/ui/wav_analysis_panel.h"
 #include "support/ui/page_frame.h"
 
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace velmo
 {
 
-DigitalPage::DigitalPage(DigitalRecordingWorkbench& workbench, QWidget* parent)
-    : Page(parent), workbench_(workbench), ft8_(workbench), ft4_(workbench)
+DigitalPage::DigitalPage(DigitalRecordingWorkbench& workbench, DigitalPagePanels panels, QWidget* parent)
+    : Page(parent), workbench_(workbench), panels_(std::move(panels)), ft8_(workbench), ft4_(workbench)
 {
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = layout_ = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(18);
     layout->addWidget(
         notice("Digital receive",
                "Choose a Mac audio input and press Start live receive for receive-only FT8/FT4 cycles, "
                "or open a local WAV. Neither action controls or transmits on the radio."));
-    waterfall_ = new CycleWaterfallCard(workbench_);
-    waterfallCard_ = card(waterfall_);
-    layout->addWidget(waterfallCard_);
+    if (panels_.live)
+        layout->addWidget(panels_.live);
+    if (panels_.workspace)
+        layout->addWidget(workspaceCard_ = card(panels_.workspace));
+    if (panels_.hunt)
+        layout->addWidget(card(panels_.hunt));
+    if (panels_.reply)
+        layout->addWidget(card(panels_.reply));
     analysis_ = new WAVAnalysisPanel(workbench_);
     layout->addWidget(card(analysis_));
     QVBoxLayout* body = analysis_->body();
@@ -47,10 +52,28 @@ DigitalPage::DigitalPage(DigitalRecordingWorkbench& workbench, QWidget* parent)
     refresh();
 }
 
+void DigitalPage::orderReceivePanels()
+{
+    if (!panels_.live || !workspaceCard_)
+        return;
+    const bool liveFirst = !panels_.liveFirst || panels_.liveFirst();
+    const int live = layout_->indexOf(panels_.live);
+    const int workspace = layout_->indexOf(workspaceCard_);
+    if ((live < workspace) == liveFirst)
+        return;
+    // Swap the two places.
+    const int first = std::min(live, workspace);
+    QWidget* later = liveFirst ? static_cast<QWidget*>(panels_.live) : workspaceCard_;
+    layout_->removeWidget(later);
+    layout_->insertWidget(first, later);
+}
+
 void DigitalPage::refresh()
 {
-    waterfallCard_->setVisible(workbench_.state.wavURL.has_value());
-    waterfall_->refresh();
+    orderReceivePanels();
+    for (Page* panel : {panels_.live, panels_.workspace, panels_.hunt, panels_.reply})
+        if (panel)
+            panel->refresh();
     analysis_->refresh();
     if (!workbench_.state.wavSummary)
         return;

@@ -1,0 +1,152 @@
+#include "operating/ui/hunt_panel.h"
+
+#include "operating/digital_operating_controller.h"
+#include "operating/ui/operating_panel_parts.h"
+#include "recording/ui/panel_text.h"
+#include "support/ui/style.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace velmo
+{
+
+HuntPanel::HuntPanel(DigitalOperatingController& operating, QWidget* parent) : Page(parent), operating_(operating)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    layout->addLayout(OperatingParts::headerRow("DX Hunt · decoded CQ", "LOCAL RECEIVE ONLY"));
+
+    auto* options = new QHBoxLayout;
+    onlyUnworked_ = new QCheckBox("New calls only");
+    onlyUnworked_->setObjectName("huntOnlyUnworked");
+    repeatedOnly_ = new QCheckBox("Heard in 2+ cycles");
+    repeatedOnly_->setObjectName("huntRepeatedOnly");
+    prefixes_ = OperatingParts::field("Preferred prefixes, comma separated", 250, "huntPreferredPrefixes");
+    options->addWidget(onlyUnworked_);
+    options->addWidget(repeatedOnly_);
+    options->addWidget(prefixes_);
+    options->addStretch(1);
+    layout->addLayout(options);
+
+    auto* dialRow = new QHBoxLayout;
+    dial_ = OperatingParts::field("Operator-entered dial MHz (optional)", 260, "huntDialMHz");
+    dialWarning_ = PanelText::captionPrimary("Invalid dial frequency; band history is unavailable.");
+    dialWarning_->setObjectName("huntDialWarning");
+    PanelText::setColour(dialWarning_, Style::orange());
+    dialRow->addWidget(dial_);
+    dialRow->addWidget(dialWarning_, 1);
+    layout->addLayout(dialRow);
+
+    connect(onlyUnworked_, &QCheckBox::toggled, this, &HuntPanel::optionsEdited);
+    connect(repeatedOnly_, &QCheckBox::toggled, this, &HuntPanel::optionsEdited);
+    connect(prefixes_, &QLineEdit::textEdited, this, &HuntPanel::optionsEdited);
+    connect(dial_, &QLineEdit::textEdited, this, &HuntPanel::optionsEdited);
+
+    count_ = PanelText::caption();
+    count_->setObjectName("huntCountSentence");
+    layout->addWidget(count_);
+    rows_ = new QVBoxLayout;
+    rows_->setSpacing(6);
+    layout->addLayout(rows_);
+    more_ = PanelText::small();
+    more_->setObjectName("huntMoreSentence");
+    PanelText::setSecondary(more_);
+    layout->addWidget(more_);
+    none_ = PanelText::caption("No CQ candidate matches these criteria in the decoded cycles.");
+    none_->setObjectName("huntNoneSentence");
+    layout->addWidget(none_);
+    QLabel* footer = PanelText::small("Selection focuses the draft planner only. It does not tune, transmit, log a "
+                                      "contact or claim the station is DX from this location.");
+    PanelText::setSecondary(footer);
+    layout->addWidget(footer);
+    refresh();
+}
+
+QString HuntPanel::countSentence(qsizetype candidates)
+{
+    return QString::number(candidates) +
+           QStringLiteral(" candidate(s) from validated CQ messages. Band history uses only the dial frequency you "
+                          "enter; audio tone does not establish radio frequency or DX entity.");
+}
+
+void HuntPanel::optionsEdited()
+{
+    HuntOptions options;
+    options.huntOnlyUnworked = onlyUnworked_->isChecked();
+    options.huntRepeatedOnly = repeatedOnly_->isChecked();
+    options.huntPreferredPrefixes = prefixes_->text();
+    options.huntDialMHz = dial_->text();
+    operating_.setHuntOptions(options);
+}
+
+void HuntPanel::refresh()
+{
+    const HuntOptions& options = operating_.hunt;
+    const QSignalBlocker blockUnworked(onlyUnworked_);
+    const QSignalBlocker blockRepeated(repeatedOnly_);
+    onlyUnworked_->setChecked(options.huntOnlyUnworked);
+    repeatedOnly_->setChecked(options.huntRepeatedOnly);
+    OperatingParts::showFieldText(prefixes_, options.huntPreferredPrefixes);
+    OperatingParts::showFieldText(dial_, options.huntDialMHz);
+
+    const HuntRanking ranking = operating_.huntRanking();
+    dialWarning_->setVisible(!ranking.dialParsed);
+    const qsizetype total = ranking.candidates.size();
+    count_->setText(countSentence(total));
+    more_->setVisible(total > maximumRows);
+    more_->setText(QStringLiteral("Showing the highest-ranked 20 of ") + QString::number(total) +
+                   QStringLiteral(" candidates."));
+    none_->setVisible(total == 0);
+
+    const QList<DigitalHuntPlanner::Candidate> listed = ranking.candidates.mid(0, maximumRows);
+    if (built_ && listed == shown_)
+        return;
+    built_ = true;
+    shown_ = listed;
+    // Later, since the pressed "Select target" may be among them.
+    while (QLayoutItem* item = rows_->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    for (const DigitalHuntPlanner::Candidate& candidate : listed)
+        rows_->addWidget(makeRow(candidate));
+}
+
+QWidget* HuntPanel::makeRow(const DigitalHuntPlanner::Candidate& candidate)
+{
+    auto* row = new QWidget;
+    row->setObjectName("huntCandidateRow");
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    auto* text = new QVBoxLayout;
+    text->setSpacing(2);
+    QLabel* heading = PanelText::monospaced(candidate.call + QStringLiteral(" · ") + candidate.mode +
+                                            QStringLiteral(" · ") +
+                                            QString::number(static_cast<qint64>(std::trunc(candidate.audioHz))) +
+                                            QStringLiteral(" Hz"));
+    heading->setObjectName("huntCandidateLine");
+    QLabel* reasons = PanelText::caption(candidate.reasons.join(QStringLiteral(" · ")));
+    reasons->setObjectName("huntCandidateReasons");
+    text->addWidget(heading);
+    text->addWidget(reasons);
+    line->addLayout(text, 1);
+    auto* select = new QPushButton("Select target");
+    select->setObjectName("selectTargetButton");
+    select->setAccessibleName(QStringLiteral("Select DX hunt target ") + candidate.call + QStringLiteral(", ") +
+                              candidate.reasons.join(QStringLiteral(", ")));
+    connect(select, &QPushButton::clicked, this, [this, candidate] { operating_.selectHuntTarget(candidate); });
+    line->addWidget(select, 0, Qt::AlignTop);
+    return row;
+}
+
+} // namespace velmo

@@ -1,0 +1,121 @@
+// The FT8 / FT4 page as an operating position, in a whole window over a real recording.
+#include "app/ui/main_window.h"
+#include "common/fake_file_panels.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace velmo;
+
+namespace
+{
+
+bool waitFor(const std::function<bool()>& done)
+{
+    QDeadlineTimer deadline(120'000);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+class OperatingPositionWindow : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        window = std::make_unique<MainWindow>(defaults);
+        window->resize(1400, 1000);
+        window->show();
+        window->showPage(AppPage::digital);
+        QCoreApplication::processEvents();
+    }
+
+    void scrollTo(const char* name)
+    {
+        auto* scroll = window->findChild<QScrollArea*>("detailScroll");
+        QWidget* target = window->currentPage()->findChild<QWidget*>(name);
+        ASSERT_NE(target, nullptr) << name;
+        QCoreApplication::processEvents();
+        scroll->verticalScrollBar()->setValue(target->mapTo(scroll->widget(), QPoint(0, 0)).y() - 10);
+        QCoreApplication::processEvents();
+    }
+
+    void screenshot(const QString& name)
+    {
+        const QByteArray folder = qgetenv("VELMO_SCREENSHOT_DIR");
+        QCoreApplication::processEvents();
+        const QPixmap image = window->grab();
+        if (!folder.isEmpty())
+            image.save(QDir(QString::fromLocal8Bit(folder)).filePath(name));
+    }
+
+    QTemporaryDir dir;
+    UserDefaults defaults{dir.filePath("defaults.ini")};
+    std::shared_ptr<fakes::FakeFilePanels> panels = fakes::FakeFilePanels::install();
+    std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(OperatingPositionWindow, ARecordingBecomesCyclesWithRepliesAndHuntTargets)
+{
+    Page* page = window->currentPage();
+    EXPECT_EQ(page->findChild<QLabel*>("noCycleText")->text(), "Choose a local WAV file to begin.");
+    panels->answers.push_back(QString(VELMO_TEST_DATA_DIR) + "/ft8-real/191111_110130.wav");
+    page->findChild<QPushButton*>("openAudioFileButton")->click();
+    const DigitalPageState& s = window->model().recording.state;
+    ASSERT_TRUE(waitFor([&] { return s.ft8.scan.result && !s.ft8.scan.running() && s.waterfall; }));
+    QCoreApplication::processEvents();
+
+    const QList<QPushButton*> cycles = page->findChildren<QPushButton*>("cycleButton");
+    ASSERT_EQ(cycles.size(), 1);
+    EXPECT_TRUE(cycles[0]->text().startsWith("Cycle 1 · ")) << cycles[0]->text().toStdString();
+    EXPECT_NE(cycles[0]->text(), "Cycle 1 · pending");
+
+    // The reply panel's own call and grid, typed as an operator would.
+    QTest::keyClicks(page->findChild<QLineEdit*>("ownCallField"), "Q9XYZ");
+    QTest::keyClicks(page->findChild<QLineEdit*>("ownGridField"), "FN31");
+
+    // "Plan reply" beside the first CQ of the cycle.
+    QPushButton* plan = nullptr;
+    for (QPushButton* button : page->findChildren<QPushButton*>("planReplyButton"))
+        if (!plan && button->accessibleName().startsWith("Plan reply to decoded message CQ "))
+            plan = button;
+    ASSERT_NE(plan, nullptr);
+    plan->click();
+    QCoreApplication::processEvents();
+    const DigitalOperatingController& operating = window->model().operating;
+    ASSERT_TRUE(operating.lockedReplyTarget);
+    EXPECT_EQ(operating.qsoTracker.phase, DigitalQSOTracker::Phase::draftReady);
+    EXPECT_TRUE(page->findChild<QLabel*>("draftText")->text().endsWith(" Q9XYZ FN31"));
+    scrollTo("cycleWaterfall");
+    screenshot("operating-workspace.png");
+
+    // A hunt candidate other than the planned one.
+    QPushButton* select = nullptr;
+    for (QPushButton* button : page->findChildren<QPushButton*>("selectTargetButton"))
+        if (!select && !button->accessibleName().contains(*operating.lockedReplyTarget))
+            select = button;
+    ASSERT_NE(select, nullptr);
+    const QString before = *operating.lockedReplyTarget;
+    select->click();
+    QCoreApplication::processEvents();
+    EXPECT_NE(*operating.lockedReplyTarget, before);
+    EXPECT_TRUE(select->accessibleName().startsWith("Select DX hunt target " + *operating.lockedReplyTarget + ","));
+    scrollTo("huntCountSentence");
+    screenshot("operating-hunt-and-reply.png");
+}
+
+} // namespace
