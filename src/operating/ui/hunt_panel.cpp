@@ -41,7 +41,8 @@ HuntPanel::HuntPanel(DigitalOperatingController& operating, QWidget* parent) : P
     dialWarning_->setObjectName("huntDialWarning");
     PanelText::setColour(dialWarning_, Style::orange());
     dialRow->addWidget(dial_);
-    dialRow->addWidget(dialWarning_, 1);
+    dialRow->addWidget(dialWarning_);
+    dialRow->addStretch(1);
     layout->addLayout(dialRow);
 
     connect(onlyUnworked_, &QCheckBox::toggled, this, &HuntPanel::optionsEdited);

@@ -35,6 +35,7 @@ QLineEdit* field(const QString& prompt, int maximumWidth, const char* objectName
     edit->setPlaceholderText(prompt);
     edit->setAccessibleName(prompt);
     edit->setMaximumWidth(maximumWidth);
+    edit->setMinimumWidth(maximumWidth * 3 / 4);
     edit->setObjectName(objectName);
     return edit;
 }

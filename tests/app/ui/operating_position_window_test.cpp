@@ -20,7 +20,7 @@ using namespace velmo;
 namespace
 {
 
-bool waitFor(const std::function<bool()>& done)
+bool waitForDelivery(const std::function<bool()>& done)
 {
     QDeadlineTimer deadline(120'000);
     while (!done()) {
@@ -76,7 +76,7 @@ TEST_F(OperatingPositionWindow, ARecordingBecomesCyclesWithRepliesAndHuntTargets
     panels->answers.push_back(QString(VELMO_TEST_DATA_DIR) + "/ft8-real/191111_110130.wav");
     page->findChild<QPushButton*>("openAudioFileButton")->click();
     const DigitalPageState& s = window->model().recording.state;
-    ASSERT_TRUE(waitFor([&] { return s.ft8.scan.result && !s.ft8.scan.running() && s.waterfall; }));
+    ASSERT_TRUE(waitForDelivery([&] { return s.ft8.scan.result && !s.ft8.scan.running() && s.waterfall; }));
     QCoreApplication::processEvents();
 
     const QList<QPushButton*> cycles = page->findChildren<QPushButton*>("cycleButton");
@@ -100,7 +100,7 @@ TEST_F(OperatingPositionWindow, ARecordingBecomesCyclesWithRepliesAndHuntTargets
     ASSERT_TRUE(operating.lockedReplyTarget);
     EXPECT_EQ(operating.qsoTracker.phase, DigitalQSOTracker::Phase::draftReady);
     EXPECT_TRUE(page->findChild<QLabel*>("draftText")->text().endsWith(" Q9XYZ FN31"));
-    scrollTo("cycleWaterfall");
+    scrollTo("openAudioFileButton");
     screenshot("operating-workspace.png");
 
     // A hunt candidate other than the planned one.
