@@ -21,7 +21,6 @@ LiveReceiveCards::LiveReceiveCards(LiveReceiveController& live, MacClockCheck& c
     timing_ = new TimingCard(clock);
     audio_ = new AudioInputCard(live, audioCard);
     livePanel_ = card(panel_);
-    livePanel_->setObjectName("liveReceiveCard");
     timingCard_ = card(timing_);
     audioCard_ = card(audio_);
     connect(panel_, &LiveReceivePanel::receiveAudioHzChanged, this, &LiveReceiveCards::receiveAudioHzChanged);
