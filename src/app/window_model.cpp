@@ -26,7 +26,7 @@ WindowModel::WindowModel(UserDefaults& defaults, QObject* parent)
                                },
                                &AudioInputCatalog::discover},
            WindowSettings::selectedRadioModel(defaults)),
-      defaults_(defaults)
+      firmware(shell, defaults), defaults_(defaults)
 {
     // 1. Model-independent fields start at their initial values (the member initialisers); the status
     //    sentences pass through the formatter, which returns them unchanged without arguments.
@@ -79,6 +79,8 @@ void WindowModel::installObjects()
     // DX cluster connection.
     receiveAudioMonitor = std::make_unique<ReceiveAudioMonitor>();
     live.attachMonitor(receiveAudioMonitor.get());
+    radioScreen.stream = std::make_unique<RadioScreenStream>();
+    dxConnection = std::make_unique<DXClusterConnection>();
 }
 
 void WindowModel::windowAppeared()
@@ -113,9 +115,7 @@ void WindowModel::handleRadioModelChange(const QString& newModel)
 
 void WindowModel::resetFirmwareForModelChange()
 {
-    // Firmware Library: cancel firmwareVerificationCancellation and make it absent; raise
-    // firmwareVerificationGeneration; clear firmwareVerification, firmwareArchiveInventory,
-    // firmwareImageLayout and their three status texts; raise firmwareImageGeneration.
+    firmware.resetForModelChange();
 }
 
 void WindowModel::resetLiveReceiveForModelChange(const QString& newModel)
@@ -134,8 +134,7 @@ void WindowModel::reloadPresetsForModelChange(const QString& newModel)
 
 void WindowModel::resetNetworkCheckForModelChange()
 {
-    // Network Check: raise networkCheckGeneration; networkResult = "Model changed. Check this address
-    // again if needed; an SSH banner does not identify a radio."
+    networkCheck.resetForModelChange();
 }
 
 void WindowModel::resetCATForModelChange(const QString& newModel)

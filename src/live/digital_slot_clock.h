@@ -1,7 +1,7 @@
 // Where a moment lies in the FT8 / FT4 UTC slot grid, and UTC clock texts.
 #pragma once
 
-#include "ft8/protocol/digital_slot_mode.h"
+#include "ft8/protocol/digital_mode_protocol.h"
 
 #include <QString>
 #include <cstdint>

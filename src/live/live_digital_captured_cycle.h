@@ -1,7 +1,7 @@
 // One complete receive slot cut from the live audio stream.
 #pragma once
 
-#include "ft8/protocol/digital_slot_mode.h"
+#include "ft8/protocol/digital_mode_protocol.h"
 
 #include <cstdint>
 #include <optional>

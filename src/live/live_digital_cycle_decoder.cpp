@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <exception>
+#include <future>
 #include <system_error>
 
 namespace velmo::LiveDigitalCycleDecoder
@@ -123,18 +125,19 @@ bool isDuplicate(const std::vector<LiveDigitalDecodedMessage>& messages, const Q
     });
 }
 
-// Scans the audio around one boundary and adds what the list does not hold yet, labelled as adjacent-slot
-// audio. The edge file lives only for its scan.
-void appendShiftedMessages(const LiveDigitalCapturedCycle& cycle, const EdgeScan& scan,
-                           std::vector<LiveDigitalDecodedMessage>& messages,
-                           const LiveCycleDecodingEngine& engine)
+// Scans the audio around one boundary. The edge file lives only for its scan.
+std::vector<LiveScanMessage> scanEdge(const LiveDigitalCapturedCycle& cycle, const EdgeScan& scan,
+                                      const LiveCycleDecodingEngine& engine)
 {
-    std::vector<LiveScanMessage> found;
-    {
-        const ResidualWAVFile file =
-            writeTemporaryWAV(scan.filePrefix, cycle.sampleRate, edgeAudio(cycle, scan));
-        found = engine.scan(cycle.mode, file.path(), scan.range);
-    }
+    const ResidualWAVFile file = writeTemporaryWAV(scan.filePrefix, cycle.sampleRate, edgeAudio(cycle, scan));
+    return engine.scan(cycle.mode, file.path(), scan.range);
+}
+
+// Adds what an edge scan found and the list does not hold yet, labelled as adjacent-slot audio.
+void appendShiftedMessages(const LiveDigitalCapturedCycle& cycle, const EdgeScan& scan,
+                           const std::vector<LiveScanMessage>& found,
+                           std::vector<LiveDigitalDecodedMessage>& messages)
+{
     for (const LiveScanMessage& message : found) {
         if (!accepts(scan, message.startSeconds))
             continue;
@@ -146,6 +149,36 @@ void appendShiftedMessages(const LiveDigitalCapturedCycle& cycle, const EdgeScan
             {static_cast<std::int64_t>(messages.size()), estimatedAt, message.baseFrequencyHz, message.text,
              message.recoveryLabel ? *message.recoveryLabel + QStringLiteral(" · ") + adjacent : adjacent});
     }
+}
+
+// What a full decode does beside the slot scan, with the first error that stopped it.
+struct BesideSlotScan {
+    std::optional<WAVWaterfall> waterfall;
+    std::exception_ptr waterfallError;
+    std::vector<LiveScanMessage> lead, tail;
+    std::exception_ptr edgeError;
+};
+
+BesideSlotScan waterfallAndEdgeScans(const LiveDigitalCapturedCycle& cycle,
+                                     const std::filesystem::path& slotFile,
+                                     const LiveCycleDecodingEngine& engine)
+{
+    BesideSlotScan result;
+    try {
+        result.waterfall = engine.waterfall(slotFile, 0, periodSeconds(cycle.mode));
+    } catch (...) {
+        result.waterfallError = std::current_exception();
+        return result;
+    }
+    try {
+        if (cycle.precedingPCM16Samples)
+            result.lead = scanEdge(cycle, leadScan(cycle.mode), engine);
+        if (cycle.followingPCM16Samples)
+            result.tail = scanEdge(cycle, tailScan(cycle.mode), engine);
+    } catch (...) {
+        result.edgeError = std::current_exception();
+    }
+    return result;
 }
 
 void sortByFrequency(std::vector<LiveDigitalDecodedMessage>& messages)
@@ -195,7 +228,8 @@ LiveDigitalDecodedCycle decode(const LiveDigitalCapturedCycle& cycle, const Live
 
     if (isFollowUp(cycle, previous)) {
         std::vector<LiveDigitalDecodedMessage> messages = previous->messages;
-        appendShiftedMessages(cycle, tailScan(cycle.mode), messages, engine);
+        const EdgeScan tail = tailScan(cycle.mode);
+        appendShiftedMessages(cycle, tail, scanEdge(cycle, tail, engine), messages);
         sortByFrequency(messages);
         return {cycle.mode,
                 cycle.startedAt,
@@ -205,23 +239,32 @@ LiveDigitalDecodedCycle decode(const LiveDigitalCapturedCycle& cycle, const Live
                 wallNow()};
     }
 
-    std::optional<WAVWaterfall> waterfall;
-    std::vector<LiveDigitalDecodedMessage> messages;
-    {
-        const ResidualWAVFile slotFile =
-            writeTemporaryWAV(slotFilePrefix, cycle.sampleRate, cycle.pcm16Samples);
-        waterfall = engine.waterfall(slotFile.path(), 0, periodSeconds(cycle.mode));
-        for (const LiveScanMessage& found : engine.scan(cycle.mode, slotFile.path(), std::nullopt))
-            messages.push_back({static_cast<std::int64_t>(messages.size()),
-                                cycle.startedAt + found.startSeconds, found.baseFrequencyHz, found.text,
-                                found.recoveryLabel});
-        if (cycle.precedingPCM16Samples)
-            appendShiftedMessages(cycle, leadScan(cycle.mode), messages, engine);
-        if (cycle.followingPCM16Samples)
-            appendShiftedMessages(cycle, tailScan(cycle.mode), messages, engine);
+    const ResidualWAVFile slotFile = writeTemporaryWAV(slotFilePrefix, cycle.sampleRate, cycle.pcm16Samples);
+    // A live decode has to be done long before the next slot ends. The slot scan takes most of the time, so
+    // the waterfall and the edge scans run beside it on a second thread; the results are joined below in
+    // the order one thread would have taken them, and so is the first error.
+    std::future<BesideSlotScan> beside =
+        std::async(std::launch::async, [&] { return waterfallAndEdgeScans(cycle, slotFile.path(), engine); });
+    std::vector<LiveScanMessage> slotFound;
+    std::exception_ptr slotError;
+    try {
+        slotFound = engine.scan(cycle.mode, slotFile.path(), std::nullopt);
+    } catch (...) {
+        slotError = std::current_exception();
     }
+    BesideSlotScan edges = beside.get();
+    for (const std::exception_ptr& error : {edges.waterfallError, slotError, edges.edgeError})
+        if (error)
+            std::rethrow_exception(error);
+
+    std::vector<LiveDigitalDecodedMessage> messages;
+    for (const LiveScanMessage& found : slotFound)
+        messages.push_back({static_cast<std::int64_t>(messages.size()), cycle.startedAt + found.startSeconds,
+                            found.baseFrequencyHz, found.text, found.recoveryLabel});
+    appendShiftedMessages(cycle, leadScan(cycle.mode), edges.lead, messages);
+    appendShiftedMessages(cycle, tailScan(cycle.mode), edges.tail, messages);
     sortByFrequency(messages);
-    return {cycle.mode,          cycle.startedAt,     std::move(waterfall),
+    return {cycle.mode,          cycle.startedAt,     std::move(edges.waterfall),
             std::move(messages), uptimeNow() - began, wallNow()};
 }
 

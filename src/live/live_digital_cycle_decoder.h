@@ -3,7 +3,7 @@
 #pragma once
 
 #include "ft8/audio/wav_waterfall_analyzer.h"
-#include "ft8/protocol/digital_slot_mode.h"
+#include "ft8/protocol/digital_mode_protocol.h"
 #include "live/live_digital_captured_cycle.h"
 #include "live/live_digital_cycle_decoder_engine.h"
 

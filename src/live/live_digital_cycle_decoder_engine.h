@@ -3,7 +3,7 @@
 
 #include "ft8/audio/wav_waterfall_analyzer.h"
 #include "ft8/codec/ft8_message_unpacker.h"
-#include "ft8/protocol/digital_slot_mode.h"
+#include "ft8/protocol/digital_mode_protocol.h"
 #include "ft8/sync/ft8_sync_search.h"
 
 #include <QString>

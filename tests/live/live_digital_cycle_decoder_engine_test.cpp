@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace velmo
+namespace velmo::live_digital_cycle_decoder_engine_test
 {
 namespace
 {
@@ -153,4 +153,4 @@ TEST(LiveCycleDecoderOnTheEngine, FindsTransmissionsInTheSlotAndAcrossBothBounda
 }
 
 } // namespace
-} // namespace velmo
+} // namespace velmo::live_digital_cycle_decoder_engine_test

@@ -14,9 +14,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <sys/stat.h>
 
-namespace velmo
+namespace velmo::live_digital_cycle_decoder_test
 {
 namespace
 {
@@ -68,18 +69,27 @@ struct ScanCall {
     bool regularFile;
 };
 
+// The decoder may call the engine from two threads at once.
+std::mutex engineCalls;
+
 // An engine that returns scripted messages per window and keeps a record of every call.
 struct ScriptedEngine {
     std::vector<LiveScanMessage> slot, lead, tail;
-    std::vector<ScanCall> calls;
+    std::vector<ScanCall> calls; // slot, lead, tail, whichever order they ran in
     std::vector<fs::path> waterfallFiles;
     std::function<void(const ScanCall&)> onScan; // may throw
+    std::function<void()> onWaterfall;           // may throw
 
     LiveCycleDecodingEngine engine()
     {
         return {
             [this](const fs::path& file, double start, double duration) -> std::optional<WAVWaterfall> {
-                waterfallFiles.push_back(file);
+                {
+                    const std::lock_guard lock(engineCalls);
+                    waterfallFiles.push_back(file);
+                }
+                if (onWaterfall)
+                    onWaterfall();
                 return WAVWaterfall{start, duration, 200, 4000, 0.1, {}};
             },
             [this](DigitalSlotMode mode, const fs::path& file, std::optional<StartRange> range) {
@@ -92,7 +102,12 @@ struct ScriptedEngine {
                               {std::istreambuf_iterator<char>(in), {}},
                               fs::status(file).permissions(),
                               fs::is_regular_file(fs::symlink_status(file))};
-                calls.push_back(call);
+                {
+                    const std::lock_guard lock(engineCalls);
+                    calls.insert(std::find_if(calls.begin(), calls.end(),
+                                              [&](const ScanCall& c) { return c.window > window; }),
+                                 call);
+                }
                 if (onScan)
                     onScan(call);
                 return window == Window::slot ? slot : window == Window::lead ? lead : tail;
@@ -388,6 +403,27 @@ TEST_F(LiveCycleDecoder, FailuresPassThroughUnchangedAndLeaveNoFiles)
         EXPECT_TRUE(temporary.isEmpty());
     }
 
+    // With several failures, the one a single pass would have met first: waterfall, slot, lead, tail.
+    const auto failure = [](WAVAnalysisError error) {
+        return [error](const ScanCall& call) {
+            if (call.window != Window::tail)
+                throw WAVAnalysisFailure(call.window == Window::slot ? error : WAVAnalysisError::invalidTime);
+        };
+    };
+    for (const bool waterfallFails : {true, false}) {
+        scripted = {};
+        scripted.onScan = failure(WAVAnalysisError::notWAV);
+        if (waterfallFails)
+            scripted.onWaterfall = [] { throw WAVAnalysisFailure(WAVAnalysisError::tooLarge); };
+        try {
+            decodeCycle(cycleOf(DigitalSlotMode::ft8, true, true));
+            ADD_FAILURE() << "no error";
+        } catch (const WAVAnalysisFailure& error) {
+            EXPECT_EQ(error.error(), waterfallFails ? WAVAnalysisError::tooLarge : WAVAnalysisError::notWAV);
+        }
+        EXPECT_TRUE(temporary.isEmpty());
+    }
+
     // A temporary folder that cannot be written: the platform's error, and nothing scanned.
     scripted = {};
     const PrivateTemporaryFolder::Redirect missing(temporary.path() / "missing");
@@ -396,4 +432,4 @@ TEST_F(LiveCycleDecoder, FailuresPassThroughUnchangedAndLeaveNoFiles)
 }
 
 } // namespace
-} // namespace velmo
+} // namespace velmo::live_digital_cycle_decoder_test

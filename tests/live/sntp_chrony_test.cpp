@@ -19,7 +19,7 @@
 
 extern char** environ;
 
-namespace velmo
+namespace velmo::sntp_chrony_test
 {
 namespace
 {
@@ -137,4 +137,4 @@ TEST(SNTPChrony, LoopbackServerGivesAStratum10ReadingCloseToThisClock)
 }
 
 } // namespace
-} // namespace velmo
+} // namespace velmo::sntp_chrony_test

@@ -8,7 +8,7 @@
 #include <atomic>
 #include <memory>
 
-namespace velmo
+namespace velmo::sntp_exchange_test
 {
 namespace
 {
@@ -127,4 +127,4 @@ TEST(SNTPExchange, MalformedAddressesSendNothing)
 }
 
 } // namespace
-} // namespace velmo
+} // namespace velmo::sntp_exchange_test

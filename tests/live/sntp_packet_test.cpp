@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-namespace velmo
+namespace velmo::sntp_packet_test
 {
 namespace
 {
@@ -176,4 +176,4 @@ TEST(NumericIPv4, AcceptsOnlyFourDecimalPiecesAfterTrimming)
 }
 
 } // namespace
-} // namespace velmo
+} // namespace velmo::sntp_packet_test

@@ -7,17 +7,11 @@
 namespace velmo
 {
 
-// The two digital modes of the page's cycle grid, FT8 first.
+// The two digital modes of the page's cycle grid, FT8 first. Their timing: ft8/protocol/digital_mode_protocol.h.
 enum class DigitalSlotMode { ft8, ft4 };
 
 // Every mode in picker order: FT8, then FT4.
 constexpr std::array<DigitalSlotMode, 2> allDigitalSlotModes{DigitalSlotMode::ft8, DigitalSlotMode::ft4};
-
-// Slot length: 15 s for FT8, 7.5 s for FT4.
-constexpr double periodSeconds(DigitalSlotMode mode)
-{
-    return mode == DigitalSlotMode::ft8 ? 15.0 : 7.5;
-}
 
 // Slots in one UTC minute: 4 for FT8, 8 for FT4.
 constexpr int slotsPerMinute(DigitalSlotMode mode)
@@ -39,8 +33,5 @@ constexpr std::optional<DigitalSlotMode> digitalSlotModeFromRawValue(std::string
             return mode;
     return std::nullopt;
 }
-
-// Length of one transmission of the mode: a cycle is decodable only when this much audio remains.
-double transmissionSeconds(DigitalSlotMode mode);
 
 } // namespace velmo
