@@ -53,7 +53,8 @@ class MemoryByteSource : public ByteSource
 // Little-endian numbers inside a byte buffer; the caller has checked the bounds.
 inline std::uint32_t littleEndian16(const QByteArray& bytes, qsizetype at)
 {
-    return static_cast<std::uint8_t>(bytes[at]) | (static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[at + 1])) << 8);
+    return static_cast<std::uint8_t>(bytes[at]) |
+           (static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[at + 1])) << 8);
 }
 
 inline std::uint32_t littleEndian32(const QByteArray& bytes, qsizetype at)

@@ -3,6 +3,7 @@
 #include "maintenance/firmware_file_verifier.h"
 
 #include <QStringDecoder>
+#include <cstring>
 
 namespace velmo
 {
@@ -116,7 +117,8 @@ FirmwareArchiveInspector::Outcome FirmwareArchiveInspector::read(ByteSource& sou
         return Error::invalidZIP;
     qsizetype end = -1;
     for (qsizetype i = tailBytes - endRecordBytes; i >= 0; --i) {
-        if (hasSignature(tail, i, "PK\x05\x06") && i + endRecordBytes + littleEndian16(tail, i + 20) == tailBytes) {
+        if (hasSignature(tail, i, "PK\x05\x06") &&
+            i + endRecordBytes + littleEndian16(tail, i + 20) == tailBytes) {
             end = i;
             break;
         }

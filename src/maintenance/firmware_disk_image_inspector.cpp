@@ -19,7 +19,8 @@ bool endsWithBootSignature(const QByteArray& bytes)
 
 using MarkerOutcome = std::variant<FirmwarePartitionMarker, PlatformError>;
 
-MarkerOutcome filesystemMarker(ByteSource& source, std::uint8_t type, std::uint64_t first, std::uint64_t count)
+MarkerOutcome filesystemMarker(ByteSource& source, std::uint8_t type, std::uint64_t first,
+                               std::uint64_t count)
 {
     if (type == 0x06 || type == 0x0B || type == 0x0C) {
         auto bootSector = source.readAt(first * sector, 512);

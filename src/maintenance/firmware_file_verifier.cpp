@@ -12,7 +12,8 @@ QString FirmwareFileVerifier::description(VerificationError error)
 {
     switch (error) {
     case VerificationError::noPublisherChecksum:
-        return QStringLiteral("This model listing has no exact archive name and publisher checksum to compare.");
+        return QStringLiteral(
+            "This model listing has no exact archive name and publisher checksum to compare.");
     case VerificationError::notRegularFile:
         return QStringLiteral("Choose a regular local file, not a folder or symbolic link.");
     case VerificationError::emptyFile:
@@ -28,10 +29,9 @@ QString FirmwareFileVerifier::description(VerificationError error)
     return {};
 }
 
-FirmwareFileVerifier::Outcome FirmwareFileVerifier::verify(const QString& path,
-                                                           const FirmwareCatalogEntry& listing,
-                                                           const FirmwareVerificationCancellation& cancellation,
-                                                           const Progress& progress)
+FirmwareFileVerifier::Outcome
+FirmwareFileVerifier::verify(const QString& path, const FirmwareCatalogEntry& listing,
+                             const FirmwareVerificationCancellation& cancellation, const Progress& progress)
 {
     if (!listing.expectedFilename || !listing.publishedSHA256)
         return VerificationError::noPublisherChecksum;

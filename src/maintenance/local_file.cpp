@@ -16,7 +16,8 @@ QString PlatformError::description() const
 
 std::variant<struct stat, PlatformError> LocalFile::pathAttributes(const QString& path)
 {
-    struct stat attributes {};
+    struct stat attributes {
+    };
     if (::lstat(QFile::encodeName(path).constData(), &attributes) != 0)
         return PlatformError{errno};
     return attributes;
@@ -33,7 +34,8 @@ LocalFile::Opened LocalFile::open(const QString& path, const struct stat& checke
         return PlatformError{errno};
     }
     LocalFile file(descriptor);
-    struct stat opened {};
+    struct stat opened {
+    };
     if (::fstat(descriptor, &opened) != 0)
         return PlatformError{errno};
     if (!S_ISREG(opened.st_mode) || opened.st_dev != checked.st_dev || opened.st_ino != checked.st_ino)

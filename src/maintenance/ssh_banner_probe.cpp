@@ -1,5 +1,6 @@
 #include "maintenance/ssh_banner_probe.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -56,13 +57,15 @@ QString SSHBannerProbe::Outcome::description() const
     switch (kind) {
     case Kind::banner:
         return QStringLiteral("SSH service answered: ") + bannerText +
-               QStringLiteral("\nThis confirms a network endpoint only. Radio model, firmware, and CAT safety "
-                              "are unverified.");
+               QStringLiteral(
+                   "\nThis confirms a network endpoint only. Radio model, firmware, and CAT safety "
+                   "are unverified.");
     case Kind::invalidAddress:
         return QStringLiteral("Enter a numeric IPv4 address, such as 192.168.1.20.");
     case Kind::unavailable:
-        return QStringLiteral("SSH port 22 did not answer within three seconds. Check the address, network and "
-                              "macOS Local Network permission.");
+        return QStringLiteral(
+            "SSH port 22 did not answer within three seconds. Check the address, network and "
+            "macOS Local Network permission.");
     case Kind::noSSHBanner:
         return QStringLiteral(
             "The connection opened, but no valid SSH identification banner arrived within three seconds.");

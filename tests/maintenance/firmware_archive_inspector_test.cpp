@@ -5,11 +5,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -20,18 +20,18 @@ namespace
 {
 
 using namespace velmo::test;
-using Error = FirmwareArchiveInspector::InspectionError;
-using Outcome = FirmwareArchiveInspector::Outcome;
+using ZipError = FirmwareArchiveInspector::InspectionError;
+using ZipOutcome = FirmwareArchiveInspector::Outcome;
 
-void put16(QByteArray& bytes, std::uint32_t value)
+void putZip16(QByteArray& bytes, std::uint32_t value)
 {
     bytes.append(char(value & 0xFF)).append(char((value >> 8) & 0xFF));
 }
 
-void put32(QByteArray& bytes, std::uint32_t value)
+void putZip32(QByteArray& bytes, std::uint32_t value)
 {
-    put16(bytes, value & 0xFFFF);
-    put16(bytes, value >> 16);
+    putZip16(bytes, value & 0xFFFF);
+    putZip16(bytes, value >> 16);
 }
 
 // Hand-made archives: each entry's local header and data, then the directory and the end record, with
@@ -60,54 +60,54 @@ struct ZipBuilder {
             offsets.push_back(static_cast<std::uint32_t>(bytes.size()));
             const QByteArray localName = entry.localName.isEmpty() ? entry.name : entry.localName;
             bytes.append("PK\x03\x04", 4);
-            put16(bytes, 20);
-            put16(bytes, entry.flags);
-            put16(bytes, entry.method);
-            put32(bytes, 0); // time and date
-            put32(bytes, 0); // CRC
-            put32(bytes, static_cast<std::uint32_t>(entry.data.size()));
-            put32(bytes, static_cast<std::uint32_t>(entry.data.size()));
-            put16(bytes, static_cast<std::uint32_t>(localName.size()));
-            put16(bytes, 0);
+            putZip16(bytes, 20);
+            putZip16(bytes, entry.flags);
+            putZip16(bytes, entry.method);
+            putZip32(bytes, 0); // time and date
+            putZip32(bytes, 0); // CRC
+            putZip32(bytes, static_cast<std::uint32_t>(entry.data.size()));
+            putZip32(bytes, static_cast<std::uint32_t>(entry.data.size()));
+            putZip16(bytes, static_cast<std::uint32_t>(localName.size()));
+            putZip16(bytes, 0);
             bytes.append(localName).append(entry.data);
         }
         const auto directoryOffset = static_cast<std::uint32_t>(bytes.size());
         for (std::size_t i = 0; i < entries.size(); ++i) {
             const Entry& entry = entries[i];
             bytes.append("PK\x01\x02", 4);
-            put16(bytes, 20);
-            put16(bytes, 20);
-            put16(bytes, entry.flags);
-            put16(bytes, entry.method);
-            put32(bytes, 0);
-            put32(bytes, 0);
-            put32(bytes, entry.centralCompressed.value_or(static_cast<std::uint32_t>(entry.data.size())));
-            put32(bytes, static_cast<std::uint32_t>(entry.data.size()));
-            put16(bytes, static_cast<std::uint32_t>(entry.name.size()));
-            put16(bytes, 0);
-            put16(bytes, 0);
-            put16(bytes, 0);
-            put16(bytes, 0);
-            put32(bytes, 0);
-            put32(bytes, entry.localOffset.value_or(offsets[i]));
+            putZip16(bytes, 20);
+            putZip16(bytes, 20);
+            putZip16(bytes, entry.flags);
+            putZip16(bytes, entry.method);
+            putZip32(bytes, 0);
+            putZip32(bytes, 0);
+            putZip32(bytes, entry.centralCompressed.value_or(static_cast<std::uint32_t>(entry.data.size())));
+            putZip32(bytes, static_cast<std::uint32_t>(entry.data.size()));
+            putZip16(bytes, static_cast<std::uint32_t>(entry.name.size()));
+            putZip16(bytes, 0);
+            putZip16(bytes, 0);
+            putZip16(bytes, 0);
+            putZip16(bytes, 0);
+            putZip32(bytes, 0);
+            putZip32(bytes, entry.localOffset.value_or(offsets[i]));
             bytes.append(entry.name);
         }
         const auto directoryBytes = static_cast<std::uint32_t>(bytes.size()) - directoryOffset;
         bytes.append(afterDirectory);
         bytes.append("PK\x05\x06", 4);
-        put16(bytes, thisDisk);
-        put16(bytes, 0);
-        put16(bytes, totalOverride.value_or(static_cast<std::uint16_t>(entries.size())));
-        put16(bytes, totalOverride.value_or(static_cast<std::uint16_t>(entries.size())));
-        put32(bytes, directoryBytes);
-        put32(bytes, directoryOffset);
-        put16(bytes, static_cast<std::uint32_t>(comment.size()));
+        putZip16(bytes, thisDisk);
+        putZip16(bytes, 0);
+        putZip16(bytes, totalOverride.value_or(static_cast<std::uint16_t>(entries.size())));
+        putZip16(bytes, totalOverride.value_or(static_cast<std::uint16_t>(entries.size())));
+        putZip32(bytes, directoryBytes);
+        putZip32(bytes, directoryOffset);
+        putZip16(bytes, static_cast<std::uint32_t>(comment.size()));
         bytes.append(comment);
         return bytes;
     }
 };
 
-Outcome readBytes(const QByteArray& bytes)
+ZipOutcome readBytes(const QByteArray& bytes)
 {
     MemoryByteSource source(bytes);
     return FirmwareArchiveInspector::read(source, static_cast<std::uint64_t>(bytes.size()));
@@ -134,11 +134,12 @@ class FirmwareArchiveInspectorTest : public ::testing::Test
     QList<FirmwareArchiveItem> pythonListing(const QString& archive)
     {
         const QString out = dir.filePath(QStringLiteral("listing.json"));
-        EXPECT_TRUE(runPython(QStringLiteral("import json, sys, zipfile\n"
-                                             "z = zipfile.ZipFile(sys.argv[1])\n"
-                                             "json.dump([[i.filename, i.compress_size, i.file_size, i.compress_type]"
-                                             " for i in z.infolist()], open(sys.argv[2], 'w'))\n"),
-                              {archive, out}));
+        EXPECT_TRUE(
+            runPython(QStringLiteral("import json, sys, zipfile\n"
+                                     "z = zipfile.ZipFile(sys.argv[1])\n"
+                                     "json.dump([[i.filename, i.compress_size, i.file_size, i.compress_type]"
+                                     " for i in z.infolist()], open(sys.argv[2], 'w'))\n"),
+                      {archive, out}));
         QFile file(out);
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
         QList<FirmwareArchiveItem> items;
@@ -150,7 +151,7 @@ class FirmwareArchiveInspectorTest : public ::testing::Test
         }
         return items;
     }
-    QList<FirmwareArchiveItem> items(const Outcome& outcome)
+    QList<FirmwareArchiveItem> items(const ZipOutcome& outcome)
     {
         if (const auto* inventory = std::get_if<FirmwareArchiveInventory>(&outcome))
             return inventory->items;
@@ -164,13 +165,14 @@ class FirmwareArchiveInspectorTest : public ::testing::Test
 TEST_F(FirmwareArchiveInspectorTest, ListsAPythonZipfileArchiveExactly)
 {
     const QString archive = dir.filePath(QStringLiteral("package.zip"));
-    ASSERT_TRUE(runPython(QStringLiteral("import sys, zipfile\n"
-                                         "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
-                                         "    z.writestr(zipfile.ZipInfo('dir/'), b'')\n"
-                                         "    z.writestr('dir/readme.txt', b'hello firmware', zipfile.ZIP_STORED)\n"
-                                         "    z.writestr('dir/image.bin', bytes(100000), zipfile.ZIP_DEFLATED)\n"),
-                          {archive}));
-    const Outcome outcome = FirmwareArchiveInspector::inspect(archive);
+    ASSERT_TRUE(
+        runPython(QStringLiteral("import sys, zipfile\n"
+                                 "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                                 "    z.writestr(zipfile.ZipInfo('dir/'), b'')\n"
+                                 "    z.writestr('dir/readme.txt', b'hello firmware', zipfile.ZIP_STORED)\n"
+                                 "    z.writestr('dir/image.bin', bytes(100000), zipfile.ZIP_DEFLATED)\n"),
+                  {archive}));
+    const ZipOutcome outcome = FirmwareArchiveInspector::inspect(archive);
     const QList<FirmwareArchiveItem> listed = items(outcome);
     ASSERT_EQ(listed.size(), 3);
     EXPECT_EQ(listed, pythonListing(archive));
@@ -193,7 +195,8 @@ TEST_F(FirmwareArchiveInspectorTest, ListsAnArchiveMadeByZip)
     const QString archive = dir.filePath(QStringLiteral("zip-made.zip"));
     QProcess zip;
     zip.setWorkingDirectory(dir.path());
-    zip.start(QStringLiteral("zip"), {QStringLiteral("-q"), QStringLiteral("-r"), archive, QStringLiteral("payload")});
+    zip.start(QStringLiteral("zip"),
+              {QStringLiteral("-q"), QStringLiteral("-r"), archive, QStringLiteral("payload")});
     ASSERT_TRUE(zip.waitForFinished());
     ASSERT_EQ(zip.exitCode(), 0);
 
@@ -204,34 +207,36 @@ TEST_F(FirmwareArchiveInspectorTest, ListsAnArchiveMadeByZip)
 
 TEST_F(FirmwareArchiveInspectorTest, EntryCountLimitAndCompressionMethods)
 {
-    const QString script = QStringLiteral("import sys, zipfile\n"
-                                          "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
-                                          "    for i in range(int(sys.argv[2])):\n"
-                                          "        z.writestr('f%d' % i, b'')\n");
     const QString full = dir.filePath(QStringLiteral("512.zip"));
     const QString over = dir.filePath(QStringLiteral("513.zip"));
     const QString bzip2 = dir.filePath(QStringLiteral("bzip2.zip"));
-    ASSERT_TRUE(runPython(script, {full, QStringLiteral("512")}));
-    ASSERT_TRUE(runPython(script, {over, QStringLiteral("513")}));
     ASSERT_TRUE(runPython(QStringLiteral("import sys, zipfile\n"
-                                         "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_BZIP2) as z:\n"
+                                         "for path, count in ((sys.argv[1], 512), (sys.argv[2], 513)):\n"
+                                         "    with zipfile.ZipFile(path, 'w') as z:\n"
+                                         "        for i in range(count):\n"
+                                         "            z.writestr('f%d' % i, b'')\n"
+                                         "with zipfile.ZipFile(sys.argv[3], 'w', zipfile.ZIP_BZIP2) as z:\n"
                                          "    z.writestr('a.bin', b'x' * 1000)\n"),
-                          {bzip2}));
+                          {full, over, bzip2}));
     EXPECT_EQ(items(FirmwareArchiveInspector::inspect(full)).size(), 512);
-    EXPECT_EQ(FirmwareArchiveInspector::inspect(over), Outcome(Error::unsupportedZIP));
-    EXPECT_EQ(FirmwareArchiveInspector::inspect(bzip2), Outcome(Error::unsupportedZIP));
+    EXPECT_EQ(FirmwareArchiveInspector::inspect(over), ZipOutcome(ZipError::unsupportedZIP));
+    EXPECT_EQ(FirmwareArchiveInspector::inspect(bzip2), ZipOutcome(ZipError::unsupportedZIP));
 }
 
 TEST_F(FirmwareArchiveInspectorTest, UnsafeNamesWrittenByZipfileAreRefused)
 {
-    for (const char* name : {"../x", "a/./b", "/abs", "a//b", "C:x", "dir\\x"}) {
-        const QString archive = dir.filePath(QStringLiteral("unsafe.zip"));
-        QFile::remove(archive);
-        ASSERT_TRUE(runPython(QStringLiteral("import sys, zipfile\n"
-                                             "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
-                                             "    z.writestr(zipfile.ZipInfo(sys.argv[2]), b'x')\n"),
-                              {archive, QString::fromUtf8(name)}));
-        EXPECT_EQ(FirmwareArchiveInspector::inspect(archive), Outcome(Error::unsafeEntry)) << name;
+    const QStringList names = {"../x", "a/./b", "/abs", "a//b", "C:x", "dir\\x"};
+    // One archive per name, unsafe-0.zip and on, each holding that one entry.
+    ASSERT_TRUE(runPython(
+        QStringLiteral("import os, sys, zipfile\n"
+                       "for i, name in enumerate(sys.argv[2:]):\n"
+                       "    with zipfile.ZipFile(os.path.join(sys.argv[1], 'unsafe-%d.zip' % i), 'w') as z:\n"
+                       "        z.writestr(zipfile.ZipInfo(name), b'x')\n"),
+        QStringList{dir.path()} + names));
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString archive = dir.filePath(QStringLiteral("unsafe-%1.zip").arg(i));
+        EXPECT_EQ(FirmwareArchiveInspector::inspect(archive), ZipOutcome(ZipError::unsafeEntry))
+            << names[i].toStdString();
     }
 }
 
@@ -248,16 +253,16 @@ TEST_F(FirmwareArchiveInspectorTest, EndRecordMustCloseTheFile)
 {
     const QByteArray bare = ZipBuilder().build();
     ASSERT_EQ(bare.size(), 22);
-    const Outcome empty = FirmwareArchiveInspector::inspect(write(QStringLiteral("bare.zip"), bare));
+    const ZipOutcome empty = FirmwareArchiveInspector::inspect(write(QStringLiteral("bare.zip"), bare));
     ASSERT_TRUE(std::holds_alternative<FirmwareArchiveInventory>(empty));
     EXPECT_TRUE(std::get<FirmwareArchiveInventory>(empty).items.isEmpty());
     EXPECT_EQ(std::get<FirmwareArchiveInventory>(empty).archiveBytes, 22u);
 
     EXPECT_EQ(FirmwareArchiveInspector::inspect(write(QStringLiteral("appended.zip"), bare + "x")),
-              Outcome(Error::invalidZIP));
+              ZipOutcome(ZipError::invalidZIP));
     EXPECT_EQ(FirmwareArchiveInspector::inspect(write(QStringLiteral("short.zip"), bare.left(21))),
-              Outcome(Error::invalidZIP));
-    EXPECT_EQ(FirmwareArchiveInspector::inspect(dir.path()), Outcome(Error::notRegularFile));
+              ZipOutcome(ZipError::invalidZIP));
+    EXPECT_EQ(FirmwareArchiveInspector::inspect(dir.path()), ZipOutcome(ZipError::notRegularFile));
 
     // A signature inside the comment whose own comment length does not reach the end is skipped.
     ZipBuilder commented = oneEntry("a.bin");
@@ -275,21 +280,24 @@ TEST_F(FirmwareArchiveInspectorTest, HandMadeLayoutsAreJudgedByTheirFields)
     const struct {
         const char* what;
         std::function<void(ZipBuilder&)> bend;
-        Error expected;
+        ZipError expected;
     } cases[] = {
-        {"multi-disk", [](ZipBuilder& z) { z.thisDisk = 1; }, Error::unsupportedZIP},
-        {"0xFFFF entries", [](ZipBuilder& z) { z.totalOverride = 0xFFFF; }, Error::unsupportedZIP},
-        {"method 12", [](ZipBuilder& z) { z.entries[0].method = 12; }, Error::unsupportedZIP},
-        {"encrypted", [](ZipBuilder& z) { z.entries[0].flags = 1; }, Error::unsafeEntry},
-        {"not UTF-8", [](ZipBuilder& z) { z.entries[0].name = "caf\xE9"; }, Error::unsafeEntry},
-        {"0xFFFFFFFF size", [](ZipBuilder& z) { z.entries[0].centralCompressed = 0xFFFFFFFF; }, Error::invalidZIP},
-        {"0xFFFFFFFF offset", [](ZipBuilder& z) { z.entries[0].localOffset = 0xFFFFFFFF; }, Error::invalidZIP},
-        {"local name differs", [](ZipBuilder& z) { z.entries[0].localName = "b.bin"; }, Error::invalidZIP},
-        {"data into directory", [](ZipBuilder& z) { z.entries[0].centralCompressed = 5; }, Error::invalidZIP},
-        {"fewer records than stated", [](ZipBuilder& z) { z.totalOverride = 2; }, Error::invalidZIP},
+        {"multi-disk", [](ZipBuilder& z) { z.thisDisk = 1; }, ZipError::unsupportedZIP},
+        {"0xFFFF entries", [](ZipBuilder& z) { z.totalOverride = 0xFFFF; }, ZipError::unsupportedZIP},
+        {"method 12", [](ZipBuilder& z) { z.entries[0].method = 12; }, ZipError::unsupportedZIP},
+        {"encrypted", [](ZipBuilder& z) { z.entries[0].flags = 1; }, ZipError::unsafeEntry},
+        {"not UTF-8", [](ZipBuilder& z) { z.entries[0].name = "caf\xE9"; }, ZipError::unsafeEntry},
+        {"0xFFFFFFFF size", [](ZipBuilder& z) { z.entries[0].centralCompressed = 0xFFFFFFFF; },
+         ZipError::invalidZIP},
+        {"0xFFFFFFFF offset", [](ZipBuilder& z) { z.entries[0].localOffset = 0xFFFFFFFF; },
+         ZipError::invalidZIP},
+        {"local name differs", [](ZipBuilder& z) { z.entries[0].localName = "b.bin"; }, ZipError::invalidZIP},
+        {"data into directory", [](ZipBuilder& z) { z.entries[0].centralCompressed = 5; },
+         ZipError::invalidZIP},
+        {"fewer records than stated", [](ZipBuilder& z) { z.totalOverride = 2; }, ZipError::invalidZIP},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(with(c.bend), Outcome(c.expected)) << c.what;
+        EXPECT_EQ(with(c.bend), ZipOutcome(c.expected)) << c.what;
 
     // Bytes between the directory and the end record are allowed; a directory over 8 MiB is not.
     ZipBuilder gap = oneEntry("a.bin");
@@ -300,14 +308,14 @@ TEST_F(FirmwareArchiveInspectorTest, HandMadeLayoutsAreJudgedByTheirFields)
     large[13] = 0x00;
     large[14] = char(0x80); // directory of 8,388,609 bytes
     large[15] = 0x00;
-    EXPECT_EQ(readBytes(large), Outcome(Error::unsupportedZIP));
+    EXPECT_EQ(readBytes(large), ZipOutcome(ZipError::unsupportedZIP));
 }
 
 TEST_F(FirmwareArchiveInspectorTest, TooLargeIsKnownBeforeOpening)
 {
     const QString path = write(QStringLiteral("huge.zip"), {});
     ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), 4294967297LL), 0);
-    EXPECT_EQ(FirmwareArchiveInspector::inspect(path), Outcome(Error::fileTooLarge));
+    EXPECT_EQ(FirmwareArchiveInspector::inspect(path), ZipOutcome(ZipError::fileTooLarge));
 }
 
 } // namespace

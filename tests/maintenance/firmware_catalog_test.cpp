@@ -26,7 +26,8 @@ TEST(FirmwareCatalogTest, ListsTheFiveModelsInOrderWithOnlyTheX6100Digest)
 
     const FirmwareCatalogEntry x6100 = *FirmwareCatalog::entry(QStringLiteral("X6100"));
     EXPECT_EQ(x6100.expectedFilename, QStringLiteral("x6100udimg-251213001.zip"));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{64}$")).match(*x6100.publishedSHA256).hasMatch());
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^[0-9a-f]{64}$")).match(*x6100.publishedSHA256).hasMatch());
     EXPECT_EQ(FirmwareCatalog::checkedOn(), QStringLiteral("2026-10-10"));
 }
 
@@ -53,7 +54,8 @@ TEST(FirmwareCatalogTest, LinksArePresentWhereListedAndFileLinksCarryTheirKeys)
             EXPECT_TRUE(number) << link->toString().toStdString();
         }
     }
-    const bool fromIndex = FirmwareCatalog::entry(QStringLiteral("G90"))->sourceURL == FirmwareCatalog::indexURL();
+    const bool fromIndex =
+        FirmwareCatalog::entry(QStringLiteral("G90"))->sourceURL == FirmwareCatalog::indexURL();
     EXPECT_TRUE(fromIndex);
     EXPECT_NE(FirmwareCatalog::entry(QStringLiteral("X6100"))->sourceURL, FirmwareCatalog::indexURL());
 }

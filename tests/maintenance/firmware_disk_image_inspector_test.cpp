@@ -12,10 +12,10 @@ namespace velmo
 namespace
 {
 
-using Error = FirmwareDiskImageInspector::InspectionError;
-using Outcome = FirmwareDiskImageInspector::Outcome;
+using ImageError = FirmwareDiskImageInspector::InspectionError;
+using ImageOutcome = FirmwareDiskImageInspector::Outcome;
 
-struct Slot {
+struct TableSlot {
     std::uint8_t status = 0;
     std::uint8_t type = 0;
     std::uint32_t first = 0;
@@ -41,7 +41,7 @@ class DiskImage
         byte(sectorStart + 510, 0x55);
         byte(sectorStart + 511, 0xAA);
     }
-    void slot(int number, const Slot& s)
+    void slot(int number, const TableSlot& s)
     {
         const std::uint64_t at = 446 + static_cast<std::uint64_t>(number - 1) * 16;
         byte(at, s.status);
@@ -65,7 +65,7 @@ class FirmwareDiskImageInspectorTest : public ::testing::Test
 {
   protected:
     // An image of `sectors` sectors with the MBR signature and the given tableSlots.
-    Outcome inspect(std::uint64_t sectors, const std::vector<std::pair<int, Slot>>& tableSlots)
+    ImageOutcome inspect(std::uint64_t sectors, const std::vector<std::pair<int, TableSlot>>& tableSlots)
     {
         DiskImage image(dir.filePath(QStringLiteral("card.img")), sectors * 512);
         image.bootSignature(0);
@@ -88,7 +88,7 @@ TEST_F(FirmwareDiskImageInspectorTest, ListsAFatAndAnExtPartitionWithTheirMarker
     image.byte((8192ULL + 131072) * 512 + 1080, 0x53);
     image.byte((8192ULL + 131072) * 512 + 1081, 0xEF);
 
-    const Outcome outcome = FirmwareDiskImageInspector::inspect(image.path());
+    const ImageOutcome outcome = FirmwareDiskImageInspector::inspect(image.path());
     ASSERT_TRUE(std::holds_alternative<FirmwareDiskImageLayout>(outcome)) << outcome.index();
     const auto& layout = std::get<FirmwareDiskImageLayout>(outcome);
     EXPECT_EQ(layout.byteCount, sectors * 512);
@@ -97,10 +97,11 @@ TEST_F(FirmwareDiskImageInspectorTest, ListsAFatAndAnExtPartitionWithTheirMarker
               (FirmwareDiskPartition{1, 0x0C, 8192, 131072, true, FirmwarePartitionMarker::fatBootSector}));
     EXPECT_EQ(layout.partitions[0].typeLabel(), QStringLiteral("0x0C"));
     EXPECT_EQ(layout.partitions[0].byteCount(), 67108864u);
-    EXPECT_EQ(layout.partitions[1],
-              (FirmwareDiskPartition{2, 0x83, 8192 + 131072, 4096, false, FirmwarePartitionMarker::extSuperblock}));
+    EXPECT_EQ(layout.partitions[1], (FirmwareDiskPartition{2, 0x83, 8192 + 131072, 4096, false,
+                                                           FirmwarePartitionMarker::extSuperblock}));
     EXPECT_EQ(rawValue(layout.partitions[1].marker), QStringLiteral("ext superblock marker"));
-    EXPECT_EQ(firmwarePartitionMarker(QStringLiteral("FAT boot-sector marker")), FirmwarePartitionMarker::fatBootSector);
+    EXPECT_EQ(firmwarePartitionMarker(QStringLiteral("FAT boot-sector marker")),
+              FirmwarePartitionMarker::fatBootSector);
     EXPECT_FALSE(firmwarePartitionMarker(QStringLiteral("fat boot-sector marker")).has_value());
 }
 
@@ -108,47 +109,50 @@ TEST_F(FirmwareDiskImageInspectorTest, LengthAndSignature)
 {
     for (std::uint64_t bytes : {0ULL, 511ULL, 1000ULL}) {
         DiskImage image(dir.filePath(QStringLiteral("short.img")), bytes);
-        EXPECT_EQ(FirmwareDiskImageInspector::inspect(image.path()), Outcome(Error::invalidLength)) << bytes;
+        EXPECT_EQ(FirmwareDiskImageInspector::inspect(image.path()), ImageOutcome(ImageError::invalidLength))
+            << bytes;
     }
     DiskImage unsigned_(dir.filePath(QStringLiteral("blank.img")), 1024);
-    EXPECT_EQ(FirmwareDiskImageInspector::inspect(unsigned_.path()), Outcome(Error::missingMBR));
+    EXPECT_EQ(FirmwareDiskImageInspector::inspect(unsigned_.path()), ImageOutcome(ImageError::missingMBR));
     DiskImage over(dir.filePath(QStringLiteral("over.img")), 4294967296ULL + 512);
-    EXPECT_EQ(FirmwareDiskImageInspector::inspect(over.path()), Outcome(Error::fileTooLarge));
-    EXPECT_EQ(FirmwareDiskImageInspector::inspect(dir.path()), Outcome(Error::notRegularFile));
+    EXPECT_EQ(FirmwareDiskImageInspector::inspect(over.path()), ImageOutcome(ImageError::fileTooLarge));
+    EXPECT_EQ(FirmwareDiskImageInspector::inspect(dir.path()), ImageOutcome(ImageError::notRegularFile));
 }
 
 TEST_F(FirmwareDiskImageInspectorTest, AFourGibibyteImageIsInspected)
 {
-    const Outcome outcome = inspect(8388608, {{1, {0x80, 0x0C, 2048, 8388608 - 2048}}});
+    const ImageOutcome outcome = inspect(8388608, {{1, {0x80, 0x0C, 2048, 8388608 - 2048}}});
     ASSERT_TRUE(std::holds_alternative<FirmwareDiskImageLayout>(outcome));
-    EXPECT_EQ(std::get<FirmwareDiskImageLayout>(outcome).partitions[0].marker, FirmwarePartitionMarker::unrecognized);
+    EXPECT_EQ(std::get<FirmwareDiskImageLayout>(outcome).partitions[0].marker,
+              FirmwarePartitionMarker::unrecognized);
 }
 
 TEST_F(FirmwareDiskImageInspectorTest, PartitionTableRules)
 {
     const struct {
         const char* what;
-        std::vector<std::pair<int, Slot>> tableSlots;
-        std::optional<Error> expected; // nothing: listed
+        std::vector<std::pair<int, TableSlot>> tableSlots;
+        std::optional<ImageError> expected; // nothing: listed
     } cases[] = {
-        {"four empty tableSlots", {}, Error::invalidPartition},
+        {"four empty tableSlots", {}, ImageError::invalidPartition},
         {"empty slot marked active", {{1, {0x80, 0, 0, 0}}, {2, {0, 0x83, 10, 10}}}, std::nullopt},
-        {"status 0x01", {{1, {0x01, 0x83, 10, 10}}}, Error::invalidPartition},
-        {"type 0 with a count", {{1, {0, 0, 0, 5}}, {2, {0, 0x83, 10, 10}}}, Error::invalidPartition},
+        {"status 0x01", {{1, {0x01, 0x83, 10, 10}}}, ImageError::invalidPartition},
+        {"type 0 with a count", {{1, {0, 0, 0, 5}}, {2, {0, 0x83, 10, 10}}}, ImageError::invalidPartition},
         {"ends at the last sector", {{1, {0, 0x83, 10, 90}}}, std::nullopt},
-        {"one sector past the end", {{1, {0, 0x83, 10, 91}}}, Error::invalidPartition},
-        {"first sector 0", {{1, {0, 0x83, 0, 10}}}, Error::invalidPartition},
-        {"shared sector", {{1, {0, 0x83, 10, 10}}, {2, {0, 0x83, 19, 10}}}, Error::invalidPartition},
+        {"one sector past the end", {{1, {0, 0x83, 10, 91}}}, ImageError::invalidPartition},
+        {"first sector 0", {{1, {0, 0x83, 0, 10}}}, ImageError::invalidPartition},
+        {"shared sector", {{1, {0, 0x83, 10, 10}}, {2, {0, 0x83, 19, 10}}}, ImageError::invalidPartition},
         {"adjacent", {{1, {0, 0x83, 10, 10}}, {2, {0, 0x83, 20, 10}}}, std::nullopt},
-        {"GPT protective", {{1, {0, 0xEE, 1, 99}}}, Error::unsupportedGPT},
-        {"GPT protective past the end", {{1, {0, 0xEE, 1, 100}}}, Error::invalidPartition},
+        {"GPT protective", {{1, {0, 0xEE, 1, 99}}}, ImageError::unsupportedGPT},
+        {"GPT protective past the end", {{1, {0, 0xEE, 1, 100}}}, ImageError::invalidPartition},
     };
     for (const auto& c : cases) {
-        const Outcome outcome = inspect(100, c.tableSlots);
+        const ImageOutcome outcome = inspect(100, c.tableSlots);
         if (c.expected)
-            EXPECT_EQ(outcome, Outcome(*c.expected)) << c.what;
+            EXPECT_EQ(outcome, ImageOutcome(*c.expected)) << c.what;
         else
-            EXPECT_TRUE(std::holds_alternative<FirmwareDiskImageLayout>(outcome)) << c.what << " " << outcome.index();
+            EXPECT_TRUE(std::holds_alternative<FirmwareDiskImageLayout>(outcome))
+                << c.what << " " << outcome.index();
     }
 }
 

@@ -16,8 +16,8 @@ namespace velmo
 namespace
 {
 
-using Error = FirmwareFileVerifier::VerificationError;
-using Progress = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
+using VerifierError = FirmwareFileVerifier::VerificationError;
+using ProgressReports = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
 
 class FirmwareFileVerifierTest : public ::testing::Test
 {
@@ -48,7 +48,7 @@ class FirmwareFileVerifierTest : public ::testing::Test
 
     QTemporaryDir dir;
     FirmwareVerificationCancellation cancellation;
-    Progress progress;
+    ProgressReports progress;
     std::function<void()> onProgress;
 };
 
@@ -66,7 +66,7 @@ TEST_F(FirmwareFileVerifierTest, HashesAgainstTheX6100Listing)
     EXPECT_FALSE(result.filenameMatches);
     EXPECT_FALSE(result.checksumMatches());
     EXPECT_FALSE(result.matchesListing());
-    EXPECT_EQ(progress, (Progress{{3, 3}}));
+    EXPECT_EQ(progress, (ProgressReports{{3, 3}}));
 }
 
 TEST_F(FirmwareFileVerifierTest, UpperCaseDigestMatchesButFilenameCaseCounts)
@@ -98,11 +98,11 @@ TEST_F(FirmwareFileVerifierTest, ReportsProgressEverySixteenMebibytesAndAtTheEnd
 {
     const std::uint64_t mib = 1048576;
     verify(write(QStringLiteral("forty.zip"), QByteArray(static_cast<qsizetype>(40 * mib), 'x')));
-    EXPECT_EQ(progress, (Progress{{16 * mib, 40 * mib}, {32 * mib, 40 * mib}, {40 * mib, 40 * mib}}));
+    EXPECT_EQ(progress, (ProgressReports{{16 * mib, 40 * mib}, {32 * mib, 40 * mib}, {40 * mib, 40 * mib}}));
 
     progress.clear();
     verify(write(QStringLiteral("sixteen.zip"), QByteArray(static_cast<qsizetype>(16 * mib), 'x')));
-    EXPECT_EQ(progress, (Progress{{16 * mib, 16 * mib}}));
+    EXPECT_EQ(progress, (ProgressReports{{16 * mib, 16 * mib}}));
 }
 
 TEST_F(FirmwareFileVerifierTest, RefusesWhatIsNotAStableRegularFileOfTheRightSize)
@@ -112,17 +112,21 @@ TEST_F(FirmwareFileVerifierTest, RefusesWhatIsNotAStableRegularFileOfTheRightSiz
     ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()), 0);
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder")));
 
-    EXPECT_EQ(verify(write(QStringLiteral("empty.zip"), {})), FirmwareFileVerifier::Outcome(Error::emptyFile));
-    EXPECT_EQ(verify(link), FirmwareFileVerifier::Outcome(Error::notRegularFile));
-    EXPECT_EQ(verify(dir.filePath(QStringLiteral("folder"))), FirmwareFileVerifier::Outcome(Error::notRegularFile));
-    EXPECT_EQ(verify(dir.filePath(QStringLiteral("missing.zip"))), FirmwareFileVerifier::Outcome(PlatformError{ENOENT}));
+    EXPECT_EQ(verify(write(QStringLiteral("empty.zip"), {})),
+              FirmwareFileVerifier::Outcome(VerifierError::emptyFile));
+    EXPECT_EQ(verify(link), FirmwareFileVerifier::Outcome(VerifierError::notRegularFile));
+    EXPECT_EQ(verify(dir.filePath(QStringLiteral("folder"))),
+              FirmwareFileVerifier::Outcome(VerifierError::notRegularFile));
+    EXPECT_EQ(verify(dir.filePath(QStringLiteral("missing.zip"))),
+              FirmwareFileVerifier::Outcome(PlatformError{ENOENT}));
     // Too large is known from the size alone: the sparse file is never read.
     EXPECT_EQ(verify(sparse(QStringLiteral("huge.img"), 4294967297ULL)),
-              FirmwareFileVerifier::Outcome(Error::fileTooLarge));
+              FirmwareFileVerifier::Outcome(VerifierError::fileTooLarge));
     EXPECT_TRUE(progress.empty());
     // Every listing but the X6100 is refused before the file is looked at.
-    EXPECT_EQ(verify(dir.filePath(QStringLiteral("missing.zip")), *FirmwareCatalog::entry(QStringLiteral("G90"))),
-              FirmwareFileVerifier::Outcome(Error::noPublisherChecksum));
+    EXPECT_EQ(
+        verify(dir.filePath(QStringLiteral("missing.zip")), *FirmwareCatalog::entry(QStringLiteral("G90"))),
+        FirmwareFileVerifier::Outcome(VerifierError::noPublisherChecksum));
 }
 
 TEST_F(FirmwareFileVerifierTest, AcceptsExactlyFourGibibytes)
@@ -130,19 +134,19 @@ TEST_F(FirmwareFileVerifierTest, AcceptsExactlyFourGibibytes)
     // Stopped at the first report: the size passed and the read began.
     onProgress = [this] { cancellation.cancel(); };
     EXPECT_EQ(verify(sparse(QStringLiteral("limit.img"), 4294967296ULL)),
-              FirmwareFileVerifier::Outcome(Error::cancelled));
-    EXPECT_EQ(progress, (Progress{{16777216, 4294967296ULL}}));
+              FirmwareFileVerifier::Outcome(VerifierError::cancelled));
+    EXPECT_EQ(progress, (ProgressReports{{16777216, 4294967296ULL}}));
 }
 
 TEST_F(FirmwareFileVerifierTest, StopsBeforeOrDuringTheHashWithoutResult)
 {
     const QString path = write(QStringLiteral("forty.zip"), QByteArray(40 * 1048576, 'x'));
     onProgress = [this] { cancellation.cancel(); };
-    EXPECT_EQ(verify(path), FirmwareFileVerifier::Outcome(Error::cancelled));
+    EXPECT_EQ(verify(path), FirmwareFileVerifier::Outcome(VerifierError::cancelled));
     EXPECT_EQ(progress.size(), 1u);
 
     progress.clear();
-    EXPECT_EQ(verify(path), FirmwareFileVerifier::Outcome(Error::cancelled));
+    EXPECT_EQ(verify(path), FirmwareFileVerifier::Outcome(VerifierError::cancelled));
     EXPECT_TRUE(progress.empty());
 }
 
@@ -154,7 +158,7 @@ TEST_F(FirmwareFileVerifierTest, AFileGrowingDuringTheReadHasChanged)
         ASSERT_TRUE(file.open(QIODevice::Append));
         file.write(QByteArray(1048576, 'y'));
     };
-    EXPECT_EQ(verify(path), FirmwareFileVerifier::Outcome(Error::fileChanged));
+    EXPECT_EQ(verify(path), FirmwareFileVerifier::Outcome(VerifierError::fileChanged));
 }
 
 std::optional<LocalFileMismatch> mismatchOf(const LocalFile::Opened& opened)

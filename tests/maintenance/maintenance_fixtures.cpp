@@ -8,11 +8,11 @@
 #include <arpa/inet.h>
 #include <csignal>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -90,7 +90,8 @@ bool runProgram(const QString& program, const QStringList& arguments, const QByt
 
 bool runPython(const QString& script, const QStringList& arguments)
 {
-    return runProgram(QStringLiteral("python3"), QStringList{QStringLiteral("-")} + arguments, script.toUtf8());
+    return runProgram(QStringLiteral("python3"), QStringList{QStringLiteral("-")} + arguments,
+                      script.toUtf8());
 }
 
 bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit)
@@ -111,8 +112,8 @@ LoopbackSSHD::LoopbackSSHD(std::uint16_t port) : port_(port == 0 ? freeLoopbackP
     ::mkdir("/run/sshd", 0755); // privilege separation folder, needed when run as root
     const QString key = dir_.filePath(QStringLiteral("hostkey"));
     if (!runProgram(QStringLiteral("ssh-keygen"),
-                    {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("ed25519"), QStringLiteral("-N"),
-                     QString(), QStringLiteral("-f"), key}))
+                    {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("ed25519"),
+                     QStringLiteral("-N"), QString(), QStringLiteral("-f"), key}))
         return;
     const QString config = dir_.filePath(QStringLiteral("sshd_config"));
     QFile file(config);
@@ -172,7 +173,8 @@ ScriptedPeer::ScriptedPeer(std::vector<Piece> pieces, std::chrono::milliseconds 
     listener_ = boundLoopbackSocket(0);
     ::listen(listener_, 1);
     port_ = portOf(listener_);
-    thread_ = std::thread([this, pieces = std::move(pieces), holdFor]() mutable { serve(std::move(pieces), holdFor); });
+    thread_ = std::thread(
+        [this, pieces = std::move(pieces), holdFor]() mutable { serve(std::move(pieces), holdFor); });
 }
 
 ScriptedPeer::~ScriptedPeer()

@@ -57,7 +57,8 @@ class ScriptedPeer
         QByteArray bytes;
         std::chrono::milliseconds pauseBefore{0};
     };
-    explicit ScriptedPeer(std::vector<Piece> pieces, std::chrono::milliseconds holdFor = std::chrono::seconds(5));
+    explicit ScriptedPeer(std::vector<Piece> pieces,
+                          std::chrono::milliseconds holdFor = std::chrono::seconds(5));
     ~ScriptedPeer();
     std::uint16_t port() const { return port_; }
     // Waits for the session to end; the bytes the client sent.
