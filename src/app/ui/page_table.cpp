@@ -9,8 +9,10 @@
 #include "maintenance/ui/firmware_library_page.h"
 #include "maintenance/ui/network_check_page.h"
 #include "maintenance/ui/radio_screen_page.h"
+#include "live/ui/live_receive_cards.h"
 #include "operating/ui/cycle_workspace_card.h"
 #include "operating/ui/hunt_panel.h"
+#include "operating/ui/operating_message_actions.h"
 #include "operating/ui/reply_panel.h"
 #include "recording/ui/digital_page.h"
 #include "station/ui/station_page.h"
@@ -37,6 +39,39 @@ class PlannedPage : public Page
         layout->addWidget(plannedPage(page));
     }
 };
+
+// The FT8 / FT4 page as an operating position: the live receive cards, the decoded-cycle workspace, the hunt
+// and reply panels, all over the window's operating state. The logbook actions of the message rows reach the
+// Logbook once it is part of the window.
+Page* makeDigitalPage(PageContext& context, QWidget* parent)
+{
+    WindowModel& model = context.model;
+    DigitalRecordingWorkbench& recording = model.recording;
+    const CycleMessageActions rowActions =
+        operatingMessageActions(model.operating, [&recording](double hz) { recording.setReceiveAudioHz(hz); });
+    auto* live = new LiveReceiveCards(model.live, model.clockCheck, model.audioCard,
+                                      recording.state.selectedReceiveAudioHz, rowActions);
+    auto* workspace = new CycleWorkspaceCard(recording, model.operating);
+    auto* hunt = new HuntPanel(model.operating);
+    auto* reply = new ReplyPanel(model.operating);
+    DigitalPageCards cards;
+    cards.workspace = workspace;
+    cards.livePanel = live->livePanel();
+    cards.livePanelAbove = [live] { return live->livePanelAbove(); };
+    cards.beforeWAVInspection = {card(hunt), card(reply), live->timingCard(), live->audioCard()};
+    cards.refresh = [live, workspace, hunt, reply] {
+        live->refresh();
+        workspace->refresh();
+        hunt->refresh();
+        reply->refresh();
+    };
+    cards.leave = [live] { live->pageLeft(); };
+    auto* page = new DigitalPage(recording, std::move(cards), parent);
+    live->setParent(page);
+    // The live panel moves the Rx cursor in the shared field itself; the whole page follows it.
+    QObject::connect(live, &LiveReceiveCards::receiveAudioHzChanged, page, &DigitalPage::refresh);
+    return page;
+}
 
 } // namespace
 
@@ -70,18 +105,8 @@ Page* makePage(AppPage page, PageContext& context, QWidget* parent)
         return new CATStudioPage(context.model.cat, parent);
     case AppPage::help:
         return new HelpPage(context.model.defaults(), parent);
-    case AppPage::digital: {
-        WindowModel& model = context.model;
-        DigitalPagePanels panels;
-        panels.workspace = new CycleWorkspaceCard(model.recording, model.operating);
-        panels.hunt = new HuntPanel(model.operating);
-        panels.reply = new ReplyPanel(model.operating);
-        panels.liveFirst = [&model] {
-            return (model.receiveAudioMonitor && model.receiveAudioMonitor->isLiveCycleCapture()) ||
-                   !model.recording.state.wavURL;
-        };
-        return new DigitalPage(model.recording, std::move(panels), parent);
-    }
+    case AppPage::digital:
+        return makeDigitalPage(context, parent);
     case AppPage::dx: {
         // The Logbook's loaded contacts, its look-up and its draft entry join here once the Logbook
         // page is in the window; until then the spots show as new calls and the row buttons do nothing.

@@ -52,9 +52,15 @@ class WAVWaterfallView : public QWidget
     explicit WAVWaterfallView(QWidget* parent = nullptr);
     void setContent(std::optional<WAVWaterfall> waterfall, double selectedFrequencyHz,
                     std::vector<WaterfallDecodeMarker> markers);
+    const std::optional<WAVWaterfall>& waterfall() const { return waterfall_; }
+
+  signals:
+    // A click or drag ended at x (view coordinates, possibly outside) on a view of the given width.
+    void released(double x, double width);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
   private:
     std::optional<WAVWaterfall> waterfall_;

@@ -6,29 +6,27 @@
 #include "support/ui/page_frame.h"
 
 #include <QVBoxLayout>
-#include <algorithm>
 
 namespace velmo
 {
 
-DigitalPage::DigitalPage(DigitalRecordingWorkbench& workbench, DigitalPagePanels panels, QWidget* parent)
-    : Page(parent), workbench_(workbench), panels_(std::move(panels)), ft8_(workbench), ft4_(workbench)
+DigitalPage::DigitalPage(DigitalRecordingWorkbench& workbench, DigitalPageCards cards, QWidget* parent)
+    : Page(parent), workbench_(workbench), cards_(std::move(cards)), ft8_(workbench), ft4_(workbench)
 {
-    auto* layout = layout_ = new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout(this);
+    layout_ = layout;
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(18);
     layout->addWidget(
         notice("Digital receive",
                "Choose a Mac audio input and press Start live receive for receive-only FT8/FT4 cycles, "
                "or open a local WAV. Neither action controls or transmits on the radio."));
-    if (panels_.live)
-        layout->addWidget(panels_.live);
-    if (panels_.workspace)
-        layout->addWidget(workspaceCard_ = card(panels_.workspace));
-    if (panels_.hunt)
-        layout->addWidget(card(panels_.hunt));
-    if (panels_.reply)
-        layout->addWidget(card(panels_.reply));
+    if (cards_.workspace)
+        layout->addWidget(workspaceCard_ = card(cards_.workspace));
+    if (cards_.livePanel)
+        layout->addWidget(cards_.livePanel);
+    for (QWidget* card : cards_.beforeWAVInspection)
+        layout->addWidget(card);
     analysis_ = new WAVAnalysisPanel(workbench_);
     layout->addWidget(card(analysis_));
     QVBoxLayout* body = analysis_->body();
@@ -52,28 +50,23 @@ DigitalPage::DigitalPage(DigitalRecordingWorkbench& workbench, DigitalPagePanels
     refresh();
 }
 
-void DigitalPage::orderReceivePanels()
+void DigitalPage::placeLivePanel()
 {
-    if (!panels_.live || !workspaceCard_)
+    if (!cards_.livePanel || !workspaceCard_)
         return;
-    const bool liveFirst = !panels_.liveFirst || panels_.liveFirst();
-    const int live = layout_->indexOf(panels_.live);
+    const bool above = cards_.livePanelAbove && cards_.livePanelAbove();
+    if ((layout_->indexOf(cards_.livePanel) < layout_->indexOf(workspaceCard_)) == above)
+        return;
+    layout_->removeWidget(cards_.livePanel);
     const int workspace = layout_->indexOf(workspaceCard_);
-    if ((live < workspace) == liveFirst)
-        return;
-    // Swap the two places.
-    const int first = std::min(live, workspace);
-    QWidget* later = liveFirst ? static_cast<QWidget*>(panels_.live) : workspaceCard_;
-    layout_->removeWidget(later);
-    layout_->insertWidget(first, later);
+    layout_->insertWidget(above ? workspace : workspace + 1, cards_.livePanel);
 }
 
 void DigitalPage::refresh()
 {
-    orderReceivePanels();
-    for (Page* panel : {panels_.live, panels_.workspace, panels_.hunt, panels_.reply})
-        if (panel)
-            panel->refresh();
+    placeLivePanel();
+    if (cards_.refresh)
+        cards_.refresh();
     analysis_->refresh();
     if (!workbench_.state.wavSummary)
         return;
@@ -84,6 +77,8 @@ void DigitalPage::refresh()
 void DigitalPage::disappeared()
 {
     workbench_.leavePage();
+    if (cards_.leave)
+        cards_.leave();
 }
 
 } // namespace velmo

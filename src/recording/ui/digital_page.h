@@ -4,10 +4,9 @@
 #include "recording/ui/mode_cards.h"
 #include "support/ui/page.h"
 
+#include <QVBoxLayout>
 #include <functional>
-
-class QFrame;
-class QVBoxLayout;
+#include <vector>
 
 namespace velmo
 {
@@ -15,36 +14,38 @@ namespace velmo
 class DigitalRecordingWorkbench;
 class WAVAnalysisPanel;
 
-// The operating panels the window puts on the FT8 / FT4 page; each redraws with the page and any may be
-// absent. The two receive panels draw their own cards; the page frames the hunt and reply panels.
-struct DigitalPagePanels {
-    Page* live = nullptr;      // live receive
-    Page* workspace = nullptr; // decoded-cycle workspace of the WAV file
-    Page* hunt = nullptr;
-    Page* reply = nullptr;
-    // True while live capture is on or no WAV file is chosen: the live panel then stands first.
-    std::function<bool()> liveFirst;
+// Cards of other subsystems that the page frame places: the live receive panel beside the decoded-cycle
+// workspace, then the cards that come before the local WAV inspection (operating panels, the timing card,
+// the audio card), in order.
+struct DigitalPageCards {
+    // The decoded-cycle workspace of the WAV file; the page frames it as a card.
+    QWidget* workspace = nullptr;
+    QWidget* livePanel = nullptr;
+    // True: the live panel goes above the workspace (while cycles are captured), else below it.
+    std::function<bool()> livePanelAbove;
+    std::vector<QWidget*> beforeWAVInspection;
+    // The page's redraw and leave handlers of those cards.
+    std::function<void()> refresh;
+    std::function<void()> leave;
 };
 
-// The "FT8 / FT4" page: the header notice, the receive panels, the hunt and reply panels, then the local
-// WAV workbench with the cards of each mode. It renders from the workbench's state; leaving it runs the
-// workbench's leave handler.
+// The "FT8 / FT4" page: the header notice, the two receive panels, the other subsystems' cards and the
+// local WAV workbench with the cards of each mode. It renders from the workbench's state; leaving it runs the workbench's leave handler.
 class DigitalPage : public Page
 {
     Q_OBJECT
   public:
-    explicit DigitalPage(DigitalRecordingWorkbench& workbench, DigitalPagePanels panels = {},
-                         QWidget* parent = nullptr);
+    DigitalPage(DigitalRecordingWorkbench& workbench, DigitalPageCards cards = {}, QWidget* parent = nullptr);
     void refresh() override;
     void disappeared() override;
 
   private:
-    void orderReceivePanels();
+    void placeLivePanel();
 
     DigitalRecordingWorkbench& workbench_;
-    DigitalPagePanels panels_;
+    DigitalPageCards cards_;
     QVBoxLayout* layout_;
-    QFrame* workspaceCard_ = nullptr;
+    QWidget* workspaceCard_ = nullptr;
     WAVAnalysisPanel* analysis_;
     ModeCards<FT8RecordingMode> ft8_;
     ModeCards<FT4RecordingMode> ft4_;
