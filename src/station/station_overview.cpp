@@ -1,7 +1,7 @@
 #include "station/station_overview.h"
 
 #include "cat/civ_codec.h"
-#include "station/catalogue/radio_model.h"
+#include "cat/radio_model.h"
 
 namespace velmo
 {

@@ -7,6 +7,13 @@ namespace velmo::detail
 
 DeliveryChannel::DeliveryChannel(QObject* context) : context_(context) {}
 
+// The watch ends with the channel rather than with its first delivery, so a channel that posts several
+// times still learns of the context's destruction.
+DeliveryChannel::~DeliveryChannel()
+{
+    QObject::disconnect(destroyedConnection_);
+}
+
 void DeliveryChannel::watch()
 {
     // Direct connection: runs in the destroying thread while a worker may be posting.
@@ -27,11 +34,23 @@ void DeliveryChannel::post(std::function<void()> delivery)
     auto self = shared_from_this();
     QMetaObject::invokeMethod(
         context_,
-        [self, delivery = std::move(delivery)] {
-            QObject::disconnect(self->destroyedConnection_);
-            delivery();
-        },
+        [self, delivery = std::move(delivery)] { delivery(); },
         Qt::QueuedConnection);
 }
 
 } // namespace velmo::detail
+
+namespace velmo
+{
+
+GuiDelivery::GuiDelivery(QObject* context) : channel_(std::make_shared<detail::DeliveryChannel>(context))
+{
+    channel_->watch();
+}
+
+void GuiDelivery::post(std::function<void()> delivery) const
+{
+    channel_->post(std::move(delivery));
+}
+
+} // namespace velmo

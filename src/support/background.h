@@ -18,6 +18,7 @@ class DeliveryChannel : public std::enable_shared_from_this<DeliveryChannel>
 {
   public:
     explicit DeliveryChannel(QObject* context);
+    ~DeliveryChannel();
     void watch();
     void post(std::function<void()> delivery);
 
@@ -27,6 +28,18 @@ class DeliveryChannel : public std::enable_shared_from_this<DeliveryChannel>
     QMetaObject::Connection destroyedConnection_;
 };
 } // namespace detail
+
+// Hands any number of deliveries from worker threads to the thread of `context`, in order, and drops them
+// once `context` is gone. Copies share one channel, so a progress callback can be copied into the work.
+class GuiDelivery
+{
+  public:
+    explicit GuiDelivery(QObject* context);
+    void post(std::function<void()> delivery) const;
+
+  private:
+    std::shared_ptr<detail::DeliveryChannel> channel_;
+};
 
 // Runs `work` on the global thread pool and then `deliver(result)` on the thread of `context` (the GUI
 // thread for widgets). Nothing is delivered when `context` is gone by then. Stale results are the

@@ -1,5 +1,5 @@
 #include "cat/cat_hardware_safety_policy.h"
-#include "qt_printers.h"
+#include "common/qt_printers.h"
 
 #include <gtest/gtest.h>
 

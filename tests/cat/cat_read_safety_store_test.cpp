@@ -1,5 +1,5 @@
 #include "cat/cat_read_safety_store.h"
-#include "qt_printers.h"
+#include "common/qt_printers.h"
 #include "support/user_defaults.h"
 
 #include <QTemporaryDir>

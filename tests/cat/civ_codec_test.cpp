@@ -1,5 +1,5 @@
 #include "cat/civ_codec.h"
-#include "qt_printers.h"
+#include "common/qt_printers.h"
 
 #include <gtest/gtest.h>
 

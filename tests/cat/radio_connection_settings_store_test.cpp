@@ -1,5 +1,5 @@
 #include "cat/radio_connection_settings_store.h"
-#include "qt_printers.h"
+#include "common/qt_printers.h"
 #include "support/user_defaults.h"
 
 #include <QFile>

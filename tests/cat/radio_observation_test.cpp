@@ -1,6 +1,6 @@
 #include "cat/operator_radio_notes.h"
 #include "cat/radio_observation.h"
-#include "qt_printers.h"
+#include "common/qt_printers.h"
 
 #include <gtest/gtest.h>
 

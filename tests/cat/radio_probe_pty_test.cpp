@@ -2,7 +2,7 @@
 #include "cat/civ_codec.h"
 #include "cat/radio_probe.h"
 #include "civ_radio_simulator.h"
-#include "qt_printers.h"
+#include "common/qt_printers.h"
 
 #include <fcntl.h>
 #include <future>
@@ -23,7 +23,7 @@ using Reply = CIVRadioSimulator::Reply;
 const CIVFrame kIdentityQuery{0x88, 0xE0, 0x1D, {0x19}};
 const CIVFrame kIdentityReply{0xE0, 0x88, 0x1D, {0x19, 0x00, 0x90}};
 
-CIVBytes hex(const char* text)
+CIVBytes probeHex(const char* text)
 {
     return CIVCodec::parseHex(QString::fromLatin1(text)).value();
 }
@@ -141,7 +141,7 @@ TEST_F(RadioProbeOverPty, IdentityOfTheG90MatchesAndTheEchoIsIgnored)
                                  "need operator confirmation.");
     EXPECT_EQ(events_, (std::vector{ProbeTraceEvent::sent(kIdentityQuery),
                                     ProbeTraceEvent::received(kIdentityReply)}));
-    EXPECT_EQ(queriesOf(*radio_), std::vector<CIVBytes>{hex("1D 19")});
+    EXPECT_EQ(queriesOf(*radio_), std::vector<CIVBytes>{probeHex("1D 19")});
     EXPECT_EQ(exclusiveDuringProbe, 1);
 }
 
@@ -161,8 +161,8 @@ TEST_F(RadioProbeOverPty, StatusReadReportsFrequencyModeAndEveryOptionalRead)
               "CI-V ID 0x0090 matches the G90 profile. 14074000 Hz · USB. Physical model and "
               "firmware still need operator confirmation.");
     // Only the read queries, in their fixed order, ever reach the radio.
-    EXPECT_EQ(queriesOf(*radio_), (std::vector<CIVBytes>{hex("1D 19"), hex("03"), hex("04"), hex("1C 00"),
-                                                         hex("15 02"), hex("15 15")}));
+    EXPECT_EQ(queriesOf(*radio_), (std::vector<CIVBytes>{probeHex("1D 19"), probeHex("03"), probeHex("04"), probeHex("1C 00"),
+                                                         probeHex("15 02"), probeHex("15 15")}));
     EXPECT_EQ(events_.size(), 12u);
 }
 
@@ -175,7 +175,7 @@ TEST_F(RadioProbeOverPty, StatusReadWithoutOptionalReadsAsksFrequencyAndModeOnly
     EXPECT_EQ(result.frequencyHz, 14'074'000);
     EXPECT_EQ(result.trxStatusCode, std::nullopt);
     EXPECT_EQ(result.sMeterRaw, std::nullopt);
-    EXPECT_EQ(queriesOf(*radio_), (std::vector<CIVBytes>{hex("1D 19"), hex("03"), hex("04")}));
+    EXPECT_EQ(queriesOf(*radio_), (std::vector<CIVBytes>{probeHex("1D 19"), probeHex("03"), probeHex("04")}));
 }
 
 TEST_F(RadioProbeOverPty, ARadioWithAnotherIDIsAskedNothingMore)
@@ -189,7 +189,7 @@ TEST_F(RadioProbeOverPty, ARadioWithAnotherIDIsAskedNothingMore)
     EXPECT_EQ(result.modeCode, std::nullopt);
     EXPECT_EQ(result.summary(),
               "CI-V ID 0x0106 does not match the selected G90 profile. No radio session was established.");
-    EXPECT_EQ(queriesOf(*radio_), std::vector<CIVBytes>{hex("1D 19")});
+    EXPECT_EQ(queriesOf(*radio_), std::vector<CIVBytes>{probeHex("1D 19")});
 }
 
 TEST_F(RadioProbeOverPty, FailedOptionalReadsBecomeNotesAndTheProbeGoesOn)
@@ -201,18 +201,18 @@ TEST_F(RadioProbeOverPty, FailedOptionalReadsBecomeNotesAndTheProbeGoesOn)
     };
     const Case cases[] = {
         {"T/RX refused",
-         [](auto& radio) { radio.setReply(hex("1C"), Reply::refuse); },
+         [](auto& radio) { radio.setReply(probeHex("1C"), Reply::refuse); },
          {"T/RX status: The radio rejected a CI-V query."}},
         {"T/RX reply of the wrong length",
-         [](auto& radio) { radio.setRawReply(hex("1C"), hex("FE FE E0 88 1C 00 00 00 FD")); },
+         [](auto& radio) { radio.setRawReply(probeHex("1C"), probeHex("FE FE E0 88 1C 00 00 00 FD")); },
          {"T/RX status: invalid reply"}},
         {"S-meter out of range",
-         [](auto& radio) { radio.setRawReply(hex("15 02"), hex("FE FE E0 88 15 02 02 56 FD")); },
+         [](auto& radio) { radio.setRawReply(probeHex("15 02"), probeHex("FE FE E0 88 15 02 02 56 FD")); },
          {"S-meter: invalid or out-of-range BCD reply"}},
         {"voltage meter silent, S-meter refused",
          [](auto& radio) {
-             radio.setReply(hex("15 15"), Reply::silent);
-             radio.setReply(hex("15 02"), Reply::refuse);
+             radio.setReply(probeHex("15 15"), Reply::silent);
+             radio.setReply(probeHex("15 02"), Reply::refuse);
          },
          {"S-meter: The radio rejected a CI-V query.", "voltage meter: No matching CI-V reply arrived before "
                                                        "the timeout. Check the address, speed, cable and "
@@ -243,16 +243,16 @@ TEST_F(RadioProbeOverPty, RepliesTheIdentityStepAcceptsOrRefuses)
     };
     const Case cases[] = {
         {"garbage and a cut-off frame first",
-         [](auto& r) { r.setReply(hex("1D"), Reply::garbageThenAnswer); }, matched},
-        {"reply one byte at a time", [](auto& r) { r.setReply(hex("1D"), Reply::split); }, matched},
-        {"silent radio", [](auto& r) { r.setReply(hex("1D"), Reply::silent); },
+         [](auto& r) { r.setReply(probeHex("1D"), Reply::garbageThenAnswer); }, matched},
+        {"reply one byte at a time", [](auto& r) { r.setReply(probeHex("1D"), Reply::split); }, matched},
+        {"silent radio", [](auto& r) { r.setReply(probeHex("1D"), Reply::silent); },
          RadioProbeError::of(Kind::timeout)},
-        {"reply from another address", [](auto& r) { r.setReply(hex("1D"), Reply::fromOtherAddress); },
+        {"reply from another address", [](auto& r) { r.setReply(probeHex("1D"), Reply::fromOtherAddress); },
          RadioProbeError::of(Kind::timeout)},
-        {"NG", [](auto& r) { r.setReply(hex("1D"), Reply::refuse); }, RadioProbeError::of(Kind::rejected)},
-        {"one ID byte", [](auto& r) { r.setRawReply(hex("1D"), hex("FE FE E0 88 1D 19 00 FD")); },
+        {"NG", [](auto& r) { r.setReply(probeHex("1D"), Reply::refuse); }, RadioProbeError::of(Kind::rejected)},
+        {"one ID byte", [](auto& r) { r.setRawReply(probeHex("1D"), probeHex("FE FE E0 88 1D 19 00 FD")); },
          RadioProbeError::invalidResponse("radio-ID payload must contain subcommand 19 and two ID bytes")},
-        {"another sub-command", [](auto& r) { r.setRawReply(hex("1D"), hex("FE FE E0 88 1D 18 00 90 FD")); },
+        {"another sub-command", [](auto& r) { r.setRawReply(probeHex("1D"), probeHex("FE FE E0 88 1D 18 00 90 FD")); },
          RadioProbeError::of(Kind::timeout)},
     };
     for (const auto& c : cases) {
@@ -280,11 +280,11 @@ TEST_F(RadioProbeOverPty, RequiredStatusReadsEndTheProbe)
     };
     const Case cases[] = {
         {"frequency not BCD",
-         [](auto& r) { r.setRawReply(hex("03"), hex("FE FE E0 88 03 0A 40 07 14 00 FD")); },
+         [](auto& r) { r.setRawReply(probeHex("03"), probeHex("FE FE E0 88 03 0A 40 07 14 00 FD")); },
          RadioProbeError::invalidResponse("frequency must contain five valid BCD bytes")},
-        {"mode byte missing", [](auto& r) { r.setRawReply(hex("04"), hex("FE FE E0 88 04 FD")); },
+        {"mode byte missing", [](auto& r) { r.setRawReply(probeHex("04"), probeHex("FE FE E0 88 04 FD")); },
          RadioProbeError::invalidResponse("mode byte is missing")},
-        {"frequency refused", [](auto& r) { r.setReply(hex("03"), Reply::refuse); },
+        {"frequency refused", [](auto& r) { r.setReply(probeHex("03"), Reply::refuse); },
          RadioProbeError::of(Kind::rejected)},
     };
     for (const auto& c : cases) {
@@ -312,7 +312,7 @@ TEST_F(RadioProbeOverPty, ControllerAddressAsRadioAddressTakesTheEchoAsTheReply)
 TEST_F(RadioProbeOverPty, ALinkThatGoesAwayMidExchangeIsADisconnect)
 {
     startRadio();
-    radio_->setReply(hex("03"), Reply::closePort);
+    radio_->setReply(probeHex("03"), Reply::closePort);
     const auto outcome = probe({true}, 2);
     EXPECT_EQ(std::get<RadioProbeError>(outcome), RadioProbeError::ioFailed("port disconnected"));
     portGone_ = true;
@@ -321,7 +321,7 @@ TEST_F(RadioProbeOverPty, ALinkThatGoesAwayMidExchangeIsADisconnect)
 TEST_F(RadioProbeOverPty, StopWhileWaitingEndsWithCancelledAndTheTimeoutNeverComes)
 {
     startRadio();
-    radio_->setReply(hex("1D"), Reply::silent);
+    radio_->setReply(probeHex("1D"), Reply::silent);
     ProbeCancellationToken token;
     std::promise<void> sent;
     std::thread stopper([&, waiting = sent.get_future()]() mutable {

@@ -1,5 +1,5 @@
 #include "cat/radio_probe.h"
-#include "qt_printers.h"
+#include "common/qt_printers.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

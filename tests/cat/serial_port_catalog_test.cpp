@@ -1,5 +1,5 @@
 #include "cat/serial_port_catalog.h"
-#include "qt_printers.h"
+#include "common/qt_printers.h"
 
 #include <QDir>
 #include <QFile>

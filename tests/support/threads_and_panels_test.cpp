@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <mutex>
 #include <semaphore>
+#include <thread>
 #include <vector>
 
 using namespace velmo;
@@ -69,6 +70,25 @@ TEST(BackgroundTest, ResultIsDroppedWhenTheContextIsGone)
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
     EXPECT_FALSE(delivered);
+}
+
+TEST(BackgroundTest, RepeatedDeliveriesArriveInOrderAndStopWithTheContext)
+{
+    auto context = std::make_unique<QObject>();
+    const GuiDelivery delivery(context.get());
+    std::vector<int> seen;
+    std::thread([delivery, &seen] {
+        for (int i = 1; i <= 3; ++i)
+            delivery.post([&seen, i] { seen.push_back(i); });
+    }).join();
+    ASSERT_TRUE(processEventsUntil([&] { return seen.size() == 3; }));
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
+
+    // Earlier deliveries have run; one posted after the context is gone must still be dropped.
+    context.reset();
+    std::thread([delivery, &seen] { delivery.post([&seen] { seen.push_back(4); }); }).join();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(seen.size(), 3u);
 }
 
 TEST(SerialQueueTest, RunsJobsOneAtATimeInOrder)

@@ -4,7 +4,7 @@
 #include "cat/ui/attempt_panels.h"
 #include "cat/ui/cat_ui_parts.h"
 #include "cat/window/cat_window_controller.h"
-#include "station/catalogue/radio_model.h"
+#include "cat/radio_model.h"
 #include "support/ui/page_frame.h"
 #include "support/ui/style.h"
 #include "support/ui/symbols.h"

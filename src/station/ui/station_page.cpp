@@ -1,6 +1,6 @@
 #include "station/ui/station_page.h"
 
-#include "station/catalogue/radio_model.h"
+#include "cat/radio_model.h"
 #include "station/station_overview.h"
 #include "station/station_presets.h"
 #include "support/durable_files.h"

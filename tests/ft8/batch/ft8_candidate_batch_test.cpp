@@ -17,7 +17,7 @@ namespace
 using test::channelCodeword;
 using test::ft8TestVectors;
 
-FT8SyncResult candidateAt(double startSeconds, double baseFrequencyHz, int matchingSymbols = 10,
+FT8SyncResult ft8CandidateAt(double startSeconds, double baseFrequencyHz, int matchingSymbols = 10,
                           std::optional<double> advantageDB = 2.0)
 {
     FT8SyncResult candidate;
@@ -30,7 +30,7 @@ FT8SyncResult candidateAt(double startSeconds, double baseFrequencyHz, int match
 }
 
 // A reader that answers from a table of base frequencies and notes every position asked for.
-struct ScriptedReader {
+struct FT8ScriptedReader {
     std::map<double, FT8SymbolDecisions> byBase;
     std::optional<FT8SymbolDecisions> otherwise;
     std::vector<FT8SyncResult> asked;
@@ -70,7 +70,7 @@ TEST(FT8CandidateBatchTest, SyntheticMessagesDecodeFromTheFile)
             test::renderSignal({12000, 15, 1, c.noiseRms, c.seed},
                                {test::ft8Transmission(vector.tones, 0.5, 1000 + c.signalOffsetHz)}),
             12000);
-        const auto summary = FT8CandidateBatch::inspect(path, {candidateAt(0.5, 1000)});
+        const auto summary = FT8CandidateBatch::inspect(path, {ft8CandidateAt(0.5, 1000)});
         EXPECT_EQ(summary.inspectedCount, 1);
         EXPECT_EQ(summary.readFailureCount, 0);
         ASSERT_EQ(summary.readableMessages().size(), 1u);
@@ -99,7 +99,7 @@ TEST(FT8CandidateBatchTest, CopiesOfOneCodewordWithinOneSymbolMerge)
                                            test::ft8Transmission(vector.tones, 0.5 + apart, 1500)}),
                        12000);
         const auto summary = FT8CandidateBatch::inspect(
-            path, {candidateAt(0.5, 1000, 10), candidateAt(0.5 + apart, 1500, 12)});
+            path, {ft8CandidateAt(0.5, 1000, 10), ft8CandidateAt(0.5 + apart, 1500, 12)});
         if (apart < 0.16) {
             // The later copy has the better sync and takes the first copy's place.
             ASSERT_EQ(summary.validated.size(), 1u);
@@ -134,12 +134,12 @@ TEST(FT8CandidateBatchTest, MergeKeepsTheBetterSyncAndOnATieTheFirst)
     const std::string codeword = channelCodeword(ft8TestVectors()[4]);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ScriptedReader script;
+        FT8ScriptedReader script;
         script.otherwise = test::ft8Decisions(codeword);
         const auto summary = FT8CandidateBatch::inspect(
-            script.reader(), {candidateAt(1.0, 1000, c.firstMatches, c.firstAdvantage),
-                              candidateAt(1.1, 1100, c.secondMatches, c.secondAdvantage),
-                              candidateAt(1.0, 2000, 5, std::nullopt)});
+            script.reader(), {ft8CandidateAt(1.0, 1000, c.firstMatches, c.firstAdvantage),
+                              ft8CandidateAt(1.1, 1100, c.secondMatches, c.secondAdvantage),
+                              ft8CandidateAt(1.0, 2000, 5, std::nullopt)});
         ASSERT_EQ(summary.validated.size(), 1u);
         EXPECT_EQ(summary.validated[0].sync.baseFrequencyHz, c.keptBase);
     }
@@ -158,9 +158,9 @@ TEST(FT8CandidateBatchTest, RetriesStayInsideTheBand)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.base);
-        ScriptedReader script;
+        FT8ScriptedReader script;
         script.otherwise = test::ft8NoiseDecisions(5);
-        const auto summary = FT8CandidateBatch::inspect(script.reader(), {candidateAt(2.0, c.base)});
+        const auto summary = FT8CandidateBatch::inspect(script.reader(), {ft8CandidateAt(2.0, c.base)});
         EXPECT_TRUE(summary.validated.empty());
         EXPECT_EQ(summary.readFailureCount, 0);
         std::vector<double> asked;
@@ -175,10 +175,10 @@ TEST(FT8CandidateBatchTest, RetriesStayInsideTheBand)
 TEST(FT8CandidateBatchTest, OnlyTheHalfStepRetryDecodes)
 {
     const auto& vector = ft8TestVectors()[6];
-    ScriptedReader script;
+    FT8ScriptedReader script;
     script.otherwise = test::ft8NoiseDecisions(9);
     script.byBase[1003.125] = test::ft8Decisions(channelCodeword(vector));
-    const auto summary = FT8CandidateBatch::inspect(script.reader(), {candidateAt(2.0, 1000)});
+    const auto summary = FT8CandidateBatch::inspect(script.reader(), {ft8CandidateAt(2.0, 1000)});
     ASSERT_EQ(summary.validated.size(), 1u);
     EXPECT_EQ(summary.validated[0].frequencyOffsetHz, 3.125);
     EXPECT_EQ(summary.validated[0].sync.baseFrequencyHz, 1003.125);
@@ -198,10 +198,10 @@ TEST(FT8CandidateBatchTest, ParityReconstructionNeedsStrongSync)
     const auto& vector = ft8TestVectors()[8];
     for (const auto& c : cases) {
         SCOPED_TRACE(c.matches);
-        ScriptedReader script;
+        FT8ScriptedReader script;
         script.otherwise = test::ft8ParityOnlyDecisions(channelCodeword(vector));
         const auto summary =
-            FT8CandidateBatch::inspect(script.reader(), {candidateAt(3.0, 800, c.matches, c.advantage)});
+            FT8CandidateBatch::inspect(script.reader(), {ft8CandidateAt(3.0, 800, c.matches, c.advantage)});
         ASSERT_EQ(summary.validated.size(), c.reconstructs ? 1u : 0u);
         if (c.reconstructs) {
             const auto& found = summary.validated[0];
@@ -216,18 +216,18 @@ TEST(FT8CandidateBatchTest, ParityReconstructionNeedsStrongSync)
 
 TEST(FT8CandidateBatchTest, CountsAndLimits)
 {
-    ScriptedReader script;
+    FT8ScriptedReader script;
     script.otherwise = test::ft8NoiseDecisions(3);
     EXPECT_EQ(FT8CandidateBatch::inspect(script.reader(), {}).inspectedCount, 0);
     EXPECT_TRUE(script.asked.empty());
 
-    const std::vector<FT8SyncResult> sixty(60, candidateAt(1.0, 1000, 5));
+    const std::vector<FT8SyncResult> sixty(60, ft8CandidateAt(1.0, 1000, 5));
     EXPECT_EQ(FT8CandidateBatch::inspect(script.reader(), sixty).inspectedCount, 48);
 
     // An unreadable first position is counted and not retried, even where an offset would read.
-    ScriptedReader unreadable;
+    FT8ScriptedReader unreadable;
     unreadable.byBase[1001.5625] = test::ft8Decisions(channelCodeword(ft8TestVectors()[0]));
-    const auto summary = FT8CandidateBatch::inspect(unreadable.reader(), {candidateAt(1.0, 1000, 20, 10.0)});
+    const auto summary = FT8CandidateBatch::inspect(unreadable.reader(), {ft8CandidateAt(1.0, 1000, 20, 10.0)});
     EXPECT_EQ(summary.readFailureCount, 1);
     EXPECT_EQ(unreadable.asked.size(), 1u);
     EXPECT_TRUE(summary.validated.empty());
@@ -235,11 +235,11 @@ TEST(FT8CandidateBatchTest, CountsAndLimits)
 
 TEST(FT8CandidateBatchTest, UnreadableMessagesStayOutOfTheReadableList)
 {
-    ScriptedReader script;
+    FT8ScriptedReader script;
     script.byBase[1000] = test::ft8Decisions(channelCodeword(ft8TestVectors()[60])); // 22-bit hashed call
     script.byBase[1200] = test::ft8Decisions(channelCodeword(ft8TestVectors()[0]));
     const auto summary =
-        FT8CandidateBatch::inspect(script.reader(), {candidateAt(1, 1000), candidateAt(1, 1200)});
+        FT8CandidateBatch::inspect(script.reader(), {ft8CandidateAt(1, 1000), ft8CandidateAt(1, 1200)});
     ASSERT_EQ(summary.validated.size(), 2u);
     EXPECT_EQ(summary.validated[0].message.status, FT8MessageUnpackStatus::unsupportedFields);
     const auto readable = summary.readableMessages();
@@ -249,11 +249,11 @@ TEST(FT8CandidateBatchTest, UnreadableMessagesStayOutOfTheReadableList)
 
 TEST(FT8CandidateBatchTest, HashedCallsGetHintsFromTheBatch)
 {
-    ScriptedReader script;
+    FT8ScriptedReader script;
     script.byBase[1000] = test::ft8Decisions(channelCodeword(ft8TestVectors()[72])); // PJ4/K1ABC <W9XYZ>
     script.byBase[1200] = test::ft8Decisions(channelCodeword(ft8TestVectors()[2]));  // K1ABC W9XYZ EN37
     const auto summary =
-        FT8CandidateBatch::inspect(script.reader(), {candidateAt(1, 1000), candidateAt(1, 1200)});
+        FT8CandidateBatch::inspect(script.reader(), {ft8CandidateAt(1, 1000), ft8CandidateAt(1, 1200)});
     ASSERT_EQ(summary.validated.size(), 2u);
     EXPECT_EQ(summary.validated[0].hashMatch, FT8HashMatch::possible("W9XYZ"));
     EXPECT_EQ(summary.validated[0].message.text, "PJ4/K1ABC <...>");

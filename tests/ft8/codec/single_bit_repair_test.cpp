@@ -10,7 +10,7 @@ namespace
 
 using Status = FT8SingleBitRepairStatus;
 
-char flipped(char c)
+char flippedBit(char c)
 {
     return c == '0' ? '1' : '0';
 }
@@ -21,7 +21,7 @@ TEST(FT8SingleBitRepairTest, FindsTheOneFlippedBit)
     for (int k : {0, 76, 80, 91, 173}) {
         SCOPED_TRACE(k);
         std::string raw = codeword;
-        raw[k] = flipped(raw[k]);
+        raw[k] = flippedBit(raw[k]);
         const auto result = FT8SingleBitRepair::inspect(raw);
         ASSERT_TRUE(result);
         EXPECT_EQ(*result, (FT8SingleBitRepairResult{Status::uniqueCandidate, k, codeword, 1}));
@@ -32,8 +32,8 @@ TEST(FT8SingleBitRepairTest, OtherOutcomes)
 {
     const std::string codeword = test::channelCodeword(test::ft8TestVectors()[1]);
     std::string twoFlips = codeword;
-    twoFlips[5] = flipped(twoFlips[5]);
-    twoFlips[130] = flipped(twoFlips[130]);
+    twoFlips[5] = flippedBit(twoFlips[5]);
+    twoFlips[130] = flippedBit(twoFlips[130]);
     std::string unmeasured = codeword;
     unmeasured[100] = '?';
 
