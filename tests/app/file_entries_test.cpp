@@ -19,15 +19,15 @@ using namespace velmo;
 namespace
 {
 
-struct Entry {
+struct FileEntry {
     const char* name;
     // True when the entry refused the path.
     std::function<bool(const QString&)> refuses;
 };
 
-const std::vector<Entry>& entries()
+const std::vector<FileEntry>& fileEntries()
 {
-    static const std::vector<Entry> table{
+    static const std::vector<FileEntry> table{
         {"chosen file",
          [](const QString& path) {
              const auto read = readChosenFile(path, 1000);
@@ -69,7 +69,7 @@ TEST(FileEntries, EveryEntryRefusesWhatIsNotARegularFileAtOnce)
     const std::vector<std::pair<const char*, QString>> kinds{
         {"FIFO", fifo}, {"link to a FIFO", link}, {"folder", folder}, {"device", "/dev/zero"}};
 
-    for (const Entry& entry : entries()) {
+    for (const FileEntry& entry : fileEntries()) {
         for (const auto& [kind, path] : kinds) {
             auto refused = std::async(std::launch::async, entry.refuses, path);
             if (refused.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {

@@ -11,7 +11,7 @@ using namespace velmo;
 namespace
 {
 
-QByteArray contents(const QString& path)
+QByteArray fileContents(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
@@ -23,7 +23,7 @@ TEST(DurableFiles, AtomicWriteReplacesWholeAndLeavesNothingBeside)
     const QString path = dir.filePath("report.json");
     ASSERT_EQ(DurableFiles::writeAtomically(path, "old"), std::nullopt);
     ASSERT_EQ(DurableFiles::writeAtomically(path, "new", 0600, true), std::nullopt);
-    EXPECT_EQ(contents(path), "new");
+    EXPECT_EQ(fileContents(path), "new");
     struct stat status {
     };
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0);
@@ -32,7 +32,7 @@ TEST(DurableFiles, AtomicWriteReplacesWholeAndLeavesNothingBeside)
 
     // A folder that is not there: the old file elsewhere is untouched and the error is told.
     EXPECT_TRUE(DurableFiles::writeAtomically(dir.filePath("missing/report.json"), "x").has_value());
-    EXPECT_EQ(contents(path), "new");
+    EXPECT_EQ(fileContents(path), "new");
 }
 
 TEST(DurableFiles, MoveIntoPlaceReplacesTheDestination)
@@ -43,10 +43,10 @@ TEST(DurableFiles, MoveIntoPlaceReplacesTheDestination)
     ASSERT_EQ(DurableFiles::writeAtomically(building, "archive"), std::nullopt);
     ASSERT_EQ(DurableFiles::writeAtomically(destination, "older"), std::nullopt);
     EXPECT_EQ(DurableFiles::moveIntoPlace(building, destination), std::nullopt);
-    EXPECT_EQ(contents(destination), "archive");
+    EXPECT_EQ(fileContents(destination), "archive");
     EXPECT_FALSE(QFile::exists(building));
     EXPECT_TRUE(DurableFiles::moveIntoPlace(building, destination).has_value());
-    EXPECT_EQ(contents(destination), "archive");
+    EXPECT_EQ(fileContents(destination), "archive");
 }
 
 } // namespace

@@ -17,10 +17,10 @@ using namespace velmo;
 namespace
 {
 
-const QString kUUID = "0F1E2D3C-4B5A-4978-8695-A4B3C2D1E0F9";
+const QString kStaleUUID = "0F1E2D3C-4B5A-4978-8695-A4B3C2D1E0F9";
 
 // A file last modified `hoursAgo` hours ago.
-void makeFile(const QString& path, int hoursAgo)
+void makeAgedFile(const QString& path, int hoursAgo)
 {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
@@ -51,27 +51,27 @@ TEST(ApplicationStartup, RemovesOnlyThisApplicationsOwnStaleTemporaryFiles)
         bool removed;
     };
     const std::vector<Case> cases{
-        {settings + "/" + appID + ".json.tmp-" + kUUID, 2, true},
-        {settings + "/" + appID + ".json.tmp-" + kUUID.toLower(), 0, false}, // young: maybe still being written
+        {settings + "/" + appID + ".json.tmp-" + kStaleUUID, 2, true},
+        {settings + "/" + appID + ".json.tmp-" + kStaleUUID.toLower(), 0, false}, // young: maybe still being written
         {settings + "/" + appID + ".json", 2, false},
-        {settings + "/ombra-radio.json.tmp-" + kUUID, 2, false}, // another member's
-        {settings + "/" + appID + ".json.tmp-" + kUUID + ".bak", 2, false},
-        {temporary + "/velmo-ft8-residual-" + kUUID + ".wav", 2, true},
-        {temporary + "/velmo-ft8-residual-" + kUUID + ".wav.keep", 2, false},
+        {settings + "/ombra-radio.json.tmp-" + kStaleUUID, 2, false}, // another member's
+        {settings + "/" + appID + ".json.tmp-" + kStaleUUID + ".bak", 2, false},
+        {temporary + "/velmo-ft8-residual-" + kStaleUUID + ".wav", 2, true},
+        {temporary + "/velmo-ft8-residual-" + kStaleUUID + ".wav.keep", 2, false},
         {temporary + "/velmo-ft8-residual-notauuid.wav", 2, false},
-        {temporary + "/other-" + kUUID + ".wav", 2, false},
-        {exports + "/.Orlune-Logs-" + kUUID + ".zip", 2, true},
-        {exports + "/.Orlune-Logs-" + QString(kUUID).replace('0', '1') + ".zip", 2, false}, // never recorded
+        {temporary + "/other-" + kStaleUUID + ".wav", 2, false},
+        {exports + "/.Orlune-Logs-" + kStaleUUID + ".zip", 2, true},
+        {exports + "/.Orlune-Logs-" + QString(kStaleUUID).replace('0', '1') + ".zip", 2, false}, // never recorded
         {exports + "/Orlune-Logs.zip", 2, false}, // recorded, but not one of our names
     };
     for (const Case& c : cases)
-        makeFile(c.path, c.hoursAgo);
+        makeAgedFile(c.path, c.hoursAgo);
     // A link under a matching name is never followed nor removed.
-    const QString link = temporary + "/velmo-ft8-residual-" + QString(kUUID).replace('F', 'E') + ".wav";
+    const QString link = temporary + "/velmo-ft8-residual-" + QString(kStaleUUID).replace('F', 'E') + ".wav";
     ASSERT_TRUE(QFile::link(exports + "/Orlune-Logs.zip", link));
 
     UserDefaults defaults(dir.filePath("defaults.ini"));
-    LogExport::rememberArchive(defaults, exports + "/.Orlune-Logs-" + kUUID + ".zip");
+    LogExport::rememberArchive(defaults, exports + "/.Orlune-Logs-" + kStaleUUID + ".zip");
     LogExport::rememberArchive(defaults, exports + "/Orlune-Logs.zip");
     LogExport::rememberArchive(defaults, exports + "/.Orlune-Logs-gone.zip");
 

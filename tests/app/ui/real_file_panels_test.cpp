@@ -25,7 +25,7 @@ using namespace velmo;
 namespace
 {
 
-bool waitFor(const std::function<bool()>& done, int milliseconds = 120'000)
+bool waitForPanels(const std::function<bool()>& done, int milliseconds = 120'000)
 {
     QDeadlineTimer deadline(milliseconds);
     while (!done()) {
@@ -40,7 +40,7 @@ bool waitFor(const std::function<bool()>& done, int milliseconds = 120'000)
 QFileDialog* shownPanel()
 {
     QFileDialog* found = nullptr;
-    waitFor(
+    waitForPanels(
         [&] {
             for (QWidget* widget : QApplication::topLevelWidgets()) {
                 auto* dialog = qobject_cast<QFileDialog*>(widget);
@@ -104,7 +104,7 @@ TEST_F(RealFilePanels, ARecordingOpenedAndItsReportSavedThroughTheDialogs)
     typeAndAccept(open, QString(VELMO_TEST_DATA_DIR) + "/ft8-real/191111_110130.wav");
 
     const DigitalPageState& s = window.model().recording.state;
-    ASSERT_TRUE(waitFor([&] { return s.ft8RecordingResult && !s.waterfallInProgress; }));
+    ASSERT_TRUE(waitForPanels([&] { return s.ft8.scan.result && !s.waterfallInProgress; }));
     Page* page = window.currentPage();
     EXPECT_EQ(page->findChild<QLabel*>("wavFileName")->text(), "191111_110130.wav");
     EXPECT_EQ(page->findChild<QLabel*>("ft8RecordingStatus")->text(),
@@ -119,8 +119,8 @@ TEST_F(RealFilePanels, ARecordingOpenedAndItsReportSavedThroughTheDialogs)
     EXPECT_EQ(save->defaultSuffix(), "json");
     // Typed without its suffix: the panel adds it.
     typeAndAccept(save, dir.filePath("night-report"));
-    ASSERT_TRUE(waitFor([&] { return !s.ft8ReportStatus.isEmpty(); }));
-    EXPECT_EQ(s.ft8ReportStatus, "Saved FT8 result report to night-report.json.");
+    ASSERT_TRUE(waitForPanels([&] { return !s.ft8.scan.reportStatus.isEmpty(); }));
+    EXPECT_EQ(s.ft8.scan.reportStatus, "Saved FT8 result report to night-report.json.");
 
     QFile file(dir.filePath("night-report.json"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -130,7 +130,7 @@ TEST_F(RealFilePanels, ARecordingOpenedAndItsReportSavedThroughTheDialogs)
     EXPECT_EQ(report.sourceFileName, "191111_110130.wav");
     EXPECT_TRUE(report.completed);
     ASSERT_FALSE(report.messages.empty());
-    EXPECT_EQ(report.messages.size(), s.ft8RecordingResult->readableMessages().size());
+    EXPECT_EQ(report.messages.size(), s.ft8.scan.result->readableMessages().size());
 }
 
 TEST_F(RealFilePanels, AnswersGoOnlyToARequesterThatStillExists)
@@ -143,7 +143,7 @@ TEST_F(RealFilePanels, AnswersGoOnlyToARequesterThatStillExists)
     QPointer<QFileDialog> panel = shownPanel();
     ASSERT_NE(panel, nullptr);
     delete requester; // the panel goes with it, and nobody is answered
-    EXPECT_TRUE(waitFor([&] { return panel.isNull(); }, 10'000));
+    EXPECT_TRUE(waitForPanels([&] { return panel.isNull(); }, 10'000));
     EXPECT_FALSE(answered);
 
     std::optional<QString> answer = QString("unset");
@@ -154,7 +154,7 @@ TEST_F(RealFilePanels, AnswersGoOnlyToARequesterThatStillExists)
     panel = shownPanel();
     ASSERT_NE(panel, nullptr);
     panel->reject();
-    ASSERT_TRUE(waitFor([&] { return answer != QString("unset"); }, 10'000));
+    ASSERT_TRUE(waitForPanels([&] { return answer != QString("unset"); }, 10'000));
     EXPECT_EQ(answer, std::nullopt);
 }
 
