@@ -5,6 +5,10 @@
 #include "cat/ui/cat_connection_page.h"
 #include "cat/ui/cat_studio_page.h"
 #include "cat/ui/telemetry_page.h"
+#include "dxcluster/ui/dx_cluster_page.h"
+#include "maintenance/ui/firmware_library_page.h"
+#include "maintenance/ui/network_check_page.h"
+#include "maintenance/ui/radio_screen_page.h"
 #include "recording/ui/digital_page.h"
 #include "station/ui/station_page.h"
 #include "support/ui/page_frame.h"
@@ -65,11 +69,20 @@ Page* makePage(AppPage page, PageContext& context, QWidget* parent)
         return new HelpPage(context.model.defaults(), parent);
     case AppPage::digital:
         return new DigitalPage(context.model.recording, parent);
-    case AppPage::dx:
-    case AppPage::logbook:
-    case AppPage::radioScreen:
+    case AppPage::dx: {
+        // The Logbook's loaded contacts, its look-up and its draft entry join here once the Logbook
+        // page is in the window; until then the spots show as new calls and the row buttons do nothing.
+        const DXClusterLogbookLinks logbook{};
+        return new DXClusterPage(context.model.dxCluster, *context.model.dxConnection, context.model.shell, logbook,
+                                 parent);
+    }
     case AppPage::network:
+        return new NetworkCheckPage(context.model.networkCheck, parent);
     case AppPage::firmware:
+        return new FirmwareLibraryPage(context.model.firmware, parent);
+    case AppPage::radioScreen:
+        return new RadioScreenPage(context.model.defaults(), context.model.radioScreen, parent);
+    case AppPage::logbook:
         break;
     }
     return new EmptyPage(page, parent);

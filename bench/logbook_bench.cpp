@@ -1,0 +1,109 @@
+// Logbook timings over 10,000 contacts: loading the file with its checksum check, a text search, a filter,
+// and an ADI import and export. Prints the median of several runs of each.
+//   build/bench/logbook_bench [runs]
+#include "logbook/adif_export.h"
+#include "logbook/adif_import.h"
+#include "logbook/local_logbook_store.h"
+#include "logbook/logbook_search.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+using namespace velmo;
+
+namespace
+{
+QList<LocalQSO> sampleContacts(int count)
+{
+    static const QSOMode modes[] = {QSOMode::ft8, QSOMode::ft4, QSOMode::ssb, QSOMode::cw};
+    static const qint64 bands[] = {7'074'000, 14'074'000, 21'074'000, 28'074'000, 3'573'000};
+    QList<LocalQSO> list;
+    const QDateTime start(QDate(2020, 1, 1), QTime(0, 0), Qt::UTC);
+    for (int i = count - 1; i >= 0; --i) {
+        LocalQSO qso;
+        qso.id = QUuid::createUuid();
+        qso.startedAt = start.addSecs(600LL * i);
+        qso.callsign = QStringLiteral("K%1AB%2").arg(i % 10).arg(QChar(u'A' + i % 26));
+        qso.frequencyHz = bands[i % 5] + (i % 3) * 500;
+        qso.mode = modes[i % 4];
+        qso.sentReport = QStringLiteral("-%1").arg(i % 20, 2, 10, QChar(u'0'));
+        qso.receivedReport = QStringLiteral("+%1").arg(i % 15, 2, 10, QChar(u'0'));
+        qso.radioModel = i % 2 ? QStringLiteral("G90") : QStringLiteral("IC-705");
+        qso.notes = QStringLiteral("Contact number %1 from the portable station, dipole at 8 m").arg(i);
+        list.append(qso);
+    }
+    return list;
+}
+
+double medianMilliseconds(int runs, const std::function<void()>& work)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const auto begin = std::chrono::steady_clock::now();
+        work();
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+void report(const char* name, double milliseconds, double goal)
+{
+    std::printf("%-40s %8.2f ms  (goal %g ms)\n", name, milliseconds, goal);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+    QTemporaryDir dir;
+    const LocalLogbookStore store(dir.filePath(QStringLiteral("logbook-v1.json")));
+    const QList<LocalQSO> contacts = sampleContacts(LocalLogbookStore::maximumContacts);
+    if (!std::holds_alternative<LocalLogbookMergeResult>(store.merge(contacts))) {
+        std::fputs("could not write the sample logbook\n", stderr);
+        return 1;
+    }
+    std::printf("10,000 contacts, median of %d runs\n", runs);
+
+    qsizetype sink = 0;
+    report("load with checksum verification", medianMilliseconds(runs, [&] {
+               sink += std::get<QList<LocalQSO>>(store.load()).size();
+           }),
+           100);
+
+    LogbookSearch::Criteria text;
+    text.query = QStringLiteral("portable k3");
+    report("text search \"portable k3\"", medianMilliseconds(runs, [&] {
+               sink += LogbookSearch::filter(contacts, text).size();
+           }),
+           10);
+    LogbookSearch::Criteria filter;
+    filter.mode = QSOMode::ft8;
+    filter.dateFilter = LogbookDateFilter::past365Days;
+    filter.radioModel = QStringLiteral("IC-705");
+    filter.frequencyFilter = LogbookFrequencyFilter::parse(QStringLiteral("14"), QStringLiteral("14.35"));
+    const QDateTime now(QDate(2020, 12, 31), QTime(0, 0), Qt::UTC);
+    report("filter (mode, 365 days, radio, 14-14.35)", medianMilliseconds(runs, [&] {
+               sink += LogbookSearch::filter(contacts, filter, now).size();
+           }),
+           10);
+
+    QByteArray adi;
+    report("ADI export", medianMilliseconds(runs, [&] {
+               adi = std::get<QByteArray>(ADIFLogbookExporter::exportContacts(contacts, ADIFExportFormat::adi));
+           }),
+           200);
+    report("ADI import", medianMilliseconds(runs, [&] {
+               sink += std::get<ADIFImportPreview>(ADILogbookImporter::parse(adi)).contacts.size();
+           }),
+           200);
+    std::printf("(ADI file %lld bytes; checksum %lld)\n", static_cast<long long>(adi.size()), static_cast<long long>(sink));
+    return 0;
+}

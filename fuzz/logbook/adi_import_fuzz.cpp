@@ -1,0 +1,51 @@
+// The ADI reader over arbitrary bytes: an accepted file gives valid contacts within the limits, and they
+// export as ADI and read back to the same contacts (notes' line breaks as CR LF).
+#include "fuzz_check.h"
+
+#include "logbook/adif_export.h"
+#include "logbook/adif_import.h"
+#include "logbook/local_logbook_store.h"
+
+using namespace velmo;
+
+namespace
+{
+QString crlf(QString notes)
+{
+    notes.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    notes.replace(u'\r', u'\n');
+    return notes.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const auto read = ADILogbookImporter::parse(fuzz::bytes(data, size));
+    const auto* preview = std::get_if<ADIFImportPreview>(&read);
+    if (!preview)
+        return 0;
+    VELMO_FUZZ_CHECK(!preview->contacts.isEmpty());
+    VELMO_FUZZ_CHECK(preview->contacts.size() <= LocalLogbookStore::maximumContacts);
+    for (const LocalQSO& contact : preview->contacts)
+        VELMO_FUZZ_CHECK(LocalLogbookStore::isValid(contact));
+    QStringList sorted = preview->ignoredFieldNames;
+    sorted.sort();
+    sorted.removeDuplicates();
+    VELMO_FUZZ_CHECK(sorted == preview->ignoredFieldNames);
+
+    const auto exported = ADIFLogbookExporter::exportContacts(preview->contacts, ADIFExportFormat::adi);
+    if (!std::holds_alternative<QByteArray>(exported))
+        return 0; // a TAB or other control character in the notes: ADI cannot write it
+    const auto again = ADILogbookImporter::parse(std::get<QByteArray>(exported));
+    const auto* back = std::get_if<ADIFImportPreview>(&again);
+    VELMO_FUZZ_CHECK(back && back->contacts.size() == preview->contacts.size());
+    VELMO_FUZZ_CHECK(back->ignoredFieldNames.isEmpty());
+    for (qsizetype i = 0; i < back->contacts.size(); ++i) {
+        LocalQSO expected = preview->contacts[i];
+        expected.notes = crlf(expected.notes);
+        LocalQSO actual = back->contacts[i];
+        actual.id = expected.id;
+        VELMO_FUZZ_CHECK(actual == expected);
+    }
+    return 0;
+}

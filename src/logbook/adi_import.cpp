@@ -1,0 +1,187 @@
+#include "logbook/adif_export.h"
+#include "logbook/adif_import.h"
+#include "logbook/local_logbook_store.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace velmo
+{
+
+namespace
+{
+using Kind = ADIImportError::Kind;
+
+constexpr qsizetype maximumTagBytes = 256;
+
+const QSet<QString>& recognizedFields()
+{
+    static const QSet<QString> names{
+        QStringLiteral("QSO_DATE"), QStringLiteral("TIME_ON"),  QStringLiteral("CALL"),   QStringLiteral("FREQ"),
+        QStringLiteral("MODE"),     QStringLiteral("SUBMODE"),  QStringLiteral("RST_SENT"), QStringLiteral("RST_RCVD"),
+        QStringLiteral("MY_RIG"),   QStringLiteral("NOTES"),    ADIFNames::applicationField};
+    return names;
+}
+
+bool nameCharacter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+std::optional<qint64> length(const QByteArray& digits)
+{
+    if (digits.isEmpty())
+        return std::nullopt;
+    qint64 value = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        if (value > (std::numeric_limits<qint64>::max() - (c - '0')) / 10)
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+class ADIReader
+{
+  public:
+    explicit ADIReader(const QByteArray& data) : data_(data)
+    {
+        // An exported record takes about 200 bytes.
+        contacts_.reserve(std::min<qsizetype>(data.size() / 150, LocalLogbookStore::maximumContacts));
+    }
+
+    std::variant<ADIFImportPreview, ADIImportError> read()
+    {
+        const qsizetype end = data_.size();
+        while (pos_ < end) {
+            if (data_[pos_] != '<') {
+                ++pos_;
+                continue;
+            }
+            if (auto failure = readTag())
+                return *failure;
+        }
+        if (recordOpen_)
+            return ADIImportError{Kind::incompleteRecord};
+        if (contacts_.isEmpty())
+            return ADIImportError{Kind::noRecords};
+        QStringList ignored(ignored_.begin(), ignored_.end());
+        ignored.sort();
+        return ADIFImportPreview{contacts_, ignored};
+    }
+
+  private:
+    std::optional<ADIImportError> readTag()
+    {
+        const qsizetype start = pos_ + 1;
+        if (start >= data_.size())
+            return ADIImportError{Kind::malformed};
+        const qsizetype searchEnd = std::min(data_.size(), start + maximumTagBytes + 1);
+        const qsizetype close = data_.indexOf('>', start);
+        if (close < 0 || close >= searchEnd || close == start)
+            return ADIImportError{Kind::malformed};
+        QByteArray tag = data_.mid(start, close - start);
+        if (std::any_of(tag.begin(), tag.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+            return ADIImportError{Kind::malformed};
+        tag = tag.toUpper();
+        pos_ = close + 1;
+        if (tag == "EOH")
+            return endOfHeader();
+        if (tag == "EOR")
+            return endOfRecord();
+        return field(tag);
+    }
+
+    std::optional<ADIImportError> endOfHeader()
+    {
+        if (!contacts_.isEmpty() || headerEnded_)
+            return ADIImportError{Kind::malformed};
+        // Fields before the header's end are neither used nor reported.
+        fields_.clear();
+        ignored_.clear();
+        headerEnded_ = true;
+        recordOpen_ = false;
+        return std::nullopt;
+    }
+
+    std::optional<ADIImportError> endOfRecord()
+    {
+        if (contacts_.size() >= LocalLogbookStore::maximumContacts)
+            return ADIImportError{Kind::tooManyRecords};
+        auto made = ADILogbookImporter::makeContact(fields_, contacts_.size() + 1);
+        if (auto* failure = std::get_if<ADIImportError>(&made))
+            return *failure;
+        contacts_.append(std::get<LocalQSO>(std::move(made)));
+        fields_.clear();
+        recordOpen_ = false;
+        return std::nullopt;
+    }
+
+    // NAME:LENGTH or NAME:LENGTH:TYPE, then LENGTH bytes of value.
+    std::optional<ADIImportError> field(const QByteArray& tag)
+    {
+        const QList<QByteArray> pieces = tag.split(':');
+        if (pieces.size() != 2 && pieces.size() != 3)
+            return ADIImportError{Kind::malformed};
+        const QByteArray& name = pieces[0];
+        if (name.isEmpty() || !std::all_of(name.begin(), name.end(), nameCharacter))
+            return ADIImportError{Kind::malformed};
+        const auto count = length(pieces[1]);
+        if (!count || *count > data_.size() - pos_)
+            return ADIImportError{Kind::malformed};
+        if (pieces.size() == 3 && (pieces[2].size() != 1 || pieces[2][0] < 'A' || pieces[2][0] > 'Z'))
+            return ADIImportError{Kind::malformed};
+        const QString fieldName = QString::fromLatin1(name);
+        if (recognizedFields().contains(fieldName)) {
+            const QByteArray value = data_.mid(pos_, *count);
+            if (std::any_of(value.begin(), value.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+                return ADIImportError::invalidRecord(contacts_.size() + 1, QStringLiteral("non-ASCII data in ") + fieldName);
+            fields_[fieldName].append(QString::fromLatin1(value));
+        } else if (fieldName != u"ADIF_VER" && fieldName != u"PROGRAMID") {
+            ignored_.insert(fieldName);
+        }
+        pos_ += *count;
+        recordOpen_ = true;
+        return std::nullopt;
+    }
+
+    const QByteArray& data_;
+    qsizetype pos_ = 0;
+    QList<LocalQSO> contacts_;
+    ADIFRecordFields fields_;
+    QSet<QString> ignored_;
+    bool headerEnded_ = false;
+    bool recordOpen_ = false;
+};
+} // namespace
+
+QString message(const ADIImportError& error)
+{
+    switch (error.kind) {
+    case Kind::invalidRecord:
+        return QStringLiteral("ADI record %1: %2. Nothing was imported.").arg(error.recordNumber).arg(error.detail);
+    case Kind::tooLarge:
+        return QStringLiteral("ADI file exceeds 10 MB. No contacts were imported.");
+    case Kind::malformed:
+        return QStringLiteral("ADI field framing or length is malformed. No contacts were imported.");
+    case Kind::incompleteRecord:
+        return QStringLiteral("ADI file ends before a record's <EOR> marker. No contacts were imported.");
+    case Kind::noRecords:
+        return QStringLiteral("No ADI QSO records were found. Nothing was imported.");
+    case Kind::tooManyRecords:
+        return QStringLiteral("ADI file has more than 10,000 records. Nothing was imported.");
+    }
+    return {};
+}
+
+std::variant<ADIFImportPreview, ADIImportError> ADILogbookImporter::parse(const QByteArray& data)
+{
+    if (data.size() > maximumBytes)
+        return ADIImportError{Kind::tooLarge};
+    return ADIReader(data).read();
+}
+
+} // namespace velmo

@@ -1,0 +1,123 @@
+// The field rules both ADIF readers share: one record's fields to one contact.
+#include "cat/civ_codec.h"
+#include "logbook/adif_export.h"
+#include "logbook/adif_import.h"
+#include "logbook/local_logbook_store.h"
+#include "support/graphemes.h"
+
+#include <algorithm>
+
+namespace velmo
+{
+
+namespace
+{
+const QString missingFields = QStringLiteral("requires QSO_DATE, TIME_ON, CALL and FREQ");
+const QString invalidTime = QStringLiteral("invalid UTC date or time");
+
+std::optional<QString> single(const ADIFRecordFields& fields, const QString& name)
+{
+    const auto found = fields.constFind(name);
+    if (found == fields.cend() || found->isEmpty())
+        return std::nullopt;
+    return found->first();
+}
+
+// Among ASCII characters only a CR LF pair makes one user-perceived character of two.
+qsizetype characterCount(const QString& text)
+{
+    const bool plain = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80 && c != u'\r'; });
+    return plain ? text.size() : graphemeCount(text);
+}
+
+std::optional<int> number(QStringView digits)
+{
+    int value = 0;
+    for (const QChar c : digits) {
+        if (c.unicode() < u'0' || c.unicode() > u'9')
+            return std::nullopt;
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    return value;
+}
+
+struct ModeChoice {
+    QSOMode mode = QSOMode::other;
+    std::optional<QString> originalMode;
+    std::optional<QString> originalSubmode;
+};
+
+std::optional<ModeChoice> modeFrom(const ADIFRecordFields& fields)
+{
+    const auto modeField = single(fields, QStringLiteral("MODE"));
+    const QString mode = modeField ? modeField->trimmed().toUpper() : QString();
+    std::optional<QString> submode = single(fields, QStringLiteral("SUBMODE"));
+    if (submode)
+        submode = submode->trimmed().toUpper();
+    if (mode.isEmpty()) {
+        if (single(fields, ADIFNames::applicationField) == QStringLiteral("Other"))
+            return ModeChoice{};
+        return std::nullopt;
+    }
+    if (mode == u"MFSK" && submode == QStringLiteral("FT4"))
+        return ModeChoice{QSOMode::ft4, std::nullopt, std::nullopt};
+    if (!submode) {
+        const auto named = QSOModes::fromRawValue(mode);
+        if (named && *named != QSOMode::other)
+            return ModeChoice{*named, std::nullopt, std::nullopt};
+    }
+    return ModeChoice{QSOMode::other, mode, submode};
+}
+} // namespace
+
+std::variant<LocalQSO, ADIImportError> ADILogbookImporter::makeContact(const ADIFRecordFields& fields, qint64 number)
+{
+    auto fail = [number](const QString& detail) { return ADIImportError::invalidRecord(number, detail); };
+    for (auto field = fields.cbegin(); field != fields.cend(); ++field)
+        if (field->size() > 1)
+            return fail(QStringLiteral("repeated %1 field").arg(field.key()));
+
+    const auto date = single(fields, QStringLiteral("QSO_DATE"));
+    auto time = single(fields, QStringLiteral("TIME_ON"));
+    const auto call = single(fields, QStringLiteral("CALL"));
+    const auto frequency = single(fields, QStringLiteral("FREQ"));
+    if (!date || !time || !call || !frequency || characterCount(*date) != 8 ||
+        (characterCount(*time) != 4 && characterCount(*time) != 6))
+        return fail(missingFields);
+    if (time->size() == 4)
+        time->append(QStringLiteral("00"));
+    const QString stamp = *date + *time;
+    if (stamp.size() != 14 || !std::all_of(stamp.begin(), stamp.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return fail(invalidTime);
+    const QDate day(*velmo::number(QStringView(stamp).mid(0, 4)), *velmo::number(QStringView(stamp).mid(4, 2)),
+                    *velmo::number(QStringView(stamp).mid(6, 2)));
+    const QTime clock(*velmo::number(QStringView(stamp).mid(8, 2)), *velmo::number(QStringView(stamp).mid(10, 2)),
+                      *velmo::number(QStringView(stamp).mid(12, 2)));
+    // Month 13, 30 February, hour 24 or second 60 make no valid day or time.
+    if (!day.isValid() || !clock.isValid() || day.year() < 1930 || day.year() > 9999)
+        return fail(invalidTime);
+    const auto hertz = CIVCodec::hertz(*frequency);
+    if (!hertz)
+        return fail(QStringLiteral("FREQ cannot be stored exactly in hertz"));
+    const auto mode = modeFrom(fields);
+    if (!mode)
+        return fail(QStringLiteral("MODE is missing or cannot be mapped"));
+
+    LocalQSO contact;
+    contact.id = QUuid::createUuid();
+    contact.startedAt = QDateTime(day, clock, Qt::UTC);
+    contact.callsign = call->trimmed().toUpper();
+    contact.frequencyHz = *hertz;
+    contact.mode = mode->mode;
+    contact.originalADIFMode = mode->originalMode;
+    contact.originalADIFSubmode = mode->originalSubmode;
+    contact.sentReport = single(fields, QStringLiteral("RST_SENT")).value_or(QString()).trimmed().toUpper();
+    contact.receivedReport = single(fields, QStringLiteral("RST_RCVD")).value_or(QString()).trimmed().toUpper();
+    contact.radioModel = single(fields, QStringLiteral("MY_RIG")).value_or(QString()).trimmed();
+    contact.notes = single(fields, QStringLiteral("NOTES")).value_or(QString());
+    if (!LocalLogbookStore::isValid(contact))
+        return fail(QStringLiteral("a field exceeds this logbook's validated limits"));
+    return contact;
+}
+
+} // namespace velmo

@@ -1,0 +1,217 @@
+#include "logbook/adx_import.h"
+
+#include "logbook/adif_export.h"
+#include "logbook/local_logbook_store.h"
+
+#include <QSet>
+#include <QStringDecoder>
+#include <QXmlStreamReader>
+
+namespace velmo
+{
+
+namespace
+{
+using Kind = ADXImportError::Kind;
+
+const QSet<QString>& recognizedElements()
+{
+    static const QSet<QString> names{
+        QStringLiteral("QSO_DATE"), QStringLiteral("TIME_ON"),  QStringLiteral("CALL"),     QStringLiteral("FREQ"),
+        QStringLiteral("MODE"),     QStringLiteral("SUBMODE"),  QStringLiteral("RST_SENT"), QStringLiteral("RST_RCVD"),
+        QStringLiteral("MY_RIG"),   QStringLiteral("NOTES"),    QStringLiteral("NOTES_INTL")};
+    return names;
+}
+
+// The APP element this program writes for a contact of mode Other without an imported mode.
+bool isOurApplicationField(const QXmlStreamAttributes& attributes)
+{
+    QHash<QString, QString> upper;
+    for (const QXmlStreamAttribute& attribute : attributes) {
+        const QString name = attribute.name().toString().toUpper();
+        if (upper.contains(name))
+            return false;
+        upper.insert(name, attribute.value().toString().toUpper());
+    }
+    return upper.value(QStringLiteral("PROGRAMID")) == ADIFNames::programID.toUpper() &&
+           upper.value(QStringLiteral("FIELDNAME")) == ADIFNames::applicationFieldName &&
+           upper.value(QStringLiteral("TYPE")) == u"S";
+}
+
+// Walks the document as a small state machine; the first error stops it.
+class ADXRecordParser
+{
+  public:
+    std::variant<ADIFImportPreview, ADXImportError> run(const QString& text)
+    {
+        QXmlStreamReader reader(text);
+        reader.setNamespaceProcessing(true);
+        while (!reader.atEnd() && !error_) {
+            switch (reader.readNext()) {
+            case QXmlStreamReader::StartElement:
+                startElement(reader.name().toString().toUpper(), reader.attributes());
+                break;
+            case QXmlStreamReader::EndElement:
+                endElement(reader.name().toString().toUpper());
+                break;
+            case QXmlStreamReader::Characters:
+                if (reader.isCDATA())
+                    fail(Kind::malformed);
+                else
+                    characters(reader.text());
+                break;
+            case QXmlStreamReader::DTD:
+            case QXmlStreamReader::EntityReference:
+                fail(Kind::malformed);
+                break;
+            default:
+                break; // comments, processing instructions, document start and end
+            }
+        }
+        if (error_)
+            return *error_;
+        if (reader.hasError() || !completed_)
+            return ADXImportError{Kind::malformed};
+        if (contacts_.isEmpty())
+            return ADXImportError{Kind::noRecords};
+        QStringList ignored(ignored_.begin(), ignored_.end());
+        ignored.sort();
+        return ADIFImportPreview{contacts_, ignored};
+    }
+
+  private:
+    void fail(Kind kind, qint64 number = 0, const QString& detail = {})
+    {
+        if (!error_)
+            error_ = ADXImportError{kind, number, detail};
+    }
+
+    bool inRecord() const
+    {
+        return path_.size() == 3 && path_[1] == u"RECORDS" && path_[2] == u"RECORD";
+    }
+
+    void startElement(const QString& name, const QXmlStreamAttributes& attributes)
+    {
+        const qsizetype depth = path_.size();
+        if (depth == 0) {
+            if (name != u"ADX")
+                return fail(Kind::malformed);
+        } else if (depth == 1) {
+            if (name == u"HEADER" && !sawHeader_ && !sawRecords_)
+                sawHeader_ = true;
+            else if (name == u"RECORDS" && sawHeader_ && !sawRecords_)
+                sawRecords_ = true;
+            else
+                return fail(Kind::malformed);
+        } else if (depth == 2 && path_[1] == u"HEADER") {
+            fieldValue_.clear();
+            fieldName_.reset();
+        } else if (depth == 2) {
+            if (name != u"RECORD")
+                return fail(Kind::malformed);
+            recordFields_.clear();
+        } else if (depth == 3 && inRecord()) {
+            fieldValue_.clear();
+            fieldName_.reset();
+            if (recognizedElements().contains(name)) {
+                if (!attributes.isEmpty())
+                    return fail(Kind::malformed);
+                fieldName_ = name == u"NOTES_INTL" ? QStringLiteral("NOTES") : name;
+            } else if (name == u"APP" && isOurApplicationField(attributes)) {
+                fieldName_ = ADIFNames::applicationField;
+            } else {
+                ignored_.insert(name);
+            }
+        } else {
+            // Header and record fields, skipped ones included, hold no child elements.
+            return fail(Kind::malformed);
+        }
+        path_.append(name);
+    }
+
+    void characters(QStringView text)
+    {
+        if (path_.size() == 4 && inRecordField()) {
+            fieldValue_ += text;
+            return;
+        }
+        if (path_.size() == 3 && path_[1] == u"HEADER")
+            return;
+        if (!text.trimmed().isEmpty())
+            fail(Kind::malformed);
+    }
+
+    bool inRecordField() const
+    {
+        return path_[0] == u"ADX" && path_[1] == u"RECORDS" && path_[2] == u"RECORD";
+    }
+
+    void endElement(const QString& name)
+    {
+        if (path_.isEmpty() || path_.last() != name)
+            return fail(Kind::malformed);
+        if (path_.size() == 4 && fieldName_)
+            recordFields_[*fieldName_].append(fieldValue_);
+        if (inRecord()) {
+            if (contacts_.size() >= LocalLogbookStore::maximumContacts)
+                return fail(Kind::tooManyRecords);
+            auto made = ADILogbookImporter::makeContact(recordFields_, contacts_.size() + 1);
+            if (auto* failure = std::get_if<ADIImportError>(&made))
+                return fail(Kind::invalidRecord, failure->recordNumber, failure->detail);
+            contacts_.append(std::get<LocalQSO>(std::move(made)));
+        }
+        if (path_.size() == 1)
+            completed_ = sawHeader_ && sawRecords_;
+        if (path_.size() == 4) {
+            fieldName_.reset();
+            fieldValue_.clear();
+        }
+        path_.removeLast();
+    }
+
+    QStringList path_;
+    bool sawHeader_ = false;
+    bool sawRecords_ = false;
+    std::optional<QString> fieldName_;
+    QString fieldValue_;
+    ADIFRecordFields recordFields_;
+    QList<LocalQSO> contacts_;
+    QSet<QString> ignored_;
+    std::optional<ADXImportError> error_;
+    bool completed_ = false;
+};
+} // namespace
+
+QString message(const ADXImportError& error)
+{
+    switch (error.kind) {
+    case Kind::invalidRecord:
+        return QStringLiteral("ADX record %1: %2. Nothing was imported.").arg(error.recordNumber).arg(error.detail);
+    case Kind::tooLarge:
+        return QStringLiteral("ADX file exceeds 10 MB. No contacts were imported.");
+    case Kind::malformed:
+        return QStringLiteral("ADX XML or record structure is malformed. No contacts were imported.");
+    case Kind::noRecords:
+        return QStringLiteral("No ADX QSO records were found. Nothing was imported.");
+    case Kind::tooManyRecords:
+        return QStringLiteral("ADX file has more than 10,000 records. Nothing was imported.");
+    }
+    return {};
+}
+
+std::variant<ADIFImportPreview, ADXImportError> ADXLogbookImporter::parse(const QByteArray& data)
+{
+    if (data.size() > maximumBytes)
+        return ADXImportError{Kind::tooLarge};
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(data);
+    if (decoder.hasError())
+        return ADXImportError{Kind::malformed};
+    // No document type or entity declaration is ever processed, wherever it appears.
+    if (text.contains(u"<!DOCTYPE", Qt::CaseInsensitive) || text.contains(u"<!ENTITY", Qt::CaseInsensitive))
+        return ADXImportError{Kind::malformed};
+    return ADXRecordParser().run(text);
+}
+
+} // namespace velmo

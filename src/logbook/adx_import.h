@@ -1,0 +1,32 @@
+#pragma once
+
+#include "logbook/adif_import.h"
+
+namespace velmo
+{
+
+struct ADXImportError {
+    enum class Kind { invalidRecord, tooLarge, malformed, noRecords, tooManyRecords };
+    Kind kind = Kind::malformed;
+    qint64 recordNumber = 0; // invalidRecord only, from 1
+    QString detail;          // invalidRecord only
+
+    ADXImportError(Kind kind = Kind::malformed, qint64 number = 0, QString detail = {})
+        : kind(kind), recordNumber(number), detail(std::move(detail))
+    {
+    }
+
+    bool operator==(const ADXImportError&) const = default;
+};
+QString message(const ADXImportError& error);
+
+// Reads ADX (ADIF's XML form) strictly and all or nothing: no document type, no entity declarations, no
+// CDATA; each record goes through the ADI reader's field rules. Stateless.
+namespace ADXLogbookImporter
+{
+inline constexpr qint64 maximumBytes = 10'000'000;
+
+std::variant<ADIFImportPreview, ADXImportError> parse(const QByteArray& data);
+} // namespace ADXLogbookImporter
+
+} // namespace velmo

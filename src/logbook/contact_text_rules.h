@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+namespace velmo
+{
+
+// The text rules of a contact's fields. Lengths are user-perceived characters; the character tests look at
+// every scalar, so anything outside the listed ASCII ranges fails them.
+namespace ContactTextRules
+{
+inline constexpr qint64 minimumHertz = 1;
+inline constexpr qint64 maximumHertz = 9'999'999'999;
+inline constexpr int maximumNotesCharacters = 1'000;
+inline constexpr int maximumRadioModelCharacters = 40;
+
+// 3 to 20 of A-Z, 0-9 and "/".
+bool validCallsign(const QString& text);
+// At most 8 of A-Z, 0-9, "+" and "-"; may be empty.
+bool validReport(const QString& text);
+// At most 40 of U+0020 to U+007E.
+bool validOriginalMode(const QString& text);
+bool withinCharacters(const QString& text, int maximum);
+} // namespace ContactTextRules
+
+} // namespace velmo

@@ -1,0 +1,256 @@
+#include "logbook/local_logbook_store.h"
+
+#include "logbook/durable_file.h"
+#include "logbook/logbook_json.h"
+#include "logbook/logbook_write_lock.h"
+#include "support/app_paths.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSet>
+
+#include <algorithm>
+
+namespace velmo
+{
+
+namespace
+{
+
+void sortNewestFirst(QList<LocalQSO>& contacts)
+{
+    std::stable_sort(contacts.begin(), contacts.end(), [](const LocalQSO& a, const LocalQSO& b) {
+        return a.startedAt.toMSecsSinceEpoch() > b.startedAt.toMSecsSinceEpoch();
+    });
+}
+
+bool hasRepeatedIds(const QList<LocalQSO>& contacts)
+{
+    QSet<QUuid> ids;
+    ids.reserve(contacts.size());
+    for (const LocalQSO& contact : contacts) {
+        if (ids.contains(contact.id))
+            return true;
+        ids.insert(contact.id);
+    }
+    return false;
+}
+
+bool allValid(const QList<LocalQSO>& contacts)
+{
+    return std::all_of(contacts.begin(), contacts.end(), &LocalLogbookStore::isValid);
+}
+
+// The checks every written list passes, whatever operation made it.
+std::optional<LocalLogbookError> listProblem(const QList<LocalQSO>& contacts)
+{
+    if (contacts.size() > LocalLogbookStore::maximumContacts || hasRepeatedIds(contacts) || !allValid(contacts))
+        return LocalLogbookError::invalidFile;
+    return std::nullopt;
+}
+
+LogbookResult<QByteArray> encodeBackup(const QList<LocalQSO>& contacts)
+{
+    const QByteArray bytes = LogbookJSON::encodeArchive(contacts, LogbookJSON::checksum(contacts));
+    if (bytes.size() > LocalLogbookStore::maximumBytes)
+        return LocalLogbookError::tooLarge;
+    return bytes;
+}
+
+} // namespace
+
+QString LocalLogbookStore::defaultFilePath()
+{
+    return AppPaths::velmoFolder() + QStringLiteral("/logbook-v1.json");
+}
+
+LocalLogbookStore::LocalLogbookStore(QString filePath) : filePath_(std::move(filePath)) {}
+
+LogbookResult<QList<LocalQSO>> LocalLogbookStore::previewBackup(const QByteArray& data)
+{
+    if (data.size() > maximumBytes)
+        return LocalLogbookError::tooLarge;
+    auto decoded = LogbookJSON::decodeArchive(data);
+    if (auto* failure = std::get_if<LocalLogbookError>(&decoded))
+        return *failure;
+    LocalLogbookArchive& archive = std::get<LocalLogbookArchive>(decoded);
+    if (archive.schemaVersion != 1 && archive.schemaVersion != 2)
+        return LocalLogbookError::unsupportedVersion;
+    if (auto problem = listProblem(archive.contacts))
+        return *problem;
+    // Schema 1 files predate the checksum: whatever they carry is ignored.
+    if (archive.schemaVersion == 2 &&
+        (!archive.checksum || *archive.checksum != LogbookJSON::checksum(archive.contacts)))
+        return LocalLogbookError::invalidFile;
+    sortNewestFirst(archive.contacts);
+    return std::move(archive.contacts);
+}
+
+LogbookResult<QList<LocalQSO>> LocalLogbookStore::load() const
+{
+    QFile file(filePath_);
+    if (!file.exists())
+        return QList<LocalQSO>{};
+    if (!file.open(QIODevice::ReadOnly))
+        return LocalLogbookError::unreadable;
+    // One byte past the limit is enough to know the file is too large.
+    QByteArray data;
+    const qint64 cap = maximumBytes + 1;
+    data.reserve(std::min<qint64>(std::max<qint64>(file.size(), 0), cap));
+    while (data.size() <= maximumBytes) {
+        // Ask for what the file says it holds (plus one byte to see its end), never the whole cap: a read
+        // allocates all it asks for.
+        const qint64 expected = std::max<qint64>(file.size() + 1 - data.size(), 64 * 1024);
+        const QByteArray piece = file.read(std::min(cap - data.size(), expected));
+        if (piece.isEmpty()) {
+            if (file.error() != QFileDevice::NoError)
+                return LocalLogbookError::unreadable;
+            break;
+        }
+        data += piece;
+    }
+    file.close();
+    if (data.size() > maximumBytes)
+        return LocalLogbookError::tooLarge;
+    return previewBackup(data);
+}
+
+LogbookResult<QList<LocalQSO>> LocalLogbookStore::save(const QList<LocalQSO>& contacts) const
+{
+    if (auto problem = listProblem(contacts))
+        return *problem;
+    auto encoded = encodeBackup(contacts);
+    if (auto* failure = std::get_if<LocalLogbookError>(&encoded))
+        return *failure;
+    const QString folder = QFileInfo(filePath_).absolutePath();
+    if (!DurableFile::makePrivateFolder(folder) ||
+        !DurableFile::writeAtomically(filePath_, std::get<QByteArray>(encoded)))
+        return LocalLogbookError::writeFailed;
+    return contacts;
+}
+
+LogbookResult<QList<LocalQSO>> LocalLogbookStore::add(const LocalQSOInput& input) const
+{
+    auto made = makeContact(QUuid::createUuid(), input, std::nullopt, true);
+    if (auto* failure = std::get_if<LocalLogbookError>(&made))
+        return *failure;
+    LogbookWriteLock lock(filePath_);
+    if (!lock.held())
+        return LocalLogbookError::writeFailed;
+    auto loaded = load();
+    if (std::holds_alternative<LocalLogbookError>(loaded))
+        return loaded;
+    QList<LocalQSO>& contacts = std::get<QList<LocalQSO>>(loaded);
+    if (contacts.size() >= maximumContacts)
+        return LocalLogbookError::full;
+    DurableFile::removeStaleTemporaries(filePath_);
+    contacts.append(std::get<LocalQSO>(made));
+    sortNewestFirst(contacts);
+    return save(contacts);
+}
+
+LogbookResult<QList<LocalQSO>> LocalLogbookStore::update(const QUuid& id, const LocalQSOInput& input,
+                                                         bool preserveOriginalADIFMode) const
+{
+    LogbookWriteLock lock(filePath_);
+    if (!lock.held())
+        return LocalLogbookError::writeFailed;
+    auto loaded = load();
+    if (std::holds_alternative<LocalLogbookError>(loaded))
+        return loaded;
+    QList<LocalQSO>& contacts = std::get<QList<LocalQSO>>(loaded);
+    const auto stored = std::find_if(contacts.begin(), contacts.end(), [&](const LocalQSO& c) { return c.id == id; });
+    if (stored == contacts.end())
+        return LocalLogbookError::notFound;
+    auto made = makeContact(id, input, *stored, preserveOriginalADIFMode);
+    if (auto* failure = std::get_if<LocalLogbookError>(&made))
+        return *failure;
+    if (std::get<LocalQSO>(made) == *stored)
+        return loaded;
+    DurableFile::removeStaleTemporaries(filePath_);
+    *stored = std::get<LocalQSO>(made);
+    sortNewestFirst(contacts);
+    return save(contacts);
+}
+
+LogbookResult<QList<LocalQSO>> LocalLogbookStore::remove(const QUuid& id) const
+{
+    LogbookWriteLock lock(filePath_);
+    if (!lock.held())
+        return LocalLogbookError::writeFailed;
+    auto loaded = load();
+    if (std::holds_alternative<LocalLogbookError>(loaded))
+        return loaded;
+    QList<LocalQSO>& contacts = std::get<QList<LocalQSO>>(loaded);
+    if (contacts.removeIf([&](const LocalQSO& c) { return c.id == id; }) == 0)
+        return LocalLogbookError::notFound;
+    DurableFile::removeStaleTemporaries(filePath_);
+    return save(contacts);
+}
+
+LogbookResult<LocalLogbookMergeResult> LocalLogbookStore::merge(const QList<LocalQSO>& incoming) const
+{
+    if (incoming.isEmpty() || incoming.size() > maximumContacts || hasRepeatedIds(incoming) || !allValid(incoming))
+        return LocalLogbookError::invalidFile;
+    LogbookWriteLock lock(filePath_);
+    if (!lock.held())
+        return LocalLogbookError::writeFailed;
+    auto loaded = load();
+    if (auto* failure = std::get_if<LocalLogbookError>(&loaded))
+        return *failure;
+    QList<LocalQSO> working = std::get<QList<LocalQSO>>(std::move(loaded));
+
+    QSet<LocalQSOContent> contents;
+    contents.reserve(working.size() + incoming.size());
+    QHash<QUuid, qsizetype> byId;
+    byId.reserve(working.size() + incoming.size());
+    for (qsizetype i = 0; i < working.size(); ++i) {
+        contents.insert(LocalQSOContent(working[i]));
+        byId.insert(working[i].id, i);
+    }
+    LocalLogbookMergeResult result;
+    for (const LocalQSO& contact : incoming) {
+        if (const auto known = byId.constFind(contact.id); known != byId.cend()) {
+            if (!(working[*known] == contact))
+                return LocalLogbookError::conflictingContact;
+            ++result.skippedCount;
+            continue;
+        }
+        const LocalQSOContent content(contact);
+        if (contents.contains(content)) {
+            ++result.skippedCount;
+            continue;
+        }
+        contents.insert(content);
+        if (working.size() >= maximumContacts)
+            return LocalLogbookError::full;
+        byId.insert(contact.id, working.size());
+        working.append(contact);
+        ++result.importedCount;
+    }
+    sortNewestFirst(working);
+    if (result.importedCount > 0) {
+        DurableFile::removeStaleTemporaries(filePath_);
+        auto saved = save(working);
+        if (auto* failure = std::get_if<LocalLogbookError>(&saved))
+            return *failure;
+    }
+    result.contacts = std::move(working);
+    return result;
+}
+
+LogbookResult<QByteArray> LocalLogbookStore::exportBackup() const
+{
+    auto loaded = load();
+    if (auto* failure = std::get_if<LocalLogbookError>(&loaded))
+        return *failure;
+    return encodeBackup(std::get<QList<LocalQSO>>(loaded));
+}
+
+QString LocalLogbookStore::utcText(const QDateTime& time)
+{
+    return QLocale::c().toString(time.toUTC(), QStringLiteral("yyyy-MM-dd HH:mm 'UTC'"));
+}
+
+} // namespace velmo

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "logbook/local_logbook_error.h"
+#include "logbook/local_qso.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QUuid>
+#include <optional>
+#include <variant>
+
+namespace velmo
+{
+
+template <typename T>
+using LogbookResult = std::variant<T, LocalLogbookError>;
+
+// The one reader and writer of the logbook file. Holds nothing but the file's path: every operation reads
+// the file afresh, and every write sequence (read, change, save) runs whole under a lock shared by all
+// stores of the file, in this process and in others.
+class LocalLogbookStore
+{
+  public:
+    static constexpr qint64 maximumBytes = 10'000'000;
+    static constexpr int maximumContacts = 10'000;
+
+    // <Application Support>/Velmo Varovoz/logbook-v1.json
+    static QString defaultFilePath();
+
+    explicit LocalLogbookStore(QString filePath = defaultFilePath());
+    const QString& filePath() const { return filePath_; }
+
+    // Newest first; empty, and nothing created, when there is no file.
+    LogbookResult<QList<LocalQSO>> load() const;
+    LogbookResult<QList<LocalQSO>> add(const LocalQSOInput& input) const;
+    LogbookResult<QList<LocalQSO>> update(const QUuid& id, const LocalQSOInput& input,
+                                          bool preserveOriginalADIFMode = true) const;
+    LogbookResult<QList<LocalQSO>> remove(const QUuid& id) const;
+    LogbookResult<LocalLogbookMergeResult> merge(const QList<LocalQSO>& incoming) const;
+    // A complete backup of the current file: schema 2 with a fresh checksum.
+    LogbookResult<QByteArray> exportBackup() const;
+
+    static LogbookResult<QList<LocalQSO>> previewBackup(const QByteArray& data);
+    // "2024-03-01 14:05 UTC"
+    static QString utcText(const QDateTime& time);
+
+    // The contact rules.
+    static bool isValid(const LocalQSO& contact);
+    static std::variant<LocalQSO, LocalLogbookError> makeContact(const QUuid& id, const LocalQSOInput& input,
+                                                                 const std::optional<LocalQSO>& previous,
+                                                                 bool preserveOriginalADIFMode);
+
+  private:
+    LogbookResult<QList<LocalQSO>> save(const QList<LocalQSO>& contacts) const;
+
+    QString filePath_;
+};
+
+} // namespace velmo

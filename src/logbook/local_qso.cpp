@@ -1,0 +1,85 @@
+#include "logbook/local_qso.h"
+
+#include <QHash>
+
+namespace velmo
+{
+
+namespace
+{
+bool isAscii(const QString& text)
+{
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
+}
+
+QString nfc(const QString& text)
+{
+    return isAscii(text) ? text : text.normalized(QString::NormalizationForm_C);
+}
+
+bool sameOptionalText(const std::optional<QString>& a, const std::optional<QString>& b)
+{
+    if (a.has_value() != b.has_value())
+        return false;
+    return !a || sameText(*a, *b);
+}
+
+size_t hashOptional(const std::optional<QString>& text, size_t seed)
+{
+    return text ? qHash(nfc(*text), seed) : seed ^ 0x9e37u;
+}
+
+// Time points compare as exact instants: two invalid times are the same non-finite instant.
+bool sameInstant(const QDateTime& a, const QDateTime& b)
+{
+    if (!a.isValid() || !b.isValid())
+        return a.isValid() == b.isValid();
+    return a.toMSecsSinceEpoch() == b.toMSecsSinceEpoch();
+}
+} // namespace
+
+bool sameText(const QString& a, const QString& b)
+{
+    if (a == b)
+        return true;
+    if (isAscii(a) && isAscii(b))
+        return false;
+    return a.normalized(QString::NormalizationForm_C) == b.normalized(QString::NormalizationForm_C);
+}
+
+bool LocalQSO::operator==(const LocalQSO& other) const
+{
+    return id == other.id && LocalQSOContent(*this) == LocalQSOContent(other);
+}
+
+LocalQSOContent::LocalQSOContent(const LocalQSO& contact)
+    : startedAt(contact.startedAt), callsign(contact.callsign), frequencyHz(contact.frequencyHz),
+      mode(contact.mode), sentReport(contact.sentReport), receivedReport(contact.receivedReport),
+      radioModel(contact.radioModel), notes(contact.notes), originalADIFMode(contact.originalADIFMode),
+      originalADIFSubmode(contact.originalADIFSubmode)
+{
+}
+
+bool LocalQSOContent::operator==(const LocalQSOContent& other) const
+{
+    return sameInstant(startedAt, other.startedAt) && frequencyHz == other.frequencyHz && mode == other.mode &&
+           sameText(callsign, other.callsign) && sameText(sentReport, other.sentReport) &&
+           sameText(receivedReport, other.receivedReport) && sameText(radioModel, other.radioModel) &&
+           sameText(notes, other.notes) && sameOptionalText(originalADIFMode, other.originalADIFMode) &&
+           sameOptionalText(originalADIFSubmode, other.originalADIFSubmode);
+}
+
+size_t qHash(const LocalQSOContent& content, size_t seed)
+{
+    size_t h = qHashMulti(seed, content.startedAt.isValid() ? content.startedAt.toMSecsSinceEpoch() : -1,
+                          content.frequencyHz, static_cast<int>(content.mode), nfc(content.callsign),
+                          nfc(content.sentReport), nfc(content.receivedReport), nfc(content.radioModel),
+                          nfc(content.notes));
+    h = hashOptional(content.originalADIFMode, h);
+    return hashOptional(content.originalADIFSubmode, h);
+}
+
+} // namespace velmo

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "logbook/local_logbook_store.h"
+#include "logbook/logbook_page_state.h"
+#include "support/app_localization.h"
+
+#include <QObject>
+#include <QTimeZone>
+#include <functional>
+
+namespace velmo
+{
+
+// What the Logbook page shows, derived from the page state each time it is drawn.
+struct LogbookView {
+    QStringList radioChoices; // sorted; the empty text stands for "Unspecified radio"
+    bool customRangeReversed = false;
+    LogbookFrequencyFilter frequencyFilter;
+    qsizetype matchingCount = 0;
+    LogbookPage<LocalQSO> page;
+    bool clearFiltersShown = false;
+    bool lookupSentenceShown = false;
+};
+
+// The Logbook page's actions and the window-level logbook entries (the one load per window, drafts from
+// the operating pages, look-ups). Owned by the window's model; the page only draws the state and calls
+// these. Every change ends in changed().
+class LogbookWindowController : public QObject
+{
+    Q_OBJECT
+  public:
+    LogbookWindowController(LocalLogbookStore store, std::function<QString()> selectedRadioModel,
+                            QObject* parent = nullptr);
+
+    LogbookPageState state;
+    const LocalLogbookStore& store() const { return store_; }
+    QString selectedRadioModel() const { return selectedRadioModel_(); }
+
+    LogbookView view(const QDateTime& now = QDateTime::currentDateTimeUtc(),
+                     const QTimeZone& zone = QTimeZone::systemTimeZone()) const;
+
+    // The window's first appearance: loads the logbook once.
+    void windowAppeared();
+    void reloadLogbook();
+    void saveLogbookContact();
+    void clearDraft();
+    // Fills the add form from a decoded message or a cluster spot and shows the Logbook page; never saves.
+    void prepareLogbookDraft(const QString& call, std::optional<qint64> frequencyHz, const QString& mode,
+                             const QString& source);
+    // Searches the list for a callsign from a decoded message or a spot and shows the Logbook page.
+    void findDecodedCallInLogbook(const QString& call);
+
+    // Filters; each change returns the list to its first page.
+    void setSearchText(const QString& text);
+    void setModeFilter(std::optional<QSOMode> mode);
+    void setDateFilter(LogbookDateFilter filter);
+    void setRadioFilter(std::optional<QString> radio);
+    void setDateFrom(const QDateTime& day);
+    void setDateTo(const QDateTime& day);
+    void setMinimumMHz(const QString& text);
+    void setMaximumMHz(const QString& text);
+    void setDisplayOrder(LogbookDisplayOrder order);
+    void clearFilters();
+    void showPage(qint64 index);
+
+    // Rows, edit form and removal.
+    void beginEditingLogbookContact(const LocalQSO& contact);
+    void saveEditedLogbookContact(const QUuid& id);
+    void cancelEdit();
+    void requestRemoval(const QUuid& id);
+    void confirmRemoval();
+    void dismissRemoval();
+
+    // File actions.
+    void exportLogbook(ADIFExportFormat format);
+    void previewADIFImport(ADIFExportFormat format);
+    void commitADIFImport();
+    void cancelADIFPreview();
+    void exportLogbookBackup();
+    void previewLogbookBackup();
+    void commitLogbookBackup();
+    void cancelBackupPreview();
+
+    // "FT8", or the imported ADIF mode and submode ("MFSK/Q65") of a contact of mode Other.
+    static QString displayedQSOMode(const LocalQSO& contact);
+    // "K1ABC · 2024-03-01 14:05 UTC · 14.074000 MHz · FT8"
+    static QString summaryLine(const LocalQSO& contact);
+    // At most five rows of a preview, and "…and %ld more" when there are more.
+    static QStringList previewLines(const QList<LocalQSO>& contacts);
+
+  signals:
+    void changed();
+    // A draft or a look-up wants the Logbook page shown.
+    void logbookPageRequested();
+
+  private:
+    void setStatus(const QString& format, const QList<FormatArgument>& arguments = {});
+    void clearPreviews();
+    void merge(const QList<LocalQSO>& contacts, bool backup);
+
+    LocalLogbookStore store_;
+    std::function<QString()> selectedRadioModel_;
+};
+
+} // namespace velmo

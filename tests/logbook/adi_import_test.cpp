@@ -1,0 +1,209 @@
+#include "logbook/adif_export.h"
+#include "logbook/adif_import.h"
+#include "logbook_test_support.h"
+
+namespace velmo::adi_import_test
+{
+namespace
+{
+using namespace logbook_test;
+using Kind = ADIImportError::Kind;
+
+QByteArray field(const char* name, const QByteArray& value)
+{
+    return QByteArray("<") + name + ":" + QByteArray::number(value.size()) + ">" + value;
+}
+
+// One record with the four required fields and whatever the test adds.
+QByteArray record(const QByteArray& extra = "<MODE:3>FT8", const QByteArray& time = "1230")
+{
+    return field("QSO_DATE", "20240301") + field("TIME_ON", time) + field("CALL", "K1ABC") +
+           field("FREQ", "14.074") + extra + "<EOR>\r\n";
+}
+
+QByteArray file(const QByteArray& records)
+{
+    return "Header text\r\n<ADIF_VER:5>3.1.6<PROGRAMID:4>Test<CREATED_TIMESTAMP:15>20240101 000000<EOH>\r\n" +
+           records;
+}
+
+ADIFImportPreview preview(const QByteArray& data)
+{
+    return value(ADILogbookImporter::parse(data));
+}
+
+LocalQSO only(const QByteArray& data)
+{
+    const ADIFImportPreview read = preview(data);
+    EXPECT_EQ(read.contacts.size(), 1);
+    return read.contacts.value(0);
+}
+
+std::optional<ADIImportError> failure(const QByteArray& data)
+{
+    return error(ADILogbookImporter::parse(data));
+}
+
+ADIImportError recordError(qint64 number, const char* detail)
+{
+    return ADIImportError::invalidRecord(number, QString::fromUtf8(detail));
+}
+
+TEST(ADIImport, ReadsRecordsAndListsTheFieldsItSkipped)
+{
+    const ADIFImportPreview read =
+        preview(file(record("<mode:3>ssb<RST_SENT:4> 59 <MY_RIG:5> G90 <NOTES:3> x <QSL_SENT:1>N") +
+                     record("<MODE:2>CW<APP_X:1>1<QSL_SENT:1>Y")));
+    ASSERT_EQ(read.contacts.size(), 2);
+    const LocalQSO& first = read.contacts[0];
+    EXPECT_EQ(first.startedAt, utc(2024, 3, 1, 12, 30));
+    EXPECT_EQ(first.callsign, "K1ABC");
+    EXPECT_EQ(first.frequencyHz, 14'074'000);
+    EXPECT_EQ(first.mode, QSOMode::ssb);
+    EXPECT_EQ(first.sentReport, "59");
+    EXPECT_EQ(first.radioModel, "G90");
+    EXPECT_EQ(first.notes, " x ");
+    EXPECT_NE(first.id, read.contacts[1].id);
+    EXPECT_EQ(read.ignoredFieldNames, (QStringList{"APP_X", "QSL_SENT"})); // never ADIF_VER, PROGRAMID or header fields
+}
+
+TEST(ADIImport, MapsModesAndSubmodes)
+{
+    struct Case {
+        QByteArray fields;
+        QSOMode mode;
+        std::optional<QString> original, originalSub;
+    };
+    const std::vector<Case> cases{
+        {"<MODE:4>MFSK<SUBMODE:3>ft4", QSOMode::ft4, std::nullopt, std::nullopt},
+        {"<MODE:3>FT4", QSOMode::ft4, std::nullopt, std::nullopt},
+        {"<MODE:4>MFSK", QSOMode::other, "MFSK", std::nullopt},
+        {"<MODE:3>SSB<SUBMODE:3>USB", QSOMode::other, "SSB", "USB"},
+        {"<MODE:5>OTHER", QSOMode::other, "OTHER", std::nullopt},
+        {"<MODE:3>SSB<SUBMODE:0>", QSOMode::other, "SSB", ""},
+        {"<VEV_UDAVOZAVODOZ_OZOZORIDAZAR:5>Other", QSOMode::other, std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const LocalQSO qso = only(file(record(c.fields)));
+        EXPECT_EQ(qso.mode, c.mode) << c.fields.constData();
+        EXPECT_EQ(qso.originalADIFMode, c.original) << c.fields.constData();
+        EXPECT_EQ(qso.originalADIFSubmode, c.originalSub) << c.fields.constData();
+    }
+}
+
+TEST(ADIImport, RefusesABadRecordWithItsNumberAndDetail)
+{
+    const QByteArray good = record();
+    struct Case {
+        QByteArray data;
+        ADIImportError expected;
+    };
+    const std::vector<Case> cases{
+        {good + record("<MODE:3>FT8", "2400"), recordError(2, "invalid UTC date or time")},
+        {record("<MODE:3>FT8", "123"), recordError(1, "requires QSO_DATE, TIME_ON, CALL and FREQ")},
+        {field("QSO_DATE", "20230229") + field("TIME_ON", "1200") + field("CALL", "K1ABC") + field("FREQ", "7") +
+             "<MODE:2>CW<EOR>",
+         recordError(1, "invalid UTC date or time")},
+        {field("QSO_DATE", "19291231") + field("TIME_ON", "1200") + field("CALL", "K1ABC") + field("FREQ", "7") +
+             "<MODE:2>CW<EOR>",
+         recordError(1, "invalid UTC date or time")},
+        {field("QSO_DATE", "20240301") + field("TIME_ON", "1200") + field("CALL", "K1ABC") +
+             field("FREQ", "14.0740001") + "<MODE:2>CW<EOR>",
+         recordError(1, "FREQ cannot be stored exactly in hertz")},
+        {record("<MODE:2>CW<CALL:3>K2A"), recordError(1, "repeated CALL field")},
+        {record(""), recordError(1, "MODE is missing or cannot be mapped")},
+        {record("<VEV_UDAVOZAVODOZ_OZOZORIDAZAR:5>other"), recordError(1, "MODE is missing or cannot be mapped")},
+        {record("<VEV_UDAVOZAVODOZ_OZOZORIDAZAR:6>Other "), recordError(1, "MODE is missing or cannot be mapped")},
+        {good + good + record("<MODE:2>CW<NOTES:2>\xc3\xa9"), recordError(3, "non-ASCII data in NOTES")},
+        {"<EOR><EOR>", recordError(1, "requires QSO_DATE, TIME_ON, CALL and FREQ")},
+        {field("QSO_DATE", "20240301") + field("TIME_ON", "1200") + field("CALL", "K1") + field("FREQ", "7") +
+             "<MODE:2>CW<EOR>",
+         recordError(1, "a field exceeds this logbook's validated limits")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(failure(c.data), c.expected) << c.data.constData();
+    EXPECT_EQ(message(recordError(1, "invalid UTC date or time")),
+              "ADI record 1: invalid UTC date or time. Nothing was imported.");
+}
+
+TEST(ADIImport, FramingAndFileLevelOutcomes)
+{
+    const QByteArray good = record();
+    struct Case {
+        const char* name;
+        QByteArray data;
+        Kind expected;
+    };
+    const std::vector<Case> cases{
+        {"empty", "", Kind::noRecords},
+        {"header only", "text <EOH>", Kind::noRecords},
+        {"no EOR", good.left(good.size() - 7), Kind::incompleteRecord},
+        {"value ends the data", field("CALL", "K1ABC"), Kind::incompleteRecord},
+        {"two-letter type", "<CALL:5:SS>K1ABC<EOR>", Kind::malformed},
+        {"empty type", "<CALL:5:>K1ABC<EOR>", Kind::malformed},
+        {"fourth piece", "<CALL:5:S:X>K1ABC<EOR>", Kind::malformed},
+        {"minus length", "<CALL:-5>K1ABC<EOR>", Kind::malformed},
+        {"no length", "<CALL>K1ABC<EOR>", Kind::malformed},
+        {"space before name", "< CALL:5>K1ABC<EOR>", Kind::malformed},
+        {"huge length", "<CALL:99999999999999999999>K", Kind::malformed},
+        {"value past the end", "<CALL:9>K1ABC", Kind::malformed},
+        {"word in angle brackets", "Made by <our tool> <EOH>" + good, Kind::malformed},
+        {"second EOH", "<EOH><EOH>" + good, Kind::malformed},
+        {"EOH after a record", good + "<EOH>", Kind::malformed},
+        {"lone <", good + "<", Kind::malformed},
+        {"empty tag", "<>" + good, Kind::malformed},
+        {"tag of 257 bytes", "<" + QByteArray(257, 'A') + ">" + good, Kind::malformed},
+        {"non-ASCII tag", "<CALL\xc3\xa9:1>x<EOR>", Kind::malformed},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(failure(c.data), ADIImportError(c.expected)) << c.name;
+
+    // Tolerated framing: type letters, lower case, leading zeros, a lower-case EOR, an EOR field of length 0.
+    const LocalQSO qso = only(field("QSO_DATE", "20240301") + field("TIME_ON", "1200") + "<call:05:s>K1ABC" +
+                              field("FREQ", " 14.074 ") + "<MODE:2:S>CW<EOR:0><eor>\r\n");
+    EXPECT_EQ(qso.callsign, "K1ABC");
+    EXPECT_EQ(qso.frequencyHz, 14'074'000);
+    EXPECT_EQ(preview(good + "<EOR:0>" + good).ignoredFieldNames, QStringList{"EOR"});
+    EXPECT_EQ(preview("<" + QByteArray(252, 'A') + ":000>" + good).contacts.size(), 1); // a tag of 256 bytes
+}
+
+TEST(ADIImport, SizeAndRecordLimits)
+{
+    const QByteArray one = record();
+    QByteArray many = one.repeated(10'000);
+    EXPECT_EQ(preview(many).contacts.size(), 10'000);
+    EXPECT_EQ(failure(many + "<EOR>"), ADIImportError(Kind::tooManyRecords));
+
+    QByteArray padded = one + QByteArray(ADILogbookImporter::maximumBytes - one.size(), ' ');
+    EXPECT_EQ(preview(padded).contacts.size(), 1);
+    EXPECT_EQ(failure(padded + " "), ADIImportError(Kind::tooLarge));
+}
+
+TEST(ADIImport, ReadsBackWhatTheExporterWrote)
+{
+    LocalQSO ft4 = contact(QStringLiteral("DL/AB1CD"), utc(2024, 3, 1, 14, 5, 9));
+    ft4.mode = QSOMode::ft4;
+    ft4.notes = QStringLiteral("line one\r\nline two");
+    LocalQSO imported = contact(QStringLiteral("VK3AA"));
+    imported.mode = QSOMode::other;
+    imported.originalADIFMode = QStringLiteral("SSB");
+    imported.originalADIFSubmode = QStringLiteral("USB");
+    LocalQSO plainOther = contact(QStringLiteral("JA1ZZZ"));
+    plainOther.mode = QSOMode::other;
+    plainOther.sentReport.clear();
+    const QList<LocalQSO> original{ft4, imported, plainOther};
+
+    const QByteArray bytes = value(ADIFLogbookExporter::exportContacts(original, ADIFExportFormat::adi));
+    const ADIFImportPreview read = preview(bytes);
+    ASSERT_EQ(read.contacts.size(), 3);
+    EXPECT_TRUE(read.ignoredFieldNames.isEmpty());
+    for (int i = 0; i < 3; ++i) {
+        LocalQSO back = read.contacts[i];
+        EXPECT_NE(back.id, original[i].id);
+        back.id = original[i].id;
+        EXPECT_EQ(back, original[i]) << i;
+    }
+}
+
+} // namespace
+} // namespace velmo::adi_import_test

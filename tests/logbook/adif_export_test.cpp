@@ -1,0 +1,153 @@
+#include "logbook/adif_export.h"
+#include "logbook_test_support.h"
+
+namespace velmo::adif_export_test
+{
+namespace
+{
+using namespace logbook_test;
+
+QByteArray exported(const QList<LocalQSO>& list, ADIFExportFormat format)
+{
+    return value(ADIFLogbookExporter::exportContacts(list, format));
+}
+
+std::optional<ADIFExportError> exportError(const QList<LocalQSO>& list, ADIFExportFormat format)
+{
+    return error(ADIFLogbookExporter::exportContacts(list, format));
+}
+
+LocalQSO withNotes(const QString& notes)
+{
+    LocalQSO qso = contact();
+    qso.notes = notes;
+    return qso;
+}
+
+TEST(ADIExport, WritesTheHeaderAndOneCRLFLinePerContact)
+{
+    LocalQSO ft8 = contact(QStringLiteral("K1ABC"), utc(2024, 3, 1, 14, 5, 9));
+    LocalQSO ft4 = contact(QStringLiteral("DL/AB1CD"), utc(1930, 1, 1));
+    ft4.mode = QSOMode::ft4;
+    ft4.sentReport.clear();
+    ft4.receivedReport.clear();
+    ft4.radioModel.clear();
+    ft4.notes = QStringLiteral("a\rb");
+    EXPECT_EQ(exported({ft8, ft4}, ADIFExportFormat::adi),
+              QByteArray("Velmo Varovoz logbook export\r\n"
+                         "<ADIF_VER:5>3.1.6<PROGRAMID:12>ReruvIveveda<EOH>\r\n"
+                         "<QSO_DATE:8>20240301<TIME_ON:6>140509<CALL:5>K1ABC<FREQ:9>14.074000<MODE:3>FT8"
+                         "<RST_SENT:3>-10<RST_RCVD:3>+05<MY_RIG:3>G90<EOR>\r\n"
+                         "<QSO_DATE:8>19300101<TIME_ON:6>000000<CALL:8>DL/AB1CD<FREQ:9>14.074000<MODE:4>MFSK"
+                         "<SUBMODE:3>FT4<NOTES:4>a\r\nb<EOR>\r\n"));
+}
+
+TEST(ADIExport, EveryLineBreakInNotesBecomesCRLF)
+{
+    for (const char* notes : {"a\nb", "a\rb", "a\r\nb"})
+        EXPECT_TRUE(exported({withNotes(QString::fromLatin1(notes))}, ADIFExportFormat::adi).contains("<NOTES:4>a\r\nb<EOR>"))
+            << notes;
+}
+
+TEST(ADIFExport, ModeFields)
+{
+    LocalQSO plain = contact();
+    plain.mode = QSOMode::other;
+    plain.originalADIFSubmode = QStringLiteral("USB"); // not written without a mode
+    LocalQSO imported = contact();
+    imported.mode = QSOMode::other;
+    imported.originalADIFMode = QStringLiteral("SSB");
+    imported.originalADIFSubmode = QStringLiteral("USB");
+    const QByteArray adi = exported({plain, imported}, ADIFExportFormat::adi);
+    EXPECT_TRUE(adi.contains("<FREQ:9>14.074000<VEV_UDAVOZAVODOZ_OZOZORIDAZAR:5>Other<RST_SENT"));
+    EXPECT_TRUE(adi.contains("<MODE:3>SSB<SUBMODE:3>USB"));
+    EXPECT_EQ(adi.count("<MODE:"), 1);
+    const QByteArray adx = exported({plain}, ADIFExportFormat::adx);
+    EXPECT_TRUE(adx.contains("<APP PROGRAMID=\"ReruvIveveda\" FIELDNAME=\"ORIGINALMODE\" TYPE=\"S\">Other</APP>"));
+    EXPECT_FALSE(adx.contains("<MODE>"));
+}
+
+TEST(ADXExport, WritesEscapedElementsOneRecordPerLine)
+{
+    LocalQSO qso = contact();
+    qso.notes = QString::fromUtf8("<&>\"' \t\r\n\u00e9");
+    qso.radioModel.clear();
+    EXPECT_EQ(exported({qso}, ADIFExportFormat::adx),
+              QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                         "<ADX><HEADER><ADIF_VER>3.1.6</ADIF_VER><PROGRAMID>ReruvIveveda</PROGRAMID></HEADER><RECORDS>\n"
+                         "<RECORD><QSO_DATE>20240301</QSO_DATE><TIME_ON>140500</TIME_ON><CALL>K1ABC</CALL>"
+                         "<FREQ>14.074000</FREQ><MODE>FT8</MODE><RST_SENT>-10</RST_SENT><RST_RCVD>+05</RST_RCVD>"
+                         "<NOTES_INTL>&lt;&amp;&gt;&quot;&apos; \t&#xD;\n\xc3\xa9</NOTES_INTL></RECORD>\n"
+                         "</RECORDS></ADX>\n"));
+}
+
+TEST(ADIFExport, RefusesWhatTheFormatCannotHold)
+{
+    LocalQSO accentedRadio = contact();
+    accentedRadio.radioModel = QString::fromUtf8("IC-7300 \u00e9dition");
+    LocalQSO tabbedRadio = contact();
+    tabbedRadio.radioModel = QStringLiteral("G90\tportable");
+    LocalQSO controlRadio = contact();
+    controlRadio.radioModel = QString(QChar(0x0001));
+    LocalQSO early = contact(QStringLiteral("K1ABC"), utc(1929, 12, 31, 23, 59, 59));
+    LocalQSO late = contact(QStringLiteral("K1ABC"), utc(10000, 1, 1));
+    struct Case {
+        const char* name;
+        QList<LocalQSO> list;
+        ADIFExportFormat format;
+        std::optional<ADIFExportError> expected;
+    };
+    using F = ADIFExportFormat;
+    using E = ADIFExportError;
+    const std::vector<Case> cases{
+        {"empty ADI", {}, F::adi, E::noContacts},
+        {"empty ADX", {}, F::adx, E::noContacts},
+        {"1929", {early}, F::adx, E::invalidDate},
+        {"year 10000", {late}, F::adi, E::invalidDate},
+        {"date before text", {withNotes(QString::fromUtf8("\u00e9")), early}, F::adi, E::invalidDate},
+        {"accent in notes", {withNotes(QString::fromUtf8("\u00e9"))}, F::adi, E::requiresUnicode},
+        {"tab in notes", {withNotes(QStringLiteral("a\tb"))}, F::adi, E::invalidADIText},
+        {"DEL in notes", {withNotes(QString(QChar(0x7f)))}, F::adi, E::requiresUnicode},
+        {"non-ASCII wins over a later tab",
+         {withNotes(QStringLiteral("a\tb")), withNotes(QString::fromUtf8("\u00e9"))},
+         F::adi,
+         E::requiresUnicode},
+        // Every value is checked, not the notes alone.
+        {"accent in radio note", {accentedRadio}, F::adi, E::requiresUnicode},
+        {"tab in radio note", {tabbedRadio}, F::adi, E::invalidADIText},
+        {"accent in radio note, ADX", {accentedRadio}, F::adx, std::nullopt},
+        {"control character in radio note, ADX", {controlRadio}, F::adx, E::invalidXMLText},
+        {"U+0001 in notes", {withNotes(QString(QChar(0x0001)))}, F::adx, E::invalidXMLText},
+        {"U+FFFE in notes", {withNotes(QString(QChar(0xfffe)))}, F::adx, E::invalidXMLText},
+        {"lone surrogate", {withNotes(QString(QChar(0xd800)))}, F::adx, E::invalidXMLText},
+        {"tab in notes, ADX", {withNotes(QStringLiteral("a\tb"))}, F::adx, std::nullopt},
+        {"emoji, ADX", {withNotes(QString::fromUtf8("\U0001F4FB"))}, F::adx, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        if (c.expected)
+            EXPECT_EQ(exportError(c.list, c.format), c.expected) << c.name;
+        else
+            EXPECT_TRUE(std::holds_alternative<QByteArray>(ADIFLogbookExporter::exportContacts(c.list, c.format))) << c.name;
+    }
+    EXPECT_EQ(message(ADIFExportError::requiresUnicode),
+              "A contact has non-ASCII notes. Use Unicode ADX export to preserve them.");
+}
+
+TEST(ADIFExport, RefusesADocumentOverTwentyMillionBytes)
+{
+    // 10,000 contacts of 1,000 ampersands: each escaped to five bytes in ADX.
+    QList<LocalQSO> list;
+    for (int i = 0; i < 10'000; ++i)
+        list.append(withNotes(QString(1000, u'&')));
+    EXPECT_EQ(exportError(list, ADIFExportFormat::adx), ADIFExportError::tooLarge);
+}
+
+TEST(ADIFExportFormatText, RawValuesAndExtensions)
+{
+    EXPECT_EQ(ADIFExportFormats::fromRawValue(u"ADX"), ADIFExportFormat::adx);
+    EXPECT_EQ(ADIFExportFormats::fromRawValue(u"adi"), std::nullopt);
+    EXPECT_EQ(ADIFExportFormats::filenameExtension(ADIFExportFormat::adi), "adi");
+}
+
+} // namespace
+} // namespace velmo::adif_export_test

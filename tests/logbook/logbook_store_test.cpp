@@ -1,0 +1,301 @@
+#include "logbook/local_logbook_store.h"
+#include "logbook/logbook_json.h"
+#include "logbook_test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+namespace velmo::logbook_store_test
+{
+namespace
+{
+using namespace logbook_test;
+
+const QString emptyListChecksum = QStringLiteral("4f53cda18c2baa0c0354bb5f9a3ecbe5ed12ab4d8e11ba873c2f11161202b945");
+
+LocalQSOInput input(const QString& callsign, QDateTime startedAt = utc(2024, 3, 1, 14, 5))
+{
+    return LocalQSOInput{startedAt, callsign, QStringLiteral("14.074"), QSOMode::ft8, QString(), QString(),
+                         QStringLiteral("G90"), QString()};
+}
+
+class LogbookStore : public ::testing::Test
+{
+  protected:
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("Velmo Varovoz/logbook-v1.json"));
+    LocalLogbookStore store{path};
+
+    QByteArray fileBytes() const
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    void writeFile(const QByteArray& bytes) const
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+    // A file as another writer might leave it: schema, contacts and checksum chosen by the test.
+    void writeArchive(int schema, const QList<LocalQSO>& contacts, const std::optional<QString>& checksum)
+    {
+        QJsonObject root = QJsonDocument::fromJson(LogbookJSON::encodeArchive(contacts, QString())).object();
+        root.insert(QStringLiteral("schemaVersion"), schema);
+        if (checksum)
+            root.insert(QStringLiteral("checksum"), *checksum);
+        else
+            root.remove(QStringLiteral("checksum"));
+        writeFile(QJsonDocument(root).toJson());
+    }
+    void seed(const QList<LocalQSO>& contacts)
+    {
+        writeFile(LogbookJSON::encodeArchive(contacts, LogbookJSON::checksum(contacts)));
+    }
+};
+
+TEST_F(LogbookStore, MissingFileIsAnEmptyLogbookAndNothingIsCreated)
+{
+    EXPECT_TRUE(value(store.load()).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(path));
+    const QJsonObject backup = QJsonDocument::fromJson(value(store.exportBackup())).object();
+    EXPECT_EQ(backup.value("schemaVersion").toInt(), 2);
+    EXPECT_TRUE(backup.value("contacts").toArray().isEmpty());
+    EXPECT_EQ(backup.value("checksum").toString(), emptyListChecksum);
+    EXPECT_EQ(LogbookJSON::checksum({}), emptyListChecksum);
+}
+
+TEST_F(LogbookStore, AddWritesAPrivateSchema2FileWithTheNormalisedContact)
+{
+    const QList<LocalQSO> list = value(store.add(input(QStringLiteral(" dl/ab1cd "))));
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(list[0].callsign, "DL/AB1CD");
+    EXPECT_EQ(value(store.load()), list);
+
+    const QJsonObject root = QJsonDocument::fromJson(fileBytes()).object();
+    EXPECT_EQ(root.keys(), (QStringList{"checksum", "contacts", "schemaVersion"}));
+    EXPECT_EQ(root.value("schemaVersion").toInt(), 2);
+    EXPECT_EQ(root.value("checksum").toString(), LogbookJSON::checksum(list));
+    EXPECT_TRUE(fileBytes().contains("\"callsign\" : \"DL\\/AB1CD\""));
+
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+TEST_F(LogbookStore, CanonicalListIsTheExactCompactForm)
+{
+    LocalQSO qso = contact(QStringLiteral("DL/AB1CD"), utc(2024, 3, 1, 14, 5, 9));
+    qso.id = QUuid::fromString(QStringLiteral("e621e1f8-c36c-495a-93fc-0c247a3e6e5f"));
+    qso.notes = QString::fromUtf8("a\"b\\c\nd\re\tf\x01g\x1fh \u00e9/");
+    qso.originalADIFSubmode = QStringLiteral("USB");
+    EXPECT_EQ(LogbookJSON::canonicalContacts({qso}),
+              QByteArray("[{\"callsign\":\"DL\\/AB1CD\",\"frequencyHz\":14074000,"
+                         "\"id\":\"E621E1F8-C36C-495A-93FC-0C247A3E6E5F\",\"mode\":\"FT8\","
+                         "\"notes\":\"a\\\"b\\\\c\\nd\\re\\tf\\u0001g\\u001fh \xc3\xa9\\/\","
+                         "\"originalADIFSubmode\":\"USB\",\"radioModel\":\"G90\",\"receivedReport\":\"+05\","
+                         "\"sentReport\":\"-10\",\"startedAt\":\"2024-03-01T14:05:09Z\"}]"));
+    EXPECT_EQ(LogbookJSON::canonicalContacts({}), "[]");
+}
+
+TEST_F(LogbookStore, RefusesFilesThatAreNotAValidLogbook)
+{
+    const QList<LocalQSO> one{contact()};
+    const QString good = LogbookJSON::checksum(one);
+    LocalQSO lower = contact(QStringLiteral("k1abc"));
+    const LocalQSO twin = one[0];
+    const QList<LocalQSO> many = contacts(10'001);
+    struct Case {
+        const char* name;
+        std::function<void()> write;
+        LocalLogbookError expected;
+    };
+    const std::vector<Case> cases{
+        {"empty file", [&] { writeFile(""); }, LocalLogbookError::invalidFile},
+        {"null", [&] { writeFile("null"); }, LocalLogbookError::invalidFile},
+        {"no schema", [&] { writeFile("{\"contacts\":[]}"); }, LocalLogbookError::invalidFile},
+        {"schema 3", [&] { writeArchive(3, one, good); }, LocalLogbookError::unsupportedVersion},
+        {"upper-case checksum", [&] { writeArchive(2, one, good.toUpper()); }, LocalLogbookError::invalidFile},
+        {"no checksum", [&] { writeArchive(2, one, std::nullopt); }, LocalLogbookError::invalidFile},
+        {"stale checksum",
+         [&] {
+             LocalQSO changed = one[0];
+             changed.notes = QStringLiteral("changed");
+             writeArchive(2, {changed}, good);
+         },
+         LocalLogbookError::invalidFile},
+        {"lower-case call", [&] { writeArchive(2, {lower}, LogbookJSON::checksum({lower})); },
+         LocalLogbookError::invalidFile},
+        {"repeated id", [&] { writeArchive(2, {twin, twin}, LogbookJSON::checksum({twin, twin})); },
+         LocalLogbookError::invalidFile},
+        {"10,001 contacts", [&] { writeArchive(2, many, LogbookJSON::checksum(many)); },
+         LocalLogbookError::invalidFile},
+        {"fraction of a second",
+         [&] { writeFile(fileBytes().replace("T14:05:00Z", "T14:05:00.5Z")); },
+         LocalLogbookError::invalidFile},
+    };
+    for (const auto& c : cases) {
+        seed(one);
+        c.write();
+        EXPECT_EQ(error(store.load()), c.expected) << c.name;
+        EXPECT_EQ(error(store.add(input(QStringLiteral("N0CALL")))), c.expected) << c.name;
+    }
+}
+
+TEST_F(LogbookStore, FileFailingItsChecksumIsNeverOverwritten)
+{
+    LocalQSO qso = contact();
+    writeArchive(2, {qso}, QString(64, u'0'));
+    const QByteArray before = fileBytes();
+    EXPECT_EQ(error(store.add(input(QStringLiteral("N0CALL")))), LocalLogbookError::invalidFile);
+    EXPECT_EQ(error(store.remove(qso.id)), LocalLogbookError::invalidFile);
+    EXPECT_EQ(error(store.update(qso.id, input(QStringLiteral("N0CALL")))), LocalLogbookError::invalidFile);
+    EXPECT_EQ(error(store.merge({contact(QStringLiteral("N1NEW"))})), LocalLogbookError::invalidFile);
+    EXPECT_EQ(fileBytes(), before);
+}
+
+TEST_F(LogbookStore, Schema1IsReadWithoutItsChecksumAndUpgradedByTheNextWrite)
+{
+    const QList<LocalQSO> old{contact()};
+    writeArchive(1, old, QStringLiteral("not a checksum"));
+    EXPECT_EQ(value(store.load()), old);
+    const QList<LocalQSO> after = value(store.add(input(QStringLiteral("N0CALL"))));
+    const QJsonObject root = QJsonDocument::fromJson(fileBytes()).object();
+    EXPECT_EQ(root.value("schemaVersion").toInt(), 2);
+    EXPECT_EQ(root.value("checksum").toString(), LogbookJSON::checksum(after));
+}
+
+TEST_F(LogbookStore, CanonicallyEquivalentTextKeepsItsStoredBytesInTheChecksum)
+{
+    // Written by another encoder with a decomposed accent: the checksum covers the scalars as stored.
+    LocalQSO qso = contact();
+    qso.notes = QString::fromUtf8("cafe\u0301");
+    writeArchive(2, {qso}, LogbookJSON::checksum({qso}));
+    EXPECT_EQ(value(store.load()).value(0).notes, QString::fromUtf8("cafe\u0301"));
+    LocalQSO composed = qso;
+    composed.notes = QString::fromUtf8("caf\u00e9");
+    EXPECT_EQ(value(store.merge({composed})).skippedCount, 1);
+}
+
+TEST_F(LogbookStore, SizeLimitIsTenMillionBytes)
+{
+    LocalQSO qso = contact();
+    QByteArray bytes = LogbookJSON::encodeArchive({qso}, LogbookJSON::checksum({qso}));
+    bytes.append(QByteArray(LocalLogbookStore::maximumBytes - bytes.size(), ' '));
+    writeFile(bytes);
+    EXPECT_EQ(value(store.load()), QList<LocalQSO>{qso});
+    writeFile(bytes + " ");
+    EXPECT_EQ(error(store.load()), LocalLogbookError::tooLarge);
+    EXPECT_EQ(error(LocalLogbookStore::previewBackup(bytes + " ")), LocalLogbookError::tooLarge);
+}
+
+TEST_F(LogbookStore, ContactsComeBackNewestFirstWithTiesInFileOrder)
+{
+    LocalQSO oldest = contact(QStringLiteral("OLD1"), utc(2024, 1, 1));
+    LocalQSO tieA = contact(QStringLiteral("TIE1"), utc(2024, 2, 1));
+    LocalQSO tieB = contact(QStringLiteral("TIE2"), utc(2024, 2, 1));
+    LocalQSO newest = contact(QStringLiteral("NEW1"), utc(2024, 3, 1));
+    seed({oldest, tieA, tieB, newest});
+    EXPECT_EQ(value(store.load()), (QList<LocalQSO>{newest, tieA, tieB, oldest}));
+}
+
+TEST_F(LogbookStore, EditAndRemoval)
+{
+    const QList<LocalQSO> added = value(store.add(input(QStringLiteral("K1ABC"))));
+    const QUuid id = added[0].id;
+    const QByteArray before = fileBytes();
+    LocalQSOInput same = input(QStringLiteral("k1abc"));
+    EXPECT_EQ(value(store.update(id, same)), added);
+    EXPECT_EQ(fileBytes(), before); // nothing changed, nothing written
+
+    same.notes = QStringLiteral("second thoughts");
+    EXPECT_EQ(value(store.update(id, same)).value(0).notes, "second thoughts");
+    EXPECT_EQ(error(store.update(id, input(QStringLiteral("K1")))), LocalLogbookError::invalidCallsign);
+
+    // Another window removed it first.
+    LocalLogbookStore otherWindow(path);
+    EXPECT_TRUE(value(otherWindow.remove(id)).isEmpty());
+    EXPECT_EQ(error(store.update(id, same)), LocalLogbookError::notFound);
+    EXPECT_EQ(error(store.remove(id)), LocalLogbookError::notFound);
+}
+
+TEST_F(LogbookStore, TenThousandContactsIsFull)
+{
+    seed(contacts(9'999));
+    EXPECT_EQ(value(store.add(input(QStringLiteral("N10000")))).size(), 10'000);
+    EXPECT_EQ(error(store.add(input(QStringLiteral("N10001")))), LocalLogbookError::full);
+    EXPECT_EQ(value(store.load()).size(), 10'000);
+}
+
+TEST_F(LogbookStore, MergeSkipsKnownContactsAndRefusesConflictsWhole)
+{
+    const QList<LocalQSO> known = contacts(5);
+    seed(known);
+    const LocalQSO fresh = contact(QStringLiteral("N1NEW"), utc(2023, 6, 1));
+    const LocalLogbookMergeResult merged = value(store.merge(QList<LocalQSO>(known) << fresh));
+    EXPECT_EQ(merged.importedCount, 1);
+    EXPECT_EQ(merged.skippedCount, 5);
+    EXPECT_EQ(merged.contacts.last(), fresh);
+    EXPECT_EQ(value(store.load()), merged.contacts);
+
+    const QByteArray before = fileBytes();
+    LocalQSO changed = known[2];
+    changed.notes = QStringLiteral("a different note");
+    EXPECT_EQ(error(store.merge({contact(QStringLiteral("N2NEW")), changed})), LocalLogbookError::conflictingContact);
+    EXPECT_EQ(fileBytes(), before);
+
+    // A backup merged into the logbook it came from writes nothing.
+    const QList<LocalQSO> backup = value(LocalLogbookStore::previewBackup(value(store.exportBackup())));
+    const LocalLogbookMergeResult again = value(store.merge(backup));
+    EXPECT_EQ(again.importedCount, 0);
+    EXPECT_EQ(again.skippedCount, 6);
+    EXPECT_EQ(fileBytes(), before);
+
+    // The same contacts under new ids (an ADIF file read twice), and twins within one list.
+    QList<LocalQSO> renamed = backup;
+    for (LocalQSO& qso : renamed)
+        qso.id = QUuid::createUuid();
+    LocalQSO twinA = contact(QStringLiteral("TWIN"));
+    LocalQSO twinB = twinA;
+    twinB.id = QUuid::createUuid();
+    const LocalLogbookMergeResult third = value(store.merge(renamed << twinA << twinB));
+    EXPECT_EQ(third.importedCount, 1);
+    EXPECT_EQ(third.skippedCount, 7);
+}
+
+TEST_F(LogbookStore, MergeRefusesBadListsAndOverfilling)
+{
+    EXPECT_EQ(error(store.merge({})), LocalLogbookError::invalidFile);
+    const LocalQSO qso = contact();
+    EXPECT_EQ(error(store.merge({qso, qso})), LocalLogbookError::invalidFile);
+    EXPECT_EQ(error(store.merge({contact(QStringLiteral("k1"))})), LocalLogbookError::invalidFile);
+
+    seed(contacts(9'999));
+    const QByteArray before = fileBytes();
+    EXPECT_EQ(error(store.merge({contact(QStringLiteral("N1A")), contact(QStringLiteral("N2A")),
+                                 contact(QStringLiteral("N3A"))})),
+              LocalLogbookError::full);
+    EXPECT_EQ(fileBytes(), before);
+}
+
+TEST(LogbookUTCText, ShowsMinutesWithoutRoundingUp)
+{
+    EXPECT_EQ(LocalLogbookStore::utcText(utc(2024, 3, 1, 23, 59, 59)), "2024-03-01 23:59 UTC");
+}
+
+TEST(LogbookDefaultLocation, LivesInTheApplicationsDataFolder)
+{
+    EXPECT_TRUE(LocalLogbookStore::defaultFilePath().endsWith(u"/Velmo Varovoz/logbook-v1.json"));
+}
+
+} // namespace
+} // namespace velmo::logbook_store_test
