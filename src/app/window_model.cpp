@@ -32,6 +32,9 @@ WindowModel::WindowModel(UserDefaults& defaults, QObject* parent)
     connect(&defaults_, &UserDefaults::changed, this, &WindowModel::defaultsChanged);
     // A probe delivered while another page is shown redraws it (the Station page shows the observation).
     connect(&cat, &CATWindowController::probeDelivered, this, &WindowModel::stateChanged);
+    connect(&logbook, &LogbookWindowController::changed, this, &WindowModel::stateChanged);
+    connect(&logbook, &LogbookWindowController::logbookPageRequested, this,
+            [this] { emit showPageRequested(AppPage::logbook); });
 }
 
 QString WindowModel::selectedRadioModel() const
@@ -73,7 +76,8 @@ void WindowModel::windowAppeared()
         serialPorts->refresh();
         cat.handlePortList(serialPorts->ports());
     }
-    // 3. The logbook is read once per window: logbookLoaded, then reloadLogbook() (Logbook).
+    // 3. The logbook is read once per window: logbookLoaded, then reloadLogbook().
+    logbook.windowAppeared();
     emit stateChanged();
 }
 

@@ -5,6 +5,7 @@
 #include "cat/ui/cat_connection_page.h"
 #include "cat/ui/cat_studio_page.h"
 #include "cat/ui/telemetry_page.h"
+#include "logbook/ui/logbook_page_view.h"
 #include "recording/ui/digital_page.h"
 #include "station/ui/station_page.h"
 #include "support/ui/page_frame.h"
@@ -65,8 +66,9 @@ Page* makePage(AppPage page, PageContext& context, QWidget* parent)
         return new HelpPage(context.model.defaults(), parent);
     case AppPage::digital:
         return new DigitalPage(context.model.recording, parent);
-    case AppPage::dx:
     case AppPage::logbook:
+        return new LogbookPageView(context.model.logbook, parent);
+    case AppPage::dx:
     case AppPage::radioScreen:
     case AppPage::network:
     case AppPage::firmware:
