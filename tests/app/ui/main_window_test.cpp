@@ -4,6 +4,7 @@
 #include "cat/ui/cat_connection_page.h"
 #include "cat/ui/cat_studio_page.h"
 #include "cat/ui/telemetry_page.h"
+#include "logbook/ui/logbook_page_view.h"
 #include "recording/ui/digital_page.h"
 #include "station/ui/station_page.h"
 #include "support/bundle_info.h"
@@ -106,6 +107,20 @@ TEST_F(MainWindowTest, SidebarListsTheThirteenPagesInThreeSections)
     EXPECT_EQ(labelText(window.get(), "versionLabel"), QString::fromUtf8("v0.1.0  \xc2\xb7  Build 7"));
 }
 
+TEST_F(MainWindowTest, ALogbookDraftShowsTheLogbookPageWithoutSaving)
+{
+    // The window's first appearance loaded the logbook once.
+    EXPECT_TRUE(window->model().logbook.state.logbookLoaded);
+    window->model().logbook.prepareLogbookDraft(QStringLiteral("ja1abc"), std::nullopt, QStringLiteral("FT4"),
+                                                QStringLiteral("Validated FT4 receive message"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->model().shell.page, AppPage::logbook);
+    Page* shown = window->currentPage();
+    ASSERT_NE(qobject_cast<LogbookPageView*>(shown), nullptr);
+    EXPECT_EQ(shown->findChild<QLineEdit*>("qsoCallsign")->text(), "JA1ABC");
+    EXPECT_TRUE(window->model().logbook.state.logbookContacts.isEmpty());
+}
+
 TEST_F(MainWindowTest, EveryPageSwitchesThroughTheSidebar)
 {
     for (const AppPage page : allAppPages()) {
@@ -130,6 +145,8 @@ TEST_F(MainWindowTest, EveryPageSwitchesThroughTheSidebar)
             EXPECT_NE(qobject_cast<CATStudioPage*>(shown), nullptr);
         else if (page == AppPage::digital)
             EXPECT_NE(qobject_cast<DigitalPage*>(shown), nullptr);
+        else if (page == AppPage::logbook)
+            EXPECT_NE(qobject_cast<LogbookPageView*>(shown), nullptr);
         else
             EXPECT_EQ(labelText(shown, "emptyPageTitle"), title(page));
     }
