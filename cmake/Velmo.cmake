@@ -42,6 +42,9 @@ function(velmo_test target)
   # Test code itself needs little optimisation and only line tables: this keeps CI builds short, while the
   # libraries under test stay fully optimised.
   target_compile_options(${target} PRIVATE -O1 -g1)
+  # Unity batches include the test files into one source, where GCC takes fixtures in anonymous
+  # namespaces for types of a header.
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   # One compilation per batch of test files rather than per file: test files share most of their headers
   # (gtest, Qt, the library under test). Names in anonymous namespaces must therefore differ between the
   # files of one test target.

@@ -4,5 +4,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/build.sh
+# The audio tests capture from a private PulseAudio server. It must be up before any test process first
+# touches the audio device list, and every test process finds it through XDG_RUNTIME_DIR.
+root=$(pwd)
+pulse_dir=$(mktemp -d "${TMPDIR:-/tmp}/velmo-pulse.XXXXXX")
+trap 'bash "$root/scripts/pulse-peer.sh" stop "$pulse_dir"; rm -rf "$pulse_dir"' EXIT
+bash "$root/scripts/pulse-peer.sh" start "$pulse_dir" >/dev/null
+export XDG_RUNTIME_DIR="$pulse_dir"
 cd "${VELMO_BUILD_DIR:-build}"
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)" --timeout 900

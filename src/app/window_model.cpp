@@ -1,6 +1,7 @@
 #include "app/window_model.h"
 
 #include "family/orlune_diagnostics.h"
+#include "live/audio_input_catalog.h"
 #include "support/app_localization.h"
 #include "support/version_label.h"
 #include "support/window_settings.h"
@@ -16,7 +17,16 @@ WindowModel::WindowModel(UserDefaults& defaults, QObject* parent)
                             },
                             versionLabel()},
           WindowSettings::selectedRadioModel(defaults)),
-      defaults_(defaults)
+      live(LiveReceiveServices{AudioInputSelectionStore(defaults),
+                               [](const LiveDigitalCapturedCycle& cycle, const LiveDigitalDecodedCycle* previous) {
+                                   return LiveDigitalCycleDecoder::decode(cycle, previous);
+                               },
+                               [](const QByteArray& record, const QString& channel) {
+                                   OrluneDiagnostics::shared().appendJSONLines(record, channel);
+                               },
+                               &AudioInputCatalog::discover},
+           WindowSettings::selectedRadioModel(defaults)),
+      firmware(shell, defaults), defaults_(defaults)
 {
     // 1. Model-independent fields start at their initial values (the member initialisers); the status
     //    sentences pass through the formatter, which returns them unchanged without arguments.
@@ -35,6 +45,8 @@ WindowModel::WindowModel(UserDefaults& defaults, QObject* parent)
     connect(&logbook, &LogbookWindowController::changed, this, &WindowModel::stateChanged);
     connect(&logbook, &LogbookWindowController::logbookPageRequested, this,
             [this] { emit showPageRequested(AppPage::logbook); });
+    // Decodes and capture events arrive while any page is shown.
+    connect(&live, &LiveReceiveController::changed, this, &WindowModel::stateChanged);
 }
 
 QString WindowModel::selectedRadioModel() const
@@ -68,6 +80,10 @@ void WindowModel::installObjects()
     // Created once per window, in this order, opening no device or connection: the serial port
     // catalogue (lists the ports at once), the receive audio monitor, the radio screen stream and the
     // DX cluster connection.
+    receiveAudioMonitor = std::make_unique<ReceiveAudioMonitor>();
+    live.attachMonitor(receiveAudioMonitor.get());
+    radioScreen.stream = std::make_unique<RadioScreenStream>();
+    dxConnection = std::make_unique<DXClusterConnection>();
 }
 
 void WindowModel::windowAppeared()
@@ -103,16 +119,14 @@ void WindowModel::handleRadioModelChange(const QString& newModel)
 
 void WindowModel::resetFirmwareForModelChange()
 {
-    // Firmware Library: cancel firmwareVerificationCancellation and make it absent; raise
-    // firmwareVerificationGeneration; clear firmwareVerification, firmwareArchiveInventory,
-    // firmwareImageLayout and their three status texts; raise firmwareImageGeneration.
+    firmware.resetForModelChange();
 }
 
 void WindowModel::resetLiveReceiveForModelChange(const QString& newModel)
 {
-    Q_UNUSED(newModel);
-    // Live receive: receiveAudioMonitor.stop(), then discardClip(); clipSaveStatus empty;
-    // receiveAudioInputUID = audioSelectionStore.load(newModel).
+    // Stops the monitor and discards the clip, clears the clip save sentence and loads the new model's
+    // input choice; the live decode fields stay as they are.
+    live.selectModel(newModel);
 }
 
 void WindowModel::reloadPresetsForModelChange(const QString& newModel)
@@ -124,8 +138,7 @@ void WindowModel::reloadPresetsForModelChange(const QString& newModel)
 
 void WindowModel::resetNetworkCheckForModelChange()
 {
-    // Network Check: raise networkCheckGeneration; networkResult = "Model changed. Check this address
-    // again if needed; an SSH banner does not identify a radio."
+    networkCheck.resetForModelChange();
 }
 
 void WindowModel::resetCATForModelChange(const QString& newModel)

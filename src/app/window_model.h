@@ -3,6 +3,13 @@
 #include "cat/serial_port_catalog.h"
 #include "cat/window/cat_window_controller.h"
 #include "logbook/logbook_window_controller.h"
+#include "live/live_receive_controller.h"
+#include "live/receive_audio_monitor.h"
+#include "dxcluster/dx_cluster_connection.h"
+#include "dxcluster/dx_cluster_page_state.h"
+#include "maintenance/firmware_library_controller.h"
+#include "maintenance/network_check_controller.h"
+#include "maintenance/radio_screen_window.h"
 #include "recording/digital_recording_workbench.h"
 #include "station/frequency_preset_store.h"
 #include "station/station_state.h"
@@ -52,6 +59,20 @@ class WindowModel : public QObject
     // The Logbook page's state and actions, the one logbook load per window and the drafts and look-ups of
     // the operating pages (prepareLogbookDraft, findDecodedCallInLogbook).
     LogbookWindowController logbook{LocalLogbookStore(), [this] { return selectedRadioModel(); }};
+    // Live receive: audio input choice per model, live cycle decoding and its history, with their handlers.
+    LiveReceiveController live;
+    // The window's one capture object, created by installObjects(); opens nothing until started.
+    std::unique_ptr<ReceiveAudioMonitor> receiveAudioMonitor;
+    // DX Cluster page fields; its session lives in dxConnection, created by installObjects() and kept
+    // across page changes.
+    DXClusterPageState dxCluster;
+    std::unique_ptr<DXClusterConnection> dxConnection;
+    // Firmware Library: the listing's verification, ZIP directory and card image, with their requests.
+    FirmwareLibraryController firmware;
+    // Network Check: the SSH greeting check of a typed address.
+    NetworkCheckController networkCheck;
+    // Radio Screen: the stream (created by installObjects()) and the copy/save sentence.
+    RadioScreenWindowState radioScreen;
 
   signals:
     // Window state changed outside a page's own action: the shown page redraws.

@@ -11,6 +11,9 @@ namespace velmo
 
 const QString CATReadSafetyStore::lockKey = QStringLiteral("velmo.catReadLockedAfterUnexpectedTX.v1");
 const QString CATReadSafetyStore::incidentKey = QStringLiteral("velmo.catReadIncident.v1");
+const QString CATReadSafetyStore::notSavedSentence =
+    QStringLiteral("Could not save the CAT read lock: the settings file on this Mac cannot be written. CAT reads "
+                   "stay locked until the application quits; it will not be locked after a restart.");
 
 namespace
 {
@@ -64,13 +67,15 @@ std::optional<CATReadIncident> CATReadSafetyStore::incident() const
     return CATReadIncident::fromJson(*data);
 }
 
-void CATReadSafetyStore::recordUnexpectedTransmit(const QString& model, const QString& port,
-                                                  const QDateTime& at)
+UserDefaultsStatus CATReadSafetyStore::recordUnexpectedTransmit(const QString& model, const QString& port,
+                                                                const QDateTime& at)
 {
+    UserDefaultsStatus incidentStatus;
     if (!isLocked())
-        defaults_.setJson(incidentKey, writeJson(CATReadIncident{model, port, at.toUTC()}.toJson(),
-                                                 JsonWriteOptions{false, true}));
-    defaults_.setBool(lockKey, true);
+        incidentStatus = defaults_.setJson(incidentKey, writeJson(CATReadIncident{model, port, at.toUTC()}.toJson(),
+                                                                  JsonWriteOptions{false, true}));
+    const UserDefaultsStatus lockStatus = defaults_.setBool(lockKey, true);
+    return lockStatus ? lockStatus : incidentStatus;
 }
 
 } // namespace velmo

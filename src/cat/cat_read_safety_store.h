@@ -5,10 +5,10 @@
 #include <QString>
 #include <optional>
 
+#include "support/user_defaults.h"
+
 namespace velmo
 {
-
-class UserDefaults;
 
 // The operator's report of an unexpected transmit indication: the first one is kept for good.
 struct CATReadIncident {
@@ -29,15 +29,20 @@ class CATReadSafetyStore
   public:
     static const QString lockKey;
     static const QString incidentKey;
+    // The store's sentence for a lock that did not reach the settings file.
+    static const QString notSavedSentence;
 
     explicit CATReadSafetyStore(UserDefaults& defaults) : defaults_(defaults) {}
 
     bool isLocked() const;
     // Present only while locked and the stored incident decodes.
     std::optional<CATReadIncident> incident() const;
-    // Keeps the first incident only; every call confirms the lock.
-    void recordUnexpectedTransmit(const QString& model, const QString& port,
-                                  const QDateTime& at = QDateTime::currentDateTimeUtc());
+    // Keeps the first incident only; every call confirms the lock. The lock holds for this run even when
+    // the settings file cannot take it; the failure is returned so it can be shown.
+    UserDefaultsStatus recordUnexpectedTransmit(const QString& model, const QString& port,
+                                                const QDateTime& at = QDateTime::currentDateTimeUtc());
+    // Where the lock is kept; its changed(key) for lockKey or incidentKey tells every window.
+    UserDefaults& defaults() const { return defaults_; }
 
   private:
     UserDefaults& defaults_;

@@ -14,6 +14,9 @@ const QString RadioConnectionSettingsStore::migratedKey =
     QStringLiteral("velmoConnectionSettings.migratedLegacy");
 const QString RadioConnectionSettingsStore::unreadableCopyKey =
     QStringLiteral("velmoConnectionSettings.v1.unreadable");
+const QString RadioConnectionSettingsStore::notSavedSentence =
+    QStringLiteral("Could not save the connection settings: the settings file on this Mac cannot be written. "
+                   "They apply until the application quits.");
 
 namespace
 {
@@ -51,9 +54,10 @@ RadioConnectionSettings RadioConnectionSettingsStore::load(const QString& model)
     return RadioConnectionSettings::defaults(model).normalized();
 }
 
-void RadioConnectionSettingsStore::save(const RadioConnectionSettings& settings, const QString& model)
+UserDefaultsStatus RadioConnectionSettingsStore::save(const RadioConnectionSettings& settings,
+                                                      const QString& model)
 {
-    storeEntry(model, settings.normalized());
+    return storeEntry(model, settings.normalized());
 }
 
 void RadioConnectionSettingsStore::migrateLegacyOnce()
@@ -74,16 +78,20 @@ void RadioConnectionSettingsStore::migrateLegacyOnce()
     defaults_.setBool(migratedKey, true);
 }
 
-void RadioConnectionSettingsStore::storeEntry(const QString& model, const RadioConnectionSettings& settings)
+UserDefaultsStatus RadioConnectionSettingsStore::storeEntry(const QString& model,
+                                                            const RadioConnectionSettings& settings)
 {
     StoredProfiles stored = readProfiles(defaults_);
     if (!stored.whole) {
-        // Nothing in it can be read, but it is not ours to lose: keep the text aside before replacing it.
-        if (const auto data = defaults_.json(profilesKey))
-            defaults_.setJson(unreadableCopyKey, *data);
+        // Nothing in it can be read, but it is not ours to lose: keep the text aside, beside any earlier
+        // copy, before replacing it.
+        if (const auto data = defaults_.json(profilesKey)) {
+            if (const UserDefaultsStatus failure = defaults_.setJson(defaults_.unusedKey(unreadableCopyKey), *data))
+                return failure;
+        }
     }
     stored.entries.insert(model, settings.toJson());
-    defaults_.setJson(profilesKey, writeJson(stored.entries, JsonWriteOptions{false, true}));
+    return defaults_.setJson(profilesKey, writeJson(stored.entries, JsonWriteOptions{false, true}));
 }
 
 } // namespace velmo

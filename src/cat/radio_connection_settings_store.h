@@ -2,12 +2,12 @@
 
 #include "cat/radio_connection_settings.h"
 
+#include "support/user_defaults.h"
+
 #include <QString>
 
 namespace velmo
 {
-
-class UserDefaults;
 
 // Every model's connection settings as one JSON object in the user defaults, keyed by model id. The
 // first load carries over the port and speed of the older single-radio keys.
@@ -16,19 +16,23 @@ class RadioConnectionSettingsStore
   public:
     static const QString profilesKey;
     static const QString migratedKey;
-    // Where a stored document that is not a JSON object at all is kept before a save replaces it.
+    // Where a stored document that is not a JSON object at all is kept before a save replaces it; a later
+    // one goes to the first free key of unreadableCopyKey-2, -3, ...
     static const QString unreadableCopyKey;
+    // The store's sentence for a save that did not reach the settings file.
+    static const QString notSavedSentence;
 
     explicit RadioConnectionSettingsStore(UserDefaults& defaults) : defaults_(defaults) {}
 
     // Always normalised; the model's defaults when it has no readable entry.
     RadioConnectionSettings load(const QString& model);
-    // Replaces only this model's entry; every other entry, readable or not, stays as stored.
-    void save(const RadioConnectionSettings& settings, const QString& model);
+    // Replaces only this model's entry; every other entry, readable or not, stays as stored. A failure
+    // leaves the settings in force for this run.
+    UserDefaultsStatus save(const RadioConnectionSettings& settings, const QString& model);
 
   private:
     void migrateLegacyOnce();
-    void storeEntry(const QString& model, const RadioConnectionSettings& settings);
+    UserDefaultsStatus storeEntry(const QString& model, const RadioConnectionSettings& settings);
 
     UserDefaults& defaults_;
 };

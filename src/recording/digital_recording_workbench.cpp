@@ -68,41 +68,8 @@ void DigitalRecordingWorkbench::wavFileChosen(const QString& path)
     s.frequencyMapInProgress = false;
     s.spectrumStatus.clear();
     s.frequencyMapStatus.clear();
-    s.ft8SyncResult.reset();
-    s.ft8SyncStatus.clear();
-    s.ft8SyncInProgress = false;
-    s.ft4SyncResult.reset();
-    s.ft4SyncStatus.clear();
-    s.ft4SyncInProgress = false;
-    s.ft4SyncGeneration += 1;
-    s.ft4SearchSummary.reset();
-    s.ft4BatchSummary.reset();
-    s.ft4SearchStatus.clear();
-    s.ft4SearchInProgress = false;
-    s.ft4SearchGeneration += 1;
-    clearFT4SymbolDecisions();
-    if (s.ft4ScanCancellation)
-        s.ft4ScanCancellation->cancel();
-    s.ft4ScanCancellation.reset();
-    s.ft4RecordingResult.reset();
-    s.ft4RecordingStatus.clear();
-    s.ft4RecordingProgress = 0;
-    s.ft4RecordingTotal = 0;
-    s.ft4ReportStatus.clear();
-    s.ft8SearchSummary.reset();
-    s.ft8BatchSummary.reset();
-    s.ft8SearchStatus.clear();
-    s.ft8SearchInProgress = false;
-    if (s.ft8ScanCancellation)
-        s.ft8ScanCancellation->cancel();
-    s.ft8ScanCancellation.reset();
-    s.ft8RecordingResult.reset();
-    s.ft8RecordingStatus.clear();
-    s.ft8RecordingProgress = 0;
-    s.ft8RecordingTotal = 0;
-    s.ft8ReportStatus.clear();
-    s.ft8SearchGeneration += 1;
-    clearFT8SymbolDecisions();
+    s.ft8.reset();
+    s.ft4.reset();
     s.wavFileName.clear();
     s.wavAnalysisInProgress = true;
     s.wavStatus = "Inspecting local audio…";
@@ -155,29 +122,32 @@ void DigitalRecordingWorkbench::clearResult()
     // The workbench is hidden now, so a search or scan still running would have no Stop button and
     // would keep its mode busy: end it here as a new file choice does.
     cancelScans();
-    s.ft8SearchInProgress = false;
-    s.ft8SearchGeneration += 1;
-    s.ft4SearchInProgress = false;
-    s.ft4SearchGeneration += 1;
+    s.ft8.search.inProgress = false;
+    s.ft8.search.generation += 1;
+    s.ft4.search.inProgress = false;
+    s.ft4.search.generation += 1;
     emit changed();
 }
 
 void DigitalRecordingWorkbench::leavePage()
 {
-    DigitalPageState& s = state;
-    if (s.ft8ScanCancellation)
-        s.ft8RecordingStatus = "Scan stopped because this page was closed.";
-    if (s.ft4ScanCancellation)
-        s.ft4RecordingStatus = "FT4 scan stopped because this page was closed.";
-    cancelScans();
-    s.ft8SearchGeneration += 1;
-    s.ft8SearchInProgress = false;
-    s.ft4SyncGeneration += 1;
-    s.ft4SyncInProgress = false;
-    s.ft4SearchGeneration += 1;
-    s.ft4SearchInProgress = false;
-    clearFT4SymbolDecisions();
+    leavePage(state.ft8);
+    leavePage(state.ft4);
     emit changed();
+}
+
+template <typename Mode> void DigitalRecordingWorkbench::leavePage(ModeWorkspace<Mode>& w)
+{
+    if (w.scan.running())
+        w.scan.status = Mode::texts.scanStoppedByLeave;
+    w.scan.cancel();
+    w.search.generation += 1;
+    w.search.inProgress = false;
+    if constexpr (Mode::manualWorkEndsWithPage) {
+        w.check.generation += 1;
+        w.check.inProgress = false;
+        w.symbols.reset();
+    }
 }
 
 void DigitalRecordingWorkbench::setSelectedSpectrumStart(double seconds)
@@ -293,7 +263,8 @@ std::vector<WaterfallDecodeMarker> DigitalRecordingWorkbench::waterfallMarkers()
 {
     const DigitalPageState& s = state;
     std::vector<WaterfallDecodeMarker> markers;
-    const auto add = [&](const auto& result) {
+    const auto add = [&](const auto& workspace) {
+        const auto& result = workspace.scan.result;
         if (!result || s.waterfallCycle < 0 || s.waterfallCycle >= static_cast<int>(result->segments.size()))
             return;
         for (const auto& candidate :
@@ -302,9 +273,9 @@ std::vector<WaterfallDecodeMarker> DigitalRecordingWorkbench::waterfallMarkers()
                                candidate.sync.baseFrequencyHz});
     };
     if (s.waterfallMode == DigitalSlotMode::ft8)
-        add(s.ft8RecordingResult);
+        add(s.ft8);
     else
-        add(s.ft4RecordingResult);
+        add(s.ft4);
     return markers;
 }
 

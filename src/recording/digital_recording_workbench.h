@@ -13,7 +13,8 @@ namespace velmo
 
 // The actions of the recording side of the FT8 / FT4 page over its window state. Lives as long as the
 // window, so deliveries of work started on the page still find their state after the page is gone. Every
-// action and every applied delivery ends with changed().
+// action and every applied delivery ends with changed(). Actions of one mode's workspace take the mode;
+// they are written once over the mode descriptors (recording_modes.h).
 class DigitalRecordingWorkbench : public QObject
 {
     Q_OBJECT
@@ -38,42 +39,49 @@ class DigitalRecordingWorkbench : public QObject
     // The decodes of the shown cycle, placed on its waterfall.
     std::vector<WaterfallDecodeMarker> waterfallMarkers() const;
 
-    // FT8 and FT4 checks of one typed position, and segment searches with their batch decoding.
-    void checkFT8SyncCandidate();
-    void searchFT8SyncCandidates();
-    void checkFT4SyncCandidate();
-    void searchFT4SyncCandidates();
+    // The check of one typed position, and the segment search with its batch decoding.
+    void checkSyncCandidate(DigitalSlotMode mode);
+    void searchSyncCandidates(DigitalSlotMode mode);
     // The typed texts; a change runs that field's change handler.
-    void setFT8CandidateStartText(const QString& text);
-    void setFT8BaseFrequencyText(const QString& text);
-    void setFT8SearchSegmentText(const QString& text);
-    void setFT4CandidateStartText(const QString& text);
-    void setFT4BaseFrequencyText(const QString& text);
-    void setFT4SearchSegmentText(const QString& text);
+    void setCandidateStartText(DigitalSlotMode mode, const QString& text);
+    void setBaseFrequencyText(DigitalSlotMode mode, const QString& text);
+    void setSearchSegmentText(DigitalSlotMode mode, const QString& text);
     // "Use in manual check" of a timing-candidate row.
-    void useFT8CandidateInManualCheck(const FT8SyncResult& candidate);
+    void useCandidateInManualCheck(DigitalSlotMode mode, double startSeconds, double baseFrequencyHz);
 
-    // Raw symbol inspections of one position.
-    void inspectFT8Symbols(const FT8SyncResult& candidate);
-    void clearFT8SymbolDecisions();
-    void inspectFT4Symbols(const FT4SyncResult& candidate);
-    void clearFT4SymbolDecisions();
+    // Raw symbol inspections of one position; the candidate's type names the mode.
+    void inspectSymbols(const FT8SyncResult& candidate);
+    void inspectSymbols(const FT4SyncResult& candidate);
+    void clearSymbolDecisions(DigitalSlotMode mode);
 
     // Whole-file scans and their decode reports.
-    void scanWholeFT8Recording();
-    void scanWholeFT4Recording();
-    void stopFT8Scan();
-    void stopFT4Scan();
-    void saveDigitalDecodeReport(bool ft4);
+    void scanWholeRecording(DigitalSlotMode mode);
+    void stopScan(DigitalSlotMode mode);
+    void saveDigitalDecodeReport(DigitalSlotMode mode);
+
+    bool pageShown() const;
+    // Name of the chosen file, for status lines.
+    QString fileName() const;
 
   signals:
     void changed();
 
   private:
-    bool pageShown() const;
-    QString fileName() const;
-    void ft8CandidateTextChanged();
-    void ft4CandidateTextChanged();
+    template <typename Action> void withWorkspace(DigitalSlotMode mode, Action&& action)
+    {
+        if (mode == DigitalSlotMode::ft8)
+            action(state.ft8);
+        else
+            action(state.ft4);
+    }
+    template <typename Mode> void checkSyncCandidate(ModeWorkspace<Mode>& w);
+    template <typename Mode> void searchSyncCandidates(ModeWorkspace<Mode>& w);
+    template <typename Mode> void candidateTextChanged(ModeWorkspace<Mode>& w);
+    template <typename Mode> void setSearchSegmentText(ModeWorkspace<Mode>& w, const QString& text);
+    template <typename Mode> void inspectSymbols(ModeWorkspace<Mode>& w, const typename Mode::SyncResult& c);
+    template <typename Mode> void scanWholeRecording(ModeWorkspace<Mode>& w);
+    template <typename Mode> void saveDigitalDecodeReport(ModeWorkspace<Mode>& w);
+    template <typename Mode> void leavePage(ModeWorkspace<Mode>& w);
     void cancelScans();
     void startAutomaticScan();
 

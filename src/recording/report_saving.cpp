@@ -12,30 +12,28 @@
 namespace velmo
 {
 
-void DigitalRecordingWorkbench::saveDigitalDecodeReport(bool ft4)
+void DigitalRecordingWorkbench::saveDigitalDecodeReport(DigitalSlotMode mode)
 {
-    DigitalPageState& s = state;
-    if (!s.wavURL)
+    withWorkspace(mode, [this](auto& w) { saveDigitalDecodeReport(w); });
+}
+
+template <typename Mode> void DigitalRecordingWorkbench::saveDigitalDecodeReport(ModeWorkspace<Mode>& w)
+{
+    if (!state.wavURL || !w.scan.result)
         return;
     const std::optional<BundleInfo> bundle = BundleInfo::main();
     const std::string appVersion = bundle && bundle->version ? bundle->version->toStdString() : "unknown";
-    const std::string sourceName = s.wavURL->filename().string();
-    const auto now = std::chrono::system_clock::now();
-    std::optional<DigitalDecodeReport> report;
-    if (ft4 && s.ft4RecordingResult)
-        report = DigitalDecodeReportBuilder::ft4(*s.ft4RecordingResult, sourceName, appVersion, now);
-    else if (!ft4 && s.ft8RecordingResult)
-        report = DigitalDecodeReportBuilder::ft8(*s.ft8RecordingResult, sourceName, appVersion, now);
-    if (!report)
-        return;
-    const QString modeWord = ft4 ? "FT4" : "FT8";
+    const std::string sourceName = state.wavURL->filename().string();
+    const DigitalDecodeReport report =
+        Mode::report(*w.scan.result, sourceName, appVersion, std::chrono::system_clock::now());
+    const QString modeWord = Mode::texts.name;
+    QString& reportStatus = w.scan.reportStatus;
     QByteArray bytes;
     try {
-        const std::vector<std::uint8_t> data = report->encodedData();
+        const std::vector<std::uint8_t> data = report.encodedData();
         bytes = QByteArray(reinterpret_cast<const char*>(data.data()), static_cast<qsizetype>(data.size()));
     } catch (const std::exception& error) {
-        (ft4 ? s.ft4ReportStatus : s.ft8ReportStatus) =
-            "Could not prepare digital report: " + QString::fromUtf8(error.what());
+        reportStatus = "Could not prepare digital report: " + QString::fromUtf8(error.what());
         emit changed();
         return;
     }
@@ -44,7 +42,7 @@ void DigitalRecordingWorkbench::saveDigitalDecodeReport(bool ft4)
     request.nameFilters = {"JSON (*.json)"};
     request.suggestedName = QString::fromStdString(
         DigitalDecodeReportBuilder::defaultFileName(modeWord.toStdString(), sourceName));
-    FilePanels::current().save(request, this, [this, bytes, modeWord, ft4](std::optional<QString> path) {
+    FilePanels::current().save(request, this, [this, bytes, modeWord, &reportStatus](std::optional<QString> path) {
         if (!path || path->isEmpty())
             return;
         // Written whole under a temporary name and moved into place, so an old report is never half replaced.
@@ -56,8 +54,8 @@ void DigitalRecordingWorkbench::saveDigitalDecodeReport(bool ft4)
             outcome = "Could not save " + modeWord + " result report: " + file.errorString();
         QMetaObject::invokeMethod(
             this,
-            [this, outcome, ft4] {
-                (ft4 ? state.ft4ReportStatus : state.ft8ReportStatus) = outcome;
+            [this, outcome, &reportStatus] {
+                reportStatus = outcome;
                 emit changed();
             },
             Qt::QueuedConnection);

@@ -3,16 +3,17 @@
 namespace velmo
 {
 
-QString wholeFileScanStatus(bool ft4, int checkedSections, bool completed,
+QString wholeFileScanStatus(const RecordingModeTexts& mode, int checkedSections, bool completed,
                             const std::optional<QString>& failure, const QString& fileName)
 {
-    const QString stopped = QString(ft4 ? "FT4 scan stopped after " : "Scan stopped after ") +
-                            QString::number(checkedSections) + " section(s); partial results are shown.";
+    if (failure && checkedSections == 0)
+        return *failure;
+    const QString stopped = mode.scanStopped + QString::number(checkedSections) +
+                            " section(s); partial results are shown.";
     if (failure)
         return stopped + " " + *failure;
     if (completed)
-        return QString(ft4 ? "Whole-file FT4 scan finished for " : "Whole-file FT8 scan finished for ") +
-               fileName + ".";
+        return mode.scanFinished + fileName + ".";
     return stopped;
 }
 

@@ -5,6 +5,14 @@
 namespace velmo
 {
 
+namespace
+{
+
+const QString notSavedSentence =
+    QStringLiteral("Could not save presets: the settings file on this Mac cannot be written. Nothing was changed.");
+
+} // namespace
+
 QString message(FrequencyPresetError error)
 {
     switch (error) {
@@ -16,6 +24,8 @@ QString message(FrequencyPresetError error)
             "not a model range check.");
     case FrequencyPresetError::full:
         return QStringLiteral("This model already has 20 local presets. Remove one before adding another.");
+    case FrequencyPresetError::notSaved:
+        return notSavedSentence;
     }
     return {};
 }
@@ -36,6 +46,8 @@ QString message(FrequencyPresetArchiveError error)
     case FrequencyPresetArchiveError::full:
         return QStringLiteral("Import would exceed 20 presets for this model. Remove some first; nothing was "
                               "imported.");
+    case FrequencyPresetArchiveError::notSaved:
+        return notSavedSentence;
     }
     return {};
 }

@@ -30,7 +30,7 @@ struct FrequencyPresetImportResult {
     bool operator==(const FrequencyPresetImportResult&) const = default;
 };
 
-enum class FrequencyPresetError { invalidName, invalidFrequency, full };
+enum class FrequencyPresetError { invalidName, invalidFrequency, full, notSaved };
 QString message(FrequencyPresetError error);
 
 enum class FrequencyPresetArchiveError {
@@ -39,7 +39,8 @@ enum class FrequencyPresetArchiveError {
     unsupportedVersion,
     wrongModel,
     invalidPreset,
-    full
+    full,
+    notSaved
 };
 QString message(FrequencyPresetArchiveError error);
 

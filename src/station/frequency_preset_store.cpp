@@ -50,13 +50,32 @@ FrequencyPresetStore::Stored FrequencyPresetStore::readStored() const
     return stored;
 }
 
-void FrequencyPresetStore::write(const QString& model, const QList<FrequencyPreset>& presets) const
+namespace
 {
+
+// The first of base, base-2, base-3, ... that the object does not hold, so no earlier copy is replaced.
+QString unusedMember(const QJsonObject& object, const QString& base)
+{
+    QString name = base;
+    for (int n = 2; object.contains(name); ++n)
+        name = base + '-' + QString::number(n);
+    return name;
+}
+
+} // namespace
+
+bool FrequencyPresetStore::write(const QString& model, const QList<FrequencyPreset>& presets) const
+{
+    const std::optional<QByteArray> before = defaults_->json(key);
     Stored stored = readStored();
     if (stored.unreadableWhole) {
         // Kept beside the new value rather than overwritten: the operator's data is never thrown away.
-        defaults_->setJson(key + ".unreadable-" + fileStampUTC(QDateTime::currentDateTimeUtc()),
-                           *stored.unreadableWhole);
+        const QString copyKey =
+            defaults_->unusedKey(key + ".unreadable-" + fileStampUTC(QDateTime::currentDateTimeUtc()));
+        if (defaults_->setJson(copyKey, *stored.unreadableWhole)) {
+            defaults_->remove(copyKey);
+            return false;
+        }
     }
     QJsonArray entries;
     for (const FrequencyPreset& preset : presets)
@@ -69,11 +88,18 @@ void FrequencyPresetStore::write(const QString& model, const QList<FrequencyPres
                 entries.append(entry);
         }
     } else if (!previous.isUndefined()) {
-        stored.object.insert(model + ".unreadable", previous);
+        stored.object.insert(unusedMember(stored.object, model + ".unreadable"), previous);
     }
     stored.object.insert(model, entries);
-    defaults_->setJson(key,
-                       writeJson(stored.object, JsonWriteOptions{.pretty = false, .escapeSlashes = true}));
+    if (!defaults_->setJson(key, writeJson(stored.object,
+                                           JsonWriteOptions{.pretty = false, .escapeSlashes = true})))
+        return true;
+    // Not stored: this run goes on with what was there before, as the operator was told.
+    if (before)
+        defaults_->setJson(key, *before);
+    else
+        defaults_->remove(key);
+    return false;
 }
 
 QList<FrequencyPreset> FrequencyPresetStore::load(const QString& model) const
@@ -103,15 +129,18 @@ FrequencyPresetStore::add(const QString& model, const QString& name, const QStri
     if (presets.size() >= maximumPresets)
         return FrequencyPresetError::full;
     presets.append(FrequencyPreset{QUuid::createUuid(), trimmed, *hertz});
-    write(model, presets);
+    if (!write(model, presets))
+        return FrequencyPresetError::notSaved;
     return presets;
 }
 
-QList<FrequencyPreset> FrequencyPresetStore::remove(const QString& model, const QUuid& id) const
+std::variant<QList<FrequencyPreset>, FrequencyPresetError> FrequencyPresetStore::remove(const QString& model,
+                                                                                       const QUuid& id) const
 {
     QList<FrequencyPreset> presets = load(model);
     presets.removeIf([&](const FrequencyPreset& preset) { return preset.id == id; });
-    write(model, presets);
+    if (!write(model, presets))
+        return FrequencyPresetError::notSaved;
     return presets;
 }
 
@@ -196,8 +225,8 @@ FrequencyPresetStore::importArchive(const QByteArray& data, const QString& model
     }
     if (result.presets.size() > maximumPresets)
         return FrequencyPresetArchiveError::full;
-    if (result.importedCount > 0)
-        write(model, result.presets);
+    if (result.importedCount > 0 && !write(model, result.presets))
+        return FrequencyPresetArchiveError::notSaved;
     return result;
 }
 

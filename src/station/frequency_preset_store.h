@@ -29,7 +29,7 @@ class FrequencyPresetStore
     QList<FrequencyPreset> load(const QString& model) const;
     std::variant<QList<FrequencyPreset>, FrequencyPresetError> add(const QString& model, const QString& name,
                                                                    const QString& mhz) const;
-    QList<FrequencyPreset> remove(const QString& model, const QUuid& id) const;
+    std::variant<QList<FrequencyPreset>, FrequencyPresetError> remove(const QString& model, const QUuid& id) const;
     std::variant<QByteArray, FrequencyPresetArchiveError> exportArchive(const QString& model) const;
     std::variant<FrequencyPresetImportResult, FrequencyPresetArchiveError>
     importArchive(const QByteArray& data, const QString& model) const;
@@ -40,7 +40,9 @@ class FrequencyPresetStore
   private:
     struct Stored;
     Stored readStored() const;
-    void write(const QString& model, const QList<FrequencyPreset>& presets) const;
+    // False when the settings file could not take the value; the stored value is then left as it was
+    // for this run, and an unreadable value is still kept.
+    bool write(const QString& model, const QList<FrequencyPreset>& presets) const;
 
     UserDefaults* defaults_;
 };

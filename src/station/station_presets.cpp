@@ -2,8 +2,8 @@
 
 #include "cat/studio/cat_studio_state.h"
 #include "support/app_localization.h"
+#include "support/chosen_file.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace velmo::StationPresets
@@ -24,7 +24,12 @@ void save(StationState& state, const FrequencyPresetStore& store, const QString&
 
 void remove(StationState& state, const FrequencyPresetStore& store, const QString& model, const QUuid& id)
 {
-    state.frequencyPresets = store.remove(model, id);
+    auto outcome = store.remove(model, id);
+    if (const auto* error = std::get_if<FrequencyPresetError>(&outcome)) {
+        state.presetStatus = AppLocalization::message(message(*error));
+        return;
+    }
+    state.frequencyPresets = std::get<QList<FrequencyPreset>>(outcome);
     state.presetStatus = AppLocalization::message("Preset removed from this Mac.");
 }
 
@@ -64,14 +69,13 @@ void exportWritten(StationState& state, const QString& startModel, const QString
 
 PresetFileRead readArchiveFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return file.errorString();
-    // One byte past the limit tells an oversize file without reading it whole.
-    const QByteArray bytes = file.read(FrequencyPresetStore::maximumArchiveBytes + 1);
-    if (file.error() != QFileDevice::NoError)
-        return file.errorString();
-    return bytes;
+    auto read = readChosenFile(path, FrequencyPresetStore::maximumArchiveBytes);
+    if (const auto* failure = std::get_if<ChosenFileFailure>(&read)) {
+        if (failure->error == ChosenFileError::tooLarge)
+            return FrequencyPresetArchiveError::tooLarge;
+        return failure->description();
+    }
+    return std::get<QByteArray>(std::move(read));
 }
 
 void importRead(StationState& state, const FrequencyPresetStore& store, const QString& startModel,
@@ -80,6 +84,11 @@ void importRead(StationState& state, const FrequencyPresetStore& store, const QS
     if (const auto* error = std::get_if<QString>(&read)) {
         if (currentModel == startModel)
             state.presetStatus = AppLocalization::message("Could not read preset file: %@", {*error});
+        return;
+    }
+    if (const auto* error = std::get_if<FrequencyPresetArchiveError>(&read)) {
+        if (currentModel == startModel)
+            state.presetStatus = AppLocalization::message(message(*error));
         return;
     }
     if (currentModel != startModel) {

@@ -33,8 +33,9 @@ QString exportFileName(const QString& model);
 void exportWritten(StationState& state, const QString& startModel, const QString& currentModel,
                    const QString& path, const std::optional<QString>& error);
 
-// What reading the chosen file gave: at most maximumArchiveBytes + 1 bytes, or the read error.
-using PresetFileRead = std::variant<QByteArray, QString>;
+// What reading the chosen file gave: at most maximumArchiveBytes + 1 bytes, the read error's text, or
+// tooLarge for a file over the limit, which is refused before it is read.
+using PresetFileRead = std::variant<QByteArray, QString, FrequencyPresetArchiveError>;
 PresetFileRead readArchiveFile(const QString& path);
 void importRead(StationState& state, const FrequencyPresetStore& store, const QString& startModel,
                 const QString& currentModel, const PresetFileRead& read);

@@ -15,46 +15,76 @@ namespace
 // Doubles hold every integer up to 2^53 exactly; beyond that the shortest form is the honest one.
 constexpr double largestExactInteger = 9007199254740992.0;
 
-void writeString(QByteArray& out, const QString& text, bool escapeSlashes)
+void writeEscape(QByteArray& out, char16_t unit)
 {
     static const char hex[] = "0123456789abcdef";
+    out += "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4)
+        out += hex[(unit >> shift) & 0xf];
+}
+
+void writeUtf8(QByteArray& out, char32_t code)
+{
+    if (code < 0x80) {
+        out += char(code);
+    } else if (code < 0x800) {
+        out += char(0xC0 | (code >> 6));
+        out += char(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += char(0xE0 | (code >> 12));
+        out += char(0x80 | ((code >> 6) & 0x3F));
+        out += char(0x80 | (code & 0x3F));
+    } else {
+        out += char(0xF0 | (code >> 18));
+        out += char(0x80 | ((code >> 12) & 0x3F));
+        out += char(0x80 | ((code >> 6) & 0x3F));
+        out += char(0x80 | (code & 0x3F));
+    }
+}
+
+// Walks UTF-16 code units so that a lone surrogate, which the platform reader accepts from a "\udXXX"
+// escape and UTF-8 cannot hold, is written back as the same escape instead of being replaced.
+void writeString(QByteArray& out, const QString& text, bool escapeSlashes)
+{
     out += '"';
-    const QByteArray utf8 = text.toUtf8();
-    for (const char c : utf8) {
-        const auto u = static_cast<unsigned char>(c);
-        switch (c) {
-        case '"':
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t unit = text.at(i).unicode();
+        if (QChar::isHighSurrogate(unit) && i + 1 < size && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+            writeUtf8(out, QChar::surrogateToUcs4(unit, text.at(i + 1).unicode()));
+            ++i;
+            continue;
+        }
+        switch (unit) {
+        case u'"':
             out += "\\\"";
             break;
-        case '\\':
+        case u'\\':
             out += "\\\\";
             break;
-        case '\n':
+        case u'\n':
             out += "\\n";
             break;
-        case '\r':
+        case u'\r':
             out += "\\r";
             break;
-        case '\t':
+        case u'\t':
             out += "\\t";
             break;
-        case '\b':
+        case u'\b':
             out += "\\b";
             break;
-        case '\f':
+        case u'\f':
             out += "\\f";
             break;
-        case '/':
+        case u'/':
             out += escapeSlashes ? "\\/" : "/";
             break;
         default:
-            if (u < 0x20) {
-                out += "\\u00";
-                out += hex[u >> 4];
-                out += hex[u & 0xf];
-            } else {
-                out += c;
-            }
+            if (unit < 0x20 || QChar::isSurrogate(unit))
+                writeEscape(out, unit);
+            else
+                writeUtf8(out, unit);
         }
     }
     out += '"';

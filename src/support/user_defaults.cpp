@@ -32,6 +32,17 @@ QString storedText(const QVariant& value)
 
 } // namespace
 
+QString message(UserDefaultsError error)
+{
+    switch (error) {
+    case UserDefaultsError::unreadableFile:
+        return QStringLiteral("The settings file could not be read, so it was not replaced.");
+    case UserDefaultsError::notWritable:
+        break;
+    }
+    return QStringLiteral("The settings file could not be written.");
+}
+
 UserDefaults::UserDefaults(const QString& iniPath, QObject* parent) : QObject(parent)
 {
     open(iniPath);
@@ -56,6 +67,7 @@ void UserDefaults::open(const QString& iniPath)
     if (settings_)
         settings_->sync();
     settings_ = std::make_unique<QSettings>(iniPath, QSettings::IniFormat);
+    failed_ = false;
 }
 
 QString UserDefaults::filePath() const
@@ -76,16 +88,50 @@ QStringList UserDefaults::allKeys() const
     return settings_->allKeys();
 }
 
-void UserDefaults::remove(const QString& key)
+QString UserDefaults::unusedKey(const QString& base) const
 {
+    std::lock_guard lock(mutex_);
+    QString key = base;
+    for (int n = 2; settings_->contains(key); ++n)
+        key = base + '-' + QString::number(n);
+    return key;
+}
+
+UserDefaultsStatus UserDefaults::remove(const QString& key)
+{
+    UserDefaultsStatus status;
     {
         std::lock_guard lock(mutex_);
         if (!settings_->contains(key))
-            return;
+            return std::nullopt;
+        prepareWrite();
         settings_->remove(key);
-        settings_->sync();
+        status = commit();
     }
     emit changed(key);
+    return status;
+}
+
+void UserDefaults::prepareWrite()
+{
+    // A settings object keeps its first error for good; after a failure a fresh one over the same file
+    // (unsaved values live on in the platform's shared cache) lets this write be judged on its own.
+    if (!failed_)
+        return;
+    failed_ = false;
+    // Made before the old one goes, so the shared cache and its unsaved values stay alive.
+    auto fresh = std::make_unique<QSettings>(settings_->fileName(), QSettings::IniFormat);
+    settings_ = std::move(fresh);
+}
+
+UserDefaultsStatus UserDefaults::commit()
+{
+    settings_->sync();
+    const QSettings::Status status = settings_->status();
+    if (status == QSettings::NoError)
+        return std::nullopt;
+    failed_ = true;
+    return status == QSettings::FormatError ? UserDefaultsError::unreadableFile : UserDefaultsError::notWritable;
 }
 
 std::optional<QString> UserDefaults::string(const QString& key) const
@@ -150,42 +196,46 @@ std::optional<QByteArray> UserDefaults::json(const QString& key) const
     return text->toUtf8();
 }
 
-void UserDefaults::setString(const QString& key, const QString& value)
+UserDefaultsStatus UserDefaults::setString(const QString& key, const QString& value)
 {
-    write(key, value);
+    return write(key, value);
 }
 
-void UserDefaults::setInteger(const QString& key, qint64 value)
+UserDefaultsStatus UserDefaults::setInteger(const QString& key, qint64 value)
 {
-    write(key, QString::number(value));
+    return write(key, QString::number(value));
 }
 
-void UserDefaults::setBool(const QString& key, bool value)
+UserDefaultsStatus UserDefaults::setBool(const QString& key, bool value)
 {
-    write(key, value ? QStringLiteral("true") : QStringLiteral("false"));
+    return write(key, value ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
-void UserDefaults::setReal(const QString& key, double value)
+UserDefaultsStatus UserDefaults::setReal(const QString& key, double value)
 {
-    write(key, QString::number(value, 'g', QLocale::FloatingPointShortest));
+    return write(key, QString::number(value, 'g', QLocale::FloatingPointShortest));
 }
 
-void UserDefaults::setJson(const QString& key, const QByteArray& utf8Json)
+UserDefaultsStatus UserDefaults::setJson(const QString& key, const QByteArray& utf8Json)
 {
-    write(key, QString::fromUtf8(utf8Json));
+    return write(key, QString::fromUtf8(utf8Json));
 }
 
-void UserDefaults::write(const QString& key, const QString& text)
+UserDefaultsStatus UserDefaults::write(const QString& key, const QString& text)
 {
+    UserDefaultsStatus status;
     {
         std::lock_guard lock(mutex_);
+        prepareWrite();
         const QVariant old = settings_->value(key);
+        // Unchanged text is still flushed: an earlier write of it may not have reached the file.
         if (old.isValid() && storedText(old) == text)
-            return;
+            return commit();
         settings_->setValue(key, text);
-        settings_->sync();
+        status = commit();
     }
     emit changed(key);
+    return status;
 }
 
 } // namespace velmo

@@ -13,9 +13,17 @@ class QSettings;
 namespace velmo
 {
 
+// Why a write did not reach the settings file.
+enum class UserDefaultsError { notWritable, unreadableFile };
+QString message(UserDefaultsError error);
+// Absent when the write reached the file.
+using UserDefaultsStatus = std::optional<UserDefaultsError>;
+
 // Key-value settings kept in one INI file, standing in for the platform's standard user defaults.
 // Every value is stored as text, so a file edited by hand reads back the same way. Writes reach the
 // file at once. Safe to use from any thread.
+// A write that cannot reach the file (full disk, unwritable folder) still holds for this process, so the
+// session goes on with it, and returns the failure so the caller can say that it will not outlast the run.
 class UserDefaults : public QObject
 {
     Q_OBJECT
@@ -33,7 +41,10 @@ class UserDefaults : public QObject
     QString filePath() const;
     bool contains(const QString& key) const;
     QStringList allKeys() const;
-    void remove(const QString& key);
+    // The first of base, base-2, base-3, ... that is not stored, for copies that must not replace
+    // an earlier one.
+    QString unusedKey(const QString& base) const;
+    UserDefaultsStatus remove(const QString& key);
 
     // Absent when the key is missing or its text does not read as the asked type.
     std::optional<QString> string(const QString& key) const;
@@ -43,11 +54,11 @@ class UserDefaults : public QObject
     // JSON-valued keys hold the JSON text itself (UTF-8).
     std::optional<QByteArray> json(const QString& key) const;
 
-    void setString(const QString& key, const QString& value);
-    void setInteger(const QString& key, qint64 value);
-    void setBool(const QString& key, bool value);
-    void setReal(const QString& key, double value);
-    void setJson(const QString& key, const QByteArray& utf8Json);
+    UserDefaultsStatus setString(const QString& key, const QString& value);
+    UserDefaultsStatus setInteger(const QString& key, qint64 value);
+    UserDefaultsStatus setBool(const QString& key, bool value);
+    UserDefaultsStatus setReal(const QString& key, double value);
+    UserDefaultsStatus setJson(const QString& key, const QByteArray& utf8Json);
 
   signals:
     // Emitted after a write that changed the stored text, or a removal of a present key.
@@ -55,10 +66,14 @@ class UserDefaults : public QObject
 
   private:
     void open(const QString& iniPath);
-    void write(const QString& key, const QString& text);
+    UserDefaultsStatus write(const QString& key, const QString& text);
+    // Both called with the mutex held: before a write, and after it to flush to the file.
+    void prepareWrite();
+    UserDefaultsStatus commit();
 
     mutable std::mutex mutex_;
     std::unique_ptr<QSettings> settings_;
+    bool failed_ = false; // the last write did not reach the file
 };
 
 } // namespace velmo

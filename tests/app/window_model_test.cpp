@@ -4,6 +4,7 @@
 
 #include "common/qt_printers.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -91,6 +92,33 @@ TEST_F(WindowModelTest, SettingsBridgeSharesCallsignAndGrid)
     EXPECT_EQ(defaults.string("digitalOwnCall"), "dl1abc/p");
     EXPECT_FALSE(defaults.contains("station.operatorName"));
     EXPECT_FALSE(defaults.contains("operatorName"));
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(WindowModelTest, ModelChangeStopsTheFirmwareRunAndResetsTheNetworkCheck)
+{
+    WindowModel model(defaults);
+    model.selectRadioModel("X6100");
+    model.shell.page = AppPage::firmware;
+    QFile file(dir.filePath("large.zip"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(1LL << 32));
+    file.close();
+    model.firmware.startVerification(file.fileName(), *FirmwareCatalog::entry("X6100"));
+    const auto running = model.firmware.state().firmwareVerificationCancellation;
+    model.networkCheck.setAddress("192.168.1.20");
+
+    model.selectRadioModel("G90");
+    EXPECT_TRUE(running->isCancelled());
+    EXPECT_FALSE(model.firmware.state().verificationRunning());
+    EXPECT_TRUE(model.firmware.state().firmwareVerificationStatus.isEmpty());
+    EXPECT_EQ(model.networkCheck.state().networkResult,
+              "Model changed. Check this address again if needed; an SSH banner does not identify a radio.");
+    EXPECT_EQ(model.networkCheck.state().networkAddress, "192.168.1.20");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "common/qt_printers.h"
 #include "support/user_defaults.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -156,6 +157,23 @@ TEST_F(ConnectionSettingsStoreTest, AWhollyUnreadableDocumentIsSetAsideBeforeItI
     store.save({"/dev/ttyUSB0", "88", 19200, 2}, "G90");
     EXPECT_EQ(store.load("G90"), (Settings{"/dev/ttyUSB0", "88", 19200, 2}));
     EXPECT_EQ(defaults.json(RadioConnectionSettingsStore::unreadableCopyKey), "{\"G90\": {truncated");
+
+    // A second unreadable document goes beside the first copy, never over it.
+    defaults.setJson(RadioConnectionSettingsStore::profilesKey, "[\"second\"]");
+    store.save({"/dev/ttyUSB1", "88", 19200, 2}, "G90");
+    EXPECT_EQ(defaults.json(RadioConnectionSettingsStore::unreadableCopyKey), "{\"G90\": {truncated");
+    EXPECT_EQ(defaults.json(RadioConnectionSettingsStore::unreadableCopyKey + "-2"), "[\"second\"]");
+}
+
+TEST(ConnectionSettingsStoreUnwritable, ASaveThatDoesNotReachTheFileIsReportedAndHoldsForTheRun)
+{
+    QTemporaryDir folder;
+    const QString blocker = folder.filePath("blocker");
+    QFile(blocker).open(QIODevice::WriteOnly);
+    UserDefaults defaults(blocker + "/defaults.ini");
+    RadioConnectionSettingsStore store(defaults);
+    EXPECT_EQ(store.save({"/dev/ttyUSB0", "88", 38400, 3}, "G90"), UserDefaultsError::notWritable);
+    EXPECT_EQ(store.load("G90"), (Settings{"/dev/ttyUSB0", "88", 38400, 3}));
 }
 
 } // namespace

@@ -29,58 +29,57 @@ bool contains(const std::vector<DetailLine>& lines, const QString& text)
 TEST_F(ManualChecks, NonNumericTextsGiveTheEntrySentencesAndRemoveOldResults)
 {
     choose(files.ft8Signal());
-    workbench.checkFT8SyncCandidate();
-    workbench.checkFT4SyncCandidate();
+    workbench.checkSyncCandidate(DigitalSlotMode::ft8);
+    workbench.checkSyncCandidate(DigitalSlotMode::ft4);
     settle();
-    ASSERT_TRUE(workbench.state.ft8SyncResult);
-    ASSERT_TRUE(workbench.state.ft4SyncResult);
+    ASSERT_TRUE(workbench.state.ft8.check.result);
+    ASSERT_TRUE(workbench.state.ft4.check.result);
     for (const QString text : {"2,5", "", "abc", "1.5 s"}) {
-        workbench.setFT8CandidateStartText(text);
-        workbench.checkFT8SyncCandidate();
-        EXPECT_EQ(workbench.state.ft8SyncStatus, "Enter numeric start seconds and base tone hertz.")
+        workbench.setCandidateStartText(DigitalSlotMode::ft8, text);
+        workbench.checkSyncCandidate(DigitalSlotMode::ft8);
+        EXPECT_EQ(workbench.state.ft8.check.status, "Enter numeric start seconds and base tone hertz.")
             << text.toStdString();
-        EXPECT_FALSE(workbench.state.ft8SyncResult);
-        workbench.setFT4BaseFrequencyText(text);
-        workbench.checkFT4SyncCandidate();
-        EXPECT_EQ(workbench.state.ft4SyncStatus, "Enter numeric start seconds and base tone hertz.");
-        EXPECT_FALSE(workbench.state.ft4SyncResult);
-        workbench.setFT8SearchSegmentText(text);
-        workbench.searchFT8SyncCandidates();
-        EXPECT_EQ(workbench.state.ft8SearchStatus, "Enter numeric segment start seconds.");
-        workbench.setFT4SearchSegmentText(text);
-        workbench.searchFT4SyncCandidates();
-        EXPECT_EQ(workbench.state.ft4SearchStatus, "Enter numeric segment start seconds.");
+        EXPECT_FALSE(workbench.state.ft8.check.result);
+        workbench.setBaseFrequencyText(DigitalSlotMode::ft4, text);
+        workbench.checkSyncCandidate(DigitalSlotMode::ft4);
+        EXPECT_EQ(workbench.state.ft4.check.status, "Enter numeric start seconds and base tone hertz.");
+        EXPECT_FALSE(workbench.state.ft4.check.result);
+        workbench.setSearchSegmentText(DigitalSlotMode::ft8, text);
+        workbench.searchSyncCandidates(DigitalSlotMode::ft8);
+        EXPECT_EQ(workbench.state.ft8.search.status, "Enter numeric segment start seconds.");
+        workbench.setSearchSegmentText(DigitalSlotMode::ft4, text);
+        workbench.searchSyncCandidates(DigitalSlotMode::ft4);
+        EXPECT_EQ(workbench.state.ft4.search.status, "Enter numeric segment start seconds.");
     }
-    EXPECT_FALSE(workbench.state.ft8SyncInProgress || workbench.state.ft8SearchInProgress);
+    EXPECT_FALSE(workbench.state.ft8.check.inProgress || workbench.state.ft8.search.inProgress);
 }
 
 TEST_F(ManualChecks, FT8CheckSearchAndInspectionOfASyntheticSignal)
 {
     choose(files.ft8Signal());
-    workbench.setFT8CandidateStartText(" 0.5 ");
-    workbench.checkFT8SyncCandidate();
-    EXPECT_EQ(workbench.state.ft8SyncStatus, "Checking 21 FT8 synchronization symbols in the local WAV…");
+    workbench.setCandidateStartText(DigitalSlotMode::ft8, " 0.5 ");
+    workbench.checkSyncCandidate(DigitalSlotMode::ft8);
+    EXPECT_EQ(workbench.state.ft8.check.status, "Checking 21 FT8 synchronization symbols in the local WAV…");
     settle();
     const DigitalPageState& s = workbench.state;
-    EXPECT_EQ(s.ft8SyncStatus, "Checked 0.50 s at 1000.00 Hz in ft8-cq.wav.");
-    ASSERT_TRUE(s.ft8SyncResult);
-    EXPECT_EQ(s.ft8SyncResult->matchingSymbols, 21);
+    EXPECT_EQ(s.ft8.check.status, "Checked 0.50 s at 1000.00 Hz in ft8-cq.wav.");
+    ASSERT_TRUE(s.ft8.check.result);
+    EXPECT_EQ(s.ft8.check.result->matchingSymbols, 21);
 
-    workbench.searchFT8SyncCandidates();
+    workbench.searchSyncCandidates(DigitalSlotMode::ft8);
     settle();
-    EXPECT_EQ(s.ft8SearchStatus, "Searched 0.00–15.00 s of ft8-cq.wav.");
-    ASSERT_TRUE(s.ft8BatchSummary);
-    const std::vector<FT8ValidatedCandidate> readable = s.ft8BatchSummary->readableMessages();
+    EXPECT_EQ(s.ft8.search.status, "Searched 0.00–15.00 s of ft8-cq.wav.");
+    ASSERT_TRUE(s.ft8.search.batch);
+    const std::vector<FT8ValidatedCandidate> readable = s.ft8.search.batch->readableMessages();
     ASSERT_EQ(readable.size(), 1u);
     EXPECT_EQ(readable[0].message.text, "CQ K1ABC FN42");
 
-    workbench.inspectFT8Symbols(*s.ft8SyncResult);
-    EXPECT_EQ(s.ft8SymbolStatus, "Inspecting 58 raw payload symbols in the local WAV…");
+    workbench.inspectSymbols(*s.ft8.check.result);
+    EXPECT_EQ(s.ft8.symbols.status, "Inspecting 58 raw payload symbols in the local WAV…");
     settle();
-    EXPECT_EQ(s.ft8SymbolStatus, "Raw decisions at 0.500 s, 1000.00 Hz, channel 1. No decoded message.");
-    ASSERT_TRUE(s.ft8SymbolDecisions);
-    const std::vector<DetailLine> lines = ft8SymbolDetailLines(*s.ft8SymbolDecisions, s.ft8SingleBitRepair,
-                                                               s.ft8LDPCDecode, s.ft8MessageUnpack);
+    EXPECT_EQ(s.ft8.symbols.status, "Raw decisions at 0.500 s, 1000.00 Hz, channel 1. No decoded message.");
+    ASSERT_TRUE(s.ft8.symbols.inspection);
+    const std::vector<DetailLine> lines = FT8RecordingMode::detailLines(*s.ft8.symbols.inspection);
     EXPECT_EQ(lines[2].text, "0000000010054767046060215334373601104751700733474545513354");
     EXPECT_TRUE(contains(lines, "Raw first 91 bits passed CRC-14."));
     EXPECT_TRUE(contains(lines, "All 83 raw LDPC parity equations agree."));
@@ -91,20 +90,19 @@ TEST_F(ManualChecks, FT8CheckSearchAndInspectionOfASyntheticSignal)
 TEST_F(ManualChecks, FT8ChecksOfSilence)
 {
     choose(files.silence(15.0));
-    workbench.checkFT8SyncCandidate();
-    workbench.searchFT8SyncCandidates();
+    workbench.checkSyncCandidate(DigitalSlotMode::ft8);
+    workbench.searchSyncCandidates(DigitalSlotMode::ft8);
     settle();
     const DigitalPageState& s = workbench.state;
-    ASSERT_TRUE(s.ft8SyncResult);
-    EXPECT_EQ(s.ft8SyncResult->evaluatedSymbols, 0);
-    ASSERT_TRUE(s.ft8SearchSummary);
-    EXPECT_TRUE(s.ft8SearchSummary->candidates.empty());
+    ASSERT_TRUE(s.ft8.check.result);
+    EXPECT_EQ(s.ft8.check.result->evaluatedSymbols, 0);
+    ASSERT_TRUE(s.ft8.search.summary);
+    EXPECT_TRUE(s.ft8.search.summary->candidates.empty());
 
-    workbench.inspectFT8Symbols(*s.ft8SyncResult);
+    workbench.inspectSymbols(*s.ft8.check.result);
     settle();
-    ASSERT_TRUE(s.ft8SymbolDecisions);
-    const std::vector<DetailLine> lines = ft8SymbolDetailLines(*s.ft8SymbolDecisions, s.ft8SingleBitRepair,
-                                                               s.ft8LDPCDecode, s.ft8MessageUnpack);
+    ASSERT_TRUE(s.ft8.symbols.inspection);
+    const std::vector<DetailLine> lines = FT8RecordingMode::detailLines(*s.ft8.symbols.inspection);
     const std::vector<QString> expected = {
         "0 of 58 payload symbols had measurable audio; 0 had less than 3 dB separation from the next tone.",
         "Tone indices (0–7; ? means unmeasured):",
@@ -129,28 +127,28 @@ TEST_F(ManualChecks, FT8ChecksOfSilence)
 TEST_F(ManualChecks, FT4CheckSearchAndInspectionOfASyntheticSignal)
 {
     choose(files.ft4Signal());
-    workbench.checkFT4SyncCandidate();
-    workbench.searchFT4SyncCandidates();
+    workbench.checkSyncCandidate(DigitalSlotMode::ft4);
+    workbench.searchSyncCandidates(DigitalSlotMode::ft4);
     settle();
     const DigitalPageState& s = workbench.state;
-    EXPECT_EQ(s.ft4SyncStatus, "Checked 0.48 s at 1000.00 Hz in ft4-cq.wav.");
-    ASSERT_TRUE(s.ft4SyncResult);
-    EXPECT_GE(s.ft4SyncResult->matchingSymbols, 12);
-    ASSERT_TRUE(s.ft4SearchSummary);
-    EXPECT_EQ(s.ft4SearchStatus, QString("Searched 0.00–7.50 s of ft4-cq.wav; %1 candidate(s).")
-                                     .arg(s.ft4SearchSummary->candidates.size()));
-    const std::vector<FT4ValidatedCandidate> readable = s.ft4BatchSummary->readableMessages();
+    EXPECT_EQ(s.ft4.check.status, "Checked 0.48 s at 1000.00 Hz in ft4-cq.wav.");
+    ASSERT_TRUE(s.ft4.check.result);
+    EXPECT_GE(s.ft4.check.result->matchingSymbols, 12);
+    ASSERT_TRUE(s.ft4.search.summary);
+    EXPECT_EQ(s.ft4.search.status, QString("Searched 0.00–7.50 s of ft4-cq.wav; %1 candidate(s).")
+                                     .arg(s.ft4.search.summary->candidates.size()));
+    const std::vector<FT4ValidatedCandidate> readable = s.ft4.search.batch->readableMessages();
     ASSERT_EQ(readable.size(), 1u);
     EXPECT_EQ(readable[0].message()->text, "CQ K1ABC FN42");
 
     const FT4SyncResult found = readable[0].sync;
-    workbench.inspectFT4Symbols(found);
-    EXPECT_EQ(s.ft4SymbolStatus, "Inspecting 87 raw FT4 payload symbols in the local WAV…");
+    workbench.inspectSymbols(found);
+    EXPECT_EQ(s.ft4.symbols.status, "Inspecting 87 raw FT4 payload symbols in the local WAV…");
     settle();
-    EXPECT_EQ(s.ft4SymbolStatus, QString::asprintf("Raw FT4 channel decisions at %.3f s, %.2f Hz, channel 1.",
+    EXPECT_EQ(s.ft4.symbols.status, QString::asprintf("Raw FT4 channel decisions at %.3f s, %.2f Hz, channel 1.",
                                                    found.startSeconds, found.baseFrequencyHz));
-    ASSERT_TRUE(s.ft4Inspection);
-    const std::vector<DetailLine> lines = ft4SymbolDetailLines(*s.ft4Inspection);
+    ASSERT_TRUE(s.ft4.symbols.inspection);
+    const std::vector<DetailLine> lines = ft4SymbolDetailLines(*s.ft4.symbols.inspection);
     EXPECT_TRUE(lines[7].text.startsWith("Raw FT4 codeword CRC-14"));
     EXPECT_TRUE(lines[8].text.startsWith("All 83 LDPC") || lines[8].text.startsWith("LDPC parity disagrees"));
     EXPECT_TRUE(contains(lines, "Validated FT4 message: CQ K1ABC FN42"));
@@ -159,19 +157,19 @@ TEST_F(ManualChecks, FT4CheckSearchAndInspectionOfASyntheticSignal)
 TEST_F(ManualChecks, FT4ChecksOfSilence)
 {
     choose(files.silence(7.5));
-    workbench.checkFT4SyncCandidate();
-    workbench.searchFT4SyncCandidates();
+    workbench.checkSyncCandidate(DigitalSlotMode::ft4);
+    workbench.searchSyncCandidates(DigitalSlotMode::ft4);
     settle();
     const DigitalPageState& s = workbench.state;
-    ASSERT_TRUE(s.ft4SyncResult);
-    EXPECT_EQ(s.ft4SyncResult->evaluatedSymbols, 0);
-    ASSERT_TRUE(s.ft4SearchSummary);
-    EXPECT_TRUE(s.ft4SearchSummary->candidates.empty());
+    ASSERT_TRUE(s.ft4.check.result);
+    EXPECT_EQ(s.ft4.check.result->evaluatedSymbols, 0);
+    ASSERT_TRUE(s.ft4.search.summary);
+    EXPECT_TRUE(s.ft4.search.summary->candidates.empty());
 
-    workbench.inspectFT4Symbols(*s.ft4SyncResult);
+    workbench.inspectSymbols(*s.ft4.check.result);
     settle();
-    ASSERT_TRUE(s.ft4Inspection);
-    const std::vector<QString> lines = texts(ft4SymbolDetailLines(*s.ft4Inspection));
+    ASSERT_TRUE(s.ft4.symbols.inspection);
+    const std::vector<QString> lines = texts(ft4SymbolDetailLines(*s.ft4.symbols.inspection));
     const std::vector<QString> expected = {
         "0 of 87 payload symbols had measurable audio; 0 had less than 3 dB separation from the next tone.",
         "174 of 174 bit choices have less than 3 dB approximate tone evidence or are unmeasured.",
@@ -192,77 +190,77 @@ TEST_F(ManualChecks, FT4ChecksOfSilence)
 TEST_F(ManualChecks, EngineRefusalsBecomeTheStatus)
 {
     choose(files.ft8Signal());
-    workbench.setFT4CandidateStartText("14");
-    workbench.checkFT4SyncCandidate();
-    workbench.setFT8SearchSegmentText("nan");
-    workbench.searchFT8SyncCandidates();
+    workbench.setCandidateStartText(DigitalSlotMode::ft4, "14");
+    workbench.checkSyncCandidate(DigitalSlotMode::ft4);
+    workbench.setSearchSegmentText(DigitalSlotMode::ft8, "nan");
+    workbench.searchSyncCandidates(DigitalSlotMode::ft8);
     settle();
-    EXPECT_EQ(workbench.state.ft4SyncStatus,
+    EXPECT_EQ(workbench.state.ft4.check.status,
               "Choose a valid FT4 start time and base tone with 5.04 seconds remaining.");
-    EXPECT_FALSE(workbench.state.ft4SyncResult);
-    EXPECT_FALSE(workbench.state.ft8SearchStatus.isEmpty());
-    EXPECT_FALSE(workbench.state.ft8SearchSummary);
+    EXPECT_FALSE(workbench.state.ft4.check.result);
+    EXPECT_FALSE(workbench.state.ft8.search.status.isEmpty());
+    EXPECT_FALSE(workbench.state.ft8.search.summary);
 }
 
 TEST_F(ManualChecks, TextChangesClearTheirResultsAndUseInManualCheckCopiesACandidate)
 {
     choose(files.ft8Signal());
-    workbench.checkFT8SyncCandidate();
+    workbench.checkSyncCandidate(DigitalSlotMode::ft8);
     settle();
-    workbench.inspectFT8Symbols(*workbench.state.ft8SyncResult);
-    workbench.useFT8CandidateInManualCheck({3.456, 1234.56, 1, 21, 21, 3.0});
+    workbench.inspectSymbols(*workbench.state.ft8.check.result);
+    workbench.useCandidateInManualCheck(DigitalSlotMode::ft8, 3.456, 1234.56);
     const DigitalPageState& s = workbench.state;
-    EXPECT_EQ(s.ft8CandidateStartText, "3.46");
-    EXPECT_EQ(s.ft8BaseFrequencyText, "1234.6");
-    EXPECT_FALSE(s.ft8SyncResult);
-    EXPECT_EQ(s.ft8SyncStatus, "Candidate changed. Select Check FT8 sync pattern again.");
-    EXPECT_FALSE(s.ft8SymbolInProgress);
-    EXPECT_EQ(s.ft8SymbolStatus, "");
+    EXPECT_EQ(s.ft8.check.startText, "3.46");
+    EXPECT_EQ(s.ft8.check.baseText, "1234.6");
+    EXPECT_FALSE(s.ft8.check.result);
+    EXPECT_EQ(s.ft8.check.status, "Candidate changed. Select Check FT8 sync pattern again.");
+    EXPECT_FALSE(s.ft8.symbols.inProgress);
+    EXPECT_EQ(s.ft8.symbols.status, "");
     settle();
-    EXPECT_FALSE(s.ft8SymbolDecisions) << "the running inspection's result is never shown";
+    EXPECT_FALSE(s.ft8.symbols.inspection) << "the running inspection's result is never shown";
 
-    workbench.searchFT8SyncCandidates();
-    workbench.setFT8SearchSegmentText("1");
-    EXPECT_EQ(s.ft8SearchStatus, "Segment changed. Select Search and decode local WAV again.");
-    EXPECT_FALSE(s.ft8SearchInProgress);
+    workbench.searchSyncCandidates(DigitalSlotMode::ft8);
+    workbench.setSearchSegmentText(DigitalSlotMode::ft8, "1");
+    EXPECT_EQ(s.ft8.search.status, "Segment changed. Select Search and decode local WAV again.");
+    EXPECT_FALSE(s.ft8.search.inProgress);
     settle();
-    EXPECT_FALSE(s.ft8SearchSummary);
+    EXPECT_FALSE(s.ft8.search.summary);
 }
 
 TEST_F(ManualChecks, LeavingThePageDropsFT4WorkButKeepsTheFT8Check)
 {
     choose(files.ft8Signal());
-    workbench.checkFT8SyncCandidate();
-    workbench.checkFT4SyncCandidate();
-    workbench.searchFT8SyncCandidates();
+    workbench.checkSyncCandidate(DigitalSlotMode::ft8);
+    workbench.checkSyncCandidate(DigitalSlotMode::ft4);
+    workbench.searchSyncCandidates(DigitalSlotMode::ft8);
     shell.page = AppPage::station;
     workbench.leavePage();
     settle();
     const DigitalPageState& s = workbench.state;
-    EXPECT_TRUE(s.ft8SyncResult);
-    EXPECT_FALSE(s.ft4SyncResult);
-    EXPECT_FALSE(s.ft8SearchSummary);
+    EXPECT_TRUE(s.ft8.check.result);
+    EXPECT_FALSE(s.ft4.check.result);
+    EXPECT_FALSE(s.ft8.search.summary);
 }
 
 TEST_F(ManualChecks, FT4DeliveriesNeedTheShownPage)
 {
     choose(files.ft4Signal());
-    workbench.checkFT4SyncCandidate();
+    workbench.checkSyncCandidate(DigitalSlotMode::ft4);
     shell.page = AppPage::logbook;
     ASSERT_TRUE(test::waitFor([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }));
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
-    EXPECT_FALSE(workbench.state.ft4SyncResult);
-    EXPECT_TRUE(workbench.state.ft4SyncInProgress);
+    EXPECT_FALSE(workbench.state.ft4.check.result);
+    EXPECT_TRUE(workbench.state.ft4.check.inProgress);
 }
 
 TEST_F(ManualChecks, ANewFileDropsTheOldCheck)
 {
     choose(files.ft8Signal());
-    workbench.checkFT8SyncCandidate();
+    workbench.checkSyncCandidate(DigitalSlotMode::ft8);
     choose(files.silence(15.0));
-    EXPECT_FALSE(workbench.state.ft8SyncResult);
-    EXPECT_EQ(workbench.state.ft8SyncStatus, "");
+    EXPECT_FALSE(workbench.state.ft8.check.result);
+    EXPECT_EQ(workbench.state.ft8.check.status, "");
 }
 
 } // namespace

@@ -86,9 +86,9 @@ void WorkbenchTest::settle()
     ASSERT_TRUE(waitFor([&] {
         const DigitalPageState& s = workbench.state;
         return !s.wavAnalysisInProgress && !s.waterfallInProgress && !s.spectrumInProgress &&
-               !s.frequencyMapInProgress && !s.ft8SyncInProgress && !s.ft4SyncInProgress &&
-               !s.ft8SearchInProgress && !s.ft4SearchInProgress && !s.ft8SymbolInProgress &&
-               !s.ft4SymbolInProgress && !s.ft8ScanCancellation && !s.ft4ScanCancellation;
+               !s.frequencyMapInProgress && !s.ft8.check.inProgress && !s.ft4.check.inProgress &&
+               !s.ft8.search.inProgress && !s.ft4.search.inProgress && !s.ft8.symbols.inProgress &&
+               !s.ft4.symbols.inProgress && !s.ft8.scan.cancellation && !s.ft4.scan.cancellation;
     }));
     // Late deliveries of superseded work must not land afterwards either.
     QThreadPool::globalInstance()->waitForDone();

@@ -22,20 +22,20 @@ TEST_F(WholeFileScan, RealRecordingIsScannedAtOnceAndItsReportMatchesTheBenchmar
     const QString path = test::realRecording(realFile);
     choose(path);
     const DigitalPageState& s = workbench.state;
-    EXPECT_EQ(s.ft8RecordingStatus, QString("Whole-file FT8 scan finished for ") + realFile + ".");
-    ASSERT_TRUE(s.ft8RecordingResult);
-    EXPECT_TRUE(s.ft8RecordingResult->completed);
-    EXPECT_EQ(s.ft8RecordingProgress, 1);
-    EXPECT_EQ(s.ft8RecordingTotal, 1);
-    EXPECT_GE(s.ft8RecordingResult->readableMessages().size(), 3u);
+    EXPECT_EQ(s.ft8.scan.status, QString("Whole-file FT8 scan finished for ") + realFile + ".");
+    ASSERT_TRUE(s.ft8.scan.result);
+    EXPECT_TRUE(s.ft8.scan.result->completed);
+    EXPECT_EQ(s.ft8.scan.progress, 1);
+    EXPECT_EQ(s.ft8.scan.total, 1);
+    EXPECT_GE(s.ft8.scan.result->readableMessages().size(), 3u);
 
     const QString target = files.path("report.json");
     panels->answers.push_back(target);
-    workbench.saveDigitalDecodeReport(false);
-    ASSERT_TRUE(test::waitFor([&] { return !s.ft8ReportStatus.isEmpty(); }));
-    EXPECT_EQ(s.ft8ReportStatus, "Saved FT8 result report to report.json.");
+    workbench.saveDigitalDecodeReport(DigitalSlotMode::ft8);
+    ASSERT_TRUE(test::waitFor([&] { return !s.ft8.scan.reportStatus.isEmpty(); }));
+    EXPECT_EQ(s.ft8.scan.reportStatus, "Saved FT8 result report to report.json.");
     EXPECT_EQ(panels->requests.back().request.suggestedName, "Velmo-FT8-191111_110130.json");
-    EXPECT_TRUE(s.ft4ReportStatus.isEmpty());
+    EXPECT_TRUE(s.ft4.scan.reportStatus.isEmpty());
 
     // What the benchmark driver writes for the same file: a fresh scan, the same builder, version "unknown".
     FT8ScanCancellation token;
@@ -69,13 +69,13 @@ TEST_F(WholeFileScan, AutomaticStartOnlyForFilesThatHoldATransmissionAndAtMostTh
         workbench.state.waterfallMode = c.mode;
         choose(files.silence(c.duration, QString("auto-%1.wav").arg(c.duration)));
         const DigitalPageState& s = workbench.state;
-        const bool ft8Scanned = s.ft8RecordingResult.has_value();
-        const bool ft4Scanned = s.ft4RecordingResult.has_value();
+        const bool ft8Scanned = s.ft8.scan.result.has_value();
+        const bool ft4Scanned = s.ft4.scan.result.has_value();
         EXPECT_EQ(ft8Scanned, c.scans && c.mode == DigitalSlotMode::ft8) << c.duration;
         EXPECT_EQ(ft4Scanned, c.scans && c.mode == DigitalSlotMode::ft4) << c.duration;
         if (!c.scans) {
-            EXPECT_EQ(s.ft8RecordingStatus, "") << "no manual-entry error for a short file";
-            EXPECT_EQ(s.ft4RecordingStatus, "");
+            EXPECT_EQ(s.ft8.scan.status, "") << "no manual-entry error for a short file";
+            EXPECT_EQ(s.ft4.scan.status, "");
         }
     }
 }
@@ -97,15 +97,15 @@ TEST_F(WholeFileScan, FileChoiceClearResultAndLeavingThePageEndARunningScan)
     for (const Case& c : cases) {
         panels->answers.push_back(path);
         workbench.chooseWAVFile();
-        ASSERT_TRUE(test::waitFor([&] { return workbench.state.ft8ScanCancellation != nullptr; }));
-        const std::shared_ptr<FT8ScanCancellation> token = workbench.state.ft8ScanCancellation;
+        ASSERT_TRUE(test::waitFor([&] { return workbench.state.ft8.scan.cancellation != nullptr; }));
+        const std::shared_ptr<FT8ScanCancellation> token = workbench.state.ft8.scan.cancellation;
         c.act();
         EXPECT_TRUE(token->isCancelled()) << c.name;
-        EXPECT_FALSE(workbench.state.ft8ScanCancellation) << c.name;
-        EXPECT_FALSE(workbench.state.ft8SearchInProgress) << c.name;
+        EXPECT_FALSE(workbench.state.ft8.scan.cancellation) << c.name;
+        EXPECT_FALSE(workbench.state.ft8.search.inProgress) << c.name;
         settle();
-        EXPECT_EQ(workbench.state.ft8RecordingStatus, c.status) << c.name;
-        EXPECT_FALSE(workbench.state.ft8RecordingResult) << c.name << ": the old scan's result is dropped";
+        EXPECT_EQ(workbench.state.ft8.scan.status, c.status) << c.name;
+        EXPECT_FALSE(workbench.state.ft8.scan.result) << c.name << ": the old scan's result is dropped";
         workbench.clearResult();
     }
 }
@@ -115,18 +115,18 @@ TEST_F(WholeFileScan, StopEndsAfterTheCurrentSection)
     workbench.state.waterfallMode = DigitalSlotMode::ft4;
     choose(files.silence(4.0));
     choose(files.silence(60.0, "long.wav"));
-    workbench.scanWholeFT8Recording();
-    ASSERT_TRUE(workbench.state.ft8ScanCancellation);
-    workbench.stopFT8Scan();
-    EXPECT_EQ(workbench.state.ft8RecordingStatus, "Stopping after the current section…");
+    workbench.scanWholeRecording(DigitalSlotMode::ft8);
+    ASSERT_TRUE(workbench.state.ft8.scan.cancellation);
+    workbench.stopScan(DigitalSlotMode::ft8);
+    EXPECT_EQ(workbench.state.ft8.scan.status, "Stopping after the current section…");
     settle();
     const DigitalPageState& s = workbench.state;
-    ASSERT_TRUE(s.ft8RecordingResult);
-    const int done = static_cast<int>(s.ft8RecordingResult->segments.size());
-    if (s.ft8RecordingResult->completed)
-        EXPECT_EQ(s.ft8RecordingStatus, "Whole-file FT8 scan finished for long.wav.");
+    ASSERT_TRUE(s.ft8.scan.result);
+    const int done = static_cast<int>(s.ft8.scan.result->segments.size());
+    if (s.ft8.scan.result->completed)
+        EXPECT_EQ(s.ft8.scan.status, "Whole-file FT8 scan finished for long.wav.");
     else
-        EXPECT_EQ(s.ft8RecordingStatus,
+        EXPECT_EQ(s.ft8.scan.status,
                   QString("Scan stopped after %1 section(s); partial results are shown.").arg(done));
 }
 
@@ -137,54 +137,73 @@ TEST_F(WholeFileScan, AFailingSectionShowsTheFinishedSectionsAndItsError)
     workbench.state.waterfallMode = DigitalSlotMode::ft4;
     choose(path);
     files.ft8FloatSignal(30.0, 20.0, "changing.wav");
-    workbench.scanWholeFT8Recording();
+    workbench.scanWholeRecording(DigitalSlotMode::ft8);
     settle();
     const DigitalPageState& s = workbench.state;
-    ASSERT_TRUE(s.ft8RecordingResult);
-    EXPECT_EQ(s.ft8RecordingResult->segments.size(), 1u);
-    EXPECT_EQ(s.ft8RecordingResult->readableMessages().size(), 1u);
-    EXPECT_EQ(s.ft8RecordingStatus,
+    ASSERT_TRUE(s.ft8.scan.result);
+    EXPECT_EQ(s.ft8.scan.result->segments.size(), 1u);
+    EXPECT_EQ(s.ft8.scan.result->readableMessages().size(), 1u);
+    EXPECT_EQ(s.ft8.scan.status,
               "Scan stopped after 1 section(s); partial results are shown. The WAV file "
               "contains invalid audio samples.");
+}
+
+TEST_F(WholeFileScan, AScanWhoseFirstSectionFailsShowsOnlyTheError)
+{
+    const QString path = files.ft8FloatSignal(30.0, -1, "first-bad.wav");
+    workbench.state.waterfallMode = DigitalSlotMode::ft4;
+    choose(path);
+    files.ft8FloatSignal(30.0, 5.0, "first-bad.wav");
+    workbench.scanWholeRecording(DigitalSlotMode::ft8);
+    settle();
+    const DigitalPageState& s = workbench.state;
+    EXPECT_EQ(s.ft8.scan.status, "The WAV file contains invalid audio samples.");
+    EXPECT_FALSE(s.ft8.scan.result) << "no empty result, so no report to save";
+    const size_t panelsShown = panels->requests.size();
+    workbench.saveDigitalDecodeReport(DigitalSlotMode::ft8);
+    EXPECT_EQ(panels->requests.size(), panelsShown);
 }
 
 TEST_F(WholeFileScan, ReportSaveFailuresAndCancelledPanels)
 {
     choose(files.ft8Signal(15.0, "band.40m.wav"));
     const DigitalPageState& s = workbench.state;
-    ASSERT_TRUE(s.ft8RecordingResult);
+    ASSERT_TRUE(s.ft8.scan.result);
     const size_t panelsShown = panels->requests.size();
-    workbench.saveDigitalDecodeReport(true);
+    workbench.saveDigitalDecodeReport(DigitalSlotMode::ft4);
     EXPECT_EQ(panels->requests.size(), panelsShown) << "no FT4 result to save";
 
     panels->answers.push_back(files.path("missing-folder/report.json"));
-    workbench.saveDigitalDecodeReport(false);
-    ASSERT_TRUE(test::waitFor([&] { return !s.ft8ReportStatus.isEmpty(); }));
-    EXPECT_TRUE(s.ft8ReportStatus.startsWith("Could not save FT8 result report: "))
-        << s.ft8ReportStatus.toStdString();
+    workbench.saveDigitalDecodeReport(DigitalSlotMode::ft8);
+    ASSERT_TRUE(test::waitFor([&] { return !s.ft8.scan.reportStatus.isEmpty(); }));
+    EXPECT_TRUE(s.ft8.scan.reportStatus.startsWith("Could not save FT8 result report: "))
+        << s.ft8.scan.reportStatus.toStdString();
     EXPECT_EQ(panels->requests.back().request.suggestedName, "Velmo-FT8-band.40m.json");
 
     panels->answers.push_back(files.path("kept.json"));
-    workbench.saveDigitalDecodeReport(false);
-    ASSERT_TRUE(test::waitFor([&] { return s.ft8ReportStatus == "Saved FT8 result report to kept.json."; }));
+    workbench.saveDigitalDecodeReport(DigitalSlotMode::ft8);
+    ASSERT_TRUE(test::waitFor([&] { return s.ft8.scan.reportStatus == "Saved FT8 result report to kept.json."; }));
     panels->answers.push_back(std::nullopt);
-    workbench.saveDigitalDecodeReport(false);
+    workbench.saveDigitalDecodeReport(DigitalSlotMode::ft8);
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
-    EXPECT_EQ(s.ft8ReportStatus, "Saved FT8 result report to kept.json.");
+    EXPECT_EQ(s.ft8.scan.reportStatus, "Saved FT8 result report to kept.json.");
 }
 
 TEST(WholeFileScanStatus, FinishedStoppedAndFailedSections)
 {
-    EXPECT_EQ(wholeFileScanStatus(false, 2, true, std::nullopt, "night.wav"),
+    EXPECT_EQ(wholeFileScanStatus(FT8RecordingMode::texts, 2, true, std::nullopt, "night.wav"),
               "Whole-file FT8 scan finished for night.wav.");
-    EXPECT_EQ(wholeFileScanStatus(true, 3, false, std::nullopt, "night.wav"),
+    EXPECT_EQ(wholeFileScanStatus(FT4RecordingMode::texts, 3, false, std::nullopt, "night.wav"),
               "FT4 scan stopped after 3 section(s); partial results are shown.");
     EXPECT_EQ(
-        wholeFileScanStatus(false, 1, false, QString("The WAV file contains invalid audio samples."),
+        wholeFileScanStatus(FT8RecordingMode::texts, 1, false, QString("The WAV file contains invalid audio samples."),
                             "n.wav"),
         "Scan stopped after 1 section(s); partial results are shown. The WAV file contains invalid audio "
         "samples.");
+    EXPECT_EQ(wholeFileScanStatus(FT4RecordingMode::texts, 0, false, QString("The WAV file is unreadable."),
+                                  "n.wav"),
+              "The WAV file is unreadable.");
 }
 
 } // namespace

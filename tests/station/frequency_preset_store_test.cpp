@@ -2,6 +2,7 @@
 
 #include "support/user_defaults.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -111,7 +112,7 @@ TEST_F(PresetStore, TwentyPerModelAndRemoveRewritesTheShownList)
     EXPECT_EQ(std::get<FrequencyPresetError>(store.add("G90", "one more", "7.1")),
               FrequencyPresetError::full);
     EXPECT_EQ(storedObject()["G90"].toArray().size(), 26);
-    EXPECT_EQ(store.remove("G90", shown[0].id).size(), 19);
+    EXPECT_EQ(std::get<QList<FrequencyPreset>>(store.remove("G90", shown[0].id)).size(), 19);
     EXPECT_EQ(store.load("G90").size(), 19);
     EXPECT_EQ(storedObject()["G90"].toArray().size(), 19);
 }
@@ -228,6 +229,70 @@ TEST_F(PresetStore, ImportRefusalsInOrder)
             EXPECT_TRUE(std::holds_alternative<FrequencyPresetImportResult>(outcome));
         }
     }
+}
+
+} // namespace
+} // namespace velmo
+
+namespace velmo
+{
+namespace
+{
+
+TEST_F(PresetStore, EveryUnreadableValueAndMemberKeepsItsOwnCopy)
+{
+    // Two unreadable whole values in turn (within one second), then two unreadable members of one model.
+    defaults.setJson(FrequencyPresetStore::key, "{first");
+    added("G90", "A", "14.074");
+    defaults.setJson(FrequencyPresetStore::key, "[second]");
+    added("G90", "B", "14.074");
+    QStringList copies;
+    for (const QString& key : defaults.allKeys())
+        if (key.startsWith(FrequencyPresetStore::key + ".unreadable"))
+            copies << *defaults.string(key);
+    copies.sort();
+    EXPECT_EQ(copies, (QStringList{"[second]", "{first"}));
+
+    storeObject({{"X6100", "first"}});
+    added("X6100", "A", "7.074");
+    QJsonObject object = storedObject();
+    object.insert("X6100", QJsonObject{{"second", true}});
+    storeObject(object);
+    added("X6100", "B", "7.074");
+    object = storedObject();
+    EXPECT_EQ(object["X6100.unreadable"], QJsonValue("first"));
+    EXPECT_EQ(object["X6100.unreadable-2"], QJsonValue(QJsonObject{{"second", true}}));
+}
+
+TEST_F(PresetStore, LoneSurrogatesInOtherMembersSurviveAWrite)
+{
+    const QByteArray stored = R"({"X6100":[{"id":"x","name":"\udc00 kept"}],"X5105":"\ud800"})";
+    defaults.setJson(FrequencyPresetStore::key, stored);
+    const QJsonObject before = storedObject();
+    added("G90", "New", "14.074");
+    const QJsonObject after = storedObject();
+    EXPECT_EQ(after["X6100"], before["X6100"]);
+    EXPECT_EQ(after["X5105"].toString().front().unicode(), 0xD800);
+}
+
+TEST(PresetStoreUnwritable, EveryChangeReportsItAndLeavesTheStoredListAsItWas)
+{
+    QTemporaryDir dir;
+    const QString blocker = dir.filePath("blocker");
+    QFile(blocker).open(QIODevice::WriteOnly);
+    UserDefaults defaults(blocker + "/defaults.ini");
+    const FrequencyPresetStore store(defaults);
+
+    EXPECT_EQ(std::get<FrequencyPresetError>(store.add("G90", "FT8", "14.074")), FrequencyPresetError::notSaved);
+    EXPECT_TRUE(store.load("G90").isEmpty());
+    const QByteArray archive = R"({"model":"G90","schemaVersion":1,"presets":[)"
+                               R"({"id":"3F2504E0-4F89-11D3-9A0C-0305E82C3301","name":"FT8","hertz":14074000}]})";
+    EXPECT_EQ(std::get<FrequencyPresetArchiveError>(store.importArchive(archive, "G90")),
+              FrequencyPresetArchiveError::notSaved);
+    EXPECT_TRUE(store.load("G90").isEmpty());
+    EXPECT_EQ(std::get<FrequencyPresetError>(store.remove("G90", QUuid())), FrequencyPresetError::notSaved);
+    EXPECT_EQ(message(FrequencyPresetError::notSaved), message(FrequencyPresetArchiveError::notSaved));
+    EXPECT_TRUE(message(FrequencyPresetError::notSaved).startsWith("Could not save presets"));
 }
 
 } // namespace

@@ -94,7 +94,7 @@ TEST_F(StationPresetActions, ImportSentences)
     EXPECT_EQ(state.presetStatus, "Could not read preset file: No such file");
 }
 
-TEST_F(StationPresetActions, OversizeFileIsReadOnePastTheLimit)
+TEST_F(StationPresetActions, OversizeFileIsRefusedBeforeItIsRead)
 {
     const QString path = dir.filePath("big.json");
     QFile file(path);
@@ -102,8 +102,7 @@ TEST_F(StationPresetActions, OversizeFileIsReadOnePastTheLimit)
     file.write(QByteArray(200'000, ' '));
     file.close();
     const auto read = StationPresets::readArchiveFile(path);
-    ASSERT_TRUE(std::holds_alternative<QByteArray>(read));
-    EXPECT_EQ(std::get<QByteArray>(read).size(), FrequencyPresetStore::maximumArchiveBytes + 1);
+    EXPECT_EQ(read, StationPresets::PresetFileRead(FrequencyPresetArchiveError::tooLarge));
     StationPresets::importRead(state, store, "G90", "G90", read);
     EXPECT_EQ(state.presetStatus, "Preset archive exceeds 64 KB. No data was changed.");
 }

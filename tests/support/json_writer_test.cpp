@@ -68,3 +68,21 @@ TEST(JsonWriterTest, OutputParsesBackToTheSameValue)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(JsonWriterTest, KeepsLoneSurrogatesThroughARoundTrip)
+{
+    // The platform reader accepts lone surrogates from escapes; UTF-8 cannot hold them, so they must come
+    // back as the same escapes, while a proper pair is written as UTF-8.
+    const QByteArray stored = R"({"\udc00k":["a\ud800","\udfffb\ud83d","\ud83d\ude00"]})";
+    const QJsonValue value = parse(stored.constData());
+    ASSERT_EQ(value.toObject().keys().front().front().unicode(), 0xDC00);
+    const QByteArray written = writeJson(value);
+    EXPECT_EQ(written, QByteArray(R"({"\udc00k":["a\ud800","\udfffb\ud83d",")") + "\xF0\x9F\x98\x80\"]}");
+    EXPECT_EQ(parse(written.constData()), value);
+    EXPECT_EQ(writeJson(parse(written.constData())), written);
+}
+
+} // namespace

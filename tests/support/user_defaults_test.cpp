@@ -2,6 +2,7 @@
 
 #include "common/qt_printers.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -91,6 +92,47 @@ TEST_F(UserDefaultsTest, StandardInstanceFollowsTheTestFile)
     EXPECT_EQ(&standard, &UserDefaults::standard());
     standard.setString("digitalOwnGrid", "JO65");
     EXPECT_EQ(UserDefaults(path()).string("digitalOwnGrid"), "JO65");
+}
+
+} // namespace
+
+namespace
+{
+
+// A settings file whose folder is a regular file can never be written, whoever runs the test.
+struct UnwritableDefaultsTest : ::testing::Test {
+    QTemporaryDir dir;
+    QString blocker = dir.filePath("blocker");
+    QString path = blocker + "/user-defaults.ini";
+
+    void SetUp() override
+    {
+        QFile file(blocker);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+};
+
+TEST_F(UnwritableDefaultsTest, EveryWriteReportsTheFailureAndHoldsForTheSession)
+{
+    UserDefaults defaults(path);
+    QSignalSpy changed(&defaults, &UserDefaults::changed);
+    EXPECT_EQ(defaults.setBool("locked", true), UserDefaultsError::notWritable);
+    EXPECT_EQ(defaults.setString("name", "x"), UserDefaultsError::notWritable);
+    EXPECT_EQ(defaults.setInteger("n", 3), UserDefaultsError::notWritable);
+    EXPECT_EQ(defaults.setReal("r", 0.5), UserDefaultsError::notWritable);
+    EXPECT_EQ(defaults.setJson("j", "{}"), UserDefaultsError::notWritable);
+    EXPECT_EQ(defaults.remove("name"), UserDefaultsError::notWritable);
+    // Writing the same value again is no success while the file still lacks it.
+    EXPECT_EQ(defaults.setBool("locked", true), UserDefaultsError::notWritable);
+    EXPECT_EQ(defaults.boolean("locked"), true);
+    EXPECT_EQ(changed.count(), 6);
+    EXPECT_FALSE(message(UserDefaultsError::notWritable).isEmpty());
+
+    // Once the folder can be made, the next write succeeds and carries the held values with it.
+    ASSERT_TRUE(QFile::remove(blocker));
+    ASSERT_TRUE(QDir().mkpath(blocker));
+    EXPECT_EQ(defaults.setBool("locked", true), std::nullopt);
+    EXPECT_EQ(UserDefaults(path).integer("n"), 3);
 }
 
 } // namespace

@@ -6,6 +6,10 @@
 #include "cat/ui/cat_studio_page.h"
 #include "cat/ui/telemetry_page.h"
 #include "logbook/ui/logbook_page_view.h"
+#include "dxcluster/ui/dx_cluster_page.h"
+#include "maintenance/ui/firmware_library_page.h"
+#include "maintenance/ui/network_check_page.h"
+#include "maintenance/ui/radio_screen_page.h"
 #include "recording/ui/digital_page.h"
 #include "station/ui/station_page.h"
 #include "support/ui/page_frame.h"
@@ -68,11 +72,23 @@ Page* makePage(AppPage page, PageContext& context, QWidget* parent)
         return new DigitalPage(context.model.recording, parent);
     case AppPage::logbook:
         return new LogbookPageView(context.model.logbook, parent);
-    case AppPage::dx:
-    case AppPage::radioScreen:
+    case AppPage::dx: {
+        // The Logbook's loaded contacts, its look-up and its draft entry.
+        LogbookWindowController& controller = context.model.logbook;
+        const DXClusterLogbookLinks logbook{
+            [&controller] { return controller.state.logbookContacts; },
+            [&controller](const QString& call) { controller.findDecodedCallInLogbook(call); },
+            [&controller](const QString& call, std::optional<qint64> frequencyHz, const QString& mode,
+                          const QString& source) { controller.prepareLogbookDraft(call, frequencyHz, mode, source); }};
+        return new DXClusterPage(context.model.dxCluster, *context.model.dxConnection, context.model.shell, logbook,
+                                 parent);
+    }
     case AppPage::network:
+        return new NetworkCheckPage(context.model.networkCheck, parent);
     case AppPage::firmware:
-        break;
+        return new FirmwareLibraryPage(context.model.firmware, parent);
+    case AppPage::radioScreen:
+        return new RadioScreenPage(context.model.defaults(), context.model.radioScreen, parent);
     }
     return new EmptyPage(page, parent);
 }

@@ -1,9 +1,8 @@
 #include "cat/report/cat_report_file_loader.h"
 
 #include "cat/report/civ_transcript.h"
+#include "support/chosen_file.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QStringDecoder>
 
 namespace velmo
@@ -24,28 +23,13 @@ QString message(CATReportFileError error)
 
 std::variant<QString, CATReportFileError> CATReportFileLoader::load(const QString& path)
 {
-    // Only regular files: opening a FIFO or a device would block the main thread.
-    const QFileInfo info(path);
-    if (!info.exists() || (!info.isFile()))
-        return CATReportFileError::unreadable;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return CATReportFileError::unreadable;
-    const qint64 limit = CIVTranscriptInspector::maximumUTF8Bytes;
-    QByteArray bytes(limit + 1, Qt::Uninitialized);
-    qint64 total = 0;
-    while (total < limit + 1) {
-        const qint64 got = file.read(bytes.data() + total, limit + 1 - total);
-        if (got < 0)
-            return CATReportFileError::unreadable;
-        if (got == 0)
-            break;
-        total += got;
-    }
-    file.close();
-    if (total > limit)
+    auto read = readChosenFile(path, CIVTranscriptInspector::maximumUTF8Bytes);
+    if (const auto* failure = std::get_if<ChosenFileFailure>(&read))
+        return failure->error == ChosenFileError::tooLarge ? CATReportFileError::tooLarge
+                                                           : CATReportFileError::unreadable;
+    const QByteArray& bytes = std::get<QByteArray>(read);
+    if (bytes.size() > CIVTranscriptInspector::maximumUTF8Bytes)
         return CATReportFileError::tooLarge;
-    bytes.truncate(total);
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(bytes);
     if (decoder.hasError())

@@ -104,6 +104,9 @@ QWidget* CATConnectionPage::buildLockBanner()
                       "The app did not measure this event."));
     incident_ = caption({}, false);
     incident_->setObjectName("incident");
+    lockNotSaved_ = wrappingLabel(CATReadSafetyStore::notSavedSentence);
+    lockNotSaved_->setObjectName("lockNotSaved");
+    stack->addWidget(lockNotSaved_);
     incident_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     stack->addWidget(incident_);
     row->addLayout(stack, 1);
@@ -363,6 +366,7 @@ void CATConnectionPage::refresh()
     header_->setTexts("CAT connection", lockedHeaderText(CATHardwareSafetyPolicy::availability(model)));
     x6100Notice_->setVisible(blocked);
     lockBanner_->setVisible(state.catReadLocked || state.attemptHistory.hasUnexpectedTransmit());
+    lockNotSaved_->setVisible(state.catReadLockNotSaved);
     if (state.catReadIncident) {
         setText(incident_, QStringLiteral("First reported incident: ") + state.catReadIncident->model +
                                QStringLiteral(" \u00B7 ") + state.catReadIncident->port +

@@ -45,6 +45,7 @@ class CATConnectionPage : public Page
     NoticeCard* x6100Notice_;
     QWidget* lockBanner_;
     QLabel* incident_;
+    QLabel* lockNotSaved_ = nullptr;
     QWidget* pickerRow_;
     QComboBox* portPicker_;
     QVBoxLayout* portRows_;

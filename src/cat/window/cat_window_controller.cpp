@@ -68,6 +68,36 @@ CATWindowController::CATWindowController(CATWindowServices services, const QStri
     state_.catReadIncident = services_.safetyStore.incident();
     if (services_.serialPorts)
         attachSerialPorts(services_.serialPorts);
+    connect(&services_.safetyStore.defaults(), &UserDefaults::changed, this, [this](const QString& key) {
+        if (key == CATReadSafetyStore::lockKey || key == CATReadSafetyStore::incidentKey)
+            lockChanged();
+    });
+}
+
+QString CATWindowController::lockedSentence() const
+{
+    return state_.catReadLockNotSaved ? CATReadSafetyStore::notSavedSentence : kLockedSentence;
+}
+
+bool CATWindowController::readsLocked() const
+{
+    return services_.safetyStore.isLocked();
+}
+
+void CATWindowController::lockChanged()
+{
+    const bool wasLocked = state_.catReadLocked;
+    state_.catReadLocked = readsLocked();
+    state_.catReadIncident = services_.safetyStore.incident();
+    if (state_.catReadLocked && !wasLocked) {
+        const bool cable = state_.catCableConfirmed;
+        state_.catCableConfirmed = false;
+        resetProbe();
+        state_.probeStatus = lockedSentence();
+        finish(cable);
+        return;
+    }
+    emit changed();
 }
 
 void CATWindowController::attachSerialPorts(SerialPortCatalog* catalog)
@@ -91,7 +121,7 @@ void CATWindowController::finish(bool cableWasConfirmed)
     if (connectionPageShown_ && cableWasConfirmed && !state_.catCableConfirmed) {
         resetProbe();
         state_.probeStatus = (state_.catReadLocked || state_.attemptHistory.hasUnexpectedTransmit())
-                                 ? kLockedSentence
+                                 ? lockedSentence()
                                  : kCableRemovedSentence;
     }
     emit changed();
@@ -105,8 +135,10 @@ void CATWindowController::applyConnectionSettings(const RadioConnectionSettings&
     const bool portChanged = updated.portPath != state_.connectionSettings.portPath;
     state_.connectionSettings = updated;
     CATStudio::connectionSettingsChanged(state_.studio);
-    services_.settingsStore.save(updated, state_.selectedRadioModel);
+    const UserDefaultsStatus saved = services_.settingsStore.save(updated, state_.selectedRadioModel);
     resetProbe();
+    if (saved)
+        state_.probeStatus = RadioConnectionSettingsStore::notSavedSentence;
     if (portChanged) {
         state_.catCableConfirmed = false;
         state_.selectedPortMissing = false;
@@ -255,7 +287,7 @@ void CATWindowController::stopProbe()
 
 bool CATWindowController::probeButtonsEnabled() const
 {
-    return !state_.catReadLocked && !CATHardwareSafetyPolicy::liveReadBlocked(state_.selectedRadioModel) &&
+    return !readsLocked() && !CATHardwareSafetyPolicy::liveReadBlocked(state_.selectedRadioModel) &&
            !state_.probeInProgress && state_.catCableConfirmed &&
            RadioProbe::parseAddress(state_.connectionSettings.addressHex) &&
            portListed(state_.connectionSettings.portPath);
@@ -270,7 +302,7 @@ void CATWindowController::runProbe(const RadioProbeProfile& profile, bool includ
 {
     const auto address = RadioProbe::parseAddress(state_.connectionSettings.addressHex);
     if (!address || !portListed(state_.connectionSettings.portPath) || !state_.catCableConfirmed ||
-        state_.catReadLocked || CATHardwareSafetyPolicy::liveReadBlocked(state_.selectedRadioModel) ||
+        readsLocked() || CATHardwareSafetyPolicy::liveReadBlocked(state_.selectedRadioModel) ||
         state_.probeInProgress || (includeStatus && !canRead(statusReadReadiness())))
         return;
 
@@ -410,15 +442,17 @@ void CATWindowController::setPTTObservation(const QUuid& attemptID, OperatorPTTO
     const bool cable = state_.catCableConfirmed;
     state_.attemptHistory.setPTTObservation(observation, attemptID, QDateTime::currentDateTimeUtc());
     if (observation == OperatorPTTObservation::unexpectedTransmit) {
+        UserDefaultsStatus saved;
         if (const ProbeAttempt* attempt = state_.attemptHistory.find(attemptID))
-            services_.safetyStore.recordUnexpectedTransmit(
+            saved = services_.safetyStore.recordUnexpectedTransmit(
                 attempt->model, attempt->port,
                 attempt->observationRecordedAt.value_or(QDateTime::currentDateTimeUtc()));
         state_.catReadLocked = true;
         state_.catReadIncident = services_.safetyStore.incident();
+        state_.catReadLockNotSaved = state_.catReadLockNotSaved || saved.has_value();
         state_.catCableConfirmed = false;
         resetProbe();
-        state_.probeStatus = kLockedSentence;
+        state_.probeStatus = lockedSentence();
     }
     finish(cable);
 }

@@ -100,6 +100,11 @@ class CATWindowController : public QObject
     struct ProbeOutcome;
 
     void deliver(const ProbeRequest& request, const ProbeOutcome& outcome);
+    // The lock as stored now; every window asks the store, so a lock taken in one stops probes in all.
+    bool readsLocked() const;
+    QString lockedSentence() const;
+    // Another window (or this one) changed the stored lock or incident.
+    void lockChanged();
     // Runs after every action: the cable-confirmation handler of the shown page, then a repaint.
     void finish(bool cableWasConfirmed);
     bool portListed(const QString& path) const;

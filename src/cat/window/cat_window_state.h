@@ -29,6 +29,8 @@ struct CATWindowState {
     std::optional<RadioObservation> observation;
     bool catCableConfirmed = false;
     bool catReadLocked = false;
+    // The lock taken in this window could not be written to the settings file; it holds for this run.
+    bool catReadLockNotSaved = false;
     std::optional<CATReadIncident> catReadIncident;
     OperatorRadioNotes operatorRadioNotes;
     bool readTRXStatus = false;

@@ -143,8 +143,8 @@ std::vector<std::string> splitWords(const char* text)
 FT8ProtocolTables build()
 {
     FT8ProtocolTables t;
-    t.ft8 = {8, 79, 58, 3, 1920, 0.16, 6.25, 15.0, 151680, 12.64};
-    t.ft4 = {4, 105, 87, 2, 576, 0.048, 12000.0 / 576.0, 7.5, 60480, 5.04};
+    t.ft8 = ft8Protocol;
+    t.ft4 = ft4Protocol;
 
     t.costasTones = {3, 1, 4, 0, 6, 5, 2};
     t.costasStarts = {0, 36, 72};

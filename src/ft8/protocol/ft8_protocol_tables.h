@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ft8/protocol/digital_mode_protocol.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -8,19 +10,8 @@
 namespace velmo
 {
 
-// Frame and timing figures of one mode; sample counts are at 12,000 Hz.
-struct FT8ModeConstants {
-    int toneCount;
-    int symbolCount;
-    int dataSymbolCount;
-    int bitsPerSymbol;
-    int samplesPerSymbol;
-    double symbolSeconds;
-    double toneSpacingHz;
-    double slotSeconds;
-    int signalSamples;
-    double signalSeconds;
-};
+// Frame and timing figures of one mode.
+using FT8ModeConstants = DigitalModeProtocol;
 
 // The tables of the published FT8/FT4 protocol, in one place. Built once on first use, then only read,
 // so any thread may use them. Indices are 0-based; bit groups are most significant bit first.

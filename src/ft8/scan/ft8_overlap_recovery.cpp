@@ -5,7 +5,10 @@
 #include "ft8/sync/sync_file_entries.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <system_error>
+#include <thread>
 
 namespace velmo
 {
@@ -15,6 +18,9 @@ namespace
 
 constexpr int maximumInterferers = 4;
 constexpr int maximumNearInterferers = 2;
+// Residuals are decoded this many at a time: a live cycle has to be decoded on two cores well within its
+// slot.
+constexpr std::size_t residualWorkers = 2;
 
 bool sameCodeword(const FT8ValidatedCandidate& a, const FT8ValidatedCandidate& b)
 {
@@ -70,6 +76,36 @@ std::vector<FT8ValidatedCandidate> decodeResidual(const ResidualWAVFile& residua
     return found;
 }
 
+// What one residual gave: the candidates it decoded and the batch's counts. A residual that was never
+// decoded (the scan was stopped first) has `ran` false.
+struct ResidualOutcome {
+    bool ran = false;
+    std::vector<FT8ValidatedCandidate> found;
+    int inspected = 0;
+    int failures = 0;
+};
+
+// The recording minus this one signal, searched and decoded; a step that fails in any way gives nothing
+// found, and the residual file goes with it.
+ResidualOutcome decodeWithout(const FT8ValidatedCandidate& interferer, const std::filesystem::path& url,
+                              double segmentStart, std::optional<StartRange> range)
+{
+    ResidualOutcome outcome;
+    outcome.ran = true;
+    try {
+        const auto bytes = FT8InterferenceCanceller::residualWAV(url, segmentStart, interferer);
+        if (!bytes)
+            return outcome;
+        const std::optional<ResidualWAVFile> residual = ResidualWAVFile::create(*bytes);
+        if (!residual)
+            return outcome;
+        outcome.found =
+            decodeResidual(*residual, segmentStart, interferer, range, outcome.inspected, outcome.failures);
+    } catch (const std::exception&) {
+    }
+    return outcome;
+}
+
 } // namespace
 
 std::vector<FT8ValidatedCandidate> chooseFT8Interferers(const FT8SyncSearchSummary& search,
@@ -117,32 +153,44 @@ FT8CandidateBatchSummary FT8RecordingScan::recoverOverlaps(const std::filesystem
     if (interferers.empty())
         return initial;
 
+    // Each residual depends only on the recording and its own interferer, so they are decoded side by side
+    // and merged afterwards in the order chosen, exactly as one after the other would.
+    std::vector<ResidualOutcome> outcomes(interferers.size());
+    std::atomic<std::size_t> next = 0;
+    const auto decodeNext = [&] {
+        for (std::size_t i = next++; i < interferers.size(); i = next++) {
+            if (cancellation.isCancelled())
+                return;
+            outcomes[i] = decodeWithout(interferers[i], url, segmentStart, candidateStartRange);
+        }
+    };
+    {
+        std::vector<std::jthread> helpers;
+        for (std::size_t w = 1; w < std::min(residualWorkers, interferers.size()); ++w) {
+            try {
+                helpers.emplace_back(decodeNext);
+            } catch (const std::system_error&) {
+                break; // no thread to spare: this one does them all
+            }
+        }
+        decodeNext();
+    }
+
     int inspected = initial.inspectedCount;
     int failures = initial.readFailureCount;
     std::vector<FT8ValidatedCandidate> merged = initial.validated;
-    for (const FT8ValidatedCandidate& interferer : interferers) {
-        if (cancellation.isCancelled())
-            break;
-        // Each residual is the recording minus this one signal; a step that fails in any way is skipped,
-        // and its file goes with it.
-        try {
-            const auto bytes = FT8InterferenceCanceller::residualWAV(url, segmentStart, interferer);
-            if (!bytes)
-                continue;
-            const std::optional<ResidualWAVFile> residual = ResidualWAVFile::create(*bytes);
-            if (!residual)
-                continue;
-            for (FT8ValidatedCandidate& found : decodeResidual(*residual, segmentStart, interferer,
-                                                               candidateStartRange, inspected, failures)) {
-                const bool known = std::any_of(merged.begin(), merged.end(), [&](const auto& m) {
-                    return sameCodeword(m, found) &&
-                           std::fabs(m.sync.startSeconds - found.sync.startSeconds) <= 0.16;
-                });
-                if (!known)
-                    merged.push_back(std::move(found));
-            }
-        } catch (const std::exception&) {
-            continue;
+    for (ResidualOutcome& outcome : outcomes) {
+        if (!outcome.ran)
+            break; // stopped here, so nothing after it counts either
+        inspected += outcome.inspected;
+        failures += outcome.failures;
+        for (FT8ValidatedCandidate& found : outcome.found) {
+            const bool known = std::any_of(merged.begin(), merged.end(), [&](const auto& m) {
+                return sameCodeword(m, found) &&
+                       std::fabs(m.sync.startSeconds - found.sync.startSeconds) <= 0.16;
+            });
+            if (!known)
+                merged.push_back(std::move(found));
         }
     }
     return {inspected, failures, FT8CallHashContext::annotate(std::move(merged))};

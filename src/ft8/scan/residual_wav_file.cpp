@@ -32,17 +32,23 @@ std::string randomUUIDText()
     return text;
 }
 
-std::optional<ResidualWAVFile> ResidualWAVFile::create(std::span<const std::uint8_t> wavBytes)
+std::optional<ResidualWAVFile> ResidualWAVFile::create(std::span<const std::uint8_t> wavBytes,
+                                                       std::string_view prefix, std::error_code* error)
 {
-    std::error_code error;
-    const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
-    if (error)
+    const auto fail = [error](int code) -> std::optional<ResidualWAVFile> {
+        if (error)
+            *error = std::error_code(code, std::generic_category());
         return std::nullopt;
-    const std::filesystem::path path = folder / (namePrefix + randomUUIDText() + ".wav");
+    };
+    std::error_code folderError;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(folderError);
+    if (folderError)
+        return fail(folderError.value());
+    const std::filesystem::path path = folder / (std::string(prefix) + randomUUIDText() + ".wav");
     // Exclusive creation: a name planted in a shared temporary folder is never followed or reused.
     const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (descriptor < 0)
-        return std::nullopt;
+        return fail(errno);
     ResidualWAVFile file(path); // from here on the file is removed on every way out
     size_t written = 0;
     while (written < wavBytes.size()) {
@@ -50,13 +56,14 @@ std::optional<ResidualWAVFile> ResidualWAVFile::create(std::span<const std::uint
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
+            const int code = n < 0 ? errno : ENOSPC;
             ::close(descriptor);
-            return std::nullopt;
+            return fail(code);
         }
         written += static_cast<size_t>(n);
     }
     if (::close(descriptor) != 0)
-        return std::nullopt;
+        return fail(errno);
     return file;
 }
 

@@ -5,20 +5,26 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <system_error>
 
 namespace velmo
 {
 
 // A residual audio file in the temporary folder, "velmo-ft8-residual-" + UUID + ".wav", created new
 // (never an existing file or a symbolic link) with owner-only access, and removed when the object goes,
-// whichever way the work with it ends.
+// whichever way the work with it ends. The live decoder keeps its slot files the same way under its own
+// name prefixes.
 class ResidualWAVFile
 {
   public:
     static constexpr const char* namePrefix = "velmo-ft8-residual-";
 
-    // Nothing when the file cannot be created or written whole; a partial file is removed.
-    static std::optional<ResidualWAVFile> create(std::span<const std::uint8_t> wavBytes);
+    // Nothing when the file cannot be created or written whole (the reason in `error`, when given); a
+    // partial file is removed.
+    static std::optional<ResidualWAVFile> create(std::span<const std::uint8_t> wavBytes,
+                                                 std::string_view prefix = namePrefix,
+                                                 std::error_code* error = nullptr);
 
     ResidualWAVFile(ResidualWAVFile&& other) noexcept;
     ResidualWAVFile& operator=(ResidualWAVFile&&) = delete;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -39,14 +40,14 @@ template <typename Mode, typename Grid> class CoarseScorer
     {
         constexpr int tones = Mode::tones;
         constexpr std::size_t syncCount = std::tuple_size_v<decltype(Mode::syncSymbols())>;
-        std::size_t symbolSpectra[syncCount];
+        const double* symbolSpectra[syncCount];
         for (std::size_t s = 0; s < syncCount; ++s)
             symbolSpectra[s] = spectrumAt(signal, start + Grid::symbolFrames * sync_[s].symbol);
         for (int b = 0; b < Grid::baseCount; ++b) {
             int counted = 0;
             double score = 0;
             for (std::size_t s = 0; s < syncCount; ++s) {
-                const double* power = spectra_.data() + symbolSpectra[s];
+                const double* power = symbolSpectra[s];
                 double p[tones], sum = 0, largest = 0;
                 for (int k = 0; k < tones; ++k) {
                     const BinPosition& at = positions_[b][k];
@@ -72,12 +73,12 @@ template <typename Mode, typename Grid> class CoarseScorer
         double fraction = 0;
     };
 
-    // Offset in spectra_ of the power spectrum of the symbol run from frame `first`. Grid starts a whole
-    // symbol apart share runs, so each run is transformed once and kept; the spectra are the same as
-    // transforming it anew.
-    std::size_t spectrumAt(const std::vector<float>& signal, long long first)
+    // Power spectrum of the symbol run from frame `first`. Grid starts a whole symbol apart share runs, so
+    // each run is transformed once and kept; the spectra are the same as transforming it anew. Each run has
+    // a block of its own: one growing array was copied and cleared over and over as it grew.
+    const double* spectrumAt(const std::vector<float>& signal, long long first)
     {
-        auto [slot, added] = slots_.try_emplace(first, spectra_.size());
+        auto [slot, added] = spectra_.try_emplace(first);
         if (added) {
             const float* run = signal.data() + first;
             for (std::size_t m = 0; m < Grid::fftSize; ++m) {
@@ -85,16 +86,16 @@ template <typename Mode, typename Grid> class CoarseScorer
                 im_[m] = 0;
             }
             fft_->transform(re_, im_);
-            spectra_.resize(spectra_.size() + binCount);
-            double* power = spectra_.data() + slot->second;
+            slot->second = std::make_unique_for_overwrite<double[]>(binCount);
+            double* power = slot->second.get();
             for (std::size_t m = 0; m < binCount; ++m)
                 power[m] = re_[m] * re_[m] + im_[m] * im_[m];
         }
-        return slot->second;
+        return slot->second.get();
     }
 
-    std::vector<double> re_, im_, spectra_;
-    std::unordered_map<long long, std::size_t> slots_;
+    std::vector<double> re_, im_;
+    std::unordered_map<long long, std::unique_ptr<double[]>> spectra_;
     const Radix2FFT* fft_;
     decltype(Mode::syncSymbols()) sync_;
     BinPosition positions_[Grid::baseCount][Mode::tones];

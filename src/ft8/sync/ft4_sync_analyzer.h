@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ft8/protocol/digital_mode_protocol.h"
 #include "ft8/sync/sync_result.h"
 
 #include <array>
@@ -12,11 +13,11 @@ namespace velmo
 
 // Measures one FT4 position against the four sync blocks, each with its own tone pattern.
 struct FT4SyncAnalyzer {
-    static constexpr double symbolSeconds = 0.048;
-    static constexpr int symbolCount = 105;
-    static constexpr double toneSpacingHz = 20.833333333333332; // 12,000 / 576
-    static constexpr double totalSeconds = 5.04;
-    static constexpr int toneCount = 4;
+    static constexpr double symbolSeconds = ft4Protocol.symbolSeconds;
+    static constexpr int symbolCount = ft4Protocol.symbolCount;
+    static constexpr double toneSpacingHz = ft4Protocol.toneSpacingHz;
+    static constexpr double totalSeconds = ft4Protocol.signalSeconds;
+    static constexpr int toneCount = ft4Protocol.toneCount;
     static constexpr double maximumInputSeconds = 7.5;
 
     static const std::array<int, 4>& syncStarts();

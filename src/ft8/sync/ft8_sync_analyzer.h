@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ft8/protocol/digital_mode_protocol.h"
 #include "ft8/sync/sync_result.h"
 
 #include <array>
@@ -12,11 +13,11 @@ namespace velmo
 
 // Measures one FT8 position against the three Costas blocks with Goertzel tone powers.
 struct FT8SyncAnalyzer {
-    static constexpr double symbolSeconds = 0.16;
-    static constexpr int symbolCount = 79;
-    static constexpr double toneSpacingHz = 6.25;
-    static constexpr double totalSeconds = 12.64;
-    static constexpr int toneCount = 8;
+    static constexpr double symbolSeconds = ft8Protocol.symbolSeconds;
+    static constexpr int symbolCount = ft8Protocol.symbolCount;
+    static constexpr double toneSpacingHz = ft8Protocol.toneSpacingHz;
+    static constexpr double totalSeconds = ft8Protocol.signalSeconds;
+    static constexpr int toneCount = ft8Protocol.toneCount;
     // Longest input analyse accepts: the padded 15-s search segment.
     static constexpr double maximumInputSeconds = 18.2;
 

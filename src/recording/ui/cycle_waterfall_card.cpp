@@ -33,11 +33,13 @@ void CycleWaterfallCard::refresh()
 {
     const DigitalPageState& s = workbench_.state;
     const DigitalSlotMode mode = s.waterfallMode;
+    const bool ft8 = mode == DigitalSlotMode::ft8;
     title_->setText(QString::asprintf("%s waterfall · WAV cycle %d",
-                                      mode == DigitalSlotMode::ft8 ? "FT8" : "FT4", s.waterfallCycle + 1));
+                                      ft8 ? FT8RecordingMode::texts.name : FT4RecordingMode::texts.name,
+                                      s.waterfallCycle + 1));
     PanelText::showText(status_, s.waterfallStatus);
     view_->setVisible(s.waterfall.has_value());
-    const QString& baseText = mode == DigitalSlotMode::ft8 ? s.ft8BaseFrequencyText : s.ft4BaseFrequencyText;
+    const QString& baseText = ft8 ? s.ft8.check.baseText : s.ft4.check.baseText;
     view_->setContent(s.waterfall, parseTypedNumber(baseText).value_or(1000), workbench_.waterfallMarkers());
 }
 

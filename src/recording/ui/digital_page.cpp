@@ -2,10 +2,7 @@
 
 #include "recording/digital_recording_workbench.h"
 #include "recording/ui/cycle_waterfall_card.h"
-#include "recording/ui/ft4_manual_cards.h"
-#include "recording/ui/ft8_manual_cards.h"
 #include "recording/ui/panel_text.h"
-#include "recording/ui/scan_section.h"
 #include "recording/ui/wav_analysis_panel.h"
 #include "support/ui/page_frame.h"
 
@@ -15,7 +12,7 @@ namespace velmo
 {
 
 DigitalPage::DigitalPage(DigitalRecordingWorkbench& workbench, QWidget* parent)
-    : Page(parent), workbench_(workbench)
+    : Page(parent), workbench_(workbench), ft8_(workbench), ft4_(workbench)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -30,28 +27,21 @@ DigitalPage::DigitalPage(DigitalRecordingWorkbench& workbench, QWidget* parent)
     analysis_ = new WAVAnalysisPanel(workbench_);
     layout->addWidget(card(analysis_));
     QVBoxLayout* body = analysis_->body();
-    ft8Check_ = new FT8SyncCheckCard(workbench_);
-    ft4Check_ = new FT4SyncCheckCard(workbench_);
-    ft4Search_ = new FT4SearchCard(workbench_);
-    ft4Symbols_ = new FT4SymbolSection(workbench_);
-    ft8Search_ = new FT8SegmentSearchCard(workbench_);
-    ft8Results_ = new FT8SearchResults(workbench_);
-    ft8Symbols_ = new FT8SymbolSection(workbench_);
-    ft4Scan_ = new WholeFileScanSection(workbench_, true);
-    ft8Scan_ = new WholeFileScanSection(workbench_, false);
-    body->addWidget(ft8Check_);
+    body->addWidget(ft8_.check);
     body->addWidget(PanelText::divider());
-    body->addWidget(ft4Check_);
+    body->addWidget(ft4_.check);
     body->addWidget(PanelText::divider());
-    body->addWidget(ft4Search_);
-    body->addWidget(ft4Scan_);
-    body->addWidget(ft4Symbols_);
+    body->addWidget(ft4_.search);
+    body->addWidget(ft4_.results);
     body->addWidget(PanelText::divider());
-    body->addWidget(ft8Search_);
+    body->addWidget(ft4_.scan);
+    body->addWidget(ft4_.symbols);
     body->addWidget(PanelText::divider());
-    body->addWidget(ft8Scan_);
-    body->addWidget(ft8Results_);
-    body->addWidget(ft8Symbols_);
+    body->addWidget(ft8_.search);
+    body->addWidget(PanelText::divider());
+    body->addWidget(ft8_.scan);
+    body->addWidget(ft8_.results);
+    body->addWidget(ft8_.symbols);
     layout->addStretch(1);
     connect(&workbench_, &DigitalRecordingWorkbench::changed, this, &DigitalPage::refresh);
     refresh();
@@ -64,15 +54,8 @@ void DigitalPage::refresh()
     analysis_->refresh();
     if (!workbench_.state.wavSummary)
         return;
-    ft8Check_->refresh();
-    ft4Check_->refresh();
-    ft4Search_->refresh();
-    ft4Scan_->refresh();
-    ft4Symbols_->refresh();
-    ft8Search_->refresh();
-    ft8Scan_->refresh();
-    ft8Results_->refresh();
-    ft8Symbols_->refresh();
+    ft8_.refresh();
+    ft4_.refresh();
 }
 
 void DigitalPage::disappeared()

@@ -11,6 +11,14 @@
 namespace velmo
 {
 
+QVBoxLayout* panelColumn(QWidget* owner)
+{
+    auto* layout = new QVBoxLayout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    return layout;
+}
+
 void clearLayout(QLayout* layout)
 {
     while (QLayoutItem* item = layout->takeAt(0)) {
@@ -65,14 +73,18 @@ void DisclosureGroup::setTitle(const QString& title)
 
 bool DisclosureGroup::isOpen() const
 {
-    return toggle_->isChecked();
+    return open_;
 }
 
 void DisclosureGroup::setOpen(bool open)
 {
-    toggle_->setChecked(open);
+    if (open == open_)
+        return;
+    open_ = open;
     toggle_->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
     content_->setVisible(open);
+    toggle_->setChecked(open); // its toggled() comes back here and finds nothing changed
+    emit openChanged(open);
 }
 
 void addDetailLines(QVBoxLayout* layout, const std::vector<DetailLine>& lines)

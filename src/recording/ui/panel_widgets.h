@@ -14,6 +14,9 @@ class QVBoxLayout;
 namespace velmo
 {
 
+// A margin-less column of 8-point spacing laid over `owner`.
+QVBoxLayout* panelColumn(QWidget* owner);
+
 // Deletes every item of a layout, so a list can be built anew from the state.
 void clearLayout(QLayout* layout);
 
@@ -22,7 +25,8 @@ void clearLayout(QLayout* layout);
 QLineEdit* typedField(const QString& placeholder, int width, QWidget* parent = nullptr);
 void showFieldText(QLineEdit* field, const QString& text);
 
-// A titled group whose content is shown only while it is open; closed at first.
+// A titled group whose content is shown only while it is open; closed at first. openChanged() lets an
+// owner build the content only once it is shown.
 class DisclosureGroup : public QWidget
 {
     Q_OBJECT
@@ -33,10 +37,14 @@ class DisclosureGroup : public QWidget
     bool isOpen() const;
     void setOpen(bool open);
 
+  signals:
+    void openChanged(bool open);
+
   private:
     QToolButton* toggle_;
     QWidget* content_;
     QVBoxLayout* contentLayout_;
+    bool open_ = false;
 };
 
 // The lines of a raw symbol detail view as labels.

@@ -1,8 +1,7 @@
 #include "recording/ui/scan_section.h"
 
-#include "ft8/sync/ft4_sync_analyzer.h"
-#include "ft8/sync/ft8_sync_analyzer.h"
 #include "recording/digital_recording_workbench.h"
+#include "recording/ui/mode_card_texts.h"
 #include "recording/ui/panel_text.h"
 #include "recording/ui/panel_widgets.h"
 #include "recording/ui/wav_analysis_panel.h"
@@ -19,18 +18,6 @@ namespace velmo
 
 namespace
 {
-QString rowText(double start, double base, const QString& prefix, const QString& text)
-{
-    return QString::asprintf("%.2f s · %.1f Hz · ", start, base) + prefix + text;
-}
-
-QString inspectLabel(const char* mode, const std::optional<std::string>& text, double start, double base)
-{
-    const QString name = text ? QString::fromStdString(*text) : QString("validated codeword");
-    return QString::asprintf("Inspect %s message %s at %.3f seconds and %.1f hertz", mode,
-                             name.toUtf8().constData(), start, base);
-}
-
 QLabel* note(const QString& text, const QColor& colour = {})
 {
     QLabel* label = PanelText::small(text);
@@ -40,35 +27,63 @@ QLabel* note(const QString& text, const QColor& colour = {})
         PanelText::setSecondary(label);
     return label;
 }
+
+// What one readable item of a whole-file scan shows: its message text and the notes beside it.
+struct ScanRow {
+    QString prefix;
+    std::optional<std::string> text;
+    std::vector<QLabel*> notes;
+};
+
+ScanRow scanRow(const FT8ValidatedCandidate& c)
+{
+    ScanRow row;
+    row.prefix = c.message.status == FT8MessageUnpackStatus::telemetry ? "Telemetry hex: " : "";
+    row.text = c.message.text;
+    if (c.hashMatch.kind == FT8HashMatch::Kind::possible)
+        row.notes.push_back(
+            note("possible hash match: " + QString::fromStdString(c.hashMatch.call), PanelText::orange()));
+    else if (c.hashMatch.kind == FT8HashMatch::Kind::collision)
+        row.notes.push_back(note("hash collision", PanelText::orange()));
+    if (const std::optional<std::string> recovery = c.recoveryLabel())
+        row.notes.push_back(note(QString::fromStdString(*recovery)));
+    return row;
+}
+
+ScanRow scanRow(const FT4ValidatedCandidate& c)
+{
+    ScanRow row;
+    const std::optional<FT8MessageUnpackResult>& message = c.message();
+    row.prefix = message && message->status == FT8MessageUnpackStatus::telemetry ? "Telemetry hex: " : "";
+    row.text = message ? message->text : std::nullopt;
+    if (c.wasRefined())
+        row.notes.push_back(note("refined"));
+    else if (c.inspection.acceptedAfterCorrection())
+        row.notes.push_back(note("corrected"));
+    return row;
+}
 } // namespace
 
-WholeFileScanSection::WholeFileScanSection(DigitalRecordingWorkbench& workbench, bool ft4, QWidget* parent)
-    : QWidget(parent), workbench_(workbench), ft4_(ft4)
+template <typename Mode>
+WholeFileScanSection<Mode>::WholeFileScanSection(DigitalRecordingWorkbench& workbench, QWidget* parent)
+    : QWidget(parent), workbench_(workbench)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    layout->addWidget(
-        PanelText::subheadline(ft4 ? "Scan entire local WAV for FT4" : "Scan entire local WAV"));
-    layout->addWidget(PanelText::caption(ft4 ? "Check consecutive 7.5-second sections from the start of this "
-                                               "file, up to 80 sections. Signals crossing "
-                                               "a section boundary may be missed."
-                                             : "Check consecutive 15-second sections from the start of this "
-                                               "file. At most 40 sections are read; "
-                                               "signals crossing a section boundary may be missed."));
+    const ModeCardTexts& t = cardTexts<Mode>();
+    QVBoxLayout* layout = panelColumn(this);
+    layout->addWidget(PanelText::subheadline(t.scanTitle));
+    layout->addWidget(PanelText::caption(t.scanCaption));
     auto* row = new QHBoxLayout;
     scan_ = new AccessibleActionButton({}, {}, false, {});
-    scan_->setObjectName(ft4 ? "scanFT4" : "scanFT8");
-    stop_ = new QPushButton(ft4 ? "Stop FT4 scan" : "Stop scan");
-    stop_->setObjectName(ft4 ? "stopFT4" : "stopFT8");
-    connect(stop_, &QPushButton::clicked, this,
-            [this] { ft4_ ? workbench_.stopFT4Scan() : workbench_.stopFT8Scan(); });
+    scan_->setObjectName(t.scanObject);
+    stop_ = new QPushButton(t.stopButton);
+    stop_->setObjectName(t.stopObject);
+    connect(stop_, &QPushButton::clicked, this, [this] { workbench_.stopScan(Mode::protocol.mode); });
     preparing_ = smallBusyIndicator();
-    preparing_->setAccessibleName(ft4 ? "Preparing FT4 whole-file scan" : "Preparing FT8 whole-file scan");
+    preparing_->setAccessibleName(t.preparingName);
     progress_ = new QProgressBar;
     progress_->setFixedWidth(120);
     progress_->setTextVisible(false);
-    progress_->setAccessibleName(ft4 ? "FT4 whole-file scan progress" : "FT8 whole-file scan progress");
+    progress_->setAccessibleName(t.progressName);
     row->addWidget(scan_);
     row->addWidget(stop_);
     row->addWidget(preparing_);
@@ -76,7 +91,7 @@ WholeFileScanSection::WholeFileScanSection(DigitalRecordingWorkbench& workbench,
     row->addStretch(1);
     layout->addLayout(row);
     status_ = PanelText::caption();
-    status_->setObjectName(ft4 ? "ft4RecordingStatus" : "ft8RecordingStatus");
+    status_->setObjectName(t.scanStatusObject);
     layout->addWidget(status_);
 
     results_ = new QWidget;
@@ -87,143 +102,118 @@ WholeFileScanSection::WholeFileScanSection(DigitalRecordingWorkbench& workbench,
     failures_ = PanelText::captionPrimary();
     PanelText::setColour(failures_, PanelText::orange());
     messages_ = new DisclosureGroup;
-    messages_->setObjectName(ft4 ? "ft4WholeFileResults" : "ft8WholeFileResults");
-    messages_->setOpen(true);
-    auto* save = new QPushButton(ft4 ? "Save FT4 result report" : "Save FT8 result report");
-    save->setObjectName(ft4 ? "saveFT4Report" : "saveFT8Report");
-    save->setAccessibleDescription(
-        ft4 ? "Saves validated FT4 messages and file-relative times to a local JSON file."
-            : "Saves validated FT8 messages and file-relative times to a local JSON file.");
-    connect(save, &QPushButton::clicked, this, [this] { workbench_.saveDigitalDecodeReport(ft4_); });
+    messages_->setObjectName(t.resultsObject);
+    connect(messages_, &DisclosureGroup::openChanged, this, [this](bool open) {
+        if (open)
+            buildRows();
+    });
+    auto* save = new QPushButton(t.saveButton);
+    save->setObjectName(t.saveObject);
+    save->setAccessibleDescription(t.saveDescription);
+    connect(save, &QPushButton::clicked, this, [this] { workbench_.saveDigitalDecodeReport(Mode::protocol.mode); });
     results->addWidget(counts_);
     results->addWidget(failures_);
     results->addWidget(messages_);
     results->addWidget(save, 0, Qt::AlignLeft);
-    results->addWidget(PanelText::caption(ft4 ? "JSON report: validated messages and times relative to the "
-                                                "selected WAV. The filename does not verify "
-                                                "the source file's contents."
-                                              : "JSON report: validated messages and times relative to the "
-                                                "selected WAV. Hash hints remain unverified."));
+    results->addWidget(PanelText::caption(t.reportNote));
     layout->addWidget(results_);
     reportStatus_ = PanelText::caption();
-    reportStatus_->setObjectName(ft4 ? "ft4ReportStatus" : "ft8ReportStatus");
+    reportStatus_->setObjectName(t.reportStatusObject);
     layout->addWidget(reportStatus_);
 }
 
-void WholeFileScanSection::refresh()
+template <typename Mode> void WholeFileScanSection<Mode>::refresh()
 {
     const DigitalPageState& s = workbench_.state;
-    const double duration = s.wavSummary ? s.wavSummary->durationSeconds : 0;
-    const bool running = ft4_ ? s.ft4ScanCancellation != nullptr : s.ft8ScanCancellation != nullptr;
-    const bool cancelled = ft4_ ? running && s.ft4ScanCancellation->isCancelled()
-                                : running && s.ft8ScanCancellation->isCancelled();
-    const bool enabled = ft4_
-                             ? s.wavURL && !s.ft4SearchInProgress && duration >= FT4SyncAnalyzer::totalSeconds
-                             : s.wavURL && !s.ft8SearchInProgress && !s.ft8SyncInProgress &&
-                                   duration >= FT8SyncAnalyzer::totalSeconds;
-    scan_->configure(
-        ft4_ ? "Scan whole WAV for FT4" : "Scan whole WAV for FT8",
-        ft4_ ? "Scan the selected local WAV for FT4 messages"
-             : "Scan the selected local WAV for FT8 messages",
-        enabled, [this] { ft4_ ? workbench_.scanWholeFT4Recording() : workbench_.scanWholeFT8Recording(); });
-    const int progress = ft4_ ? s.ft4RecordingProgress : s.ft8RecordingProgress;
-    const int total = ft4_ ? s.ft4RecordingTotal : s.ft8RecordingTotal;
-    stop_->setVisible(running);
-    stop_->setEnabled(!cancelled);
-    preparing_->setVisible(running && total < 1);
-    progress_->setVisible(running && total >= 1);
-    if (total >= 1) {
-        progress_->setRange(0, total);
-        progress_->setValue(progress);
-        progress_->setAccessibleDescription(QString("%1 of %2 sections").arg(progress).arg(total));
+    const ModeWorkspace<Mode>& w = s.workspace<Mode>();
+    const ModeCardTexts& t = cardTexts<Mode>();
+    const bool checkBlocks = Mode::checkAndSearchExclusive && w.check.inProgress;
+    const bool enabled =
+        s.wavURL && !w.search.inProgress && !checkBlocks && s.holdsTransmission(Mode::protocol.mode);
+    scan_->configure(t.scanButton, t.scanDescription, enabled,
+                     [this] { workbench_.scanWholeRecording(Mode::protocol.mode); });
+    stop_->setVisible(w.scan.running());
+    stop_->setEnabled(!w.scan.stopping());
+    preparing_->setVisible(w.scan.running() && w.scan.total < 1);
+    progress_->setVisible(w.scan.running() && w.scan.total >= 1);
+    if (w.scan.total >= 1) {
+        progress_->setRange(0, w.scan.total);
+        progress_->setValue(w.scan.progress);
+        progress_->setAccessibleDescription(QString("%1 of %2 sections").arg(w.scan.progress).arg(w.scan.total));
     }
-    PanelText::showText(status_, ft4_ ? s.ft4RecordingStatus : s.ft8RecordingStatus);
-    PanelText::showText(reportStatus_, ft4_ ? s.ft4ReportStatus : s.ft8ReportStatus);
+    PanelText::showText(status_, w.scan.status);
+    PanelText::showText(reportStatus_, w.scan.reportStatus);
     refreshResults();
 }
 
-void WholeFileScanSection::refreshResults()
+template <typename Mode> void WholeFileScanSection<Mode>::refreshResults()
 {
-    const DigitalPageState& s = workbench_.state;
-    const bool present = ft4_ ? s.ft4RecordingResult.has_value() : s.ft8RecordingResult.has_value();
-    results_->setVisible(present);
-    clearLayout(messages_->content());
-    if (!present)
-        return;
-    const auto fill = [&](const auto& result, auto addRow) {
-        const auto readable = result.readableMessages();
-        counts_->setText(QString("%1 of %2 section(s) checked; %3 timing position(s), %4 readable item(s).")
-                             .arg(result.segments.size())
-                             .arg(result.totalSegments)
-                             .arg(result.timingCandidateCount())
-                             .arg(readable.size()));
-        failures_->setText(QString::number(result.readFailureCount()) +
-                           " timing position(s) could not be read.");
-        failures_->setVisible(result.readFailureCount() >= 1);
-        messages_->setTitle(
-            QString(ft4_ ? "Whole-file FT4 results (%1)" : "Whole-file results (%1)").arg(readable.size()));
-        for (const auto& candidate : readable)
-            addRow(candidate);
-    };
-    const auto addLine = [this](QLabel* text, std::vector<QLabel*> notes, AccessibleActionButton* button) {
-        auto* row = new QHBoxLayout;
-        row->addWidget(text);
-        for (QLabel* label : notes)
-            row->addWidget(label);
-        row->addStretch(1);
-        row->addWidget(button);
-        messages_->content()->addLayout(row);
-    };
-    if (!ft4_) {
-        fill(*s.ft8RecordingResult, [&](const FT8ValidatedCandidate& c) {
-            const QString prefix =
-                c.message.status == FT8MessageUnpackStatus::telemetry ? "Telemetry hex: " : "";
-            QLabel* text =
-                PanelText::captionPrimary(rowText(c.sync.startSeconds, c.sync.baseFrequencyHz, prefix,
-                                                  QString::fromStdString(c.message.text.value_or(""))));
-            text->setWordWrap(false);
-            PanelText::setSelectable(text);
-            std::vector<QLabel*> notes;
-            if (c.hashMatch.kind == FT8HashMatch::Kind::possible)
-                notes.push_back(note("possible hash match: " + QString::fromStdString(c.hashMatch.call),
-                                     PanelText::orange()));
-            else if (c.hashMatch.kind == FT8HashMatch::Kind::collision)
-                notes.push_back(note("hash collision", PanelText::orange()));
-            if (const std::optional<std::string> recovery = c.recoveryLabel())
-                notes.push_back(note(QString::fromStdString(*recovery)));
-            const FT8SyncResult sync = c.sync;
-            addLine(text, notes,
-                    new AccessibleActionButton(
-                        QString::asprintf("Inspect FT8 at %.2f s", sync.startSeconds),
-                        inspectLabel("FT8", c.message.text, sync.startSeconds, sync.baseFrequencyHz),
-                        !s.ft8SymbolInProgress && !s.ft8SearchInProgress,
-                        [this, sync] { workbench_.inspectFT8Symbols(sync); }));
-        });
-    } else {
-        fill(*s.ft4RecordingResult, [&](const FT4ValidatedCandidate& c) {
-            const std::optional<FT8MessageUnpackResult>& message = c.message();
-            const QString prefix =
-                message && message->status == FT8MessageUnpackStatus::telemetry ? "Telemetry hex: " : "";
-            const std::optional<std::string> body = message ? message->text : std::nullopt;
-            QLabel* text =
-                PanelText::captionPrimary(rowText(c.sync.startSeconds, c.sync.baseFrequencyHz, prefix,
-                                                  QString::fromStdString(body.value_or(""))));
-            text->setWordWrap(false);
-            PanelText::setSelectable(text);
-            std::vector<QLabel*> notes;
-            if (c.wasRefined())
-                notes.push_back(note("refined"));
-            else if (c.inspection.acceptedAfterCorrection())
-                notes.push_back(note("corrected"));
-            const FT4SyncResult sync = c.sync;
-            addLine(
-                text, notes,
-                new AccessibleActionButton(QString::asprintf("Inspect FT4 at %.2f s", sync.startSeconds),
-                                           inspectLabel("FT4", body, sync.startSeconds, sync.baseFrequencyHz),
-                                           !s.ft4SymbolInProgress && !s.ft4SearchInProgress,
-                                           [this, sync] { workbench_.inspectFT4Symbols(sync); }));
-        });
+    const ModeWorkspace<Mode>& w = workbench_.state.workspace<Mode>();
+    results_->setVisible(w.scan.result.has_value());
+    if (w.scan.resultSerial != rowsSerial_) {
+        rowsSerial_ = w.scan.resultSerial;
+        rowsBuilt_ = false;
+        clearLayout(messages_->content());
+        inspectButtons_.clear();
+        if (w.scan.result) {
+            const auto& result = *w.scan.result;
+            const size_t readable = result.readableMessages().size();
+            counts_->setText(QString("%1 of %2 section(s) checked; %3 timing position(s), %4 readable item(s).")
+                                 .arg(result.segments.size())
+                                 .arg(result.totalSegments)
+                                 .arg(result.timingCandidateCount())
+                                 .arg(readable));
+            failures_->setText(QString::number(result.readFailureCount()) +
+                               " timing position(s) could not be read.");
+            failures_->setVisible(result.readFailureCount() >= 1);
+            messages_->setTitle(cardTexts<Mode>().resultsTitle.arg(readable));
+        }
+    }
+    if (messages_->isOpen())
+        buildRows();
+    // Row buttons follow the mode's busy state without a rebuild.
+    const bool enabled = !w.symbols.inProgress && !w.search.inProgress;
+    if (enabled != inspectEnabled_) {
+        inspectEnabled_ = enabled;
+        for (AccessibleActionButton* button : inspectButtons_)
+            button->setEnabled(enabled);
     }
 }
+
+template <typename Mode> void WholeFileScanSection<Mode>::buildRows()
+{
+    const ModeWorkspace<Mode>& w = workbench_.state.workspace<Mode>();
+    if (rowsBuilt_ || !w.scan.result)
+        return;
+    rowsBuilt_ = true;
+    inspectEnabled_ = !w.symbols.inProgress && !w.search.inProgress;
+    const char* modeName = Mode::texts.name;
+    for (const auto& c : w.scan.result->readableMessages()) {
+        ScanRow content = scanRow(c);
+        QLabel* text = PanelText::captionPrimary(
+            QString::asprintf("%.2f s · %.1f Hz · ", c.sync.startSeconds, c.sync.baseFrequencyHz) + content.prefix +
+            QString::fromStdString(content.text.value_or("")));
+        text->setWordWrap(false);
+        PanelText::setSelectable(text);
+        const QString name = content.text ? QString::fromStdString(*content.text) : QString("validated codeword");
+        const auto sync = c.sync;
+        auto* inspect = new AccessibleActionButton(
+            QString::asprintf("Inspect %s at %.2f s", modeName, sync.startSeconds),
+            QString::asprintf("Inspect %s message %s at %.3f seconds and %.1f hertz", modeName,
+                              name.toUtf8().constData(), sync.startSeconds, sync.baseFrequencyHz),
+            inspectEnabled_, [this, sync] { workbench_.inspectSymbols(sync); });
+        inspectButtons_.push_back(inspect);
+        auto* row = new QHBoxLayout;
+        row->addWidget(text);
+        for (QLabel* label : content.notes)
+            row->addWidget(label);
+        row->addStretch(1);
+        row->addWidget(inspect);
+        messages_->content()->addLayout(row);
+    }
+}
+
+template class WholeFileScanSection<FT8RecordingMode>;
+template class WholeFileScanSection<FT4RecordingMode>;
 
 } // namespace velmo

@@ -1,11 +1,12 @@
 #pragma once
 
 #include <QWidget>
+#include <cstdint>
+#include <vector>
 
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class QVBoxLayout;
 
 namespace velmo
 {
@@ -15,19 +16,19 @@ class DigitalRecordingWorkbench;
 class DisclosureGroup;
 
 // "Scan entire local WAV" (FT8) or "Scan entire local WAV for FT4": the scan and Stop buttons, progress,
-// status, the readable messages of the last result and its report button.
-class WholeFileScanSection : public QWidget
+// status, the readable messages of the last result and its report button. A long recording gives
+// hundreds of rows, so they are built only inside the open group and only when the result changes.
+template <typename Mode> class WholeFileScanSection : public QWidget
 {
-    Q_OBJECT
   public:
-    WholeFileScanSection(DigitalRecordingWorkbench& workbench, bool ft4, QWidget* parent = nullptr);
+    explicit WholeFileScanSection(DigitalRecordingWorkbench& workbench, QWidget* parent = nullptr);
     void refresh();
 
   private:
     void refreshResults();
+    void buildRows();
 
     DigitalRecordingWorkbench& workbench_;
-    const bool ft4_;
     AccessibleActionButton* scan_;
     QPushButton* stop_;
     QProgressBar* preparing_;
@@ -38,6 +39,11 @@ class WholeFileScanSection : public QWidget
     QLabel* failures_;
     DisclosureGroup* messages_;
     QLabel* reportStatus_;
+    // The result the rows were built from, and their inspect buttons, enabled together.
+    std::uint64_t rowsSerial_ = 0;
+    bool rowsBuilt_ = false;
+    std::vector<AccessibleActionButton*> inspectButtons_;
+    bool inspectEnabled_ = true;
 };
 
 } // namespace velmo

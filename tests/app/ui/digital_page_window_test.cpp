@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace velmo;
@@ -48,7 +49,7 @@ class DigitalPageWindow : public ::testing::Test
         panels->answers.push_back(QString(VELMO_TEST_DATA_DIR) + "/ft8-real/" + name);
         window->currentPage()->findChild<QPushButton*>("chooseWAVFile")->click();
         const DigitalPageState& s = window->model().recording.state;
-        ASSERT_TRUE(waitFor([&] { return s.ft8RecordingResult && !s.waterfallInProgress; }));
+        ASSERT_TRUE(waitFor([&] { return s.ft8.scan.result && !s.waterfallInProgress; }));
     }
 
     void screenshot(const QString& name)
@@ -85,7 +86,9 @@ TEST_F(DigitalPageWindow, DecodedRecordingAtTheMinimumWindowSize)
     const QWidget* name = page->findChild<QWidget*>("wavFileName");
     scroll->verticalScrollBar()->setValue(name->mapTo(scroll->widget(), QPoint(0, 0)).y() - 10);
     screenshot("ft8-page-summary.png");
-    scroll->ensureWidgetVisible(page->findChild<QWidget*>("ft8WholeFileResults"), 0, 380);
+    QWidget* results = page->findChild<QWidget*>("ft8WholeFileResults");
+    results->findChild<QToolButton*>()->click(); // the group starts closed
+    scroll->ensureWidgetVisible(results, 0, 380);
     screenshot("ft8-page-scan-results.png");
 }
 
@@ -94,11 +97,11 @@ TEST_F(DigitalPageWindow, LeavingThePageDuringAScanStopsIt)
     panels->answers.push_back(QString(VELMO_TEST_DATA_DIR) + "/ft8-real/191111_110145.wav");
     window->currentPage()->findChild<QPushButton*>("chooseWAVFile")->click();
     const DigitalPageState& s = window->model().recording.state;
-    ASSERT_TRUE(waitFor([&] { return s.ft8ScanCancellation != nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return s.ft8.scan.cancellation != nullptr; }));
     window->showPage(AppPage::station);
-    EXPECT_EQ(s.ft8RecordingStatus, "Scan stopped because this page was closed.");
-    EXPECT_FALSE(s.ft8ScanCancellation);
-    EXPECT_FALSE(s.ft8SearchInProgress);
+    EXPECT_EQ(s.ft8.scan.status, "Scan stopped because this page was closed.");
+    EXPECT_FALSE(s.ft8.scan.cancellation);
+    EXPECT_FALSE(s.ft8.search.inProgress);
 }
 
 } // namespace

@@ -5,6 +5,10 @@
 #include "cat/ui/cat_studio_page.h"
 #include "cat/ui/telemetry_page.h"
 #include "logbook/ui/logbook_page_view.h"
+#include "dxcluster/ui/dx_cluster_page.h"
+#include "maintenance/ui/firmware_library_page.h"
+#include "maintenance/ui/network_check_page.h"
+#include "maintenance/ui/radio_screen_page.h"
 #include "recording/ui/digital_page.h"
 #include "station/ui/station_page.h"
 #include "support/bundle_info.h"
@@ -147,6 +151,14 @@ TEST_F(MainWindowTest, EveryPageSwitchesThroughTheSidebar)
             EXPECT_NE(qobject_cast<DigitalPage*>(shown), nullptr);
         else if (page == AppPage::logbook)
             EXPECT_NE(qobject_cast<LogbookPageView*>(shown), nullptr);
+        else if (page == AppPage::dx)
+            EXPECT_NE(qobject_cast<DXClusterPage*>(shown), nullptr);
+        else if (page == AppPage::network)
+            EXPECT_NE(qobject_cast<NetworkCheckPage*>(shown), nullptr);
+        else if (page == AppPage::firmware)
+            EXPECT_NE(qobject_cast<FirmwareLibraryPage*>(shown), nullptr);
+        else if (page == AppPage::radioScreen)
+            EXPECT_NE(qobject_cast<RadioScreenPage*>(shown), nullptr);
         else
             EXPECT_EQ(labelText(shown, "emptyPageTitle"), title(page));
     }

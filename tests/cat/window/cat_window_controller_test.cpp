@@ -223,6 +223,67 @@ TEST_F(CATProbe, UnexpectedTransmitLocksReadsForGood)
     EXPECT_FALSE(window->state().probeInProgress);
 }
 
+TEST_F(CATProbe, ALockTakenInOneWindowStopsProbesInEveryOther)
+{
+    startRadio();
+    prepareProbe();
+    // A second window over the same defaults, ready to probe the same radio.
+    SerialPortCatalog otherPorts([this] {
+        SerialPortInventory inventory;
+        inventory.ports = ports;
+        return inventory;
+    });
+    otherPorts.refresh();
+    CATWindowController other(CATWindowServices{&otherPorts, RadioConnectionSettingsStore(*defaults),
+                                                CATReadSafetyStore(*defaults), {}, QStringLiteral("vTest")},
+                              "G90");
+    other.setCableConfirmed(true);
+    ASSERT_TRUE(other.probeButtonsEnabled());
+
+    window->runProbe(*RadioProbeProfile::forModel("G90"), false);
+    ASSERT_TRUE(waitForDelivery());
+    window->setPTTObservation(window->state().attemptHistory.attempts().front().id,
+                              OperatorPTTObservation::unexpectedTransmit);
+
+    EXPECT_TRUE(other.state().catReadLocked);
+    EXPECT_TRUE(other.state().catReadIncident.has_value());
+    EXPECT_FALSE(other.state().catCableConfirmed);
+    EXPECT_EQ(other.state().probeStatus, kLockedSentence);
+    other.setCableConfirmed(true);
+    EXPECT_FALSE(other.probeButtonsEnabled());
+    other.runProbe(*RadioProbeProfile::forModel("G90"), false);
+    EXPECT_FALSE(other.state().probeInProgress);
+}
+
+TEST_F(CATProbe, ALockTheSettingsFileCannotTakeIsShownAndHoldsForTheRun)
+{
+    const QString blocker = dir.filePath("blocker");
+    QFile(blocker).open(QIODevice::WriteOnly);
+    defaults = std::make_unique<UserDefaults>(blocker + "/defaults.ini");
+    openWindow();
+    startRadio();
+    listPorts({radio->portPath()});
+    window->setPortPath(radio->portPath());
+    EXPECT_EQ(window->state().probeStatus, RadioConnectionSettingsStore::notSavedSentence);
+    window->setAddressHex("88");
+    window->setCableConfirmed(true);
+    window->setConnectionPageShown(true);
+    window->runProbe(*RadioProbeProfile::forModel("G90"), false);
+    ASSERT_TRUE(waitForDelivery());
+
+    window->setPTTObservation(window->state().attemptHistory.attempts().front().id,
+                              OperatorPTTObservation::unexpectedTransmit);
+    EXPECT_TRUE(window->state().catReadLocked);
+    EXPECT_TRUE(window->state().catReadLockNotSaved);
+    EXPECT_EQ(window->state().probeStatus, CATReadSafetyStore::notSavedSentence);
+
+    // Another window of this run is locked as well.
+    openWindow();
+    EXPECT_TRUE(window->state().catReadLocked);
+    prepareProbe();
+    EXPECT_FALSE(window->probeButtonsEnabled());
+}
+
 using CATSettingsEdits = CATWindowFixture;
 
 TEST_F(CATSettingsEdits, SaveResetAndClearTheCableOnlyForAPortChange)

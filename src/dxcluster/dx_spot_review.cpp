@@ -1,0 +1,62 @@
+#include "dxcluster/dx_spot_review.h"
+
+#include "operating/amateur_bands.h"
+
+#include <QSet>
+#include <algorithm>
+
+namespace velmo
+{
+
+std::optional<QString> DXSpotReview::band(qint64 hertz)
+{
+    return amateurBandName(hertz);
+}
+
+QList<DXSpot> DXSpotReview::visible(const QList<DXSpot>& spots, const QList<LocalQSO>& contacts,
+                                    const QDateTime& now, std::optional<qint64> maximumAgeMinutes,
+                                    const std::optional<QString>& bandName, const std::optional<QString>& mode,
+                                    bool unworkedOnly)
+{
+    QSet<QString> loggedCalls;
+    if (unworkedOnly) {
+        for (const LocalQSO& contact : contacts)
+            loggedCalls.insert(contact.callsign.toUpper());
+    }
+    const qint64 nowMs = now.toMSecsSinceEpoch();
+    QList<DXSpot> shown;
+    for (const DXSpot& spot : spots) {
+        const qint64 ageMs = nowMs - spot.reportedAt.toMSecsSinceEpoch();
+        if (ageMs < -toleratedAheadSeconds * 1000)
+            continue;
+        // Saturates instead of overflowing for absurd limits; the page offers 15, 60 and 360 minutes.
+        if (maximumAgeMinutes && ageMs > std::min<qint64>(*maximumAgeMinutes, 1'000'000'000'000) * 60'000)
+            continue;
+        if (bandName && band(spot.frequencyHz) != *bandName)
+            continue;
+        if (mode && spot.modeHint != *mode)
+            continue;
+        if (unworkedOnly && loggedCalls.contains(spot.call))
+            continue;
+        shown.append(spot);
+    }
+    return shown;
+}
+
+bool DXSpotReview::workedOnBand(const DXSpot& spot, const QList<LocalQSO>& contacts)
+{
+    const auto spotBand = band(spot.frequencyHz);
+    if (!spotBand)
+        return false;
+    return std::any_of(contacts.begin(), contacts.end(), [&](const LocalQSO& contact) {
+        return contact.callsign.toUpper() == spot.call && band(contact.frequencyHz) == spotBand;
+    });
+}
+
+bool DXSpotReview::worked(const DXSpot& spot, const QList<LocalQSO>& contacts)
+{
+    return std::any_of(contacts.begin(), contacts.end(),
+                       [&](const LocalQSO& contact) { return contact.callsign.toUpper() == spot.call; });
+}
+
+} // namespace velmo

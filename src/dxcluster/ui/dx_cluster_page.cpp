@@ -1,0 +1,348 @@
+#include "dxcluster/ui/dx_cluster_page.h"
+
+#include "dxcluster/dx_cluster_connection.h"
+#include "dxcluster/dx_cluster_review.h"
+#include "station/frequency_preset_store.h"
+#include "support/shell_state.h"
+#include "support/ui/accessible_action_button.h"
+#include "support/ui/page_frame.h"
+#include "support/ui/style.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace velmo
+{
+
+namespace
+{
+
+QLabel* captionLabel(const QString& text, QWidget* parent, const QString& name = {})
+{
+    QLabel* label = wrappingLabel(text, parent);
+    label->setObjectName(name);
+    Style::caption(label);
+    Style::secondary(label);
+    return label;
+}
+
+QLabel* headlineLabel(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    Style::headline(label);
+    return label;
+}
+
+QLineEdit* field(const QString& placeholder, const QString& name, int width, QWidget* parent)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setPlaceholderText(placeholder);
+    edit->setAccessibleName(placeholder);
+    edit->setMaximumWidth(width);
+    return edit;
+}
+
+QComboBox* picker(const QString& title, const QString& name, int width, QWidget* parent, QHBoxLayout* row)
+{
+    row->addWidget(new QLabel(title, parent));
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(name);
+    combo->setAccessibleName(title);
+    combo->setMaximumWidth(width);
+    row->addWidget(combo);
+    return combo;
+}
+
+// The spot's report time as "HH:mm:ss" in UTC.
+QString utcTime(const QDateTime& time)
+{
+    return time.toUTC().toString(QStringLiteral("HH:mm:ss"));
+}
+
+QList<LocalQSO> contactsOf(const DXClusterLogbookLinks& links)
+{
+    return links.contacts ? links.contacts() : QList<LocalQSO>{};
+}
+
+} // namespace
+
+DXClusterPage::DXClusterPage(DXClusterPageState& state, DXClusterConnection& connection, const ShellState& shell,
+                             DXClusterLogbookLinks logbook, QWidget* parent)
+    : Page(parent), state_(state), connection_(connection), shell_(shell), logbook_(std::move(logbook))
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(18);
+    column->addWidget(notice("DX Cluster review",
+                             "Review pasted spots or explicitly connect to a callsign-only cluster. A live connection "
+                             "sends your callsign to that node, never controls the radio, and does not save a contact.",
+                             this));
+    column->addWidget(card(buildLiveCard()));
+    column->addWidget(card(buildTranscriptCard()));
+    column->addWidget(card(buildReviewCard()));
+    column->addStretch(1);
+    // The session publishes from the GUI thread; its news redraws the page while it is shown.
+    QObject::connect(&connection_, &DXClusterConnection::changed, this, &DXClusterPage::refresh);
+    refresh();
+}
+
+QWidget* DXClusterPage::buildLiveCard()
+{
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    column->addWidget(headlineLabel("Live cluster \u00b7 operator started", content));
+
+    auto* fields = new QHBoxLayout;
+    host_ = field("Cluster host", "dxHost", 280, content);
+    port_ = field("TCP port", "dxPort", 85, content);
+    port_->setFixedWidth(85);
+    call_ = field("Your callsign", "dxCall", 140, content);
+    call_->setFixedWidth(140);
+    QObject::connect(host_, &QLineEdit::textEdited, this, [this](const QString& text) { state_.dxHost = text; });
+    QObject::connect(port_, &QLineEdit::textEdited, this, [this](const QString& text) { state_.dxPort = text; });
+    QObject::connect(call_, &QLineEdit::textEdited, this, [this](const QString& text) { state_.dxCall = text; });
+    fields->addWidget(host_, 1);
+    fields->addWidget(port_);
+    fields->addWidget(call_);
+    fields->addStretch(1);
+    column->addLayout(fields);
+
+    auto* buttons = new QHBoxLayout;
+    connect_ = new QPushButton("Connect", content);
+    connect_->setObjectName("connectButton");
+    disconnect_ = new QPushButton("Disconnect", content);
+    disconnect_->setObjectName("disconnectButton");
+    QObject::connect(connect_, &QPushButton::clicked, this, [this] {
+        DXClusterReview::connect(state_, connection_);
+        refresh();
+    });
+    QObject::connect(disconnect_, &QPushButton::clicked, this, [this] {
+        connection_.disconnect();
+        refresh();
+    });
+    connectionStatus_ = captionLabel({}, content, "connectionStatus");
+    buttons->addWidget(connect_);
+    buttons->addWidget(disconnect_);
+    buttons->addWidget(connectionStatus_, 1);
+    column->addLayout(buttons);
+    column->addWidget(captionLabel("Use a trusted public callsign-only node. Plain Telnet sends your callsign without "
+                                   "encryption; password prompts terminate the session. No automatic reconnect.",
+                                   content));
+    return content;
+}
+
+QWidget* DXClusterPage::buildTranscriptCard()
+{
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    column->addWidget(headlineLabel("Paste cluster output", content));
+
+    transcript_ = new QPlainTextEdit(content);
+    transcript_->setObjectName("dxTranscript");
+    transcript_->setAccessibleName("DX cluster transcript to parse locally");
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPointSizeF(QFontDatabase::systemFont(QFontDatabase::GeneralFont).pointSizeF() * 0.85);
+    transcript_->setFont(mono);
+    transcript_->setMinimumHeight(120);
+    transcript_->setMaximumHeight(180);
+    transcript_->setStyleSheet("QPlainTextEdit { border: 1px solid rgba(128, 128, 128, 64); }");
+    QObject::connect(transcript_, &QPlainTextEdit::textChanged, this,
+                     [this] { state_.dxTranscript = transcript_->toPlainText(); });
+    column->addWidget(transcript_);
+
+    auto* buttons = new QHBoxLayout;
+    auto* parse = new QPushButton("Parse spots", content);
+    parse->setObjectName("parseButton");
+    auto* clear = new QPushButton("Clear", content);
+    clear->setObjectName("clearButton");
+    QObject::connect(parse, &QPushButton::clicked, this, [this] {
+        DXClusterReview::parseTranscript(state_, QDateTime::currentDateTimeUtc());
+        refresh();
+    });
+    QObject::connect(clear, &QPushButton::clicked, this, [this] {
+        DXClusterReview::clear(state_, connection_);
+        refresh();
+    });
+    buttons->addWidget(parse);
+    buttons->addWidget(clear);
+    buttons->addStretch(1);
+    auto* limits = new QLabel("Up to 200 KB \u00b7 1,000 lines \u00b7 200 spots", content);
+    Style::caption(limits);
+    Style::secondary(limits);
+    buttons->addWidget(limits);
+    column->addLayout(buttons);
+    pageStatus_ = captionLabel({}, content, "dxStatus");
+    column->addWidget(pageStatus_);
+    return content;
+}
+
+QWidget* DXClusterPage::buildReviewCard()
+{
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    headline_ = headlineLabel({}, content);
+    headline_->setObjectName("reviewHeadline");
+    column->addWidget(headline_);
+
+    auto* filters = new QHBoxLayout;
+    band_ = picker("Band", "bandFilter", 130, content, filters);
+    band_->addItems(DXClusterReview::bandChoices());
+    mode_ = picker("Mode", "modeFilter", 130, content, filters);
+    mode_->addItems(DXClusterReview::modeChoices);
+    age_ = picker("Age", "ageFilter", 120, content, filters);
+    for (const auto& choice : DXClusterReview::ageChoices())
+        age_->addItem(choice.title, choice.minutes);
+    newCalls_ = new QCheckBox("New calls", content);
+    newCalls_->setObjectName("newCallsOnly");
+    filters->addWidget(newCalls_);
+    filters->addStretch(1);
+    QObject::connect(band_, &QComboBox::activated, this, [this] {
+        state_.dxBand = band_->currentText();
+        refresh();
+    });
+    QObject::connect(mode_, &QComboBox::activated, this, [this] {
+        state_.dxMode = mode_->currentText();
+        refresh();
+    });
+    QObject::connect(age_, &QComboBox::activated, this, [this] {
+        state_.dxAge = age_->currentData().toLongLong();
+        refresh();
+    });
+    QObject::connect(newCalls_, &QCheckBox::toggled, this, [this](bool on) {
+        state_.dxUnworkedOnly = on;
+        refresh();
+    });
+    column->addLayout(filters);
+
+    empty_ = captionLabel("No spot matches the current filters.", content, "emptyList");
+    column->addWidget(empty_);
+    rows_ = new QVBoxLayout;
+    rows_->setSpacing(6);
+    column->addLayout(rows_);
+    overflow_ = captionLabel({}, content, "rowOverflow");
+    column->addWidget(overflow_);
+    column->addWidget(captionLabel("Reported spot time and frequency describe another operator's observation. Callsign "
+                                   "history is an exact local match; this page does not tune or transmit.",
+                                   content));
+    return content;
+}
+
+void DXClusterPage::refresh()
+{
+    const auto setText = [](QLineEdit* edit, const QString& text) {
+        if (edit->text() != text)
+            edit->setText(text);
+    };
+    setText(host_, state_.dxHost);
+    setText(port_, state_.dxPort);
+    setText(call_, state_.dxCall);
+    connect_->setEnabled(!connection_.connected());
+    disconnect_->setEnabled(connection_.connected());
+    connectionStatus_->setText(connection_.status());
+    if (transcript_->toPlainText() != state_.dxTranscript)
+        transcript_->setPlainText(state_.dxTranscript);
+    pageStatus_->setText(state_.dxStatus);
+
+    band_->setCurrentIndex(std::max<int>(0, band_->findText(state_.dxBand)));
+    mode_->setCurrentIndex(std::max<int>(0, mode_->findText(state_.dxMode)));
+    age_->setCurrentIndex(std::max<int>(0, age_->findData(state_.dxAge)));
+    newCalls_->setChecked(state_.dxUnworkedOnly);
+
+    const QList<LocalQSO> contacts = contactsOf(logbook_);
+    const QList<DXSpot> merged = DXClusterReview::merged(connection_.spots(), state_.dxSpots);
+    const QList<DXSpot> visible = DXClusterReview::visible(state_, merged, contacts, shell_.now);
+    headline_->setText(DXClusterReview::headline(visible.size(), merged.size()));
+    empty_->setVisible(visible.isEmpty());
+    overflow_->setVisible(visible.size() > DXClusterReview::maximumRows);
+    overflow_->setText(QStringLiteral("Showing 100 of %1 matching spots.").arg(visible.size()));
+    refreshRows(visible, contacts);
+}
+
+void DXClusterPage::refreshRows(const QList<DXSpot>& visible, const QList<LocalQSO>& contacts)
+{
+    const QList<DXSpot> drawn = visible.mid(0, DXClusterReview::maximumRows);
+    QStringList badges;
+    QStringList keys;
+    for (const DXSpot& spot : drawn) {
+        badges.append(DXClusterReview::historyBadge(spot, contacts));
+        keys.append(spot.id() + QLatin1Char('|') + spot.spotter + QLatin1Char('|') + spot.comment +
+                    QLatin1Char('|') + badges.last());
+    }
+    if (keys == shownRows_)
+        return;
+    shownRows_ = keys;
+    // Later, as a redraw may come from a click on one of these rows.
+    while (QLayoutItem* item = rows_->takeAt(0)) {
+        item->widget()->hide();
+        item->widget()->deleteLater();
+        delete item;
+    }
+    for (qsizetype i = 0; i < drawn.size(); ++i) {
+        rows_->addWidget(spotRow(drawn[i], badges[i]));
+        auto* divider = new QFrame;
+        divider->setFrameShape(QFrame::HLine);
+        divider->setFrameShadow(QFrame::Plain);
+        divider->setStyleSheet("color: rgba(128, 128, 128, 60);");
+        rows_->addWidget(divider);
+    }
+}
+
+QWidget* DXClusterPage::spotRow(const DXSpot& spot, const QString& badge)
+{
+    auto* row = new QWidget;
+    row->setObjectName("spotRow");
+    row->setProperty("spotID", spot.id());
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(3);
+    auto* first = new QLabel(spot.call + " \u00b7 " + FrequencyPresetStore::mhzText(spot.frequencyHz) + " MHz \u00b7 " +
+                                 spot.modeHint,
+                             row);
+    first->setObjectName("spotLine");
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPointSizeF(first->font().pointSizeF() * 0.95);
+    first->setFont(mono);
+    texts->addWidget(first);
+    texts->addWidget(captionLabel(spot.spotter + " \u00b7 " + utcTime(spot.reportedAt) + " UTC \u00b7 " + badge, row,
+                                  "spotDetail"));
+    if (!spot.comment.isEmpty())
+        texts->addWidget(captionLabel(spot.comment, row, "spotComment"));
+    layout->addLayout(texts, 1);
+
+    const QString call = spot.call;
+    layout->addWidget(new AccessibleActionButton("Find in Logbook", "Find DX spot " + call + " in Logbook", true,
+                                                 [this, call] {
+                                                     if (logbook_.findInLogbook)
+                                                         logbook_.findInLogbook(call);
+                                                 },
+                                                 row),
+                      0, Qt::AlignTop);
+    auto* draft = new QPushButton("Prepare log draft", row);
+    draft->setObjectName("prepareDraft");
+    QObject::connect(draft, &QPushButton::clicked, this, [this, spot] {
+        if (logbook_.prepareDraft)
+            logbook_.prepareDraft(spot.call, spot.frequencyHz, spot.modeHint, DXClusterReview::draftSource(spot));
+    });
+    layout->addWidget(draft, 0, Qt::AlignTop);
+    return row;
+}
+
+} // namespace velmo

@@ -1,0 +1,66 @@
+// DX Cluster: a live session with a callsign-only node started by the operator, a pasted transcript
+// parsed locally, and one merged, filtered list of their spots with logbook history and two hand-offs
+// to the Logbook page. Never tunes, keys or saves anything.
+#pragma once
+
+#include "dxcluster/dx_cluster_page_state.h"
+#include "support/ui/page.h"
+
+#include <QStringList>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace velmo
+{
+
+class DXClusterConnection;
+struct ShellState;
+
+class DXClusterPage : public Page
+{
+    Q_OBJECT
+  public:
+    DXClusterPage(DXClusterPageState& state, DXClusterConnection& connection, const ShellState& shell,
+                  DXClusterLogbookLinks logbook, QWidget* parent = nullptr);
+
+    void refresh() override;
+
+  private:
+    QWidget* buildLiveCard();
+    QWidget* buildTranscriptCard();
+    QWidget* buildReviewCard();
+    void refreshRows(const QList<DXSpot>& visible, const QList<LocalQSO>& contacts);
+    QWidget* spotRow(const DXSpot& spot, const QString& badge);
+
+    DXClusterPageState& state_;
+    DXClusterConnection& connection_;
+    const ShellState& shell_;
+    DXClusterLogbookLinks logbook_;
+
+    QLineEdit* host_;
+    QLineEdit* port_;
+    QLineEdit* call_;
+    QPushButton* connect_;
+    QPushButton* disconnect_;
+    QLabel* connectionStatus_;
+    QPlainTextEdit* transcript_;
+    QLabel* pageStatus_;
+    QLabel* headline_;
+    QComboBox* band_;
+    QComboBox* mode_;
+    QComboBox* age_;
+    QCheckBox* newCalls_;
+    QLabel* empty_;
+    QVBoxLayout* rows_;
+    QLabel* overflow_;
+    // What the drawn rows show, so a redraw that changes nothing keeps them.
+    QStringList shownRows_;
+};
+
+} // namespace velmo

@@ -1,0 +1,82 @@
+// Turns one captured receive cycle into its decoded messages: the slot scanned whole, then the audio around
+// its two boundaries scanned again for transmissions that started early or ran past the end.
+#pragma once
+
+#include "ft8/audio/wav_waterfall_analyzer.h"
+#include "ft8/protocol/digital_mode_protocol.h"
+#include "live/live_digital_captured_cycle.h"
+#include "live/live_digital_cycle_decoder_engine.h"
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace velmo
+{
+
+struct LiveDigitalDecodedMessage {
+    std::int64_t id = 0;    // order in which it joined its cycle's list, from 0; kept through sorting
+    double estimatedAt = 0; // start of the transmission, seconds since 1970; before the slot for a lead find
+    double audioFrequencyHz = 0; // base tone in the receive audio
+    QString text;                // empty when the engine gives none
+    // Absent for an ordinary message; the engine's repair label, "Adjacent-slot audio" for a message found
+    // only around a boundary, or both joined by " · ".
+    std::optional<QString> recoveryLabel;
+
+    bool operator==(const LiveDigitalDecodedMessage&) const = default;
+};
+
+struct LiveDigitalDecodedCycle {
+    DigitalSlotMode mode = DigitalSlotMode::ft8;
+    double startedAt = 0;                            // the captured cycle's slot start
+    std::optional<WAVWaterfall> waterfall;           // of the slot from 0 to its period
+    std::vector<LiveDigitalDecodedMessage> messages; // ascending frequency, ties in the order added
+    double decoderSeconds = 0; // time spent decoding; a follow-up adds its own to the earlier decode's
+    double completedAt = 0;    // wall-clock time the decode finished, seconds since 1970
+
+    bool operator==(const LiveDigitalDecodedCycle&) const = default;
+};
+
+namespace LiveDigitalCycleDecoder
+{
+
+enum class DecodeError { invalidCycle };
+
+QString errorDescription(DecodeError error);
+
+// Thrown for a cycle the decoder refuses; what() is the operator's text.
+class DecodeFailure : public std::runtime_error
+{
+  public:
+    explicit DecodeFailure(DecodeError error);
+    DecodeError error() const noexcept { return error_; }
+
+  private:
+    DecodeError error_;
+};
+
+// Audio kept on each side of a slot boundary, in seconds (the cycle buffer's preceding and following audio).
+inline constexpr double neighbourSeconds = 2.0;
+
+// Temporary file name prefixes; each file is the prefix, a random UUID and ".wav".
+inline constexpr const char* slotFilePrefix = "velmo-receive-";
+inline constexpr const char* ft8LeadFilePrefix = "velmo-receive-lead-";
+inline constexpr const char* ft8TailFilePrefix = "velmo-receive-tail-";
+inline constexpr const char* ft4EdgeFilePrefix = "velmo-ft4-edge-";
+inline constexpr const char* adjacentSlotLabel = "Adjacent-slot audio";
+
+// A full decode of the cycle, or, when `previous` is the earlier result for the same slot and this copy
+// carries the following audio, a follow-up that only scans across the closing boundary. Slow: call it off
+// the main thread. Throws DecodeFailure for a cycle of the wrong size or rate (before any file is written),
+// and the engine's or the file system's error unchanged, after removing every temporary file.
+LiveDigitalDecodedCycle decode(const LiveDigitalCapturedCycle& cycle, const LiveDigitalDecodedCycle* previous,
+                               const LiveCycleDecodingEngine& engine = LiveCycleDecodingEngine::real());
+
+// True when the cycle's rate and audio lengths are the ones a decode accepts.
+bool isValidCycle(const LiveDigitalCapturedCycle& cycle);
+
+} // namespace LiveDigitalCycleDecoder
+
+} // namespace velmo

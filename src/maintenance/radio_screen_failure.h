@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+namespace velmo
+{
+
+// Why a live view of the radio's display was refused or ended; each case carries its status sentence.
+enum class RadioScreenFailure {
+    invalidAddress,
+    helperMissing,
+    keyUnavailable,
+    helperNotUTF8,
+    sshLaunch,           // + the platform's description
+    serviceStart,
+    noVideoPort,
+    videoLaunch,         // + the platform's description
+    videoAuthentication,
+    unknownStream,
+    unsupportedFrame,
+    undecodableFrame,
+};
+
+// The status sentence; `detail` completes the two sentences that name the platform's error.
+QString radioScreenFailureSentence(RadioScreenFailure failure, const QString& detail = {});
+
+} // namespace velmo

@@ -1,0 +1,61 @@
+#include "maintenance/ui/network_check_page.h"
+
+#include "maintenance/network_check_controller.h"
+#include "maintenance/ui/maintenance_labels.h"
+#include "support/ui/page_frame.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace velmo
+{
+
+using namespace MaintenanceUi;
+
+NetworkCheckPage::NetworkCheckPage(NetworkCheckController& controller, QWidget* parent)
+    : Page(parent), controller_(controller)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(notice(
+        QStringLiteral("Network connection check"),
+        QStringLiteral(
+            "This check opens a TCP connection to SSH port 22 and reads the server's public greeting. "
+            "It sends no login, password, CAT or radio-control command. An SSH answer does not identify "
+            "the radio or clear the X6100 CAT safety pause.")));
+
+    auto* column = new QVBoxLayout;
+    column->setSpacing(12);
+    column->addWidget(headline(QStringLiteral("SSH endpoint")));
+    address_ = new QLineEdit;
+    address_->setObjectName("networkAddress");
+    address_->setPlaceholderText(QStringLiteral("Radio IPv4 address, for example 192.168.1.20"));
+    column->addWidget(address_);
+    check_ = button(QStringLiteral("Check SSH"), QStringLiteral("network"));
+    check_->setObjectName("checkSSH");
+    column->addWidget(check_, 0, Qt::AlignLeft);
+    result_ = selectableCaption({});
+    result_->setObjectName("networkResult");
+    column->addWidget(result_);
+    layout->addWidget(card(column));
+    layout->addStretch();
+
+    connect(address_, &QLineEdit::textChanged, &controller_, &NetworkCheckController::setAddress);
+    connect(check_, &QPushButton::clicked, &controller_, &NetworkCheckController::checkNetworkEndpoint);
+    connect(&controller_, &NetworkCheckController::changed, this, &NetworkCheckPage::refresh);
+    refresh();
+}
+
+void NetworkCheckPage::refresh()
+{
+    const NetworkCheckState& state = controller_.state();
+    if (address_->text() != state.networkAddress)
+        address_->setText(state.networkAddress);
+    check_->setText(state.networkCheckInProgress ? QStringLiteral("Checking…") : QStringLiteral("Check SSH"));
+    check_->setEnabled(!state.networkCheckInProgress);
+    setText(result_, state.networkResult);
+}
+
+} // namespace velmo

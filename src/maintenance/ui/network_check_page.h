@@ -1,0 +1,29 @@
+#pragma once
+
+#include "support/ui/page.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace velmo
+{
+
+class NetworkCheckController;
+
+// "Network Check": the radio's IPv4 address and the SSH greeting check of it.
+class NetworkCheckPage : public Page
+{
+    Q_OBJECT
+  public:
+    NetworkCheckPage(NetworkCheckController& controller, QWidget* parent = nullptr);
+    void refresh() override;
+
+  private:
+    NetworkCheckController& controller_;
+    QLineEdit* address_;
+    QPushButton* check_;
+    QLabel* result_;
+};
+
+} // namespace velmo

@@ -1,0 +1,45 @@
+// Radio Screen: the X6100's address, the live view of its display, and Copy / Save PNG of the frame.
+#pragma once
+
+#include "support/ui/page.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace velmo
+{
+
+class RadioScreenView;
+class UserDefaults;
+struct RadioScreenWindowState;
+
+class RadioScreenPage : public Page
+{
+    Q_OBJECT
+  public:
+    RadioScreenPage(UserDefaults& defaults, RadioScreenWindowState& state, QWidget* parent = nullptr);
+
+    void refresh() override;
+    void disappeared() override;
+
+    void toggleLiveView();
+    void copyImage();
+    void saveRadioScreenPNG();
+
+  private:
+    void addressEdited(const QString& text);
+
+    UserDefaults& defaults_;
+    RadioScreenWindowState& state_;
+    QLineEdit* address_;
+    QPushButton* startStop_;
+    QPushButton* copy_;
+    QPushButton* save_;
+    QLabel* status_;
+    QLabel* saveStatus_;
+    QLabel* frameDetail_;
+    RadioScreenView* view_;
+};
+
+} // namespace velmo

@@ -1,0 +1,73 @@
+#include "recording/ui/segment_search_card.h"
+
+#include "recording/digital_recording_workbench.h"
+#include "recording/ui/mode_card_texts.h"
+#include "recording/ui/panel_text.h"
+#include "recording/ui/panel_widgets.h"
+#include "recording/ui/wav_analysis_panel.h"
+#include "support/ui/accessible_action_button.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+namespace velmo
+{
+
+template <typename Mode>
+SegmentSearchCard<Mode>::SegmentSearchCard(DigitalRecordingWorkbench& workbench, QWidget* parent)
+    : QWidget(parent), workbench_(workbench)
+{
+    const ModeCardTexts& t = cardTexts<Mode>();
+    QVBoxLayout* layout = panelColumn(this);
+    layout->addWidget(PanelText::subheadline(t.searchTitle));
+    layout->addWidget(PanelText::caption(t.searchCaption));
+    auto* row = new QHBoxLayout;
+    segment_ = typedField("Segment start (seconds)", 180);
+    segment_->setObjectName(t.segmentObject);
+    search_ = new AccessibleActionButton(t.searchButton, t.searchDescription, false,
+                                         [this] { workbench_.searchSyncCandidates(Mode::protocol.mode); });
+    search_->setObjectName(t.searchObject);
+    progress_ = smallBusyIndicator();
+    row->addWidget(segment_);
+    row->addWidget(search_);
+    row->addWidget(progress_);
+    row->addStretch(1);
+    layout->addLayout(row);
+    status_ = PanelText::caption();
+    status_->setObjectName(t.searchStatusObject);
+    layout->addWidget(status_);
+    connect(segment_, &QLineEdit::textEdited, this,
+            [this](const QString& text) { workbench_.setSearchSegmentText(Mode::protocol.mode, text); });
+}
+
+template <typename Mode> void SegmentSearchCard<Mode>::refresh()
+{
+    const DigitalPageState& s = workbench_.state;
+    const ModeWorkspace<Mode>& w = s.workspace<Mode>();
+    const ModeCardTexts& t = cardTexts<Mode>();
+    const bool checkBlocks = Mode::checkAndSearchExclusive && w.check.inProgress;
+    showFieldText(segment_, w.search.segmentText);
+    segment_->setEnabled(!w.search.inProgress);
+    search_->configure(t.searchButton, t.searchDescription,
+                       s.wavURL && !w.search.inProgress && !checkBlocks && s.holdsTransmission(Mode::protocol.mode),
+                       [this] { workbench_.searchSyncCandidates(Mode::protocol.mode); });
+    progress_->setVisible(w.search.inProgress);
+    PanelText::showText(status_, w.search.status);
+}
+
+template <typename Mode>
+SearchResults<Mode>::SearchResults(DigitalRecordingWorkbench& workbench, QWidget* parent)
+    : QWidget(parent), workbench_(workbench)
+{
+    rows_ = panelColumn(this);
+}
+
+template class SegmentSearchCard<FT8RecordingMode>;
+template class SegmentSearchCard<FT4RecordingMode>;
+template class SearchResults<FT8RecordingMode>;
+template class SearchResults<FT4RecordingMode>;
+
+} // namespace velmo

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QVBoxLayout;
+
+namespace velmo
+{
+
+class AccessibleActionButton;
+class DigitalRecordingWorkbench;
+class DisclosureGroup;
+
+// "Search FT8 sync candidates" or "Search FT4 sync candidates": the segment field and its search button.
+template <typename Mode> class SegmentSearchCard : public QWidget
+{
+  public:
+    explicit SegmentSearchCard(DigitalRecordingWorkbench& workbench, QWidget* parent = nullptr);
+    void refresh();
+
+  private:
+    DigitalRecordingWorkbench& workbench_;
+    QLineEdit* segment_;
+    AccessibleActionButton* search_;
+    QProgressBar* progress_;
+    QLabel* status_;
+};
+
+// The outcome of the mode's last segment search; each mode lists its own details (search_rows_ft8.cpp,
+// search_rows_ft4.cpp).
+template <typename Mode> class SearchResults : public QWidget
+{
+  public:
+    explicit SearchResults(DigitalRecordingWorkbench& workbench, QWidget* parent = nullptr);
+    void refresh();
+
+  private:
+    DigitalRecordingWorkbench& workbench_;
+    QVBoxLayout* rows_;
+    DisclosureGroup* candidates_ = nullptr;
+};
+
+struct FT4RecordingMode;
+struct FT8RecordingMode;
+template <> void SearchResults<FT8RecordingMode>::refresh();
+template <> void SearchResults<FT4RecordingMode>::refresh();
+
+} // namespace velmo

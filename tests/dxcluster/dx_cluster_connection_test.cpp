@@ -1,0 +1,290 @@
+#include "dxcluster/dx_cluster_connection.h"
+
+#include "common/qt_printers.h"
+#include "dxcluster/node/loopback_cluster_node.h"
+#include "dxcluster/dx_spot_parser.h"
+
+#include <QPointer>
+#include <QTcpServer>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace velmo
+{
+namespace
+{
+
+using testing::LoopbackClusterNode;
+
+const QString waitingForPrompt =
+    "Connected; waiting for callsign prompt. Your callsign will be sent only when requested.";
+const QString callsignSent = "Callsign sent; receiving spots. No radio action.";
+const QString invalidInput = "Enter a valid cluster host, port and your callsign.";
+
+// Every status the connection passed through, in order.
+class StatusLog
+{
+  public:
+    explicit StatusLog(DXClusterConnection& connection) : connection_(connection)
+    {
+        QObject::connect(&connection, &DXClusterConnection::changed, [this] {
+            if (texts.isEmpty() || texts.last() != connection_.status())
+                texts.append(connection_.status());
+        });
+    }
+    QStringList texts;
+
+  private:
+    DXClusterConnection& connection_;
+};
+
+bool waitForStatus(const DXClusterConnection& connection, const QString& status, int milliseconds = 5000)
+{
+    return QTest::qWaitFor([&] { return connection.status() == status; }, milliseconds);
+}
+
+QStringList spotCalls(const DXClusterConnection& connection)
+{
+    QStringList calls;
+    for (const DXSpot& spot : connection.spots())
+        calls.append(spot.call);
+    return calls;
+}
+
+TEST(DXClusterConnection, SendsTheCallsignOnceAtTheLoginPromptAndListens)
+{
+    LoopbackClusterNode node(LoopbackClusterNode::transcript("login_session.txt"));
+    DXClusterConnection connection;
+    StatusLog log(connection);
+    EXPECT_EQ(connection.status(), "Disconnected");
+
+    connection.connect("  127.0.0.1 ", node.port(), " q9xyz");
+    EXPECT_EQ(connection.status(), QString("Connecting to 127.0.0.1:%1\u2026").arg(node.port()));
+    ASSERT_TRUE(waitForStatus(connection, "Cluster closed the connection."));
+
+    EXPECT_EQ(node.received(), "Q9XYZ\r\n");
+    EXPECT_EQ(log.texts, (QStringList{QString("Connecting to 127.0.0.1:%1\u2026").arg(node.port()), waitingForPrompt,
+                                      callsignSent, "Cluster closed the connection."}));
+    EXPECT_EQ(spotCalls(connection), (QStringList{"Q4GHI", "Q1ABC"}));
+    EXPECT_EQ(connection.spots().first().spotter, "Q3DEF");
+    EXPECT_EQ(connection.spots().first().frequencyHz, 14'074'500);
+    EXPECT_FALSE(connection.connected());
+    EXPECT_EQ(connection.callsign(), "Q9XYZ");
+}
+
+TEST(DXClusterConnection, PasswordPromptBeforeLoginEndsTheSession)
+{
+    LoopbackClusterNode node(LoopbackClusterNode::transcript("password_prompt.txt"));
+    DXClusterConnection connection;
+    connection.connect("127.0.0.1", node.port(), "Q9XYZ");
+    ASSERT_TRUE(waitForStatus(connection, "Cluster requested a password; disconnected."));
+    EXPECT_FALSE(connection.connected());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return node.clientClosedCount() == 1; }, 5000));
+    EXPECT_EQ(node.received(), "");
+}
+
+TEST(DXClusterConnection, PasswordLineKeepsEarlierSpotsAndReadsNoFurther)
+{
+    LoopbackClusterNode node(LoopbackClusterNode::transcript("spot_then_password.txt"));
+    DXClusterConnection connection;
+    connection.connect("127.0.0.1", node.port(), "Q9XYZ");
+    ASSERT_TRUE(waitForStatus(connection, "Cluster requested a password; disconnected. Use a callsign-only node."));
+    EXPECT_EQ(spotCalls(connection), QStringList{"Q1ABC"});
+    EXPECT_EQ(node.received(), "Q9XYZ\r\n");
+}
+
+TEST(DXClusterConnection, NodeWithoutPromptIsLeftWhenTheGuardFires)
+{
+    LoopbackClusterNode node(LoopbackClusterNode::transcript("silent.txt"));
+    DXClusterConnection connection;
+    connection.setPromptGuard(std::chrono::milliseconds(300));
+    connection.connect("127.0.0.1", node.port(), "Q9XYZ");
+    ASSERT_TRUE(waitForStatus(connection, waitingForPrompt));
+    ASSERT_TRUE(waitForStatus(connection, "No callsign prompt within 20 seconds; disconnected."));
+    EXPECT_FALSE(connection.connected());
+    EXPECT_EQ(node.received(), "");
+}
+
+TEST(DXClusterConnection, GuardHasNoEffectOnceTheCallsignWasSent)
+{
+    LoopbackClusterNode node(LoopbackClusterNode::parseTranscript("> login: \n< \\r\\n\n"));
+    DXClusterConnection connection;
+    connection.setPromptGuard(std::chrono::milliseconds(300));
+    connection.connect("127.0.0.1", node.port(), "Q9XYZ");
+    ASSERT_TRUE(waitForStatus(connection, callsignSent));
+    QTest::qWait(500);
+    EXPECT_EQ(connection.status(), callsignSent);
+    EXPECT_TRUE(connection.connected());
+    connection.disconnect();
+    EXPECT_EQ(connection.status(), "Disconnected by operator.");
+    EXPECT_FALSE(connection.connected());
+}
+
+TEST(DXClusterConnection, KeepsTheNewest200SpotsEachOnce)
+{
+    QString script = "> login: \n< \\r\\n\n";
+    for (int i = 0; i < 201; ++i)
+        script += QString("> DX de Q2XYZ: %1.0 Q1ABC FT8 {now}Z\\r\\n\n").arg(7000 + i);
+    script += "> DX de Q3DEF: 7100.0 Q1ABC another spotter {now}Z\\r\\n\nclose\n";
+    LoopbackClusterNode node(LoopbackClusterNode::parseTranscript(script));
+    DXClusterConnection connection;
+    connection.connect("127.0.0.1", node.port(), "Q9XYZ");
+    ASSERT_TRUE(waitForStatus(connection, "Cluster closed the connection."));
+    ASSERT_EQ(connection.spots().size(), DXSpotParser::maximumSpots);
+    // The 201st spot pushed out the earliest (7,000 kHz); the repeated 7,100 kHz spot moved to the front.
+    EXPECT_EQ(connection.spots().first().frequencyHz, 7'100'000);
+    EXPECT_EQ(connection.spots().first().spotter, "Q3DEF");
+    EXPECT_EQ(connection.spots().at(1).frequencyHz, 7'200'000);
+    EXPECT_EQ(connection.spots().last().frequencyHz, 7'001'000);
+
+    connection.clearSpots();
+    EXPECT_TRUE(connection.spots().isEmpty());
+}
+
+TEST(DXClusterConnection, RefusedPortIsAConnectionFailure)
+{
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    DXClusterConnection connection;
+    connection.connect("127.0.0.1", port, "Q9XYZ");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return connection.status().startsWith("Cluster connection failed: "); }, 5000));
+    EXPECT_FALSE(connection.connected());
+}
+
+TEST(DXClusterConnection, RefusesInvalidInputsAndClosesTheEarlierSession)
+{
+    LoopbackClusterNode node(LoopbackClusterNode::parseTranscript("> Welcome\\r\\n\n"));
+    const struct {
+        QString host;
+        quint16 port;
+        QString call;
+    } cases[] = {
+        {"", 7300, "Q9XYZ"},        {QString(254, 'a'), 7300, "Q9XYZ"}, {"a..b", 7300, "Q9XYZ"},
+        {"host:1", 7300, "Q9XYZ"},  {"my_host", 7300, "Q9XYZ"},         {"127.0.0.1", 0, "Q9XYZ"},
+        {"127.0.0.1", 7300, "Q1ABC/P"}, {"127.0.0.1", 7300, "QABCD"},   {"127.0.0.1", 7300, ""},
+    };
+    for (const auto& c : cases) {
+        DXClusterConnection connection;
+        connection.connect("127.0.0.1", node.port(), "Q9XYZ");
+        ASSERT_TRUE(waitForStatus(connection, waitingForPrompt));
+        connection.connect(c.host, c.port, c.call);
+        EXPECT_EQ(connection.status(), invalidInput) << c.host.toStdString() << " " << c.port << " " << c.call.toStdString();
+        EXPECT_FALSE(connection.connected());
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return node.clientClosedCount() == int(std::size(cases)); }, 5000));
+    EXPECT_EQ(node.connectionCount(), int(std::size(cases)));
+}
+
+TEST(DXClusterConnection, ReconnectIgnoresTheOldSocket)
+{
+    LoopbackClusterNode first(LoopbackClusterNode::parseTranscript(
+        "> login: \n< \\r\\n\npause 300\n> DX de Q2XYZ: 7074.0 Q1OLD FT8 {now}Z\\r\\n\n"));
+    LoopbackClusterNode second(LoopbackClusterNode::parseTranscript("> Welcome\\r\\n\n"));
+    DXClusterConnection connection;
+    connection.connect("127.0.0.1", first.port(), "Q9XYZ");
+    ASSERT_TRUE(waitForStatus(connection, callsignSent));
+    connection.connect("127.0.0.1", second.port(), "Q9XYZ");
+    ASSERT_TRUE(waitForStatus(connection, waitingForPrompt));
+    QTest::qWait(500);
+    EXPECT_EQ(connection.status(), waitingForPrompt);
+    EXPECT_TRUE(connection.spots().isEmpty());
+    EXPECT_EQ(first.clientClosedCount(), 1);
+}
+
+// A link whose completions the test fires itself, to deliver them late.
+class HeldLink : public DXClusterLink
+{
+  public:
+    void start(StateHandler handler) override { state = std::move(handler); }
+    void receive(qsizetype, ReceiveCompletion completion) override { receiver = std::move(completion); }
+    void send(const QByteArray& bytes, SendCompletion completion) override
+    {
+        sent += bytes;
+        sender = std::move(completion);
+    }
+    void cancel() override { cancelled = true; }
+
+    StateHandler state;
+    ReceiveCompletion receiver;
+    SendCompletion sender;
+    QByteArray sent;
+    bool cancelled = false;
+};
+
+class LateCallbacks : public ::testing::Test
+{
+  protected:
+    LateCallbacks()
+    {
+        connection.setLinkFactory([this](const QString&, quint16) {
+            auto link = std::make_unique<HeldLink>();
+            links.append(link.get());
+            return link;
+        });
+    }
+    void settle() { QCoreApplication::processEvents(); }
+
+    DXClusterConnection connection;
+    QList<QPointer<HeldLink>> links;
+};
+
+TEST_F(LateCallbacks, OldSessionCannotWriteOverTheNewOne)
+{
+    connection.connect("node.example", 7300, "Q9XYZ");
+    HeldLink& old = *links.first();
+    old.state(DXClusterLink::State::ready, {});
+    settle();
+    old.receiver("login: ", false, std::nullopt);
+    settle();
+    ASSERT_EQ(old.sent, "Q9XYZ\r\n");
+    // Keep the old session's handlers: the link itself goes with its session.
+    const auto oldState = old.state;
+    const auto oldSend = old.sender;
+    const auto oldReceive = old.receiver;
+
+    connection.connect("node.example", 7300, "Q9XYZ");
+    EXPECT_TRUE(old.cancelled);
+    links.last()->state(DXClusterLink::State::ready, {});
+    settle();
+    ASSERT_EQ(connection.status(), waitingForPrompt);
+
+    oldSend(std::nullopt);
+    oldReceive("DX de Q2XYZ: 7074.0 Q1OLD FT8 1200Z\r\n", true, std::nullopt);
+    oldState(DXClusterLink::State::failed, "Connection reset");
+    settle();
+    EXPECT_EQ(connection.status(), waitingForPrompt);
+    EXPECT_TRUE(connection.connected());
+    EXPECT_TRUE(connection.spots().isEmpty());
+}
+
+TEST_F(LateCallbacks, FailedSendOnlySetsItsStatus)
+{
+    connection.connect("node.example", 7300, "Q9XYZ");
+    HeldLink& link = *links.first();
+    link.state(DXClusterLink::State::ready, {});
+    settle();
+    link.receiver("Welcome\r\n", false, std::nullopt);
+    settle();
+    EXPECT_TRUE(link.sent.isEmpty());
+    link.receiver("Your call: ", false, std::nullopt);
+    settle();
+    link.sender(QString("Broken pipe"));
+    settle();
+    EXPECT_EQ(connection.status(), "Could not send callsign: Broken pipe");
+    EXPECT_TRUE(connection.connected());
+    EXPECT_FALSE(link.cancelled);
+
+    // After the login a prompt reading Password without a line end does not end the session.
+    link.receiver("Password: ", false, std::nullopt);
+    settle();
+    EXPECT_TRUE(connection.connected());
+    link.receiver({}, false, QString("Connection reset by peer"));
+    settle();
+    EXPECT_EQ(connection.status(), "Cluster disconnected: Connection reset by peer");
+    EXPECT_FALSE(connection.connected());
+}
+
+} // namespace
+} // namespace velmo

@@ -1,0 +1,217 @@
+#include "dxcluster/dx_spot_parser.h"
+
+#include "common/qt_printers.h"
+
+#include <QRandomGenerator>
+#include <QSet>
+#include <gtest/gtest.h>
+
+namespace velmo
+{
+namespace
+{
+
+QDateTime utc(int hour, int minute, int second = 0, int day = 14)
+{
+    return QDateTime(QDate(2026, 3, day), QTime(hour, minute, second), Qt::UTC);
+}
+
+QString line(const QString& frequency, const QString& call, const QString& comment, const QString& time,
+             const QString& spotter = "Q2XYZ")
+{
+    return "DX de " + spotter + ":  " + frequency + "  " + call + "  " + comment + "  " + time;
+}
+
+TEST(DXSpotParser, ReadsASpotLine)
+{
+    const auto spot = DXSpotParser::parse("DX de Q2XYZ:  7074.0  Q1ABC  FT8 -12 dB  1234Z", utc(13, 0));
+    ASSERT_TRUE(spot);
+    EXPECT_EQ(spot->spotter, "Q2XYZ");
+    EXPECT_EQ(spot->call, "Q1ABC");
+    EXPECT_EQ(spot->frequencyHz, 7'074'000);
+    EXPECT_EQ(spot->comment, "FT8 -12 dB");
+    EXPECT_EQ(spot->modeHint, "FT8");
+    EXPECT_EQ(spot->reportedAt, utc(12, 34));
+    EXPECT_EQ(spot->id(), "Q1ABC/7074000/" + QString::number(utc(12, 34).toSecsSinceEpoch()));
+
+    const auto lower = DXSpotParser::parse("DX de q2xyz-#: 14074 q1abc/p Loud Signal 0915Z JO21", utc(13, 0));
+    ASSERT_TRUE(lower);
+    EXPECT_EQ(lower->spotter, "Q2XYZ-#");
+    EXPECT_EQ(lower->call, "Q1ABC/P");
+    EXPECT_EQ(lower->comment, "Loud Signal");
+}
+
+TEST(DXSpotParser, ReadsFrequenciesWithinTheirBounds)
+{
+    const struct {
+        const char* field;
+        std::optional<qint64> hertz;
+    } cases[] = {
+        {"7074.0", 7'074'000},     {"14074.5", 14'074'500},    {"14074.05", 14'074'050},
+        {"14074.123", 14'074'123}, {"100", 100'000},           {"1300000.999", 1'300'000'999},
+        {"99", {}},                {"99.9", {}},               {"1300001", {}},
+        {"99999999999999999999", {}},
+    };
+    for (const auto& c : cases) {
+        const auto spot = DXSpotParser::parse(line(c.field, "Q1ABC", "CW", "1200Z"), utc(13, 0));
+        EXPECT_EQ(spot ? std::optional<qint64>(spot->frequencyHz) : std::nullopt, c.hertz) << c.field;
+    }
+}
+
+TEST(DXSpotParser, RefusesMalformedLines)
+{
+    const char* lines[] = {
+        "dx de Q2XYZ:  7074.0  Q1ABC  FT8  1234Z",
+        " DX de Q2XYZ:  7074.0  Q1ABC  FT8  1234Z",
+        "DX de Q2XYZ:  7074.0  Q1ABC  FT8  1234z",
+        "DX de Q2XYZ:  7074.0  QABCD  FT8  1234Z",
+        "DX de Q2XYZ:  7074.0  12345  FT8  1234Z",
+        "DX de Q2XYZ:  7074.0  /Q1ABC  FT8  1234Z",
+        "DX de Q2XYZ:  7074.0  Q1ABC/  FT8  1234Z",
+        "DX de Q2XYZ:  7074.0  Q1//ABC  FT8  1234Z",
+        "DX de Q2XYZ:  7074.0  Q1ABC  FT8  2400Z",
+        "DX de Q2XYZ:  7074.0  Q1ABC  FT8  1260Z",
+        "DX de Q2XYZ:  7074.  Q1ABC  FT8  1234Z",
+        "Welcome to the node",
+        "",
+    };
+    for (const char* text : lines)
+        EXPECT_FALSE(DXSpotParser::parse(text, utc(13, 0))) << text;
+}
+
+TEST(DXSpotParser, PlacesTheTimeOnTheRightDay)
+{
+    const struct {
+        QDateTime received;
+        const char* time;
+        QDateTime reported;
+    } cases[] = {
+        {utc(0, 2), "2359Z", utc(23, 59, 0, 13)},
+        {utc(12, 0), "1205Z", utc(12, 5)},
+        {utc(12, 0), "1206Z", utc(12, 6, 0, 13)},
+        {utc(23, 59, 59), "0000Z", utc(0, 0)},
+        {utc(23, 59, 59), "2359Z", utc(23, 59)},
+    };
+    for (const auto& c : cases) {
+        const auto spot = DXSpotParser::parse(line("7074", "Q1ABC", "", c.time), c.received);
+        ASSERT_TRUE(spot) << c.time;
+        EXPECT_EQ(spot->reportedAt, c.reported) << c.time << " received " << c.received.toString().toStdString();
+    }
+}
+
+TEST(DXSpotParser, TakesTheFirstModeOfItsListAsAWord)
+{
+    const struct {
+        const char* comment;
+        const char* hint;
+    } cases[] = {
+        {"CW then FT8", "FT8"}, {"FT80 AMSAT", "Unknown"}, {"FM18 loud", "Unknown"}, {"usb 59", "USB"},
+        {"", "Unknown"},        {"(psk31)", "PSK31"},       {"SSB/CW", "SSB"},         {"tnx 1234Z ok", "Unknown"},
+    };
+    for (const auto& c : cases) {
+        const auto spot = DXSpotParser::parse(line("14074", "Q1ABC", c.comment, "1200Z"), utc(13, 0));
+        ASSERT_TRUE(spot) << c.comment;
+        EXPECT_EQ(spot->modeHint, c.hint) << c.comment;
+    }
+    // The earliest four digits and Z end the comment; the rest of the line is ignored.
+    const auto early = DXSpotParser::parse("DX de Q2XYZ: 14074 Q1ABC tnx 1111Z 1200Z", utc(13, 0));
+    ASSERT_TRUE(early);
+    EXPECT_EQ(early->comment, "tnx");
+    EXPECT_EQ(early->reportedAt, utc(11, 11));
+}
+
+TEST(DXSpotParser, ReadsTranscriptsNewestFirstAndUnique)
+{
+    const QString transcript = "Welcome\r\n\r\n" + line("7074", "Q1ABC", "FT8", "1200Z") + "\n" +
+                               line("7074", "Q1ABC", "other comment", "1200Z", "Q3DEF") + "\u2028" +
+                               line("14074", "Q2DEF", "FT8", "1230Z") + "\r" + line("7074", "Q1ABC", "FT8", "1201Z") +
+                               "\n" + line("7074", "Q1ABC", "FT8", "1200Z") + "\f" + line("7074", "Q4ABC", "", "1230Z");
+    const QList<DXSpot> spots = DXSpotParser::parseTranscript(transcript, utc(13, 0));
+    QStringList calls;
+    for (const DXSpot& spot : spots)
+        calls.append(spot.call + "@" + spot.reportedAt.toString("HHmm") + "@" + spot.spotter);
+    EXPECT_EQ(calls, (QStringList{"Q2DEF@1230@Q2XYZ", "Q4ABC@1230@Q2XYZ", "Q1ABC@1201@Q2XYZ", "Q1ABC@1200@Q2XYZ"}));
+}
+
+TEST(DXSpotParser, TranscriptLimits)
+{
+    const QString spotLine = line("7074", "Q1ABC", "FT8", "1200Z");
+    QString exact = spotLine + "\n";
+    exact += QString(DXSpotParser::maximumTranscriptBytes - exact.toUtf8().size() - 2, 'x') + "\u00e9";
+    ASSERT_EQ(exact.toUtf8().size(), DXSpotParser::maximumTranscriptBytes);
+    EXPECT_EQ(DXSpotParser::parseTranscript(exact, utc(13, 0)).size(), 1);
+    EXPECT_TRUE(DXSpotParser::parseTranscript(exact + "x", utc(13, 0)).isEmpty());
+
+    // 1,001 distinct spot lines: only the first 1,000 lines are read, and at most 200 spots kept.
+    QString many;
+    for (int i = 0; i < 1001; ++i)
+        many += line(QString::number(14000 + i), "Q1ABC", "FT8", "1200Z") + "\n";
+    const auto capped = DXSpotParser::parseTranscript(many, utc(13, 0));
+    ASSERT_EQ(capped.size(), DXSpotParser::maximumSpots);
+    EXPECT_EQ(capped.last().frequencyHz, 14'199'000);
+
+    QString pastLines = QString("noise\n").repeated(1000) + spotLine;
+    EXPECT_TRUE(DXSpotParser::parseTranscript(pastLines, utc(13, 0)).isEmpty());
+    EXPECT_FALSE(DXSpotParser::parse(spotLine + " " + QString(1024 - spotLine.size(), 'x'), utc(13, 0)));
+    EXPECT_TRUE(DXSpotParser::parse(spotLine + " " + QString(1023 - spotLine.size(), 'x'), utc(13, 0)));
+}
+
+// Random transcripts: whatever follows the 1,000th non-empty line, or the 200th unique spot, never
+// changes the result, and the result holds each identity once, newest first.
+TEST(DXSpotParser, NeverReadsPastItsLimits)
+{
+    QRandomGenerator random(20'260'314);
+    const QDateTime received = utc(13, 0);
+    const auto randomLine = [&random]() -> QString {
+        switch (random.bounded(4)) {
+        case 0:
+            return "noise " + QString::number(random.bounded(100));
+        case 1:
+            return "";
+        default:
+            return line(QString::number(7000 + random.bounded(400)), "Q" + QString::number(random.bounded(10)) + "ABC",
+                        random.bounded(2) ? "FT8" : "CW", QString("%1%2Z").arg(random.bounded(24), 2, 10, QChar('0'))
+                                                              .arg(random.bounded(60), 2, 10, QChar('0')));
+        }
+    };
+    for (int round = 0; round < 40; ++round) {
+        QStringList lines;
+        const int count = 600 + random.bounded(900);
+        for (int i = 0; i < count; ++i)
+            lines.append(randomLine());
+        const QString text = lines.join('\n');
+        const QList<DXSpot> spots = DXSpotParser::parseTranscript(text, received);
+
+        ASSERT_LE(spots.size(), DXSpotParser::maximumSpots);
+        QSet<QString> ids;
+        for (qsizetype i = 0; i < spots.size(); ++i) {
+            ids.insert(spots[i].id());
+            if (i > 0) {
+                ASSERT_GE(spots[i - 1].reportedAt, spots[i].reportedAt);
+            }
+        }
+        ASSERT_EQ(ids.size(), spots.size());
+
+        // Where reading must stop: after 1,000 non-empty lines, or at the 200th new spot.
+        qsizetype seen = 0;
+        qsizetype stop = lines.size();
+        QSet<QString> collected;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (lines[i].isEmpty())
+                continue;
+            if (const auto spot = DXSpotParser::parse(lines[i], received))
+                collected.insert(spot->id());
+            if (++seen == DXSpotParser::maximumLines || collected.size() == DXSpotParser::maximumSpots) {
+                stop = i + 1;
+                break;
+            }
+        }
+        QStringList changedTail = lines.mid(0, stop);
+        for (qsizetype i = stop; i < lines.size(); ++i)
+            changedTail.append(line("21074", "Q7TAIL", "FT8", "1259Z"));
+        ASSERT_EQ(DXSpotParser::parseTranscript(changedTail.join('\n'), received), spots) << "round " << round;
+    }
+}
+
+} // namespace
+} // namespace velmo

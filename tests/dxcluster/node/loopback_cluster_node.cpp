@@ -1,0 +1,148 @@
+#include "dxcluster/node/loopback_cluster_node.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace velmo::testing
+{
+
+namespace
+{
+
+QByteArray unescape(QStringView text)
+{
+    QByteArray out;
+    const QByteArray utf8 = text.toUtf8();
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const char c = utf8.at(i);
+        if (c != '\\' || i + 1 >= utf8.size()) {
+            out.append(c);
+            continue;
+        }
+        const char e = utf8.at(++i);
+        switch (e) {
+        case 'r': out.append('\r'); break;
+        case 'n': out.append('\n'); break;
+        case 't': out.append('\t'); break;
+        case 'e': out.append('\x1b'); break;
+        case 'x':
+            out.append(static_cast<char>(utf8.mid(i + 1, 2).toInt(nullptr, 16)));
+            i += 2;
+            break;
+        default: out.append(e); break;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// Plays the steps to one client.
+class LoopbackClusterNode::Session : public QObject
+{
+  public:
+    Session(QTcpSocket* socket, LoopbackClusterNode& node) : QObject(socket), socket_(socket), node_(node)
+    {
+        connect(socket, &QTcpSocket::readyRead, this, [this] {
+            const QByteArray bytes = socket_->readAll();
+            mine_ += bytes;
+            node_.received_ += bytes;
+            if (waiting_)
+                next();
+        });
+        connect(socket, &QTcpSocket::disconnected, this, [this] {
+            if (!closedByNode_)
+                ++node_.clientClosed_;
+            socket_->deleteLater();
+        });
+        next();
+    }
+
+  private:
+    void next()
+    {
+        waiting_ = false;
+        while (at_ < node_.steps_.size()) {
+            const Step& step = node_.steps_.at(at_);
+            switch (step.kind) {
+            case Step::Kind::send: {
+                QByteArray bytes = step.bytes;
+                bytes.replace("{now}", QDateTime::currentDateTimeUtc().toString("HHmm").toLatin1());
+                socket_->write(bytes);
+                socket_->flush();
+                ++at_;
+                break;
+            }
+            case Step::Kind::expect:
+                if (!mine_.contains(step.bytes)) {
+                    waiting_ = true;
+                    return;
+                }
+                ++at_;
+                break;
+            case Step::Kind::pause:
+                ++at_;
+                QTimer::singleShot(step.milliseconds, this, [this] { next(); });
+                return;
+            case Step::Kind::close:
+                ++at_;
+                closedByNode_ = true;
+                socket_->disconnectFromHost();
+                return;
+            }
+        }
+    }
+
+    QTcpSocket* socket_;
+    LoopbackClusterNode& node_;
+    QByteArray mine_;
+    qsizetype at_ = 0;
+    bool waiting_ = false;
+    bool closedByNode_ = false;
+};
+
+QList<LoopbackClusterNode::Step> LoopbackClusterNode::parseTranscript(const QString& text)
+{
+    QList<Step> steps;
+    for (const QString& line : text.split('\n')) {
+        if (line.startsWith("> "))
+            steps.append({Step::Kind::send, unescape(QStringView(line).mid(2))});
+        else if (line.startsWith("< "))
+            steps.append({Step::Kind::expect, unescape(QStringView(line).mid(2))});
+        else if (line.startsWith("pause "))
+            steps.append({Step::Kind::pause, {}, line.mid(6).toInt()});
+        else if (line.trimmed() == "close")
+            steps.append({Step::Kind::close, {}});
+    }
+    return steps;
+}
+
+QString LoopbackClusterNode::transcriptPath(const QString& fileName)
+{
+    return QStringLiteral(VELMO_SOURCE_DIR "/tests/dxcluster/transcripts/") + fileName;
+}
+
+QList<LoopbackClusterNode::Step> LoopbackClusterNode::transcript(const QString& fileName)
+{
+    QFile file(transcriptPath(fileName));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return parseTranscript(QString::fromUtf8(file.readAll()));
+}
+
+LoopbackClusterNode::LoopbackClusterNode(QList<Step> steps, quint16 port, QObject* parent)
+    : QObject(parent), steps_(std::move(steps))
+{
+    connect(&server_, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket* socket = server_.nextPendingConnection()) {
+            ++connections_;
+            new Session(socket, *this);
+        }
+    });
+    server_.listen(QHostAddress::LocalHost, port);
+}
+
+} // namespace velmo::testing

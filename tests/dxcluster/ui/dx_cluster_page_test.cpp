@@ -1,0 +1,263 @@
+#include "dxcluster/ui/dx_cluster_page.h"
+
+#include "common/qt_printers.h"
+#include "dxcluster/dx_cluster_connection.h"
+#include "dxcluster/dx_cluster_review.h"
+#include "dxcluster/node/loopback_cluster_node.h"
+#include "support/shell_state.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace velmo
+{
+namespace
+{
+
+using testing::LoopbackClusterNode;
+
+struct Draft {
+    QString call;
+    std::optional<qint64> hertz;
+    QString mode;
+    QString source;
+};
+
+// A spot line reported `minutesAgo` before the page's clock.
+QString spotLine(const QString& call, int kilohertz, const QString& comment = "FT8", int minutesAgo = 1,
+                 const QString& spotter = "Q2XYZ")
+{
+    const QString time = QDateTime::currentDateTimeUtc().addSecs(-60 * minutesAgo).toString("HHmm");
+    return QString("DX de %1: %2.0 %3 %4 %5Z").arg(spotter).arg(kilohertz).arg(call, comment, time);
+}
+
+LocalQSO contact(const QString& call, qint64 hertz)
+{
+    LocalQSO qso;
+    qso.callsign = call;
+    qso.frequencyHz = hertz;
+    return qso;
+}
+
+class DXClusterPageTest : public ::testing::Test
+{
+  protected:
+    DXClusterPageTest()
+    {
+        DXClusterLogbookLinks links;
+        links.contacts = [this] { return contacts; };
+        links.findInLogbook = [this](const QString& call) { lookups.append(call); };
+        links.prepareDraft = [this](const QString& call, std::optional<qint64> hertz, const QString& mode,
+                                    const QString& source) { drafts.append({call, hertz, mode, source}); };
+        page = std::make_unique<DXClusterPage>(state, connection, shell, links);
+        page->resize(1100, 900);
+        page->show();
+    }
+
+    template <typename T = QLabel>
+    T* child(const QString& name) const
+    {
+        T* widget = page->findChild<T*>(name);
+        EXPECT_NE(widget, nullptr) << name.toStdString();
+        return widget;
+    }
+    QString text(const QString& name) const { return child<QLabel>(name)->text(); }
+    QList<QWidget*> rows() const
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return page->findChildren<QWidget*>("spotRow");
+    }
+    void paste(const QString& transcript)
+    {
+        child<QPlainTextEdit>("dxTranscript")->setPlainText(transcript);
+        child<QPushButton>("parseButton")->click();
+    }
+    void typePort(const QString& port)
+    {
+        auto* field = child<QLineEdit>("dxPort");
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, port);
+    }
+
+    DXClusterPageState state;
+    DXClusterConnection connection;
+    ShellState shell;
+    QList<LocalQSO> contacts;
+    QStringList lookups;
+    QList<Draft> drafts;
+    std::unique_ptr<DXClusterPage> page;
+};
+
+TEST_F(DXClusterPageTest, FirstView)
+{
+    EXPECT_EQ(text("reviewHeadline"), "Spot review \u00b7 0 of 0");
+    EXPECT_EQ(child<QLineEdit>("dxPort")->text(), "7300");
+    EXPECT_TRUE(child("emptyList")->isVisible());
+    EXPECT_FALSE(child("rowOverflow")->isVisible());
+    EXPECT_EQ(text("dxStatus"), "Paste recent DX cluster lines, then select Parse spots.");
+    EXPECT_EQ(text("connectionStatus"), "Disconnected");
+    EXPECT_TRUE(child<QPushButton>("connectButton")->isEnabled());
+    EXPECT_FALSE(child<QPushButton>("disconnectButton")->isEnabled());
+    EXPECT_EQ(child<QComboBox>("bandFilter")->count(), 13);
+    EXPECT_EQ(child<QComboBox>("ageFilter")->currentText(), "1 hour");
+}
+
+TEST_F(DXClusterPageTest, PortTextIsCheckedBeforeTheConnection)
+{
+    QTest::keyClicks(child<QLineEdit>("dxHost"), "127.0.0.1");
+    QTest::keyClicks(child<QLineEdit>("dxCall"), "q9xyz");
+    const struct {
+        const char* port;
+        const char* pageStatus;
+        const char* connectionStatus;
+    } cases[] = {
+        {"", "Enter a TCP port from 1 to 65535.", "Disconnected"},
+        {" 7300", "Enter a TCP port from 1 to 65535.", "Disconnected"},
+        {"7300 ", "Enter a TCP port from 1 to 65535.", "Disconnected"},
+        {"73a0", "Enter a TCP port from 1 to 65535.", "Disconnected"},
+        {"65536", "Enter a TCP port from 1 to 65535.", "Disconnected"},
+        {"-1", "Enter a TCP port from 1 to 65535.", "Disconnected"},
+        {"0", "Enter a TCP port from 1 to 65535.", "Enter a valid cluster host, port and your callsign."},
+        {"-0", "Enter a TCP port from 1 to 65535.", "Enter a valid cluster host, port and your callsign."},
+        {"+7300", "Enter a TCP port from 1 to 65535.", "Connecting to 127.0.0.1:7300\u2026"},
+    };
+    for (const auto& c : cases) {
+        typePort(c.port);
+        child<QPushButton>("connectButton")->click();
+        EXPECT_EQ(text("dxStatus"), c.pageStatus) << c.port;
+        EXPECT_EQ(text("connectionStatus"), c.connectionStatus) << c.port;
+    }
+    EXPECT_EQ(state.dxPort, "+7300");
+    EXPECT_EQ(state.dxCall, "q9xyz");
+    connection.disconnect();
+}
+
+TEST_F(DXClusterPageTest, ShowsAtMostAHundredRows)
+{
+    QStringList lines;
+    for (int i = 0; i < 101; ++i)
+        lines.append(spotLine("Q1ABC", 14000 + i));
+    paste(lines.join('\n'));
+    EXPECT_EQ(text("dxStatus"),
+              "Parsed 101 unique spot(s) from this pasted transcript. No network or radio action occurred.");
+    EXPECT_EQ(text("reviewHeadline"), "Spot review \u00b7 101 of 101");
+    EXPECT_EQ(rows().size(), 100);
+    EXPECT_TRUE(child("rowOverflow")->isVisible());
+    EXPECT_EQ(text("rowOverflow"), "Showing 100 of 101 matching spots.");
+
+    lines.removeLast();
+    paste(lines.join('\n'));
+    EXPECT_EQ(rows().size(), 100);
+    EXPECT_FALSE(child("rowOverflow")->isVisible());
+}
+
+TEST_F(DXClusterPageTest, TranscriptSizeLimitKeepsEarlierSpots)
+{
+    paste(spotLine("Q1ABC", 14074));
+    ASSERT_EQ(state.dxSpots.size(), 1);
+    const QString line = spotLine("Q2DEF", 7074) + "\n";
+    QString exact = line + QString(99, 'x').append('\n').repeated(1990);
+    exact += QString(200'000 - exact.toUtf8().size() - 2, 'x') + "\u00e9";
+    paste(exact + "x");
+    EXPECT_EQ(text("dxStatus"), "Transcript exceeds 200 KB. Select a shorter excerpt.");
+    EXPECT_EQ(state.dxSpots.first().call, "Q1ABC");
+    paste(exact);
+    EXPECT_EQ(state.dxSpots.first().call, "Q2DEF");
+    paste("");
+    EXPECT_EQ(text("dxStatus"),
+              "Parsed 0 unique spot(s) from this pasted transcript. No network or radio action occurred.");
+}
+
+TEST_F(DXClusterPageTest, FiltersAndBadges)
+{
+    contacts = {contact("q1abc", 14'074'000), contact("Q2DEF", 7'074'000)};
+    paste(QStringList{spotLine("Q1ABC", 14020), spotLine("Q2DEF", 14074), spotLine("Q3GHI", 14200, "USB 59"),
+                      spotLine("Q4JKL", 475, "CW"), spotLine("Q5MNO", 14074, "FT8", 90)}
+              .join('\n'));
+    EXPECT_EQ(text("reviewHeadline"), "Spot review \u00b7 4 of 5");
+    QStringList details;
+    for (QWidget* row : rows())
+        details.append(row->findChild<QLabel*>("spotDetail")->text().section(" \u00b7 ", 2));
+    EXPECT_EQ(details, (QStringList{"Worked on this band", "Worked on another band", "New call in local logbook",
+                                    "New call in local logbook"}));
+
+    const auto choose = [this](const QString& name, const QString& choice) {
+        auto* combo = child<QComboBox>(name);
+        combo->setCurrentText(choice);
+        emit combo->activated(combo->currentIndex());
+    };
+    choose("modeFilter", "SSB");
+    EXPECT_EQ(text("reviewHeadline"), "Spot review \u00b7 0 of 5");
+    EXPECT_TRUE(child("emptyList")->isVisible());
+    choose("modeFilter", "All");
+    choose("bandFilter", "20m");
+    EXPECT_EQ(text("reviewHeadline"), "Spot review \u00b7 3 of 5");
+    choose("bandFilter", "All");
+    choose("ageFilter", "All");
+    EXPECT_EQ(text("reviewHeadline"), "Spot review \u00b7 5 of 5");
+    child<QCheckBox>("newCallsOnly")->setChecked(true);
+    EXPECT_EQ(text("reviewHeadline"), "Spot review \u00b7 3 of 5");
+    child<QCheckBox>("newCallsOnly")->setChecked(false);
+
+    // The window clock moves on: a spot past the age limit drops out at the next redraw.
+    choose("ageFilter", "15 min");
+    EXPECT_EQ(text("reviewHeadline"), "Spot review \u00b7 4 of 5");
+    shell.now = shell.now.addSecs(15 * 60);
+    page->refresh();
+    EXPECT_EQ(text("reviewHeadline"), "Spot review \u00b7 0 of 5");
+}
+
+TEST_F(DXClusterPageTest, RowButtonsHandTheSpotToTheLogbook)
+{
+    paste(spotLine("Q8VWX", 21295, "USB 59 loud", 1, "Q7STU"));
+    ASSERT_EQ(rows().size(), 1);
+    auto* find = rows().first()->findChild<QPushButton*>();
+    EXPECT_EQ(find->accessibleName(), "Find DX spot Q8VWX in Logbook");
+    find->click();
+    rows().first()->findChild<QPushButton*>("prepareDraft")->click();
+    EXPECT_EQ(lookups, QStringList{"Q8VWX"});
+    ASSERT_EQ(drafts.size(), 1);
+    EXPECT_EQ(drafts.first().call, "Q8VWX");
+    EXPECT_EQ(drafts.first().hertz, 21'295'000);
+    EXPECT_EQ(drafts.first().mode, "USB");
+    EXPECT_EQ(drafts.first().source, "Cluster spot from Q7STU");
+}
+
+TEST_F(DXClusterPageTest, LiveAndPastedCopiesOfASpotAreListedOnceAndClearKeepsTheSession)
+{
+    const QString live = spotLine("Q1ABC", 7074, "FT8 live", 1, "Q2LIV");
+    LoopbackClusterNode node(LoopbackClusterNode::parseTranscript("> login: \n< \\r\\n\n> " + live + "\\r\\n\n"));
+    QTest::keyClicks(child<QLineEdit>("dxHost"), " 127.0.0.1 ");
+    QTest::keyClicks(child<QLineEdit>("dxCall"), "q9xyz");
+    typePort(QString::number(node.port()));
+    child<QPushButton>("connectButton")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return connection.spots().size() == 1; }, 5000));
+    EXPECT_EQ(text("connectionStatus"), "Callsign sent; receiving spots. No radio action.");
+    EXPECT_FALSE(child<QPushButton>("connectButton")->isEnabled());
+    EXPECT_TRUE(child<QPushButton>("disconnectButton")->isEnabled());
+
+    // The same call, hertz and minute from another spotter: one row, the session's copy.
+    paste(spotLine("Q1ABC", 7074, "FT8 pasted", 1, "Q3PST") + "\n" + spotLine("Q1ABC", 7075));
+    EXPECT_EQ(text("reviewHeadline"), "Spot review \u00b7 2 of 2");
+    EXPECT_TRUE(rows().first()->findChild<QLabel*>("spotDetail")->text().startsWith("Q2LIV"));
+
+    child<QPushButton>("clearButton")->click();
+    EXPECT_EQ(text("dxStatus"), "Cluster transcript and session spots cleared.");
+    EXPECT_EQ(child<QPlainTextEdit>("dxTranscript")->toPlainText(), "");
+    EXPECT_EQ(text("reviewHeadline"), "Spot review \u00b7 0 of 0");
+    EXPECT_TRUE(connection.connected());
+
+    child<QPushButton>("disconnectButton")->click();
+    EXPECT_EQ(text("connectionStatus"), "Disconnected by operator.");
+    EXPECT_TRUE(child<QPushButton>("connectButton")->isEnabled());
+}
+
+} // namespace
+} // namespace velmo

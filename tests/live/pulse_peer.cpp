@@ -1,0 +1,125 @@
+#include "pulse_peer.h"
+
+#include <QDir>
+#include <QUuid>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <fcntl.h>
+#include <pthread.h>
+#include <unistd.h>
+#include <vector>
+
+namespace velmo::test
+{
+
+std::optional<QString> PulsePeer::pactl(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("pactl"), arguments);
+    if (!process.waitForFinished(5'000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+bool PulsePeer::reachable()
+{
+    return pactl({QStringLiteral("info")}).has_value();
+}
+
+QString PulsePeer::runtimeDir()
+{
+    return qEnvironmentVariable("XDG_RUNTIME_DIR");
+}
+
+PipeSource::PipeSource(const QString& description, int rate)
+{
+    const QString name = QStringLiteral("velmo_test_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    fifo_ = QDir(PulsePeer::runtimeDir()).filePath(name + QStringLiteral(".fifo"));
+    module_ = PulsePeer::pactl({QStringLiteral("load-module"), QStringLiteral("module-pipe-source"),
+                                QStringLiteral("source_name=") + name, QStringLiteral("file=") + fifo_,
+                                QStringLiteral("format=s16le"), QStringLiteral("rate=%1").arg(rate),
+                                QStringLiteral("channels=1"),
+                                QStringLiteral("source_properties=device.description=") + description});
+}
+
+PipeSource::~PipeSource()
+{
+    unload();
+}
+
+void PipeSource::unload()
+{
+    if (module_)
+        PulsePeer::pactl({QStringLiteral("unload-module"), *module_});
+    module_.reset();
+}
+
+namespace
+{
+
+std::vector<std::int16_t> sine(int rate, double frequencyHz, double amplitude, double seconds)
+{
+    std::vector<std::int16_t> samples(static_cast<std::size_t>(seconds * rate));
+    for (std::size_t k = 0; k < samples.size(); ++k)
+        samples[k] = static_cast<std::int16_t>(
+            std::lround(amplitude * 32'767.0 * std::sin(2 * M_PI * frequencyHz * static_cast<double>(k) / rate)));
+    return samples;
+}
+
+} // namespace
+
+ToneWriter::ToneWriter(const QString& fifo, int rate, double frequencyHz, double amplitude, double speed,
+                       double seconds)
+    : ToneWriter(fifo, rate, sine(rate, frequencyHz, amplitude, seconds), speed)
+{
+}
+
+ToneWriter::ToneWriter(const QString& fifo, int rate, std::vector<std::int16_t> samples, double speed,
+                       std::optional<double> startAtUnix)
+{
+    const std::string path = fifo.toStdString();
+    thread_ = std::thread([this, path, rate, samples = std::move(samples), speed, startAtUnix] {
+        // The source may vanish under the writer: a broken pipe ends the writing, not the test.
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0) {
+            done_ = true;
+            return;
+        }
+        if (startAtUnix)
+            std::this_thread::sleep_until(std::chrono::system_clock::time_point(
+                std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                    std::chrono::duration<double>(*startAtUnix))));
+        const auto chunk = static_cast<long long>(rate / 50);
+        const auto total = static_cast<long long>(samples.size());
+        const auto begin = std::chrono::steady_clock::now();
+        while (!stop_ && frames_ < total) {
+            const long long count = std::min(chunk, total - frames_);
+            if (::write(fd, samples.data() + frames_, static_cast<std::size_t>(count) * 2) < 0)
+                break;
+            frames_ += count;
+            const auto due = begin + std::chrono::duration<double>(static_cast<double>(frames_) / rate / speed);
+            std::this_thread::sleep_until(due);
+        }
+        ::close(fd);
+        done_ = true;
+    });
+}
+
+ToneWriter::~ToneWriter()
+{
+    stop();
+}
+
+void ToneWriter::stop()
+{
+    stop_ = true;
+    if (thread_.joinable())
+        thread_.join();
+}
+
+} // namespace velmo::test

@@ -1,0 +1,130 @@
+// The probe against a scripted UDP server on 127.0.0.1.
+#include "live/sntp_clock_probe.h"
+
+#include "live/sntp_scripted_peer.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+
+namespace velmo::sntp_exchange_test
+{
+namespace
+{
+
+using namespace SNTPClockProbe;
+using Kind = Outcome::Kind;
+using test::Bytes;
+using test::ScriptedUDPPeer;
+using test::serverReply;
+
+const QString loopback = QStringLiteral("127.0.0.1");
+
+// The system clocks with the wall clock moved to another time (and, from its `jumpAfter`th reading on,
+// moved again by `jump`).
+Clocks shiftedClocks(double wallShift, double jump = 0, int jumpAfter = 1)
+{
+    const Clocks system = Clocks::system();
+    auto readings = std::make_shared<std::atomic<int>>(0);
+    return {[=] { return system.wallNow() + wallShift + ((*readings)++ >= jumpAfter ? jump : 0); },
+            system.uptimeNow};
+}
+
+TEST(SNTPExchange, ReadsAnAnsweringServer)
+{
+    ScriptedUDPPeer peer([](const Bytes& request) { return serverReply(request, 0.25); });
+    const double before = Clocks::system().wallNow();
+    const Outcome outcome = check(loopback, peer.port());
+    ASSERT_EQ(outcome.kind, Kind::reading) << outcome.description().toStdString();
+    EXPECT_NEAR(outcome.reading->offsetSeconds, 0.25, 0.02);
+    EXPECT_GE(outcome.reading->roundTripSeconds, 0.0);
+    EXPECT_EQ(outcome.reading->stratum, 2);
+    EXPECT_GE(outcome.reading->observedAt, before);
+    EXPECT_EQ(peer.requestsSeen(), 1);
+}
+
+TEST(SNTPExchange, FaultyRepliesAreInvalid)
+{
+    const struct {
+        const char* fault;
+        std::function<void(Bytes&)> spoil;
+    } cases[] = {
+        {"leap indicator 3", [](Bytes& r) { r[0] = 0xE4; }},
+        {"mode 5", [](Bytes& r) { r[0] = 0x25; }},
+        {"version 2", [](Bytes& r) { r[0] = 0x14; }},
+        {"stratum 0", [](Bytes& r) { r[1] = 0; }},
+        {"stratum 16", [](Bytes& r) { r[1] = 16; }},
+        {"wrong originate", [](Bytes& r) { r[31] ^= 0x80; }},
+        {"zero receive time", [](Bytes& r) { std::fill(r.begin() + 32, r.begin() + 40, 0); }},
+        {"47 bytes", [](Bytes& r) { r.resize(47); }},
+        {"4 bytes", [](Bytes& r) { r.resize(4); }},
+    };
+    for (const auto& c : cases) {
+        ScriptedUDPPeer peer([&](const Bytes& request) {
+            Bytes reply = serverReply(request);
+            c.spoil(reply);
+            return reply;
+        });
+        EXPECT_EQ(check(loopback, peer.port()).kind, Kind::invalidReply) << c.fault;
+    }
+    ScriptedUDPPeer longer([](const Bytes& request) {
+        Bytes reply = serverReply(request);
+        reply.resize(60, 0xAB);
+        return reply;
+    });
+    EXPECT_EQ(check(loopback, longer.port()).kind, Kind::reading) << "60 bytes read from the first 48";
+}
+
+TEST(SNTPExchange, SilentOrAbsentServerIsUnavailable)
+{
+    ScriptedUDPPeer silent([](const Bytes&) { return std::nullopt; });
+    EXPECT_EQ(check(loopback, silent.port(), 150).kind, Kind::unavailable);
+    EXPECT_EQ(silent.requestsSeen(), 1);
+
+    // A port nobody listens on answers with "connection refused": no server there, not a bad reply.
+    std::uint16_t closedPort;
+    {
+        ScriptedUDPPeer gone([](const Bytes&) { return std::nullopt; });
+        closedPort = gone.port();
+    }
+    const Outcome refused = check(loopback, closedPort, 3000);
+    EXPECT_EQ(refused.kind, Kind::unavailable) << refused.description().toStdString();
+}
+
+TEST(SNTPExchange, WallClockJumpDuringTheExchangeIsReported)
+{
+    ScriptedUDPPeer peer([](const Bytes& request) { return serverReply(request); });
+    EXPECT_EQ(check(loopback, peer.port(), 3000, shiftedClocks(0, 1.0)).kind, Kind::clockChanged);
+    EXPECT_EQ(check(loopback, peer.port(), 3000, shiftedClocks(0, -1.0)).kind, Kind::clockChanged);
+    EXPECT_EQ(check(loopback, peer.port(), 3000, shiftedClocks(0, 0.01)).kind, Kind::reading);
+}
+
+TEST(SNTPExchange, WorksAfterThe2036EraWrap)
+{
+    // 2040-06-01: the timestamps on the wire have wrapped into the second NTP era.
+    const double in2040 = 2'222'121'600.0;
+    const Clocks clocks = shiftedClocks(in2040 - Clocks::system().wallNow());
+    ScriptedUDPPeer peer([](const Bytes& request) { return serverReply(request, -0.5); });
+    const Outcome outcome = check(loopback, peer.port(), 3000, clocks);
+    ASSERT_EQ(outcome.kind, Kind::reading);
+    EXPECT_NEAR(outcome.reading->offsetSeconds, -0.5, 0.02);
+    EXPECT_NEAR(outcome.reading->observedAt, in2040, 5.0);
+}
+
+TEST(SNTPExchange, MalformedAddressesSendNothing)
+{
+    ScriptedUDPPeer peer([](const Bytes& request) { return serverReply(request); });
+    for (const char* text : {"", "1..2.3", "127.0.0", "127.0.0.1.", "127.0.0.01", "127.0.0.1x", "127.0.0.256",
+                             "0127.0.0.1", "localhost"})
+        EXPECT_EQ(check(QString::fromUtf8(text), peer.port()).kind, Kind::invalidAddress)
+            << '"' << text << '"';
+    EXPECT_EQ(peer.requestsSeen(), 0);
+
+    // The same server is reached through a well-formed address with spaces and a line break around it.
+    EXPECT_EQ(check(QStringLiteral("  127.0.0.1\r\n"), peer.port()).kind, Kind::reading);
+    EXPECT_EQ(peer.requestsSeen(), 1);
+}
+
+} // namespace
+} // namespace velmo::sntp_exchange_test

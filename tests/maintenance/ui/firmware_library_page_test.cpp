@@ -1,0 +1,183 @@
+#include "maintenance/ui/firmware_library_page.h"
+
+#include "common/fake_file_panels.h"
+#include "common/qt_printers.h"
+#include "maintenance/firmware_library_controller.h"
+#include "maintenance/maintenance_fixtures.h"
+#include "maintenance/ui/page_screenshots.h"
+#include "support/window_settings.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace velmo
+{
+namespace
+{
+
+using namespace velmo::test;
+using namespace std::chrono_literals;
+
+class FirmwareLibraryPageTest : public ::testing::Test
+{
+  protected:
+    FirmwareLibraryPageTest() { shell.page = AppPage::firmware; }
+
+    void selectModel(const QString& id)
+    {
+        WindowSettings::setSelectedRadioModel(id, defaults);
+        controller.resetForModelChange();
+    }
+    std::unique_ptr<FirmwareLibraryPage> openPage()
+    {
+        auto page = std::make_unique<FirmwareLibraryPage>(controller);
+        page->resize(900, 1200);
+        return page;
+    }
+    QString status(QWidget* page) { return shownTexts(page, "verificationStatus").value(0); }
+    QPushButton* pushButton(QWidget* page, const char* name) { return shown<QPushButton>(page, name); }
+
+    QTemporaryDir dir;
+    UserDefaults defaults{dir.filePath(QStringLiteral("defaults.ini"))};
+    ShellState shell;
+    std::shared_ptr<fakes::FakeFilePanels> panels = fakes::FakeFilePanels::install();
+    FirmwareLibraryController controller{shell, defaults};
+};
+
+TEST_F(FirmwareLibraryPageTest, CardsFollowTheModel)
+{
+    selectModel(QStringLiteral("X6100"));
+    auto page = openPage();
+    EXPECT_NE(pushButton(page.get(), "inspectZIP"), nullptr);
+    EXPECT_NE(pushButton(page.get(), "inspectImage"), nullptr);
+    EXPECT_TRUE(shownTexts(page.get(), "noChecksum").isEmpty());
+    QStringList links;
+    for (QPushButton* link : page->findChildren<QPushButton*>("link"))
+        links << link->text();
+    EXPECT_EQ(links, QStringList({"Release source", "Model guide", "Listed package", "All Velmo downloads"}));
+
+    for (const char* id : {"G90", "G106", "X5105", "X6200", "Q1ABC"}) {
+        selectModel(QString::fromLatin1(id));
+        EXPECT_EQ(shownTexts(page.get(), "noChecksum"),
+                  QStringList{QStringLiteral("No publisher checksum recorded for this listing.")})
+            << id;
+        EXPECT_EQ(pushButton(page.get(), "inspectZIP"), nullptr) << id;
+        EXPECT_EQ(pushButton(page.get(), "inspectImage"), nullptr) << id;
+    }
+    // An id outside the catalogue shows the G90 listing.
+    bool g90Headline = false;
+    for (QLabel* label : page->findChildren<QLabel*>())
+        g90Headline |= label->isVisibleTo(page.get()) && label->text() == QStringLiteral("G90 firmware");
+    EXPECT_TRUE(g90Headline);
+}
+
+TEST_F(FirmwareLibraryPageTest, AVerifiedPackageShowsThirtyOfItsEntries)
+{
+    selectModel(QStringLiteral("X6100"));
+    const QString archive = dir.filePath(QStringLiteral("x6100udimg-251213001.zip"));
+    ASSERT_TRUE(
+        runPython(QStringLiteral("import sys, zipfile\n"
+                                 "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                                 "    for i in range(31):\n"
+                                 "        z.writestr('x6100/part%02d.bin' % i, bytes(1000 * i))\n"),
+                  {archive}));
+    auto page = openPage();
+    panels->answers.push_back(archive);
+    pushButton(page.get(), "inspectZIP")->click();
+    ASSERT_TRUE(waitFor([&] { return controller.state().firmwareArchiveInventory.has_value(); }));
+    QCoreApplication::processEvents();
+    const QStringList items = shownTexts(page.get(), "archiveItem");
+    ASSERT_EQ(items.size(), 30);
+    EXPECT_EQ(items.first(), QStringLiteral("x6100/part00.bin · 0 bytes"));
+    EXPECT_EQ(items.last(), QStringLiteral("x6100/part29.bin · 29000 bytes"));
+    EXPECT_EQ(shownTexts(page.get(), "archiveOverflow"),
+              QStringList{"Showing the first 30 of 31 ZIP entries."});
+    EXPECT_EQ(shownTexts(page.get(), "archiveSummary"),
+              QStringList{"ZIP directory: 31 item(s) · 465000 bytes listed after expansion"});
+    EXPECT_EQ(shownTexts(page.get(), "verificationComparison"),
+              QStringList{"Filename: matches · Published SHA-256 comparison: different"});
+    EXPECT_TRUE(pushButton(page.get(), "inspectZIP")->isEnabled());
+    EXPECT_EQ(pushButton(page.get(), "stopVerification"), nullptr);
+    screenshot(page.get(), QStringLiteral("firmware-library.png"));
+}
+
+TEST_F(FirmwareLibraryPageTest, StopAndLeaveDuringAHash)
+{
+    selectModel(QStringLiteral("X6100"));
+    const QString large = dir.filePath(QStringLiteral("large.zip"));
+    QFile(large).open(QIODevice::WriteOnly);
+    ASSERT_EQ(::truncate(QFile::encodeName(large).constData(), 4294967296LL), 0);
+    auto page = openPage();
+
+    panels->answers.push_back(large);
+    pushButton(page.get(), "inspectZIP")->click();
+    ASSERT_TRUE(waitFor([&] { return controller.state().verificationRunning(); }));
+    EXPECT_FALSE(pushButton(page.get(), "inspectZIP")->isEnabled());
+    ASSERT_TRUE(waitFor([&] { return controller.state().firmwareVerificationTotal > 0; }));
+    EXPECT_EQ(shown<QProgressBar>(page.get(), "verificationProgress")->width(), 120);
+    pushButton(page.get(), "stopVerification")->click();
+    EXPECT_EQ(status(page.get()), QStringLiteral("Stopping local file verification…"));
+    EXPECT_FALSE(pushButton(page.get(), "stopVerification")->isEnabled());
+    ASSERT_TRUE(waitFor([&] { return !controller.state().verificationRunning(); }));
+    EXPECT_EQ(status(page.get()), QStringLiteral("File verification stopped. No result was retained."));
+    EXPECT_TRUE(shownTexts(page.get(), "verificationFile").isEmpty());
+
+    panels->answers.push_back(large);
+    pushButton(page.get(), "inspectZIP")->click();
+    ASSERT_TRUE(waitFor([&] { return controller.state().verificationRunning(); }));
+    shell.page = AppPage::station;
+    page->disappeared();
+    page.reset();
+    shell.page = AppPage::firmware;
+    page = openPage();
+    EXPECT_EQ(status(page.get()), QStringLiteral("Verification stopped because this page was closed."));
+    EXPECT_EQ(shown<QProgressBar>(page.get(), "verificationProgress"), nullptr);
+    EXPECT_TRUE(pushButton(page.get(), "inspectZIP")->isEnabled());
+    QElapsedTimer started;
+    started.start();
+    waitFor([&] { return started.elapsed() > 1500; });
+    EXPECT_EQ(status(page.get()), QStringLiteral("Verification stopped because this page was closed."));
+    EXPECT_TRUE(shownTexts(page.get(), "verificationFile").isEmpty());
+}
+
+TEST_F(FirmwareLibraryPageTest, ImageLayoutLines)
+{
+    selectModel(QStringLiteral("X6100"));
+    const QString path = dir.filePath(QStringLiteral("card.img"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize((8192 + 131072 + 4096) * 512LL));
+        const auto put = [&](qint64 at, const QByteArray& bytes) {
+            file.seek(at);
+            file.write(bytes);
+        };
+        put(510, "\x55\xAA");
+        put(446, QByteArray("\x80\0\0\0\x0C\0\0\0\0\x20\0\0\0\0\x02\0", 16));
+        put(462, QByteArray("\0\0\0\0\x83\0\0\0\0\x20\x02\0\0\x10\0\0", 16));
+        put(8192LL * 512 + 510, "\x55\xAA");
+        put((8192LL + 131072) * 512 + 1080, "\x53\xEF");
+    }
+    auto page = openPage();
+    panels->answers.push_back(path);
+    pushButton(page.get(), "inspectImage")->click();
+    ASSERT_TRUE(waitFor([&] { return controller.state().firmwareImageLayout.has_value(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(
+        shownTexts(page.get(), "partition"),
+        QStringList(
+            {"Partition 1: 0x0C · sector 8192 · 131072 sectors (64.0 MiB) · active · FAT boot-sector marker",
+             "Partition 2: 0x83 · sector 139264 · 4096 sectors (2.0 MiB) · ext superblock marker"}));
+    EXPECT_EQ(shownTexts(page.get(), "imageStatus"),
+              QStringList{"MBR layout read from card.img. No content was changed."});
+    screenshot(page.get(), QStringLiteral("firmware-library-image.png"));
+}
+
+} // namespace
+} // namespace velmo

@@ -1,0 +1,70 @@
+#include "maintenance/ui/network_check_page.h"
+
+#include "common/qt_printers.h"
+#include "maintenance/maintenance_fixtures.h"
+#include "maintenance/network_check_controller.h"
+#include "maintenance/ui/page_screenshots.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace velmo
+{
+namespace
+{
+
+using namespace velmo::test;
+
+TEST(NetworkCheckPageTest, TypedAddressCheckedAgainstTheLoopbackSSHD)
+{
+    LoopbackSSHD sshd;
+    ASSERT_TRUE(sshd.running());
+    NetworkCheckController controller(sshd.port());
+    NetworkCheckPage page(controller);
+    page.resize(760, 420);
+    auto* field = page.findChild<QLineEdit*>("networkAddress");
+    auto* check = page.findChild<QPushButton*>("checkSSH");
+    auto* result = page.findChild<QLabel*>("networkResult");
+    EXPECT_EQ(
+        result->text(),
+        QStringLiteral(
+            "Enter the radio's IPv4 address and select Check SSH. No login or radio command is attempted."));
+
+    QTest::keyClicks(field, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(controller.state().networkAddress, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(result->text(),
+              QStringLiteral("Address changed. Select Check SSH to inspect the new endpoint."));
+    check->click();
+    EXPECT_EQ(check->text(), QStringLiteral("Checking…"));
+    EXPECT_FALSE(check->isEnabled());
+    ASSERT_TRUE(waitFor([&] { return check->isEnabled(); }));
+    EXPECT_EQ(check->text(), QStringLiteral("Check SSH"));
+    EXPECT_TRUE(result->text().startsWith(QStringLiteral("SSH service answered: SSH-2.0-")))
+        << result->text().toStdString();
+    EXPECT_TRUE(result->text().endsWith(QStringLiteral(
+        "\nThis confirms a network endpoint only. Radio model, firmware, and CAT safety are unverified.")));
+    EXPECT_TRUE(result->textInteractionFlags() & Qt::TextSelectableByMouse);
+    screenshot(&page, QStringLiteral("network-check.png"));
+}
+
+TEST(NetworkCheckPageTest, AnotherPageShowsTheStateAgain)
+{
+    NetworkCheckController controller(closedLoopbackPort());
+    controller.setAddress(QStringLiteral("10.0.0.9"));
+    auto page = std::make_unique<NetworkCheckPage>(controller);
+    page->disappeared();
+    page.reset();
+    controller.resetForModelChange();
+    NetworkCheckPage again(controller);
+    EXPECT_EQ(again.findChild<QLineEdit*>("networkAddress")->text(), QStringLiteral("10.0.0.9"));
+    EXPECT_EQ(
+        again.findChild<QLabel*>("networkResult")->text(),
+        QStringLiteral("Model changed. Check this address again if needed; an SSH banner does not identify a "
+                       "radio."));
+}
+
+} // namespace
+} // namespace velmo

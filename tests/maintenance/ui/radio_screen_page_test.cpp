@@ -1,0 +1,150 @@
+// The Radio Screen page over a live view from the fake radio: buttons, address edits, copy and save.
+#include "../radio_screen_fixture.h"
+#include "common/fake_file_panels.h"
+#include "maintenance/radio_screen_window.h"
+#include "maintenance/ui/radio_screen_page.h"
+#include "maintenance/ui/radio_screen_view.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+
+using namespace velmo;
+using namespace velmo::testing;
+
+namespace
+{
+
+class RadioScreenPageTest : public ::testing::Test
+{
+  protected:
+    RadioScreenPageTest()
+    {
+        RadioScreenSettings::setIPv4("127.0.0.1", defaults);
+        state.stream = std::make_unique<RadioScreenStream>(std::nullopt, fakePrograms());
+        page = std::make_unique<RadioScreenPage>(defaults, state);
+        page->resize(900, 900);
+    }
+
+    template <typename T> T* child(const char* name) { return page->findChild<T*>(name); }
+    QPushButton* startStop() { return child<QPushButton>("startStop"); }
+    QString status() { return child<QLabel>("streamStatus")->text(); }
+    QString saveStatus() { return child<QLabel>("saveStatus")->text(); }
+
+    void startAndWaitForFrame()
+    {
+        startStop()->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return state.stream->frame().has_value(); }, 15000)) << status().toStdString();
+    }
+
+    RadioScreenTestFolder folder;
+    UserDefaults defaults{folder.path("defaults.ini")};
+    std::shared_ptr<fakes::FakeFilePanels> panels = fakes::FakeFilePanels::install();
+    RadioScreenWindowState state;
+    std::unique_ptr<RadioScreenPage> page;
+};
+
+TEST_F(RadioScreenPageTest, WithoutAFrameCopyAndSaveAreDisabled)
+{
+    EXPECT_FALSE(child<QPushButton>("copyImage")->isEnabled());
+    EXPECT_FALSE(child<QPushButton>("savePNG")->isEnabled());
+    EXPECT_EQ(startStop()->text(), "Start live view");
+    EXPECT_EQ(status(), "Enter the X6100 address and start the live view.");
+    RadioScreenView* view = child<RadioScreenView>("radioScreenView");
+    EXPECT_TRUE(view->image().isNull());
+    EXPECT_EQ(view->accessibleName(), "No screen image captured");
+    EXPECT_EQ(view->heightForWidth(500), 300);
+    EXPECT_EQ(view->heightForWidth(1000), 480); // at most 800 wide
+    EXPECT_FALSE(child<QLabel>("frameDetail")->isVisibleTo(page.get()));
+
+    // Nothing happens without a frame.
+    page->copyImage();
+    page->saveRadioScreenPNG();
+    QTest::qWait(20);
+    EXPECT_TRUE(panels->requests.empty());
+    EXPECT_TRUE(state.saveStatus.isEmpty());
+}
+
+TEST_F(RadioScreenPageTest, FramesShowAndAnAddressEditStopsTheView)
+{
+    startAndWaitForFrame();
+    EXPECT_EQ(startStop()->text(), "Stop live view");
+    EXPECT_TRUE(child<QPushButton>("copyImage")->isEnabled());
+    EXPECT_TRUE(child<QPushButton>("savePNG")->isEnabled());
+    EXPECT_TRUE(child<QLabel>("frameDetail")->text().startsWith(QString::fromUtf8("800 × 480  ·  Captured ")));
+    EXPECT_EQ(child<RadioScreenView>("radioScreenView")->image().size(), QSize(800, 480));
+    EXPECT_EQ(child<RadioScreenView>("radioScreenView")->accessibleName(), "Current X6100 display screenshot");
+
+    page->copyImage();
+    EXPECT_EQ(saveStatus(), "Copied the current frame as PNG.");
+    const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(QImage::fromData(copied->data("image/png"), "PNG").size(), QSize(800, 480));
+
+    const pid_t ssh = state.stream->sshProcessID();
+    QTest::keyClick(child<QLineEdit>("radioScreenIPv4"), Qt::Key_2);
+    EXPECT_EQ(RadioScreenSettings::ipv4(defaults), "127.0.0.12");
+    EXPECT_EQ(startStop()->text(), "Start live view");
+    EXPECT_EQ(status(), "Live view stopped.");
+    EXPECT_FALSE(state.stream->frame().has_value());
+    EXPECT_TRUE(state.saveStatus.isEmpty());
+    EXPECT_FALSE(child<QPushButton>("savePNG")->isEnabled());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return processGone(ssh); }, 5000));
+}
+
+TEST_F(RadioScreenPageTest, SavesThePNGWhereTheOperatorChooses)
+{
+    startAndWaitForFrame();
+    page->disappeared(); // leaving the page stops the view and keeps the frame
+    EXPECT_FALSE(state.stream->isStreaming());
+    EXPECT_EQ(state.stream->status(), "Live view stopped. The last frame remains visible.");
+
+    panels->answers = {folder.path("saved.png"), std::nullopt, folder.path("fb0") + "/X6100-screen.png"};
+    page->saveRadioScreenPNG();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !saveStatus().isEmpty(); }, 2000));
+    EXPECT_EQ(saveStatus(), "Saved saved.png.");
+    ASSERT_EQ(panels->requests.size(), 1u);
+    EXPECT_TRUE(panels->requests[0].save);
+    EXPECT_EQ(panels->requests[0].request.suggestedName, "X6100-screen.png");
+    EXPECT_EQ(panels->requests[0].request.nameFilters, QStringList({"PNG image (*.png)"}));
+    const QImage saved(folder.path("saved.png"), "PNG");
+    EXPECT_EQ(saved.size(), QSize(800, 480));
+    EXPECT_EQ(QColor(saved.pixel(790, 10)), QColor(Qt::red));
+
+    // Cancelling leaves the sentence as it was.
+    page->saveRadioScreenPNG();
+    QTest::qWait(50);
+    EXPECT_EQ(saveStatus(), "Saved saved.png.");
+
+    // A folder that cannot hold the file (here a plain file stands where the folder should be).
+    page->saveRadioScreenPNG();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saveStatus() != "Saved saved.png."; }, 2000));
+    EXPECT_TRUE(saveStatus().startsWith("Could not save PNG: ")) << saveStatus().toStdString();
+    EXPECT_GT(saveStatus().size(), QString("Could not save PNG: ").size());
+    EXPECT_TRUE(state.stream->frame().has_value());
+}
+
+TEST_F(RadioScreenPageTest, AddressIsTrimmedForTheStartButStoredAsTyped)
+{
+    // Leading zeros reach ssh and nc as plain decimal, which they could otherwise read as octal.
+    RadioScreenSettings::setIPv4("  127.000.0.01 \n", defaults);
+    startAndWaitForFrame();
+    EXPECT_EQ(folder.sshArguments().at(11).toString(), "root@127.0.0.1");
+    EXPECT_TRUE(folder.sshStdin().endsWith("\"))\n"));
+    EXPECT_TRUE(folder.sshStdin().contains("\nmain_tcp(\"127.0.0.1\", bytes.fromhex(\""));
+    EXPECT_EQ(RadioScreenSettings::ipv4(defaults), "  127.000.0.01 \n");
+
+    const QByteArray screenshots = qgetenv("VELMO_SCREENSHOT_DIR");
+    if (!screenshots.isEmpty()) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return status().startsWith("Direct live video"); }, 5000));
+        QCoreApplication::processEvents();
+        page->grab().save(QDir(QString::fromLocal8Bit(screenshots)).filePath("radio-screen-page.png"));
+    }
+    startStop()->click();
+    EXPECT_EQ(startStop()->text(), "Start live view");
+}
+
+} // namespace
