@@ -236,15 +236,13 @@ TEST_F(LogbookController, StalePreviewIsDropped)
               std::get<QByteArray>(ADIFLogbookExporter::exportContacts({contact()}, ADIFExportFormat::adi)));
     panels->answers.push_back(dir.filePath(QStringLiteral("one.adi")));
     controller.previewADIFImport(ADIFExportFormat::adi);
-    ASSERT_TRUE(waitFor([&] { return state.logbookStatus.startsWith(u"Checking"); }));
-    // A backup preview whose panel is cancelled makes the ADIF read stale.
+    // A backup preview requested before the ADIF file has been read makes that read stale; its panel is
+    // cancelled.
     controller.previewLogbookBackup();
-    QThread::msleep(200);
-    ASSERT_TRUE(waitFor([&] { return panels->requests.size() == 2; }));
-    for (int i = 0; i < 20; ++i) {
+    ASSERT_TRUE(waitFor([&] { return panels->requests.size() == 2 && state.logbookStatus.startsWith(u"Checking"); }));
+    QDeadlineTimer settle(500);
+    while (!settle.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
     EXPECT_TRUE(state.pendingADIFContacts.isEmpty());
     EXPECT_EQ(state.logbookStatus, "Checking one.adi locally\u2026");
 }

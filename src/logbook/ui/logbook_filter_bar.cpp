@@ -56,6 +56,7 @@ LogbookFilterBar::LogbookFilterBar(LogbookWindowController& controller, QWidget*
     radioFilter_ = new QComboBox(this);
     radioFilter_->setObjectName("radioFilter");
     radioFilter_->setAccessibleName(QStringLiteral("Radio note filter"));
+    radioFilter_->addItem(QStringLiteral("All radios"));
     connect(radioFilter_, &QComboBox::activated, this, [this](int index) {
         controller_.setRadioFilter(index == 0 ? std::nullopt : std::optional(radioChoices_.value(index - 1)));
     });

@@ -100,6 +100,7 @@ TEST_F(LogbookPageTest, EmptyLogbookAndTheAddForm)
     EXPECT_EQ(child<QLabel>("contactCount")->text(), "Contacts · 0");
     EXPECT_EQ(child<QLabel>("radioNote")->text(), "Radio note: G90 (selected model)");
     EXPECT_FALSE(child<QWidget>("clearDraft")->isVisible());
+    EXPECT_EQ(child<QComboBox>("radioFilter")->currentText(), "All radios");
     child<QLineEdit>("qsoCallsign")->setFocus();
     QTest::keyClicks(child<QLineEdit>("qsoCallsign"), QStringLiteral("dl1abc"));
     EXPECT_TRUE(child<QWidget>("clearDraft")->isVisible());
