@@ -83,7 +83,12 @@ int main(int argc, char** argv)
     const QString query = QStringLiteral("K3AB portable");
     for (int round = 0; round < 3; ++round)
         for (int length = 1; length <= query.size(); ++length)
+        {
             typing.ms.push_back(timed([&] { controller.setSearchText(query.left(length)); }));
+            if (qEnvironmentVariableIsSet("LOGBOOK_BENCH_STEPS"))
+                std::printf("  \"%s\" %.2f ms, %lld matching\n", qPrintable(query.left(length)), typing.ms.back(),
+                            static_cast<long long>(controller.view().matchingCount));
+        }
     typing.report("search as you type");
     controller.clearFilters();
 

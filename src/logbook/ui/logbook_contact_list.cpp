@@ -146,9 +146,11 @@ LogbookContactList::LogbookContactList(LogbookWindowController& controller, QWid
     top_ = new LogbookPageControls(controller_, this);
     top_->setObjectName("pageControlsTop");
     column->addWidget(top_);
-    rowsLayout_ = new QVBoxLayout;
+    rowsHolder_ = new QWidget(this);
+    rowsLayout_ = new QVBoxLayout(rowsHolder_);
+    rowsLayout_->setContentsMargins(0, 0, 0, 0);
     rowsLayout_->setSpacing(8);
-    column->addLayout(rowsLayout_);
+    column->addWidget(rowsHolder_);
     bottom_ = new LogbookPageControls(controller_, this);
     bottom_->setObjectName("pageControlsBottom");
     column->addWidget(bottom_);
@@ -177,16 +179,22 @@ void LogbookContactList::refresh(const LogbookPage<LocalQSO>& page)
         editForm_->hide();
         editForm_->setParent(this);
     }
+    // An empty list hides the rows as a whole and leaves each row as it was: showing a hundred rows one by
+    // one when the search matches again costs far more than refilling them.
+    rowsHolder_->setVisible(!page.items.isEmpty());
+    if (page.items.isEmpty())
+        return;
     while (rows_.size() < page.items.size()) {
-        auto* row = new LogbookContactRow(controller_, this);
+        auto* row = new LogbookContactRow(controller_, rowsHolder_);
         rows_.append(row);
         rowsLayout_->addWidget(row);
     }
     for (qsizetype i = 0; i < rows_.size(); ++i) {
         if (i < page.items.size()) {
             rows_[i]->setContact(page.items[i], editForm_);
-            rows_[i]->show();
-        } else {
+            if (rows_[i]->isHidden())
+                rows_[i]->show();
+        } else if (!rows_[i]->isHidden()) {
             rows_[i]->hide();
         }
     }

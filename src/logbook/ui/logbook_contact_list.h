@@ -46,6 +46,7 @@ class LogbookContactList : public QWidget
     QLabel* empty_;
     LogbookPageControls* top_;
     LogbookPageControls* bottom_;
+    QWidget* rowsHolder_;
     QVBoxLayout* rowsLayout_;
     QList<LogbookContactRow*> rows_;
     LogbookEditForm* editForm_;
