@@ -11,5 +11,8 @@ pulse_dir=$(mktemp -d "${TMPDIR:-/tmp}/velmo-pulse.XXXXXX")
 trap 'bash "$root/scripts/pulse-peer.sh" stop "$pulse_dir"; rm -rf "$pulse_dir"' EXIT
 bash "$root/scripts/pulse-peer.sh" start "$pulse_dir" >/dev/null
 export XDG_RUNTIME_DIR="$pulse_dir"
+# The radio-side script runs under the system's python3, as on the radio; a version manager's shim in front
+# of it costs seconds per start on a loaded machine.
+export PATH="/usr/bin:$PATH"
 cd "${VELMO_BUILD_DIR:-build}"
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)" --timeout 900
