@@ -2,6 +2,7 @@
 
 #include "ft8/audio/pcm16_audio_clip.h"
 #include "ft8/scan/residual_wav_file.h"
+#include "live/live_digital_cycle_buffer.h"
 
 #include <algorithm>
 #include <chrono>
@@ -38,15 +39,15 @@ double wallNow()
     return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
-// Samples in one slot: rate x period, halves away from zero.
+// Samples in one slot, and in the audio the cycle buffer keeps before and after it.
 std::size_t slotSamples(const LiveDigitalCapturedCycle& cycle)
 {
-    return static_cast<std::size_t>(std::llround(cycle.sampleRate * periodSeconds(cycle.mode)));
+    return static_cast<std::size_t>(LiveDigitalCycleBuffer::slotFrames(cycle.mode, cycle.sampleRate));
 }
 
-std::size_t neighbourSamples(const LiveDigitalCapturedCycle& cycle)
+std::size_t samplesIn(double seconds, const LiveDigitalCapturedCycle& cycle)
 {
-    return static_cast<std::size_t>(std::llround(cycle.sampleRate * neighbourSeconds));
+    return static_cast<std::size_t>(std::llround(cycle.sampleRate * seconds));
 }
 
 // To the microsecond, so that 15 - 12.64 - 2 is the 0.36 everyone means.
@@ -65,31 +66,35 @@ ResidualWAVFile writeTemporaryWAV(const char* prefix, std::uint32_t sampleRate, 
     return std::move(*file);
 }
 
-// One scan of a slot's length of audio shifted across a boundary.
+// One scan of a slot's length of audio shifted across a boundary by the audio kept on that side.
 struct EdgeScan {
     const char* filePrefix;
+    bool beforeSlot;        // the preceding audio and the slot's start, else the slot's end and the following
+    double shiftSeconds;    // audio kept on that side of the boundary
     StartRange range;       // candidate starts given to the engine, in seconds of the edge audio
     bool acceptsLowerBound; // a start exactly on the lower bound counts
-    double slotTimeShift;   // slot time of the edge audio's first sample
+
+    double slotTimeShift() const { return beforeSlot ? -shiftSeconds : shiftSeconds; }
 };
 
 // Slot time -2 s to P - 2 s: transmissions that began up to 2 s before the opening boundary.
 EdgeScan leadScan(DigitalSlotMode mode)
 {
     const char* prefix = mode == DigitalSlotMode::ft8 ? ft8LeadFilePrefix : ft4EdgeFilePrefix;
-    return {prefix, {0.0, neighbourSeconds}, true, -neighbourSeconds};
+    const double preceding = LiveDigitalCycleBuffer::precedingSeconds(mode);
+    return {prefix, true, preceding, {0.0, preceding}, true};
 }
 
 // Slot time 2 s to P + 2 s: transmissions that started late enough to run past the closing boundary, by up
 // to 2 s. FT8 takes neither bound of the range, FT4 its lower one.
 EdgeScan tailScan(DigitalSlotMode mode)
 {
+    const double following = LiveDigitalCycleBuffer::followingSeconds(mode);
     const double latestFullStart = periodSeconds(mode) - transmissionSeconds(mode);
-    const StartRange range{roundedToMicroseconds(latestFullStart - neighbourSeconds),
+    const StartRange range{roundedToMicroseconds(latestFullStart - following),
                            roundedToMicroseconds(latestFullStart)};
-    if (mode == DigitalSlotMode::ft8)
-        return {ft8TailFilePrefix, range, false, neighbourSeconds};
-    return {ft4EdgeFilePrefix, range, true, neighbourSeconds};
+    const bool ft8 = mode == DigitalSlotMode::ft8;
+    return {ft8 ? ft8TailFilePrefix : ft4EdgeFilePrefix, false, following, range, !ft8};
 }
 
 bool accepts(const EdgeScan& scan, double startSeconds)
@@ -101,11 +106,11 @@ bool accepts(const EdgeScan& scan, double startSeconds)
 
 PCM16Bytes edgeAudio(const LiveDigitalCapturedCycle& cycle, const EdgeScan& scan)
 {
-    const std::size_t keptBytes = 2 * (slotSamples(cycle) - neighbourSamples(cycle));
+    const std::size_t keptBytes = 2 * (slotSamples(cycle) - samplesIn(scan.shiftSeconds, cycle));
     const PCM16Bytes& slot = cycle.pcm16Samples;
     PCM16Bytes audio;
     audio.reserve(slot.size());
-    if (scan.slotTimeShift < 0) {
+    if (scan.beforeSlot) {
         audio.insert(audio.end(), cycle.precedingPCM16Samples->begin(), cycle.precedingPCM16Samples->end());
         audio.insert(audio.end(), slot.begin(), slot.begin() + static_cast<std::ptrdiff_t>(keptBytes));
     } else {
@@ -141,7 +146,7 @@ void appendShiftedMessages(const LiveDigitalCapturedCycle& cycle, const EdgeScan
     for (const LiveScanMessage& message : found) {
         if (!accepts(scan, message.startSeconds))
             continue;
-        const double estimatedAt = cycle.startedAt + message.startSeconds + scan.slotTimeShift;
+        const double estimatedAt = cycle.startedAt + message.startSeconds + scan.slotTimeShift();
         if (isDuplicate(messages, message.text, message.baseFrequencyHz, estimatedAt, cycle.mode))
             continue;
         const QString adjacent = QString::fromLatin1(adjacentSlotLabel);
@@ -213,10 +218,13 @@ bool isValidCycle(const LiveDigitalCapturedCycle& cycle)
 {
     if (cycle.sampleRate < 8'000 || cycle.sampleRate > 192'000)
         return false;
-    const std::size_t neighbourBytes = 2 * neighbourSamples(cycle);
+    const std::size_t precedingBytes =
+        2 * samplesIn(LiveDigitalCycleBuffer::precedingSeconds(cycle.mode), cycle);
+    const std::size_t followingBytes =
+        2 * samplesIn(LiveDigitalCycleBuffer::followingSeconds(cycle.mode), cycle);
     return cycle.pcm16Samples.size() == 2 * slotSamples(cycle) &&
-           (!cycle.precedingPCM16Samples || cycle.precedingPCM16Samples->size() == neighbourBytes) &&
-           (!cycle.followingPCM16Samples || cycle.followingPCM16Samples->size() == neighbourBytes);
+           (!cycle.precedingPCM16Samples || cycle.precedingPCM16Samples->size() == precedingBytes) &&
+           (!cycle.followingPCM16Samples || cycle.followingPCM16Samples->size() == followingBytes);
 }
 
 LiveDigitalDecodedCycle decode(const LiveDigitalCapturedCycle& cycle, const LiveDigitalDecodedCycle* previous,

@@ -57,9 +57,6 @@ class DecodeFailure : public std::runtime_error
     DecodeError error_;
 };
 
-// Audio kept on each side of a slot boundary, in seconds (the cycle buffer's preceding and following audio).
-inline constexpr double neighbourSeconds = 2.0;
-
 // Temporary file name prefixes; each file is the prefix, a random UUID and ".wav".
 inline constexpr const char* slotFilePrefix = "velmo-receive-";
 inline constexpr const char* ft8LeadFilePrefix = "velmo-receive-lead-";

@@ -21,12 +21,14 @@ double LiveClock::wallClockSeconds() const
 
 void QueuedPoster::post(std::function<void()> work)
 {
-    QMetaObject::invokeMethod(context_, std::move(work), Qt::QueuedConnection);
+    if (QObject* context = context_.data())
+        QMetaObject::invokeMethod(context, std::move(work), Qt::QueuedConnection);
 }
 
 void QueuedPoster::postAfter(double seconds, std::function<void()> work)
 {
-    QTimer::singleShot(static_cast<int>(seconds * 1000.0), context_, std::move(work));
+    if (QObject* context = context_.data())
+        QTimer::singleShot(static_cast<int>(seconds * 1000.0), context, std::move(work));
 }
 
 } // namespace velmo

@@ -36,7 +36,7 @@ class QueuedPoster : public MainThreadPoster
     void postAfter(double seconds, std::function<void()> work) override;
 
   private:
-    QObject* context_;
+    QPointer<QObject> context_; // work posted after the context is gone is dropped
 };
 
 enum class MicrophoneAuthorization { authorized, denied, restricted, notDetermined, unexpected };

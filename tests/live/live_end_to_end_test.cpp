@@ -103,7 +103,8 @@ TEST_P(LiveEndToEnd, SlotAudioIsCutDecodedAndPublished)
     const double boundary = std::ceil(now / period) * period;
     ToneWriter writer(source.fifoPath(), rate, std::move(samples), c.speed, boundary);
 
-    const int waitMs = static_cast<int>((boundary - now + 0.5 + spec.durationSeconds / c.speed) * 1000) + 15'000;
+    // Generous for the decodes: a sanitizer build takes many times longer.
+    const int waitMs = static_cast<int>((boundary - now + 0.5 + spec.durationSeconds / c.speed) * 1000) + 90000;
     ASSERT_TRUE(QTest::qWaitFor([&] { return records.size() >= 2 && !live.state().liveDecodeInProgress; }, waitMs))
         << live.state().liveDecodeStatus.toStdString() << " / " << monitor.liveCycleStatus().toStdString();
 

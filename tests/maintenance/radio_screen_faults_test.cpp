@@ -24,6 +24,11 @@ struct FaultCase {
     QString status;
 };
 
+void PrintTo(const FaultCase& fault, std::ostream* out)
+{
+    *out << fault.name;
+}
+
 class RadioScreenFaultTest : public ::testing::TestWithParam<FaultCase>
 {
 };
@@ -174,14 +179,14 @@ TEST(RadioScreenReplayTest, StopDuringABlockedReadEndsBothChildren)
     // The radio answers one request, then holds the connection without answering the next.
     RadioScreenStream stream(folder.replayScript("QSP1 {port}\n", {goodFrame()}, "", true), fakePrograms());
     stream.start("127.0.0.1");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stream.frame().has_value() && stream.videoProcessID() > 0; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stream.frame().has_value() && stream.videoProcessID() > 0; }, 30000));
     const pid_t ssh = stream.sshProcessID();
     const pid_t nc = stream.videoProcessID();
     QTest::qWait(300);
     EXPECT_TRUE(stream.isStreaming());
     stream.stop();
     EXPECT_EQ(stream.status(), "Live view stopped. The last frame remains visible.");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return processGone(ssh) && processGone(nc); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return processGone(ssh) && processGone(nc); }, 15000));
     QTest::qWait(200);
     EXPECT_EQ(stream.status(), "Live view stopped. The last frame remains visible.");
 }

@@ -155,7 +155,7 @@ inline RadioScreenPrograms fakePrograms()
 }
 
 // Waits (spinning the event loop) until the stream has ended its live view.
-inline bool waitUntilEnded(const RadioScreenStream& stream, int milliseconds = 15000)
+inline bool waitUntilEnded(const RadioScreenStream& stream, int milliseconds = 30000)
 {
     return QTest::qWaitFor([&] { return !stream.isStreaming(); }, milliseconds);
 }

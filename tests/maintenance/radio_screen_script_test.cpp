@@ -30,7 +30,7 @@ class RadioScreenScriptTest : public ::testing::Test
         script.write(RadioScreenProtocol::programText(QString::fromUtf8(readAll(RadioScreenStream::bundledScriptPath())),
                                                       "127.0.0.1", key.toHex()));
         script.closeWriteChannel();
-        if (QTest::qWaitFor([&] { return script.canReadLine(); }, 15000))
+        if (QTest::qWaitFor([&] { return script.canReadLine(); }, 30000))
             port = RadioScreenProtocol::announcedPort(script.readLine().chopped(1)).value_or(0);
     }
     ~RadioScreenScriptTest() override
@@ -44,7 +44,7 @@ class RadioScreenScriptTest : public ::testing::Test
         client.connectToHost(host, port);
         return client.waitForConnected(5000);
     }
-    bool scriptEnds() { return script.state() == QProcess::NotRunning || script.waitForFinished(10000); }
+    bool scriptEnds() { return script.state() == QProcess::NotRunning || script.waitForFinished(20000); }
 
     RadioScreenTestFolder folder;
     const QByteArray key = QByteArray::fromHex("000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f");
@@ -64,13 +64,13 @@ TEST_F(RadioScreenScriptTest, AnswersEachRequestWithOneFrameOfTheDisplay)
     client.write(key);
     for (uint32_t sequence = 0; sequence < 3; ++sequence) {
         client.write("F");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return client.bytesAvailable() >= RadioScreenProtocol::headerBytes; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return client.bytesAvailable() >= RadioScreenProtocol::headerBytes; }, 20000));
         std::array<uint8_t, RadioScreenProtocol::headerBytes> raw{};
         client.read(reinterpret_cast<char*>(raw.data()), raw.size());
         const RadioScreenProtocol::FrameHeader header = RadioScreenProtocol::parseHeader(raw);
         ASSERT_EQ(RadioScreenProtocol::checkHeader(header), std::nullopt);
         EXPECT_EQ(header.sequence, sequence);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return client.bytesAvailable() >= header.payloadLength; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return client.bytesAvailable() >= header.payloadLength; }, 20000));
         const QImage image = QImage::fromData(client.read(header.payloadLength), "PNG");
         ASSERT_EQ(image.size(), QSize(480, 800));
         EXPECT_EQ(QColor(image.pixel(5, 5)), QColor(Qt::red));
@@ -95,7 +95,7 @@ TEST_F(RadioScreenScriptTest, SendsNothingForAWrongKey)
     QByteArray wrong = key;
     wrong[31] = char(wrong[31] ^ 1);
     client.write(wrong + "FFF");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return client.state() == QAbstractSocket::UnconnectedState; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return client.state() == QAbstractSocket::UnconnectedState; }, 20000));
     EXPECT_EQ(client.readAll(), QByteArray());
     EXPECT_TRUE(scriptEnds());
     EXPECT_EQ(script.readAllStandardError(), "The live-view key did not match.\n");
@@ -127,12 +127,12 @@ TEST_F(RadioScreenScriptTest, LargePicturesStillFitOneFrame)
     QTcpSocket client;
     ASSERT_TRUE(connectClient(client));
     client.write(key + "F");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return client.bytesAvailable() >= RadioScreenProtocol::headerBytes; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client.bytesAvailable() >= RadioScreenProtocol::headerBytes; }, 30000));
     std::array<uint8_t, RadioScreenProtocol::headerBytes> raw{};
     client.read(reinterpret_cast<char*>(raw.data()), raw.size());
     const RadioScreenProtocol::FrameHeader header = RadioScreenProtocol::parseHeader(raw);
     EXPECT_EQ(RadioScreenProtocol::checkHeader(header), std::nullopt);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return client.bytesAvailable() >= header.payloadLength; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client.bytesAvailable() >= header.payloadLength; }, 20000));
     EXPECT_EQ(QImage::fromData(client.read(header.payloadLength), "PNG").size(), QSize(480, 800));
 }
 

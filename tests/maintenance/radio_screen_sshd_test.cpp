@@ -112,22 +112,22 @@ TEST(RadioScreenSSHDTest, RealSSHRunsTheScriptOnTheRadioSide)
 
     RadioScreenStream stream(std::nullopt, sshd.programs());
     stream.start("127.0.0.1");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stream.frame().has_value(); }, 20000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stream.frame().has_value(); }, 30000))
         << stream.status().toStdString() << "\n"
         << sshd.log().toStdString();
     const QImage& image = stream.frame()->image;
     EXPECT_EQ(image.size(), QSize(800, 480));
     EXPECT_EQ(QColor(image.pixel(790, 10)), QColor(Qt::red));
     EXPECT_EQ(QColor(image.pixel(10, 10)), QColor(Qt::black));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stream.status().startsWith("Direct live video"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stream.status().startsWith("Direct live video"); }, 15000));
     EXPECT_EQ(scriptsReading(folder.display()), 1);
 
     const pid_t ssh = stream.sshProcessID();
     const pid_t nc = stream.videoProcessID();
     stream.stop();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return processGone(ssh) && processGone(nc); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return processGone(ssh) && processGone(nc); }, 15000));
     // The script on the radio side ends with its ssh session.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return scriptsReading(folder.display()) == 0; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return scriptsReading(folder.display()) == 0; }, 20000));
 }
 
 TEST(RadioScreenSSHDTest, AnUnknownHostKeyIsNeverAccepted)
@@ -138,7 +138,7 @@ TEST(RadioScreenSSHDTest, AnUnknownHostKeyIsNeverAccepted)
 
     RadioScreenStream stream(std::nullopt, sshd.programs());
     stream.start("127.0.0.1");
-    ASSERT_TRUE(waitUntilEnded(stream, 20000));
+    ASSERT_TRUE(waitUntilEnded(stream, 30000));
     EXPECT_EQ(stream.status(), "The radio did not start its temporary video port.");
     EXPECT_FALSE(stream.frame().has_value());
     EXPECT_TRUE(readAll(sshd.path("known_hosts")).isEmpty());

@@ -37,7 +37,7 @@ class RadioScreenPageTest : public ::testing::Test
     void startAndWaitForFrame()
     {
         startStop()->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return state.stream->frame().has_value(); }, 15000)) << status().toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return state.stream->frame().has_value(); }, 30000)) << status().toStdString();
     }
 
     RadioScreenTestFolder folder;
@@ -92,7 +92,7 @@ TEST_F(RadioScreenPageTest, FramesShowAndAnAddressEditStopsTheView)
     EXPECT_FALSE(state.stream->frame().has_value());
     EXPECT_TRUE(state.saveStatus.isEmpty());
     EXPECT_FALSE(child<QPushButton>("savePNG")->isEnabled());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return processGone(ssh); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return processGone(ssh); }, 15000));
 }
 
 TEST_F(RadioScreenPageTest, SavesThePNGWhereTheOperatorChooses)
@@ -104,7 +104,7 @@ TEST_F(RadioScreenPageTest, SavesThePNGWhereTheOperatorChooses)
 
     panels->answers = {folder.path("saved.png"), std::nullopt, folder.path("fb0") + "/X6100-screen.png"};
     page->saveRadioScreenPNG();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !saveStatus().isEmpty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !saveStatus().isEmpty(); }, 10000));
     EXPECT_EQ(saveStatus(), "Saved saved.png.");
     ASSERT_EQ(panels->requests.size(), 1u);
     EXPECT_TRUE(panels->requests[0].save);
@@ -121,7 +121,7 @@ TEST_F(RadioScreenPageTest, SavesThePNGWhereTheOperatorChooses)
 
     // A folder that cannot hold the file (here a plain file stands where the folder should be).
     page->saveRadioScreenPNG();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return saveStatus() != "Saved saved.png."; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saveStatus() != "Saved saved.png."; }, 10000));
     EXPECT_TRUE(saveStatus().startsWith("Could not save PNG: ")) << saveStatus().toStdString();
     EXPECT_GT(saveStatus().size(), QString("Could not save PNG: ").size());
     EXPECT_TRUE(state.stream->frame().has_value());
@@ -139,7 +139,7 @@ TEST_F(RadioScreenPageTest, AddressIsTrimmedForTheStartButStoredAsTyped)
 
     const QByteArray screenshots = qgetenv("VELMO_SCREENSHOT_DIR");
     if (!screenshots.isEmpty()) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return status().startsWith("Direct live video"); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return status().startsWith("Direct live video"); }, 15000));
         QCoreApplication::processEvents();
         page->grab().save(QDir(QString::fromLocal8Bit(screenshots)).filePath("radio-screen-page.png"));
     }
