@@ -3,7 +3,9 @@
 #include "cat/serial_port_catalog.h"
 #include "cat/window/cat_window_controller.h"
 #include "logbook/logbook_window_controller.h"
+#include "live/audio_card_controller.h"
 #include "live/live_receive_controller.h"
+#include "live/mac_clock_check.h"
 #include "live/receive_audio_monitor.h"
 #include "dxcluster/dx_cluster_connection.h"
 #include "dxcluster/dx_cluster_page_state.h"
@@ -63,6 +65,11 @@ class WindowModel : public QObject
     LiveReceiveController live;
     // The window's one capture object, created by installObjects(); opens nothing until started.
     std::unique_ptr<ReceiveAudioMonitor> receiveAudioMonitor;
+    // The timing card's slot clock and its one-time clock check.
+    MacClockCheck clockCheck;
+    // The input choice both input pickers write, the input list refresh, the clip save and the FT8 / FT4
+    // page's appear, tick and leave handlers.
+    AudioCardController audioCard{live, clockCheck, [this] { return selectedRadioModel(); }};
     // DX Cluster page fields; its session lives in dxConnection, created by installObjects() and kept
     // across page changes.
     DXClusterPageState dxCluster;

@@ -10,6 +10,7 @@
 #include "maintenance/ui/firmware_library_page.h"
 #include "maintenance/ui/network_check_page.h"
 #include "maintenance/ui/radio_screen_page.h"
+#include "live/ui/live_receive_cards.h"
 #include "recording/ui/digital_page.h"
 #include "station/ui/station_page.h"
 #include "support/ui/page_frame.h"
@@ -35,6 +36,24 @@ class PlannedPage : public Page
         layout->addWidget(plannedPage(page));
     }
 };
+
+// The FT8 / FT4 page with the live receive cards. The logbook actions of the message rows join once the
+// Logbook subsystem is part of the window; the reply planner's once the operating panels are.
+Page* makeDigitalPage(PageContext& context, QWidget* parent)
+{
+    WindowModel& model = context.model;
+    auto* live = new LiveReceiveCards(model.live, model.clockCheck, model.audioCard,
+                                      model.recording.state.selectedReceiveAudioHz, CycleMessageActions{});
+    DigitalPageCards cards;
+    cards.livePanel = live->livePanel();
+    cards.livePanelAbove = [live] { return live->livePanelAbove(); };
+    cards.beforeWAVInspection = {live->timingCard(), live->audioCard()};
+    cards.refresh = [live] { live->refresh(); };
+    cards.leave = [live] { live->pageLeft(); };
+    auto* page = new DigitalPage(model.recording, std::move(cards), parent);
+    live->setParent(page);
+    return page;
+}
 
 } // namespace
 
@@ -69,7 +88,7 @@ Page* makePage(AppPage page, PageContext& context, QWidget* parent)
     case AppPage::help:
         return new HelpPage(context.model.defaults(), parent);
     case AppPage::digital:
-        return new DigitalPage(context.model.recording, parent);
+        return makeDigitalPage(context, parent);
     case AppPage::logbook:
         return new LogbookPageView(context.model.logbook, parent);
     case AppPage::dx: {

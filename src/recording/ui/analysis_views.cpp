@@ -1,5 +1,6 @@
 #include "recording/ui/analysis_views.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -191,6 +192,11 @@ void WAVFrequencyMapView::setSnapshots(std::vector<std::optional<WAVSpectrumSnap
 {
     snapshots_ = std::move(snapshots);
     update();
+}
+
+void WAVWaterfallView::mouseReleaseEvent(QMouseEvent* event)
+{
+    emit released(event->position().x(), width());
 }
 
 void WAVFrequencyMapView::paintEvent(QPaintEvent*)

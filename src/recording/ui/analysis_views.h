@@ -54,9 +54,15 @@ class WAVWaterfallView : public QWidget
     // Repaints only when something shown changed; the page passes its state on every redraw.
     void setContent(std::optional<WAVWaterfall> waterfall, double selectedFrequencyHz,
                     std::vector<WaterfallDecodeMarker> markers);
+    const std::optional<WAVWaterfall>& waterfall() const { return waterfall_; }
+
+  signals:
+    // A click or drag ended at x (view coordinates, possibly outside) on a view of the given width.
+    void released(double x, double width);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
   private:
     // The band levels drawn once per waterfall and size; markers and cursor are drawn over them.

@@ -11,10 +11,11 @@
 namespace velmo
 {
 
-DigitalPage::DigitalPage(DigitalRecordingWorkbench& workbench, QWidget* parent)
-    : Page(parent), workbench_(workbench), ft8_(workbench), ft4_(workbench)
+DigitalPage::DigitalPage(DigitalRecordingWorkbench& workbench, DigitalPageCards cards, QWidget* parent)
+    : Page(parent), workbench_(workbench), cards_(std::move(cards)), ft8_(workbench), ft4_(workbench)
 {
     auto* layout = new QVBoxLayout(this);
+    layout_ = layout;
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(18);
     layout->addWidget(
@@ -24,6 +25,10 @@ DigitalPage::DigitalPage(DigitalRecordingWorkbench& workbench, QWidget* parent)
     waterfall_ = new CycleWaterfallCard(workbench_);
     waterfallCard_ = card(waterfall_);
     layout->addWidget(waterfallCard_);
+    if (cards_.livePanel)
+        layout->addWidget(cards_.livePanel);
+    for (QWidget* card : cards_.beforeWAVInspection)
+        layout->addWidget(card);
     analysis_ = new WAVAnalysisPanel(workbench_);
     layout->addWidget(card(analysis_));
     QVBoxLayout* body = analysis_->body();
@@ -47,8 +52,23 @@ DigitalPage::DigitalPage(DigitalRecordingWorkbench& workbench, QWidget* parent)
     refresh();
 }
 
+void DigitalPage::placeLivePanel()
+{
+    if (!cards_.livePanel)
+        return;
+    const bool above = cards_.livePanelAbove && cards_.livePanelAbove();
+    if ((layout_->indexOf(cards_.livePanel) < layout_->indexOf(waterfallCard_)) == above)
+        return;
+    layout_->removeWidget(cards_.livePanel);
+    const int workspace = layout_->indexOf(waterfallCard_);
+    layout_->insertWidget(above ? workspace : workspace + 1, cards_.livePanel);
+}
+
 void DigitalPage::refresh()
 {
+    placeLivePanel();
+    if (cards_.refresh)
+        cards_.refresh();
     waterfallCard_->setVisible(workbench_.state.wavURL.has_value());
     waterfall_->refresh();
     analysis_->refresh();
@@ -61,6 +81,8 @@ void DigitalPage::refresh()
 void DigitalPage::disappeared()
 {
     workbench_.leavePage();
+    if (cards_.leave)
+        cards_.leave();
 }
 
 } // namespace velmo

@@ -4,6 +4,10 @@
 #include "recording/ui/mode_cards.h"
 #include "support/ui/page.h"
 
+#include <QVBoxLayout>
+#include <functional>
+#include <vector>
+
 namespace velmo
 {
 
@@ -11,18 +15,35 @@ class CycleWaterfallCard;
 class DigitalRecordingWorkbench;
 class WAVAnalysisPanel;
 
+// Cards of other subsystems that the page frame places: the live receive panel beside the decoded-cycle
+// workspace, then the cards that come before the local WAV inspection (operating panels, the timing card,
+// the audio card), in order.
+struct DigitalPageCards {
+    QWidget* livePanel = nullptr;
+    // True: the live panel goes above the workspace (while cycles are captured), else below it.
+    std::function<bool()> livePanelAbove;
+    std::vector<QWidget*> beforeWAVInspection;
+    // The page's redraw and leave handlers of those cards.
+    std::function<void()> refresh;
+    std::function<void()> leave;
+};
+
 // The "FT8 / FT4" page: the header notice, the cycle waterfall and the local WAV workbench with the cards
 // of each mode. It renders from the workbench's state; leaving it runs the workbench's leave handler.
 class DigitalPage : public Page
 {
     Q_OBJECT
   public:
-    explicit DigitalPage(DigitalRecordingWorkbench& workbench, QWidget* parent = nullptr);
+    DigitalPage(DigitalRecordingWorkbench& workbench, DigitalPageCards cards = {}, QWidget* parent = nullptr);
     void refresh() override;
     void disappeared() override;
 
   private:
+    void placeLivePanel();
+
     DigitalRecordingWorkbench& workbench_;
+    DigitalPageCards cards_;
+    QVBoxLayout* layout_;
     CycleWaterfallCard* waterfall_;
     QWidget* waterfallCard_;
     WAVAnalysisPanel* analysis_;

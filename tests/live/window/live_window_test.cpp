@@ -60,5 +60,36 @@ TEST_F(LiveWindow, InputChoiceIsPerModelAndOutlivesTheWindow)
               "Live receive stopped. Earlier decoded cycles remain visible in this window.");
 }
 
+TEST_F(LiveWindow, LeavingTheDigitalPageEndsCaptureTheClipAndTheClockCheck)
+{
+    WindowModel window(defaults);
+    window.installObjects();
+    window.audioCard.pageAppeared();
+    ASSERT_FALSE(window.live.state().audioInputs.empty());
+    window.audioCard.chooseInput(window.live.state().audioInputs.front().uid);
+    EXPECT_EQ(defaults.string(AudioInputSelectionStore::key(window.selectedRadioModel())), QString("virtmic"));
+    window.live.startLiveReceive();
+    ASSERT_TRUE(window.receiveAudioMonitor->isRunning()) << window.receiveAudioMonitor->status().toStdString();
+    window.audioCard.recordClip();
+    ASSERT_TRUE(window.receiveAudioMonitor->isRecording());
+    window.live.state().clipSaveStatus = QStringLiteral("Saving local WAV clip…");
+    // A check to a loopback port nobody serves: it stays in flight until it times out.
+    window.clockCheck.setTimeServerIPv4(QStringLiteral("127.0.0.1"));
+    window.clockCheck.checkMacClock();
+    ASSERT_TRUE(window.clockCheck.state.clockCheckInProgress);
+    const std::int64_t decodeGeneration = window.live.state().liveDecodeGeneration;
+    const std::int64_t checkGeneration = window.clockCheck.state.clockCheckGeneration;
+
+    window.audioCard.pageLeft();
+    EXPECT_FALSE(window.receiveAudioMonitor->isRunning());
+    EXPECT_FALSE(window.receiveAudioMonitor->isRecording());
+    EXPECT_FALSE(window.receiveAudioMonitor->capturedClip());
+    EXPECT_TRUE(window.live.state().clipSaveStatus.isEmpty());
+    EXPECT_EQ(window.live.state().liveDecodeGeneration, decodeGeneration + 1);
+    EXPECT_FALSE(window.clockCheck.state.clockCheckInProgress);
+    EXPECT_EQ(window.clockCheck.state.clockCheckGeneration, checkGeneration + 1);
+    EXPECT_EQ(window.clockCheck.state.clockCheckStatus, "Checking the entered time server once…");
+}
+
 } // namespace
 } // namespace velmo::test

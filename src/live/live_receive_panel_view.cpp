@@ -1,0 +1,93 @@
+#include "live/live_receive_panel_view.h"
+
+#include "ft8/protocol/digital_mode_protocol.h"
+#include "live/digital_slot_clock.h"
+
+namespace velmo
+{
+
+namespace LivePanelView
+{
+
+std::vector<DigitalCycleMessage> messageRows(const LiveDigitalDecodedCycle& cycle)
+{
+    std::vector<DigitalCycleMessage> rows;
+    rows.reserve(cycle.messages.size());
+    for (const LiveDigitalDecodedMessage& m : cycle.messages)
+        rows.push_back({m.id, DigitalSlotClock::utcText(m.estimatedAt, true) + QStringLiteral(" UTC"),
+                        m.audioFrequencyHz, m.text, m.recoveryLabel});
+    return rows;
+}
+
+LiveReceivePanelView view(const LiveReceiveState& state, const QString& liveCycleStatus, const QString& monitorStatus,
+                          double selectedReceiveAudioHz)
+{
+    LiveReceivePanelView v;
+    const auto& history = state.liveCycleHistory;
+    if (state.liveSelectedCycle >= 0 && state.liveSelectedCycle < static_cast<std::int64_t>(history.size()))
+        v.selectedCycle = &history[static_cast<std::size_t>(state.liveSelectedCycle)];
+    const DigitalSlotMode rxMode = v.selectedCycle ? v.selectedCycle->mode : state.liveReceiveMode;
+    v.rxToleranceHz = DigitalCycleMessages::rxHalfWidthHz(rxMode);
+    if (v.selectedCycle) {
+        v.rows = messageRows(*v.selectedCycle);
+        v.rxRows = DigitalCycleMessages::rxSubset(v.rows, selectedReceiveAudioHz, v.rxToleranceHz);
+        for (const LiveDigitalDecodedMessage& m : v.selectedCycle->messages)
+            v.cycleMarkers.push_back({m.estimatedAt - v.selectedCycle->startedAt,
+                                      transmissionSeconds(v.selectedCycle->mode), m.audioFrequencyHz});
+    }
+    for (const QString& line : {liveCycleStatus, monitorStatus, state.liveDecodeStatus})
+        if (!v.statusLines.contains(line))
+            v.statusLines << line;
+    for (const LiveDigitalDecodedCycle& cycle : history)
+        for (const LiveDigitalDecodedMessage& m : cycle.messages)
+            v.rollingMarkers.push_back({m.estimatedAt, transmissionSeconds(cycle.mode), m.audioFrequencyHz});
+    return v;
+}
+
+QString cycleButtonLabel(const LiveDigitalDecodedCycle& cycle)
+{
+    return DigitalSlotClock::utcText(cycle.startedAt) + QStringLiteral(" · ") + QString::number(cycle.messages.size());
+}
+
+QString cycleButtonAccessibleName(const LiveDigitalDecodedCycle& cycle)
+{
+    return modeText(cycle.mode) + QStringLiteral(" receive cycle ") + DigitalSlotClock::utcText(cycle.startedAt) +
+           QStringLiteral(" UTC, ") + QString::number(cycle.messages.size()) + QStringLiteral(" decoded messages");
+}
+
+QString cycleSummary(const LiveDigitalDecodedCycle& cycle)
+{
+    return modeText(cycle.mode) + QStringLiteral(" · estimated UTC cycle ") +
+           DigitalSlotClock::utcText(cycle.startedAt) + QStringLiteral(" · ") +
+           QString::number(cycle.messages.size()) + QStringLiteral(" validated message(s)");
+}
+
+QString decoderLine(const LiveDigitalDecodedCycle& cycle)
+{
+    const double cycleEnd = cycle.startedAt + periodSeconds(cycle.mode);
+    return QString::asprintf("Decoder %.2f s · result %.2f s after cycle boundary", cycle.decoderSeconds,
+                             cycle.completedAt - cycleEnd);
+}
+
+QString skippedNote(std::int64_t skipped)
+{
+    return QString::number(skipped) + QStringLiteral(" receive cycle(s) skipped after a capture or decoder queue filled.");
+}
+
+void selectCycle(LiveReceiveState& state, std::int64_t index)
+{
+    state.liveSelectedCycle = index;
+    state.liveFollowLatestCycle = false;
+}
+
+void setFollowLatest(LiveReceiveState& state, bool follow)
+{
+    const bool turnedOn = follow && !state.liveFollowLatestCycle;
+    state.liveFollowLatestCycle = follow;
+    if (turnedOn)
+        state.liveSelectedCycle = static_cast<std::int64_t>(state.liveCycleHistory.size()) - 1;
+}
+
+} // namespace LivePanelView
+
+} // namespace velmo

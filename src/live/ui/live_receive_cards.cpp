@@ -1,0 +1,55 @@
+#include "live/ui/live_receive_cards.h"
+
+#include "live/audio_card_controller.h"
+#include "live/ui/audio_input_card.h"
+#include "live/ui/live_receive_panel.h"
+#include "live/ui/timing_card.h"
+#include "support/ui/page_frame.h"
+
+#include <QFrame>
+#include <QTimer>
+
+namespace velmo
+{
+
+LiveReceiveCards::LiveReceiveCards(LiveReceiveController& live, MacClockCheck& clock, AudioCardController& audioCard,
+                                   double& selectedReceiveAudioHz, CycleMessageActions rowActions, QObject* parent)
+    : QObject(parent), live_(live), controller_(audioCard)
+{
+    controller_.pageAppeared();
+    panel_ = new LiveReceivePanel(live, audioCard, selectedReceiveAudioHz, std::move(rowActions));
+    timing_ = new TimingCard(clock);
+    audio_ = new AudioInputCard(live, audioCard);
+    livePanel_ = card(panel_);
+    timingCard_ = card(timing_);
+    audioCard_ = card(audio_);
+    connect(panel_, &LiveReceivePanel::receiveAudioHzChanged, this, &LiveReceiveCards::receiveAudioHzChanged);
+    connect(&live_, &LiveReceiveController::changed, this, &LiveReceiveCards::refresh);
+    connect(&controller_, &AudioCardController::changed, this, &LiveReceiveCards::refresh);
+    if (ReceiveAudioMonitor* monitor = live_.monitor())
+        connect(monitor, &ReceiveAudioMonitor::changed, this, &LiveReceiveCards::refresh);
+    tick_ = new QTimer(this);
+    tick_->setInterval(200);
+    connect(tick_, &QTimer::timeout, &controller_, &AudioCardController::tick);
+    tick_->start();
+}
+
+bool LiveReceiveCards::livePanelAbove() const
+{
+    const ReceiveAudioMonitor* monitor = live_.monitor();
+    return monitor && monitor->isLiveCycleCapture();
+}
+
+void LiveReceiveCards::refresh()
+{
+    panel_->refresh();
+    audio_->refresh();
+}
+
+void LiveReceiveCards::pageLeft()
+{
+    tick_->stop();
+    controller_.pageLeft();
+}
+
+} // namespace velmo

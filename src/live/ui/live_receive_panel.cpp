@@ -1,0 +1,345 @@
+#include "live/ui/live_receive_panel.h"
+
+#include "live/audio_card_controller.h"
+#include "live/live_receive_panel_view.h"
+#include "live/ui/live_widgets.h"
+#include "recording/ui/analysis_views.h"
+#include "recording/ui/panel_text.h"
+#include "support/ui/style.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSlider>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace velmo
+{
+
+namespace
+{
+
+QLabel* note(const QString& text = {}, const char* name = nullptr)
+{
+    QLabel* label = PanelText::small(text);
+    PanelText::setSecondary(label);
+    label->setWordWrap(true);
+    if (name)
+        label->setObjectName(name);
+    return label;
+}
+
+QWidget* column(QVBoxLayout*& layout, int spacing)
+{
+    auto* w = new QWidget;
+    layout = new QVBoxLayout(w);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return w;
+}
+
+} // namespace
+
+LiveReceivePanel::LiveReceivePanel(LiveReceiveController& live, AudioCardController& audioCard,
+                                   double& selectedReceiveAudioHz, CycleMessageActions rowActions, QWidget* parent)
+    : QWidget(parent), live_(live), audioCard_(audioCard), selectedReceiveAudioHz_(selectedReceiveAudioHz)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+
+    auto* header = new QHBoxLayout;
+    auto* title = new QLabel(QStringLiteral("Live digital receive"));
+    Style::headline(title);
+    QLabel* badge = PanelText::small(QStringLiteral("MAC AUDIO INPUT · RECEIVE ONLY"));
+    QFont bold = badge->font();
+    bold.setBold(true);
+    badge->setFont(bold);
+    PanelText::setSecondary(badge);
+    header->addWidget(title);
+    header->addStretch(1);
+    header->addWidget(badge);
+    layout->addLayout(header);
+
+    auto* inputs = new QHBoxLayout;
+    picker_ = new AudioInputPicker;
+    picker_->setObjectName("liveInputPicker");
+    picker_->setMaximumWidth(350);
+    mode_ = new ModeSegments(QStringLiteral("Live mode"));
+    mode_->setFixedWidth(150);
+    inputs->addWidget(picker_);
+    inputs->addWidget(mode_);
+    inputs->addStretch(1);
+    layout->addLayout(inputs);
+
+    auto* controls = new QHBoxLayout;
+    start_ = new QPushButton(QStringLiteral("Start live receive"));
+    start_->setObjectName("startLiveReceive");
+    stop_ = new QPushButton(QStringLiteral("Stop live receive"));
+    stop_->setObjectName("stopLiveReceive");
+    busy_ = busyIndicator();
+    controls->addWidget(start_);
+    controls->addWidget(stop_);
+    controls->addWidget(busy_);
+    controls->addStretch(1);
+    layout->addLayout(controls);
+
+    QVBoxLayout* rolling = nullptr;
+    rolling_ = column(rolling, 6);
+    rolling->addWidget(PanelText::subheadline(QStringLiteral("Rolling input waterfall · newest sound at bottom")));
+    rollingView_ = new WAVWaterfallView;
+    rollingView_->setObjectName("rollingWaterfall");
+    rollingView_->setFixedHeight(210);
+    rollingScale_ = frequencyScale();
+    waiting_ = PanelText::caption(
+        QStringLiteral("Waiting for about one second of uninterrupted sound from the selected input…"));
+    rolling->addWidget(rollingView_);
+    rolling->addWidget(rollingScale_);
+    rolling->addWidget(waiting_);
+    layout->addWidget(rolling_);
+
+    for (int i = 0; i < 3; ++i) {
+        QLabel* line = PanelText::caption();
+        line->setObjectName("liveStatusLine");
+        line->setWordWrap(true);
+        statusLines_ << line;
+        layout->addWidget(line);
+    }
+    inputNote_ = note({}, "liveInputNote");
+    skippedNote_ = note({}, "skippedNote");
+    PanelText::setColour(skippedNote_, PanelText::orange());
+    layout->addWidget(inputNote_);
+    layout->addWidget(skippedNote_);
+
+    QVBoxLayout* cycles = nullptr;
+    cycles_ = column(cycles, 6);
+    auto* cyclesHead = new QHBoxLayout;
+    QLabel* cyclesTitle = PanelText::small(QStringLiteral("Receive cycles"));
+    QFont semibold = cyclesTitle->font();
+    semibold.setWeight(QFont::DemiBold);
+    cyclesTitle->setFont(semibold);
+    follow_ = new QCheckBox(QStringLiteral("Follow latest"));
+    follow_->setObjectName("followLatest");
+    follow_->setAccessibleDescription(QStringLiteral("When off, new receive cycles do not change the selected cycle"));
+    cyclesHead->addWidget(cyclesTitle);
+    cyclesHead->addWidget(follow_);
+    cyclesHead->addStretch(1);
+    cycles->addLayout(cyclesHead);
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* strip = new QWidget;
+    cycleButtons_ = new QHBoxLayout(strip);
+    cycleButtons_->setContentsMargins(0, 0, 0, 0);
+    cycleButtons_->setSpacing(5);
+    cycleButtons_->addStretch(1);
+    scroll->setWidget(strip);
+    scroll->setFixedHeight(56);
+    cycles->addWidget(scroll);
+    layout->addWidget(cycles_);
+
+    QVBoxLayout* selected = nullptr;
+    selected_ = column(selected, 8);
+    summary_ = PanelText::captionPrimary();
+    summary_->setObjectName("cycleSummary");
+    decoder_ = note({}, "decoderLine");
+    selected->addWidget(summary_);
+    selected->addWidget(decoder_);
+    QVBoxLayout* waterfall = nullptr;
+    cycleWaterfall_ = column(waterfall, 6);
+    cycleView_ = new WAVWaterfallView;
+    cycleView_->setObjectName("cycleWaterfall");
+    cycleView_->setFixedHeight(200);
+    waterfall->addWidget(cycleView_);
+    waterfall->addWidget(frequencyScale());
+    waterfall->addWidget(note(QStringLiteral("Pink dots mark validated message starts at their estimated base audio "
+                                             "frequencies; a dot at the top may have started before this cycle.")));
+    selected->addWidget(cycleWaterfall_);
+    auto* rxLine = new QHBoxLayout;
+    rxLine->addWidget(PanelText::captionPrimary(QStringLiteral("Rx audio")));
+    slider_ = new QSlider(Qt::Horizontal);
+    slider_->setObjectName("rxSlider");
+    slider_->setRange(20, 400); // tens of hertz: the slider moves in steps of 10 Hz
+    slider_->setAccessibleName(QStringLiteral("Selected live receive audio frequency"));
+    sliderValue_ = PanelText::captionPrimary();
+    sliderValue_->setObjectName("rxValue");
+    sliderValue_->setFixedWidth(78);
+    sliderValue_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    rxLine->addWidget(slider_, 1);
+    rxLine->addWidget(sliderValue_);
+    selected->addLayout(rxLine);
+    rowActions.chooseReceiveFrequency = [this](double hz) { chooseReceiveAudioHz(hz); };
+    auto* columns = new QHBoxLayout;
+    columns->setSpacing(12);
+    band_ = new CycleActivityColumn(rowActions);
+    band_->setObjectName("bandActivityColumn");
+    rx_ = new CycleActivityColumn(rowActions);
+    rx_->setObjectName("rxFrequencyColumn");
+    columns->addWidget(band_, 1, Qt::AlignTop);
+    columns->addWidget(rx_, 1, Qt::AlignTop);
+    selected->addLayout(columns);
+    selected->addWidget(note(QStringLiteral("Labels identify messages recovered through interference processing, "
+                                            "parity reconstruction or adjacent-cycle audio. Every listed message "
+                                            "passes CRC and parity validation.")));
+    selected->addWidget(note(QStringLiteral(
+        "Times use the Mac clock and audio buffer timestamps; UTC accuracy and the selected input's radio source are "
+        "not established by the app. The observed X6100 setup is described in Help. Only CRC/parity-validated "
+        "messages are shown.")));
+    layout->addWidget(selected_);
+
+    connect(picker_, &AudioInputPicker::chosen, &audioCard_, &AudioCardController::chooseInput);
+    connect(mode_, &ModeSegments::modeChosen, this, [this](DigitalSlotMode mode) {
+        live_.state().liveReceiveMode = mode;
+        refresh();
+    });
+    connect(start_, &QPushButton::clicked, &live_, &LiveReceiveController::startLiveReceive);
+    connect(stop_, &QPushButton::clicked, &live_, &LiveReceiveController::stopLiveReceive);
+    connect(follow_, &QCheckBox::toggled, this, [this](bool on) {
+        LivePanelView::setFollowLatest(live_.state(), on);
+        refresh();
+    });
+    connect(slider_, &QSlider::valueChanged, this, [this](int tens) {
+        if (std::lround(selectedReceiveAudioHz_ / 10.0) != tens)
+            chooseReceiveAudioHz(tens * 10.0);
+    });
+    connect(rollingView_, &WAVWaterfallView::released, this,
+            [this](double x, double w) { chooseOnWaterfall(rollingView_, x, w); });
+    connect(cycleView_, &WAVWaterfallView::released, this,
+            [this](double x, double w) { chooseOnWaterfall(cycleView_, x, w); });
+    refresh();
+}
+
+void LiveReceivePanel::chooseReceiveAudioHz(double hz)
+{
+    selectedReceiveAudioHz_ = hz;
+    refresh();
+    emit receiveAudioHzChanged();
+}
+
+void LiveReceivePanel::chooseOnWaterfall(WAVWaterfallView* view, double x, double width)
+{
+    if (const auto& waterfall = view->waterfall())
+        chooseReceiveAudioHz(
+            DigitalCycleMessages::receiveAudioHzAt(x, width, waterfall->lowerFrequencyHz, waterfall->upperFrequencyHz));
+}
+
+void LiveReceivePanel::refresh()
+{
+    LiveReceiveState& s = live_.state();
+    const ReceiveAudioMonitor* m = live_.monitor();
+    const bool running = m && m->isRunning();
+    const bool starting = m && m->isStarting();
+    const bool capturing = m && m->isLiveCycleCapture();
+    const bool alarmed = m && (m->captureStalled() || m->captureDisconnected());
+    const std::optional<AudioInputDevice> input = live_.selectedInput();
+    const LiveReceivePanelView v = LivePanelView::view(s, m ? m->liveCycleStatus() : QString(),
+                                                          m ? m->status() : QString(), selectedReceiveAudioHz_);
+
+    picker_->showChoices(AudioCardText::inputChoices(s), s.receiveAudioInputUID);
+    mode_->setMode(s.liveReceiveMode);
+    mode_->setEnabled(!capturing && !starting);
+    start_->setEnabled(input.has_value() && !starting && !capturing);
+    stop_->setEnabled(running || starting);
+    busy_->setVisible(starting || s.liveDecodeInProgress);
+
+    rolling_->setVisible(capturing);
+    const bool preview = m && m->livePreviewWaterfall().has_value();
+    rollingView_->setVisible(preview);
+    rollingScale_->setVisible(preview);
+    waiting_->setVisible(!preview);
+    if (capturing && preview) {
+        const WAVWaterfall& w = *m->livePreviewWaterfall();
+        rollingView_->setContent(w, selectedReceiveAudioHz_, v.rollingMarkers);
+        rollingView_->setAccessibleName(QStringLiteral("Rolling waterfall from selected Mac audio input, last ") +
+                                        QString::number(static_cast<qint64>(w.durationSeconds)) +
+                                        QStringLiteral(" seconds, 200 to 4000 hertz"));
+    }
+
+    for (int i = 0; i < statusLines_.size(); ++i) {
+        QLabel* line = statusLines_[i];
+        line->setVisible(i < v.statusLines.size());
+        if (i < v.statusLines.size())
+            line->setText(v.statusLines[i]);
+        if (alarmed)
+            PanelText::setColour(line, PanelText::orange());
+        else
+            PanelText::setSecondary(line);
+    }
+    inputNote_->setVisible(input.has_value());
+    if (input)
+        inputNote_->setText(QStringLiteral("Selected Mac input: ") + input->name +
+                            QStringLiteral(". Its name and level do not establish a radio receive connection."));
+    skippedNote_->setVisible(s.liveSkippedCycles >= 1);
+    skippedNote_->setText(LivePanelView::skippedNote(s.liveSkippedCycles));
+
+    cycles_->setVisible(!s.liveCycleHistory.empty());
+    {
+        const QSignalBlocker block(follow_);
+        follow_->setChecked(s.liveFollowLatestCycle);
+    }
+    refreshCycleButtons();
+
+    selected_->setVisible(v.selectedCycle != nullptr);
+    {
+        const QSignalBlocker block(slider_);
+        slider_->setValue(static_cast<int>(std::lround(selectedReceiveAudioHz_ / 10.0)));
+    }
+    sliderValue_->setText(QString::number(static_cast<qint64>(selectedReceiveAudioHz_)) + QStringLiteral(" Hz"));
+    if (!v.selectedCycle)
+        return;
+    const LiveDigitalDecodedCycle& cycle = *v.selectedCycle;
+    summary_->setText(LivePanelView::cycleSummary(cycle));
+    decoder_->setText(LivePanelView::decoderLine(cycle));
+    cycleWaterfall_->setVisible(cycle.waterfall.has_value());
+    if (cycle.waterfall) {
+        cycleView_->setContent(cycle.waterfall, selectedReceiveAudioHz_, v.cycleMarkers);
+        cycleView_->setAccessibleName(QStringLiteral("Captured ") + modeText(cycle.mode) +
+                                      QStringLiteral(" cycle audio waterfall, 200 to 4000 hertz, ") +
+                                      QString::number(v.cycleMarkers.size()) +
+                                      QStringLiteral(" decoded message markers"));
+    }
+    band_->show(QStringLiteral("Band activity (%1)").arg(v.rows.size()), v.rows, true, false);
+    rx_->show(QStringLiteral("Rx frequency (%1)").arg(v.rxRows.size()), v.rxRows, true, true);
+}
+
+void LiveReceivePanel::refreshCycleButtons()
+{
+    const LiveReceiveState& s = live_.state();
+    QStringList keys;
+    for (std::size_t i = 0; i < s.liveCycleHistory.size(); ++i)
+        keys << LivePanelView::cycleButtonLabel(s.liveCycleHistory[i]) +
+                    (static_cast<std::int64_t>(i) == s.liveSelectedCycle ? QStringLiteral("*") : QString());
+    if (keys == shownCycleButtons_)
+        return;
+    shownCycleButtons_ = keys;
+    while (cycleButtons_->count() > 1) {
+        QLayoutItem* item = cycleButtons_->takeAt(0);
+        delete item->widget();
+        delete item;
+    }
+    for (std::size_t i = 0; i < s.liveCycleHistory.size(); ++i) {
+        const LiveDigitalDecodedCycle& cycle = s.liveCycleHistory[i];
+        auto* button = new QPushButton(LivePanelView::cycleButtonLabel(cycle));
+        button->setObjectName("cycleButton");
+        button->setAccessibleName(LivePanelView::cycleButtonAccessibleName(cycle));
+        const bool chosen = static_cast<std::int64_t>(i) == s.liveSelectedCycle;
+        button->setStyleSheet(chosen ? "QPushButton { color: palette(highlighted-text); background: palette(highlight); "
+                                       "border-radius: 5px; padding: 3px 8px; }"
+                                     : "QPushButton { border: 1px solid palette(mid); border-radius: 5px; "
+                                       "padding: 3px 8px; }");
+        const auto index = static_cast<std::int64_t>(i);
+        connect(button, &QPushButton::clicked, this, [this, index] {
+            LivePanelView::selectCycle(live_.state(), index);
+            refresh();
+        });
+        cycleButtons_->insertWidget(static_cast<int>(i), button);
+    }
+}
+
+} // namespace velmo

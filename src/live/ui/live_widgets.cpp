@@ -1,0 +1,90 @@
+#include "live/ui/live_widgets.h"
+
+#include "recording/ui/panel_text.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace velmo
+{
+
+AudioInputPicker::AudioInputPicker(QWidget* parent) : QComboBox(parent)
+{
+    setAccessibleName(QStringLiteral("Audio input"));
+    setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    connect(this, &QComboBox::activated, this, [this](int index) {
+        if (index >= 0 && index < static_cast<int>(shown_.size()))
+            emit chosen(shown_[static_cast<std::size_t>(index)].uid);
+    });
+}
+
+void AudioInputPicker::showChoices(const std::vector<AudioInputChoice>& choices, const QString& currentUID)
+{
+    if (choices != shown_) {
+        const QSignalBlocker block(this);
+        clear();
+        for (const AudioInputChoice& c : choices)
+            addItem(c.title, c.uid);
+        shown_ = choices;
+    }
+    const int index = findData(currentUID);
+    if (index != currentIndex()) {
+        const QSignalBlocker block(this);
+        setCurrentIndex(index < 0 ? 0 : index);
+    }
+}
+
+ModeSegments::ModeSegments(const QString& accessibleName, QWidget* parent) : QWidget(parent)
+{
+    setAccessibleName(accessibleName);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    group_ = new QButtonGroup(this);
+    group_->setExclusive(true);
+    for (DigitalSlotMode mode : allDigitalSlotModes) {
+        auto* button = new QPushButton(QString::fromLatin1(rawValue(mode).data(), rawValue(mode).size()));
+        button->setCheckable(true);
+        button->setObjectName(QStringLiteral("mode") + button->text());
+        group_->addButton(button, static_cast<int>(mode));
+        row->addWidget(button);
+    }
+    connect(group_, &QButtonGroup::idClicked, this,
+            [this](int id) { emit modeChosen(static_cast<DigitalSlotMode>(id)); });
+}
+
+void ModeSegments::setMode(DigitalSlotMode mode)
+{
+    if (QAbstractButton* button = group_->button(static_cast<int>(mode)))
+        button->setChecked(true);
+}
+
+QWidget* frequencyScale(QWidget* parent)
+{
+    auto* scale = new QWidget(parent);
+    auto* row = new QHBoxLayout(scale);
+    row->setContentsMargins(0, 0, 0, 0);
+    const QStringList marks{"200 Hz", "1 kHz", "2 kHz", "3 kHz", "4 kHz"};
+    for (int i = 0; i < marks.size(); ++i) {
+        if (i > 0)
+            row->addStretch(1);
+        QLabel* label = PanelText::small(marks[i]);
+        PanelText::setSecondary(label);
+        row->addWidget(label);
+    }
+    return scale;
+}
+
+QProgressBar* busyIndicator(QWidget* parent)
+{
+    auto* bar = new QProgressBar(parent);
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setFixedSize(60, 10);
+    return bar;
+}
+
+} // namespace velmo

@@ -1,0 +1,104 @@
+#include "live/ui/timing_card.h"
+
+#include "ft8/protocol/digital_mode_protocol.h"
+#include "live/mac_clock_check.h"
+#include "live/ui/live_widgets.h"
+#include "recording/ui/panel_text.h"
+#include "support/ui/style.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace velmo
+{
+
+TimingCard::TimingCard(MacClockCheck& clock, QWidget* parent) : QWidget(parent), clock_(clock)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    auto* title = new QLabel(QStringLiteral("UTC sequence timing"));
+    Style::headline(title);
+    layout->addWidget(title);
+    mode_ = new ModeSegments(QStringLiteral("Mode timing"));
+    mode_->setMaximumWidth(300);
+    layout->addWidget(mode_, 0, Qt::AlignLeft);
+    macUTC_ = PanelText::captionPrimary();
+    macUTC_->setObjectName("macUTC");
+    QFont clockFont = macUTC_->font();
+    clockFont.setPointSizeF(clockFont.pointSizeF() / 0.85 * 0.95);
+    macUTC_->setFont(clockFont);
+    slot_ = PanelText::captionPrimary();
+    slot_->setObjectName("slotLine");
+    progress_ = new QProgressBar;
+    progress_->setTextVisible(false);
+    progress_->setFixedHeight(6);
+    progress_->setObjectName("slotProgress");
+    boundaries_ = PanelText::caption();
+    boundaries_->setObjectName("boundaryLine");
+    for (QWidget* w : std::initializer_list<QWidget*>{macUTC_, slot_, progress_, boundaries_})
+        layout->addWidget(w);
+    layout->addWidget(PanelText::caption(QStringLiteral(
+        "Display only, based on this Mac's wall clock. Clock accuracy and radio audio timing are not verified; no "
+        "transmission is scheduled.")));
+    layout->addWidget(PanelText::divider());
+    layout->addWidget(PanelText::subheadline(QStringLiteral("Optional clock comparison")));
+    auto* row = new QHBoxLayout;
+    address_ = new QLineEdit;
+    address_->setObjectName("timeServerField");
+    address_->setPlaceholderText(QStringLiteral("Time server IPv4"));
+    address_->setMaximumWidth(220);
+    check_ = new QPushButton(QStringLiteral("Check Mac clock"));
+    check_->setObjectName("checkMacClock");
+    busy_ = busyIndicator();
+    row->addWidget(address_);
+    row->addWidget(check_);
+    row->addWidget(busy_);
+    row->addStretch(1);
+    layout->addLayout(row);
+    layout->addWidget(PanelText::caption(QStringLiteral(
+        "The initial address is Cloudflare's public time service. On request, one unauthenticated UDP time query "
+        "goes to the entered IPv4 address. The estimate is not a transmit interlock; the Mac clock is never "
+        "changed.")));
+    status_ = PanelText::caption();
+    status_->setObjectName("clockCheckStatus");
+    layout->addWidget(status_);
+    for (QLabel* label : findChildren<QLabel*>())
+        label->setWordWrap(true);
+
+    connect(mode_, &ModeSegments::modeChosen, &clock_, &MacClockCheck::setTimingMode);
+    connect(address_, &QLineEdit::textEdited, &clock_, &MacClockCheck::setTimeServerIPv4);
+    connect(check_, &QPushButton::clicked, &clock_, &MacClockCheck::checkMacClock);
+    connect(&clock_, &MacClockCheck::changed, this, &TimingCard::refresh);
+    refresh();
+}
+
+void TimingCard::refresh()
+{
+    const MacClockCheckState& s = clock_.state;
+    mode_->setMode(s.digitalTimingMode);
+    const std::optional<DigitalSlotSnapshot> snapshot = DigitalSlotClock::snapshot(s.digitalClockNow, s.digitalTimingMode);
+    for (QWidget* w : std::initializer_list<QWidget*>{macUTC_, slot_, progress_, boundaries_})
+        w->setVisible(snapshot.has_value());
+    if (snapshot) {
+        macUTC_->setText(TimingCardText::macUTCLine(s.digitalClockNow));
+        slot_->setText(TimingCardText::slotLine(*snapshot));
+        // Thousandths of a second, so the bar moves smoothly.
+        progress_->setRange(0, static_cast<int>(std::lround(periodSeconds(snapshot->mode) * 1000)));
+        progress_->setValue(static_cast<int>(std::lround(snapshot->elapsedSeconds * 1000)));
+        boundaries_->setText(TimingCardText::boundaryLine(*snapshot));
+    }
+    if (address_->text() != s.timeServerIPv4)
+        address_->setText(s.timeServerIPv4);
+    address_->setEnabled(!s.clockCheckInProgress);
+    check_->setEnabled(!s.clockCheckInProgress);
+    busy_->setVisible(s.clockCheckInProgress);
+    status_->setText(s.clockCheckStatus);
+}
+
+} // namespace velmo
