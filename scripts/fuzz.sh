@@ -58,9 +58,12 @@ run_one() {
         -timeout=25 -rss_limit_mb=4096 "$corpus" "${seeds[@]}" >"$log" 2>&1 || status=$?
     local executions
     executions="$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1)"
-    local found
-    found="$(find "$findings" -type f | wc -l)"
-    printf '%-36s executions %-12s findings %-3s exit %s\n' "$target" "${executions:-?}" "$found" "$status"
+    # Slow inputs are noted but are no failure; crashes, leaks, time-outs and memory blow-ups are.
+    local found slow
+    found="$(find "$findings" -type f ! -name 'slow-unit-*' | wc -l)"
+    slow="$(find "$findings" -type f -name 'slow-unit-*' | wc -l)"
+    printf '%-36s executions %-12s findings %-3s slow %-3s exit %s\n' "$target" "${executions:-?}" "$found" \
+        "$slow" "$status"
     [[ $status -eq 0 && $found -eq 0 ]]
 }
 

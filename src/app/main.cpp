@@ -1,4 +1,5 @@
 // Process entry: registers the application's identity, then runs the application object.
+#include "app/ui/application_startup.h"
 #include "app/ui/reruv_iveveda_app.h"
 #include "family/orlune_identity.h"
 #include "support/bundle_info.h"
@@ -25,6 +26,7 @@ int main(int argc, char** argv)
     bundle.build = VELMO_BUILD_NUMBER;
     velmo::BundleInfo::registerMain(bundle);
 
+    velmo::prepareApplication();
     velmo::ReruvIvevedaApp app;
     app.openWindow();
     return application.exec();

@@ -42,6 +42,9 @@ WindowModel::WindowModel(UserDefaults& defaults, QObject* parent)
     connect(&defaults_, &UserDefaults::changed, this, &WindowModel::defaultsChanged);
     // A probe delivered while another page is shown redraws it (the Station page shows the observation).
     connect(&cat, &CATWindowController::probeDelivered, this, &WindowModel::stateChanged);
+    connect(&logbook, &LogbookWindowController::changed, this, &WindowModel::stateChanged);
+    connect(&logbook, &LogbookWindowController::logbookPageRequested, this,
+            [this] { emit showPageRequested(AppPage::logbook); });
     // Decodes and capture events arrive while any page is shown.
     connect(&live, &LiveReceiveController::changed, this, &WindowModel::stateChanged);
     connect(&operating, &DigitalOperatingController::changed, this, &WindowModel::stateChanged);
@@ -110,7 +113,8 @@ void WindowModel::windowAppeared()
         serialPorts->refresh();
         cat.handlePortList(serialPorts->ports());
     }
-    // 3. The logbook is read once per window: logbookLoaded, then reloadLogbook() (Logbook).
+    // 3. The logbook is read once per window: logbookLoaded, then reloadLogbook().
+    logbook.windowAppeared();
     emit stateChanged();
 }
 

@@ -2,6 +2,7 @@
 
 #include "cat/serial_port_catalog.h"
 #include "cat/window/cat_window_controller.h"
+#include "logbook/logbook_window_controller.h"
 #include "live/audio_card_controller.h"
 #include "live/live_receive_controller.h"
 #include "live/mac_clock_check.h"
@@ -58,6 +59,9 @@ class WindowModel : public QObject
     std::unique_ptr<SerialPortCatalog> serialPorts;
     // The recording side of the FT8 / FT4 page: its state and the actions whose work outlives the page.
     DigitalRecordingWorkbench recording{shell};
+    // The Logbook page's state and actions, the one logbook load per window and the drafts and look-ups of
+    // the operating pages (prepareLogbookDraft, findDecodedCallInLogbook).
+    LogbookWindowController logbook{LocalLogbookStore(), [this] { return selectedRadioModel(); }};
     // Live receive: audio input choice per model, live cycle decoding and its history, with their handlers.
     LiveReceiveController live;
     // The window's one capture object, created by installObjects(); opens nothing until started.
@@ -83,6 +87,8 @@ class WindowModel : public QObject
   signals:
     // Window state changed outside a page's own action: the shown page redraws.
     void stateChanged();
+    // A window-level entry (a logbook draft or look-up) wants this page shown.
+    void showPageRequested(AppPage page);
 
   private:
     DigitalOperatingLinks operatingLinks();

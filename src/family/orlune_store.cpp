@@ -4,6 +4,7 @@
 #include "support/app_paths.h"
 #include "support/graphemes.h"
 #include "support/json_writer.h"
+#include "support/stale_files.h"
 #include "support/time_formats.h"
 
 #include <QDir>
@@ -274,6 +275,15 @@ OrluneStoreStatus stopPublishing(const OrluneIdentity& identity, const QString& 
     if (::unlink(name.constData()) != 0 && errno != ENOENT)
         return fileSystemFailure(QStringLiteral("Could not remove"), path, PrivateFiles::errorText(errno));
     return std::nullopt;
+}
+
+int removeStaleTemporaries(const OrluneIdentity& identity, const QString& root)
+{
+    if (!validComponent(identity.appID))
+        return 0;
+    const QRegularExpression name(QStringLiteral("^%1\\.json\\.tmp-%2$")
+                                      .arg(QRegularExpression::escape(identity.appID), uuidNamePattern));
+    return removeStaleFiles(root + '/' + settingsFolder, name);
 }
 
 } // namespace OrluneStore

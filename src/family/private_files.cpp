@@ -1,6 +1,6 @@
 #include "family/private_files.h"
 
-#include "support/uuid.h"
+#include "support/durable_files.h"
 
 #include <QFile>
 
@@ -20,38 +20,7 @@ QString errorText(int posixError)
 
 std::optional<QString> writeAtomically(const QString& path, const QByteArray& bytes)
 {
-    const QByteArray target = QFile::encodeName(path);
-    const QByteArray temporary = QFile::encodeName(path + ".tmp-" + newUUIDText());
-    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return errorText(errno);
-    auto fail = [&](int error) {
-        ::close(fd);
-        ::unlink(temporary.constData());
-        return std::optional<QString>(errorText(error));
-    };
-    qint64 written = 0;
-    while (written < bytes.size()) {
-        const ssize_t count = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return fail(count < 0 ? errno : EIO);
-        written += count;
-    }
-    if (::fchmod(fd, 0600) != 0 || ::fsync(fd) != 0)
-        return fail(errno);
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(temporary.constData());
-        return errorText(error);
-    }
-    if (::rename(temporary.constData(), target.constData()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.constData());
-        return errorText(error);
-    }
-    return std::nullopt;
+    return DurableFiles::writeAtomically(path, bytes, 0600, true);
 }
 
 std::optional<QByteArray> readRegularFile(const QString& path, qint64 limit)

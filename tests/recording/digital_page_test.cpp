@@ -18,6 +18,19 @@ namespace
 
 using DigitalPageTest = test::WorkbenchTest;
 
+// The rows shown inside a whole-file group: they sit in one container once built.
+int rowCount(DisclosureGroup* group)
+{
+    if (group->content()->count() == 0)
+        return 0;
+    return group->content()->itemAt(0)->widget()->layout()->count();
+}
+
+QWidget* firstRowText(DisclosureGroup* group)
+{
+    return group->content()->itemAt(0)->widget()->layout()->itemAt(0)->layout()->itemAt(0)->widget();
+}
+
 bool showsLabel(const QWidget& page, const QString& text)
 {
     for (const QLabel* label : page.findChildren<QLabel*>())
@@ -55,12 +68,12 @@ TEST_F(DigitalPageTest, WholeFileRowsAreBuiltInsideTheOpenGroupAndOnlyForANewRes
     auto* group = page.findChild<DisclosureGroup*>("ft8WholeFileResults");
     ASSERT_NE(group, nullptr);
     EXPECT_FALSE(group->isOpen());
-    EXPECT_EQ(group->content()->count(), 0) << "no rows while the group is closed";
+    EXPECT_EQ(rowCount(group), 0) << "no rows while the group is closed";
 
     group->findChild<QToolButton*>()->click();
     const int readable = static_cast<int>(workbench.state.ft8.scan.result->readableMessages().size());
-    ASSERT_EQ(group->content()->count(), readable);
-    const QPointer<QWidget> firstRow = group->content()->itemAt(0)->layout()->itemAt(0)->widget();
+    ASSERT_EQ(rowCount(group), readable);
+    const QPointer<QWidget> firstRow = firstRowText(group);
     ASSERT_TRUE(firstRow);
 
     // Typing in a manual-check field redraws the page but leaves the rows alone.
@@ -72,9 +85,9 @@ TEST_F(DigitalPageTest, WholeFileRowsAreBuiltInsideTheOpenGroupAndOnlyForANewRes
 
     // A new result brings its own rows.
     workbench.scanWholeRecording(DigitalSlotMode::ft8);
-    EXPECT_EQ(group->content()->count(), 0);
+    EXPECT_EQ(rowCount(group), 0);
     settle();
-    EXPECT_EQ(group->content()->count(), readable);
+    EXPECT_EQ(rowCount(group), readable);
     EXPECT_FALSE(firstRow);
 }
 

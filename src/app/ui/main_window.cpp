@@ -42,6 +42,7 @@ MainWindow::MainWindow(UserDefaults& defaults, QWidget* parent)
 
     model_.installObjects();
     connect(&model_, &WindowModel::stateChanged, this, &MainWindow::refreshPage);
+    connect(&model_, &WindowModel::showPageRequested, this, &MainWindow::showPage);
 
     // A Qt timer keeps firing while menus are open or views scroll.
     timer_.setInterval(timerIntervalMs);

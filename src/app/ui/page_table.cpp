@@ -5,6 +5,7 @@
 #include "cat/ui/cat_connection_page.h"
 #include "cat/ui/cat_studio_page.h"
 #include "cat/ui/telemetry_page.h"
+#include "logbook/ui/logbook_page_view.h"
 #include "dxcluster/ui/dx_cluster_page.h"
 #include "maintenance/ui/firmware_library_page.h"
 #include "maintenance/ui/network_check_page.h"
@@ -107,10 +108,16 @@ Page* makePage(AppPage page, PageContext& context, QWidget* parent)
         return new HelpPage(context.model.defaults(), parent);
     case AppPage::digital:
         return makeDigitalPage(context, parent);
+    case AppPage::logbook:
+        return new LogbookPageView(context.model.logbook, parent);
     case AppPage::dx: {
-        // The Logbook's loaded contacts, its look-up and its draft entry join here once the Logbook
-        // page is in the window; until then the spots show as new calls and the row buttons do nothing.
-        const DXClusterLogbookLinks logbook{};
+        // The Logbook's loaded contacts, its look-up and its draft entry.
+        LogbookWindowController& controller = context.model.logbook;
+        const DXClusterLogbookLinks logbook{
+            [&controller] { return controller.state.logbookContacts; },
+            [&controller](const QString& call) { controller.findDecodedCallInLogbook(call); },
+            [&controller](const QString& call, std::optional<qint64> frequencyHz, const QString& mode,
+                          const QString& source) { controller.prepareLogbookDraft(call, frequencyHz, mode, source); }};
         return new DXClusterPage(context.model.dxCluster, *context.model.dxConnection, context.model.shell, logbook,
                                  parent);
     }
@@ -120,8 +127,6 @@ Page* makePage(AppPage page, PageContext& context, QWidget* parent)
         return new FirmwareLibraryPage(context.model.firmware, parent);
     case AppPage::radioScreen:
         return new RadioScreenPage(context.model.defaults(), context.model.radioScreen, parent);
-    case AppPage::logbook:
-        break;
     }
     return new EmptyPage(page, parent);
 }

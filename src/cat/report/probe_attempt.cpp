@@ -2,9 +2,9 @@
 
 #include "cat/operator_radio_notes.h"
 #include "cat/report/probe_diagnostic.h"
+#include "support/durable_files.h"
 #include "support/time_formats.h"
 
-#include <QSaveFile>
 #include <QTextBoundaryFinder>
 
 namespace velmo
@@ -85,18 +85,7 @@ std::optional<QString> ProbeAttempt::save(const QString& path) const
 
 std::optional<QString> writeTextAtomically(const QString& path, const QString& text)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        return error;
-    }
-    if (!file.commit())
-        return file.errorString();
-    return std::nullopt;
+    return DurableFiles::writeAtomically(path, text.toUtf8());
 }
 
 } // namespace velmo

@@ -1,6 +1,7 @@
 #include "family/ui/orlune_settings_view.h"
 
 #include "family/log_export.h"
+#include "support/durable_files.h"
 #include "support/file_panels.h"
 #include "support/ui/page_frame.h"
 #include "support/ui/style.h"
@@ -312,27 +313,26 @@ void OrluneSettingsView::runExport(const QString& destination)
     // Built under a fresh name and moved over the destination only when complete, so a failed export
     // leaves an earlier archive untouched and zip never merges into it.
     const QString building = LogExport::temporaryArchivePath(destination);
+    UserDefaults* defaults = services_.defaults;
+    LogExport::rememberArchive(*defaults, building);
     AsyncToolProcess::run(LogExport::zipRequest(services_.root, building, services_.zipProgram),
                           QCoreApplication::instance(),
-                          [finish, building, destination](ToolProcessOutcome outcome) {
-                              if (const auto* error = std::get_if<ToolProcessError>(&outcome)) {
+                          [finish, building, destination, defaults](ToolProcessOutcome outcome) {
+                              auto fail = [&](const QString& status) {
                                   QFile::remove(building);
-                                  finish(error->description());
-                                  return;
-                              }
+                                  LogExport::forgetArchive(*defaults, building);
+                                  finish(status);
+                              };
+                              if (const auto* error = std::get_if<ToolProcessError>(&outcome))
+                                  return fail(error->description());
                               const ToolProcessResult& result = std::get<ToolProcessResult>(outcome);
-                              if (result.status != 0) {
-                                  QFile::remove(building);
-                                  finish(QStringLiteral("Log export failed: ") + result.output);
-                                  return;
-                              }
-                              if (std::rename(QFile::encodeName(building).constData(),
-                                              QFile::encodeName(destination).constData()) != 0) {
-                                  const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-                                  QFile::remove(building);
-                                  finish(QStringLiteral("Log export failed: ") + reason);
-                                  return;
-                              }
+                              if (result.status != 0)
+                                  return fail(QStringLiteral("Log export failed: ") + result.output);
+                              // Flushed before and after the rename, so a power cut leaves the old
+                              // archive or the new one, never an empty one.
+                              if (const auto error = DurableFiles::moveIntoPlace(building, destination))
+                                  return fail(QStringLiteral("Log export failed: ") + *error);
+                              LogExport::forgetArchive(*defaults, building);
                               finish(QStringLiteral("Exported family diagnostic logs."));
                           });
 }

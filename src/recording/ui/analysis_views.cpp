@@ -102,10 +102,40 @@ WAVWaterfallView::WAVWaterfallView(QWidget* parent) : QWidget(parent) {}
 void WAVWaterfallView::setContent(std::optional<WAVWaterfall> waterfall, double selectedFrequencyHz,
                                   std::vector<WaterfallDecodeMarker> markers)
 {
-    waterfall_ = std::move(waterfall);
+    const auto sameMarker = [](const WaterfallDecodeMarker& a, const WaterfallDecodeMarker& b) {
+        return a.startSeconds == b.startSeconds && a.durationSeconds == b.durationSeconds &&
+               a.baseFrequencyHz == b.baseFrequencyHz;
+    };
+    const bool sameLevels = waterfall == waterfall_;
+    if (sameLevels && selectedFrequencyHz == selectedFrequencyHz_ &&
+        std::equal(markers.begin(), markers.end(), markers_.begin(), markers_.end(), sameMarker))
+        return;
+    if (!sameLevels) {
+        waterfall_ = std::move(waterfall);
+        levels_ = QPixmap();
+    }
     selectedFrequencyHz_ = selectedFrequencyHz;
     markers_ = std::move(markers);
     update();
+}
+
+void WAVWaterfallView::paintLevels(QPainter& painter, double W, double H) const
+{
+    const WAVWaterfall& waterfall = *waterfall_;
+    const int B = waterfall.bandCount();
+    const size_t R = waterfall.rowsDBFS.size();
+    painter.setPen(Qt::NoPen);
+    const double c = W / B;
+    const double r = H / static_cast<double>(R);
+    for (size_t k = 0; k < R; ++k) {
+        const std::vector<float>& row = waterfall.rowsDBFS[k];
+        for (int j = 0; j < B && j < static_cast<int>(row.size()); ++j) {
+            const float level = (row[static_cast<size_t>(j)] + 85.0f) / 75.0f;
+            const double l = clamp01(level);
+            painter.setBrush(QColor::fromHsvF(0.68 - 0.66 * l, 0.86, 0.08 + 0.9 * l));
+            painter.drawRect(QRectF(j * c, static_cast<double>(k) * r, c + 0.4, r + 0.4));
+        }
+    }
 }
 
 void WAVWaterfallView::paintEvent(QPaintEvent*)
@@ -119,20 +149,18 @@ void WAVWaterfallView::paintEvent(QPaintEvent*)
     const size_t R = waterfall.rowsDBFS.size();
     if (B <= 0 || R == 0 || W <= 0 || H <= 0)
         return;
+    const qreal ratio = devicePixelRatioF();
+    if (levels_.isNull() || levels_.size() != size() * ratio) {
+        levels_ = QPixmap(size() * ratio);
+        levels_.setDevicePixelRatio(ratio);
+        levels_.fill(Qt::transparent);
+        QPainter levels(&levels_);
+        paintLevels(levels, W, H);
+    }
     QPainter painter(this);
     clipToRoundedRect(painter, W, H);
+    painter.drawPixmap(0, 0, levels_);
     painter.setPen(Qt::NoPen);
-    const double c = W / B;
-    const double r = H / static_cast<double>(R);
-    for (size_t k = 0; k < R; ++k) {
-        const std::vector<float>& row = waterfall.rowsDBFS[k];
-        for (int j = 0; j < B && j < static_cast<int>(row.size()); ++j) {
-            const float level = (row[static_cast<size_t>(j)] + 85.0f) / 75.0f;
-            const double l = clamp01(level);
-            painter.setBrush(QColor::fromHsvF(0.68 - 0.66 * l, 0.86, 0.08 + 0.9 * l));
-            painter.drawRect(QRectF(j * c, static_cast<double>(k) * r, c + 0.4, r + 0.4));
-        }
-    }
 
     painter.setRenderHint(QPainter::Antialiasing);
     QColor shadow(Qt::black);

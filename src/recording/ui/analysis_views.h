@@ -4,6 +4,7 @@
 #include "ft8/audio/wav_spectrum_analyzer.h"
 #include "ft8/audio/wav_waterfall_analyzer.h"
 
+#include <QPixmap>
 #include <QWidget>
 #include <optional>
 #include <vector>
@@ -50,6 +51,7 @@ class WAVWaterfallView : public QWidget
     Q_OBJECT
   public:
     explicit WAVWaterfallView(QWidget* parent = nullptr);
+    // Repaints only when something shown changed; the page passes its state on every redraw.
     void setContent(std::optional<WAVWaterfall> waterfall, double selectedFrequencyHz,
                     std::vector<WaterfallDecodeMarker> markers);
     const std::optional<WAVWaterfall>& waterfall() const { return waterfall_; }
@@ -63,7 +65,11 @@ class WAVWaterfallView : public QWidget
     void mouseReleaseEvent(QMouseEvent* event) override;
 
   private:
+    // The band levels drawn once per waterfall and size; markers and cursor are drawn over them.
+    void paintLevels(QPainter& painter, double W, double H) const;
+
     std::optional<WAVWaterfall> waterfall_;
+    QPixmap levels_;
     double selectedFrequencyHz_ = 0;
     std::vector<WaterfallDecodeMarker> markers_;
 };

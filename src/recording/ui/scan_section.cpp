@@ -188,6 +188,12 @@ template <typename Mode> void WholeFileScanSection<Mode>::buildRows()
     rowsBuilt_ = true;
     inspectEnabled_ = !w.symbols.inProgress && !w.search.inProgress;
     const char* modeName = Mode::texts.name;
+    // Rows go into a container that joins the open group once complete, so the page lays them out once
+    // rather than once per row.
+    auto* rows = new QWidget;
+    QVBoxLayout* rowsLayout = new QVBoxLayout(rows);
+    rowsLayout->setContentsMargins(0, 0, 0, 0);
+    rowsLayout->setSpacing(6);
     for (const auto& c : w.scan.result->readableMessages()) {
         ScanRow content = scanRow(c);
         QLabel* text = PanelText::captionPrimary(
@@ -209,8 +215,9 @@ template <typename Mode> void WholeFileScanSection<Mode>::buildRows()
             row->addWidget(label);
         row->addStretch(1);
         row->addWidget(inspect);
-        messages_->content()->addLayout(row);
+        rowsLayout->addLayout(row);
     }
+    messages_->content()->addWidget(rows);
 }
 
 template class WholeFileScanSection<FT8RecordingMode>;

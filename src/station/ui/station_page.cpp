@@ -3,6 +3,7 @@
 #include "cat/radio_model.h"
 #include "station/station_overview.h"
 #include "station/station_presets.h"
+#include "support/durable_files.h"
 #include "support/file_panels.h"
 #include "support/ui/page_frame.h"
 #include "support/ui/style.h"
@@ -15,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -47,14 +47,6 @@ QPushButton* button(const QString& title, const QString& symbol, QWidget* parent
     if (!symbol.isEmpty())
         pushButton->setIcon(symbolIcon(symbol));
     return pushButton;
-}
-
-std::optional<QString> writeAtomically(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return file.errorString();
-    return std::nullopt;
 }
 
 } // namespace
@@ -351,7 +343,7 @@ void StationPage::exportFrequencyPresets()
         if (!path || path->isEmpty())
             return;
         // The file holds the presets of the model Export was pressed for, whatever is selected now.
-        const std::optional<QString> error = writeAtomically(*path, bytes);
+        const std::optional<QString> error = DurableFiles::writeAtomically(*path, bytes);
         QTimer::singleShot(0, this, [this, model, path = *path, error] {
             StationPresets::exportWritten(station_, model, selectedModel(), path, error);
             refresh();

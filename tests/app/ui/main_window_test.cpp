@@ -4,6 +4,7 @@
 #include "cat/ui/cat_connection_page.h"
 #include "cat/ui/cat_studio_page.h"
 #include "cat/ui/telemetry_page.h"
+#include "logbook/ui/logbook_page_view.h"
 #include "dxcluster/ui/dx_cluster_page.h"
 #include "maintenance/ui/firmware_library_page.h"
 #include "maintenance/ui/network_check_page.h"
@@ -110,6 +111,20 @@ TEST_F(MainWindowTest, SidebarListsTheThirteenPagesInThreeSections)
     EXPECT_EQ(labelText(window.get(), "versionLabel"), QString::fromUtf8("v0.1.0  \xc2\xb7  Build 7"));
 }
 
+TEST_F(MainWindowTest, ALogbookDraftShowsTheLogbookPageWithoutSaving)
+{
+    // The window's first appearance loaded the logbook once.
+    EXPECT_TRUE(window->model().logbook.state.logbookLoaded);
+    window->model().logbook.prepareLogbookDraft(QStringLiteral("ja1abc"), std::nullopt, QStringLiteral("FT4"),
+                                                QStringLiteral("Validated FT4 receive message"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->model().shell.page, AppPage::logbook);
+    Page* shown = window->currentPage();
+    ASSERT_NE(qobject_cast<LogbookPageView*>(shown), nullptr);
+    EXPECT_EQ(shown->findChild<QLineEdit*>("qsoCallsign")->text(), "JA1ABC");
+    EXPECT_TRUE(window->model().logbook.state.logbookContacts.isEmpty());
+}
+
 TEST_F(MainWindowTest, EveryPageSwitchesThroughTheSidebar)
 {
     for (const AppPage page : allAppPages()) {
@@ -134,6 +149,8 @@ TEST_F(MainWindowTest, EveryPageSwitchesThroughTheSidebar)
             EXPECT_NE(qobject_cast<CATStudioPage*>(shown), nullptr);
         else if (page == AppPage::digital)
             EXPECT_NE(qobject_cast<DigitalPage*>(shown), nullptr);
+        else if (page == AppPage::logbook)
+            EXPECT_NE(qobject_cast<LogbookPageView*>(shown), nullptr);
         else if (page == AppPage::dx)
             EXPECT_NE(qobject_cast<DXClusterPage*>(shown), nullptr);
         else if (page == AppPage::network)

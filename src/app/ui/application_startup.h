@@ -1,0 +1,23 @@
+#pragma once
+
+#include "support/user_defaults.h"
+
+#include <QString>
+
+namespace velmo
+{
+
+// Where the start-up looks for this application's own stale temporary files.
+struct StartupFolders {
+    QString familyRoot;      // the family folder (its "Settings" folder holds the snapshot writes)
+    QString temporaryFolder; // the system's temporary folder (residual audio of the scans)
+    static StartupFolders standard();
+};
+
+// What the process sets up before its first window; main() and the start-up test share it: the
+// dialog-backed file panels, and the removal of this application's own stale temporary files (by their
+// exact names, in its own folders and in the log archives it recorded as being built).
+void prepareApplication(UserDefaults& defaults = UserDefaults::standard(),
+                        const StartupFolders& folders = StartupFolders::standard());
+
+} // namespace velmo

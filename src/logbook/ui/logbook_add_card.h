@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QWidget>
+
+class QComboBox;
+class QDateTimeEdit;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace velmo
+{
+
+class LogbookWindowController;
+
+// "Add contact": the form that writes one contact by hand or completes a draft, and the page's status line.
+class LogbookAddCard : public QWidget
+{
+    Q_OBJECT
+  public:
+    LogbookAddCard(LogbookWindowController& controller, QWidget* parent = nullptr);
+    void refresh();
+
+  private:
+    LogbookWindowController& controller_;
+    QDateTimeEdit* startedAt_;
+    QLineEdit* callsign_;
+    QLineEdit* frequency_;
+    QComboBox* mode_;
+    QLineEdit* sent_;
+    QLineEdit* received_;
+    QLabel* radioNote_;
+    QPlainTextEdit* notes_;
+    QPushButton* save_;
+    QPushButton* clearDraft_;
+    QLabel* status_;
+};
+
+} // namespace velmo

@@ -1,0 +1,203 @@
+#include "logbook/ui/logbook_contact_list.h"
+
+#include "logbook/logbook_window_controller.h"
+#include "logbook/ui/logbook_edit_form.h"
+#include "logbook/ui/logbook_widgets.h"
+#include "station/frequency_preset_store.h"
+#include "support/ui/style.h"
+
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace velmo
+{
+
+using namespace LogbookWidgets;
+
+// One contact: callsign, mode and frequency with Edit and Remove; time, radio and reports; the notes; and
+// the edit form while this contact is being edited.
+class LogbookContactRow : public QWidget
+{
+  public:
+    LogbookContactRow(LogbookWindowController& controller, QWidget* parent) : QWidget(parent), controller_(controller)
+    {
+        setObjectName("logbookContactRow");
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(5);
+        auto* line = new QHBoxLayout;
+        callsign_ = new QLabel(this);
+        callsign_->setObjectName("rowCallsign");
+        Style::headline(callsign_);
+        details_ = new QLabel(this);
+        details_->setObjectName("rowDetails");
+        Style::secondary(details_);
+        edit_ = button(QStringLiteral("Edit"), QString(), "rowEdit", this);
+        remove_ = button(QStringLiteral("Remove"), QString(), "rowRemove", this);
+        line->addWidget(callsign_);
+        line->addWidget(details_);
+        line->addStretch(1);
+        line->addWidget(edit_);
+        line->addWidget(remove_);
+        column->addLayout(line);
+        times_ = caption(QString(), true, this);
+        times_->setObjectName("rowTimes");
+        // Only the notes wrap: a page of wrapping labels makes every redraw measure text for its height.
+        times_->setWordWrap(false);
+        column->addWidget(times_);
+        notes_ = caption(QString(), false, this);
+        notes_->setObjectName("rowNotes");
+        notes_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        column->addWidget(notes_);
+        formSlot_ = new QVBoxLayout;
+        column->addLayout(formSlot_);
+        auto* divider = new QFrame(this);
+        divider->setFrameShape(QFrame::HLine);
+        divider->setFrameShadow(QFrame::Sunken);
+        column->addWidget(divider);
+        connect(edit_, &QPushButton::clicked, this, [this] { controller_.beginEditingLogbookContact(contact_); });
+        connect(remove_, &QPushButton::clicked, this, [this] { controller_.requestRemoval(contact_.id); });
+    }
+
+    void setContact(const LocalQSO& contact, LogbookEditForm* form)
+    {
+        contact_ = contact;
+        const LogbookPageState& state = controller_.state;
+        syncText(callsign_, contact.callsign);
+        syncText(details_, QStringLiteral("· ") + LogbookWindowController::displayedQSOMode(contact) +
+                               QStringLiteral(" · ") + FrequencyPresetStore::mhzText(contact.frequencyHz) +
+                               QStringLiteral(" MHz"));
+        const QString dash = QStringLiteral("—");
+        syncText(times_, LocalLogbookStore::utcText(contact.startedAt) + QStringLiteral(" · ") + contact.radioModel +
+                             QStringLiteral(" · sent ") + (contact.sentReport.isEmpty() ? dash : contact.sentReport) +
+                             QStringLiteral(" · received ") +
+                             (contact.receivedReport.isEmpty() ? dash : contact.receivedReport));
+        notes_->setVisible(!contact.notes.isEmpty());
+        syncText(notes_, contact.notes);
+        // Short notes keep their own lines; measuring wrapped text for a page of rows makes redraws slow.
+        const bool longLine = std::ranges::any_of(QStringView(contact.notes).split(u'\n'),
+                                                  [](QStringView line) { return line.size() > 120; });
+        if (notes_->wordWrap() != longLine)
+            notes_->setWordWrap(longLine);
+        const bool enabled = !state.logbookImportInProgress && !state.editingQSOID;
+        edit_->setEnabled(enabled);
+        remove_->setEnabled(enabled);
+        if (state.editingQSOID == contact.id) {
+            if (form->parentWidget() != this)
+                formSlot_->addWidget(form);
+            form->refresh(contact);
+            form->show();
+        }
+    }
+
+  private:
+    LogbookWindowController& controller_;
+    LocalQSO contact_;
+    QLabel* callsign_;
+    QLabel* details_;
+    QPushButton* edit_;
+    QPushButton* remove_;
+    QLabel* times_;
+    QLabel* notes_;
+    QVBoxLayout* formSlot_;
+};
+
+LogbookPageControls::LogbookPageControls(LogbookWindowController& controller, QWidget* parent)
+    : QWidget(parent), controller_(controller)
+{
+    auto* line = new QHBoxLayout(this);
+    line->setContentsMargins(0, 0, 0, 0);
+    previous_ = button(QStringLiteral("Previous page"), QString(), "previousPage", this);
+    position_ = caption(QString(), true, this);
+    position_->setObjectName("pagePosition");
+    position_->setWordWrap(false);
+    position_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    next_ = button(QStringLiteral("Next page"), QString(), "nextPage", this);
+    line->addWidget(previous_);
+    line->addWidget(position_);
+    line->addWidget(next_);
+    line->addStretch(1);
+    // Moves are relative to the page shown, which may be a clamped request.
+    connect(previous_, &QPushButton::clicked, this, [this] { controller_.showPage(shownIndex_ - 1); });
+    connect(next_, &QPushButton::clicked, this, [this] { controller_.showPage(shownIndex_ + 1); });
+}
+
+void LogbookPageControls::refresh(const LogbookPage<LocalQSO>& page)
+{
+    shownIndex_ = page.index;
+    const bool editing = controller_.state.editingQSOID.has_value();
+    previous_->setEnabled(page.index > 0 && !editing);
+    next_->setEnabled(page.index + 1 < page.count && !editing);
+    syncText(position_, AppLocalization::message(QStringLiteral("Page %lld/%lld · contacts %lld–%lld"),
+                                                 {qint64(page.index + 1), qint64(page.count),
+                                                  qint64(page.firstOrdinal), qint64(page.lastOrdinal)}));
+}
+
+LogbookContactList::LogbookContactList(LogbookWindowController& controller, QWidget* parent)
+    : QWidget(parent), controller_(controller)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    empty_ = caption(QString(), true, this);
+    empty_->setObjectName("listEmpty");
+    column->addWidget(empty_);
+    top_ = new LogbookPageControls(controller_, this);
+    top_->setObjectName("pageControlsTop");
+    column->addWidget(top_);
+    rowsHolder_ = new QWidget(this);
+    rowsLayout_ = new QVBoxLayout(rowsHolder_);
+    rowsLayout_->setContentsMargins(0, 0, 0, 0);
+    rowsLayout_->setSpacing(8);
+    column->addWidget(rowsHolder_);
+    bottom_ = new LogbookPageControls(controller_, this);
+    bottom_->setObjectName("pageControlsBottom");
+    column->addWidget(bottom_);
+    editForm_ = new LogbookEditForm(controller_, this);
+    editForm_->hide();
+}
+
+void LogbookContactList::refresh(const LogbookPage<LocalQSO>& page)
+{
+    const LogbookPageState& state = controller_.state;
+    const bool noContacts = state.logbookContacts.isEmpty();
+    empty_->setVisible(page.items.isEmpty());
+    syncText(empty_, noContacts ? QStringLiteral("No contacts recorded yet.")
+                                : QStringLiteral("No contacts match these filters."));
+    const bool paged = page.count >= 2;
+    top_->setVisible(paged);
+    bottom_->setVisible(paged);
+    if (paged) {
+        top_->refresh(page);
+        bottom_->refresh(page);
+    }
+    // The form leaves its row before the rows are refilled; the editing row takes it back.
+    const bool editingShown = std::any_of(page.items.begin(), page.items.end(),
+                                          [&](const LocalQSO& contact) { return state.editingQSOID == contact.id; });
+    if (!editingShown || !state.editingQSOID) {
+        editForm_->hide();
+        editForm_->setParent(this);
+    }
+    // An empty list hides the rows as a whole and leaves each row as it was: showing a hundred rows one by
+    // one when the search matches again costs far more than refilling them.
+    rowsHolder_->setVisible(!page.items.isEmpty());
+    if (page.items.isEmpty())
+        return;
+    while (rows_.size() < page.items.size()) {
+        auto* row = new LogbookContactRow(controller_, rowsHolder_);
+        rows_.append(row);
+        rowsLayout_->addWidget(row);
+    }
+    for (qsizetype i = 0; i < rows_.size(); ++i) {
+        if (i < page.items.size()) {
+            rows_[i]->setContact(page.items[i], editForm_);
+            if (rows_[i]->isHidden())
+                rows_[i]->show();
+        } else if (!rows_[i]->isHidden()) {
+            rows_[i]->hide();
+        }
+    }
+}
+
+} // namespace velmo

@@ -1,0 +1,126 @@
+#include "logbook/ui/logbook_edit_form.h"
+
+#include "logbook/logbook_window_controller.h"
+#include "logbook/ui/logbook_widgets.h"
+#include "support/ui/style.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace velmo
+{
+
+using namespace LogbookWidgets;
+
+LogbookEditForm::LogbookEditForm(LogbookWindowController& controller, QWidget* parent)
+    : QFrame(parent), controller_(controller)
+{
+    setObjectName("logbookEditForm");
+    setStyleSheet(QStringLiteral("#logbookEditForm { background: rgba(128, 128, 128, 20); border-radius: 10px; }"));
+    LogbookPageState& state = controller_.state;
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(10);
+    auto* title = new QLabel(QStringLiteral("Edit this contact"), this);
+    Style::headline(title);
+    column->addWidget(title);
+    column->addWidget(caption(QStringLiteral("Changes remain on this Mac. Cancel leaves the saved contact unchanged."),
+                              true, this));
+
+    auto* timeRow = new QHBoxLayout;
+    timeRow->addWidget(new QLabel(QStringLiteral("QSO time (shown locally, saved as UTC)"), this));
+    startedAt_ = new QDateTimeEdit(this);
+    startedAt_->setObjectName("editStartedAt");
+    startedAt_->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
+    startedAt_->setCalendarPopup(true);
+    timeRow->addWidget(startedAt_);
+    timeRow->addStretch(1);
+    column->addLayout(timeRow);
+    connect(startedAt_, &QDateTimeEdit::dateTimeChanged, this,
+            [&state](const QDateTime& local) { state.editQSOStartedAt = local.toUTC(); });
+
+    auto* callRow = new QHBoxLayout;
+    callsign_ = field(QStringLiteral("Worked callsign"), "editCallsign", this);
+    frequency_ = field(QStringLiteral("Frequency in MHz"), "editFrequencyMHz", this);
+    callRow->addWidget(callsign_);
+    callRow->addWidget(frequency_);
+    column->addLayout(callRow);
+    connect(callsign_, &QLineEdit::textEdited, this, [&state](const QString& text) { state.editQSOCallsign = text; });
+    connect(frequency_, &QLineEdit::textEdited, this, [&state](const QString& text) { state.editQSOFrequencyMHz = text; });
+
+    auto* modeRow = new QHBoxLayout;
+    modeRow->addWidget(new QLabel(QStringLiteral("Mode"), this));
+    mode_ = modePicker(QStringLiteral("Mode"), this);
+    mode_->setObjectName("editMode");
+    modeRow->addWidget(mode_);
+    modeRow->addStretch(1);
+    column->addLayout(modeRow);
+    connect(mode_, &QComboBox::activated, this, [this, &state](int index) {
+        state.editQSOMode = QSOModes::allCases().value(index, QSOMode::ssb);
+        refresh(contact_);
+    });
+    keepImported_ = new QCheckBox(this);
+    keepImported_->setObjectName("keepImportedMode");
+    column->addWidget(keepImported_);
+    connect(keepImported_, &QCheckBox::toggled, this, [&state](bool on) { state.editPreserveImportedMode = on; });
+    replaceImported_ = caption(QString(), true, this);
+    replaceImported_->setObjectName("replaceImportedMode");
+    column->addWidget(replaceImported_);
+
+    auto* reportRow = new QHBoxLayout;
+    sent_ = field(QStringLiteral("Report sent (optional)"), "editSentReport", this);
+    received_ = field(QStringLiteral("Report received (optional)"), "editReceivedReport", this);
+    reportRow->addWidget(sent_);
+    reportRow->addWidget(received_);
+    column->addLayout(reportRow);
+    connect(sent_, &QLineEdit::textEdited, this, [&state](const QString& text) { state.editQSOSentReport = text; });
+    connect(received_, &QLineEdit::textEdited, this, [&state](const QString& text) { state.editQSOReceivedReport = text; });
+    radio_ = field(QStringLiteral("Radio note (optional)"), "editRadioModel", this);
+    column->addWidget(radio_);
+    connect(radio_, &QLineEdit::textEdited, this, [&state](const QString& text) { state.editQSORadioModel = text; });
+    notes_ = notesEditor(QStringLiteral("Edit contact notes"), this);
+    notes_->setObjectName("editNotes");
+    column->addWidget(notes_);
+    connect(notes_, &QPlainTextEdit::textChanged, this, [this, &state] { state.editQSONotes = notes_->toPlainText(); });
+
+    auto* buttons = new QHBoxLayout;
+    auto* save = button(QStringLiteral("Save changes"), QString(), "saveEdit", this);
+    auto* cancel = button(QStringLiteral("Cancel edit"), QString(), "cancelEdit", this);
+    buttons->addWidget(save);
+    buttons->addWidget(cancel);
+    buttons->addStretch(1);
+    column->addLayout(buttons);
+    connect(save, &QPushButton::clicked, this, [this] { controller_.saveEditedLogbookContact(contact_.id); });
+    connect(cancel, &QPushButton::clicked, &controller_, &LogbookWindowController::cancelEdit);
+}
+
+void LogbookEditForm::refresh(const LocalQSO& contact)
+{
+    contact_ = contact;
+    const LogbookPageState& state = controller_.state;
+    {
+        const QSignalBlocker block(startedAt_);
+        syncDateTime(startedAt_, state.editQSOStartedAt);
+    }
+    syncText(callsign_, state.editQSOCallsign);
+    syncText(frequency_, state.editQSOFrequencyMHz);
+    syncIndex(mode_, static_cast<int>(QSOModes::allCases().indexOf(state.editQSOMode)));
+    const bool imported = contact.mode == QSOMode::other && contact.originalADIFMode.has_value();
+    const QString shown = LogbookWindowController::displayedQSOMode(contact);
+    keepImported_->setVisible(imported && state.editQSOMode == QSOMode::other);
+    replaceImported_->setVisible(imported && state.editQSOMode != QSOMode::other);
+    keepImported_->setText(QStringLiteral("Keep imported mode ") + shown);
+    {
+        const QSignalBlocker block(keepImported_);
+        keepImported_->setChecked(state.editPreserveImportedMode);
+    }
+    syncText(replaceImported_, QStringLiteral("Changing the mode will replace imported mode ") + shown + u'.');
+    syncText(sent_, state.editQSOSentReport);
+    syncText(received_, state.editQSOReceivedReport);
+    syncText(radio_, state.editQSORadioModel);
+    const QSignalBlocker block(notes_);
+    syncText(notes_, state.editQSONotes);
+}
+
+} // namespace velmo

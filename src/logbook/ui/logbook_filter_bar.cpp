@@ -1,0 +1,186 @@
+#include "logbook/ui/logbook_filter_bar.h"
+
+#include "logbook/logbook_window_controller.h"
+#include "logbook/ui/logbook_widgets.h"
+#include "support/ui/style.h"
+
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace velmo
+{
+
+using namespace LogbookWidgets;
+
+namespace
+{
+QDateTime localMidday(const QDate& day)
+{
+    // The middle of the chosen local day: its calendar day survives any time zone shift of the filter.
+    return QDateTime(day, QTime(12, 0), Qt::LocalTime).toUTC();
+}
+} // namespace
+
+LogbookFilterBar::LogbookFilterBar(LogbookWindowController& controller, QWidget* parent)
+    : QWidget(parent), controller_(controller)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    search_ = field(QStringLiteral("Search callsign, notes, radio, mode or frequency"), "logbookSearch", this);
+    column->addWidget(search_);
+    connect(search_, &QLineEdit::textEdited, &controller_, &LogbookWindowController::setSearchText);
+    lookup_ = caption(QString(), true, this);
+    lookup_->setObjectName("lookupSentence");
+    column->addWidget(lookup_);
+
+    auto* filters = new QHBoxLayout;
+    modeFilter_ = new QComboBox(this);
+    modeFilter_->setObjectName("modeFilter");
+    modeFilter_->setAccessibleName(QStringLiteral("Mode filter"));
+    modeFilter_->addItem(QStringLiteral("All modes"));
+    for (const QSOMode mode : QSOModes::allCases())
+        modeFilter_->addItem(QSOModes::rawValue(mode));
+    connect(modeFilter_, &QComboBox::activated, this, [this](int index) {
+        controller_.setModeFilter(index == 0 ? std::nullopt : std::optional(QSOModes::allCases().value(index - 1)));
+    });
+    dateFilter_ = new QComboBox(this);
+    dateFilter_->setObjectName("dateFilter");
+    dateFilter_->setAccessibleName(QStringLiteral("Contact age"));
+    for (const LogbookDateFilter filter : LogbookFilterTitles::allDateFilters())
+        dateFilter_->addItem(LogbookFilterTitles::title(filter));
+    connect(dateFilter_, &QComboBox::activated, this, [this](int index) {
+        controller_.setDateFilter(LogbookFilterTitles::allDateFilters().value(index, LogbookDateFilter::all));
+    });
+    radioFilter_ = new QComboBox(this);
+    radioFilter_->setObjectName("radioFilter");
+    radioFilter_->setAccessibleName(QStringLiteral("Radio note filter"));
+    radioFilter_->addItem(QStringLiteral("All radios"));
+    connect(radioFilter_, &QComboBox::activated, this, [this](int index) {
+        controller_.setRadioFilter(index == 0 ? std::nullopt : std::optional(radioChoices_.value(index - 1)));
+    });
+    clearFilters_ = button(QStringLiteral("Clear filters"), QString(), "clearFilters", this);
+    connect(clearFilters_, &QPushButton::clicked, &controller_, &LogbookWindowController::clearFilters);
+    filters->addWidget(modeFilter_);
+    filters->addWidget(dateFilter_);
+    filters->addWidget(radioFilter_);
+    filters->addWidget(clearFilters_);
+    filters->addStretch(1);
+    column->addLayout(filters);
+
+    customDays_ = new QWidget(this);
+    auto* customColumn = new QVBoxLayout(customDays_);
+    customColumn->setContentsMargins(0, 0, 0, 0);
+    auto* days = new QHBoxLayout;
+    from_ = new QDateEdit(customDays_);
+    from_->setObjectName("dateFrom");
+    from_->setCalendarPopup(true);
+    through_ = new QDateEdit(customDays_);
+    through_->setObjectName("dateThrough");
+    through_->setCalendarPopup(true);
+    days->addWidget(new QLabel(QStringLiteral("From"), customDays_));
+    days->addWidget(from_);
+    days->addWidget(new QLabel(QStringLiteral("Through"), customDays_));
+    days->addWidget(through_);
+    days->addStretch(1);
+    customColumn->addLayout(days);
+    customCaption_ = caption(QString(), true, customDays_);
+    customColumn->addWidget(customCaption_);
+    column->addWidget(customDays_);
+    connect(from_, &QDateEdit::userDateChanged, this, [this](const QDate& day) { controller_.setDateFrom(localMidday(day)); });
+    connect(through_, &QDateEdit::userDateChanged, this, [this](const QDate& day) { controller_.setDateTo(localMidday(day)); });
+
+    mhzRow_ = new QWidget(this);
+    auto* mhz = new QHBoxLayout(mhzRow_);
+    mhz->setContentsMargins(0, 0, 0, 0);
+    minimumMHz_ = field(QStringLiteral("From MHz (optional)"), "minimumMHz", mhzRow_);
+    maximumMHz_ = field(QStringLiteral("Through MHz (optional)"), "maximumMHz", mhzRow_);
+    mhz->addWidget(minimumMHz_);
+    mhz->addWidget(maximumMHz_);
+    column->addWidget(mhzRow_);
+    connect(minimumMHz_, &QLineEdit::textEdited, &controller_, &LogbookWindowController::setMinimumMHz);
+    connect(maximumMHz_, &QLineEdit::textEdited, &controller_, &LogbookWindowController::setMaximumMHz);
+    mhzCaption_ = caption(QString(), true, this);
+    mhzCaption_->setObjectName("mhzCaption");
+    column->addWidget(mhzCaption_);
+
+    auto* orderRow = new QHBoxLayout;
+    order_ = new QComboBox(this);
+    order_->setObjectName("displayOrder");
+    order_->setAccessibleName(QStringLiteral("Display order"));
+    for (const LogbookDisplayOrder order : LogbookFilterTitles::allOrders())
+        order_->addItem(LogbookFilterTitles::title(order));
+    connect(order_, &QComboBox::activated, this, [this](int index) {
+        controller_.setDisplayOrder(LogbookFilterTitles::allOrders().value(index, LogbookDisplayOrder::newestFirst));
+    });
+    orderRow->addWidget(new QLabel(QStringLiteral("Display order"), this));
+    orderRow->addWidget(order_);
+    orderRow->addStretch(1);
+    column->addLayout(orderRow);
+}
+
+void LogbookFilterBar::refresh(const LogbookView& view)
+{
+    const LogbookPageState& state = controller_.state;
+    const bool editing = state.editingQSOID.has_value();
+    syncText(search_, state.logbookSearchText);
+    search_->setEnabled(!editing);
+    lookup_->setVisible(view.lookupSentenceShown);
+    if (view.lookupSentenceShown)
+        syncText(lookup_, QStringLiteral("Searching existing contacts for ") + state.logbookLookupCall +
+                              QStringLiteral(" from a decoded message. Reception does not establish a QSO or add a "
+                                             "contact."));
+
+    syncIndex(modeFilter_, state.logbookModeFilter
+                               ? static_cast<int>(QSOModes::allCases().indexOf(*state.logbookModeFilter)) + 1
+                               : 0);
+    syncIndex(dateFilter_, static_cast<int>(LogbookFilterTitles::allDateFilters().indexOf(state.logbookDateFilter)));
+    if (view.radioChoices != radioChoices_) {
+        radioChoices_ = view.radioChoices;
+        const QSignalBlocker block(radioFilter_);
+        radioFilter_->clear();
+        radioFilter_->addItem(QStringLiteral("All radios"));
+        for (const QString& radio : radioChoices_)
+            radioFilter_->addItem(radio.isEmpty() ? QStringLiteral("Unspecified radio") : radio);
+    }
+    syncIndex(radioFilter_, state.logbookRadioFilter
+                                ? static_cast<int>(radioChoices_.indexOf(*state.logbookRadioFilter)) + 1
+                                : 0);
+    for (QWidget* control : {static_cast<QWidget*>(modeFilter_), static_cast<QWidget*>(dateFilter_),
+                             static_cast<QWidget*>(radioFilter_), static_cast<QWidget*>(clearFilters_),
+                             customDays_, mhzRow_, static_cast<QWidget*>(order_)})
+        control->setEnabled(!editing);
+    clearFilters_->setVisible(view.clearFiltersShown);
+
+    customDays_->setVisible(state.logbookDateFilter == LogbookDateFilter::custom);
+    {
+        const QSignalBlocker blockFrom(from_);
+        const QSignalBlocker blockThrough(through_);
+        from_->setDate(state.logbookDateFrom.toLocalTime().date());
+        through_->setDate(state.logbookDateTo.toLocalTime().date());
+    }
+    if (view.customRangeReversed) {
+        syncText(customCaption_, QStringLiteral("Choose an end date on or after the start date."));
+        setWarning(customCaption_, true);
+    } else {
+        syncText(customCaption_, QStringLiteral("Custom dates use this Mac's local calendar days; contact times remain "
+                                                "stored in UTC."));
+        setWarning(customCaption_, false);
+    }
+
+    syncText(minimumMHz_, state.logbookMinimumMHz);
+    syncText(maximumMHz_, state.logbookMaximumMHz);
+    const auto warning = view.frequencyFilter.warning();
+    mhzCaption_->setVisible(warning || view.frequencyFilter.kind == LogbookFrequencyFilter::Kind::range);
+    if (warning) {
+        syncText(mhzCaption_, *warning);
+        setWarning(mhzCaption_, true);
+    } else {
+        syncText(mhzCaption_, QStringLiteral("Frequency limits include both ends and filter only this local view."));
+        setWarning(mhzCaption_, false);
+    }
+    syncIndex(order_, static_cast<int>(LogbookFilterTitles::allOrders().indexOf(state.logbookDisplayOrder)));
+}
+
+} // namespace velmo

@@ -1,0 +1,102 @@
+#include "logbook/ui/logbook_page_view.h"
+
+#include "logbook/logbook_window_controller.h"
+#include "logbook/ui/logbook_add_card.h"
+#include "logbook/ui/logbook_contact_list.h"
+#include "logbook/ui/logbook_file_actions.h"
+#include "logbook/ui/logbook_filter_bar.h"
+#include "logbook/ui/logbook_widgets.h"
+#include "support/ui/page_frame.h"
+#include "support/ui/style.h"
+
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QVBoxLayout>
+
+namespace velmo
+{
+
+using namespace LogbookWidgets;
+
+LogbookPageView::LogbookPageView(LogbookWindowController& controller, QWidget* parent) : Page(parent), controller_(controller)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(18);
+    column->addWidget(notice(QStringLiteral("Local logbook"),
+                             QStringLiteral("Record contacts on this Mac. A contact is a manual note; it is not verified "
+                                            "against a radio or sent to a network service."),
+                             this));
+    addCard_ = new LogbookAddCard(controller_);
+    column->addWidget(card(addCard_, this));
+
+    auto* list = new QWidget;
+    auto* listColumn = new QVBoxLayout(list);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    listColumn->setSpacing(12);
+    auto* header = new QHBoxLayout;
+    contactCount_ = new QLabel(list);
+    contactCount_->setObjectName("contactCount");
+    Style::headline(contactCount_);
+    reload_ = button(QStringLiteral("Reload contacts"), QStringLiteral("arrow.clockwise"), "reloadContacts", list);
+    connect(reload_, &QPushButton::clicked, &controller_, &LogbookWindowController::reloadLogbook);
+    header->addWidget(contactCount_);
+    header->addStretch(1);
+    header->addWidget(reload_);
+    listColumn->addLayout(header);
+    filters_ = new LogbookFilterBar(controller_, list);
+    listColumn->addWidget(filters_);
+    matchingCount_ = caption(QString(), true, list);
+    matchingCount_->setObjectName("matchingCount");
+    listColumn->addWidget(matchingCount_);
+    fileActions_ = new LogbookFileActions(controller_, list);
+    listColumn->addWidget(fileActions_);
+    list_ = new LogbookContactList(controller_, list);
+    listColumn->addWidget(list_);
+    column->addWidget(card(list, this));
+    column->addStretch(1);
+
+    connect(&controller_, &LogbookWindowController::changed, this, &LogbookPageView::refresh);
+    refresh();
+}
+
+void LogbookPageView::refresh()
+{
+    const LogbookPageState& state = controller_.state;
+    const LogbookView view = controller_.view();
+    addCard_->refresh();
+    syncText(contactCount_, AppLocalization::message(QStringLiteral("Contacts · %lld"), {qint64(state.logbookContacts.size())}));
+    reload_->setEnabled(!state.logbookImportInProgress && !state.editingQSOID);
+    filters_->refresh(view);
+    syncText(matchingCount_, AppLocalization::message(QStringLiteral("Matching contacts · %lld"), {qint64(view.matchingCount)}));
+    fileActions_->refresh();
+    list_->refresh(view.page);
+    syncRemovalDialog();
+}
+
+void LogbookPageView::syncRemovalDialog()
+{
+    if (!controller_.state.showQSODeleteConfirmation) {
+        if (removal_)
+            removal_->hide();
+        return;
+    }
+    if (!removal_) {
+        removal_ = new QMessageBox(QMessageBox::Warning, QStringLiteral("Remove this contact?"),
+                                   QStringLiteral("Remove this contact?"), QMessageBox::Cancel, this);
+        removal_->setObjectName("removalConfirmation");
+        removal_->setInformativeText(QStringLiteral("The contact will be removed from this Mac's local logbook."));
+        QPushButton* remove = removal_->addButton(QStringLiteral("Remove contact"), QMessageBox::DestructiveRole);
+        remove->setObjectName("confirmRemoval");
+        connect(removal_, &QMessageBox::finished, this, [this, remove] {
+            if (removal_->clickedButton() == remove)
+                controller_.confirmRemoval();
+            else
+                controller_.dismissRemoval();
+        });
+    }
+    if (!removal_->isVisible())
+        removal_->open();
+}
+
+} // namespace velmo

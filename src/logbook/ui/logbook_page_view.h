@@ -1,0 +1,41 @@
+#pragma once
+
+#include "support/ui/page.h"
+
+class QLabel;
+class QMessageBox;
+class QPushButton;
+
+namespace velmo
+{
+
+class LogbookAddCard;
+class LogbookContactList;
+class LogbookFileActions;
+class LogbookFilterBar;
+class LogbookWindowController;
+
+// The Logbook page: the header, the add-contact card and the contact list card with its filters, file
+// actions and paged rows. It draws the window's logbook state and calls the controller's actions.
+class LogbookPageView : public Page
+{
+    Q_OBJECT
+  public:
+    explicit LogbookPageView(LogbookWindowController& controller, QWidget* parent = nullptr);
+    void refresh() override;
+
+  private:
+    void syncRemovalDialog();
+
+    LogbookWindowController& controller_;
+    LogbookAddCard* addCard_;
+    QLabel* contactCount_;
+    QPushButton* reload_;
+    LogbookFilterBar* filters_;
+    QLabel* matchingCount_;
+    LogbookFileActions* fileActions_;
+    LogbookContactList* list_;
+    QMessageBox* removal_ = nullptr;
+};
+
+} // namespace velmo

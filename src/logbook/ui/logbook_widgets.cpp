@@ -1,0 +1,103 @@
+#include "logbook/ui/logbook_widgets.h"
+
+#include "logbook/qso_mode.h"
+#include "support/ui/style.h"
+#include "support/ui/symbols.h"
+
+namespace velmo
+{
+
+void LogbookWidgets::syncText(QLineEdit* field, const QString& text)
+{
+    if (field->text() != text)
+        field->setText(text);
+}
+
+void LogbookWidgets::syncText(QPlainTextEdit* editor, const QString& text)
+{
+    if (editor->toPlainText() != text)
+        editor->setPlainText(text);
+}
+
+void LogbookWidgets::syncText(QLabel* label, const QString& text)
+{
+    if (label->text() != text)
+        label->setText(text);
+}
+
+void LogbookWidgets::syncIndex(QComboBox* picker, int index)
+{
+    if (picker->currentIndex() != index)
+        picker->setCurrentIndex(index);
+}
+
+void LogbookWidgets::syncDateTime(QDateTimeEdit* editor, const QDateTime& utc)
+{
+    const QDateTime local = utc.toLocalTime();
+    if (editor->dateTime() != local)
+        editor->setDateTime(local);
+}
+
+QLabel* LogbookWidgets::caption(const QString& text, bool secondary, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    Style::caption(label);
+    if (secondary)
+        Style::secondary(label);
+    return label;
+}
+
+void LogbookWidgets::setWarning(QLabel* label, bool warning)
+{
+    const QVariant current = label->property("logbookWarning");
+    if (current.isValid() && current.toBool() == warning)
+        return;
+    label->setProperty("logbookWarning", warning);
+    label->setPalette(QPalette());
+    if (warning)
+        Style::colored(label, Style::orange());
+    else
+        Style::secondary(label);
+}
+
+QLineEdit* LogbookWidgets::field(const QString& placeholder, const QString& objectName, QWidget* parent)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setPlaceholderText(placeholder);
+    edit->setAccessibleName(placeholder);
+    edit->setObjectName(objectName);
+    return edit;
+}
+
+QPushButton* LogbookWidgets::button(const QString& title, const QString& symbol, const QString& objectName,
+                                    QWidget* parent)
+{
+    auto* push = new QPushButton(title, parent);
+    if (!symbol.isEmpty())
+        push->setIcon(symbolIcon(symbol));
+    push->setObjectName(objectName);
+    return push;
+}
+
+QComboBox* LogbookWidgets::modePicker(const QString& accessibleName, QWidget* parent)
+{
+    auto* picker = new QComboBox(parent);
+    picker->setAccessibleName(accessibleName);
+    for (const QSOMode mode : QSOModes::allCases())
+        picker->addItem(QSOModes::rawValue(mode));
+    return picker;
+}
+
+QPlainTextEdit* LogbookWidgets::notesEditor(const QString& accessibleName, QWidget* parent)
+{
+    auto* editor = new QPlainTextEdit(parent);
+    editor->setAccessibleName(accessibleName);
+    editor->setPlaceholderText(accessibleName);
+    editor->setMinimumHeight(70);
+    editor->setMaximumHeight(140);
+    editor->setTabChangesFocus(true);
+    return editor;
+}
+
+} // namespace velmo

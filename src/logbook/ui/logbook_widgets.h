@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QString>
+
+namespace velmo::LogbookWidgets
+{
+
+// Redraws without disturbing a field the operator is typing in.
+void syncText(QLineEdit* field, const QString& text);
+void syncText(QPlainTextEdit* editor, const QString& text);
+void syncText(QLabel* label, const QString& text);
+void syncIndex(QComboBox* picker, int index);
+// Shows the UTC time point in the local time zone.
+void syncDateTime(QDateTimeEdit* editor, const QDateTime& utc);
+
+QLabel* caption(const QString& text, bool secondary, QWidget* parent);
+// A caption in orange (a warning) or in the secondary style.
+void setWarning(QLabel* label, bool warning);
+QLineEdit* field(const QString& placeholder, const QString& objectName, QWidget* parent);
+QPushButton* button(const QString& title, const QString& symbol, const QString& objectName, QWidget* parent);
+// The eight modes in declaration order, labelled with their raw values.
+QComboBox* modePicker(const QString& accessibleName, QWidget* parent);
+// A notes editor: body font, at least 70 points high, outlined.
+QPlainTextEdit* notesEditor(const QString& accessibleName, QWidget* parent);
+
+} // namespace velmo::LogbookWidgets

@@ -1,0 +1,102 @@
+#include "support/durable_files.h"
+
+#include "support/uuid.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace velmo::DurableFiles
+{
+
+namespace
+{
+
+QString errorText(int posixError)
+{
+    return qt_error_string(posixError);
+}
+
+bool syncFile(const QByteArray& name, int& error)
+{
+    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        error = errno;
+        return false;
+    }
+    const bool synced = ::fsync(fd) == 0;
+    error = synced ? 0 : errno;
+    ::close(fd);
+    return synced;
+}
+
+} // namespace
+
+bool syncFolder(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+std::optional<QString> writeAtomically(const QString& path, const QByteArray& bytes, unsigned mode,
+                                       bool exactMode)
+{
+    const QByteArray target = QFile::encodeName(path);
+    const QByteArray temporary = QFile::encodeName(path + ".tmp-" + newUUIDText());
+    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0)
+        return errorText(errno);
+    auto fail = [&](int error) {
+        ::close(fd);
+        ::unlink(temporary.constData());
+        return std::optional<QString>(errorText(error));
+    };
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const ssize_t count = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return fail(count < 0 ? errno : EIO);
+        written += count;
+    }
+    if ((exactMode && ::fchmod(fd, mode) != 0) || ::fsync(fd) != 0)
+        return fail(errno);
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        return errorText(error);
+    }
+    if (::rename(temporary.constData(), target.constData()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        return errorText(error);
+    }
+    // The rename itself is on disk only once the folder is.
+    if (!syncFolder(QFileInfo(path).absolutePath()))
+        return errorText(errno);
+    return std::nullopt;
+}
+
+std::optional<QString> moveIntoPlace(const QString& from, const QString& to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    int error = 0;
+    if (!syncFile(source, error))
+        return errorText(error);
+    if (::rename(source.constData(), QFile::encodeName(to).constData()) != 0)
+        return errorText(errno);
+    if (!syncFolder(QFileInfo(to).absolutePath()))
+        return errorText(errno);
+    return std::nullopt;
+}
+
+} // namespace velmo::DurableFiles

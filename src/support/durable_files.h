@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+// Files that survive a power cut whole: the old content or the new one, never an empty or partial file.
+namespace velmo::DurableFiles
+{
+
+// Replaces `path` in one step: writes `bytes` to a new file beside it (named path + ".tmp-" + UUID, never
+// an existing file or link), flushes it to disk, renames it over `path` and flushes the folder. `mode` is
+// the new file's permission bits, applied exactly when `exactMode` is set (else the umask applies). A
+// failure removes the new file and leaves any earlier one untouched; the answer is the error's text.
+std::optional<QString> writeAtomically(const QString& path, const QByteArray& bytes, unsigned mode = 0666,
+                                       bool exactMode = false);
+
+// Moves a complete file over `to`: flushes `from` to disk, renames it and flushes the folder of `to`. The
+// answer is the error's text; `from` is left in place on failure.
+std::optional<QString> moveIntoPlace(const QString& from, const QString& to);
+
+// Flushes a folder's entries (a rename or a new name in it) to disk.
+bool syncFolder(const QString& folder);
+
+} // namespace velmo::DurableFiles

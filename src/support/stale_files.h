@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QRegularExpression>
+#include <QString>
+#include <chrono>
+
+namespace velmo
+{
+
+// A UUID as this application writes it into temporary names (either case, 8-4-4-4-12).
+inline const QString uuidNamePattern =
+    QStringLiteral("[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}");
+
+// How long a temporary file must have stood unchanged before a start removes it: another running copy of
+// the application may still be writing a younger one.
+inline constexpr std::chrono::minutes staleFileAge{60};
+
+// Removes the regular files (never links, folders or anything else) directly in `folder` whose whole name
+// matches `namePattern` and that were last modified at least `minimumAge` ago. Answers how many it removed.
+int removeStaleFiles(const QString& folder, const QRegularExpression& namePattern,
+                     std::chrono::seconds minimumAge = staleFileAge);
+
+// Whether `path` names a regular file matching `namePattern` unchanged for `minimumAge`; removes it if so.
+bool removeStaleFile(const QString& path, const QRegularExpression& namePattern,
+                     std::chrono::seconds minimumAge = staleFileAge);
+
+} // namespace velmo

@@ -1,0 +1,81 @@
+#include "support/ui/dialog_file_panels.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QPointer>
+#include <QRegularExpression>
+
+namespace velmo
+{
+
+namespace
+{
+
+// The window the panel belongs to: the requesting widget's, else the active one.
+QWidget* ownerWindow(QObject* context)
+{
+    if (auto* widget = qobject_cast<QWidget*>(context))
+        return widget->window();
+    return QApplication::activeWindow();
+}
+
+void showPanel(bool save, const FilePanelRequest& request, QObject* context, FilePanels::Completion done)
+{
+    QWidget* owner = ownerWindow(context);
+    auto* dialog = new QFileDialog(owner, request.title, request.directory);
+    dialog->setObjectName(save ? QStringLiteral("savePanel") : QStringLiteral("openPanel"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
+    dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (!request.nameFilters.isEmpty())
+        dialog->setNameFilters(request.nameFilters);
+    if (save) {
+        dialog->setDefaultSuffix(DialogFilePanels::defaultSuffix(request.nameFilters));
+        if (!request.suggestedName.isEmpty())
+            dialog->selectFile(request.suggestedName);
+    }
+
+    // The answer goes only to a requester that still exists; a requester that goes away closes its panel.
+    // (A widget announces its destruction before its guards are cleared, hence the flag.)
+    QPointer<QObject> requester(context);
+    auto gone = std::make_shared<bool>(context == nullptr);
+    if (context)
+        QObject::connect(context, &QObject::destroyed, dialog, [dialog, gone] {
+            *gone = true;
+            dialog->reject();
+        });
+    QObject::connect(dialog, &QDialog::finished, dialog,
+                     [dialog, requester, gone, done = std::move(done)](int result) {
+                         std::optional<QString> path;
+                         if (result == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
+                             path = dialog->selectedFiles().front();
+                         if (requester && !*gone)
+                             done(path);
+                     });
+    dialog->open();
+}
+
+} // namespace
+
+void DialogFilePanels::open(const FilePanelRequest& request, QObject* context, Completion done)
+{
+    showPanel(false, request, context, std::move(done));
+}
+
+void DialogFilePanels::save(const FilePanelRequest& request, QObject* context, Completion done)
+{
+    showPanel(true, request, context, std::move(done));
+}
+
+QString DialogFilePanels::defaultSuffix(const QStringList& nameFilters)
+{
+    static const QRegularExpression pattern(QStringLiteral(R"(\(\s*\*\.([A-Za-z0-9]+)[\s)])"));
+    if (nameFilters.isEmpty())
+        return {};
+    const QRegularExpressionMatch match = pattern.match(nameFilters.front());
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+} // namespace velmo

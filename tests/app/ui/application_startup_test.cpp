@@ -1,0 +1,89 @@
+#include "app/ui/application_startup.h"
+#include "family/log_export.h"
+#include "family/orlune_identity.h"
+#include "support/bundle_info.h"
+#include "support/file_panels.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace velmo;
+
+namespace
+{
+
+const QString kStaleUUID = "0F1E2D3C-4B5A-4978-8695-A4B3C2D1E0F9";
+
+// A file last modified `hoursAgo` hours ago.
+void makeAgedFile(const QString& path, int hoursAgo)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write("x");
+    file.flush(); // or the write on close would count as the last change
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600 * hoursAgo),
+                                 QFileDevice::FileModificationTime));
+}
+
+TEST(ApplicationStartup, RemovesOnlyThisApplicationsOwnStaleTemporaryFiles)
+{
+    QTemporaryDir dir;
+    BundleInfo bundle;
+    bundle.identifier = QString::fromLatin1(OrluneFamily::velmoBundleID);
+    BundleInfo::registerMain(bundle);
+    const QString appID = OrluneIdentity::current().appID;
+    BundleInfo::clearMain();
+
+    const QString settings = dir.filePath("family/Settings");
+    const QString temporary = dir.filePath("tmp");
+    const QString exports = dir.filePath("exports");
+    for (const QString& folder : {settings, temporary, exports})
+        ASSERT_TRUE(QDir().mkpath(folder));
+
+    struct Case {
+        QString path;
+        int hoursAgo;
+        bool removed;
+    };
+    const std::vector<Case> cases{
+        {settings + "/" + appID + ".json.tmp-" + kStaleUUID, 2, true},
+        {settings + "/" + appID + ".json.tmp-" + kStaleUUID.toLower(), 0, false}, // young: maybe still being written
+        {settings + "/" + appID + ".json", 2, false},
+        {settings + "/ombra-radio.json.tmp-" + kStaleUUID, 2, false}, // another member's
+        {settings + "/" + appID + ".json.tmp-" + kStaleUUID + ".bak", 2, false},
+        {temporary + "/velmo-ft8-residual-" + kStaleUUID + ".wav", 2, true},
+        {temporary + "/velmo-ft8-residual-" + kStaleUUID + ".wav.keep", 2, false},
+        {temporary + "/velmo-ft8-residual-notauuid.wav", 2, false},
+        {temporary + "/other-" + kStaleUUID + ".wav", 2, false},
+        {exports + "/.Orlune-Logs-" + kStaleUUID + ".zip", 2, true},
+        {exports + "/.Orlune-Logs-" + QString(kStaleUUID).replace('0', '1') + ".zip", 2, false}, // never recorded
+        {exports + "/Orlune-Logs.zip", 2, false}, // recorded, but not one of our names
+    };
+    for (const Case& c : cases)
+        makeAgedFile(c.path, c.hoursAgo);
+    // A link under a matching name is never followed nor removed.
+    const QString link = temporary + "/velmo-ft8-residual-" + QString(kStaleUUID).replace('F', 'E') + ".wav";
+    ASSERT_TRUE(QFile::link(exports + "/Orlune-Logs.zip", link));
+
+    UserDefaults defaults(dir.filePath("defaults.ini"));
+    LogExport::rememberArchive(defaults, exports + "/.Orlune-Logs-" + kStaleUUID + ".zip");
+    LogExport::rememberArchive(defaults, exports + "/Orlune-Logs.zip");
+    LogExport::rememberArchive(defaults, exports + "/.Orlune-Logs-gone.zip");
+
+    BundleInfo::registerMain(bundle);
+    prepareApplication(defaults, {dir.filePath("family"), temporary});
+    BundleInfo::clearMain();
+    FilePanels::install(nullptr);
+
+    for (const Case& c : cases)
+        EXPECT_EQ(!QFile::exists(c.path), c.removed) << c.path.toStdString();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_FALSE(defaults.contains(LogExport::pendingArchivesKey));
+}
+
+} // namespace

@@ -1,0 +1,161 @@
+// The application's own start-up and its real file dialogs, driven as an operator would: find the panel
+// among the top-level widgets, type a path, accept.
+#include "app/ui/application_startup.h"
+#include "app/ui/main_window.h"
+#include "ft8/report/digital_decode_report.h"
+#include "recording/ui/digital_page.h"
+#include "support/ui/dialog_file_panels.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace velmo;
+
+namespace
+{
+
+bool waitForPanels(const std::function<bool()>& done, int milliseconds = 120'000)
+{
+    QDeadlineTimer deadline(milliseconds);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+QFileDialog* shownPanel()
+{
+    QFileDialog* found = nullptr;
+    waitForPanels(
+        [&] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<QFileDialog*>(widget);
+                if (dialog && dialog->isVisible())
+                    found = dialog;
+            }
+            return found != nullptr;
+        },
+        10'000);
+    return found;
+}
+
+void typeAndAccept(QFileDialog* panel, const QString& path)
+{
+    panel->findChild<QLineEdit*>("fileNameEdit")->setText(path);
+    auto* buttons = panel->findChild<QDialogButtonBox*>("buttonBox");
+    QPushButton* accept = buttons->button(panel->acceptMode() == QFileDialog::AcceptSave ? QDialogButtonBox::Save
+                                                                                         : QDialogButtonBox::Open);
+    ASSERT_NE(accept, nullptr);
+    accept->click();
+}
+
+class RealFilePanels : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        QDir().mkpath(dir.filePath("family"));
+        QDir().mkpath(dir.filePath("tmp"));
+        prepareApplication(defaults, {dir.filePath("family"), dir.filePath("tmp")});
+    }
+    void TearDown() override { FilePanels::install(nullptr); }
+
+    QTemporaryDir dir;
+    UserDefaults defaults{dir.filePath("defaults.ini")};
+};
+
+TEST_F(RealFilePanels, StartUpInstallsTheDialogPanels)
+{
+    EXPECT_NE(dynamic_cast<DialogFilePanels*>(&FilePanels::current()), nullptr);
+    EXPECT_EQ(DialogFilePanels::defaultSuffix({"JSON (*.json)", "All (*)"}), "json");
+    EXPECT_EQ(DialogFilePanels::defaultSuffix({"Plain text (*.txt *.text)"}), "txt");
+    EXPECT_EQ(DialogFilePanels::defaultSuffix({"Anything (*)"}), "");
+}
+
+TEST_F(RealFilePanels, ARecordingOpenedAndItsReportSavedThroughTheDialogs)
+{
+    MainWindow window(defaults);
+    window.show();
+    window.showPage(AppPage::digital);
+    QCoreApplication::processEvents();
+
+    window.currentPage()->findChild<QPushButton*>("chooseWAVFile")->click();
+    QFileDialog* open = shownPanel();
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->windowTitle(), "Choose WAV file");
+    EXPECT_EQ(open->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(open->parentWidget(), &window);
+    EXPECT_EQ(open->nameFilters(), QStringList{"WAV audio (*.wav *.wave)"});
+    EXPECT_EQ(open->acceptMode(), QFileDialog::AcceptOpen);
+    typeAndAccept(open, QString(VELMO_TEST_DATA_DIR) + "/ft8-real/191111_110130.wav");
+
+    const DigitalPageState& s = window.model().recording.state;
+    ASSERT_TRUE(waitForPanels([&] { return s.ft8.scan.result && !s.waterfallInProgress; }));
+    Page* page = window.currentPage();
+    EXPECT_EQ(page->findChild<QLabel*>("wavFileName")->text(), "191111_110130.wav");
+    EXPECT_EQ(page->findChild<QLabel*>("ft8RecordingStatus")->text(),
+              "Whole-file FT8 scan finished for 191111_110130.wav.");
+
+    page->findChild<QPushButton*>("saveFT8Report")->click();
+    QFileDialog* save = shownPanel();
+    ASSERT_NE(save, nullptr);
+    EXPECT_EQ(save->acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_EQ(save->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(save->findChild<QLineEdit*>("fileNameEdit")->text(), "Velmo-FT8-191111_110130.json");
+    EXPECT_EQ(save->defaultSuffix(), "json");
+    // Typed without its suffix: the panel adds it.
+    typeAndAccept(save, dir.filePath("night-report"));
+    ASSERT_TRUE(waitForPanels([&] { return !s.ft8.scan.reportStatus.isEmpty(); }));
+    EXPECT_EQ(s.ft8.scan.reportStatus, "Saved FT8 result report to night-report.json.");
+
+    QFile file(dir.filePath("night-report.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const DigitalDecodeReport report = DigitalDecodeReport::decode(bytes.toStdString());
+    EXPECT_EQ(report.mode, "FT8");
+    EXPECT_EQ(report.sourceFileName, "191111_110130.wav");
+    EXPECT_TRUE(report.completed);
+    ASSERT_FALSE(report.messages.empty());
+    EXPECT_EQ(report.messages.size(), s.ft8.scan.result->readableMessages().size());
+}
+
+TEST_F(RealFilePanels, AnswersGoOnlyToARequesterThatStillExists)
+{
+    auto* requester = new QWidget;
+    requester->show();
+    bool answered = false;
+    FilePanels::current().open({"Pick", {"Any (*)"}, dir.path(), {}}, requester,
+                               [&](std::optional<QString>) { answered = true; });
+    QPointer<QFileDialog> panel = shownPanel();
+    ASSERT_NE(panel, nullptr);
+    delete requester; // the panel goes with it, and nobody is answered
+    EXPECT_TRUE(waitForPanels([&] { return panel.isNull(); }, 10'000));
+    EXPECT_FALSE(answered);
+
+    std::optional<QString> answer = QString("unset");
+    QWidget other;
+    other.show();
+    FilePanels::current().open({"Pick", {"Any (*)"}, dir.path(), {}}, &other,
+                               [&](std::optional<QString> path) { answer = path; });
+    panel = shownPanel();
+    ASSERT_NE(panel, nullptr);
+    panel->reject();
+    ASSERT_TRUE(waitForPanels([&] { return answer != QString("unset"); }, 10'000));
+    EXPECT_EQ(answer, std::nullopt);
+}
+
+} // namespace

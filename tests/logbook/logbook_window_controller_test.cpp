@@ -1,0 +1,287 @@
+#include "common/fake_file_panels.h"
+#include "logbook/adif_export.h"
+#include "logbook/logbook_json.h"
+#include "logbook/logbook_window_controller.h"
+#include "logbook_test_support.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThread>
+
+namespace velmo::logbook_window_controller_test
+{
+namespace
+{
+using namespace logbook_test;
+
+bool waitFor(const std::function<bool()>& done)
+{
+    QDeadlineTimer deadline(30'000);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+class LogbookController : public ::testing::Test
+{
+  protected:
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("logbook-v1.json"));
+    std::shared_ptr<fakes::FakeFilePanels> panels = fakes::FakeFilePanels::install();
+    LogbookWindowController controller{LocalLogbookStore(path), [] { return QStringLiteral("G90"); }};
+    LogbookPageState& state = controller.state;
+
+    void seed(const QList<LocalQSO>& contacts)
+    {
+        ASSERT_TRUE(std::holds_alternative<LocalLogbookMergeResult>(LocalLogbookStore(path).merge(contacts)));
+    }
+    QByteArray fileBytes() const
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    void writeFile(const QString& name, const QByteArray& bytes)
+    {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+};
+
+TEST_F(LogbookController, LoadsOnceAndCountsContactsInTheStatus)
+{
+    controller.windowAppeared();
+    EXPECT_EQ(state.logbookStatus, "Loaded 0 local contacts.");
+    seed({contact()});
+    controller.windowAppeared(); // the first appearance already loaded
+    EXPECT_TRUE(state.logbookContacts.isEmpty());
+    controller.reloadLogbook();
+    EXPECT_EQ(state.logbookStatus, "Loaded 1 local contact.");
+    seed({contact(QStringLiteral("N2ABC"))});
+    controller.reloadLogbook();
+    EXPECT_EQ(state.logbookStatus, "Loaded 2 local contacts.");
+}
+
+TEST_F(LogbookController, SavingKeepsFrequencyAndModeForTheNextContact)
+{
+    state.qsoCallsign = QStringLiteral("k1abc");
+    state.qsoFrequencyMHz = QStringLiteral("7.074");
+    state.qsoMode = QSOMode::ft8;
+    state.qsoSentReport = QStringLiteral("-10");
+    state.qsoReceivedReport = QStringLiteral("-12");
+    state.qsoNotes = QStringLiteral("first");
+    controller.saveLogbookContact();
+    EXPECT_EQ(state.logbookStatus, "Saved contact locally. Nothing was sent to the radio.");
+    ASSERT_EQ(state.logbookContacts.size(), 1);
+    EXPECT_EQ(state.logbookContacts[0].callsign, "K1ABC");
+    EXPECT_EQ(state.logbookContacts[0].radioModel, "G90");
+    EXPECT_TRUE(state.qsoCallsign.isEmpty() && state.qsoSentReport.isEmpty() && state.qsoReceivedReport.isEmpty() &&
+                state.qsoNotes.isEmpty());
+    EXPECT_EQ(state.qsoFrequencyMHz, "7.074");
+    EXPECT_EQ(state.qsoMode, QSOMode::ft8);
+}
+
+TEST_F(LogbookController, DraftsFromOperatingPages)
+{
+    QSignalSpy pageRequests(&controller, &LogbookWindowController::logbookPageRequested);
+    controller.prepareLogbookDraft(QStringLiteral("ja1abc"), std::nullopt, QStringLiteral("FT4"),
+                                   QStringLiteral("Validated FT4 receive message"));
+    EXPECT_EQ(state.qsoCallsign, "JA1ABC");
+    EXPECT_EQ(state.qsoMode, QSOMode::ft4);
+    EXPECT_TRUE(state.qsoFrequencyMHz.isEmpty());
+    EXPECT_EQ(state.qsoNotes, "Source: Validated FT4 receive message. Confirm the QSO, dial frequency and reports "
+                              "before saving.");
+    EXPECT_EQ(state.logbookStatus, "Unsaved draft prepared from Validated FT4 receive message. Reception or a "
+                                   "cluster spot does not establish a QSO.");
+    controller.saveLogbookContact();
+    EXPECT_EQ(state.logbookStatus, message(LocalLogbookError::invalidFrequency));
+    EXPECT_EQ(state.qsoCallsign, "JA1ABC");
+
+    controller.prepareLogbookDraft(QStringLiteral("dl1xyz"), 14'074'000, QStringLiteral("USB"),
+                                   QStringLiteral("Cluster spot from W1AW"));
+    EXPECT_EQ(state.logbookStatus, "An unsaved draft for JA1ABC is open. Save or clear it before preparing dl1xyz.");
+    controller.clearDraft();
+    controller.prepareLogbookDraft(QStringLiteral("dl1xyz"), 14'074'000, QStringLiteral("USB"),
+                                   QStringLiteral("Cluster spot from W1AW"));
+    EXPECT_EQ(state.qsoMode, QSOMode::other);
+    EXPECT_EQ(state.qsoFrequencyMHz, "14.074000");
+    EXPECT_EQ(pageRequests.size(), 3);
+    EXPECT_TRUE(LocalLogbookStore(path).load().index() == 0 && !QFile::exists(path)); // nothing saved
+}
+
+TEST_F(LogbookController, EditingAnImportedOtherContact)
+{
+    LocalQSO imported = contact(QStringLiteral("VK3AA"));
+    imported.mode = QSOMode::other;
+    imported.originalADIFMode = QStringLiteral("MFSK");
+    imported.originalADIFSubmode = QStringLiteral("Q65");
+    seed({imported});
+    controller.reloadLogbook();
+    EXPECT_EQ(LogbookWindowController::displayedQSOMode(state.logbookContacts[0]), "MFSK/Q65");
+
+    controller.beginEditingLogbookContact(state.logbookContacts[0]);
+    EXPECT_EQ(state.logbookStatus, "Editing VK3AA. No change has been saved yet.");
+    state.editQSONotes = QStringLiteral("kept");
+    controller.saveEditedLogbookContact(imported.id);
+    EXPECT_EQ(state.logbookContacts[0].originalADIFMode, QStringLiteral("MFSK"));
+    EXPECT_EQ(state.logbookContacts[0].notes, "kept");
+
+    const QByteArray before = fileBytes();
+    controller.beginEditingLogbookContact(state.logbookContacts[0]);
+    state.editQSONotes = QStringLiteral("not saved");
+    controller.cancelEdit();
+    EXPECT_EQ(state.logbookStatus, "Edit cancelled. The saved contact was not changed.");
+    EXPECT_EQ(fileBytes(), before);
+
+    controller.beginEditingLogbookContact(state.logbookContacts[0]);
+    state.editQSOMode = QSOMode::ft8;
+    state.editQSOFrequencyMHz = QStringLiteral("14,074");
+    controller.saveEditedLogbookContact(imported.id);
+    EXPECT_EQ(state.logbookStatus, message(LocalLogbookError::invalidFrequency));
+    EXPECT_TRUE(state.editingQSOID.has_value()); // the form stays open
+    state.editQSOFrequencyMHz = QStringLiteral("14.074");
+    controller.saveEditedLogbookContact(imported.id);
+    EXPECT_EQ(state.logbookContacts[0].mode, QSOMode::ft8);
+    EXPECT_FALSE(state.logbookContacts[0].originalADIFMode.has_value());
+    EXPECT_EQ(state.logbookStatus, "Updated contact locally. Nothing was sent to the radio.");
+}
+
+TEST_F(LogbookController, RemovalOnlyAfterConfirmation)
+{
+    seed(contacts(2));
+    controller.reloadLogbook();
+    const QUuid id = state.logbookContacts[0].id;
+    controller.requestRemoval(id);
+    EXPECT_TRUE(state.showQSODeleteConfirmation);
+    controller.dismissRemoval();
+    EXPECT_EQ(state.logbookContacts.size(), 2);
+    controller.requestRemoval(id);
+    controller.confirmRemoval();
+    EXPECT_EQ(state.logbookContacts.size(), 1);
+    EXPECT_EQ(state.logbookStatus, "Removed contact from the local logbook.");
+    EXPECT_FALSE(state.pendingQSODelete.has_value());
+}
+
+TEST_F(LogbookController, FiltersReturnToTheFirstPage)
+{
+    seed(contacts(250));
+    controller.reloadLogbook();
+    controller.showPage(7);
+    const LogbookView clamped = controller.view();
+    EXPECT_EQ(clamped.page.index, 2);
+    EXPECT_EQ(clamped.page.firstOrdinal, 201);
+    EXPECT_EQ(clamped.page.lastOrdinal, 250);
+    controller.setSearchText(QStringLiteral("K1"));
+    EXPECT_EQ(state.logbookPageIndex, 0);
+    EXPECT_TRUE(controller.view().clearFiltersShown);
+    controller.clearFilters();
+    EXPECT_FALSE(controller.view().clearFiltersShown);
+    controller.findDecodedCallInLogbook(QStringLiteral("K12AB"));
+    EXPECT_TRUE(controller.view().lookupSentenceShown);
+    EXPECT_EQ(controller.view().matchingCount, 1);
+}
+
+TEST_F(LogbookController, ADIFImportPreviewAndMerge)
+{
+    QList<LocalQSO> six = contacts(6);
+    writeFile(QStringLiteral("six.adi"), std::get<QByteArray>(ADIFLogbookExporter::exportContacts(six, ADIFExportFormat::adi)));
+    panels->answers.push_back(dir.filePath(QStringLiteral("six.adi")));
+    controller.previewADIFImport(ADIFExportFormat::adi);
+    ASSERT_TRUE(waitFor([&] { return !state.pendingADIFContacts.isEmpty(); }));
+    EXPECT_EQ(state.pendingADIFFileName, "six.adi");
+    EXPECT_EQ(state.logbookStatus, "ADI preview ready. Review the contacts, then select Import reviewed contacts.");
+    const QStringList lines = LogbookWindowController::previewLines(state.pendingADIFContacts);
+    ASSERT_EQ(lines.size(), 6);
+    EXPECT_EQ(lines[5], QString::fromUtf8("\u2026and 1 more"));
+    EXPECT_EQ(lines[0], "K5AB · 2024-01-01 00:05 UTC · 14.074000 MHz · FT8");
+
+    // A logbook that holds one of them with another note under the same id refuses the merge; the preview stays.
+    LocalQSO conflicting = state.pendingADIFContacts[0];
+    conflicting.notes = QStringLiteral("other");
+    seed({conflicting});
+    controller.commitADIFImport();
+    ASSERT_TRUE(waitFor([&] { return !state.logbookImportInProgress; }));
+    EXPECT_EQ(state.logbookStatus, message(LocalLogbookError::conflictingContact));
+    EXPECT_EQ(state.pendingADIFContacts.size(), 6);
+
+    // One new contact, nothing known.
+    QFile::remove(path);
+    writeFile(QStringLiteral("one.adx"),
+              std::get<QByteArray>(ADIFLogbookExporter::exportContacts({contact()}, ADIFExportFormat::adx)));
+    panels->answers.push_back(dir.filePath(QStringLiteral("one.adx")));
+    controller.previewADIFImport(ADIFExportFormat::adi);
+    EXPECT_TRUE(state.pendingADIFContacts.isEmpty()); // cleared as soon as the request is made
+    ASSERT_TRUE(waitFor([&] { return state.logbookStatus.startsWith(u"ADI record") || state.logbookStatus.contains(u"malformed"); }));
+    panels->answers.push_back(dir.filePath(QStringLiteral("one.adx")));
+    controller.previewADIFImport(ADIFExportFormat::adx);
+    ASSERT_TRUE(waitFor([&] { return !state.pendingADIFContacts.isEmpty(); }));
+    controller.commitADIFImport();
+    controller.commitADIFImport(); // a second press starts nothing
+    ASSERT_TRUE(waitFor([&] { return !state.logbookImportInProgress; }));
+    EXPECT_EQ(state.logbookStatus, "Imported 1 ADX contact; skipped 0 identical contacts. Nothing was uploaded.");
+    EXPECT_EQ(state.logbookContacts.size(), 1);
+    EXPECT_TRUE(state.pendingADIFContacts.isEmpty());
+}
+
+TEST_F(LogbookController, StalePreviewIsDropped)
+{
+    writeFile(QStringLiteral("one.adi"),
+              std::get<QByteArray>(ADIFLogbookExporter::exportContacts({contact()}, ADIFExportFormat::adi)));
+    panels->answers.push_back(dir.filePath(QStringLiteral("one.adi")));
+    controller.previewADIFImport(ADIFExportFormat::adi);
+    // A backup preview requested before the ADIF file has been read makes that read stale; its panel is
+    // cancelled.
+    controller.previewLogbookBackup();
+    ASSERT_TRUE(waitFor([&] { return panels->requests.size() == 2 && state.logbookStatus.startsWith(u"Checking"); }));
+    QDeadlineTimer settle(500);
+    while (!settle.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(state.pendingADIFContacts.isEmpty());
+    EXPECT_EQ(state.logbookStatus, "Checking one.adi locally\u2026");
+}
+
+TEST_F(LogbookController, ExportBackupAndRestoreThroughThePanels)
+{
+    LocalQSO unicode = contact(QStringLiteral("F5ABC"));
+    unicode.notes = QString::fromUtf8("tr\u00e8s bien");
+    seed({unicode, contact(QStringLiteral("K1ABC"), utc(2023, 1, 1))});
+    controller.reloadLogbook();
+    const QList<LocalQSO> original = state.logbookContacts;
+
+    panels->answers.push_back(dir.filePath(QStringLiteral("out.adi")));
+    controller.exportLogbook(ADIFExportFormat::adi);
+    EXPECT_EQ(state.logbookStatus, message(ADIFExportError::requiresUnicode)); // no panel for what ADI cannot hold
+    EXPECT_TRUE(panels->requests.empty());
+    panels->answers.clear();
+    panels->answers.push_back(dir.filePath(QStringLiteral("out.adx")));
+    controller.exportLogbook(ADIFExportFormat::adx);
+    ASSERT_TRUE(waitFor([&] { return state.logbookStatus.startsWith(u"Exported"); }));
+    EXPECT_EQ(state.logbookStatus, "Exported 2 contacts as ADX to out.adx. Nothing was uploaded.");
+    EXPECT_TRUE(panels->requests.back().request.suggestedName.startsWith(u"Velmo-Logbook-"));
+    EXPECT_TRUE(panels->requests.back().request.suggestedName.endsWith(u".adx"));
+
+    panels->answers.push_back(dir.filePath(QStringLiteral("backup.json")));
+    controller.exportLogbookBackup();
+    ASSERT_TRUE(waitFor([&] { return state.logbookStatus.startsWith(u"Saved a full"); }));
+
+    // Restore into an empty logbook.
+    QFile::remove(path);
+    controller.reloadLogbook();
+    panels->answers.push_back(dir.filePath(QStringLiteral("backup.json")));
+    controller.previewLogbookBackup();
+    ASSERT_TRUE(waitFor([&] { return !state.pendingBackupContacts.isEmpty(); }));
+    controller.commitLogbookBackup();
+    ASSERT_TRUE(waitFor([&] { return state.pendingBackupContacts.isEmpty() && !state.logbookImportInProgress; }));
+    EXPECT_EQ(state.logbookStatus, "Imported 2 backup contacts; skipped 0 identical contacts. Nothing was uploaded.");
+    EXPECT_EQ(state.logbookContacts, original);
+}
+
+} // namespace
+} // namespace velmo::logbook_window_controller_test
