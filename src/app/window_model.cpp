@@ -66,7 +66,12 @@ DigitalOperatingLinks WindowModel::operatingLinks()
         return source;
     };
     links.setReceiveAudioHz = [this](double hz) { recording.setReceiveAudioHz(hz); };
-    // The logbook's contacts, drafts and look-ups join here with the Logbook page.
+    links.logbookContacts = [this] { return logbook.state.logbookContacts; };
+    links.prepareLogbookDraft = [this](const QString& call, std::optional<qint64> frequencyHz, const QString& mode,
+                                       const QString& source) {
+        logbook.prepareLogbookDraft(call, frequencyHz, mode, source);
+    };
+    links.findInLogbook = [this](const QString& call) { logbook.findDecodedCallInLogbook(call); };
     return links;
 }
 

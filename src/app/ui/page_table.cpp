@@ -42,8 +42,8 @@ class PlannedPage : public Page
 };
 
 // The FT8 / FT4 page as an operating position: the live receive cards, the decoded-cycle workspace, the hunt
-// and reply panels, all over the window's operating state. The logbook actions of the message rows reach the
-// Logbook once it is part of the window.
+// and reply panels, all over the window's operating state; the message rows' logbook actions reach the Logbook
+// through it.
 Page* makeDigitalPage(PageContext& context, QWidget* parent)
 {
     WindowModel& model = context.model;

@@ -1,12 +1,15 @@
 // The FT8 / FT4 page as an operating position, in a whole window over a real recording.
 #include "app/ui/main_window.h"
 #include "common/fake_file_panels.h"
+#include "support/app_paths.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QToolButton>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -37,6 +40,8 @@ class OperatingPositionWindow : public ::testing::Test
   protected:
     void SetUp() override
     {
+        // The window loads the logbook: keep it away from the operator's folder.
+        AppPaths::setApplicationSupportRoot(dir.filePath("support"));
         window = std::make_unique<MainWindow>(defaults);
         window->resize(1400, 1000);
         window->show();
@@ -61,6 +66,12 @@ class OperatingPositionWindow : public ::testing::Test
         const QPixmap image = window->grab();
         if (!folder.isEmpty())
             image.save(QDir(QString::fromLocal8Bit(folder)).filePath(name));
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        AppPaths::setApplicationSupportRoot({});
     }
 
     QTemporaryDir dir;
@@ -116,6 +127,31 @@ TEST_F(OperatingPositionWindow, ARecordingBecomesCyclesWithRepliesAndHuntTargets
     EXPECT_TRUE(select->accessibleName().startsWith("Select DX hunt target " + *operating.lockedReplyTarget + ","));
     scrollTo("huntCountSentence");
     screenshot("operating-hunt-and-reply.png");
+
+    // "Draft log" on the first row fills the Logbook's add form and shows that page; a second draft while
+    // the first is open is refused with the Logbook's sentence.
+    const QString drafted = operating.qsoTracker.target.value_or(QString());
+    auto draftFirstCall = [&] {
+        auto* menuButton = window->currentPage()->findChild<QToolButton*>("draftLogMenu");
+        ASSERT_NE(menuButton, nullptr);
+        ASSERT_FALSE(menuButton->menu()->actions().isEmpty());
+        menuButton->menu()->actions().front()->trigger();
+        QCoreApplication::processEvents();
+    };
+    draftFirstCall();
+    const LogbookPageState& logbook = window->model().logbook.state;
+    EXPECT_EQ(window->model().shell.page, AppPage::logbook);
+    const QString first = logbook.qsoCallsign;
+    EXPECT_FALSE(first.isEmpty());
+    EXPECT_EQ(logbook.qsoNotes, "Source: Validated FT8 receive message. Confirm the QSO, dial frequency and reports "
+                                "before saving.");
+    screenshot("operating-draft-in-logbook.png");
+    window->showPage(AppPage::digital);
+    QCoreApplication::processEvents();
+    draftFirstCall();
+    EXPECT_EQ(logbook.qsoCallsign, first);
+    EXPECT_TRUE(logbook.logbookStatus.startsWith("An unsaved draft for " + first + " is open."))
+        << logbook.logbookStatus.toStdString();
 }
 
 } // namespace
