@@ -53,6 +53,11 @@ FirmwareLibraryController::FirmwareLibraryController(const ShellState& shell, co
 {
 }
 
+FirmwareLibraryController::~FirmwareLibraryController()
+{
+    cancelRunningVerification();
+}
+
 QString FirmwareLibraryController::modelID() const
 {
     return RadioModel::named(WindowSettings::selectedRadioModel(defaults_)).id;

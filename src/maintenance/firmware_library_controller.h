@@ -43,6 +43,8 @@ class FirmwareLibraryController : public QObject
   public:
     FirmwareLibraryController(const ShellState& shell, const UserDefaults& defaults,
                               QObject* parent = nullptr);
+    // Stops a running verification: nobody is left to see it, and it would hold up the application's exit.
+    ~FirmwareLibraryController() override;
 
     const FirmwareLibraryState& state() const { return state_; }
     // The selected model's id as the catalogue knows it (an unknown id reads as G90).

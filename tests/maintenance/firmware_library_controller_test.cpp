@@ -189,6 +189,15 @@ TEST_F(FirmwareLibraryControllerTest, AModelChangeStopsAndClearsEverything)
     EXPECT_FALSE(state().firmwareVerification.has_value());
 }
 
+TEST_F(FirmwareLibraryControllerTest, AClosedWindowStopsItsRun)
+{
+    auto window = std::make_unique<FirmwareLibraryController>(shell, defaults);
+    window->startVerification(large(), x6100());
+    const auto running = window->state().firmwareVerificationCancellation;
+    window.reset();
+    EXPECT_TRUE(running->isCancelled());
+}
+
 TEST_F(FirmwareLibraryControllerTest, ImageReadings)
 {
     QByteArray image(2048, 0);

@@ -1,0 +1,18 @@
+#include <QThreadPool>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+// This binary runs without a QCoreApplication, whose destructor would otherwise wait for the global thread
+// pool. Work a test left running (a stopped hash still finishing its chunk) must end before the process
+// exits, or it runs on while the crypto and Qt globals are torn down.
+class BackgroundWorkEnvironment : public ::testing::Environment
+{
+  public:
+    void TearDown() override { QThreadPool::globalInstance()->waitForDone(); }
+};
+
+const auto* const backgroundWork = ::testing::AddGlobalTestEnvironment(new BackgroundWorkEnvironment);
+
+} // namespace
