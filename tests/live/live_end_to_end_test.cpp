@@ -97,9 +97,10 @@ TEST_P(LiveEndToEnd, SlotAudioIsCutDecodedAndPublished)
     live.startLiveReceive();
     ASSERT_TRUE(monitor.isLiveCycleCapture()) << monitor.status().toStdString();
 
-    // The writer begins on the next slot boundary at least half a second away.
+    // The writer begins on the next slot boundary at least 2.5 s away, so that on a loaded machine the
+    // capture is surely running before the first transmitted sample.
     const double now =
-        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count() + 0.5;
+        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count() + 2.5;
     const double boundary = std::ceil(now / period) * period;
     ToneWriter writer(source.fifoPath(), rate, std::move(samples), c.speed, boundary);
 
