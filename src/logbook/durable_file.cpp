@@ -1,13 +1,12 @@
 #include "logbook/durable_file.h"
 
+#include "support/durable_files.h"
+
 #include <QDir>
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace velmo
 {
@@ -16,32 +15,6 @@ namespace
 {
 const QString temporaryInfix = QStringLiteral(".tmp-");
 
-bool writeAll(int fd, const QByteArray& bytes)
-{
-    const char* data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        left -= written;
-    }
-    return true;
-}
-
-bool syncFolder(const QString& folder)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    return synced;
-}
 } // namespace
 
 bool DurableFile::makePrivateFolder(const QString& folder)
@@ -65,37 +38,21 @@ bool DurableFile::makePrivateFolder(const QString& folder)
 
 bool DurableFile::writeAtomically(const QString& path, const QByteArray& bytes, QString* errorText)
 {
-    auto fail = [errorText] {
-        if (errorText)
-            *errorText = QString::fromLocal8Bit(std::strerror(errno));
-        return false;
-    };
-    const QString folder = QFileInfo(path).absolutePath();
-    QByteArray pattern = QFile::encodeName(path + temporaryInfix + QStringLiteral("XXXXXX"));
-    // mkstemp creates the file 0600.
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0)
-        return fail();
-    const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
-    const int savedErrno = errno;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || ::rename(pattern.constData(), QFile::encodeName(path).constData()) != 0) {
-        if (!written)
-            errno = savedErrno;
-        fail();
-        ::unlink(pattern.constData());
-        return false;
-    }
-    // The rename is durable only once the folder is on disk too.
-    return syncFolder(folder) || fail();
+    const auto error = DurableFiles::writeAtomically(path, bytes, 0600, true);
+    if (error && errorText)
+        *errorText = *error;
+    return !error;
 }
 
 void DurableFile::removeStaleTemporaries(const QString& path)
 {
     const QFileInfo info(path);
     QDir folder(info.absolutePath());
-    const QStringList stale = folder.entryList({info.fileName() + temporaryInfix + QStringLiteral("??????")},
-                                               QDir::Files | QDir::Hidden | QDir::System);
+    // Earlier builds named the temporary with six random characters, the shared writer with a UUID.
+    const QStringList stale =
+        folder.entryList({info.fileName() + temporaryInfix + QStringLiteral("??????"),
+                          info.fileName() + temporaryInfix + QStringLiteral("????????-????-????-????-????????????")},
+                         QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : stale)
         folder.remove(name);
 }

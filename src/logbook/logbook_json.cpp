@@ -1,6 +1,7 @@
 #include "logbook/logbook_json.h"
 
 #include "logbook/logbook_json_reader.h"
+#include "support/json_string_escape.h"
 #include "support/sha256.h"
 #include "support/uuid.h"
 
@@ -13,40 +14,9 @@ namespace
 
 void appendString(QByteArray& out, const QString& text)
 {
-    static const char hex[] = "0123456789abcdef";
-    out += '"';
     const QByteArray utf8 = text.toUtf8();
-    for (const char c : utf8) {
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '/':
-            out += "\\/";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                out += "\\u00";
-                out += hex[static_cast<unsigned char>(c) >> 4];
-                out += hex[c & 0xf];
-            } else {
-                out += c;
-            }
-        }
-    }
-    out += '"';
+    appendJsonString(out, std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())),
+                     JsonControlEscapes::Unicode);
 }
 
 // One contact object; `separator` goes between a key and its value, `indent` before each key.

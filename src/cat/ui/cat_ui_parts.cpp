@@ -2,11 +2,9 @@
 
 #include "support/ui/page_frame.h"
 #include "support/ui/style.h"
-#include "support/ui/symbols.h"
 
 #include <QFontDatabase>
 #include <QLabel>
-#include <QPushButton>
 
 namespace velmo::CATUi
 {
@@ -16,16 +14,6 @@ QLabel* headline(const QString& text, QWidget* parent)
     auto* label = wrappingLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     Style::headline(label);
-    return label;
-}
-
-QLabel* caption(const QString& text, bool secondary, QWidget* parent)
-{
-    auto* label = wrappingLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    Style::caption(label);
-    if (secondary)
-        Style::secondary(label);
     return label;
 }
 
@@ -45,20 +33,6 @@ QLabel* resultText(const QString& text, QWidget* parent)
     label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     label->setTextFormat(Qt::PlainText);
     return label;
-}
-
-QPushButton* button(const QString& title, const QString& symbol, QWidget* parent)
-{
-    auto* push = new QPushButton(title, parent);
-    if (!symbol.isEmpty())
-        push->setIcon(symbolIcon(symbol));
-    return push;
-}
-
-void setText(QLabel* label, const QString& text)
-{
-    if (label->text() != text)
-        label->setText(text);
 }
 
 } // namespace velmo::CATUi

@@ -1,23 +1,23 @@
-// Small label helpers shared by the CAT pages.
+// Small label helpers shared by the CAT pages; captions and buttons come from PageLabels.
 #pragma once
+
+#include "support/ui/page_labels.h"
 
 #include <QString>
 
 class QLabel;
-class QPushButton;
 class QWidget;
 
 namespace velmo::CATUi
 {
 
+using PageLabels::button;
+using PageLabels::caption;
+using PageLabels::setText;
+
 QLabel* headline(const QString& text, QWidget* parent = nullptr);
-// Wrapping text, small and dimmed unless told otherwise.
-QLabel* caption(const QString& text, bool secondary = true, QWidget* parent = nullptr);
 QLabel* secondaryText(const QString& text, QWidget* parent = nullptr);
 // Selectable fixed-width text for result sentences.
 QLabel* resultText(const QString& text = {}, QWidget* parent = nullptr);
-QPushButton* button(const QString& title, const QString& symbol = {}, QWidget* parent = nullptr);
-// Sets a label's text only when it differs, so selections are not lost on every refresh.
-void setText(QLabel* label, const QString& text);
 
 } // namespace velmo::CATUi

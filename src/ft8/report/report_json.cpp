@@ -1,5 +1,7 @@
 #include "ft8/report/report_json.h"
 
+#include "support/json_string_escape.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -12,46 +14,7 @@ namespace
 
 void writeString(std::string& out, std::string_view text)
 {
-    static const char hex[] = "0123456789abcdef";
-    out += '"';
-    for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '/':
-            out += "\\/";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        case '\b':
-            out += "\\b";
-            break;
-        case '\f':
-            out += "\\f";
-            break;
-        default:
-            if (u < 0x20) {
-                out += "\\u00";
-                out += hex[u >> 4];
-                out += hex[u & 0xf];
-            } else {
-                out += c;
-            }
-        }
-    }
-    out += '"';
+    appendJsonString(out, text, JsonControlEscapes::Short);
 }
 
 void writeReal(std::string& out, double number)

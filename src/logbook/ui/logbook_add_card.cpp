@@ -23,15 +23,7 @@ LogbookAddCard::LogbookAddCard(LogbookWindowController& controller, QWidget* par
     Style::headline(title);
     column->addWidget(title);
 
-    auto* timeRow = new QHBoxLayout;
-    timeRow->addWidget(new QLabel(QStringLiteral("QSO time (shown locally, saved as UTC)"), this));
-    startedAt_ = new QDateTimeEdit(this);
-    startedAt_->setObjectName("qsoStartedAt");
-    startedAt_->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
-    startedAt_->setCalendarPopup(true);
-    timeRow->addWidget(startedAt_);
-    timeRow->addStretch(1);
-    column->addLayout(timeRow);
+    startedAt_ = addTimeRow(column, "qsoStartedAt", this);
     connect(startedAt_, &QDateTimeEdit::dateTimeChanged, this,
             [&state](const QDateTime& local) { state.qsoStartedAt = local.toUTC(); });
 
@@ -48,13 +40,7 @@ LogbookAddCard::LogbookAddCard(LogbookWindowController& controller, QWidget* par
     });
     connect(frequency_, &QLineEdit::textEdited, this, [&state](const QString& text) { state.qsoFrequencyMHz = text; });
 
-    auto* modeRow = new QHBoxLayout;
-    modeRow->addWidget(new QLabel(QStringLiteral("Mode"), this));
-    mode_ = modePicker(QStringLiteral("Mode"), this);
-    mode_->setObjectName("qsoMode");
-    modeRow->addWidget(mode_);
-    modeRow->addStretch(1);
-    column->addLayout(modeRow);
+    mode_ = addModeRow(column, "qsoMode", this);
     connect(mode_, &QComboBox::activated, this,
             [&state](int index) { state.qsoMode = QSOModes::allCases().value(index, QSOMode::ssb); });
 

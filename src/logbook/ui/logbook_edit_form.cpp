@@ -28,15 +28,7 @@ LogbookEditForm::LogbookEditForm(LogbookWindowController& controller, QWidget* p
     column->addWidget(caption(QStringLiteral("Changes remain on this Mac. Cancel leaves the saved contact unchanged."),
                               true, this));
 
-    auto* timeRow = new QHBoxLayout;
-    timeRow->addWidget(new QLabel(QStringLiteral("QSO time (shown locally, saved as UTC)"), this));
-    startedAt_ = new QDateTimeEdit(this);
-    startedAt_->setObjectName("editStartedAt");
-    startedAt_->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
-    startedAt_->setCalendarPopup(true);
-    timeRow->addWidget(startedAt_);
-    timeRow->addStretch(1);
-    column->addLayout(timeRow);
+    startedAt_ = addTimeRow(column, "editStartedAt", this);
     connect(startedAt_, &QDateTimeEdit::dateTimeChanged, this,
             [&state](const QDateTime& local) { state.editQSOStartedAt = local.toUTC(); });
 
@@ -49,13 +41,7 @@ LogbookEditForm::LogbookEditForm(LogbookWindowController& controller, QWidget* p
     connect(callsign_, &QLineEdit::textEdited, this, [&state](const QString& text) { state.editQSOCallsign = text; });
     connect(frequency_, &QLineEdit::textEdited, this, [&state](const QString& text) { state.editQSOFrequencyMHz = text; });
 
-    auto* modeRow = new QHBoxLayout;
-    modeRow->addWidget(new QLabel(QStringLiteral("Mode"), this));
-    mode_ = modePicker(QStringLiteral("Mode"), this);
-    mode_->setObjectName("editMode");
-    modeRow->addWidget(mode_);
-    modeRow->addStretch(1);
-    column->addLayout(modeRow);
+    mode_ = addModeRow(column, "editMode", this);
     connect(mode_, &QComboBox::activated, this, [this, &state](int index) {
         state.editQSOMode = QSOModes::allCases().value(index, QSOMode::ssb);
         refresh(contact_);

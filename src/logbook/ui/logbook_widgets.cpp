@@ -4,6 +4,9 @@
 #include "support/ui/style.h"
 #include "support/ui/symbols.h"
 
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
 namespace velmo
 {
 
@@ -98,6 +101,32 @@ QPlainTextEdit* LogbookWidgets::notesEditor(const QString& accessibleName, QWidg
     editor->setMaximumHeight(140);
     editor->setTabChangesFocus(true);
     return editor;
+}
+
+QDateTimeEdit* LogbookWidgets::addTimeRow(QVBoxLayout* column, const char* objectName, QWidget* parent)
+{
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("QSO time (shown locally, saved as UTC)"), parent));
+    auto* editor = new QDateTimeEdit(parent);
+    editor->setObjectName(objectName);
+    editor->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
+    editor->setCalendarPopup(true);
+    row->addWidget(editor);
+    row->addStretch(1);
+    column->addLayout(row);
+    return editor;
+}
+
+QComboBox* LogbookWidgets::addModeRow(QVBoxLayout* column, const char* objectName, QWidget* parent)
+{
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("Mode"), parent));
+    auto* picker = modePicker(QStringLiteral("Mode"), parent);
+    picker->setObjectName(objectName);
+    row->addWidget(picker);
+    row->addStretch(1);
+    column->addLayout(row);
+    return picker;
 }
 
 } // namespace velmo

@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QString>
 
+class QVBoxLayout;
+
 namespace velmo::LogbookWidgets
 {
 
@@ -28,5 +30,11 @@ QPushButton* button(const QString& title, const QString& symbol, const QString& 
 QComboBox* modePicker(const QString& accessibleName, QWidget* parent);
 // A notes editor: body font, at least 70 points high, outlined.
 QPlainTextEdit* notesEditor(const QString& accessibleName, QWidget* parent);
+
+// Rows the add and edit forms share, appended to `column`.
+// The QSO time: its label beside a calendar editor named `objectName`.
+QDateTimeEdit* addTimeRow(QVBoxLayout* column, const char* objectName, QWidget* parent);
+// The mode: its label beside a picker named `objectName`.
+QComboBox* addModeRow(QVBoxLayout* column, const char* objectName, QWidget* parent);
 
 } // namespace velmo::LogbookWidgets

@@ -2,11 +2,9 @@
 
 #include "support/ui/page_frame.h"
 #include "support/ui/style.h"
-#include "support/ui/symbols.h"
 
 #include <QFontDatabase>
 #include <QLabel>
-#include <QPushButton>
 
 namespace velmo::MaintenanceUi
 {
@@ -19,16 +17,6 @@ QLabel* headline(const QString& text, QWidget* parent)
     return label;
 }
 
-QLabel* caption(const QString& text, bool secondary, QWidget* parent)
-{
-    auto* label = wrappingLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    Style::caption(label);
-    if (secondary)
-        Style::secondary(label);
-    return label;
-}
-
 QLabel* selectableCaption(const QString& text, QWidget* parent)
 {
     auto* label = wrappingLabel(text, parent);
@@ -38,20 +26,6 @@ QLabel* selectableCaption(const QString& text, QWidget* parent)
     label->setFont(fixed);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     return label;
-}
-
-QPushButton* button(const QString& title, const QString& symbol, QWidget* parent)
-{
-    auto* push = new QPushButton(title, parent);
-    if (!symbol.isEmpty())
-        push->setIcon(symbolIcon(symbol));
-    return push;
-}
-
-void setText(QLabel* label, const QString& text)
-{
-    if (label->text() != text)
-        label->setText(text);
 }
 
 } // namespace velmo::MaintenanceUi
