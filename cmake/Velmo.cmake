@@ -23,7 +23,7 @@ endfunction()
 # velmo_test(<target> SOURCES <files...> DEPS <targets...> [QT])
 # QT: the test binary creates a QApplication (offscreen) before running the tests.
 function(velmo_test target)
-  cmake_parse_arguments(ARG "QT" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "QT;SERIAL" "" "SOURCES;DEPS" ${ARGN})
   if(NOT ARG_SOURCES MATCHES "\\.cpp")
     return()
   endif()
@@ -49,7 +49,13 @@ function(velmo_test target)
   # (gtest, Qt, the library under test). Names in anonymous namespaces must therefore differ between the
   # files of one test target.
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  # SERIAL: tests that keep real time (audio played into a source as it is captured) run alone, so the
+  # load of other tests cannot starve them.
+  set(serial FALSE)
+  if(ARG_SERIAL)
+    set(serial TRUE)
+  endif()
   gtest_discover_tests(${target}
     DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8" TIMEOUT 600)
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8" TIMEOUT 600 RUN_SERIAL ${serial})
 endfunction()

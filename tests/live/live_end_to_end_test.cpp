@@ -117,7 +117,7 @@ TEST_P(LiveEndToEnd, SlotAudioIsCutDecodedAndPublished)
     QStringList texts;
     for (const auto& m : decoded.messages)
         texts << m.text;
-    EXPECT_EQ(texts, (QStringList{"CQ K1ABC FN42", "K1ABC W9XYZ EN37"}));
+    ASSERT_EQ(texts, (QStringList{"CQ K1ABC FN42", "K1ABC W9XYZ EN37"}));
     EXPECT_NEAR(decoded.messages[0].estimatedAt - boundary, 0.5, 0.2);
     EXPECT_EQ(live.state().liveDecodeStatus,
               QStringLiteral("2 validated message(s) in the %1 UTC cycle.").arg(DigitalSlotClock::utcText(boundary)));
