@@ -13,10 +13,10 @@
 #include "ft8/batch/ft4_candidate_batch.h"
 #include "ft8/codec/ldpc_decoder.h"
 #include "ft8/scan/ft4_recording_scan.h"
-#include "ft8/symbols/symbol_file_entries.h"
-#include "ft8/sync/sync_file_entries.h"
 #include "ft8/scan/ft8_recording_scan.h"
 #include "ft8/support/signal_generator.h"
+#include "ft8/symbols/symbol_file_entries.h"
+#include "ft8/sync/sync_file_entries.h"
 
 #include <cmath>
 #include <cstdio>
@@ -33,7 +33,8 @@ namespace
 {
 
 // Tone rows of "CQ K1ABC FN42" from the published test vectors.
-const char* const ft8Tones = "3140652000000001005476704606021533433140652736011047517007334745455133543140652";
+const char* const ft8Tones =
+    "3140652000000001005476704606021533433140652736011047517007334745455133543140652";
 const char* const ft4Tones =
     "00132103311233031311022211311130221023122331233121020312120023303212310121232302300012010";
 const std::string message = "CQ K1ABC FN42";
@@ -197,8 +198,8 @@ int main(int argc, char** argv)
             for (const double dt : offsets) {
                 int hits = 0;
                 for (int s = 1; s <= seeds; ++s) {
-                    const Trial trial =
-                        decodes(ft4, snr, dt, static_cast<std::uint32_t>(1000 * s + 7 * snr + 3), file, diagnosing);
+                    const Trial trial = decodes(
+                        ft4, snr, dt, static_cast<std::uint32_t>(1000 * s + 7 * snr + 3), file, diagnosing);
                     hits += trial.decoded ? 1 : 0;
                     accepted += trial.syncAccepted ? 1 : 0;
                     decodable += trial.decodableAtTruth ? 1 : 0;

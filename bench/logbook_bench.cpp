@@ -47,7 +47,8 @@ double medianMilliseconds(int runs, const std::function<void()>& work)
     for (int i = 0; i < runs; ++i) {
         const auto begin = std::chrono::steady_clock::now();
         work();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
+        times.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
@@ -73,37 +74,37 @@ int main(int argc, char** argv)
     std::printf("10,000 contacts, median of %d runs\n", runs);
 
     qsizetype sink = 0;
-    report("load with checksum verification", medianMilliseconds(runs, [&] {
-               sink += std::get<QList<LocalQSO>>(store.load()).size();
-           }),
-           100);
+    report("load with checksum verification",
+           medianMilliseconds(runs, [&] { sink += std::get<QList<LocalQSO>>(store.load()).size(); }), 100);
 
     LogbookSearch::Criteria text;
     text.query = QStringLiteral("portable k3");
-    report("text search \"portable k3\"", medianMilliseconds(runs, [&] {
-               sink += LogbookSearch::filter(contacts, text).size();
-           }),
-           10);
+    report("text search \"portable k3\"",
+           medianMilliseconds(runs, [&] { sink += LogbookSearch::filter(contacts, text).size(); }), 10);
     LogbookSearch::Criteria filter;
     filter.mode = QSOMode::ft8;
     filter.dateFilter = LogbookDateFilter::past365Days;
     filter.radioModel = QStringLiteral("IC-705");
     filter.frequencyFilter = LogbookFrequencyFilter::parse(QStringLiteral("14"), QStringLiteral("14.35"));
     const QDateTime now(QDate(2020, 12, 31), QTime(0, 0), Qt::UTC);
-    report("filter (mode, 365 days, radio, 14-14.35)", medianMilliseconds(runs, [&] {
-               sink += LogbookSearch::filter(contacts, filter, now).size();
-           }),
+    report("filter (mode, 365 days, radio, 14-14.35)",
+           medianMilliseconds(runs, [&] { sink += LogbookSearch::filter(contacts, filter, now).size(); }),
            10);
 
     QByteArray adi;
-    report("ADI export", medianMilliseconds(runs, [&] {
-               adi = std::get<QByteArray>(ADIFLogbookExporter::exportContacts(contacts, ADIFExportFormat::adi));
-           }),
+    report("ADI export",
+           medianMilliseconds(runs,
+                              [&] {
+                                  adi = std::get<QByteArray>(
+                                      ADIFLogbookExporter::exportContacts(contacts, ADIFExportFormat::adi));
+                              }),
            200);
-    report("ADI import", medianMilliseconds(runs, [&] {
-               sink += std::get<ADIFImportPreview>(ADILogbookImporter::parse(adi)).contacts.size();
-           }),
+    report("ADI import",
+           medianMilliseconds(
+               runs,
+               [&] { sink += std::get<ADIFImportPreview>(ADILogbookImporter::parse(adi)).contacts.size(); }),
            200);
-    std::printf("(ADI file %lld bytes; checksum %lld)\n", static_cast<long long>(adi.size()), static_cast<long long>(sink));
+    std::printf("(ADI file %lld bytes; checksum %lld)\n", static_cast<long long>(adi.size()),
+                static_cast<long long>(sink));
     return 0;
 }

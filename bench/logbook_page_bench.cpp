@@ -43,7 +43,8 @@ struct Timing {
     void report(const char* name)
     {
         std::sort(ms.begin(), ms.end());
-        std::printf("%-36s median %7.2f ms  worst %7.2f ms  (goal < 50 ms)\n", name, ms[ms.size() / 2], ms.back());
+        std::printf("%-36s median %7.2f ms  worst %7.2f ms  (goal < 50 ms)\n", name, ms[ms.size() / 2],
+                    ms.back());
     }
 };
 
@@ -62,7 +63,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("logbook-v1.json"));
-    if (!std::holds_alternative<LocalLogbookMergeResult>(LocalLogbookStore(path).merge(sampleContacts(10'000))))
+    if (!std::holds_alternative<LocalLogbookMergeResult>(
+            LocalLogbookStore(path).merge(sampleContacts(10'000))))
         return 1;
     LogbookWindowController controller(LocalLogbookStore(path), [] { return QStringLiteral("G90"); });
     controller.reloadLogbook();
@@ -82,19 +84,19 @@ int main(int argc, char** argv)
     Timing typing;
     const QString query = QStringLiteral("K3AB portable");
     for (int round = 0; round < 3; ++round)
-        for (int length = 1; length <= query.size(); ++length)
-        {
+        for (int length = 1; length <= query.size(); ++length) {
             typing.ms.push_back(timed([&] { controller.setSearchText(query.left(length)); }));
             if (qEnvironmentVariableIsSet("LOGBOOK_BENCH_STEPS"))
-                std::printf("  \"%s\" %.2f ms, %lld matching\n", qPrintable(query.left(length)), typing.ms.back(),
-                            static_cast<long long>(controller.view().matchingCount));
+                std::printf("  \"%s\" %.2f ms, %lld matching\n", qPrintable(query.left(length)),
+                            typing.ms.back(), static_cast<long long>(controller.view().matchingCount));
         }
     typing.report("search as you type");
     controller.clearFilters();
 
     Timing removal;
     for (int i = 0; i < 20; ++i) {
-        // The page's part of a removal: the list the store returns replaces the shown one and the page redraws.
+        // The page's part of a removal: the list the store returns replaces the shown one and the page
+        // redraws.
         QList<LocalQSO> after = controller.state.logbookContacts;
         after.removeAt(i * 7);
         removal.ms.push_back(timed([&] {

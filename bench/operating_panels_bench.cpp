@@ -39,7 +39,8 @@ FT8RecordingScanResult busyScan()
             c.sync.baseFrequencyHz = 250.0 + i * 180.0 + cycle;
             c.message.status = FT8MessageUnpackStatus::standard;
             c.message.i3 = 1;
-            const QString call = QStringLiteral("Q%1A%2%3").arg(i % 10).arg(QChar('A' + i)).arg(QChar('A' + cycle % 26));
+            const QString call =
+                QStringLiteral("Q%1A%2%3").arg(i % 10).arg(QChar('A' + i)).arg(QChar('A' + cycle % 26));
             const QString text = i % 2 ? QStringLiteral("CQ ") + call + QStringLiteral(" FN42")
                                        : call + QStringLiteral(" Q9XYZ -12");
             c.message.text = text.toStdString();
@@ -54,7 +55,8 @@ double medianMs(const std::function<void(int)>& work)
     for (int run = 0; run < runs; ++run) {
         const auto start = std::chrono::steady_clock::now();
         work(run);
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        times.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
@@ -105,6 +107,7 @@ int main(int argc, char** argv)
                 cycles * messagesPerCycle);
     std::printf("workspace redraw, same cycle: %.2f ms (median of %d)\n", redraw, runs);
     std::printf("workspace redraw, new cycle (rows rebuilt): %.2f ms\n", cycleChange);
-    std::printf("hunt panel redraw (ranking %d CQ observations): %.2f ms\n", cycles * messagesPerCycle / 2, huntRedraw);
+    std::printf("hunt panel redraw (ranking %d CQ observations): %.2f ms\n", cycles * messagesPerCycle / 2,
+                huntRedraw);
     return 0;
 }

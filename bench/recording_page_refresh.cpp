@@ -32,7 +32,8 @@ namespace
 {
 
 // Concatenates whole 15-s recordings (mono, one rate) until `sections` of them are written.
-bool concatenate(const std::vector<std::filesystem::path>& sources, int sections, const std::filesystem::path& out)
+bool concatenate(const std::vector<std::filesystem::path>& sources, int sections,
+                 const std::filesystem::path& out)
 {
     SF_INFO outInfo{};
     SNDFILE* writer = nullptr;
@@ -92,13 +93,15 @@ int main(int argc, char** argv)
     }
 
     std::vector<std::filesystem::path> sources;
-    for (const auto& entry : std::filesystem::directory_iterator(VELMO_SOURCE_DIR "/tests/data/ft8-real/20m_busy"))
+    for (const auto& entry :
+         std::filesystem::directory_iterator(VELMO_SOURCE_DIR "/tests/data/ft8-real/20m_busy"))
         if (entry.path().extension() == ".wav")
             sources.push_back(entry.path());
     std::sort(sources.begin(), sources.end());
     QTemporaryDir dir;
     const std::filesystem::path file =
-        keep.empty() ? std::filesystem::path(dir.filePath("busy-600s.wav").toStdString()) : std::filesystem::path(keep);
+        keep.empty() ? std::filesystem::path(dir.filePath("busy-600s.wav").toStdString())
+                     : std::filesystem::path(keep);
     if (sources.empty() || !concatenate(sources, sections, file)) {
         std::fprintf(stderr, "could not build the recording\n");
         return 1;
@@ -165,8 +168,8 @@ int main(int argc, char** argv)
     std::printf("open whole-file results: %.1f ms\n", openMs);
     std::printf("keystroke (key to repaint), %d keys: median %.2f ms, mean %.2f ms, max %.2f ms\n", keys,
                 perKey[perKey.size() / 2], sum / static_cast<double>(perKey.size()), perKey.back());
-    std::printf("slowest keystrokes: %.2f, %.2f, %.2f ms\n", perKey[perKey.size() - 1], perKey[perKey.size() - 2],
-                perKey[perKey.size() - 3]);
+    std::printf("slowest keystrokes: %.2f, %.2f, %.2f ms\n", perKey[perKey.size() - 1],
+                perKey[perKey.size() - 2], perKey[perKey.size() - 3]);
     std::printf("page refresh without a change (as on a progress delivery): median %.2f ms, max %.2f ms\n",
                 perRefresh[perRefresh.size() / 2], perRefresh.back());
     QThreadPool::globalInstance()->waitForDone();

@@ -10,12 +10,12 @@
 #include <cstdlib>
 
 // A property the target checks: a failed one stops the run as a crash does, so libFuzzer keeps the input.
-#define VELMO_FUZZ_CHECK(condition)                                                                        \
-    do {                                                                                                   \
-        if (!(condition)) {                                                                                \
-            std::fprintf(stderr, "property failed: %s (%s:%d)\n", #condition, __FILE__, __LINE__);         \
-            std::abort();                                                                                  \
-        }                                                                                                  \
+#define VELMO_FUZZ_CHECK(condition)                                                                          \
+    do {                                                                                                     \
+        if (!(condition)) {                                                                                  \
+            std::fprintf(stderr, "property failed: %s (%s:%d)\n", #condition, __FILE__, __LINE__);           \
+            std::abort();                                                                                    \
+        }                                                                                                    \
     } while (0)
 
 namespace velmo::fuzz

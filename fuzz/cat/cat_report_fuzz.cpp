@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const CIVTuneTraceOutcome outcome = CIVTuneTraceEvaluator::evaluate(analysis, address, targetHz, radioID);
     VELMO_FUZZ_CHECK(!outcome.explanation().isEmpty());
     // The check is a function of the transcript alone.
-    VELMO_FUZZ_CHECK(CIVTuneTraceEvaluator::evaluate(CIVTranscriptInspector::analyze(expected), address, targetHz,
-                                                     radioID) == outcome);
+    VELMO_FUZZ_CHECK(CIVTuneTraceEvaluator::evaluate(CIVTranscriptInspector::analyze(expected), address,
+                                                     targetHz, radioID) == outcome);
     return 0;
 }

@@ -22,8 +22,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const LocalLogbookStore store(path);
     const auto loaded = store.load();
     const auto* contacts = std::get_if<QList<LocalQSO>>(&loaded);
-    const LocalQSOInput input{QDateTime(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC), QStringLiteral("N0FZZ"),
-                              QStringLiteral("7.074"), QSOMode::ft8, {}, {}, {}, {}};
+    const LocalQSOInput input{QDateTime(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC),
+                              QStringLiteral("N0FZZ"),
+                              QStringLiteral("7.074"),
+                              QSOMode::ft8,
+                              {},
+                              {},
+                              {},
+                              {}};
     if (!contacts) {
         // The refusal stands until the operator acts: a write changes nothing.
         VELMO_FUZZ_CHECK(std::holds_alternative<LocalLogbookError>(store.add(input)));
@@ -43,6 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto backup = store.exportBackup();
     VELMO_FUZZ_CHECK(std::holds_alternative<QByteArray>(backup));
     const auto reread = LocalLogbookStore::previewBackup(std::get<QByteArray>(backup));
-    VELMO_FUZZ_CHECK(std::holds_alternative<QList<LocalQSO>>(reread) && std::get<QList<LocalQSO>>(reread) == *contacts);
+    VELMO_FUZZ_CHECK(std::holds_alternative<QList<LocalQSO>>(reread) &&
+                     std::get<QList<LocalQSO>>(reread) == *contacts);
     return 0;
 }

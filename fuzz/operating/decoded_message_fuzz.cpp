@@ -32,14 +32,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
-    static const QRegularExpression callLike(QRegularExpression::anchoredPattern(DecodedCallsignFinder::pattern));
+    static const QRegularExpression callLike(
+        QRegularExpression::anchoredPattern(DecodedCallsignFinder::pattern));
     const QStringList calls = DecodedCallsignFinder::candidates(text);
     VELMO_FUZZ_CHECK(QSet<QString>(calls.begin(), calls.end()).size() == calls.size());
     for (const QString& call : calls)
         VELMO_FUZZ_CHECK(callLike.match(call).hasMatch());
 
-    const auto suggestion = DigitalReplyPlanner::suggest(text, own, QStringLiteral("FN42"), QStringLiteral("-10"),
-                                                         std::nullopt);
+    const auto suggestion =
+        DigitalReplyPlanner::suggest(text, own, QStringLiteral("FN42"), QStringLiteral("-10"), std::nullopt);
     if (suggestion) {
         VELMO_FUZZ_CHECK(incoming.has_value());
         VELMO_FUZZ_CHECK(suggestion->text.startsWith(suggestion->target + QStringLiteral(" Q9XYZ ")));

@@ -17,14 +17,15 @@ WindowModel::WindowModel(UserDefaults& defaults, QObject* parent)
                             },
                             versionLabel()},
           WindowSettings::selectedRadioModel(defaults)),
-      live(LiveReceiveServices{AudioInputSelectionStore(defaults),
-                               [](const LiveDigitalCapturedCycle& cycle, const LiveDigitalDecodedCycle* previous) {
-                                   return LiveDigitalCycleDecoder::decode(cycle, previous);
-                               },
-                               [](const QByteArray& record, const QString& channel) {
-                                   OrluneDiagnostics::shared().appendJSONLines(record, channel);
-                               },
-                               &AudioInputCatalog::discover},
+      live(LiveReceiveServices{
+               AudioInputSelectionStore(defaults),
+               [](const LiveDigitalCapturedCycle& cycle, const LiveDigitalDecodedCycle* previous) {
+                   return LiveDigitalCycleDecoder::decode(cycle, previous);
+               },
+               [](const QByteArray& record, const QString& channel) {
+                   OrluneDiagnostics::shared().appendJSONLines(record, channel);
+               },
+               &AudioInputCatalog::discover},
            WindowSettings::selectedRadioModel(defaults)),
       firmware(shell, defaults), operating(defaults, operatingLinks()), defaults_(defaults)
 {
@@ -67,8 +68,8 @@ DigitalOperatingLinks WindowModel::operatingLinks()
     };
     links.setReceiveAudioHz = [this](double hz) { recording.setReceiveAudioHz(hz); };
     links.logbookContacts = [this] { return logbook.state.logbookContacts; };
-    links.prepareLogbookDraft = [this](const QString& call, std::optional<qint64> frequencyHz, const QString& mode,
-                                       const QString& source) {
+    links.prepareLogbookDraft = [this](const QString& call, std::optional<qint64> frequencyHz,
+                                       const QString& mode, const QString& source) {
         logbook.prepareLogbookDraft(call, frequencyHz, mode, source);
     };
     links.findInLogbook = [this](const QString& call) { logbook.findDecodedCallInLogbook(call); };

@@ -11,9 +11,9 @@ namespace velmo
 
 const QString CATReadSafetyStore::lockKey = QStringLiteral("velmo.catReadLockedAfterUnexpectedTX.v1");
 const QString CATReadSafetyStore::incidentKey = QStringLiteral("velmo.catReadIncident.v1");
-const QString CATReadSafetyStore::notSavedSentence =
-    QStringLiteral("Could not save the CAT read lock: the settings file on this Mac cannot be written. CAT reads "
-                   "stay locked until the application quits; it will not be locked after a restart.");
+const QString CATReadSafetyStore::notSavedSentence = QStringLiteral(
+    "Could not save the CAT read lock: the settings file on this Mac cannot be written. CAT reads "
+    "stay locked until the application quits; it will not be locked after a restart.");
 
 namespace
 {
@@ -72,8 +72,9 @@ UserDefaultsStatus CATReadSafetyStore::recordUnexpectedTransmit(const QString& m
 {
     UserDefaultsStatus incidentStatus;
     if (!isLocked())
-        incidentStatus = defaults_.setJson(incidentKey, writeJson(CATReadIncident{model, port, at.toUTC()}.toJson(),
-                                                                  JsonWriteOptions{false, true}));
+        incidentStatus =
+            defaults_.setJson(incidentKey, writeJson(CATReadIncident{model, port, at.toUTC()}.toJson(),
+                                                     JsonWriteOptions{false, true}));
     const UserDefaultsStatus lockStatus = defaults_.setBool(lockKey, true);
     return lockStatus ? lockStatus : incidentStatus;
 }

@@ -86,7 +86,8 @@ UserDefaultsStatus RadioConnectionSettingsStore::storeEntry(const QString& model
         // Nothing in it can be read, but it is not ours to lose: keep the text aside, beside any earlier
         // copy, before replacing it.
         if (const auto data = defaults_.json(profilesKey)) {
-            if (const UserDefaultsStatus failure = defaults_.setJson(defaults_.unusedKey(unreadableCopyKey), *data))
+            if (const UserDefaultsStatus failure =
+                    defaults_.setJson(defaults_.unusedKey(unreadableCopyKey), *data))
                 return failure;
         }
     }

@@ -20,8 +20,8 @@ const QString passwordWord = QStringLiteral("password");
 bool isHostCharacter(QChar c)
 {
     const char16_t u = c.unicode();
-    return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '-' || u == '.' ||
-           u == '/';
+    return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '-' ||
+           u == '.' || u == '/';
 }
 
 bool asksForCallsign(const QString& prompt)
@@ -124,8 +124,9 @@ void DXClusterConnection::stateChanged(const WeakLink& link, qint64 token, DXClu
     switch (state) {
     case DXClusterLink::State::ready:
         connected_ = true;
-        setStatus(QStringLiteral("Connected; waiting for callsign prompt. Your callsign will be sent only when "
-                                 "requested."));
+        setStatus(
+            QStringLiteral("Connected; waiting for callsign prompt. Your callsign will be sent only when "
+                           "requested."));
         receive(link, token);
         break;
     case DXClusterLink::State::failed:
@@ -151,10 +152,10 @@ void DXClusterConnection::receive(DXClusterLink* link, qint64 token)
 {
     const WeakLink weak(link);
     const QPointer<DXClusterConnection> self(this);
-    link->receive(maximumReceiveBytes,
-                  [self, weak, token](const QByteArray& data, bool complete, const std::optional<QString>& error) {
-                      post(self, [=] { self->received(weak, token, data, complete, error); });
-                  });
+    link->receive(maximumReceiveBytes, [self, weak, token](const QByteArray& data, bool complete,
+                                                           const std::optional<QString>& error) {
+        post(self, [=] { self->received(weak, token, data, complete, error); });
+    });
 }
 
 void DXClusterConnection::received(const WeakLink& link, qint64 token, const QByteArray& data, bool complete,
@@ -192,7 +193,8 @@ bool DXClusterConnection::handleLines(const QStringList& lines)
         // rest of the chunk is not read.
         if (line.contains(passwordWord, Qt::CaseInsensitive)) {
             close();
-            setStatus(QStringLiteral("Cluster requested a password; disconnected. Use a callsign-only node."));
+            setStatus(
+                QStringLiteral("Cluster requested a password; disconnected. Use a callsign-only node."));
             return false;
         }
     }
@@ -219,7 +221,8 @@ void DXClusterConnection::answerPrompt(const WeakLink& link, qint64 token, const
                });
 }
 
-void DXClusterConnection::sendCompleted(const WeakLink& link, qint64 token, const std::optional<QString>& error)
+void DXClusterConnection::sendCompleted(const WeakLink& link, qint64 token,
+                                        const std::optional<QString>& error)
 {
     // Carries its session like every other callback, so a late completion of an old session cannot
     // overwrite a newer session's status.

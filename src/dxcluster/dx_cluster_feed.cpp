@@ -40,7 +40,7 @@ bool DXClusterFeed::passTelnet(quint8 byte)
         telnet_ = Telnet::afterIAC;
         return false;
     case Telnet::afterIAC:
-        telnet_ = byte == sb ? Telnet::subnegotiation
+        telnet_ = byte == sb                       ? Telnet::subnegotiation
                   : (byte >= will && byte <= dont) ? Telnet::option
                                                    : Telnet::data;
         return false;

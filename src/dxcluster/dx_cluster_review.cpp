@@ -24,9 +24,10 @@ const QStringList& DXClusterReview::bandChoices()
 
 const QList<DXClusterReview::AgeChoice>& DXClusterReview::ageChoices()
 {
-    static const QList<AgeChoice> choices{
-        {QStringLiteral("15 min"), 15}, {QStringLiteral("1 hour"), 60}, {QStringLiteral("6 hours"), 360},
-        {allChoice, 0}};
+    static const QList<AgeChoice> choices{{QStringLiteral("15 min"), 15},
+                                          {QStringLiteral("1 hour"), 60},
+                                          {QStringLiteral("6 hours"), 360},
+                                          {allChoice, 0}};
     return choices;
 }
 
@@ -34,8 +35,9 @@ std::optional<quint16> DXClusterReview::portValue(const QString& text)
 {
     const bool negative = text.startsWith(QLatin1Char('-'));
     const QString digits = negative || text.startsWith(QLatin1Char('+')) ? text.mid(1) : text;
-    if (digits.isEmpty() ||
-        !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }))
+    if (digits.isEmpty() || !std::all_of(digits.begin(), digits.end(), [](QChar c) {
+            return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        }))
         return std::nullopt;
     bool ok = false;
     const uint value = digits.toUInt(&ok);
@@ -91,9 +93,10 @@ void DXClusterReview::parseTranscript(DXClusterPageState& state, const QDateTime
         return;
     }
     state.dxSpots = DXSpotParser::parseTranscript(state.dxTranscript, now);
-    state.dxStatus = QStringLiteral("Parsed %1 unique spot(s) from this pasted transcript. No network or radio "
-                                    "action occurred.")
-                         .arg(state.dxSpots.size());
+    state.dxStatus =
+        QStringLiteral("Parsed %1 unique spot(s) from this pasted transcript. No network or radio "
+                       "action occurred.")
+            .arg(state.dxSpots.size());
 }
 
 void DXClusterReview::connect(DXClusterPageState& state, DXClusterConnection& connection)

@@ -15,7 +15,8 @@ constexpr qint64 maximumWholeKilohertz = 1'300'000;
 
 bool isAsciiLetterOrDigit(QChar c)
 {
-    return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+    return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+           (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
 }
 
 std::optional<QString> readCall(const QString& field)
@@ -54,7 +55,8 @@ std::optional<QDateTime> readTime(const QString& hhmm, const QDateTime& received
     const QDateTime received = receivedAt.toUTC();
     QDateTime reported = QDateTime(received.date(), QTime(0, 0), Qt::UTC).addSecs(hour * 3600 + minute * 60);
     // Later than a few minutes ahead of our clock can only be yesterday's report.
-    if (reported.toMSecsSinceEpoch() > received.toMSecsSinceEpoch() + DXSpotParser::toleratedAheadSeconds * 1000)
+    if (reported.toMSecsSinceEpoch() >
+        received.toMSecsSinceEpoch() + DXSpotParser::toleratedAheadSeconds * 1000)
         reported = reported.addSecs(-86'400);
     return reported;
 }
@@ -77,7 +79,13 @@ QString modeHint(const QString& comment)
 bool isLineBreak(QChar c)
 {
     switch (c.unicode()) {
-    case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x85: case 0x2028: case 0x2029:
+    case 0x0A:
+    case 0x0B:
+    case 0x0C:
+    case 0x0D:
+    case 0x85:
+    case 0x2028:
+    case 0x2029:
         return true;
     default:
         return false;

@@ -15,8 +15,8 @@ std::optional<QString> DXSpotReview::band(qint64 hertz)
 
 QList<DXSpot> DXSpotReview::visible(const QList<DXSpot>& spots, const QList<LocalQSO>& contacts,
                                     const QDateTime& now, std::optional<qint64> maximumAgeMinutes,
-                                    const std::optional<QString>& bandName, const std::optional<QString>& mode,
-                                    bool unworkedOnly)
+                                    const std::optional<QString>& bandName,
+                                    const std::optional<QString>& mode, bool unworkedOnly)
 {
     QSet<QString> loggedCalls;
     if (unworkedOnly) {

@@ -34,7 +34,8 @@ namespace
 QStringList pendingArchives(const UserDefaults& defaults)
 {
     QStringList paths;
-    for (const QJsonValue& value : QJsonDocument::fromJson(defaults.json(pendingArchivesKey).value_or("")).array())
+    for (const QJsonValue& value :
+         QJsonDocument::fromJson(defaults.json(pendingArchivesKey).value_or("")).array())
         if (value.isString())
             paths.append(value.toString());
     return paths;
@@ -46,7 +47,8 @@ void storePendingArchives(UserDefaults& defaults, const QStringList& paths)
         defaults.remove(pendingArchivesKey);
         return;
     }
-    defaults.setJson(pendingArchivesKey, QJsonDocument(QJsonArray::fromStringList(paths)).toJson(QJsonDocument::Compact));
+    defaults.setJson(pendingArchivesKey,
+                     QJsonDocument(QJsonArray::fromStringList(paths)).toJson(QJsonDocument::Compact));
 }
 
 } // namespace
@@ -73,7 +75,8 @@ int removeLeftoverArchives(UserDefaults& defaults)
     for (const QString& path : pendingArchives(defaults)) {
         if (removeStaleFile(path, name))
             ++removed;
-        else if (QFileInfo(path).isAbsolute() && QFileInfo::exists(path) && name.match(QFileInfo(path).fileName()).hasMatch())
+        else if (QFileInfo(path).isAbsolute() && QFileInfo::exists(path) &&
+                 name.match(QFileInfo(path).fileName()).hasMatch())
             kept.append(path); // still young: perhaps another running copy's export
     }
     storePendingArchives(defaults, kept);

@@ -25,15 +25,17 @@ std::vector<AudioInputChoice> inputChoices(const LiveReceiveState& state)
         listed = listed || input.uid == state.receiveAudioInputUID;
     }
     if (!state.receiveAudioInputUID.isEmpty() && !listed)
-        choices.push_back({QStringLiteral("Previously selected input is unavailable"), state.receiveAudioInputUID});
+        choices.push_back(
+            {QStringLiteral("Previously selected input is unavailable"), state.receiveAudioInputUID});
     return choices;
 }
 
 AudioCardNote selectionNote(const LiveReceiveState& state)
 {
     if (state.receiveAudioInputUID.isEmpty())
-        return {QStringLiteral("Choose an audio input, then press Start to monitor its level. Selection alone does "
-                               "not open it."),
+        return {QStringLiteral(
+                    "Choose an audio input, then press Start to monitor its level. Selection alone does "
+                    "not open it."),
                 false};
     for (const AudioInputDevice& input : state.audioInputs)
         if (input.uid == state.receiveAudioInputUID)
@@ -65,20 +67,21 @@ QString recordedSeconds(double seconds)
 
 QString analysisLine(const PCM16ClipAnalysis& a)
 {
-    return QString::asprintf("%.2f s  ·  average %.1f dBFS  ·  peak %.1f dBFS", a.durationSeconds, a.averageDBFS,
-                             a.peakDBFS);
+    return QString::asprintf("%.2f s  ·  average %.1f dBFS  ·  peak %.1f dBFS", a.durationSeconds,
+                             a.averageDBFS, a.peakDBFS);
 }
 
 AudioCardNote fullScaleLine(const PCM16ClipAnalysis& a)
 {
-    return {QString::asprintf("%.2f%% of samples are near full scale (at least 98%%).", 100 * a.nearFullScaleFraction),
+    return {QString::asprintf("%.2f%% of samples are near full scale (at least 98%%).",
+                              100 * a.nearFullScaleFraction),
             a.nearFullScaleFraction > 0.01};
 }
 
 QString strongestLine(const WAVSpectrumSnapshot& s)
 {
-    return QString::asprintf("Strongest audio bin: %.0f Hz  ·  %.1f dBFS, near %.2f s", s.strongestFrequencyHz,
-                             s.strongestLevelDBFS, s.startSeconds);
+    return QString::asprintf("Strongest audio bin: %.0f Hz  ·  %.1f dBFS, near %.2f s",
+                             s.strongestFrequencyHz, s.strongestLevelDBFS, s.startSeconds);
 }
 
 QString mapEndLine(const PCM16ClipFrequencyMap& map)
@@ -181,7 +184,8 @@ void AudioCardController::saveAudioClip()
         return;
     // The clip as it is now, whatever the monitor does with its own afterwards.
     const PCM16AudioClip clip = *monitor->capturedClip();
-    const QDateTime now = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(wallNow_() * 1000.0), QTimeZone::utc());
+    const QDateTime now =
+        QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(wallNow_() * 1000.0), QTimeZone::utc());
     FilePanelRequest request;
     request.title = QStringLiteral("Save WAV clip");
     request.nameFilters = {QStringLiteral("WAV audio (*.wav)")};

@@ -3,9 +3,9 @@
 // appear, 0.2-second tick and leave handlers. Main thread only.
 #pragma once
 
-#include "live/live_receive_controller.h"
 #include "ft8/audio/pcm16_audio_clip.h"
 #include "ft8/audio/wav_frequency_map.h"
+#include "live/live_receive_controller.h"
 #include "live/mac_clock_check.h"
 
 #include <QObject>
@@ -52,8 +52,8 @@ class AudioCardController : public QObject
     Q_OBJECT
   public:
     AudioCardController(LiveReceiveController& live, MacClockCheck& clock,
-                        std::function<QString()> selectedRadioModel,
-                        std::function<double()> wallNow = {}, QObject* parent = nullptr);
+                        std::function<QString()> selectedRadioModel, std::function<double()> wallNow = {},
+                        QObject* parent = nullptr);
 
     // Writing the input binding: every write, also of the same uid, resets live receive and the clip.
     void chooseInput(const QString& uid);

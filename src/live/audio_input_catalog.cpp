@@ -27,8 +27,9 @@ std::vector<AudioInputDevice> AudioInputCatalog::discover()
     return inputsFromReadings(readings, defaultUID);
 }
 
-std::vector<AudioInputDevice> AudioInputCatalog::inputsFromReadings(const std::vector<AudioInputReading>& readings,
-                                                                    const std::optional<QByteArray>& defaultUID)
+std::vector<AudioInputDevice>
+AudioInputCatalog::inputsFromReadings(const std::vector<AudioInputReading>& readings,
+                                      const std::optional<QByteArray>& defaultUID)
 {
     std::vector<AudioInputDevice> inputs;
     for (const AudioInputReading& r : readings) {

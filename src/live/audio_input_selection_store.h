@@ -11,7 +11,10 @@ namespace velmo
 class AudioInputSelectionStore
 {
   public:
-    explicit AudioInputSelectionStore(UserDefaults& defaults = UserDefaults::standard()) : defaults_(&defaults) {}
+    explicit AudioInputSelectionStore(UserDefaults& defaults = UserDefaults::standard())
+        : defaults_(&defaults)
+    {
+    }
 
     static QString key(const QString& model) { return QStringLiteral("receiveAudioInputUID.") + model; }
     // Empty when none was saved for the model.

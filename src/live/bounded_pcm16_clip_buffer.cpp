@@ -55,7 +55,8 @@ std::optional<PCM16AudioClip> BoundedPCM16ClipBuffer::finish()
     recording_ = false;
     std::optional<PCM16AudioClip> clip;
     if (usedBytes_ >= 1)
-        clip = PCM16AudioClip{sampleRate_, std::vector<std::uint8_t>(storage_.begin(), storage_.begin() + usedBytes_)};
+        clip = PCM16AudioClip{sampleRate_,
+                              std::vector<std::uint8_t>(storage_.begin(), storage_.begin() + usedBytes_)};
     storage_ = {};
     usedBytes_ = 0;
     maximumBytes_ = 0;

@@ -18,7 +18,8 @@ struct LiveDigitalCapturedCycle {
     // The slot's UTC start boundary in seconds since 1970: slot number x periodSeconds.
     double startedAt = 0;
     std::uint32_t sampleRate = 0;
-    // sampleRate x periodSeconds samples (rounded); sample k belongs to startedAt + k / sampleRate; holes are zero.
+    // sampleRate x periodSeconds samples (rounded); sample k belongs to startedAt + k / sampleRate; holes are
+    // zero.
     PCM16Bytes pcm16Samples;
     // The last 2 s of the directly preceding accepted slot of the same run.
     std::optional<PCM16Bytes> precedingPCM16Samples;

@@ -97,7 +97,8 @@ void LiveDigitalCycleBuffer::beginSlot(std::int64_t slot, std::int64_t frames)
     internalGapFrames_ = 0;
 }
 
-std::vector<LiveDigitalCapturedCycle> LiveDigitalCycleBuffer::append(const PCM16Bytes& samples, double startTime)
+std::vector<LiveDigitalCapturedCycle> LiveDigitalCycleBuffer::append(const PCM16Bytes& samples,
+                                                                     double startTime)
 {
     QMutexLocker locker(&lock_);
     std::vector<LiveDigitalCapturedCycle> completed;
@@ -130,8 +131,10 @@ std::vector<LiveDigitalCapturedCycle> LiveDigitalCycleBuffer::append(const PCM16
                 completed.push_back(*closed);
             if (adjacent) {
                 if (closed && static_cast<std::int64_t>(closed->pcm16Samples.size()) == 2 * frames) {
-                    const std::size_t context = static_cast<std::size_t>(2 * roundedFrames(precedingSeconds(mode), sampleRate_));
-                    precedingPCM16Samples_ = PCM16Bytes(closed->pcm16Samples.end() - context, closed->pcm16Samples.end());
+                    const std::size_t context =
+                        static_cast<std::size_t>(2 * roundedFrames(precedingSeconds(mode), sampleRate_));
+                    precedingPCM16Samples_ =
+                        PCM16Bytes(closed->pcm16Samples.end() - context, closed->pcm16Samples.end());
                 } else {
                     precedingPCM16Samples_.reset();
                 }
@@ -144,7 +147,8 @@ std::vector<LiveDigitalCapturedCycle> LiveDigitalCycleBuffer::append(const PCM16
         }
 
         const double offsetFrames = std::floor(r * (t - static_cast<double>(k) * p));
-        const std::int64_t o = std::clamp(static_cast<std::int64_t>(offsetFrames), std::int64_t{0}, frames - 1);
+        const std::int64_t o =
+            std::clamp(static_cast<std::int64_t>(offsetFrames), std::int64_t{0}, frames - 1);
         const std::int64_t c = std::min(frames - o, n - i);
         if (c <= 0)
             break;
@@ -161,7 +165,8 @@ std::vector<LiveDigitalCapturedCycle> LiveDigitalCycleBuffer::append(const PCM16
         if (pendingFollowingCycle_ && lastWritten_ >= contextFrames) {
             if (firstWritten_ + internalGapFrames_ <= followingLimit) {
                 LiveDigitalCapturedCycle second = *pendingFollowingCycle_;
-                second.followingPCM16Samples = PCM16Bytes(storage_.begin(), storage_.begin() + 2 * contextFrames);
+                second.followingPCM16Samples =
+                    PCM16Bytes(storage_.begin(), storage_.begin() + 2 * contextFrames);
                 completed.push_back(std::move(second));
             }
             pendingFollowingCycle_.reset();
@@ -172,7 +177,7 @@ std::vector<LiveDigitalCapturedCycle> LiveDigitalCycleBuffer::append(const PCM16
 }
 
 std::optional<LiveDigitalCapturedCycle> LiveDigitalCycleBuffer::finishCurrent(DigitalSlotMode mode,
-                                                                             std::int64_t frames) const
+                                                                              std::int64_t frames) const
 {
     if (!slotIndex_ || firstWritten_ == nothingWritten)
         return std::nullopt;

@@ -9,9 +9,10 @@ namespace velmo
 
 bool LiveDigitalCycleQueue::enqueue(LiveDigitalCapturedCycle cycle)
 {
-    const auto sameSlot = std::find_if(pending_.begin(), pending_.end(), [&](const LiveDigitalCapturedCycle& p) {
-        return p.mode == cycle.mode && p.startedAt == cycle.startedAt;
-    });
+    const auto sameSlot =
+        std::find_if(pending_.begin(), pending_.end(), [&](const LiveDigitalCapturedCycle& p) {
+            return p.mode == cycle.mode && p.startedAt == cycle.startedAt;
+        });
     if (sameSlot != pending_.end()) {
         // A late copy without following audio never replaces one that has it.
         if (cycle.followingPCM16Samples || !sameSlot->followingPCM16Samples)

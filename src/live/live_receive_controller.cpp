@@ -38,8 +38,8 @@ void LiveReceiveController::pageAppeared()
         return;
     pageConnections_.push_back(connect(monitor_, &ReceiveAudioMonitor::liveCycleSequenceChanged, this,
                                        [this] { handleLiveCycleSequence(); }));
-    pageConnections_.push_back(
-        connect(monitor_, &ReceiveAudioMonitor::isStartingChanged, this, &LiveReceiveController::handleIsStarting));
+    pageConnections_.push_back(connect(monitor_, &ReceiveAudioMonitor::isStartingChanged, this,
+                                       &LiveReceiveController::handleIsStarting));
     pageConnections_.push_back(connect(monitor_, &ReceiveAudioMonitor::captureStalledChanged, this,
                                        &LiveReceiveController::handleCaptureStalled));
     pageConnections_.push_back(connect(monitor_, &ReceiveAudioMonitor::captureDisconnectedChanged, this,
@@ -95,8 +95,8 @@ void LiveReceiveController::startLiveReceive()
     state_.liveSkippedCycles = 0;
     state_.liveDecodeInProgress = false;
     state_.queuedLiveCycles = {};
-    state_.liveDecodeStatus = QStringLiteral("Waiting for the next complete ") + modeText(state_.liveReceiveMode) +
-                              QStringLiteral(" UTC audio cycle…");
+    state_.liveDecodeStatus = QStringLiteral("Waiting for the next complete ") +
+                              modeText(state_.liveReceiveMode) + QStringLiteral(" UTC audio cycle…");
     emit changed();
     if (monitor_->isRunning()) {
         monitor_->startLiveCycles(state_.liveReceiveMode);
@@ -113,7 +113,8 @@ void LiveReceiveController::stopLiveReceive()
     resetPipeline();
     if (monitor_)
         monitor_->stop();
-    state_.liveDecodeStatus = QStringLiteral("Live receive stopped. Earlier decoded cycles remain visible in this window.");
+    state_.liveDecodeStatus =
+        QStringLiteral("Live receive stopped. Earlier decoded cycles remain visible in this window.");
     emit changed();
 }
 
@@ -122,7 +123,8 @@ void LiveReceiveController::processLiveCapturedCycle(const LiveDigitalCapturedCy
     if (state_.liveDecodeInProgress) {
         if (state_.queuedLiveCycles.enqueue(cycle))
             state_.liveSkippedCycles = wrappingAdd(state_.liveSkippedCycles);
-        state_.liveDecodeStatus = QStringLiteral("A receive cycle is queued while the previous audio is decoded.");
+        state_.liveDecodeStatus =
+            QStringLiteral("A receive cycle is queued while the previous audio is decoded.");
         emit changed();
         return;
     }
@@ -177,7 +179,8 @@ void LiveReceiveController::publish(std::int64_t generation, DecodeOutcome outco
         const LiveDigitalDecodedCycle& decoded = *outcome.cycle;
         if (services_.diagnostics)
             services_.diagnostics(decodedRecord(decoded), QStringLiteral("receive"));
-        sentence = QString::number(decoded.messages.size()) + QStringLiteral(" validated message(s) in the ") +
+        sentence = QString::number(decoded.messages.size()) +
+                   QStringLiteral(" validated message(s) in the ") +
                    DigitalSlotClock::utcText(decoded.startedAt) + QStringLiteral(" UTC cycle.");
         appendToHistory(std::move(*outcome.cycle));
     }
@@ -240,15 +243,15 @@ void LiveReceiveController::endCaptureAfterFault(const QString& sentence)
 void LiveReceiveController::handleCaptureStalled(bool stalled)
 {
     if (stalled)
-        endCaptureAfterFault(
-            QStringLiteral("Audio input stalled. Check the USB connection, then press Start live receive again."));
+        endCaptureAfterFault(QStringLiteral(
+            "Audio input stalled. Check the USB connection, then press Start live receive again."));
 }
 
 void LiveReceiveController::handleCaptureDisconnected(bool disconnected)
 {
     if (disconnected)
-        endCaptureAfterFault(
-            QStringLiteral("Selected audio input disappeared. Reconnect it, then press Start live receive again."));
+        endCaptureAfterFault(QStringLiteral(
+            "Selected audio input disappeared. Reconnect it, then press Start live receive again."));
 }
 
 void LiveReceiveController::selectModel(const QString& model)
@@ -266,8 +269,8 @@ QByteArray LiveReceiveController::decodedRecord(const LiveDigitalDecodedCycle& c
     QJsonArray messages;
     for (const LiveDigitalDecodedMessage& m : cycle.messages)
         messages.append(m.text);
-    const QDateTime start =
-        QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::llround(cycle.startedAt * 1000.0)), QTimeZone::utc());
+    const QDateTime start = QDateTime::fromMSecsSinceEpoch(
+        static_cast<qint64>(std::llround(cycle.startedAt * 1000.0)), QTimeZone::utc());
     QJsonObject record{{QStringLiteral("event"), QStringLiteral("capture-slot-decoded")},
                        {QStringLiteral("mode"), modeText(cycle.mode)},
                        {QStringLiteral("cycleStartUTC"), OrluneStore::timestamp(start)},

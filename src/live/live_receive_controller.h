@@ -17,8 +17,8 @@ namespace velmo
 
 // Decodes one captured cycle, given the already published result of the same slot when there is one.
 // Slow; runs off the main thread. Throws on failure; what() is the operator's sentence.
-using LiveCycleDecode =
-    std::function<LiveDigitalDecodedCycle(const LiveDigitalCapturedCycle& cycle, const LiveDigitalDecodedCycle* previous)>;
+using LiveCycleDecode = std::function<LiveDigitalDecodedCycle(const LiveDigitalCapturedCycle& cycle,
+                                                              const LiveDigitalDecodedCycle* previous)>;
 // Where a diagnostics record goes: (compact JSON object, channel).
 using LiveDiagnosticsSink = std::function<void(const QByteArray& record, const QString& channel)>;
 
@@ -34,7 +34,8 @@ class LiveReceiveController : public QObject
     Q_OBJECT
   public:
     // Loads the input choice of `selectedModel`.
-    LiveReceiveController(LiveReceiveServices services, const QString& selectedModel, QObject* parent = nullptr);
+    LiveReceiveController(LiveReceiveServices services, const QString& selectedModel,
+                          QObject* parent = nullptr);
 
     LiveReceiveState& state() { return state_; }
     const LiveReceiveState& state() const { return state_; }

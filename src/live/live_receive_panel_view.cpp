@@ -19,8 +19,8 @@ std::vector<DigitalCycleMessage> messageRows(const LiveDigitalDecodedCycle& cycl
     return rows;
 }
 
-LiveReceivePanelView view(const LiveReceiveState& state, const QString& liveCycleStatus, const QString& monitorStatus,
-                          double selectedReceiveAudioHz)
+LiveReceivePanelView view(const LiveReceiveState& state, const QString& liveCycleStatus,
+                          const QString& monitorStatus, double selectedReceiveAudioHz)
 {
     LiveReceivePanelView v;
     const auto& history = state.liveCycleHistory;
@@ -46,13 +46,15 @@ LiveReceivePanelView view(const LiveReceiveState& state, const QString& liveCycl
 
 QString cycleButtonLabel(const LiveDigitalDecodedCycle& cycle)
 {
-    return DigitalSlotClock::utcText(cycle.startedAt) + QStringLiteral(" · ") + QString::number(cycle.messages.size());
+    return DigitalSlotClock::utcText(cycle.startedAt) + QStringLiteral(" · ") +
+           QString::number(cycle.messages.size());
 }
 
 QString cycleButtonAccessibleName(const LiveDigitalDecodedCycle& cycle)
 {
-    return modeText(cycle.mode) + QStringLiteral(" receive cycle ") + DigitalSlotClock::utcText(cycle.startedAt) +
-           QStringLiteral(" UTC, ") + QString::number(cycle.messages.size()) + QStringLiteral(" decoded messages");
+    return modeText(cycle.mode) + QStringLiteral(" receive cycle ") +
+           DigitalSlotClock::utcText(cycle.startedAt) + QStringLiteral(" UTC, ") +
+           QString::number(cycle.messages.size()) + QStringLiteral(" decoded messages");
 }
 
 QString cycleSummary(const LiveDigitalDecodedCycle& cycle)
@@ -71,7 +73,8 @@ QString decoderLine(const LiveDigitalDecodedCycle& cycle)
 
 QString skippedNote(std::int64_t skipped)
 {
-    return QString::number(skipped) + QStringLiteral(" receive cycle(s) skipped after a capture or decoder queue filled.");
+    return QString::number(skipped) +
+           QStringLiteral(" receive cycle(s) skipped after a capture or decoder queue filled.");
 }
 
 void selectCycle(LiveReceiveState& state, std::int64_t index)

@@ -26,8 +26,8 @@ struct LiveReceivePanelView {
 namespace LivePanelView
 {
 
-LiveReceivePanelView view(const LiveReceiveState& state, const QString& liveCycleStatus, const QString& monitorStatus,
-                          double selectedReceiveAudioHz);
+LiveReceivePanelView view(const LiveReceiveState& state, const QString& liveCycleStatus,
+                          const QString& monitorStatus, double selectedReceiveAudioHz);
 
 // The rows of one decoded live cycle, in its order (ascending audio frequency).
 std::vector<DigitalCycleMessage> messageRows(const LiveDigitalDecodedCycle& cycle);

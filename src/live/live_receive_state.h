@@ -32,7 +32,8 @@ struct LiveReceiveState {
     LiveDigitalCycleQueue queuedLiveCycles;
     std::int64_t liveDecodeGeneration = 0;
     std::int64_t liveSkippedCycles = 0;
-    QString liveDecodeStatus = QStringLiteral("Choose a Mac audio input to start receive-only cycle decoding.");
+    QString liveDecodeStatus =
+        QStringLiteral("Choose a Mac audio input to start receive-only cycle decoding.");
 };
 
 } // namespace velmo

@@ -17,7 +17,8 @@ QString macUTCLine(double now)
 QString slotLine(const DigitalSlotSnapshot& s)
 {
     return QString::asprintf("%s slot %d of %d  ·  %.1f s until the next boundary", rawValue(s.mode).data(),
-                             static_cast<int>(s.slotInUTCMinute + 1), slotsPerMinute(s.mode), s.remainingSeconds);
+                             static_cast<int>(s.slotInUTCMinute + 1), slotsPerMinute(s.mode),
+                             s.remainingSeconds);
 }
 
 QString boundaryLine(const DigitalSlotSnapshot& s)

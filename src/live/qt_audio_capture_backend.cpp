@@ -141,7 +141,8 @@ class QtCaptureSession : public AudioCaptureSession
 
 } // namespace
 
-AudioCaptureOpening QtAudioCaptureBackend::open(const AudioInputDevice& input, const AudioCaptureFormat& requested,
+AudioCaptureOpening QtAudioCaptureBackend::open(const AudioInputDevice& input,
+                                                const AudioCaptureFormat& requested,
                                                 AudioBufferHandler handler)
 {
     AudioCaptureOpening opening;
@@ -168,9 +169,10 @@ AudioCaptureOpening QtAudioCaptureBackend::open(const AudioInputDevice& input, c
         AudioCaptureFormat f;
         f.sampleRate = readBack.sampleRate();
         f.linearPCM = true;
-        f.formatFlags = readBack.sampleFormat() == QAudioFormat::Int16 || readBack.sampleFormat() == QAudioFormat::Int32
-                            ? (AudioCaptureFormat::signedIntegerFlag | AudioCaptureFormat::packedFlag)
-                            : AudioCaptureFormat::packedFlag;
+        f.formatFlags =
+            readBack.sampleFormat() == QAudioFormat::Int16 || readBack.sampleFormat() == QAudioFormat::Int32
+                ? (AudioCaptureFormat::signedIntegerFlag | AudioCaptureFormat::packedFlag)
+                : AudioCaptureFormat::packedFlag;
         f.bitsPerChannel = readBack.bytesPerSample() * 8;
         f.channelsPerFrame = readBack.channelCount();
         f.bytesPerFrame = readBack.bytesPerFrame();

@@ -83,10 +83,12 @@ void ReceiveAudioMonitor::start(const AudioInputDevice& input, std::optional<Dig
         return;
     case MicrophoneAuthorization::restricted:
     case MicrophoneAuthorization::denied:
-        failMicrophoneAccess(QStringLiteral("Microphone access is unavailable. Check macOS Privacy & Security settings."));
+        failMicrophoneAccess(
+            QStringLiteral("Microphone access is unavailable. Check macOS Privacy & Security settings."));
         return;
     case MicrophoneAuthorization::unexpected:
-        failMicrophoneAccess(QStringLiteral("Microphone access could not be determined. Audio input remains stopped."));
+        failMicrophoneAccess(
+            QStringLiteral("Microphone access could not be determined. Audio input remains stopped."));
         return;
     case MicrophoneAuthorization::notDetermined:
         break;
@@ -100,7 +102,8 @@ void ReceiveAudioMonitor::start(const AudioInputDevice& input, std::optional<Dig
             if (granted)
                 beginCapture(input);
             else
-                failMicrophoneAccess(QStringLiteral("Microphone access was not granted. Audio input remains stopped."));
+                failMicrophoneAccess(
+                    QStringLiteral("Microphone access was not granted. Audio input remains stopped."));
         });
     });
     services_.poster->postAfter(30.0, [this, input, stillAsking] {
@@ -109,9 +112,10 @@ void ReceiveAudioMonitor::start(const AudioInputDevice& input, std::optional<Dig
         if (services_.permission->status() == MicrophoneAuthorization::authorized)
             beginCapture(input);
         else
-            failMicrophoneAccess(QStringLiteral(
-                "macOS did not answer this build's microphone request. An earlier build's permission may not apply. "
-                "Quit and reopen this build, check Privacy & Security → Microphone, then press Start again."));
+            failMicrophoneAccess(QStringLiteral("macOS did not answer this build's microphone request. An "
+                                                "earlier build's permission may not apply. "
+                                                "Quit and reopen this build, check Privacy & Security → "
+                                                "Microphone, then press Start again."));
     });
 }
 
@@ -130,7 +134,8 @@ void ReceiveAudioMonitor::fail(int code)
 {
     pendingStart_ = false;
     pendingLiveMode_.reset();
-    setStatus(QStringLiteral("The selected audio input could not start (code %1). No audio was saved.").arg(code));
+    setStatus(
+        QStringLiteral("The selected audio input could not start (code %1). No audio was saved.").arg(code));
     setIsStarting(false);
 }
 
@@ -160,8 +165,9 @@ void ReceiveAudioMonitor::beginCapture(const AudioInputDevice& input)
     // Every value is in place before the page's handler hears that the start is over.
     setIsRunning(true);
     setLevel(-60);
-    setStatus(QStringLiteral("Monitoring ") + input.name +
-              QStringLiteral(". Recording needs a separate action; audio is never uploaded or sent to the radio."));
+    setStatus(
+        QStringLiteral("Monitoring ") + input.name +
+        QStringLiteral(". Recording needs a separate action; audio is never uploaded or sent to the radio."));
     setIsStarting(false);
     if (pendingLiveMode_) {
         const DigitalSlotMode mode = *pendingLiveMode_;
@@ -219,10 +225,10 @@ void ReceiveAudioMonitor::refreshLevel()
         if (inputPresenceWatchdog_.poll(now, [&] { return inputStillListed(uid); })) {
             stop();
             setCaptureDisconnected(true);
-            setStatus(QStringLiteral(
-                "Audio input stopped because the selected device disappeared. Reconnect it, then press Start again."));
-            setLiveCycleStatus(QStringLiteral(
-                "Live receive stopped after the selected audio input disappeared. Reconnect and restart it."));
+            setStatus(QStringLiteral("Audio input stopped because the selected device disappeared. Reconnect "
+                                     "it, then press Start again."));
+            setLiveCycleStatus(QStringLiteral("Live receive stopped after the selected audio input "
+                                              "disappeared. Reconnect and restart it."));
             return;
         }
     }
@@ -235,10 +241,11 @@ void ReceiveAudioMonitor::refreshLevel()
     if (AudioCaptureLiveness::hasStalled(lastCallback, now)) {
         stop();
         setCaptureStalled(true);
-        setStatus(QStringLiteral("Audio input stopped because no buffers arrived for over 3 seconds. Check the USB "
-                                 "connection, then press Start again."));
-        setLiveCycleStatus(
-            QStringLiteral("Live receive stopped after the audio stream stalled. Reconnect and restart the selected input."));
+        setStatus(
+            QStringLiteral("Audio input stopped because no buffers arrived for over 3 seconds. Check the USB "
+                           "connection, then press Start again."));
+        setLiveCycleStatus(QStringLiteral("Live receive stopped after the audio stream stalled. Reconnect "
+                                          "and restart the selected input."));
         return;
     }
 
@@ -301,7 +308,8 @@ double ReceiveAudioMonitor::estimatedStartTime(const AudioBufferTimeStamp& stamp
         if (!sampleTimeAnchor_)
             // On a sample of the epoch's grid: every later stamp then sits on whole samples, which keeps
             // the cutter's positions exact despite the rounding of times near 2e9 s.
-            sampleTimeAnchor_ = SampleTimeAnchor{*stamp.sampleTime, std::round(fallback * sampleRate) / sampleRate};
+            sampleTimeAnchor_ =
+                SampleTimeAnchor{*stamp.sampleTime, std::round(fallback * sampleRate) / sampleRate};
         anchor = *sampleTimeAnchor_;
     }
     return (*stamp.sampleTime - anchor.sample) / sampleRate + anchor.unix;
@@ -327,9 +335,8 @@ void ReceiveAudioMonitor::cutOnCycleQueue(std::int64_t generation, const PCM16By
             deliverWaterfall(generation, std::move(w));
         });
     for (LiveDigitalCapturedCycle& cycle : cycles)
-        services_.poster->post([this, generation, c = std::move(cycle)]() mutable {
-            deliverCycle(generation, std::move(c));
-        });
+        services_.poster->post(
+            [this, generation, c = std::move(cycle)]() mutable { deliverCycle(generation, std::move(c)); });
 }
 
 void ReceiveAudioMonitor::deliverWaterfall(std::int64_t generation, WAVWaterfall waterfall)
@@ -348,14 +355,16 @@ void ReceiveAudioMonitor::deliverCycle(std::int64_t generation, LiveDigitalCaptu
     pendingLiveCycleDelivery_.append(std::move(cycle));
     liveCycleSequence_ = wrappingAdd(liveCycleSequence_);
     setLiveCycleStatus(QStringLiteral("Captured ") + modeText(mode) + QStringLiteral(" cycle at ") +
-                       DigitalSlotClock::utcText(startedAt) + QStringLiteral(" UTC from the selected Mac input."));
+                       DigitalSlotClock::utcText(startedAt) +
+                       QStringLiteral(" UTC from the selected Mac input."));
     emit liveCycleSequenceChanged(liveCycleSequence_);
 }
 
 void ReceiveAudioMonitor::startLiveCycles(DigitalSlotMode mode)
 {
     if (!isRunning_ || inputSampleRate_ == 0) {
-        setLiveCycleStatus(QStringLiteral("Start a compatible, selected audio input before live digital receive."));
+        setLiveCycleStatus(
+            QStringLiteral("Start a compatible, selected audio input before live digital receive."));
         return;
     }
     {

@@ -119,9 +119,12 @@ class ReceiveAudioMonitor : public QObject
     void beginCapture(const AudioInputDevice& input);
     void fail(int code);
     void failMicrophoneAccess(const QString& message);
-    void handleIncomingAudio(const std::uint8_t* bytes, std::size_t byteCount, const AudioBufferTimeStamp& stamp);
-    double estimatedStartTime(const AudioBufferTimeStamp& stamp, std::size_t byteCount, std::uint32_t sampleRate);
-    void cutOnCycleQueue(std::int64_t generation, const PCM16Bytes& bytes, double startTime, std::uint32_t rate);
+    void handleIncomingAudio(const std::uint8_t* bytes, std::size_t byteCount,
+                             const AudioBufferTimeStamp& stamp);
+    double estimatedStartTime(const AudioBufferTimeStamp& stamp, std::size_t byteCount,
+                              std::uint32_t sampleRate);
+    void cutOnCycleQueue(std::int64_t generation, const PCM16Bytes& bytes, double startTime,
+                         std::uint32_t rate);
     bool liveRunIsCurrent(std::int64_t generation);
     void deliverCycle(std::int64_t generation, LiveDigitalCapturedCycle cycle);
     void deliverWaterfall(std::int64_t generation, WAVWaterfall waterfall);

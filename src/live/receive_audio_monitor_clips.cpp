@@ -12,7 +12,8 @@ void ReceiveAudioMonitor::startClip()
     if (!isRunning_ || isRecording_ || capturedClip_)
         return;
     if (inputSampleRate_ == 0) {
-        recordingStatus_ = QStringLiteral("This input's capture format is unavailable for a 16-bit mono WAV clip.");
+        recordingStatus_ =
+            QStringLiteral("This input's capture format is unavailable for a 16-bit mono WAV clip.");
         emit changed();
         return;
     }
@@ -20,7 +21,8 @@ void ReceiveAudioMonitor::startClip()
     capturedClip_.reset();
     recordedSeconds_ = 0;
     isRecording_ = true;
-    recordingStatus_ = QStringLiteral("Recording locally for up to 15 seconds. Finish or stop audio input to end it.");
+    recordingStatus_ =
+        QStringLiteral("Recording locally for up to 15 seconds. Finish or stop audio input to end it.");
     emit changed();
 }
 
@@ -32,7 +34,8 @@ void ReceiveAudioMonitor::finishClip()
     capturedClip_ = clipBuffer_.finish();
     isRecording_ = false;
     if (capturedClip_)
-        recordingStatus_ = QString::asprintf("%.2f seconds captured in memory. Save or discard this clip.", recordedSeconds_);
+        recordingStatus_ = QString::asprintf("%.2f seconds captured in memory. Save or discard this clip.",
+                                             recordedSeconds_);
     else
         recordingStatus_ = QStringLiteral("No audio frames were captured.");
     emit changed();
@@ -71,9 +74,10 @@ void ReceiveAudioMonitor::inspectClip()
             if (clipAnalysisGeneration_ != generation)
                 return;
             clipAnalysisInProgress_ = false;
-            clipAnalysisStatus_ = result ? QStringLiteral("Measured locally from the captured clip; no file was created.")
-                                         : QStringLiteral("This clip could not be inspected. It remains available to "
-                                                          "save or discard.");
+            clipAnalysisStatus_ =
+                result ? QStringLiteral("Measured locally from the captured clip; no file was created.")
+                       : QStringLiteral("This clip could not be inspected. It remains available to "
+                                        "save or discard.");
             clipAnalysis_ = std::move(result);
             emit changed();
         });
@@ -95,9 +99,10 @@ void ReceiveAudioMonitor::inspectClipFrequencyMap()
             if (clipAnalysisGeneration_ != generation)
                 return;
             clipMapInProgress_ = false;
-            clipMapStatus_ = result ? QStringLiteral("32 sampled audio sections; gaps between them were not analyzed.")
-                                    : QStringLiteral("This clip is too short for a frequency map. It remains available "
-                                                     "to save or discard.");
+            clipMapStatus_ =
+                result ? QStringLiteral("32 sampled audio sections; gaps between them were not analyzed.")
+                       : QStringLiteral("This clip is too short for a frequency map. It remains available "
+                                        "to save or discard.");
             clipFrequencyMap_ = std::move(result);
             emit changed();
         });

@@ -18,9 +18,10 @@ constexpr qsizetype maximumTagBytes = 256;
 const QSet<QString>& recognizedFields()
 {
     static const QSet<QString> names{
-        QStringLiteral("QSO_DATE"), QStringLiteral("TIME_ON"),  QStringLiteral("CALL"),   QStringLiteral("FREQ"),
-        QStringLiteral("MODE"),     QStringLiteral("SUBMODE"),  QStringLiteral("RST_SENT"), QStringLiteral("RST_RCVD"),
-        QStringLiteral("MY_RIG"),   QStringLiteral("NOTES"),    ADIFNames::applicationField};
+        QStringLiteral("QSO_DATE"), QStringLiteral("TIME_ON"),  QStringLiteral("CALL"),
+        QStringLiteral("FREQ"),     QStringLiteral("MODE"),     QStringLiteral("SUBMODE"),
+        QStringLiteral("RST_SENT"), QStringLiteral("RST_RCVD"), QStringLiteral("MY_RIG"),
+        QStringLiteral("NOTES"),    ADIFNames::applicationField};
     return names;
 }
 
@@ -137,8 +138,10 @@ class ADIReader
         const QString fieldName = QString::fromLatin1(name);
         if (recognizedFields().contains(fieldName)) {
             const QByteArray value = data_.mid(pos_, *count);
-            if (std::any_of(value.begin(), value.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
-                return ADIImportError::invalidRecord(contacts_.size() + 1, QStringLiteral("non-ASCII data in ") + fieldName);
+            if (std::any_of(value.begin(), value.end(),
+                            [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+                return ADIImportError::invalidRecord(contacts_.size() + 1,
+                                                     QStringLiteral("non-ASCII data in ") + fieldName);
             fields_[fieldName].append(QString::fromLatin1(value));
         } else if (fieldName != u"ADIF_VER" && fieldName != u"PROGRAMID") {
             ignored_.insert(fieldName);
@@ -162,7 +165,9 @@ QString message(const ADIImportError& error)
 {
     switch (error.kind) {
     case Kind::invalidRecord:
-        return QStringLiteral("ADI record %1: %2. Nothing was imported.").arg(error.recordNumber).arg(error.detail);
+        return QStringLiteral("ADI record %1: %2. Nothing was imported.")
+            .arg(error.recordNumber)
+            .arg(error.detail);
     case Kind::tooLarge:
         return QStringLiteral("ADI file exceeds 10 MB. No contacts were imported.");
     case Kind::malformed:

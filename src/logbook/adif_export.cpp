@@ -36,8 +36,8 @@ bool validXML(const QString& text)
             ++i;
             continue;
         }
-        const bool allowed = u == 0x09 || u == 0x0a || u == 0x0d || (u >= 0x20 && u <= 0xd7ff) ||
-                             (u >= 0xe000 && u <= 0xfffd);
+        const bool allowed =
+            u == 0x09 || u == 0x0a || u == 0x0d || (u >= 0x20 && u <= 0xd7ff) || (u >= 0xe000 && u <= 0xfffd);
         if (!allowed)
             return false;
     }
@@ -55,7 +55,8 @@ std::pair<QString, QString> dateAndTime(const QDateTime& startedAt)
     const QDateTime utc = startedAt.toUTC();
     const QDate date = utc.date();
     const QTime time = utc.time();
-    return {QString::number(date.year()).rightJustified(4, u'0') + twoDigits(date.month()) + twoDigits(date.day()),
+    return {QString::number(date.year()).rightJustified(4, u'0') + twoDigits(date.month()) +
+                twoDigits(date.day()),
             twoDigits(time.hour()) + twoDigits(time.minute()) + twoDigits(time.second())};
 }
 
@@ -63,7 +64,8 @@ QList<Field> modeFields(const LocalQSO& contact)
 {
     switch (contact.mode) {
     case QSOMode::ft4:
-        return {{QStringLiteral("MODE"), QStringLiteral("MFSK")}, {QStringLiteral("SUBMODE"), QStringLiteral("FT4")}};
+        return {{QStringLiteral("MODE"), QStringLiteral("MFSK")},
+                {QStringLiteral("SUBMODE"), QStringLiteral("FT4")}};
     case QSOMode::other:
         if (contact.originalADIFMode) {
             QList<Field> fields{{QStringLiteral("MODE"), *contact.originalADIFMode}};
@@ -132,14 +134,16 @@ QByteArray adiDocument(const QList<QList<Field>>& records)
 
 QByteArray adxDocument(const QList<QList<Field>>& records)
 {
-    QByteArray out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                     "<ADX><HEADER><ADIF_VER>3.1.6</ADIF_VER><PROGRAMID>ReruvIveveda</PROGRAMID></HEADER><RECORDS>\n";
+    QByteArray out =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<ADX><HEADER><ADIF_VER>3.1.6</ADIF_VER><PROGRAMID>ReruvIveveda</PROGRAMID></HEADER><RECORDS>\n";
     for (const auto& record : records) {
         out += "<RECORD>";
         for (const auto& [name, value] : record) {
             const QByteArray escaped = xmlEscaped(value).toUtf8();
             if (name == ADIFNames::applicationField) {
-                out += "<APP PROGRAMID=\"ReruvIveveda\" FIELDNAME=\"ORIGINALMODE\" TYPE=\"S\">" + escaped + "</APP>";
+                out += "<APP PROGRAMID=\"ReruvIveveda\" FIELDNAME=\"ORIGINALMODE\" TYPE=\"S\">" + escaped +
+                       "</APP>";
             } else {
                 const QByteArray element = name == u"NOTES" ? QByteArray("NOTES_INTL") : name.toLatin1();
                 out += '<' + element + '>' + escaped + "</" + element + '>';
@@ -157,7 +161,8 @@ std::optional<ADIFExportError> textProblem(const QList<QList<Field>>& records, A
     // as a non-ASCII note, and XML cannot carry a control character in any element.
     auto anyValue = [&](auto test) {
         return std::any_of(records.begin(), records.end(), [&](const QList<Field>& record) {
-            return std::any_of(record.begin(), record.end(), [&](const Field& field) { return test(field.second); });
+            return std::any_of(record.begin(), record.end(),
+                               [&](const Field& field) { return test(field.second); });
         });
     };
     if (format == ADIFExportFormat::adi) {
@@ -197,13 +202,15 @@ QString message(ADIFExportError error)
     case ADIFExportError::noContacts:
         return QStringLiteral("There are no contacts to export.");
     case ADIFExportError::invalidDate:
-        return QString::fromUtf8("A contact date is outside ADIF's four-digit UTC date range (1930\u20139999). No "
-                                 "file was exported.");
+        return QString::fromUtf8(
+            "A contact date is outside ADIF's four-digit UTC date range (1930\u20139999). No "
+            "file was exported.");
     case ADIFExportError::requiresUnicode:
         return QStringLiteral("A contact has non-ASCII notes. Use Unicode ADX export to preserve them.");
     case ADIFExportError::invalidADIText:
-        return QStringLiteral("A contact has a control character ADI cannot represent. Use Unicode ADX export or "
-                              "edit the note.");
+        return QStringLiteral(
+            "A contact has a control character ADI cannot represent. Use Unicode ADX export or "
+            "edit the note.");
     case ADIFExportError::invalidXMLText:
         return QStringLiteral("A contact contains a control character that XML cannot represent. No file was "
                               "exported.");

@@ -22,7 +22,14 @@ QString filenameExtension(ADIFExportFormat format);
 std::optional<ADIFExportFormat> fromRawValue(QStringView text);
 } // namespace ADIFExportFormats
 
-enum class ADIFExportError { noContacts, invalidDate, requiresUnicode, invalidADIText, invalidXMLText, tooLarge };
+enum class ADIFExportError {
+    noContacts,
+    invalidDate,
+    requiresUnicode,
+    invalidADIText,
+    invalidXMLText,
+    tooLarge
+};
 QString message(ADIFExportError error);
 
 // The names the ADIF exporter and readers share.
@@ -40,7 +47,8 @@ namespace ADIFLogbookExporter
 inline constexpr qint64 maximumBytes = 20'000'000;
 
 // The whole file, contacts in the order given; all or nothing.
-std::variant<QByteArray, ADIFExportError> exportContacts(const QList<LocalQSO>& contacts, ADIFExportFormat format);
+std::variant<QByteArray, ADIFExportError> exportContacts(const QList<LocalQSO>& contacts,
+                                                         ADIFExportFormat format);
 } // namespace ADIFLogbookExporter
 
 } // namespace velmo

@@ -30,7 +30,10 @@ struct ADIImportError {
         : kind(kind), recordNumber(number), detail(std::move(detail))
     {
     }
-    static ADIImportError invalidRecord(qint64 number, const QString& detail) { return {Kind::invalidRecord, number, detail}; }
+    static ADIImportError invalidRecord(qint64 number, const QString& detail)
+    {
+        return {Kind::invalidRecord, number, detail};
+    }
     bool operator==(const ADIImportError&) const = default;
 };
 QString message(const ADIImportError& error);

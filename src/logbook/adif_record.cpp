@@ -26,7 +26,8 @@ std::optional<QString> single(const ADIFRecordFields& fields, const QString& nam
 // Among ASCII characters only a CR LF pair makes one user-perceived character of two.
 qsizetype characterCount(const QString& text)
 {
-    const bool plain = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80 && c != u'\r'; });
+    const bool plain =
+        std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80 && c != u'\r'; });
     return plain ? text.size() : graphemeCount(text);
 }
 
@@ -70,7 +71,8 @@ std::optional<ModeChoice> modeFrom(const ADIFRecordFields& fields)
 }
 } // namespace
 
-std::variant<LocalQSO, ADIImportError> ADILogbookImporter::makeContact(const ADIFRecordFields& fields, qint64 number)
+std::variant<LocalQSO, ADIImportError> ADILogbookImporter::makeContact(const ADIFRecordFields& fields,
+                                                                       qint64 number)
 {
     auto fail = [number](const QString& detail) { return ADIImportError::invalidRecord(number, detail); };
     for (auto field = fields.cbegin(); field != fields.cend(); ++field)
@@ -87,11 +89,14 @@ std::variant<LocalQSO, ADIImportError> ADILogbookImporter::makeContact(const ADI
     if (time->size() == 4)
         time->append(QStringLiteral("00"));
     const QString stamp = *date + *time;
-    if (stamp.size() != 14 || !std::all_of(stamp.begin(), stamp.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+    if (stamp.size() != 14 ||
+        !std::all_of(stamp.begin(), stamp.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
         return fail(invalidTime);
-    const QDate day(*velmo::number(QStringView(stamp).mid(0, 4)), *velmo::number(QStringView(stamp).mid(4, 2)),
+    const QDate day(*velmo::number(QStringView(stamp).mid(0, 4)),
+                    *velmo::number(QStringView(stamp).mid(4, 2)),
                     *velmo::number(QStringView(stamp).mid(6, 2)));
-    const QTime clock(*velmo::number(QStringView(stamp).mid(8, 2)), *velmo::number(QStringView(stamp).mid(10, 2)),
+    const QTime clock(*velmo::number(QStringView(stamp).mid(8, 2)),
+                      *velmo::number(QStringView(stamp).mid(10, 2)),
                       *velmo::number(QStringView(stamp).mid(12, 2)));
     // Month 13, 30 February, hour 24 or second 60 make no valid day or time.
     if (!day.isValid() || !clock.isValid() || day.year() < 1930 || day.year() > 9999)
@@ -112,7 +117,8 @@ std::variant<LocalQSO, ADIImportError> ADILogbookImporter::makeContact(const ADI
     contact.originalADIFMode = mode->originalMode;
     contact.originalADIFSubmode = mode->originalSubmode;
     contact.sentReport = single(fields, QStringLiteral("RST_SENT")).value_or(QString()).trimmed().toUpper();
-    contact.receivedReport = single(fields, QStringLiteral("RST_RCVD")).value_or(QString()).trimmed().toUpper();
+    contact.receivedReport =
+        single(fields, QStringLiteral("RST_RCVD")).value_or(QString()).trimmed().toUpper();
     contact.radioModel = single(fields, QStringLiteral("MY_RIG")).value_or(QString()).trimmed();
     contact.notes = single(fields, QStringLiteral("NOTES")).value_or(QString());
     if (!LocalLogbookStore::isValid(contact))

@@ -17,9 +17,10 @@ using Kind = ADXImportError::Kind;
 const QSet<QString>& recognizedElements()
 {
     static const QSet<QString> names{
-        QStringLiteral("QSO_DATE"), QStringLiteral("TIME_ON"),  QStringLiteral("CALL"),     QStringLiteral("FREQ"),
-        QStringLiteral("MODE"),     QStringLiteral("SUBMODE"),  QStringLiteral("RST_SENT"), QStringLiteral("RST_RCVD"),
-        QStringLiteral("MY_RIG"),   QStringLiteral("NOTES"),    QStringLiteral("NOTES_INTL")};
+        QStringLiteral("QSO_DATE"), QStringLiteral("TIME_ON"),   QStringLiteral("CALL"),
+        QStringLiteral("FREQ"),     QStringLiteral("MODE"),      QStringLiteral("SUBMODE"),
+        QStringLiteral("RST_SENT"), QStringLiteral("RST_RCVD"),  QStringLiteral("MY_RIG"),
+        QStringLiteral("NOTES"),    QStringLiteral("NOTES_INTL")};
     return names;
 }
 
@@ -86,10 +87,7 @@ class ADXRecordParser
             error_ = ADXImportError{kind, number, detail};
     }
 
-    bool inRecord() const
-    {
-        return path_.size() == 3 && path_[1] == u"RECORDS" && path_[2] == u"RECORD";
-    }
+    bool inRecord() const { return path_.size() == 3 && path_[1] == u"RECORDS" && path_[2] == u"RECORD"; }
 
     void startElement(const QString& name, const QXmlStreamAttributes& attributes)
     {
@@ -187,7 +185,9 @@ QString message(const ADXImportError& error)
 {
     switch (error.kind) {
     case Kind::invalidRecord:
-        return QStringLiteral("ADX record %1: %2. Nothing was imported.").arg(error.recordNumber).arg(error.detail);
+        return QStringLiteral("ADX record %1: %2. Nothing was imported.")
+            .arg(error.recordNumber)
+            .arg(error.detail);
     case Kind::tooLarge:
         return QStringLiteral("ADX file exceeds 10 MB. No contacts were imported.");
     case Kind::malformed:

@@ -18,9 +18,9 @@ bool LocalLogbookStore::isValid(const LocalQSO& contact)
            (!contact.originalADIFSubmode || validOriginalMode(*contact.originalADIFSubmode));
 }
 
-std::variant<LocalQSO, LocalLogbookError> LocalLogbookStore::makeContact(const QUuid& id, const LocalQSOInput& input,
-                                                                         const std::optional<LocalQSO>& previous,
-                                                                         bool preserveOriginalADIFMode)
+std::variant<LocalQSO, LocalLogbookError>
+LocalLogbookStore::makeContact(const QUuid& id, const LocalQSOInput& input,
+                               const std::optional<LocalQSO>& previous, bool preserveOriginalADIFMode)
 {
     using namespace ContactTextRules;
     if (!input.startedAt.isValid())
@@ -52,7 +52,8 @@ std::variant<LocalQSO, LocalLogbookError> LocalLogbookStore::makeContact(const Q
     contact.radioModel = radioModel;
     contact.notes = input.notes;
     // An imported mode that no QSOMode names survives an edit only while the contact stays "Other".
-    if (preserveOriginalADIFMode && previous && previous->mode == QSOMode::other && input.mode == QSOMode::other) {
+    if (preserveOriginalADIFMode && previous && previous->mode == QSOMode::other &&
+        input.mode == QSOMode::other) {
         contact.originalADIFMode = previous->originalADIFMode;
         contact.originalADIFSubmode = previous->originalADIFSubmode;
     }

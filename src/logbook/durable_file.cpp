@@ -27,11 +27,13 @@ bool DurableFile::makePrivateFolder(const QString& folder)
         if (::mkdir(QFile::encodeName(absolute).constData(), 0700) != 0 && errno != EEXIST)
             return false;
     }
-    struct stat info {};
+    struct stat info {
+    };
     if (::stat(QFile::encodeName(absolute).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
         return false;
     // Contacts are the operator's own: nobody else may list or open them.
-    if ((info.st_mode & 0077) != 0 && ::chmod(QFile::encodeName(absolute).constData(), info.st_mode & 0700) != 0)
+    if ((info.st_mode & 0077) != 0 &&
+        ::chmod(QFile::encodeName(absolute).constData(), info.st_mode & 0700) != 0)
         return false;
     return true;
 }
@@ -49,10 +51,10 @@ void DurableFile::removeStaleTemporaries(const QString& path)
     const QFileInfo info(path);
     QDir folder(info.absolutePath());
     // Earlier builds named the temporary with six random characters, the shared writer with a UUID.
-    const QStringList stale =
-        folder.entryList({info.fileName() + temporaryInfix + QStringLiteral("??????"),
-                          info.fileName() + temporaryInfix + QStringLiteral("????????-????-????-????-????????????")},
-                         QDir::Files | QDir::Hidden | QDir::System);
+    const QStringList stale = folder.entryList(
+        {info.fileName() + temporaryInfix + QStringLiteral("??????"),
+         info.fileName() + temporaryInfix + QStringLiteral("????????-????-????-????-????????????")},
+        QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : stale)
         folder.remove(name);
 }

@@ -12,8 +12,9 @@ QString message(LocalLogbookError error)
         return QStringLiteral("Enter a positive MHz value with up to six decimal places. No band or "
                               "radio-range check is implied.");
     case LocalLogbookError::invalidReport:
-        return QStringLiteral("Signal reports must each be at most 8 characters and contain letters, digits, + "
-                              "or -.");
+        return QStringLiteral(
+            "Signal reports must each be at most 8 characters and contain letters, digits, + "
+            "or -.");
     case LocalLogbookError::invalidNotes:
         return QStringLiteral("Notes must be at most 1,000 characters.");
     case LocalLogbookError::invalidRadioModel:
@@ -21,7 +22,8 @@ QString message(LocalLogbookError error)
     case LocalLogbookError::invalidDate:
         return QStringLiteral("Choose a valid contact date and time.");
     case LocalLogbookError::full:
-        return QStringLiteral("The local logbook has reached its 10,000-contact limit. No contact was added.");
+        return QStringLiteral(
+            "The local logbook has reached its 10,000-contact limit. No contact was added.");
     case LocalLogbookError::tooLarge:
         return QStringLiteral("The logbook file exceeds 10 MB. Existing data was not changed.");
     case LocalLogbookError::unreadable:

@@ -45,7 +45,8 @@ bool allValid(const QList<LocalQSO>& contacts)
 // The checks every written list passes, whatever operation made it.
 std::optional<LocalLogbookError> listProblem(const QList<LocalQSO>& contacts)
 {
-    if (contacts.size() > LocalLogbookStore::maximumContacts || hasRepeatedIds(contacts) || !allValid(contacts))
+    if (contacts.size() > LocalLogbookStore::maximumContacts || hasRepeatedIds(contacts) ||
+        !allValid(contacts))
         return LocalLogbookError::invalidFile;
     return std::nullopt;
 }
@@ -160,7 +161,8 @@ LogbookResult<QList<LocalQSO>> LocalLogbookStore::update(const QUuid& id, const 
     if (std::holds_alternative<LocalLogbookError>(loaded))
         return loaded;
     QList<LocalQSO>& contacts = std::get<QList<LocalQSO>>(loaded);
-    const auto stored = std::find_if(contacts.begin(), contacts.end(), [&](const LocalQSO& c) { return c.id == id; });
+    const auto stored =
+        std::find_if(contacts.begin(), contacts.end(), [&](const LocalQSO& c) { return c.id == id; });
     if (stored == contacts.end())
         return LocalLogbookError::notFound;
     auto made = makeContact(id, input, *stored, preserveOriginalADIFMode);
@@ -191,7 +193,8 @@ LogbookResult<QList<LocalQSO>> LocalLogbookStore::remove(const QUuid& id) const
 
 LogbookResult<LocalLogbookMergeResult> LocalLogbookStore::merge(const QList<LocalQSO>& incoming) const
 {
-    if (incoming.isEmpty() || incoming.size() > maximumContacts || hasRepeatedIds(incoming) || !allValid(incoming))
+    if (incoming.isEmpty() || incoming.size() > maximumContacts || hasRepeatedIds(incoming) ||
+        !allValid(incoming))
         return LocalLogbookError::invalidFile;
     LogbookWriteLock lock(filePath_);
     if (!lock.held())

@@ -13,8 +13,7 @@
 namespace velmo
 {
 
-template <typename T>
-using LogbookResult = std::variant<T, LocalLogbookError>;
+template <typename T> using LogbookResult = std::variant<T, LocalLogbookError>;
 
 // The one reader and writer of the logbook file. Holds nothing but the file's path: every operation reads
 // the file afresh, and every write sequence (read, change, save) runs whole under a lock shared by all

@@ -65,10 +65,11 @@ LocalQSOContent::LocalQSOContent(const LocalQSO& contact)
 
 bool LocalQSOContent::operator==(const LocalQSOContent& other) const
 {
-    return sameInstant(startedAt, other.startedAt) && frequencyHz == other.frequencyHz && mode == other.mode &&
-           sameText(callsign, other.callsign) && sameText(sentReport, other.sentReport) &&
-           sameText(receivedReport, other.receivedReport) && sameText(radioModel, other.radioModel) &&
-           sameText(notes, other.notes) && sameOptionalText(originalADIFMode, other.originalADIFMode) &&
+    return sameInstant(startedAt, other.startedAt) && frequencyHz == other.frequencyHz &&
+           mode == other.mode && sameText(callsign, other.callsign) &&
+           sameText(sentReport, other.sentReport) && sameText(receivedReport, other.receivedReport) &&
+           sameText(radioModel, other.radioModel) && sameText(notes, other.notes) &&
+           sameOptionalText(originalADIFMode, other.originalADIFMode) &&
            sameOptionalText(originalADIFSubmode, other.originalADIFSubmode);
 }
 

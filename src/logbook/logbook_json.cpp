@@ -5,7 +5,6 @@
 #include "support/sha256.h"
 #include "support/uuid.h"
 
-
 namespace velmo
 {
 

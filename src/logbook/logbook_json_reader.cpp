@@ -93,8 +93,7 @@ class Reader
         return true;
     }
 
-    template <typename Member>
-    bool object(Member member)
+    template <typename Member> bool object(Member member)
     {
         if (!take('{'))
             return false;
@@ -109,8 +108,7 @@ class Reader
         return take('}');
     }
 
-    template <typename Element>
-    bool array(Element element)
+    template <typename Element> bool array(Element element)
     {
         if (!take('['))
             return false;
@@ -123,8 +121,7 @@ class Reader
         return take(']');
     }
 
-    template <typename Value>
-    bool nullOr(Value value)
+    template <typename Value> bool nullOr(Value value)
     {
         if (literal("null"))
             return true;
@@ -394,7 +391,8 @@ class Reader
                 return text(started);
             return skipValue(1);
         });
-        if (!ok || !callsign || !frequency || !id || !mode || !notes || !radio || !received || !sent || !started)
+        if (!ok || !callsign || !frequency || !id || !mode || !notes || !radio || !received || !sent ||
+            !started)
             return std::nullopt;
         const auto uuid = LogbookJSON::parseUUID(*id);
         const auto qsoMode = QSOModes::fromRawValue(*mode);

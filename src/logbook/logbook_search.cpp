@@ -36,7 +36,8 @@ bool isAscii(QStringView text)
 // Frequency texts hold only digits and one point: no other term can match them.
 bool couldMatchFrequency(const QString& term)
 {
-    return std::all_of(term.begin(), term.end(), [](QChar c) { return c == u'.' || (c >= u'0' && c <= u'9'); });
+    return std::all_of(term.begin(), term.end(),
+                       [](QChar c) { return c == u'.' || (c >= u'0' && c <= u'9'); });
 }
 
 struct CustomRange {
@@ -74,7 +75,8 @@ bool termInContact(const LocalQSO& contact, const Term& term)
 
 bool matchesTerms(const LocalQSO& contact, const QList<Term>& terms)
 {
-    return std::all_of(terms.begin(), terms.end(), [&](const Term& term) { return termInContact(contact, term); });
+    return std::all_of(terms.begin(), terms.end(),
+                       [&](const Term& term) { return termInContact(contact, term); });
 }
 
 // Pieces between runs of white space (line breaks included).
@@ -121,13 +123,15 @@ std::optional<LogbookDateFilter> LogbookFilterTitles::dateFilter(QStringView tit
 
 const QList<LogbookDisplayOrder>& LogbookFilterTitles::allOrders()
 {
-    static const QList<LogbookDisplayOrder> all{LogbookDisplayOrder::newestFirst, LogbookDisplayOrder::oldestFirst};
+    static const QList<LogbookDisplayOrder> all{LogbookDisplayOrder::newestFirst,
+                                                LogbookDisplayOrder::oldestFirst};
     return all;
 }
 
 QString LogbookFilterTitles::title(LogbookDisplayOrder order)
 {
-    return order == LogbookDisplayOrder::newestFirst ? QStringLiteral("Newest first") : QStringLiteral("Oldest first");
+    return order == LogbookDisplayOrder::newestFirst ? QStringLiteral("Newest first")
+                                                     : QStringLiteral("Oldest first");
 }
 
 std::optional<LogbookDisplayOrder> LogbookFilterTitles::displayOrder(QStringView title)
@@ -206,14 +210,14 @@ bool LogbookSearch::containsLoosely(const QString& text, const QString& foldedTe
     return foldForSearch(text).contains(foldedTerm);
 }
 
-QList<LocalQSO> LogbookSearch::filter(const QList<LocalQSO>& contacts, const Criteria& criteria, const QDateTime& now,
-                                      const QTimeZone& zone)
+QList<LocalQSO> LogbookSearch::filter(const QList<LocalQSO>& contacts, const Criteria& criteria,
+                                      const QDateTime& now, const QTimeZone& zone)
 {
     QStringList terms = splitTerms(criteria.query);
     using Kind = LogbookFrequencyFilter::Kind;
     const Kind frequencyKind = criteria.frequencyFilter.kind;
-    if (terms.isEmpty() && !criteria.mode && criteria.dateFilter == LogbookDateFilter::all && !criteria.radioModel &&
-        frequencyKind == Kind::all)
+    if (terms.isEmpty() && !criteria.mode && criteria.dateFilter == LogbookDateFilter::all &&
+        !criteria.radioModel && frequencyKind == Kind::all)
         return contacts;
     if (frequencyKind == Kind::invalidValue || frequencyKind == Kind::reversedRange)
         return {};

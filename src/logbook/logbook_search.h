@@ -67,8 +67,7 @@ namespace LogbookDisplayOrders
 QList<LocalQSO> ordered(LogbookDisplayOrder order, const QList<LocalQSO>& contacts);
 } // namespace LogbookDisplayOrders
 
-template <typename Item>
-struct LogbookPage {
+template <typename Item> struct LogbookPage {
     QList<Item> items;
     qsizetype index = 0;
     qsizetype count = 0;
@@ -80,8 +79,7 @@ namespace LogbookPagination
 {
 inline constexpr qsizetype pageSize = 100;
 
-template <typename Item>
-LogbookPage<Item> page(const QList<Item>& items, qsizetype requestedIndex)
+template <typename Item> LogbookPage<Item> page(const QList<Item>& items, qsizetype requestedIndex)
 {
     const qsizetype n = items.size();
     LogbookPage<Item> result;

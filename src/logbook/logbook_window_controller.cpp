@@ -49,8 +49,8 @@ QString plural(qint64 count)
 }
 } // namespace
 
-LogbookWindowController::LogbookWindowController(LocalLogbookStore store, std::function<QString()> selectedRadioModel,
-                                                 QObject* parent)
+LogbookWindowController::LogbookWindowController(LocalLogbookStore store,
+                                                 std::function<QString()> selectedRadioModel, QObject* parent)
     : QObject(parent), store_(std::move(store)), selectedRadioModel_(std::move(selectedRadioModel))
 {
     state.logbookStatus = AppLocalization::message(state.logbookStatus);
@@ -74,11 +74,12 @@ LogbookView LogbookWindowController::view(const QDateTime& now, const QTimeZone&
     collator.setNumericMode(true);
     std::sort(view.radioChoices.begin(), view.radioChoices.end(),
               [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
-    view.customRangeReversed = state.logbookDateFrom.toTimeZone(zone).date() > state.logbookDateTo.toTimeZone(zone).date();
+    view.customRangeReversed =
+        state.logbookDateFrom.toTimeZone(zone).date() > state.logbookDateTo.toTimeZone(zone).date();
     view.frequencyFilter = LogbookFrequencyFilter::parse(state.logbookMinimumMHz, state.logbookMaximumMHz);
-    LogbookSearch::Criteria criteria{state.logbookSearchText, state.logbookModeFilter, state.logbookDateFilter,
-                                     state.logbookRadioFilter, view.frequencyFilter, state.logbookDateFrom,
-                                     state.logbookDateTo};
+    LogbookSearch::Criteria criteria{
+        state.logbookSearchText, state.logbookModeFilter, state.logbookDateFilter, state.logbookRadioFilter,
+        view.frequencyFilter,    state.logbookDateFrom,   state.logbookDateTo};
     const QList<LocalQSO> matching = LogbookSearch::filter(state.logbookContacts, criteria, now, zone);
     view.matchingCount = matching.size();
     view.page = LogbookPagination::page(LogbookDisplayOrders::ordered(state.logbookDisplayOrder, matching),
@@ -86,7 +87,8 @@ LogbookView LogbookWindowController::view(const QDateTime& now, const QTimeZone&
     view.clearFiltersShown = !state.logbookSearchText.isEmpty() || state.logbookModeFilter ||
                              state.logbookDateFilter != LogbookDateFilter::all || state.logbookRadioFilter ||
                              !state.logbookMinimumMHz.isEmpty() || !state.logbookMaximumMHz.isEmpty();
-    view.lookupSentenceShown = !state.logbookLookupCall.isEmpty() && state.logbookSearchText == state.logbookLookupCall;
+    view.lookupSentenceShown =
+        !state.logbookLookupCall.isEmpty() && state.logbookSearchText == state.logbookLookupCall;
     return view;
 }
 
@@ -116,8 +118,8 @@ void LogbookWindowController::reloadLogbook()
 
 void LogbookWindowController::saveLogbookContact()
 {
-    const LocalQSOInput input{state.qsoStartedAt,   state.qsoCallsign,       state.qsoFrequencyMHz,
-                              state.qsoMode,        state.qsoSentReport,     state.qsoReceivedReport,
+    const LocalQSOInput input{state.qsoStartedAt,   state.qsoCallsign,   state.qsoFrequencyMHz,
+                              state.qsoMode,        state.qsoSentReport, state.qsoReceivedReport,
                               selectedRadioModel(), state.qsoNotes};
     const auto saved = store_.add(input);
     if (const auto* contacts = std::get_if<QList<LocalQSO>>(&saved)) {
@@ -181,12 +183,12 @@ void LogbookWindowController::findDecodedCallInLogbook(const QString& call)
     emit changed();
 }
 
-#define VELMO_LOGBOOK_FILTER_SETTER(name, type, field)                                                            \
-    void LogbookWindowController::name(type value)                                                                 \
-    {                                                                                                              \
-        state.field = value;                                                                                       \
-        state.logbookPageIndex = 0;                                                                                \
-        emit changed();                                                                                            \
+#define VELMO_LOGBOOK_FILTER_SETTER(name, type, field)                                                       \
+    void LogbookWindowController::name(type value)                                                           \
+    {                                                                                                        \
+        state.field = value;                                                                                 \
+        state.logbookPageIndex = 0;                                                                          \
+        emit changed();                                                                                      \
     }
 VELMO_LOGBOOK_FILTER_SETTER(setSearchText, const QString&, logbookSearchText)
 VELMO_LOGBOOK_FILTER_SETTER(setModeFilter, std::optional<QSOMode>, logbookModeFilter)
@@ -239,8 +241,8 @@ void LogbookWindowController::saveEditedLogbookContact(const QUuid& id)
 {
     if (state.editingQSOID != id || state.logbookImportInProgress)
         return;
-    const LocalQSOInput input{state.editQSOStartedAt,  state.editQSOCallsign,       state.editQSOFrequencyMHz,
-                              state.editQSOMode,       state.editQSOSentReport,     state.editQSOReceivedReport,
+    const LocalQSOInput input{state.editQSOStartedAt,  state.editQSOCallsign,   state.editQSOFrequencyMHz,
+                              state.editQSOMode,       state.editQSOSentReport, state.editQSOReceivedReport,
                               state.editQSORadioModel, state.editQSONotes};
     const auto updated = store_.update(id, input, state.editPreserveImportedMode);
     if (const auto* contacts = std::get_if<QList<LocalQSO>>(&updated)) {
@@ -345,9 +347,11 @@ void LogbookWindowController::previewADIFImport(ADIFExportFormat format)
     emit changed();
     const QString raw = ADIFExportFormats::rawValue(format);
     FilePanelRequest request;
-    request.title = AppLocalization::message(QStringLiteral("Choose a local %@ logbook file to preview."), {raw});
-    request.nameFilters = {QStringLiteral("%1 files (*.%2)").arg(raw, ADIFExportFormats::filenameExtension(format)),
-                           QStringLiteral("All files (*)")};
+    request.title =
+        AppLocalization::message(QStringLiteral("Choose a local %@ logbook file to preview."), {raw});
+    request.nameFilters = {
+        QStringLiteral("%1 files (*.%2)").arg(raw, ADIFExportFormats::filenameExtension(format)),
+        QStringLiteral("All files (*)")};
     FilePanels::current().open(request, this, [this, format, raw, generation](std::optional<QString> path) {
         if (!path || path->isEmpty())
             return;
@@ -361,26 +365,30 @@ void LogbookWindowController::previewADIFImport(ADIFExportFormat format)
         runInBackground(
             this,
             [path = *path, format, raw]() -> Outcome {
-                const auto bytes = readBounded(path, std::min(ADILogbookImporter::maximumBytes, ADXLogbookImporter::maximumBytes));
+                const auto bytes = readBounded(
+                    path, std::min(ADILogbookImporter::maximumBytes, ADXLogbookImporter::maximumBytes));
                 if (!bytes)
-                    return {std::nullopt, AppLocalization::message(
-                                              QStringLiteral("Could not read %@ file. No contacts were imported."), {raw})};
+                    return {std::nullopt,
+                            AppLocalization::message(
+                                QStringLiteral("Could not read %@ file. No contacts were imported."), {raw})};
                 if (format == ADIFExportFormat::adx) {
                     auto parsed = ADXLogbookImporter::parse(*bytes);
                     if (auto* preview = std::get_if<ADIFImportPreview>(&parsed))
                         return {std::move(*preview), {}};
                     const auto& error = std::get<ADXImportError>(parsed);
-                    return {std::nullopt, error.kind == ADXImportError::Kind::invalidRecord
-                                              ? AppLocalization::importRecordError(raw, error.recordNumber, error.detail)
-                                              : AppLocalization::message(message(error))};
+                    return {std::nullopt,
+                            error.kind == ADXImportError::Kind::invalidRecord
+                                ? AppLocalization::importRecordError(raw, error.recordNumber, error.detail)
+                                : AppLocalization::message(message(error))};
                 }
                 auto parsed = ADILogbookImporter::parse(*bytes);
                 if (auto* preview = std::get_if<ADIFImportPreview>(&parsed))
                     return {std::move(*preview), {}};
                 const auto& error = std::get<ADIImportError>(parsed);
-                return {std::nullopt, error.kind == ADIImportError::Kind::invalidRecord
-                                          ? AppLocalization::importRecordError(raw, error.recordNumber, error.detail)
-                                          : AppLocalization::message(message(error))};
+                return {std::nullopt,
+                        error.kind == ADIImportError::Kind::invalidRecord
+                            ? AppLocalization::importRecordError(raw, error.recordNumber, error.detail)
+                            : AppLocalization::message(message(error))};
             },
             [this, generation, format, raw, name](Outcome outcome) {
                 if (generation != state.adifPreviewGeneration)
@@ -390,9 +398,10 @@ void LogbookWindowController::previewADIFImport(ADIFExportFormat format)
                     state.pendingADIFFileName = name;
                     state.pendingADIFIgnoredFields = outcome.preview->ignoredFieldNames;
                     state.pendingADIFFormat = format;
-                    setStatus(QStringLiteral("%@ preview ready. Review the contacts, then select Import reviewed "
-                                             "contacts."),
-                              {raw});
+                    setStatus(
+                        QStringLiteral("%@ preview ready. Review the contacts, then select Import reviewed "
+                                       "contacts."),
+                        {raw});
                 } else {
                     state.logbookStatus = outcome.failure;
                 }
@@ -424,12 +433,14 @@ void LogbookWindowController::merge(const QList<LocalQSO>& contacts, bool backup
             if (backup) {
                 state.pendingBackupContacts.clear();
                 state.pendingBackupFileName.clear();
-                setStatus(QStringLiteral("Imported %ld backup contact") + plural(imported) + tail, {imported, skipped});
+                setStatus(QStringLiteral("Imported %ld backup contact") + plural(imported) + tail,
+                          {imported, skipped});
             } else {
                 state.pendingADIFContacts.clear();
                 state.pendingADIFFileName.clear();
                 state.pendingADIFIgnoredFields.clear();
-                setStatus(QStringLiteral("Imported %ld %@ contact") + plural(imported) + tail, {imported, raw, skipped});
+                setStatus(QStringLiteral("Imported %ld %@ contact") + plural(imported) + tail,
+                          {imported, raw, skipped});
             }
             emit changed();
         });
@@ -464,8 +475,8 @@ void LogbookWindowController::exportLogbookBackup()
     FilePanelRequest request;
     request.title = QStringLiteral("Save JSON backup");
     request.nameFilters = {QStringLiteral("JSON files (*.json)")};
-    request.suggestedName =
-        QStringLiteral("Velmo-Logbook-Backup-") + dayStampUTC(QDateTime::currentDateTimeUtc()) + QStringLiteral(".json");
+    request.suggestedName = QStringLiteral("Velmo-Logbook-Backup-") +
+                            dayStampUTC(QDateTime::currentDateTimeUtc()) + QStringLiteral(".json");
     FilePanels::current().save(request, this, [this, bytes](std::optional<QString> path) {
         if (!path || path->isEmpty())
             return;
@@ -514,8 +525,9 @@ void LogbookWindowController::previewLogbookBackup()
                 } else {
                     state.pendingBackupContacts = contacts;
                     state.pendingBackupFileName = name;
-                    setStatus(QStringLiteral("Backup preview ready. Review the contacts, then select Import reviewed "
-                                             "backup."));
+                    setStatus(QStringLiteral(
+                        "Backup preview ready. Review the contacts, then select Import reviewed "
+                        "backup."));
                 }
                 emit changed();
             });
@@ -551,8 +563,8 @@ QString LogbookWindowController::displayedQSOMode(const LocalQSO& contact)
 QString LogbookWindowController::summaryLine(const LocalQSO& contact)
 {
     return contact.callsign + QStringLiteral(" · ") + LocalLogbookStore::utcText(contact.startedAt) +
-           QStringLiteral(" · ") + FrequencyPresetStore::mhzText(contact.frequencyHz) + QStringLiteral(" MHz · ") +
-           displayedQSOMode(contact);
+           QStringLiteral(" · ") + FrequencyPresetStore::mhzText(contact.frequencyHz) +
+           QStringLiteral(" MHz · ") + displayedQSOMode(contact);
 }
 
 QStringList LogbookWindowController::previewLines(const QList<LocalQSO>& contacts)
@@ -561,7 +573,8 @@ QStringList LogbookWindowController::previewLines(const QList<LocalQSO>& contact
     for (qsizetype i = 0; i < std::min<qsizetype>(contacts.size(), 5); ++i)
         lines.append(summaryLine(contacts[i]));
     if (contacts.size() > 5)
-        lines.append(AppLocalization::message(QStringLiteral("…and %ld more"), {qint64(contacts.size() - 5)}));
+        lines.append(
+            AppLocalization::message(QStringLiteral("…and %ld more"), {qint64(contacts.size() - 5)}));
     return lines;
 }
 

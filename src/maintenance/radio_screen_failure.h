@@ -11,10 +11,10 @@ enum class RadioScreenFailure {
     helperMissing,
     keyUnavailable,
     helperNotUTF8,
-    sshLaunch,           // + the platform's description
+    sshLaunch, // + the platform's description
     serviceStart,
     noVideoPort,
-    videoLaunch,         // + the platform's description
+    videoLaunch, // + the platform's description
     videoAuthentication,
     unknownStream,
     unsupportedFrame,

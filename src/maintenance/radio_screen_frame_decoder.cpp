@@ -17,7 +17,8 @@ constexpr char pngSignature[] = "\x89PNG\r\n\x1a\n";
 std::optional<QImage> decodeUprightRadioFrame(const QByteArray& payload)
 {
     using namespace RadioScreenProtocol;
-    if (payload.size() > qsizetype(maximumPayloadBytes) || !payload.startsWith(QByteArrayView(pngSignature, 8)))
+    if (payload.size() > qsizetype(maximumPayloadBytes) ||
+        !payload.startsWith(QByteArrayView(pngSignature, 8)))
         return std::nullopt;
     QBuffer buffer;
     buffer.setData(payload);

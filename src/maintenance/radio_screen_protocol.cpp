@@ -25,8 +25,18 @@ std::optional<QString> radioAddress(const QString& typed)
 
 QStringList sshArguments(const QString& address)
 {
-    return {"-T", "-o", "BatchMode=yes", "-o", "ConnectTimeout=5", "-o", "ServerAliveInterval=3",
-            "-o", "ServerAliveCountMax=2", "-o", "StrictHostKeyChecking=yes", "root@" + address,
+    return {"-T",
+            "-o",
+            "BatchMode=yes",
+            "-o",
+            "ConnectTimeout=5",
+            "-o",
+            "ServerAliveInterval=3",
+            "-o",
+            "ServerAliveCountMax=2",
+            "-o",
+            "StrictHostKeyChecking=yes",
+            "root@" + address,
             "python3 -u -"};
 }
 

@@ -11,8 +11,8 @@ std::chrono::duration<double> pauseAfter(std::chrono::duration<double> elapsed)
 
 QString streamingStatus(double framesPerSecond, double responseMilliseconds)
 {
-    return QString::asprintf("Direct live video \u00b7 %.1f frames/s \u00b7 %.0f ms frame response", framesPerSecond,
-                             responseMilliseconds);
+    return QString::asprintf("Direct live video \u00b7 %.1f frames/s \u00b7 %.0f ms frame response",
+                             framesPerSecond, responseMilliseconds);
 }
 
 void Window::restart(Clock::time_point now)

@@ -97,7 +97,8 @@ class Session
     std::optional<Failure> connect()
     {
         RadioScreenChildProcess& ssh = *plan_.ssh;
-        if (!ssh.writeInput(plan_.programText.constData(), size_t(plan_.programText.size())) || !ssh.closeInput())
+        if (!ssh.writeInput(plan_.programText.constData(), size_t(plan_.programText.size())) ||
+            !ssh.closeInput())
             return Failure{RadioScreenFailure::serviceStart, {}};
         const std::optional<QByteArray> line = readRadioScreenLine(ssh.outputFd());
         const std::optional<int> port = line ? RadioScreenProtocol::announcedPort(*line) : std::nullopt;
@@ -107,10 +108,12 @@ class Session
         sshOutput_ = std::make_unique<RadioScreenPipeDrain>(ssh.outputFd(), 0);
 
         nc_ = std::make_shared<RadioScreenChildProcess>();
-        const int launchError = nc_->launch(plan_.ncProgram, RadioScreenProtocol::ncArguments(plan_.address, *port));
+        const int launchError =
+            nc_->launch(plan_.ncProgram, RadioScreenProtocol::ncArguments(plan_.address, *port));
         if (launchError != 0) {
             nc_.reset();
-            return Failure{RadioScreenFailure::videoLaunch, QString::fromLocal8Bit(std::strerror(launchError))};
+            return Failure{RadioScreenFailure::videoLaunch,
+                           QString::fromLocal8Bit(std::strerror(launchError))};
         }
         ncErrors_ = std::make_unique<RadioScreenPipeDrain>(nc_->errorFd(), 0);
         deliveries_.videoHandOver(nc_);
@@ -131,7 +134,8 @@ class Session
             if (!nc_->writeInput(&request, 1))
                 return std::nullopt;
             std::array<uint8_t, headerBytes> headerBytesRead{};
-            if (!readExactly(nc_->outputFd(), reinterpret_cast<char*>(headerBytesRead.data()), headerBytes, ssh))
+            if (!readExactly(nc_->outputFd(), reinterpret_cast<char*>(headerBytesRead.data()), headerBytes,
+                             ssh))
                 return std::nullopt;
             const FrameHeader header = parseHeader(headerBytesRead);
             if (const std::optional<RadioScreenFailure> refused = checkHeader(header))
@@ -143,7 +147,8 @@ class Session
             const std::optional<QImage> upright = decodeUprightRadioFrame(payload);
             if (!upright)
                 return Failure{RadioScreenFailure::undecodableFrame, {}};
-            const double responseMilliseconds = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+            const double responseMilliseconds =
+                std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
             deliveries_.frame(*upright, header.sequence, responseMilliseconds);
             const auto pause = RadioScreenRate::pauseAfter(Clock::now() - t0);
             if (pause.count() > 0)

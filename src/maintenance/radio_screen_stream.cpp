@@ -26,7 +26,8 @@ void ignoreBrokenPipes()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        struct sigaction action{};
+        struct sigaction action {
+        };
         action.sa_handler = SIG_IGN;
         sigemptyset(&action.sa_mask);
         ::sigaction(SIGPIPE, &action, nullptr);
@@ -122,7 +123,8 @@ void RadioScreenStream::start(const QString& ipv4)
     status_ = QStringLiteral("Connecting to the X6100 display\u2026");
     emit changed();
 
-    RadioScreenSessionPlan plan{ssh, RadioScreenProtocol::programText(scriptText, *address, keyHex), *address, *key,
+    RadioScreenSessionPlan plan{ssh,        RadioScreenProtocol::programText(scriptText, *address, keyHex),
+                                *address,   *key,
                                 generation, programs_.nc};
     // A thread of its own: the worker blocks for the whole live view.
     std::thread(runRadioScreenSession, std::move(plan), link_, deliveriesFor(generation)).detach();

@@ -59,7 +59,8 @@ class RadioScreenStream : public QObject
   private:
     void refuse(RadioScreenFailure failure, const QString& detail = {});
     void deliverVideo(int64_t generation, std::shared_ptr<RadioScreenChildProcess> nc);
-    void deliverFrame(int64_t generation, const QImage& upright, uint32_t sequence, double responseMilliseconds);
+    void deliverFrame(int64_t generation, const QImage& upright, uint32_t sequence,
+                      double responseMilliseconds);
     void deliverEnd(int64_t generation, const RadioScreenSessionEnd& end);
     RadioScreenSessionDeliveries deliveriesFor(int64_t generation);
 

@@ -24,7 +24,8 @@ template <typename Result> std::int64_t countIn(const Result* result, std::int64
 {
     if (!result || cycle < 0 || cycle >= static_cast<std::int64_t>(result->segments.size()))
         return 0;
-    return static_cast<std::int64_t>(result->segments[static_cast<size_t>(cycle)].batch.readableMessages().size());
+    return static_cast<std::int64_t>(
+        result->segments[static_cast<size_t>(cycle)].batch.readableMessages().size());
 }
 
 } // namespace
@@ -35,8 +36,8 @@ std::int64_t cycleCount(std::optional<double> durationSeconds, DigitalSlotMode m
     const double transmission = transmissionSeconds(mode);
     if (!(d >= transmission))
         return 0;
-    const std::int64_t maximum = mode == DigitalSlotMode::ft8 ? FT8RecordingScan::maximumSegments
-                                                              : FT4RecordingScan::maximumSegments;
+    const std::int64_t maximum =
+        mode == DigitalSlotMode::ft8 ? FT8RecordingScan::maximumSegments : FT4RecordingScan::maximumSegments;
     const auto whole = static_cast<std::int64_t>(std::trunc((d - transmission) / periodSeconds(mode))) + 1;
     return std::min(whole, maximum);
 }
@@ -59,7 +60,8 @@ QString cycleButtonLabel(std::int64_t cycle, std::optional<std::int64_t> count)
 
 QString cycleButtonAccessibleName(DigitalSlotMode mode, std::int64_t cycle, std::optional<std::int64_t> count)
 {
-    const QString head = modeText(mode) + QStringLiteral(" cycle ") + QString::number(cycle + 1) + QStringLiteral(", ");
+    const QString head =
+        modeText(mode) + QStringLiteral(" cycle ") + QString::number(cycle + 1) + QStringLiteral(", ");
     return head + (count ? QString::number(*count) + QStringLiteral(" decoded messages")
                          : QStringLiteral("not decoded yet"));
 }
@@ -69,15 +71,16 @@ QString cycleCaption(DigitalSlotMode mode, std::int64_t cycle, double durationSe
     const double period = periodSeconds(mode);
     const double from = period * static_cast<double>(cycle);
     const double to = std::min(period * static_cast<double>(cycle + 1), durationSeconds);
-    return QString::asprintf("Cycle %d · file time %.1f–%.1f s · audio 200–4000 Hz", static_cast<int>(cycle + 1),
-                             from, to);
+    return QString::asprintf("Cycle %d · file time %.1f–%.1f s · audio 200–4000 Hz",
+                             static_cast<int>(cycle + 1), from, to);
 }
 
 QString noCycleText(bool hasSummary, DigitalSlotMode mode)
 {
     if (!hasSummary)
         return QStringLiteral("Choose a local WAV file to begin.");
-    return QStringLiteral("This file is too short for a ") + modeText(mode) + QStringLiteral(" decode cycle.");
+    return QStringLiteral("This file is too short for a ") + modeText(mode) +
+           QStringLiteral(" decode cycle.");
 }
 
 } // namespace CycleWorkspace

@@ -26,7 +26,8 @@ std::int64_t cycleMessageCount(const FT4RecordingScanResult* result, std::int64_
 
 // `cycle` is 0-based; `count` is absent for a cycle not scanned.
 QString cycleButtonLabel(std::int64_t cycle, std::optional<std::int64_t> count);
-QString cycleButtonAccessibleName(DigitalSlotMode mode, std::int64_t cycle, std::optional<std::int64_t> count);
+QString cycleButtonAccessibleName(DigitalSlotMode mode, std::int64_t cycle,
+                                  std::optional<std::int64_t> count);
 QString cycleCaption(DigitalSlotMode mode, std::int64_t cycle, double durationSeconds);
 
 // The line shown in place of the cycles: without a summary, or for a file too short for the mode.

@@ -20,7 +20,8 @@ QString startLabel(double startSeconds)
 QString rowText(const FT8MessageUnpackResult& message)
 {
     const QString text = message.text ? QString::fromStdString(*message.text) : QString();
-    return message.status == FT8MessageUnpackStatus::telemetry ? QStringLiteral("Telemetry hex: ") + text : text;
+    return message.status == FT8MessageUnpackStatus::telemetry ? QStringLiteral("Telemetry hex: ") + text
+                                                               : text;
 }
 
 template <typename Result> bool holds(const Result* result, std::int64_t cycle)
@@ -53,9 +54,10 @@ double receiveAudioHzAt(double x, double width, double lowerFrequencyHz, double 
 
 void sortByFrequency(std::vector<DigitalCycleMessage>& rows)
 {
-    std::stable_sort(rows.begin(), rows.end(), [](const DigitalCycleMessage& a, const DigitalCycleMessage& b) {
-        return a.baseFrequencyHz < b.baseFrequencyHz;
-    });
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const DigitalCycleMessage& a, const DigitalCycleMessage& b) {
+                         return a.baseFrequencyHz < b.baseFrequencyHz;
+                     });
 }
 
 bool cycleWasScanned(const FT8RecordingScanResult* result, std::int64_t cycle)
@@ -99,8 +101,8 @@ std::vector<DigitalCycleMessage> cycleMessages(const FT4RecordingScanResult* res
     for (std::size_t i = 0; i < readable.size(); ++i) {
         const FT4ValidatedCandidate& c = readable[i];
         const QString text = c.message() ? rowText(*c.message()) : QString();
-        rows.push_back({static_cast<std::int64_t>(i), startLabel(c.sync.startSeconds), c.sync.baseFrequencyHz, text,
-                        std::nullopt});
+        rows.push_back({static_cast<std::int64_t>(i), startLabel(c.sync.startSeconds), c.sync.baseFrequencyHz,
+                        text, std::nullopt});
     }
     sortByFrequency(rows);
     return rows;

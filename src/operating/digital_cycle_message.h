@@ -15,8 +15,8 @@ namespace velmo
 {
 
 struct DigitalCycleMessage {
-    std::int64_t id = 0;     // identity of the row within one cycle
-    QString timeLabel;       // when the message starts, as the row shows it
+    std::int64_t id = 0; // identity of the row within one cycle
+    QString timeLabel;   // when the message starts, as the row shows it
     double baseFrequencyHz = 0;
     QString text;
     std::optional<QString> recoveryLabel; // absent for an ordinary decode

@@ -52,7 +52,8 @@ QStringList usablePrefixes(const QStringList& entries)
 
 // One pass over the contacts, keeping only the calls heard, so ranking many callers against a large
 // logbook stays cheap (the page ranks on every redraw).
-QHash<QString, LoggedCall> loggedCalls(const QList<LocalQSO>& contacts, const QHash<QString, QList<Heard>>& heard)
+QHash<QString, LoggedCall> loggedCalls(const QList<LocalQSO>& contacts,
+                                       const QHash<QString, QList<Heard>>& heard)
 {
     QHash<QString, LoggedCall> logged;
     for (const LocalQSO& contact : contacts) {
@@ -119,7 +120,8 @@ void score(Candidate& candidate, const std::optional<QString>& band, bool prefer
 
 } // namespace
 
-QList<Candidate> DigitalHuntPlanner::rank(const QList<Observation>& observations, const QList<LocalQSO>& contacts,
+QList<Candidate> DigitalHuntPlanner::rank(const QList<Observation>& observations,
+                                          const QList<LocalQSO>& contacts,
                                           const QStringList& preferredPrefixes, bool onlyUnworked,
                                           qint64 minimumCycles, const QString& ownCall,
                                           std::optional<qint64> dialFrequencyHz)
@@ -148,7 +150,8 @@ QList<Candidate> DigitalHuntPlanner::rank(const QList<Observation>& observations
         return {};
 
     const QHash<QString, LoggedCall> logged = loggedCalls(contacts, groups);
-    const std::optional<qsizetype> bandIndex = dialFrequencyHz ? amateurBandIndex(*dialFrequencyHz) : std::nullopt;
+    const std::optional<qsizetype> bandIndex =
+        dialFrequencyHz ? amateurBandIndex(*dialFrequencyHz) : std::nullopt;
     const std::optional<QString> band =
         bandIndex ? std::optional<QString>(amateurBands().at(*bandIndex).name) : std::nullopt;
     const quint32 dialBandBit = bandIndex ? 1u << *bandIndex : 0;
@@ -173,8 +176,8 @@ QList<Candidate> DigitalHuntPlanner::rank(const QList<Observation>& observations
         if (onlyUnworked && candidate.workedEver)
             continue;
         candidate.workedBand = candidate.workedEver && (entry->bands & dialBandBit);
-        const bool preferred =
-            std::any_of(prefixes.begin(), prefixes.end(), [&call](const QString& p) { return call.startsWith(p); });
+        const bool preferred = std::any_of(prefixes.begin(), prefixes.end(),
+                                           [&call](const QString& p) { return call.startsWith(p); });
         score(candidate, band, preferred);
         candidates.append(candidate);
     }

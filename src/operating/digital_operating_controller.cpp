@@ -110,7 +110,8 @@ void DigitalOperatingController::findDecodedCallInLogbook(const QString& call)
 
 void DigitalOperatingController::draftLog(const QString& call)
 {
-    const OperatingReceiveSource source = links_.receiveSource ? links_.receiveSource() : OperatingReceiveSource{};
+    const OperatingReceiveSource source =
+        links_.receiveSource ? links_.receiveSource() : OperatingReceiveSource{};
     const QString mode = modeText(source.draftMode());
     if (links_.prepareLogbookDraft)
         links_.prepareLogbookDraft(call, std::nullopt, mode,
@@ -119,8 +120,8 @@ void DigitalOperatingController::draftLog(const QString& call)
 
 std::optional<DigitalReplyPlanner::Suggestion> DigitalOperatingController::suggestion() const
 {
-    return DigitalReplyPlanner::suggest(selectedReplyMessage, digitalOwnCall(), digitalOwnGrid(), digitalReport,
-                                        lockedReplyTarget);
+    return DigitalReplyPlanner::suggest(selectedReplyMessage, digitalOwnCall(), digitalOwnGrid(),
+                                        digitalReport, lockedReplyTarget);
 }
 
 void DigitalOperatingController::focusOn(const QString& target)
@@ -163,9 +164,9 @@ HuntRanking DigitalOperatingController::huntRanking() const
         ranking.dialParsed = dial.has_value();
     }
     const QList<LocalQSO> contacts = links_.logbookContacts ? links_.logbookContacts() : QList<LocalQSO>{};
-    ranking.candidates = DigitalHuntPlanner::rank(digitalHuntObservations(), contacts, prefixes,
-                                                  hunt.huntOnlyUnworked, hunt.huntRepeatedOnly ? 2 : 1,
-                                                  digitalOwnCall(), dial);
+    ranking.candidates =
+        DigitalHuntPlanner::rank(digitalHuntObservations(), contacts, prefixes, hunt.huntOnlyUnworked,
+                                 hunt.huntRepeatedOnly ? 2 : 1, digitalOwnCall(), dial);
     return ranking;
 }
 

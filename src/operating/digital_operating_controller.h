@@ -51,7 +51,8 @@ class DigitalOperatingController : public QObject
 {
     Q_OBJECT
   public:
-    DigitalOperatingController(UserDefaults& defaults, DigitalOperatingLinks links, QObject* parent = nullptr);
+    DigitalOperatingController(UserDefaults& defaults, DigitalOperatingLinks links,
+                               QObject* parent = nullptr);
 
     // Stored settings, as typed.
     QString digitalOwnCall() const;

@@ -35,7 +35,8 @@ QString messageKey(const QString& message)
 DigitalQSOTracker::DigitalQSOTracker(std::optional<QString> target, Phase phase, QString lastIncoming,
                                      QString lastDraft, qint64 manualSendCount, qint64 uniqueIncomingCount)
     : target(std::move(target)), phase(phase), lastIncoming(std::move(lastIncoming)),
-      lastDraft(std::move(lastDraft)), manualSendCount(manualSendCount), uniqueIncomingCount(uniqueIncomingCount)
+      lastDraft(std::move(lastDraft)), manualSendCount(manualSendCount),
+      uniqueIncomingCount(uniqueIncomingCount)
 {
 }
 
@@ -113,10 +114,12 @@ QString DigitalQSOTracker::status() const
                               "RF transmission is not verified.")
             .arg(manualSendCount);
     case Phase::incomingReply:
-        return QStringLiteral("New directed message observed from the focused station; review the next draft.");
+        return QStringLiteral(
+            "New directed message observed from the focused station; review the next draft.");
     case Phase::signoffObserved:
-        return QStringLiteral("Final sign-off observed after a manually marked external send. Confirm the QSO "
-                              "yourself before logging.");
+        return QStringLiteral(
+            "Final sign-off observed after a manually marked external send. Confirm the QSO "
+            "yourself before logging.");
     }
     return {};
 }

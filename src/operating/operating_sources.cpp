@@ -45,7 +45,8 @@ QList<DigitalHuntPlanner::Observation> huntObservations(const OperatingReceiveSo
             return out;
         qint64 position = 0;
         for (const LiveDigitalDecodedCycle& cycle : *source.liveCycleHistory) {
-            const QString mode = QString::fromUtf8(rawValue(cycle.mode).data(), static_cast<qsizetype>(rawValue(cycle.mode).size()));
+            const QString mode = QString::fromUtf8(rawValue(cycle.mode).data(),
+                                                   static_cast<qsizetype>(rawValue(cycle.mode).size()));
             for (const LiveDigitalDecodedMessage& message : cycle.messages)
                 out.push_back({message.text, mode, position, message.audioFrequencyHz});
             position += 1;

@@ -56,13 +56,15 @@ FT8CandidateBatchSummary FT8RecordingMode::decode(const std::filesystem::path& f
     return FT8CandidateBatch::inspect(file, summary.candidates);
 }
 
-FT8RecordingScanResult FT8RecordingMode::scan(const std::filesystem::path& file, const FT8ScanCancellation& token,
+FT8RecordingScanResult FT8RecordingMode::scan(const std::filesystem::path& file,
+                                              const FT8ScanCancellation& token,
                                               const RecordingScanProgress& progress)
 {
     return FT8RecordingScan::scan(file, token, std::nullopt, progress);
 }
 
-FT8SymbolInspection FT8RecordingMode::inspect(const std::filesystem::path& file, const FT8SyncResult& candidate)
+FT8SymbolInspection FT8RecordingMode::inspect(const std::filesystem::path& file,
+                                              const FT8SyncResult& candidate)
 {
     FT8SymbolInspection result;
     result.decisions = WAVSignalAnalyzer::ft8PayloadSymbols(file, candidate);
@@ -83,17 +85,18 @@ QString FT8RecordingMode::searchedStatus(const FT8SyncSearchSummary& summary, co
 QString FT8RecordingMode::inspectedStatus(const FT8SymbolInspection& inspection)
 {
     const FT8SymbolDecisions& d = inspection.decisions;
-    return QString::asprintf("Raw decisions at %.3f s, %.2f Hz, channel %d. No decoded message.", d.startSeconds,
-                             d.baseFrequencyHz, d.channelNumber);
+    return QString::asprintf("Raw decisions at %.3f s, %.2f Hz, channel %d. No decoded message.",
+                             d.startSeconds, d.baseFrequencyHz, d.channelNumber);
 }
 
 std::vector<DetailLine> FT8RecordingMode::detailLines(const FT8SymbolInspection& inspection)
 {
-    return ft8SymbolDetailLines(inspection.decisions, inspection.repair, inspection.decode, inspection.message);
+    return ft8SymbolDetailLines(inspection.decisions, inspection.repair, inspection.decode,
+                                inspection.message);
 }
 
-DigitalDecodeReport FT8RecordingMode::report(const FT8RecordingScanResult& result, const std::string& sourceName,
-                                             const std::string& appVersion,
+DigitalDecodeReport FT8RecordingMode::report(const FT8RecordingScanResult& result,
+                                             const std::string& sourceName, const std::string& appVersion,
                                              std::chrono::system_clock::time_point now)
 {
     return DigitalDecodeReportBuilder::ft8(result, sourceName, appVersion, now);
@@ -117,13 +120,15 @@ FT4CandidateBatchSummary FT4RecordingMode::decode(const std::filesystem::path& f
     return FT4CandidateBatch::inspect(file, summary.candidates);
 }
 
-FT4RecordingScanResult FT4RecordingMode::scan(const std::filesystem::path& file, const FT4ScanCancellation& token,
+FT4RecordingScanResult FT4RecordingMode::scan(const std::filesystem::path& file,
+                                              const FT4ScanCancellation& token,
                                               const RecordingScanProgress& progress)
 {
     return FT4RecordingScan::scan(file, token, std::nullopt, progress);
 }
 
-FT4CandidateInspection FT4RecordingMode::inspect(const std::filesystem::path& file, const FT4SyncResult& candidate)
+FT4CandidateInspection FT4RecordingMode::inspect(const std::filesystem::path& file,
+                                                 const FT4SyncResult& candidate)
 {
     const FT4SymbolDecisions decisions = WAVSignalAnalyzer::ft4PayloadSymbols(file, candidate);
     std::optional<FT4CandidateInspection> result = FT4CandidateInspector::inspect(decisions);
@@ -151,8 +156,8 @@ std::vector<DetailLine> FT4RecordingMode::detailLines(const FT4CandidateInspecti
     return ft4SymbolDetailLines(inspection);
 }
 
-DigitalDecodeReport FT4RecordingMode::report(const FT4RecordingScanResult& result, const std::string& sourceName,
-                                             const std::string& appVersion,
+DigitalDecodeReport FT4RecordingMode::report(const FT4RecordingScanResult& result,
+                                             const std::string& sourceName, const std::string& appVersion,
                                              std::chrono::system_clock::time_point now)
 {
     return DigitalDecodeReportBuilder::ft4(result, sourceName, appVersion, now);

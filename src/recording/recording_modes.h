@@ -31,18 +31,18 @@ namespace velmo
 
 // The status texts of one mode's workspace.
 struct RecordingModeTexts {
-    const char* name;                // "FT8"
-    const char* defaultStart;        // the start field's first text
-    const char* checking;            // while a typed position is checked
-    const char* candidateChanged;    // after an edit of the start or base field
-    const char* searching;           // while a segment is searched
-    const char* segmentChanged;      // after an edit of the segment field
-    const char* scanning;            // when a whole-file scan starts
-    const char* sectionWord;         // "Checked 1 of 4 <word> sections…"
-    const char* scanStopped;         // "<text>3 section(s); partial results are shown."
-    const char* scanFinished;        // "<text>night.wav."
-    const char* scanStoppedByLeave;  // the page closed under a running scan
-    const char* inspecting;          // while payload symbols are inspected
+    const char* name;               // "FT8"
+    const char* defaultStart;       // the start field's first text
+    const char* checking;           // while a typed position is checked
+    const char* candidateChanged;   // after an edit of the start or base field
+    const char* searching;          // while a segment is searched
+    const char* segmentChanged;     // after an edit of the segment field
+    const char* scanning;           // when a whole-file scan starts
+    const char* sectionWord;        // "Checked 1 of 4 <word> sections…"
+    const char* scanStopped;        // "<text>3 section(s); partial results are shown."
+    const char* scanFinished;       // "<text>night.wav."
+    const char* scanStoppedByLeave; // the page closed under a running scan
+    const char* inspecting;         // while payload symbols are inspected
 };
 
 // An FT8 symbol inspection: the raw decisions and what the repair, decoder and unpacker made of them.
@@ -85,7 +85,8 @@ struct FT8RecordingMode {
     static QString inspectedStatus(const Inspection& inspection);
     static std::vector<DetailLine> detailLines(const Inspection& inspection);
     static DigitalDecodeReport report(const ScanResult& result, const std::string& sourceName,
-                                      const std::string& appVersion, std::chrono::system_clock::time_point now);
+                                      const std::string& appVersion,
+                                      std::chrono::system_clock::time_point now);
 };
 
 struct FT4RecordingMode {
@@ -117,7 +118,8 @@ struct FT4RecordingMode {
     static QString inspectedStatus(const Inspection& inspection);
     static std::vector<DetailLine> detailLines(const Inspection& inspection);
     static DigitalDecodeReport report(const ScanResult& result, const std::string& sourceName,
-                                      const std::string& appVersion, std::chrono::system_clock::time_point now);
+                                      const std::string& appVersion,
+                                      std::chrono::system_clock::time_point now);
 };
 
 } // namespace velmo

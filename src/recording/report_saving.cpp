@@ -42,24 +42,26 @@ template <typename Mode> void DigitalRecordingWorkbench::saveDigitalDecodeReport
     request.nameFilters = {"JSON (*.json)"};
     request.suggestedName = QString::fromStdString(
         DigitalDecodeReportBuilder::defaultFileName(modeWord.toStdString(), sourceName));
-    FilePanels::current().save(request, this, [this, bytes, modeWord, &reportStatus](std::optional<QString> path) {
-        if (!path || path->isEmpty())
-            return;
-        // Written whole under a temporary name and moved into place, so an old report is never half replaced.
-        QSaveFile file(*path);
-        QString outcome;
-        if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
-            outcome = "Saved " + modeWord + " result report to " + QFileInfo(*path).fileName() + ".";
-        else
-            outcome = "Could not save " + modeWord + " result report: " + file.errorString();
-        QMetaObject::invokeMethod(
-            this,
-            [this, outcome, &reportStatus] {
-                reportStatus = outcome;
-                emit changed();
-            },
-            Qt::QueuedConnection);
-    });
+    FilePanels::current().save(
+        request, this, [this, bytes, modeWord, &reportStatus](std::optional<QString> path) {
+            if (!path || path->isEmpty())
+                return;
+            // Written whole under a temporary name and moved into place, so an old report is never half
+            // replaced.
+            QSaveFile file(*path);
+            QString outcome;
+            if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+                outcome = "Saved " + modeWord + " result report to " + QFileInfo(*path).fileName() + ".";
+            else
+                outcome = "Could not save " + modeWord + " result report: " + file.errorString();
+            QMetaObject::invokeMethod(
+                this,
+                [this, outcome, &reportStatus] {
+                    reportStatus = outcome;
+                    emit changed();
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 } // namespace velmo

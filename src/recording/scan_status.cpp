@@ -8,8 +8,8 @@ QString wholeFileScanStatus(const RecordingModeTexts& mode, int checkedSections,
 {
     if (failure && checkedSections == 0)
         return *failure;
-    const QString stopped = mode.scanStopped + QString::number(checkedSections) +
-                            " section(s); partial results are shown.";
+    const QString stopped =
+        mode.scanStopped + QString::number(checkedSections) + " section(s); partial results are shown.";
     if (failure)
         return stopped + " " + *failure;
     if (completed)

@@ -17,7 +17,8 @@ void DigitalRecordingWorkbench::inspectSymbols(const FT4SyncResult& candidate)
 }
 
 template <typename Mode>
-void DigitalRecordingWorkbench::inspectSymbols(ModeWorkspace<Mode>& w, const typename Mode::SyncResult& candidate)
+void DigitalRecordingWorkbench::inspectSymbols(ModeWorkspace<Mode>& w,
+                                               const typename Mode::SyncResult& candidate)
 {
     SymbolInspection<Mode>& symbols = w.symbols;
     if (!state.wavURL || symbols.inProgress)

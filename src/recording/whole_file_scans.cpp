@@ -74,7 +74,8 @@ template <typename Mode> void DigitalRecordingWorkbench::scanWholeRecording(Mode
         });
     };
     runInBackground(
-        this, [url, token, progress] { return captureOutcome([&] { return Mode::scan(url, *token, progress); }); },
+        this,
+        [url, token, progress] { return captureOutcome([&] { return Mode::scan(url, *token, progress); }); },
         [this, current, &scan, &search, file](BackgroundOutcome<typename Mode::ScanResult> outcome) {
             if (!current())
                 return;

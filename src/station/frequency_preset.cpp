@@ -8,8 +8,8 @@ namespace velmo
 namespace
 {
 
-const QString notSavedSentence =
-    QStringLiteral("Could not save presets: the settings file on this Mac cannot be written. Nothing was changed.");
+const QString notSavedSentence = QStringLiteral(
+    "Could not save presets: the settings file on this Mac cannot be written. Nothing was changed.");
 
 } // namespace
 

@@ -91,8 +91,8 @@ bool FrequencyPresetStore::write(const QString& model, const QList<FrequencyPres
         stored.object.insert(unusedMember(stored.object, model + ".unreadable"), previous);
     }
     stored.object.insert(model, entries);
-    if (!defaults_->setJson(key, writeJson(stored.object,
-                                           JsonWriteOptions{.pretty = false, .escapeSlashes = true})))
+    if (!defaults_->setJson(
+            key, writeJson(stored.object, JsonWriteOptions{.pretty = false, .escapeSlashes = true})))
         return true;
     // Not stored: this run goes on with what was there before, as the operator was told.
     if (before)
@@ -135,7 +135,7 @@ FrequencyPresetStore::add(const QString& model, const QString& name, const QStri
 }
 
 std::variant<QList<FrequencyPreset>, FrequencyPresetError> FrequencyPresetStore::remove(const QString& model,
-                                                                                       const QUuid& id) const
+                                                                                        const QUuid& id) const
 {
     QList<FrequencyPreset> presets = load(model);
     presets.removeIf([&](const FrequencyPreset& preset) { return preset.id == id; });

@@ -29,7 +29,8 @@ class FrequencyPresetStore
     QList<FrequencyPreset> load(const QString& model) const;
     std::variant<QList<FrequencyPreset>, FrequencyPresetError> add(const QString& model, const QString& name,
                                                                    const QString& mhz) const;
-    std::variant<QList<FrequencyPreset>, FrequencyPresetError> remove(const QString& model, const QUuid& id) const;
+    std::variant<QList<FrequencyPreset>, FrequencyPresetError> remove(const QString& model,
+                                                                      const QUuid& id) const;
     std::variant<QByteArray, FrequencyPresetArchiveError> exportArchive(const QString& model) const;
     std::variant<FrequencyPresetImportResult, FrequencyPresetArchiveError>
     importArchive(const QByteArray& data, const QString& model) const;

@@ -33,9 +33,7 @@ void DeliveryChannel::post(std::function<void()> delivery)
         return;
     auto self = shared_from_this();
     QMetaObject::invokeMethod(
-        context_,
-        [self, delivery = std::move(delivery)] { delivery(); },
-        Qt::QueuedConnection);
+        context_, [self, delivery = std::move(delivery)] { delivery(); }, Qt::QueuedConnection);
 }
 
 } // namespace velmo::detail

@@ -11,8 +11,7 @@ enum class JsonControlEscapes { Short, Unicode };
 
 // Appends UTF-8 `text` as a quoted JSON string, "/" escaped as "\/". Plain C++ so the engine can use it;
 // `Out` is any byte buffer with `+=` for a char and a C string (std::string, QByteArray).
-template <class Out>
-void appendJsonString(Out& out, std::string_view text, JsonControlEscapes controls)
+template <class Out> void appendJsonString(Out& out, std::string_view text, JsonControlEscapes controls)
 {
     static const char hex[] = "0123456789abcdef";
     out += '"';

@@ -22,7 +22,10 @@ class SHA256
     SHA256& operator=(const SHA256&) = delete;
 
     void update(const void* bytes, std::size_t count);
-    void update(const QByteArray& bytes) { update(bytes.constData(), static_cast<std::size_t>(bytes.size())); }
+    void update(const QByteArray& bytes)
+    {
+        update(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    }
     Digest finish();
 
     // One-shot digest of a whole buffer.

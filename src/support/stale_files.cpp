@@ -11,7 +11,8 @@
 namespace velmo
 {
 
-bool removeStaleFile(const QString& path, const QRegularExpression& namePattern, std::chrono::seconds minimumAge)
+bool removeStaleFile(const QString& path, const QRegularExpression& namePattern,
+                     std::chrono::seconds minimumAge)
 {
     if (!namePattern.match(QFileInfo(path).fileName()).hasMatch())
         return false;
@@ -25,11 +26,12 @@ bool removeStaleFile(const QString& path, const QRegularExpression& namePattern,
     return ::unlink(name.constData()) == 0;
 }
 
-int removeStaleFiles(const QString& folder, const QRegularExpression& namePattern, std::chrono::seconds minimumAge)
+int removeStaleFiles(const QString& folder, const QRegularExpression& namePattern,
+                     std::chrono::seconds minimumAge)
 {
     int removed = 0;
-    const QStringList names =
-        QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+    const QStringList names = QDir(folder).entryList(
+        QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
     for (const QString& name : names) {
         if (removeStaleFile(folder + '/' + name, namePattern, minimumAge))
             ++removed;

@@ -131,7 +131,8 @@ UserDefaultsStatus UserDefaults::commit()
     if (status == QSettings::NoError)
         return std::nullopt;
     failed_ = true;
-    return status == QSettings::FormatError ? UserDefaultsError::unreadableFile : UserDefaultsError::notWritable;
+    return status == QSettings::FormatError ? UserDefaultsError::unreadableFile
+                                            : UserDefaultsError::notWritable;
 }
 
 std::optional<QString> UserDefaults::string(const QString& key) const

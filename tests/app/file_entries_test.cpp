@@ -8,8 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <future>
 #include <fcntl.h>
+#include <future>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -93,8 +93,8 @@ TEST(FileEntries, ChosenFileRefusesAnOversizeFileBeforeReadingIt)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(QByteArray(1001, 'x'));
     file.close();
-    EXPECT_EQ(readChosenFile(file.fileName(), 1000), (std::variant<QByteArray, ChosenFileFailure>(
-                                                         ChosenFileFailure{ChosenFileError::tooLarge})));
+    EXPECT_EQ(readChosenFile(file.fileName(), 1000),
+              (std::variant<QByteArray, ChosenFileFailure>(ChosenFileFailure{ChosenFileError::tooLarge})));
     EXPECT_EQ(std::get<QByteArray>(readChosenFile(file.fileName(), 1001)).size(), 1001);
     const auto missing = readChosenFile(dir.filePath("missing"), 10);
     EXPECT_EQ(std::get<ChosenFileFailure>(missing).error, ChosenFileError::unreadable);

@@ -70,7 +70,8 @@ TEST_F(WindowModelTest, PresetsLoadForTheStartingModelAndReloadOnAModelChange)
     model.station.newPresetMHz = "7.074";
     model.selectRadioModel("G90");
     EXPECT_TRUE(model.station.frequencyPresets.isEmpty());
-    EXPECT_EQ(model.station.presetStatus, "Showing local presets for G90. Nothing will be sent to the radio.");
+    EXPECT_EQ(model.station.presetStatus,
+              "Showing local presets for G90. Nothing will be sent to the radio.");
     // The entry fields belong to the operator and survive the change.
     EXPECT_EQ(model.station.newPresetName, "typed");
     EXPECT_EQ(model.station.newPresetMHz, "7.074");

@@ -18,7 +18,8 @@ const CIVFrame kFrequencyReply{0xE0, 0x88, 0x03, {0x00, 0x40, 0x07, 0x14, 0x00}}
 TEST(CIVStreamParser, WholeFrameInOneCall)
 {
     CIVStreamParser parser;
-    EXPECT_EQ(parser.append(streamHex("FE FE E0 88 03 00 40 07 14 00 FD")), std::vector<CIVFrame>{kFrequencyReply});
+    EXPECT_EQ(parser.append(streamHex("FE FE E0 88 03 00 40 07 14 00 FD")),
+              std::vector<CIVFrame>{kFrequencyReply});
     EXPECT_TRUE(parser.buffer().empty());
 }
 
@@ -37,7 +38,8 @@ TEST(CIVStreamParser, LeadingNoiseVanishesAndATrailingFeWaitsForItsPair)
     const std::vector<CIVFrame> first = parser.append(streamHex("00 11 FE FE E0 88 04 01 FD FE"));
     EXPECT_EQ(first, (std::vector<CIVFrame>{{0xE0, 0x88, 0x04, {0x01}}}));
     EXPECT_EQ(parser.buffer(), CIVBytes{0xFE});
-    EXPECT_EQ(parser.append(streamHex("FE E0 88 04 03 FD")), (std::vector<CIVFrame>{{0xE0, 0x88, 0x04, {0x03}}}));
+    EXPECT_EQ(parser.append(streamHex("FE E0 88 04 03 FD")),
+              (std::vector<CIVFrame>{{0xE0, 0x88, 0x04, {0x03}}}));
 }
 
 TEST(CIVStreamParser, SecondPreambleResyncsPastACutOffFrame)
@@ -49,7 +51,8 @@ TEST(CIVStreamParser, SecondPreambleResyncsPastACutOffFrame)
     // The same cut, arriving in two reads.
     CIVStreamParser split;
     EXPECT_TRUE(split.append(streamHex("FE FE E0 88 03 00 40")).empty());
-    EXPECT_EQ(split.append(streamHex("FE FE E0 88 04 01 FD")), (std::vector<CIVFrame>{{0xE0, 0x88, 0x04, {0x01}}}));
+    EXPECT_EQ(split.append(streamHex("FE FE E0 88 04 01 FD")),
+              (std::vector<CIVFrame>{{0xE0, 0x88, 0x04, {0x01}}}));
 }
 
 TEST(CIVStreamParser, EndByteInAddressPositionsDoesNotEndAFrame)
@@ -63,7 +66,8 @@ TEST(CIVStreamParser, EndByteInAddressPositionsDoesNotEndAFrame)
 TEST(CIVStreamParser, SeveralFramesInOneReadComeInStreamOrder)
 {
     CIVStreamParser parser;
-    const auto frames = parser.append(streamHex("FE FE 88 E0 03 FD FE FE E0 88 03 00 40 07 14 00 FD FE FE E0"));
+    const auto frames =
+        parser.append(streamHex("FE FE 88 E0 03 FD FE FE E0 88 03 00 40 07 14 00 FD FE FE E0"));
     EXPECT_EQ(frames, (std::vector<CIVFrame>{{0x88, 0xE0, 0x03, {}}, kFrequencyReply}));
     EXPECT_EQ(parser.buffer(), streamHex("FE FE E0"));
 }

@@ -161,8 +161,9 @@ TEST_F(RadioProbeOverPty, StatusReadReportsFrequencyModeAndEveryOptionalRead)
               "CI-V ID 0x0090 matches the G90 profile. 14074000 Hz · USB. Physical model and "
               "firmware still need operator confirmation.");
     // Only the read queries, in their fixed order, ever reach the radio.
-    EXPECT_EQ(queriesOf(*radio_), (std::vector<CIVBytes>{probeHex("1D 19"), probeHex("03"), probeHex("04"), probeHex("1C 00"),
-                                                         probeHex("15 02"), probeHex("15 15")}));
+    EXPECT_EQ(queriesOf(*radio_),
+              (std::vector<CIVBytes>{probeHex("1D 19"), probeHex("03"), probeHex("04"), probeHex("1C 00"),
+                                     probeHex("15 02"), probeHex("15 15")}));
     EXPECT_EQ(events_.size(), 12u);
 }
 
@@ -249,10 +250,12 @@ TEST_F(RadioProbeOverPty, RepliesTheIdentityStepAcceptsOrRefuses)
          RadioProbeError::of(Kind::timeout)},
         {"reply from another address", [](auto& r) { r.setReply(probeHex("1D"), Reply::fromOtherAddress); },
          RadioProbeError::of(Kind::timeout)},
-        {"NG", [](auto& r) { r.setReply(probeHex("1D"), Reply::refuse); }, RadioProbeError::of(Kind::rejected)},
+        {"NG", [](auto& r) { r.setReply(probeHex("1D"), Reply::refuse); },
+         RadioProbeError::of(Kind::rejected)},
         {"one ID byte", [](auto& r) { r.setRawReply(probeHex("1D"), probeHex("FE FE E0 88 1D 19 00 FD")); },
          RadioProbeError::invalidResponse("radio-ID payload must contain subcommand 19 and two ID bytes")},
-        {"another sub-command", [](auto& r) { r.setRawReply(probeHex("1D"), probeHex("FE FE E0 88 1D 18 00 90 FD")); },
+        {"another sub-command",
+         [](auto& r) { r.setRawReply(probeHex("1D"), probeHex("FE FE E0 88 1D 18 00 90 FD")); },
          RadioProbeError::of(Kind::timeout)},
     };
     for (const auto& c : cases) {

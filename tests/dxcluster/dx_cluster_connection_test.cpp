@@ -1,8 +1,8 @@
 #include "dxcluster/dx_cluster_connection.h"
 
 #include "common/qt_printers.h"
-#include "dxcluster/node/loopback_cluster_node.h"
 #include "dxcluster/dx_spot_parser.h"
+#include "dxcluster/node/loopback_cluster_node.h"
 
 #include <QPointer>
 #include <QTcpServer>
@@ -63,8 +63,8 @@ TEST(DXClusterConnection, SendsTheCallsignOnceAtTheLoginPromptAndListens)
     ASSERT_TRUE(waitForStatus(connection, "Cluster closed the connection."));
 
     EXPECT_EQ(node.received(), "Q9XYZ\r\n");
-    EXPECT_EQ(log.texts, (QStringList{QString("Connecting to 127.0.0.1:%1\u2026").arg(node.port()), waitingForPrompt,
-                                      callsignSent, "Cluster closed the connection."}));
+    EXPECT_EQ(log.texts, (QStringList{QString("Connecting to 127.0.0.1:%1\u2026").arg(node.port()),
+                                      waitingForPrompt, callsignSent, "Cluster closed the connection."}));
     EXPECT_EQ(spotCalls(connection), (QStringList{"Q4GHI", "Q1ABC"}));
     EXPECT_EQ(connection.spots().first().spotter, "Q3DEF");
     EXPECT_EQ(connection.spots().first().frequencyHz, 14'074'500);
@@ -88,7 +88,8 @@ TEST(DXClusterConnection, PasswordLineKeepsEarlierSpotsAndReadsNoFurther)
     LoopbackClusterNode node(LoopbackClusterNode::transcript("spot_then_password.txt"));
     DXClusterConnection connection;
     connection.connect("127.0.0.1", node.port(), "Q9XYZ");
-    ASSERT_TRUE(waitForStatus(connection, "Cluster requested a password; disconnected. Use a callsign-only node."));
+    ASSERT_TRUE(
+        waitForStatus(connection, "Cluster requested a password; disconnected. Use a callsign-only node."));
     EXPECT_EQ(spotCalls(connection), QStringList{"Q1ABC"});
     EXPECT_EQ(node.received(), "Q9XYZ\r\n");
 }
@@ -149,7 +150,8 @@ TEST(DXClusterConnection, RefusedPortIsAConnectionFailure)
     closed.close();
     DXClusterConnection connection;
     connection.connect("127.0.0.1", port, "Q9XYZ");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return connection.status().startsWith("Cluster connection failed: "); }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return connection.status().startsWith("Cluster connection failed: "); }, 5000));
     EXPECT_FALSE(connection.connected());
 }
 
@@ -161,16 +163,23 @@ TEST(DXClusterConnection, RefusesInvalidInputsAndClosesTheEarlierSession)
         quint16 port;
         QString call;
     } cases[] = {
-        {"", 7300, "Q9XYZ"},        {QString(254, 'a'), 7300, "Q9XYZ"}, {"a..b", 7300, "Q9XYZ"},
-        {"host:1", 7300, "Q9XYZ"},  {"my_host", 7300, "Q9XYZ"},         {"127.0.0.1", 0, "Q9XYZ"},
-        {"127.0.0.1", 7300, "Q1ABC/P"}, {"127.0.0.1", 7300, "QABCD"},   {"127.0.0.1", 7300, ""},
+        {"", 7300, "Q9XYZ"},
+        {QString(254, 'a'), 7300, "Q9XYZ"},
+        {"a..b", 7300, "Q9XYZ"},
+        {"host:1", 7300, "Q9XYZ"},
+        {"my_host", 7300, "Q9XYZ"},
+        {"127.0.0.1", 0, "Q9XYZ"},
+        {"127.0.0.1", 7300, "Q1ABC/P"},
+        {"127.0.0.1", 7300, "QABCD"},
+        {"127.0.0.1", 7300, ""},
     };
     for (const auto& c : cases) {
         DXClusterConnection connection;
         connection.connect("127.0.0.1", node.port(), "Q9XYZ");
         ASSERT_TRUE(waitForStatus(connection, waitingForPrompt));
         connection.connect(c.host, c.port, c.call);
-        EXPECT_EQ(connection.status(), invalidInput) << c.host.toStdString() << " " << c.port << " " << c.call.toStdString();
+        EXPECT_EQ(connection.status(), invalidInput)
+            << c.host.toStdString() << " " << c.port << " " << c.call.toStdString();
         EXPECT_FALSE(connection.connected());
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return node.clientClosedCount() == int(std::size(cases)); }, 5000));

@@ -29,12 +29,29 @@ TEST(DXClusterFeed, RemovesTelnetEscapesAndControlBytes)
         {"IAC DO 1", bytes({255, 253, 1}), {}, ""},
         {"IAC WILL 3 and IAC IAC", bytes({255, 251, 3, 255, 255}), {}, ""},
         {"subnegotiation joins its text", "ab" + bytes({255, 250, 24, 1, 255, 240}) + "cd\r\n", {"abcd"}, ""},
-        {"IAC IAC inside a subnegotiation", "a" + bytes({255, 250, 24, 255, 255, 13, 10, 255, 240}) + "b\n", {"ab"}, ""},
+        {"IAC IAC inside a subnegotiation",
+         "a" + bytes({255, 250, 24, 255, 255, 13, 10, 255, 240}) + "b\n",
+         {"ab"},
+         ""},
         {"colour", "\x1b[1;31mQ1ABC\x1b[0m spot\n", {"Q1ABC spot"}, ""},
-        {"clear screen and two-byte escape", "\x1b[2Jx\x1b" "7y\n", {"xy"}, ""},
+        {"clear screen and two-byte escape",
+         "\x1b[2Jx\x1b"
+         "7y\n",
+         {"xy"},
+         ""},
         {"line ends inside escapes are swallowed", "a\x1b[\nb\x1b\rc\n", {"ac"}, ""},
-        {"tab, BEL, DEL, NUL", QByteArray("a\tb\x07" "c\x7f" "d", 7) + QByteArray(1, '\0') + "e\n", {"abcde"}, ""},
-        {"CRLF, lone LF, lone CR", "one\r\ntwo\nthree\rfour\r\n\r\n\n\r", {"one", "two", "three", "four"}, ""},
+        {"tab, BEL, DEL, NUL",
+         QByteArray("a\tb\x07"
+                    "c\x7f"
+                    "d",
+                    7) +
+             QByteArray(1, '\0') + "e\n",
+         {"abcde"},
+         ""},
+        {"CRLF, lone LF, lone CR",
+         "one\r\ntwo\nthree\rfour\r\n\r\n\n\r",
+         {"one", "two", "three", "four"},
+         ""},
         {"invalid UTF-8", "a\xc3\n", {"a\ufffd"}, ""},
         {"prompt", "Welcome\r\nlogin: ", {"Welcome"}, "login: "},
     };
@@ -73,8 +90,10 @@ TEST(DXClusterFeed, ClearPromptKeepsTheStates)
 TEST(DXClusterFeed, EverySplitGivesTheSameOutput)
 {
     const QByteArray input = bytes({255, 251, 1, 255, 253, 3}) + "Hello \x1b[1;31mnode\x1b[0m\r\n" +
-                             bytes({255, 250, 24, 1, 255, 255, 10, 255, 240}) + "DX de Q2XYZ: 7074 Q1ABC FT8 1234Z\n" +
-                             QByteArray(1030, 'z') + "\r\n\xc3\xa9t\xc3" "\nlogin: \x1b";
+                             bytes({255, 250, 24, 1, 255, 255, 10, 255, 240}) +
+                             "DX de Q2XYZ: 7074 Q1ABC FT8 1234Z\n" + QByteArray(1030, 'z') +
+                             "\r\n\xc3\xa9t\xc3"
+                             "\nlogin: \x1b";
     DXClusterFeed whole;
     const QStringList expected = whole.consume(input);
     ASSERT_EQ(expected, (QStringList{"Hello node", "DX de Q2XYZ: 7074 Q1ABC FT8 1234Z", "\u00e9t\ufffd"}));

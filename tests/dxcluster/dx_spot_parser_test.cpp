@@ -47,9 +47,15 @@ TEST(DXSpotParser, ReadsFrequenciesWithinTheirBounds)
         const char* field;
         std::optional<qint64> hertz;
     } cases[] = {
-        {"7074.0", 7'074'000},     {"14074.5", 14'074'500},    {"14074.05", 14'074'050},
-        {"14074.123", 14'074'123}, {"100", 100'000},           {"1300000.999", 1'300'000'999},
-        {"99", {}},                {"99.9", {}},               {"1300001", {}},
+        {"7074.0", 7'074'000},
+        {"14074.5", 14'074'500},
+        {"14074.05", 14'074'050},
+        {"14074.123", 14'074'123},
+        {"100", 100'000},
+        {"1300000.999", 1'300'000'999},
+        {"99", {}},
+        {"99.9", {}},
+        {"1300001", {}},
         {"99999999999999999999", {}},
     };
     for (const auto& c : cases) {
@@ -86,16 +92,15 @@ TEST(DXSpotParser, PlacesTheTimeOnTheRightDay)
         const char* time;
         QDateTime reported;
     } cases[] = {
-        {utc(0, 2), "2359Z", utc(23, 59, 0, 13)},
-        {utc(12, 0), "1205Z", utc(12, 5)},
-        {utc(12, 0), "1206Z", utc(12, 6, 0, 13)},
-        {utc(23, 59, 59), "0000Z", utc(0, 0)},
+        {utc(0, 2), "2359Z", utc(23, 59, 0, 13)}, {utc(12, 0), "1205Z", utc(12, 5)},
+        {utc(12, 0), "1206Z", utc(12, 6, 0, 13)}, {utc(23, 59, 59), "0000Z", utc(0, 0)},
         {utc(23, 59, 59), "2359Z", utc(23, 59)},
     };
     for (const auto& c : cases) {
         const auto spot = DXSpotParser::parse(line("7074", "Q1ABC", "", c.time), c.received);
         ASSERT_TRUE(spot) << c.time;
-        EXPECT_EQ(spot->reportedAt, c.reported) << c.time << " received " << c.received.toString().toStdString();
+        EXPECT_EQ(spot->reportedAt, c.reported)
+            << c.time << " received " << c.received.toString().toStdString();
     }
 }
 
@@ -105,8 +110,10 @@ TEST(DXSpotParser, TakesTheFirstModeOfItsListAsAWord)
         const char* comment;
         const char* hint;
     } cases[] = {
-        {"CW then FT8", "FT8"}, {"FT80 AMSAT", "Unknown"}, {"FM18 loud", "Unknown"}, {"usb 59", "USB"},
-        {"", "Unknown"},        {"(psk31)", "PSK31"},       {"SSB/CW", "SSB"},         {"tnx 1234Z ok", "Unknown"},
+        {"CW then FT8", "FT8"},   {"FT80 AMSAT", "Unknown"},
+        {"FM18 loud", "Unknown"}, {"usb 59", "USB"},
+        {"", "Unknown"},          {"(psk31)", "PSK31"},
+        {"SSB/CW", "SSB"},        {"tnx 1234Z ok", "Unknown"},
     };
     for (const auto& c : cases) {
         const auto spot = DXSpotParser::parse(line("14074", "Q1ABC", c.comment, "1200Z"), utc(13, 0));
@@ -122,15 +129,17 @@ TEST(DXSpotParser, TakesTheFirstModeOfItsListAsAWord)
 
 TEST(DXSpotParser, ReadsTranscriptsNewestFirstAndUnique)
 {
-    const QString transcript = "Welcome\r\n\r\n" + line("7074", "Q1ABC", "FT8", "1200Z") + "\n" +
-                               line("7074", "Q1ABC", "other comment", "1200Z", "Q3DEF") + "\u2028" +
-                               line("14074", "Q2DEF", "FT8", "1230Z") + "\r" + line("7074", "Q1ABC", "FT8", "1201Z") +
-                               "\n" + line("7074", "Q1ABC", "FT8", "1200Z") + "\f" + line("7074", "Q4ABC", "", "1230Z");
+    const QString transcript =
+        "Welcome\r\n\r\n" + line("7074", "Q1ABC", "FT8", "1200Z") + "\n" +
+        line("7074", "Q1ABC", "other comment", "1200Z", "Q3DEF") + "\u2028" +
+        line("14074", "Q2DEF", "FT8", "1230Z") + "\r" + line("7074", "Q1ABC", "FT8", "1201Z") + "\n" +
+        line("7074", "Q1ABC", "FT8", "1200Z") + "\f" + line("7074", "Q4ABC", "", "1230Z");
     const QList<DXSpot> spots = DXSpotParser::parseTranscript(transcript, utc(13, 0));
     QStringList calls;
     for (const DXSpot& spot : spots)
         calls.append(spot.call + "@" + spot.reportedAt.toString("HHmm") + "@" + spot.spotter);
-    EXPECT_EQ(calls, (QStringList{"Q2DEF@1230@Q2XYZ", "Q4ABC@1230@Q2XYZ", "Q1ABC@1201@Q2XYZ", "Q1ABC@1200@Q2XYZ"}));
+    EXPECT_EQ(calls,
+              (QStringList{"Q2DEF@1230@Q2XYZ", "Q4ABC@1230@Q2XYZ", "Q1ABC@1201@Q2XYZ", "Q1ABC@1200@Q2XYZ"}));
 }
 
 TEST(DXSpotParser, TranscriptLimits)
@@ -169,9 +178,11 @@ TEST(DXSpotParser, NeverReadsPastItsLimits)
         case 1:
             return "";
         default:
-            return line(QString::number(7000 + random.bounded(400)), "Q" + QString::number(random.bounded(10)) + "ABC",
-                        random.bounded(2) ? "FT8" : "CW", QString("%1%2Z").arg(random.bounded(24), 2, 10, QChar('0'))
-                                                              .arg(random.bounded(60), 2, 10, QChar('0')));
+            return line(QString::number(7000 + random.bounded(400)),
+                        "Q" + QString::number(random.bounded(10)) + "ABC", random.bounded(2) ? "FT8" : "CW",
+                        QString("%1%2Z")
+                            .arg(random.bounded(24), 2, 10, QChar('0'))
+                            .arg(random.bounded(60), 2, 10, QChar('0')));
         }
     };
     for (int round = 0; round < 40; ++round) {
@@ -209,7 +220,8 @@ TEST(DXSpotParser, NeverReadsPastItsLimits)
         QStringList changedTail = lines.mid(0, stop);
         for (qsizetype i = stop; i < lines.size(); ++i)
             changedTail.append(line("21074", "Q7TAIL", "FT8", "1259Z"));
-        ASSERT_EQ(DXSpotParser::parseTranscript(changedTail.join('\n'), received), spots) << "round " << round;
+        ASSERT_EQ(DXSpotParser::parseTranscript(changedTail.join('\n'), received), spots)
+            << "round " << round;
     }
 }
 

@@ -11,7 +11,8 @@ namespace
 
 const QDateTime now(QDate(2026, 3, 14), QTime(13, 0), Qt::UTC);
 
-DXSpot spot(const QString& call, qint64 hertz = 14'074'000, qint64 secondsAgo = 60, const QString& mode = "FT8")
+DXSpot spot(const QString& call, qint64 hertz = 14'074'000, qint64 secondsAgo = 60,
+            const QString& mode = "FT8")
 {
     return {call, "Q2XYZ", hertz, "", now.addSecs(-secondsAgo), mode};
 }
@@ -46,24 +47,61 @@ TEST(DXSpotReview, FiltersByTimeBandModeAndLogbook)
         bool unworked;
         QStringList shown;
     } cases[] = {
-        {"future edge", {spot("Q1AAA", 14'074'000, -300), spot("Q1BBB", 14'074'000, -301)}, {}, {}, {}, {}, false,
+        {"future edge",
+         {spot("Q1AAA", 14'074'000, -300), spot("Q1BBB", 14'074'000, -301)},
+         {},
+         {},
+         {},
+         {},
+         false,
          {"Q1AAA"}},
-        {"age edge", {spot("Q1AAA", 14'074'000, 900), spot("Q1BBB", 14'074'000, 901), spot("Q1CCC", 14'074'000, -200)},
-         {}, 15, {}, {}, false, {"Q1AAA", "Q1CCC"}},
+        {"age edge",
+         {spot("Q1AAA", 14'074'000, 900), spot("Q1BBB", 14'074'000, 901), spot("Q1CCC", 14'074'000, -200)},
+         {},
+         15,
+         {},
+         {},
+         false,
+         {"Q1AAA", "Q1CCC"}},
         {"no age limit", {spot("Q1AAA", 14'074'000, 86'400 * 30)}, {}, {}, {}, {}, false, {"Q1AAA"}},
-        {"band", {spot("Q1AAA", 7'074'000), spot("Q1BBB", 6'999'999), spot("Q1CCC", 14'074'000)}, {}, {}, "40m", {},
-         false, {"Q1AAA"}},
-        {"mode", {spot("Q1AAA"), spot("Q1BBB", 14'074'000, 60, "Unknown"), spot("Q1CCC", 14'200'000, 60, "USB")}, {},
-         {}, {}, "SSB", false, {}},
-        {"unworked", {spot("Q1ABC"), spot("Q1ABC/P"), spot("Q2DEF")}, {contact("q1abc")}, {}, {}, {}, true,
+        {"band",
+         {spot("Q1AAA", 7'074'000), spot("Q1BBB", 6'999'999), spot("Q1CCC", 14'074'000)},
+         {},
+         {},
+         "40m",
+         {},
+         false,
+         {"Q1AAA"}},
+        {"mode",
+         {spot("Q1AAA"), spot("Q1BBB", 14'074'000, 60, "Unknown"), spot("Q1CCC", 14'200'000, 60, "USB")},
+         {},
+         {},
+         {},
+         "SSB",
+         false,
+         {}},
+        {"unworked",
+         {spot("Q1ABC"), spot("Q1ABC/P"), spot("Q2DEF")},
+         {contact("q1abc")},
+         {},
+         {},
+         {},
+         true,
          {"Q1ABC/P", "Q2DEF"}},
         {"portable contact", {spot("Q1ABC")}, {contact("Q1ABC/P")}, {}, {}, {}, true, {"Q1ABC"}},
         {"empty logbook", {spot("Q1ABC")}, {}, {}, {}, {}, true, {"Q1ABC"}},
-        {"input order kept", {spot("Q3CCC", 14'074'000, 10), spot("Q1AAA", 14'074'000, 500), spot("Q2BBB", 14'074'000, 5)},
-         {}, {}, "20m", "FT8", false, {"Q3CCC", "Q1AAA", "Q2BBB"}},
+        {"input order kept",
+         {spot("Q3CCC", 14'074'000, 10), spot("Q1AAA", 14'074'000, 500), spot("Q2BBB", 14'074'000, 5)},
+         {},
+         {},
+         "20m",
+         "FT8",
+         false,
+         {"Q3CCC", "Q1AAA", "Q2BBB"}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(calls(DXSpotReview::visible(c.spots, c.contacts, now, c.age, c.band, c.mode, c.unworked)), c.shown)
+        EXPECT_EQ(calls(DXSpotReview::visible(c.spots, c.contacts, now, c.age, c.band, c.mode, c.unworked)),
+                  c.shown)
             << c.name;
 }
 

@@ -27,14 +27,16 @@ std::vector<QString> names(const std::vector<AudioInputDevice>& inputs)
 TEST(AudioInputCatalog, ListsInputsDefaultFirstInFinderOrder)
 {
     std::vector<AudioInputReading> readings{
-        reading("a", "In 10"), reading("b", "zulu default"), reading("c", "Speaker", false), reading("", "No uid"),
-        reading("d", "in 2"),  reading("e", "Same"),         reading("f", "Same"),
+        reading("a", "In 10"), reading("b", "zulu default"), reading("c", "Speaker", false),
+        reading("", "No uid"), reading("d", "in 2"),         reading("e", "Same"),
+        reading("f", "Same"),
     };
     AudioInputReading unnamed{"g", true, std::nullopt, 0};
     readings.push_back(unnamed);
     const auto inputs = AudioInputCatalog::inputsFromReadings(readings, QByteArray("b"));
     const QString fallback = QStringLiteral("Audio input %1").arg(AudioInputCatalog::deviceID("g"));
-    EXPECT_EQ(names(inputs), (std::vector<QString>{"zulu default", fallback, "in 2", "In 10", "Same", "Same"}));
+    EXPECT_EQ(names(inputs),
+              (std::vector<QString>{"zulu default", fallback, "in 2", "In 10", "Same", "Same"}));
     EXPECT_TRUE(inputs[0].isSystemDefault);
     EXPECT_FALSE(inputs[2].isSystemDefault);
     EXPECT_EQ(inputs[4].uid, "e"); // equal names keep the system's order
@@ -45,7 +47,8 @@ TEST(AudioInputCatalog, ListsInputsDefaultFirstInFinderOrder)
 
 TEST(AudioInputCatalog, NoDefaultWhenTheDefaultIsUnknown)
 {
-    const auto inputs = AudioInputCatalog::inputsFromReadings({reading("a", "B"), reading("b", "A")}, std::nullopt);
+    const auto inputs =
+        AudioInputCatalog::inputsFromReadings({reading("a", "B"), reading("b", "A")}, std::nullopt);
     EXPECT_EQ(names(inputs), (std::vector<QString>{"A", "B"}));
     EXPECT_FALSE(inputs[0].isSystemDefault || inputs[1].isSystemDefault);
 }
@@ -54,8 +57,14 @@ TEST(AudioInputPresenceWatchdog, GoneOnlyAfterTwoMissedChecksASecondApart)
 {
     AudioInputPresenceWatchdog dog;
     int tests = 0;
-    auto missing = [&] { ++tests; return false; };
-    auto present = [&] { ++tests; return true; };
+    auto missing = [&] {
+        ++tests;
+        return false;
+    };
+    auto present = [&] {
+        ++tests;
+        return true;
+    };
     EXPECT_FALSE(dog.poll(0, missing));
     EXPECT_EQ(tests, 1);
     EXPECT_FALSE(dog.poll(0.5, missing)); // too soon: not run
@@ -69,7 +78,8 @@ TEST(AudioInputPresenceWatchdog, GoneOnlyAfterTwoMissedChecksASecondApart)
     EXPECT_FALSE(flaky.poll(2, missing));
 
     const AudioInputPresenceWatchdog before = flaky;
-    for (double bad : {-1.0, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()})
+    for (double bad :
+         {-1.0, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()})
         EXPECT_FALSE(flaky.poll(bad, missing));
     EXPECT_EQ(flaky, before);
 }

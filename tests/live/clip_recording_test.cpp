@@ -85,9 +85,10 @@ TEST(ClipRecording, FinishWithoutAudioAndStopDuringRecording)
     rig.audio(1.0);
     rig.monitor->stop();
     ASSERT_TRUE(rig.monitor->capturedClip());
-    EXPECT_EQ(rig.monitor->recordingStatus(), QString::asprintf("%.2f seconds captured in memory. Save or discard "
-                                                                "this clip.",
-                                                                rig.monitor->recordedSeconds()));
+    EXPECT_EQ(rig.monitor->recordingStatus(),
+              QString::asprintf("%.2f seconds captured in memory. Save or discard "
+                                "this clip.",
+                                rig.monitor->recordedSeconds()));
     rig.monitor->discardClip();
     EXPECT_FALSE(rig.monitor->capturedClip());
     EXPECT_EQ(rig.monitor->recordingStatus(), "No clip has been recorded.");
@@ -107,7 +108,8 @@ TEST(ClipRecording, AnalysesRunOneAtATimeAndDiscardDropsTheirResults)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.monitor->clipMapInProgress(); }, 10'000));
     ASSERT_TRUE(rig.monitor->clipFrequencyMap());
     EXPECT_EQ(rig.monitor->clipFrequencyMap()->snapshots.size(), 32u);
-    EXPECT_EQ(rig.monitor->clipMapStatus(), "32 sampled audio sections; gaps between them were not analyzed.");
+    EXPECT_EQ(rig.monitor->clipMapStatus(),
+              "32 sampled audio sections; gaps between them were not analyzed.");
 
     rig.monitor->inspectClip();
     EXPECT_EQ(rig.monitor->clipAnalysisStatus(), "Inspecting captured audio in memory…");
@@ -123,7 +125,8 @@ TEST(ClipRecording, AnalysesRunOneAtATimeAndDiscardDropsTheirResults)
     rig.monitor->inspectClip();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.monitor->clipAnalysisInProgress(); }, 10'000));
     ASSERT_TRUE(rig.monitor->clipAnalysis());
-    EXPECT_EQ(rig.monitor->clipAnalysisStatus(), "Measured locally from the captured clip; no file was created.");
+    EXPECT_EQ(rig.monitor->clipAnalysisStatus(),
+              "Measured locally from the captured clip; no file was created.");
 }
 
 TEST(ClipWAVFile, SavedClipHasTheCanonicalHeaderAndReadsBackTheSameSamples)

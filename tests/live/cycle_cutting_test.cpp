@@ -197,7 +197,8 @@ TEST(LiveWaterfallBuffer, KeepsSixteenSecondsAndRendersOncePerSecond)
     EXPECT_LE(renders, 20);
     ASSERT_TRUE(last);
     EXPECT_NEAR(last->durationSeconds, 15.0, 1e-9);
-    EXPECT_NEAR(last->startSeconds, start + 4.8, 1e-5); // drawn at 19.8 s: renders fall at 0.8 s + whole seconds
+    EXPECT_NEAR(last->startSeconds, start + 4.8,
+                1e-5); // drawn at 19.8 s: renders fall at 0.8 s + whole seconds
 
     // A buffer 0.3 s later than expected starts the history afresh.
     waterfall.append(ramp(800, 0), start + 20.3, rate);

@@ -7,7 +7,8 @@ namespace velmo::test
 namespace
 {
 
-LiveDigitalCapturedCycle cycle(double startedAt, bool following = false, DigitalSlotMode mode = DigitalSlotMode::ft8)
+LiveDigitalCapturedCycle cycle(double startedAt, bool following = false,
+                               DigitalSlotMode mode = DigitalSlotMode::ft8)
 {
     LiveDigitalCapturedCycle c;
     c.mode = mode;

@@ -78,16 +78,15 @@ TEST_P(LiveEndToEnd, SlotAudioIsCutDecodedAndPublished)
     QTemporaryDir dir;
     UserDefaults defaults(dir.filePath("defaults.ini"));
     std::vector<QByteArray> records;
-    LiveReceiveController live(LiveReceiveServices{AudioInputSelectionStore(defaults),
-                                                   [](const LiveDigitalCapturedCycle& cycle,
-                                                      const LiveDigitalDecodedCycle* previous) {
-                                                       return LiveDigitalCycleDecoder::decode(cycle, previous);
-                                                   },
-                                                   [&](const QByteArray& record, const QString&) {
-                                                       records.push_back(record);
-                                                   },
-                                                   &AudioInputCatalog::discover},
-                               "G90");
+    LiveReceiveController live(
+        LiveReceiveServices{
+            AudioInputSelectionStore(defaults),
+            [](const LiveDigitalCapturedCycle& cycle, const LiveDigitalDecodedCycle* previous) {
+                return LiveDigitalCycleDecoder::decode(cycle, previous);
+            },
+            [&](const QByteArray& record, const QString&) { records.push_back(record); },
+            &AudioInputCatalog::discover},
+        "G90");
     ReceiveAudioMonitor monitor;
     live.attachMonitor(&monitor);
     live.pageAppeared();
@@ -105,8 +104,10 @@ TEST_P(LiveEndToEnd, SlotAudioIsCutDecodedAndPublished)
     ToneWriter writer(source.fifoPath(), rate, std::move(samples), c.speed, boundary);
 
     // Generous for the decodes: a sanitizer build takes many times longer.
-    const int waitMs = static_cast<int>((boundary - now + 0.5 + spec.durationSeconds / c.speed) * 1000) + 90000;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return records.size() >= 2 && !live.state().liveDecodeInProgress; }, waitMs))
+    const int waitMs =
+        static_cast<int>((boundary - now + 0.5 + spec.durationSeconds / c.speed) * 1000) + 90000;
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return records.size() >= 2 && !live.state().liveDecodeInProgress; }, waitMs))
         << live.state().liveDecodeStatus.toStdString() << " / " << monitor.liveCycleStatus().toStdString();
 
     // Delivered twice (the second time with the following audio): one history entry, two records.
@@ -119,8 +120,8 @@ TEST_P(LiveEndToEnd, SlotAudioIsCutDecodedAndPublished)
         texts << m.text;
     ASSERT_EQ(texts, (QStringList{"CQ K1ABC FN42", "K1ABC W9XYZ EN37"}));
     EXPECT_NEAR(decoded.messages[0].estimatedAt - boundary, 0.5, 0.2);
-    EXPECT_EQ(live.state().liveDecodeStatus,
-              QStringLiteral("2 validated message(s) in the %1 UTC cycle.").arg(DigitalSlotClock::utcText(boundary)));
+    EXPECT_EQ(live.state().liveDecodeStatus, QStringLiteral("2 validated message(s) in the %1 UTC cycle.")
+                                                 .arg(DigitalSlotClock::utcText(boundary)));
     const QJsonObject record = QJsonDocument::fromJson(records.back()).object();
     EXPECT_EQ(record["mode"].toString().toStdString(), mode);
     EXPECT_EQ(record["messages"].toArray().size(), 2);
@@ -129,8 +130,11 @@ TEST_P(LiveEndToEnd, SlotAudioIsCutDecodedAndPublished)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, LiveEndToEnd,
-                         ::testing::Values(EndToEndCase{DigitalSlotMode::ft4, 1.0}, EndToEndCase{DigitalSlotMode::ft8, 4.0}),
-                         [](const auto& info) { return info.param.mode == DigitalSlotMode::ft8 ? "FT8" : "FT4"; });
+                         ::testing::Values(EndToEndCase{DigitalSlotMode::ft4, 1.0},
+                                           EndToEndCase{DigitalSlotMode::ft8, 4.0}),
+                         [](const auto& info) {
+                             return info.param.mode == DigitalSlotMode::ft8 ? "FT8" : "FT4";
+                         });
 
 } // namespace
 } // namespace velmo::test

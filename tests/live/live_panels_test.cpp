@@ -13,9 +13,9 @@
 #include <QTest>
 #include <QTimeZone>
 #include <atomic>
+#include <gtest/gtest.h>
 #include <mutex>
 #include <thread>
-#include <gtest/gtest.h>
 
 namespace velmo::live_panels_test
 {
@@ -66,7 +66,8 @@ TEST(TimingCardTexts, OutcomeSentences)
     SNTPClockReading level{0.0, 0.001, 3, at(9, 5, 8)};
     EXPECT_TRUE(TimingCardText::outcomeSentence(SNTPClockProbe::Outcome::of(level), "10.0.0.1")
                     .contains("0 ms ahead of this Mac"));
-    EXPECT_EQ(TimingCardText::outcomeSentence(SNTPClockProbe::Outcome::of(SNTPClockProbe::Outcome::Kind::invalidAddress), ""),
+    EXPECT_EQ(TimingCardText::outcomeSentence(
+                  SNTPClockProbe::Outcome::of(SNTPClockProbe::Outcome::Kind::invalidAddress), ""),
               ": Enter a numeric IPv4 time-server address.");
 }
 
@@ -145,7 +146,8 @@ TEST(MacClockCheckTest, LoopbackChronyGivesItsEstimateSentence)
     const QString status = check.state.clockCheckStatus;
     EXPECT_TRUE(status.startsWith("Checked ")) << status.toStdString() << chrony.log().toStdString();
     EXPECT_TRUE(status.contains(" UTC · 127.0.0.1: Server estimate: ")) << status.toStdString();
-    EXPECT_TRUE(status.contains("stratum 10. This unauthenticated one-shot estimate does not change the Mac clock."))
+    EXPECT_TRUE(
+        status.contains("stratum 10. This unauthenticated one-shot estimate does not change the Mac clock."))
         << status.toStdString();
 }
 
@@ -219,7 +221,8 @@ TEST(LivePanelViewTest, StatusLinesKeepTheirOrderAndShowRepeatsOnce)
 {
     LiveReceiveState state;
     state.liveDecodeStatus = "Audio input is stopped.";
-    EXPECT_EQ(LivePanelView::view(state, "Live digital receive is stopped.", "Audio input is stopped.", 1500).statusLines,
+    EXPECT_EQ(LivePanelView::view(state, "Live digital receive is stopped.", "Audio input is stopped.", 1500)
+                  .statusLines,
               (QStringList{"Live digital receive is stopped.", "Audio input is stopped."}));
     state.liveDecodeStatus = "Decoding";
     EXPECT_EQ(LivePanelView::view(state, "A", "B", 1500).statusLines, (QStringList{"A", "B", "Decoding"}));
@@ -228,7 +231,8 @@ TEST(LivePanelViewTest, StatusLinesKeepTheirOrderAndShowRepeatsOnce)
 TEST(LivePanelViewTest, ChoosingACycleStopsFollowingAndFollowingSelectsTheNewest)
 {
     LiveReceiveState state;
-    state.liveCycleHistory = {liveCycle(DigitalSlotMode::ft8, at(1, 0, 0), {}), liveCycle(DigitalSlotMode::ft8, at(1, 0, 15), {}),
+    state.liveCycleHistory = {liveCycle(DigitalSlotMode::ft8, at(1, 0, 0), {}),
+                              liveCycle(DigitalSlotMode::ft8, at(1, 0, 15), {}),
                               liveCycle(DigitalSlotMode::ft8, at(1, 0, 30), {})};
     state.liveSelectedCycle = 2;
     LivePanelView::selectCycle(state, 0);
@@ -241,8 +245,10 @@ TEST(LivePanelViewTest, ChoosingACycleStopsFollowingAndFollowingSelectsTheNewest
 
     const LiveDigitalDecodedCycle& cycle = state.liveCycleHistory[1];
     EXPECT_EQ(LivePanelView::cycleButtonLabel(cycle), "01:00:15 · 0");
-    EXPECT_EQ(LivePanelView::cycleButtonAccessibleName(cycle), "FT8 receive cycle 01:00:15 UTC, 0 decoded messages");
-    EXPECT_EQ(LivePanelView::skippedNote(1), "1 receive cycle(s) skipped after a capture or decoder queue filled.");
+    EXPECT_EQ(LivePanelView::cycleButtonAccessibleName(cycle),
+              "FT8 receive cycle 01:00:15 UTC, 0 decoded messages");
+    EXPECT_EQ(LivePanelView::skippedNote(1),
+              "1 receive cycle(s) skipped after a capture or decoder queue filled.");
 }
 
 TEST(AudioCardTexts, ChoicesNotesLevelsAndClipLines)
@@ -260,28 +266,33 @@ TEST(AudioCardTexts, ChoicesNotesLevelsAndClipLines)
     EXPECT_EQ(AudioCardText::selectionNote(state).text,
               "Selected: USB Audio CODEC. This name does not prove a radio connection.");
     state.receiveAudioInputUID.clear();
-    EXPECT_EQ(AudioCardText::selectionNote(state).text,
-              "Choose an audio input, then press Start to monitor its level. Selection alone does not open it.");
+    EXPECT_EQ(
+        AudioCardText::selectionNote(state).text,
+        "Choose an audio input, then press Start to monitor its level. Selection alone does not open it.");
 
     EXPECT_EQ(AudioCardText::averageLevel(-12.7f), "Average level: -12 dBFS");
     EXPECT_EQ(AudioCardText::averageLevel(-0.4f), "Average level: 0 dBFS");
 
     PCM16ClipAnalysis analysis{};
     analysis.nearFullScaleFraction = 0.01;
-    EXPECT_EQ(AudioCardText::fullScaleLine(analysis).text, "1.00% of samples are near full scale (at least 98%).");
+    EXPECT_EQ(AudioCardText::fullScaleLine(analysis).text,
+              "1.00% of samples are near full scale (at least 98%).");
     EXPECT_FALSE(AudioCardText::fullScaleLine(analysis).orange);
     analysis.nearFullScaleFraction = 0.0101;
-    EXPECT_EQ(AudioCardText::fullScaleLine(analysis).text, "1.01% of samples are near full scale (at least 98%).");
+    EXPECT_EQ(AudioCardText::fullScaleLine(analysis).text,
+              "1.01% of samples are near full scale (at least 98%).");
     EXPECT_TRUE(AudioCardText::fullScaleLine(analysis).orange);
 
     PCM16ClipFrequencyMap map;
     map.windowDurationSeconds = 0.25;
-    EXPECT_EQ(AudioCardText::mapSectionsLine(map), "First section: quiet  ·  Last section: quiet  ·  0.25 s per sample");
+    EXPECT_EQ(AudioCardText::mapSectionsLine(map),
+              "First section: quiet  ·  Last section: quiet  ·  0.25 s per sample");
     WAVSpectrumSnapshot loud{};
     loud.strongestFrequencyHz = 1499.6;
     map.snapshots = {std::nullopt, loud};
     map.lastStartSeconds = 14.5;
-    EXPECT_EQ(AudioCardText::mapSectionsLine(map), "First section: quiet  ·  Last section: 1500 Hz  ·  0.25 s per sample");
+    EXPECT_EQ(AudioCardText::mapSectionsLine(map),
+              "First section: quiet  ·  Last section: 1500 Hz  ·  0.25 s per sample");
     EXPECT_EQ(AudioCardText::mapEndLine(map), "14.8 s");
 }
 
@@ -300,8 +311,8 @@ class AudioCardControllerTest : public ::testing::Test
                                      [this] { return rig.listed; }};
         live = std::make_unique<LiveReceiveController>(services, "G90");
         live->attachMonitor(rig.monitor.get());
-        card = std::make_unique<AudioCardController>(*live, clock, [] { return QStringLiteral("G90"); },
-                                                     [] { return 1'800'000'000.0; });
+        card = std::make_unique<AudioCardController>(
+            *live, clock, [] { return QStringLiteral("G90"); }, [] { return 1'800'000'000.0; });
         card->pageAppeared();
     }
 
@@ -362,7 +373,8 @@ TEST_F(AudioCardControllerTest, RefreshThatLosesTheChosenInputStopsButKeepsTheCh
     EXPECT_FALSE(rig.monitor->isRunning());
     EXPECT_FALSE(rig.monitor->capturedClip());
     EXPECT_EQ(live->state().receiveAudioInputUID, "usb-codec");
-    EXPECT_EQ(AudioCardText::inputChoices(live->state()).back().title, "Previously selected input is unavailable");
+    EXPECT_EQ(AudioCardText::inputChoices(live->state()).back().title,
+              "Previously selected input is unavailable");
     card->startAudioInput(); // nothing to start
     EXPECT_FALSE(rig.monitor->isRunning() || rig.monitor->isStarting());
 }

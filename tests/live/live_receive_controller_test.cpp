@@ -14,7 +14,8 @@ namespace velmo::test
 namespace
 {
 
-LiveDigitalCapturedCycle captured(double startedAt, bool following = false, DigitalSlotMode mode = DigitalSlotMode::ft8)
+LiveDigitalCapturedCycle captured(double startedAt, bool following = false,
+                                  DigitalSlotMode mode = DigitalSlotMode::ft8)
 {
     LiveDigitalCapturedCycle c;
     c.mode = mode;
@@ -39,15 +40,16 @@ class LiveReceiveControllerTest : public ::testing::Test
     LiveReceiveControllerTest()
     {
         defaults.setString(AudioInputSelectionStore::key("G90"), "usb-codec");
-        LiveReceiveServices services{AudioInputSelectionStore(defaults),
-                                     [this](const LiveDigitalCapturedCycle& c, const LiveDigitalDecodedCycle* previous) {
-                                         return decode(c, previous);
-                                     },
-                                     [this](const QByteArray& record, const QString& channel) {
-                                         records.push_back(record);
-                                         channels.push_back(channel);
-                                     },
-                                     [this] { return rig.listed; }};
+        LiveReceiveServices services{
+            AudioInputSelectionStore(defaults),
+            [this](const LiveDigitalCapturedCycle& c, const LiveDigitalDecodedCycle* previous) {
+                return decode(c, previous);
+            },
+            [this](const QByteArray& record, const QString& channel) {
+                records.push_back(record);
+                channels.push_back(channel);
+            },
+            [this] { return rig.listed; }};
         controller = std::make_unique<LiveReceiveController>(services, "G90");
         controller->attachMonitor(rig.monitor.get());
         controller->pageAppeared();
@@ -66,8 +68,8 @@ class LiveReceiveControllerTest : public ::testing::Test
         d.startedAt = c.startedAt;
         d.decoderSeconds = 0.75;
         for (int k = 0; k < messagesPerCycle + (c.followingPCM16Samples ? 1 : 0); ++k)
-            d.messages.push_back(LiveDigitalDecodedMessage{k, c.startedAt + 0.5, 1000.0 + k, QStringLiteral("CQ K1ABC FN42"),
-                                                           std::nullopt});
+            d.messages.push_back(LiveDigitalDecodedMessage{k, c.startedAt + 0.5, 1000.0 + k,
+                                                           QStringLiteral("CQ K1ABC FN42"), std::nullopt});
         return d;
     }
 
@@ -114,8 +116,8 @@ TEST_F(LiveReceiveControllerTest, SixCyclesAtOnceDecodeOneQueueFourAndSkipOne)
     EXPECT_EQ(state().liveSkippedCycles, 1);
     EXPECT_EQ(state().liveDecodeStatus, "A receive cycle is queued while the previous audio is decoded.");
     settle();
-    EXPECT_EQ(historyStarts(), (std::vector<double>{utc(12, 0, 0), utc(12, 0, 30), utc(12, 0, 45), utc(12, 1, 0),
-                                                    utc(12, 1, 15)}));
+    EXPECT_EQ(historyStarts(), (std::vector<double>{utc(12, 0, 0), utc(12, 0, 30), utc(12, 0, 45),
+                                                    utc(12, 1, 0), utc(12, 1, 15)}));
     EXPECT_EQ(state().liveSelectedCycle, 4);
     EXPECT_EQ(state().liveDecodeStatus, "2 validated message(s) in the 12:01:15 UTC cycle.");
 }
@@ -208,8 +210,9 @@ TEST_F(LiveReceiveControllerTest, FailedDecodeSetsItsSentenceAndTheNextCycleStar
     settle();
     EXPECT_TRUE(state().liveCycleHistory.empty());
     EXPECT_TRUE(records.empty());
-    EXPECT_EQ(state().liveDecodeStatus,
-              "Cycle could not be decoded: The captured receive cycle has an unsupported audio length or format.");
+    EXPECT_EQ(
+        state().liveDecodeStatus,
+        "Cycle could not be decoded: The captured receive cycle has an unsupported audio length or format.");
 }
 
 TEST_F(LiveReceiveControllerTest, ResultsAfterAResetOrAfterCaptureEndedAreDropped)
@@ -217,7 +220,8 @@ TEST_F(LiveReceiveControllerTest, ResultsAfterAResetOrAfterCaptureEndedAreDroppe
     startLive();
     controller->processLiveCapturedCycle(captured(utc(12, 0, 0)));
     controller->stopLiveReceive();
-    EXPECT_EQ(state().liveDecodeStatus, "Live receive stopped. Earlier decoded cycles remain visible in this window.");
+    EXPECT_EQ(state().liveDecodeStatus,
+              "Live receive stopped. Earlier decoded cycles remain visible in this window.");
     startLive(); // capture is on again, but the result belongs to the earlier run
     QTest::qWait(100);
     EXPECT_TRUE(state().liveCycleHistory.empty());
@@ -257,7 +261,8 @@ TEST_F(LiveReceiveControllerTest, RefusedStartLeavesTheMonitorsReason)
 {
     rig.permission->authorization = MicrophoneAuthorization::denied;
     controller->startLiveReceive();
-    EXPECT_EQ(state().liveDecodeStatus, "Microphone access is unavailable. Check macOS Privacy & Security settings.");
+    EXPECT_EQ(state().liveDecodeStatus,
+              "Microphone access is unavailable. Check macOS Privacy & Security settings.");
 }
 
 TEST_F(LiveReceiveControllerTest, StallAndVanishedInputResetThePipeline)
@@ -266,8 +271,10 @@ TEST_F(LiveReceiveControllerTest, StallAndVanishedInputResetThePipeline)
         bool vanish;
         const char* sentence;
     };
-    for (Case c : {Case{false, "Audio input stalled. Check the USB connection, then press Start live receive again."},
-                   Case{true, "Selected audio input disappeared. Reconnect it, then press Start live receive again."}}) {
+    for (Case c :
+         {Case{false, "Audio input stalled. Check the USB connection, then press Start live receive again."},
+          Case{true,
+               "Selected audio input disappeared. Reconnect it, then press Start live receive again."}}) {
         startLive();
         controller->processLiveCapturedCycle(captured(utc(12, 0, 0)));
         settle();
@@ -329,10 +336,11 @@ TEST_F(LiveReceiveControllerTest, MonitorCyclesAreDrainedOnlyWhileCaptureRuns)
     rig.monitor->waitForCycleQueue();
     rig.poster->runPosted();
     settle();
-    EXPECT_EQ(historyStarts(), (std::vector<double>{utc(12, 10, 0), utc(12, 10, 15), utc(12, 10, 30), utc(12, 10, 45),
-                                                    utc(12, 11, 0)}));
+    EXPECT_EQ(historyStarts(), (std::vector<double>{utc(12, 10, 0), utc(12, 10, 15), utc(12, 10, 30),
+                                                    utc(12, 10, 45), utc(12, 11, 0)}));
     for (int k = 0; k < 4; ++k)
-        EXPECT_EQ(state().liveCycleHistory[k].messages.size(), 3u) << "decoded again with its following audio";
+        EXPECT_EQ(state().liveCycleHistory[k].messages.size(), 3u)
+            << "decoded again with its following audio";
     EXPECT_EQ(state().liveSkippedCycles, 0);
 }
 

@@ -56,7 +56,10 @@ class FakePermission : public MicrophonePermission
 {
   public:
     MicrophoneAuthorization status() const override { return authorization; }
-    void requestAccess(std::function<void(bool)> completion) override { pending.push_back(std::move(completion)); }
+    void requestAccess(std::function<void(bool)> completion) override
+    {
+        pending.push_back(std::move(completion));
+    }
     MicrophoneAuthorization authorization = MicrophoneAuthorization::authorized;
     std::vector<std::function<void(bool)>> pending;
 };

@@ -18,8 +18,9 @@ class PulseCapture : public ::testing::Test
     void SetUp() override
     {
         if (!PulsePeer::reachable())
-            GTEST_SKIP() << "No PulseAudio server is reachable: run the tests through scripts/test.sh, or start "
-                            "one with scripts/pulse-peer.sh start <dir> and set XDG_RUNTIME_DIR=<dir>.";
+            GTEST_SKIP()
+                << "No PulseAudio server is reachable: run the tests through scripts/test.sh, or start "
+                   "one with scripts/pulse-peer.sh start <dir> and set XDG_RUNTIME_DIR=<dir>.";
     }
 
     // The listed input named `name`, waiting up to 3 s for the server to show it.
@@ -56,7 +57,8 @@ TEST_F(PulseCapture, ServerInputsAreListedDefaultFirst)
     EXPECT_EQ(inputs[0].name, "VirtualMic");
     EXPECT_TRUE(inputs[0].isSystemDefault);
     EXPECT_EQ(inputs[0].uid, "virtmic");
-    const auto fifo = std::find_if(inputs.begin(), inputs.end(), [](const auto& d) { return d.name == "FifoIn"; });
+    const auto fifo =
+        std::find_if(inputs.begin(), inputs.end(), [](const auto& d) { return d.name == "FifoIn"; });
     ASSERT_NE(fifo, inputs.end());
     EXPECT_FALSE(fifo->isSystemDefault);
     EXPECT_EQ(fifo->nominalSampleRate, 12'000);
@@ -74,7 +76,8 @@ TEST_F(PulseCapture, InjectedToneIsMeteredAtItsLevel)
     ASSERT_TRUE(monitor.isRunning()) << monitor.status().toStdString();
     EXPECT_EQ(monitor.inputSampleRate(), 12'000u);
     // A sine of half full scale has an average power of 20 log10(0.5 / sqrt 2) = -9.0 dB.
-    tickUntil(monitor, [] { return false; }, 1'500);
+    tickUntil(
+        monitor, [] { return false; }, 1'500);
     EXPECT_NEAR(monitor.levelDBFS(), -9.03, 0.5);
     monitor.stop();
 }
@@ -89,13 +92,16 @@ TEST_F(PulseCapture, UnloadedSourceEndsCaptureAsDisappeared)
     ReceiveAudioMonitor monitor;
     monitor.start(*device, DigitalSlotMode::ft8);
     ASSERT_TRUE(monitor.isRunning());
-    tickUntil(monitor, [] { return false; }, 600);
+    tickUntil(
+        monitor, [] { return false; }, 600);
     source->unload();
-    ASSERT_TRUE(tickUntil(monitor, [&] { return !monitor.isRunning(); }, 2'800));
+    ASSERT_TRUE(tickUntil(
+        monitor, [&] { return !monitor.isRunning(); }, 2'800));
     EXPECT_TRUE(monitor.captureDisconnected());
     EXPECT_FALSE(monitor.captureStalled());
-    EXPECT_EQ(monitor.status(),
-              "Audio input stopped because the selected device disappeared. Reconnect it, then press Start again.");
+    EXPECT_EQ(
+        monitor.status(),
+        "Audio input stopped because the selected device disappeared. Reconnect it, then press Start again.");
     EXPECT_EQ(monitor.liveCycleStatus(),
               "Live receive stopped after the selected audio input disappeared. Reconnect and restart it.");
     writer.stop();
@@ -112,15 +118,18 @@ TEST_F(PulseCapture, WriterPausingOverThreeSecondsIsAStall)
     ASSERT_TRUE(monitor.isRunning());
     {
         ToneWriter writer(source.fifoPath(), 12'000, 1'000, 0.3, 1.0, 0.6);
-        tickUntil(monitor, [&] { return writer.finished(); }, 2'000);
+        tickUntil(
+            monitor, [&] { return writer.finished(); }, 2'000);
     }
     QElapsedTimer quiet;
     quiet.start();
-    ASSERT_TRUE(tickUntil(monitor, [&] { return !monitor.isRunning(); }, 6'000));
+    ASSERT_TRUE(tickUntil(
+        monitor, [&] { return !monitor.isRunning(); }, 6'000));
     EXPECT_GT(quiet.elapsed(), 2'500); // not before the writer had been quiet for about 3 s
     EXPECT_TRUE(monitor.captureStalled());
-    EXPECT_EQ(monitor.status(), "Audio input stopped because no buffers arrived for over 3 seconds. Check the USB "
-                                "connection, then press Start again.");
+    EXPECT_EQ(monitor.status(),
+              "Audio input stopped because no buffers arrived for over 3 seconds. Check the USB "
+              "connection, then press Start again.");
 }
 
 TEST_F(PulseCapture, SoakOverManySlotsOpensNoHoles)
@@ -139,7 +148,8 @@ TEST_F(PulseCapture, SoakOverManySlotsOpensNoHoles)
     ASSERT_TRUE(monitor.isLiveCycleCapture());
     // 75 s of audio (ten FT4 slots) written at eight times real time.
     ToneWriter writer(source.fifoPath(), 12'000, 1'200, 0.3, 8.0, 75.0);
-    tickUntil(monitor, [&] { return writer.finished(); }, 20'000);
+    tickUntil(
+        monitor, [&] { return writer.finished(); }, 20'000);
     QTest::qWait(500);
     monitor.waitForCycleQueue();
     QTest::qWait(100);

@@ -17,7 +17,8 @@ std::optional<QString> PulsePeer::pactl(const QStringList& arguments)
 {
     QProcess process;
     process.start(QStringLiteral("pactl"), arguments);
-    if (!process.waitForFinished(5'000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+    if (!process.waitForFinished(5'000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
         return std::nullopt;
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
@@ -62,8 +63,8 @@ std::vector<std::int16_t> sine(int rate, double frequencyHz, double amplitude, d
 {
     std::vector<std::int16_t> samples(static_cast<std::size_t>(seconds * rate));
     for (std::size_t k = 0; k < samples.size(); ++k)
-        samples[k] = static_cast<std::int16_t>(
-            std::lround(amplitude * 32'767.0 * std::sin(2 * M_PI * frequencyHz * static_cast<double>(k) / rate)));
+        samples[k] = static_cast<std::int16_t>(std::lround(
+            amplitude * 32'767.0 * std::sin(2 * M_PI * frequencyHz * static_cast<double>(k) / rate)));
     return samples;
 }
 
@@ -102,7 +103,8 @@ ToneWriter::ToneWriter(const QString& fifo, int rate, std::vector<std::int16_t> 
             if (::write(fd, samples.data() + frames_, static_cast<std::size_t>(count) * 2) < 0)
                 break;
             frames_ += count;
-            const auto due = begin + std::chrono::duration<double>(static_cast<double>(frames_) / rate / speed);
+            const auto due =
+                begin + std::chrono::duration<double>(static_cast<double>(frames_) / rate / speed);
             std::this_thread::sleep_until(due);
         }
         ::close(fd);

@@ -4,10 +4,10 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <cstdint>
 #include <optional>
 #include <thread>
 #include <vector>
-#include <cstdint>
 
 namespace velmo::test
 {
@@ -43,7 +43,8 @@ class ToneWriter
 {
   public:
     // A sine of `seconds`.
-    ToneWriter(const QString& fifo, int rate, double frequencyHz, double amplitude, double speed, double seconds);
+    ToneWriter(const QString& fifo, int rate, double frequencyHz, double amplitude, double speed,
+               double seconds);
     ToneWriter(const QString& fifo, int rate, std::vector<std::int16_t> samples, double speed,
                std::optional<double> startAtUnix = std::nullopt);
     ~ToneWriter();

@@ -10,8 +10,9 @@ namespace velmo::test
 namespace
 {
 
-const QString stalledStatus = "Audio input stopped because no buffers arrived for over 3 seconds. Check the USB "
-                              "connection, then press Start again.";
+const QString stalledStatus =
+    "Audio input stopped because no buffers arrived for over 3 seconds. Check the USB "
+    "connection, then press Start again.";
 
 TEST(ReceiveAudioMonitor, LevelMappingAndMeterFill)
 {
@@ -70,9 +71,11 @@ TEST(ReceiveAudioMonitor, StartWithLiveModeOpensThenReceives)
     rig.monitor->start(rig.input(), DigitalSlotMode::ft8);
     EXPECT_TRUE(rig.monitor->isRunning());
     EXPECT_FALSE(rig.monitor->isStarting());
-    EXPECT_EQ(rig.monitor->status(), "Monitoring USB Audio CODEC. Recording needs a separate action; audio is never "
-                                     "uploaded or sent to the radio.");
-    EXPECT_EQ(rig.monitor->liveCycleStatus(), "Receiving FT8 audio cycles. The first partial UTC cycle is skipped.");
+    EXPECT_EQ(rig.monitor->status(),
+              "Monitoring USB Audio CODEC. Recording needs a separate action; audio is never "
+              "uploaded or sent to the radio.");
+    EXPECT_EQ(rig.monitor->liveCycleStatus(),
+              "Receiving FT8 audio cycles. The first partial UTC cycle is skipped.");
     const auto monitoringFirst = std::find_if(statuses.begin(), statuses.end(), [](const QString& s) {
         return s.startsWith("Monitoring") && !s.contains("Receiving");
     });
@@ -93,7 +96,8 @@ TEST(ReceiveAudioMonitor, OpenFailureNamesTheStatus)
     rig.monitor->start(rig.input(), DigitalSlotMode::ft4);
     EXPECT_FALSE(rig.monitor->isRunning());
     EXPECT_FALSE(rig.monitor->isStarting());
-    EXPECT_EQ(rig.monitor->status(), "The selected audio input could not start (code -10). No audio was saved.");
+    EXPECT_EQ(rig.monitor->status(),
+              "The selected audio input could not start (code -10). No audio was saved.");
     EXPECT_EQ(rig.monitor->liveCycleStatus(), "Live digital receive is stopped.");
 }
 
@@ -103,7 +107,8 @@ TEST(ReceiveAudioMonitor, PermissionAnswersAndTheirRaces)
         MonitorRig rig;
         rig.permission->authorization = MicrophoneAuthorization::denied;
         rig.monitor->start(rig.input(), DigitalSlotMode::ft8);
-        EXPECT_EQ(rig.monitor->status(), "Microphone access is unavailable. Check macOS Privacy & Security settings.");
+        EXPECT_EQ(rig.monitor->status(),
+                  "Microphone access is unavailable. Check macOS Privacy & Security settings.");
         EXPECT_EQ(rig.monitor->liveCycleStatus(), rig.monitor->status());
         EXPECT_EQ(rig.backend->opens, 0);
     }
@@ -111,7 +116,8 @@ TEST(ReceiveAudioMonitor, PermissionAnswersAndTheirRaces)
         MonitorRig rig;
         rig.permission->authorization = MicrophoneAuthorization::unexpected;
         rig.monitor->start(rig.input());
-        EXPECT_EQ(rig.monitor->status(), "Microphone access could not be determined. Audio input remains stopped.");
+        EXPECT_EQ(rig.monitor->status(),
+                  "Microphone access could not be determined. Audio input remains stopped.");
         EXPECT_EQ(rig.monitor->liveCycleStatus(), "Live digital receive is stopped.");
     }
     {
@@ -149,7 +155,8 @@ TEST(ReceiveAudioMonitor, PermissionAnswersAndTheirRaces)
         rig.permission->authorization = MicrophoneAuthorization::notDetermined;
         rig.monitor->start(rig.input());
         rig.poster->delayed[0].second();
-        EXPECT_TRUE(rig.monitor->status().startsWith("macOS did not answer this build's microphone request."));
+        EXPECT_TRUE(
+            rig.monitor->status().startsWith("macOS did not answer this build's microphone request."));
         EXPECT_FALSE(rig.monitor->isStarting());
     }
 }
@@ -176,8 +183,9 @@ TEST(ReceiveAudioMonitor, StallAfterMoreThanThreeSecondsWithoutBuffers)
     EXPECT_TRUE(rig.backend->closed);
     EXPECT_TRUE(rig.monitor->captureStalled());
     EXPECT_EQ(rig.monitor->status(), stalledStatus);
-    EXPECT_EQ(rig.monitor->liveCycleStatus(),
-              "Live receive stopped after the audio stream stalled. Reconnect and restart the selected input.");
+    EXPECT_EQ(
+        rig.monitor->liveCycleStatus(),
+        "Live receive stopped after the audio stream stalled. Reconnect and restart the selected input.");
     ASSERT_EQ(stalled.count(), 1);
     EXPECT_TRUE(stalled.at(0).at(0).toBool());
     rig.monitor->start(rig.input());
@@ -201,8 +209,9 @@ TEST(ReceiveAudioMonitor, VanishedDeviceAtTheSecondMissingCheck)
     step(0.4); // 1.0 s after the first
     EXPECT_FALSE(rig.monitor->isRunning());
     EXPECT_TRUE(rig.monitor->captureDisconnected());
-    EXPECT_EQ(rig.monitor->status(), "Audio input stopped because the selected device disappeared. Reconnect it, "
-                                     "then press Start again.");
+    EXPECT_EQ(rig.monitor->status(),
+              "Audio input stopped because the selected device disappeared. Reconnect it, "
+              "then press Start again.");
     EXPECT_EQ(rig.monitor->liveCycleStatus(),
               "Live receive stopped after the selected audio input disappeared. Reconnect and restart it.");
 }
@@ -228,7 +237,8 @@ TEST(ReceiveAudioMonitor, CutCyclesReachTheDeliveryBufferOnceEach)
     EXPECT_EQ(rig.monitor->liveCycleSequence(), 2);
     EXPECT_EQ(sequence.count(), 2);
     EXPECT_TRUE(rig.monitor->livePreviewWaterfall());
-    EXPECT_EQ(rig.monitor->liveCycleStatus(), "Captured FT8 cycle at 12:00:00 UTC from the selected Mac input.");
+    EXPECT_EQ(rig.monitor->liveCycleStatus(),
+              "Captured FT8 cycle at 12:00:00 UTC from the selected Mac input.");
     LiveDigitalCycleDrain drained = rig.monitor->drainLiveCycles();
     ASSERT_EQ(drained.cycles.size(), 1u);
     EXPECT_EQ(drained.dropped, 0);

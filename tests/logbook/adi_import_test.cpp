@@ -64,7 +64,8 @@ TEST(ADIImport, ReadsRecordsAndListsTheFieldsItSkipped)
     EXPECT_EQ(first.radioModel, "G90");
     EXPECT_EQ(first.notes, " x ");
     EXPECT_NE(first.id, read.contacts[1].id);
-    EXPECT_EQ(read.ignoredFieldNames, (QStringList{"APP_X", "QSL_SENT"})); // never ADIF_VER, PROGRAMID or header fields
+    EXPECT_EQ(read.ignoredFieldNames,
+              (QStringList{"APP_X", "QSL_SENT"})); // never ADIF_VER, PROGRAMID or header fields
 }
 
 TEST(ADIImport, MapsModesAndSubmodes)
@@ -101,19 +102,21 @@ TEST(ADIImport, RefusesABadRecordWithItsNumberAndDetail)
     const std::vector<Case> cases{
         {good + record("<MODE:3>FT8", "2400"), recordError(2, "invalid UTC date or time")},
         {record("<MODE:3>FT8", "123"), recordError(1, "requires QSO_DATE, TIME_ON, CALL and FREQ")},
-        {field("QSO_DATE", "20230229") + field("TIME_ON", "1200") + field("CALL", "K1ABC") + field("FREQ", "7") +
-             "<MODE:2>CW<EOR>",
+        {field("QSO_DATE", "20230229") + field("TIME_ON", "1200") + field("CALL", "K1ABC") +
+             field("FREQ", "7") + "<MODE:2>CW<EOR>",
          recordError(1, "invalid UTC date or time")},
-        {field("QSO_DATE", "19291231") + field("TIME_ON", "1200") + field("CALL", "K1ABC") + field("FREQ", "7") +
-             "<MODE:2>CW<EOR>",
+        {field("QSO_DATE", "19291231") + field("TIME_ON", "1200") + field("CALL", "K1ABC") +
+             field("FREQ", "7") + "<MODE:2>CW<EOR>",
          recordError(1, "invalid UTC date or time")},
         {field("QSO_DATE", "20240301") + field("TIME_ON", "1200") + field("CALL", "K1ABC") +
              field("FREQ", "14.0740001") + "<MODE:2>CW<EOR>",
          recordError(1, "FREQ cannot be stored exactly in hertz")},
         {record("<MODE:2>CW<CALL:3>K2A"), recordError(1, "repeated CALL field")},
         {record(""), recordError(1, "MODE is missing or cannot be mapped")},
-        {record("<VEV_UDAVOZAVODOZ_OZOZORIDAZAR:5>other"), recordError(1, "MODE is missing or cannot be mapped")},
-        {record("<VEV_UDAVOZAVODOZ_OZOZORIDAZAR:6>Other "), recordError(1, "MODE is missing or cannot be mapped")},
+        {record("<VEV_UDAVOZAVODOZ_OZOZORIDAZAR:5>other"),
+         recordError(1, "MODE is missing or cannot be mapped")},
+        {record("<VEV_UDAVOZAVODOZ_OZOZORIDAZAR:6>Other "),
+         recordError(1, "MODE is missing or cannot be mapped")},
         {good + good + record("<MODE:2>CW<NOTES:2>\xc3\xa9"), recordError(3, "non-ASCII data in NOTES")},
         {"<EOR><EOR>", recordError(1, "requires QSO_DATE, TIME_ON, CALL and FREQ")},
         {field("QSO_DATE", "20240301") + field("TIME_ON", "1200") + field("CALL", "K1") + field("FREQ", "7") +

@@ -45,7 +45,8 @@ TEST(ADIExport, WritesTheHeaderAndOneCRLFLinePerContact)
 TEST(ADIExport, EveryLineBreakInNotesBecomesCRLF)
 {
     for (const char* notes : {"a\nb", "a\rb", "a\r\nb"})
-        EXPECT_TRUE(exported({withNotes(QString::fromLatin1(notes))}, ADIFExportFormat::adi).contains("<NOTES:4>a\r\nb<EOR>"))
+        EXPECT_TRUE(exported({withNotes(QString::fromLatin1(notes))}, ADIFExportFormat::adi)
+                        .contains("<NOTES:4>a\r\nb<EOR>"))
             << notes;
 }
 
@@ -63,7 +64,8 @@ TEST(ADIFExport, ModeFields)
     EXPECT_TRUE(adi.contains("<MODE:3>SSB<SUBMODE:3>USB"));
     EXPECT_EQ(adi.count("<MODE:"), 1);
     const QByteArray adx = exported({plain}, ADIFExportFormat::adx);
-    EXPECT_TRUE(adx.contains("<APP PROGRAMID=\"ReruvIveveda\" FIELDNAME=\"ORIGINALMODE\" TYPE=\"S\">Other</APP>"));
+    EXPECT_TRUE(
+        adx.contains("<APP PROGRAMID=\"ReruvIveveda\" FIELDNAME=\"ORIGINALMODE\" TYPE=\"S\">Other</APP>"));
     EXPECT_FALSE(adx.contains("<MODE>"));
 }
 
@@ -72,13 +74,15 @@ TEST(ADXExport, WritesEscapedElementsOneRecordPerLine)
     LocalQSO qso = contact();
     qso.notes = QString::fromUtf8("<&>\"' \t\r\n\u00e9");
     qso.radioModel.clear();
-    EXPECT_EQ(exported({qso}, ADIFExportFormat::adx),
-              QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                         "<ADX><HEADER><ADIF_VER>3.1.6</ADIF_VER><PROGRAMID>ReruvIveveda</PROGRAMID></HEADER><RECORDS>\n"
-                         "<RECORD><QSO_DATE>20240301</QSO_DATE><TIME_ON>140500</TIME_ON><CALL>K1ABC</CALL>"
-                         "<FREQ>14.074000</FREQ><MODE>FT8</MODE><RST_SENT>-10</RST_SENT><RST_RCVD>+05</RST_RCVD>"
-                         "<NOTES_INTL>&lt;&amp;&gt;&quot;&apos; \t&#xD;\n\xc3\xa9</NOTES_INTL></RECORD>\n"
-                         "</RECORDS></ADX>\n"));
+    EXPECT_EQ(
+        exported({qso}, ADIFExportFormat::adx),
+        QByteArray(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<ADX><HEADER><ADIF_VER>3.1.6</ADIF_VER><PROGRAMID>ReruvIveveda</PROGRAMID></HEADER><RECORDS>\n"
+            "<RECORD><QSO_DATE>20240301</QSO_DATE><TIME_ON>140500</TIME_ON><CALL>K1ABC</CALL>"
+            "<FREQ>14.074000</FREQ><MODE>FT8</MODE><RST_SENT>-10</RST_SENT><RST_RCVD>+05</RST_RCVD>"
+            "<NOTES_INTL>&lt;&amp;&gt;&quot;&apos; \t&#xD;\n\xc3\xa9</NOTES_INTL></RECORD>\n"
+            "</RECORDS></ADX>\n"));
 }
 
 TEST(ADIFExport, RefusesWhatTheFormatCannotHold)
@@ -127,7 +131,9 @@ TEST(ADIFExport, RefusesWhatTheFormatCannotHold)
         if (c.expected)
             EXPECT_EQ(exportError(c.list, c.format), c.expected) << c.name;
         else
-            EXPECT_TRUE(std::holds_alternative<QByteArray>(ADIFLogbookExporter::exportContacts(c.list, c.format))) << c.name;
+            EXPECT_TRUE(
+                std::holds_alternative<QByteArray>(ADIFLogbookExporter::exportContacts(c.list, c.format)))
+                << c.name;
     }
     EXPECT_EQ(message(ADIFExportError::requiresUnicode),
               "A contact has non-ASCII notes. Use Unicode ADX export to preserve them.");

@@ -12,7 +12,8 @@ using Kind = ADXImportError::Kind;
 const QByteArray required = "<QSO_DATE>20240301</QSO_DATE><TIME_ON>1230</TIME_ON><CALL>K1ABC</CALL>"
                             "<FREQ>14.074</FREQ>";
 
-QByteArray document(const QByteArray& records, const QByteArray& header = "<HEADER><ADIF_VER>3.1.6</ADIF_VER></HEADER>")
+QByteArray document(const QByteArray& records,
+                    const QByteArray& header = "<HEADER><ADIF_VER>3.1.6</ADIF_VER></HEADER>")
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ADX>\n  " + header + "\n  <RECORDS>\n" + records +
            "\n  </RECORDS>\n</ADX>\n";
@@ -36,13 +37,16 @@ std::optional<ADXImportError> failure(const QByteArray& data)
 TEST(ADXImport, ReadsRecordsTheWayTheADIReaderDoes)
 {
     const ADIFImportPreview read = preview(document(
-        record("<MODE> ssb </MODE><NOTES_INTL>caf\xc3\xa9 &amp; line&#xD;\r\nnext</NOTES_INTL><QSL_SENT a=\"1\">Y</QSL_SENT>"
+        record("<MODE> ssb </MODE><NOTES_INTL>caf\xc3\xa9 &amp; line&#xD;\r\nnext</NOTES_INTL><QSL_SENT "
+               "a=\"1\">Y</QSL_SENT>"
                "<ADIF_VER>3</ADIF_VER>") +
         "<record><call>K2ABC</call><qso_date>20240302</qso_date><time_on>000000</time_on><freq>7.074</freq>"
-        "<app programid=\"ReruvIveveda\" fieldname=\"originalmode\" type=\"s\" extra=\"x\">Other</app></record>"));
+        "<app programid=\"ReruvIveveda\" fieldname=\"originalmode\" type=\"s\" "
+        "extra=\"x\">Other</app></record>"));
     ASSERT_EQ(read.contacts.size(), 2);
     EXPECT_EQ(read.contacts[0].mode, QSOMode::ssb);
-    EXPECT_EQ(read.contacts[0].notes, QString::fromUtf8("caf\u00e9 & line\r\nnext")); // &#xD; is CR, CR LF becomes LF
+    EXPECT_EQ(read.contacts[0].notes,
+              QString::fromUtf8("caf\u00e9 & line\r\nnext")); // &#xD; is CR, CR LF becomes LF
     EXPECT_EQ(read.contacts[1].callsign, "K2ABC");
     EXPECT_EQ(read.contacts[1].mode, QSOMode::other);
     EXPECT_FALSE(read.contacts[1].originalADIFMode.has_value());
@@ -72,7 +76,8 @@ TEST(ADXImport, RefusesWhatIsNotAPlainADXDocument)
         {"child in a header field", document(record(), "<HEADER><ADIF_VER><B/></ADIF_VER></HEADER>")},
         {"unbalanced", document(record()).replace("</RECORDS>", "")},
         {"undeclared prefix", document(record("<MODE>FT8</MODE><x:NOTES>a</x:NOTES>"))},
-        {"not UTF-8", document(record("<MODE>FT8</MODE><NOTES_INTL>\xe9</NOTES_INTL>")).replace("UTF-8", "ISO-8859-1")},
+        {"not UTF-8",
+         document(record("<MODE>FT8</MODE><NOTES_INTL>\xe9</NOTES_INTL>")).replace("UTF-8", "ISO-8859-1")},
         {"second root", document(record()) + "<ADX/>"},
     };
     for (const auto& c : cases)
@@ -88,7 +93,8 @@ TEST(ADXImport, RecordOutcomes)
     };
     const std::vector<Case> cases{
         {"no records", "<ADX><HEADER/><RECORDS/></ADX>", ADXImportError(Kind::noRecords)},
-        {"NOTES with NOTES_INTL", document(record("<MODE>FT8</MODE><NOTES>a</NOTES><NOTES_INTL>b</NOTES_INTL>")),
+        {"NOTES with NOTES_INTL",
+         document(record("<MODE>FT8</MODE><NOTES>a</NOTES><NOTES_INTL>b</NOTES_INTL>")),
          ADXImportError(Kind::invalidRecord, 1, QStringLiteral("repeated NOTES field"))},
         {"empty record", document(record() + "<RECORD/>"),
          ADXImportError(Kind::invalidRecord, 2, QStringLiteral("requires QSO_DATE, TIME_ON, CALL and FREQ"))},
@@ -126,7 +132,8 @@ TEST(ADXImport, ReadsBackWhatTheExporterWrote)
     LocalQSO plainOther = contact(QStringLiteral("JA1ZZZ"));
     plainOther.mode = QSOMode::other;
     const QList<LocalQSO> original{ft4, plainOther};
-    const ADIFImportPreview read = preview(value(ADIFLogbookExporter::exportContacts(original, ADIFExportFormat::adx)));
+    const ADIFImportPreview read =
+        preview(value(ADIFLogbookExporter::exportContacts(original, ADIFExportFormat::adx)));
     ASSERT_EQ(read.contacts.size(), 2);
     for (int i = 0; i < 2; ++i) {
         LocalQSO back = read.contacts[i];

@@ -11,12 +11,14 @@ using namespace logbook_test;
 
 LocalQSOInput input(const QString& callsign = QStringLiteral("K1ABC"))
 {
-    return LocalQSOInput{utc(2024, 3, 1, 14, 5), callsign, QStringLiteral("14.074"), QSOMode::ft8,
-                         QStringLiteral("-10"), QStringLiteral("+05"), QStringLiteral("G90"), QString()};
+    return LocalQSOInput{utc(2024, 3, 1, 14, 5),   callsign,
+                         QStringLiteral("14.074"), QSOMode::ft8,
+                         QStringLiteral("-10"),    QStringLiteral("+05"),
+                         QStringLiteral("G90"),    QString()};
 }
 
-std::variant<LocalQSO, LocalLogbookError> build(const LocalQSOInput& in, const std::optional<LocalQSO>& previous = {},
-                                                bool preserve = true)
+std::variant<LocalQSO, LocalLogbookError>
+build(const LocalQSOInput& in, const std::optional<LocalQSO>& previous = {}, bool preserve = true)
 {
     return LocalLogbookStore::makeContact(QUuid::createUuid(), in, previous, preserve);
 }
@@ -61,7 +63,8 @@ TEST(ContactBuilder, RefusesEachFieldWithItsSentence)
     const QString umlaut = QString::fromUtf8("D\u00dcAB");
     const std::vector<Case> cases{
         {"two characters", [](auto& in) { in.callsign = "K1"; }, LocalLogbookError::invalidCallsign},
-        {"21 characters", [](auto& in) { in.callsign = QString(21, 'A'); }, LocalLogbookError::invalidCallsign},
+        {"21 characters", [](auto& in) { in.callsign = QString(21, 'A'); },
+         LocalLogbookError::invalidCallsign},
         {"20 characters", [](auto& in) { in.callsign = QString(20, 'A'); }, std::nullopt},
         {"hyphen", [](auto& in) { in.callsign = "AB-1"; }, LocalLogbookError::invalidCallsign},
         {"inner space", [](auto& in) { in.callsign = "K1 ABC"; }, LocalLogbookError::invalidCallsign},
@@ -69,19 +72,30 @@ TEST(ContactBuilder, RefusesEachFieldWithItsSentence)
         {"zero MHz", [](auto& in) { in.frequencyMHz = "0"; }, LocalLogbookError::invalidFrequency},
         {"comma", [](auto& in) { in.frequencyMHz = "14,074"; }, LocalLogbookError::invalidFrequency},
         {"10000 MHz", [](auto& in) { in.frequencyMHz = "10000"; }, LocalLogbookError::invalidFrequency},
-        {"seven decimals", [](auto& in) { in.frequencyMHz = "14.0740001"; }, LocalLogbookError::invalidFrequency},
+        {"seven decimals", [](auto& in) { in.frequencyMHz = "14.0740001"; },
+         LocalLogbookError::invalidFrequency},
         {"report 59+10", [](auto& in) { in.sentReport = "59+10"; }, std::nullopt},
         {"empty report", [](auto& in) { in.receivedReport = ""; }, std::nullopt},
         {"report inner space", [](auto& in) { in.receivedReport = "5 9"; }, LocalLogbookError::invalidReport},
-        {"nine-character report", [](auto& in) { in.sentReport = "123456789"; }, LocalLogbookError::invalidReport},
+        {"nine-character report", [](auto& in) { in.sentReport = "123456789"; },
+         LocalLogbookError::invalidReport},
         {"1000 characters of notes", [](auto& in) { in.notes = QString(1000, 'n'); }, std::nullopt},
-        {"1001 characters of notes", [](auto& in) { in.notes = QString(1001, 'n'); }, LocalLogbookError::invalidNotes},
+        {"1001 characters of notes", [](auto& in) { in.notes = QString(1001, 'n'); },
+         LocalLogbookError::invalidNotes},
         {"1000 CR LF notes", [](auto& in) { in.notes = QString("\r\n").repeated(1000); }, std::nullopt},
         {"41-character radio", [](auto& in) { in.radioModel = " " + QString(41, 'r') + " "; },
          LocalLogbookError::invalidRadioModel},
-        {"no date beats bad call", [](auto& in) { in.startedAt = QDateTime(); in.callsign = ""; },
+        {"no date beats bad call",
+         [](auto& in) {
+             in.startedAt = QDateTime();
+             in.callsign = "";
+         },
          LocalLogbookError::invalidDate},
-        {"bad call beats bad frequency", [](auto& in) { in.callsign = "K1"; in.frequencyMHz = "x"; },
+        {"bad call beats bad frequency",
+         [](auto& in) {
+             in.callsign = "K1";
+             in.frequencyMHz = "x";
+         },
          LocalLogbookError::invalidCallsign},
     };
     for (const auto& c : cases) {
@@ -125,7 +139,8 @@ TEST(ContactValidity, RefusesStoredFieldsBreakingARule)
         {"too many hertz", [](auto& q) { q.frequencyHz = 10'000'000'000; }},
         {"41-character original mode", [](auto& q) { q.originalADIFMode = QString(41, 'M'); }},
         {"tab in original mode", [](auto& q) { q.originalADIFMode = "SS\tB"; }},
-        {"accent in original submode", [](auto& q) { q.originalADIFSubmode = QString::fromUtf8("US\u00c9"); }},
+        {"accent in original submode",
+         [](auto& q) { q.originalADIFSubmode = QString::fromUtf8("US\u00c9"); }},
         {"no start time", [](auto& q) { q.startedAt = QDateTime(); }},
     };
     for (const auto& [name, change] : broken) {

@@ -39,8 +39,9 @@ QSet<QString> callsigns(const QList<LocalQSO>& list)
 
 LocalQSOInput input(const QString& callsign)
 {
-    return LocalQSOInput{utc(2024, 5, 1), callsign, QStringLiteral("14.074"), QSOMode::ft4, QString(), QString(),
-                         QString(), QString()};
+    return LocalQSOInput{utc(2024, 5, 1), callsign,  QStringLiteral("14.074"),
+                         QSOMode::ft4,    QString(), QString(),
+                         QString(),       QString()};
 }
 
 TEST(LogbookDurability, WriterKilledAtAnyPointLeavesTheOldOrTheNewContacts)
@@ -53,7 +54,8 @@ TEST(LogbookDurability, WriterKilledAtAnyPointLeavesTheOldOrTheNewContacts)
     // One save of this size on this machine, as it is loaded right now: kill points spread over a few.
     QElapsedTimer timer;
     timer.start();
-    ASSERT_TRUE(std::holds_alternative<QList<LocalQSO>>(LocalLogbookStore(path).add(input(QStringLiteral("TIMED1")))));
+    ASSERT_TRUE(std::holds_alternative<QList<LocalQSO>>(
+        LocalLogbookStore(path).add(input(QStringLiteral("TIMED1")))));
     const qint64 saveMicros = std::max<qint64>(timer.nsecsElapsed() / 1000, 1000);
 
     QSet<QUuid> saved = ids(value(LocalLogbookStore(path).load()));
@@ -82,7 +84,8 @@ TEST(LogbookDurability, WriterKilledAtAnyPointLeavesTheOldOrTheNewContacts)
     EXPECT_GE(killsAfterASave, 15);
     EXPECT_GT(saved.size(), start.size() + 15);
     // No temporary file is left behind by the next completed write.
-    ASSERT_TRUE(std::holds_alternative<QList<LocalQSO>>(LocalLogbookStore(path).add(input(QStringLiteral("LAST1")))));
+    ASSERT_TRUE(
+        std::holds_alternative<QList<LocalQSO>>(LocalLogbookStore(path).add(input(QStringLiteral("LAST1")))));
     EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.tmp-*")}, QDir::Files).size(), 0);
 }
 
@@ -123,12 +126,15 @@ TEST(LogbookDurability, TwoProcessesLoseNoContact)
     const QString path = dir.filePath(QStringLiteral("logbook-v1.json"));
     QProcess first;
     QProcess second;
-    first.start(QStringLiteral(LOGBOOK_WRITER_HELPER), {QStringLiteral("add"), path, QStringLiteral("40"), QStringLiteral("AAA")});
-    second.start(QStringLiteral(LOGBOOK_WRITER_HELPER), {QStringLiteral("add"), path, QStringLiteral("40"), QStringLiteral("BBB")});
+    first.start(QStringLiteral(LOGBOOK_WRITER_HELPER),
+                {QStringLiteral("add"), path, QStringLiteral("40"), QStringLiteral("AAA")});
+    second.start(QStringLiteral(LOGBOOK_WRITER_HELPER),
+                 {QStringLiteral("add"), path, QStringLiteral("40"), QStringLiteral("BBB")});
     // This process writes too, through its own store.
     const LocalLogbookStore store(path);
     for (int i = 0; i < 20; ++i)
-        ASSERT_TRUE(std::holds_alternative<QList<LocalQSO>>(store.add(input(QStringLiteral("CCC%1").arg(i)))));
+        ASSERT_TRUE(
+            std::holds_alternative<QList<LocalQSO>>(store.add(input(QStringLiteral("CCC%1").arg(i)))));
     ASSERT_TRUE(first.waitForFinished(60'000));
     ASSERT_TRUE(second.waitForFinished(60'000));
     EXPECT_EQ(first.exitCode(), 0);

@@ -86,7 +86,8 @@ TEST(LogbookFilters, CustomDaysAreWholeLocalDays)
     criteria.dateFilter = LogbookDateFilter::custom;
     criteria.customStart = local(3, 1, 15, 0, 0);
     criteria.customEnd = local(3, 1, 9, 0, 0);
-    EXPECT_EQ(calls(LogbookSearch::filter(list, criteria, utc(2024, 6, 1), berlin)), (QStringList{"END1", "BEG1"}));
+    EXPECT_EQ(calls(LogbookSearch::filter(list, criteria, utc(2024, 6, 1), berlin)),
+              (QStringList{"END1", "BEG1"}));
 
     criteria.customStart = local(3, 2, 0, 0, 0);
     EXPECT_TRUE(LogbookSearch::filter(list, criteria, utc(2024, 6, 1), berlin).isEmpty());
@@ -131,16 +132,19 @@ TEST(LogbookFrequencyRange, ParsesBoundsAndNamesTheProblem)
 {
     const auto parse = LogbookFrequencyFilter::parse;
     EXPECT_EQ(parse(QStringLiteral(" "), QString()).kind, Kind::all);
-    EXPECT_EQ(parse(QString(), QStringLiteral("7.2")), (LogbookFrequencyFilter{Kind::range, std::nullopt, 7'200'000}));
+    EXPECT_EQ(parse(QString(), QStringLiteral("7.2")),
+              (LogbookFrequencyFilter{Kind::range, std::nullopt, 7'200'000}));
     EXPECT_EQ(parse(QStringLiteral("14"), QStringLiteral("14")),
               (LogbookFrequencyFilter{Kind::range, 14'000'000, 14'000'000}));
     const LogbookFrequencyFilter reversed = parse(QStringLiteral("14.35"), QStringLiteral("14"));
     EXPECT_EQ(reversed.kind, Kind::reversedRange);
-    EXPECT_EQ(reversed.warning(), QStringLiteral("The ending frequency must be at least the starting frequency."));
+    EXPECT_EQ(reversed.warning(),
+              QStringLiteral("The ending frequency must be at least the starting frequency."));
     const LogbookFrequencyFilter letters = parse(QStringLiteral("abc"), QStringLiteral("1"));
     EXPECT_EQ(letters.kind, Kind::invalidValue);
     EXPECT_EQ(letters.warning(), QStringLiteral("Enter valid MHz values with up to six decimal places."));
-    EXPECT_EQ(parse(QStringLiteral("20"), QStringLiteral("x")).kind, Kind::invalidValue); // wins over reversed
+    EXPECT_EQ(parse(QStringLiteral("20"), QStringLiteral("x")).kind,
+              Kind::invalidValue); // wins over reversed
     EXPECT_FALSE(parse(QString(), QString()).warning().has_value());
 }
 
@@ -151,8 +155,11 @@ TEST(LogbookPaging, PagesOfAHundredClampTheRequestedIndex)
         qsizetype requested;
         qsizetype index, count, first, last;
     };
-    const Case cases[] = {{0, 3, 0, 0, 0, 0},       {100, 0, 0, 1, 1, 100},   {101, 1, 1, 2, 101, 101},
-                          {250, 7, 2, 3, 201, 250}, {250, -3, 0, 3, 1, 100}};
+    const Case cases[] = {{0, 3, 0, 0, 0, 0},
+                          {100, 0, 0, 1, 1, 100},
+                          {101, 1, 1, 2, 101, 101},
+                          {250, 7, 2, 3, 201, 250},
+                          {250, -3, 0, 3, 1, 100}};
     for (const Case& c : cases) {
         QList<int> items(c.items);
         std::iota(items.begin(), items.end(), 1);
@@ -171,7 +178,8 @@ TEST(LogbookPaging, PagesOfAHundredClampTheRequestedIndex)
 TEST(LogbookPaging, OldestFirstReversesBeforePaging)
 {
     const QList<LocalQSO> newestFirst = contacts(150);
-    const QList<LocalQSO> oldest = LogbookDisplayOrders::ordered(LogbookDisplayOrder::oldestFirst, newestFirst);
+    const QList<LocalQSO> oldest =
+        LogbookDisplayOrders::ordered(LogbookDisplayOrder::oldestFirst, newestFirst);
     EXPECT_EQ(LogbookPagination::page(oldest, 0).items.first(), newestFirst.last());
     EXPECT_EQ(LogbookFilterTitles::displayOrder(u"Oldest first"), LogbookDisplayOrder::oldestFirst);
     EXPECT_EQ(LogbookFilterTitles::dateFilter(u"Past 30 days"), LogbookDateFilter::past30Days);

@@ -17,12 +17,13 @@ namespace
 {
 using namespace logbook_test;
 
-const QString emptyListChecksum = QStringLiteral("4f53cda18c2baa0c0354bb5f9a3ecbe5ed12ab4d8e11ba873c2f11161202b945");
+const QString emptyListChecksum =
+    QStringLiteral("4f53cda18c2baa0c0354bb5f9a3ecbe5ed12ab4d8e11ba873c2f11161202b945");
 
 LocalQSOInput input(const QString& callsign, QDateTime startedAt = utc(2024, 3, 1, 14, 5))
 {
-    return LocalQSOInput{startedAt, callsign, QStringLiteral("14.074"), QSOMode::ft8, QString(), QString(),
-                         QStringLiteral("G90"), QString()};
+    return LocalQSOInput{startedAt, callsign,  QStringLiteral("14.074"), QSOMode::ft8,
+                         QString(), QString(), QStringLiteral("G90"),    QString()};
 }
 
 class LogbookStore : public ::testing::Test
@@ -85,7 +86,8 @@ TEST_F(LogbookStore, AddWritesAPrivateSchema2FileWithTheNormalisedContact)
     EXPECT_EQ(root.value("checksum").toString(), LogbookJSON::checksum(list));
     EXPECT_TRUE(fileBytes().contains("\"callsign\" : \"DL\\/AB1CD\""));
 
-    struct stat info {};
+    struct stat info {
+    };
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     ASSERT_EQ(::stat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &info), 0);
@@ -124,7 +126,8 @@ TEST_F(LogbookStore, RefusesFilesThatAreNotAValidLogbook)
         {"null", [&] { writeFile("null"); }, LocalLogbookError::invalidFile},
         {"no schema", [&] { writeFile("{\"contacts\":[]}"); }, LocalLogbookError::invalidFile},
         {"schema 3", [&] { writeArchive(3, one, good); }, LocalLogbookError::unsupportedVersion},
-        {"upper-case checksum", [&] { writeArchive(2, one, good.toUpper()); }, LocalLogbookError::invalidFile},
+        {"upper-case checksum", [&] { writeArchive(2, one, good.toUpper()); },
+         LocalLogbookError::invalidFile},
         {"no checksum", [&] { writeArchive(2, one, std::nullopt); }, LocalLogbookError::invalidFile},
         {"stale checksum",
          [&] {
@@ -135,12 +138,14 @@ TEST_F(LogbookStore, RefusesFilesThatAreNotAValidLogbook)
          LocalLogbookError::invalidFile},
         {"lower-case call", [&] { writeArchive(2, {lower}, LogbookJSON::checksum({lower})); },
          LocalLogbookError::invalidFile},
-        {"repeated id", [&] { writeArchive(2, {twin, twin}, LogbookJSON::checksum({twin, twin})); },
+        {"repeated id",
+         [&] {
+             writeArchive(2, {twin, twin}, LogbookJSON::checksum({twin, twin}));
+         },
          LocalLogbookError::invalidFile},
         {"10,001 contacts", [&] { writeArchive(2, many, LogbookJSON::checksum(many)); },
          LocalLogbookError::invalidFile},
-        {"fraction of a second",
-         [&] { writeFile(fileBytes().replace("T14:05:00Z", "T14:05:00.5Z")); },
+        {"fraction of a second", [&] { writeFile(fileBytes().replace("T14:05:00Z", "T14:05:00.5Z")); },
          LocalLogbookError::invalidFile},
     };
     for (const auto& c : cases) {
@@ -250,7 +255,8 @@ TEST_F(LogbookStore, MergeSkipsKnownContactsAndRefusesConflictsWhole)
     const QByteArray before = fileBytes();
     LocalQSO changed = known[2];
     changed.notes = QStringLiteral("a different note");
-    EXPECT_EQ(error(store.merge({contact(QStringLiteral("N2NEW")), changed})), LocalLogbookError::conflictingContact);
+    EXPECT_EQ(error(store.merge({contact(QStringLiteral("N2NEW")), changed})),
+              LocalLogbookError::conflictingContact);
     EXPECT_EQ(fileBytes(), before);
 
     // A backup merged into the logbook it came from writes nothing.

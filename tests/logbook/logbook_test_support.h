@@ -17,7 +17,8 @@ inline QDateTime utc(int year, int month, int day, int hour = 0, int minute = 0,
 }
 
 // A valid FT8 contact; tests change the fields they care about.
-inline LocalQSO contact(const QString& callsign = QStringLiteral("K1ABC"), QDateTime startedAt = utc(2024, 3, 1, 14, 5))
+inline LocalQSO contact(const QString& callsign = QStringLiteral("K1ABC"),
+                        QDateTime startedAt = utc(2024, 3, 1, 14, 5))
 {
     LocalQSO qso;
     qso.id = QUuid::createUuid();
@@ -37,19 +38,18 @@ inline QList<LocalQSO> contacts(int count, int firstMinute = 0)
     QList<LocalQSO> list;
     const QDateTime base = utc(2024, 1, 1);
     for (int i = count - 1; i >= 0; --i)
-        list.append(contact(QStringLiteral("K%1AB").arg(i + firstMinute), base.addSecs(60LL * (i + firstMinute))));
+        list.append(
+            contact(QStringLiteral("K%1AB").arg(i + firstMinute), base.addSecs(60LL * (i + firstMinute))));
     return list;
 }
 
-template <typename T, typename E>
-T value(const std::variant<T, E>& result)
+template <typename T, typename E> T value(const std::variant<T, E>& result)
 {
     EXPECT_TRUE(std::holds_alternative<T>(result));
     return std::holds_alternative<T>(result) ? std::get<T>(result) : T{};
 }
 
-template <typename T, typename E>
-std::optional<E> error(const std::variant<T, E>& result)
+template <typename T, typename E> std::optional<E> error(const std::variant<T, E>& result)
 {
     if (std::holds_alternative<E>(result))
         return std::get<E>(result);

@@ -82,8 +82,8 @@ TEST_F(LogbookController, SavingKeepsFrequencyAndModeForTheNextContact)
     ASSERT_EQ(state.logbookContacts.size(), 1);
     EXPECT_EQ(state.logbookContacts[0].callsign, "K1ABC");
     EXPECT_EQ(state.logbookContacts[0].radioModel, "G90");
-    EXPECT_TRUE(state.qsoCallsign.isEmpty() && state.qsoSentReport.isEmpty() && state.qsoReceivedReport.isEmpty() &&
-                state.qsoNotes.isEmpty());
+    EXPECT_TRUE(state.qsoCallsign.isEmpty() && state.qsoSentReport.isEmpty() &&
+                state.qsoReceivedReport.isEmpty() && state.qsoNotes.isEmpty());
     EXPECT_EQ(state.qsoFrequencyMHz, "7.074");
     EXPECT_EQ(state.qsoMode, QSOMode::ft8);
 }
@@ -96,17 +96,20 @@ TEST_F(LogbookController, DraftsFromOperatingPages)
     EXPECT_EQ(state.qsoCallsign, "JA1ABC");
     EXPECT_EQ(state.qsoMode, QSOMode::ft4);
     EXPECT_TRUE(state.qsoFrequencyMHz.isEmpty());
-    EXPECT_EQ(state.qsoNotes, "Source: Validated FT4 receive message. Confirm the QSO, dial frequency and reports "
-                              "before saving.");
-    EXPECT_EQ(state.logbookStatus, "Unsaved draft prepared from Validated FT4 receive message. Reception or a "
-                                   "cluster spot does not establish a QSO.");
+    EXPECT_EQ(state.qsoNotes,
+              "Source: Validated FT4 receive message. Confirm the QSO, dial frequency and reports "
+              "before saving.");
+    EXPECT_EQ(state.logbookStatus,
+              "Unsaved draft prepared from Validated FT4 receive message. Reception or a "
+              "cluster spot does not establish a QSO.");
     controller.saveLogbookContact();
     EXPECT_EQ(state.logbookStatus, message(LocalLogbookError::invalidFrequency));
     EXPECT_EQ(state.qsoCallsign, "JA1ABC");
 
     controller.prepareLogbookDraft(QStringLiteral("dl1xyz"), 14'074'000, QStringLiteral("USB"),
                                    QStringLiteral("Cluster spot from W1AW"));
-    EXPECT_EQ(state.logbookStatus, "An unsaved draft for JA1ABC is open. Save or clear it before preparing dl1xyz.");
+    EXPECT_EQ(state.logbookStatus,
+              "An unsaved draft for JA1ABC is open. Save or clear it before preparing dl1xyz.");
     controller.clearDraft();
     controller.prepareLogbookDraft(QStringLiteral("dl1xyz"), 14'074'000, QStringLiteral("USB"),
                                    QStringLiteral("Cluster spot from W1AW"));
@@ -191,18 +194,21 @@ TEST_F(LogbookController, FiltersReturnToTheFirstPage)
 TEST_F(LogbookController, ADIFImportPreviewAndMerge)
 {
     QList<LocalQSO> six = contacts(6);
-    writeFile(QStringLiteral("six.adi"), std::get<QByteArray>(ADIFLogbookExporter::exportContacts(six, ADIFExportFormat::adi)));
+    writeFile(QStringLiteral("six.adi"),
+              std::get<QByteArray>(ADIFLogbookExporter::exportContacts(six, ADIFExportFormat::adi)));
     panels->answers.push_back(dir.filePath(QStringLiteral("six.adi")));
     controller.previewADIFImport(ADIFExportFormat::adi);
     ASSERT_TRUE(waitFor([&] { return !state.pendingADIFContacts.isEmpty(); }));
     EXPECT_EQ(state.pendingADIFFileName, "six.adi");
-    EXPECT_EQ(state.logbookStatus, "ADI preview ready. Review the contacts, then select Import reviewed contacts.");
+    EXPECT_EQ(state.logbookStatus,
+              "ADI preview ready. Review the contacts, then select Import reviewed contacts.");
     const QStringList lines = LogbookWindowController::previewLines(state.pendingADIFContacts);
     ASSERT_EQ(lines.size(), 6);
     EXPECT_EQ(lines[5], QString::fromUtf8("\u2026and 1 more"));
     EXPECT_EQ(lines[0], "K5AB · 2024-01-01 00:05 UTC · 14.074000 MHz · FT8");
 
-    // A logbook that holds one of them with another note under the same id refuses the merge; the preview stays.
+    // A logbook that holds one of them with another note under the same id refuses the merge; the preview
+    // stays.
     LocalQSO conflicting = state.pendingADIFContacts[0];
     conflicting.notes = QStringLiteral("other");
     seed({conflicting});
@@ -218,14 +224,17 @@ TEST_F(LogbookController, ADIFImportPreviewAndMerge)
     panels->answers.push_back(dir.filePath(QStringLiteral("one.adx")));
     controller.previewADIFImport(ADIFExportFormat::adi);
     EXPECT_TRUE(state.pendingADIFContacts.isEmpty()); // cleared as soon as the request is made
-    ASSERT_TRUE(waitFor([&] { return state.logbookStatus.startsWith(u"ADI record") || state.logbookStatus.contains(u"malformed"); }));
+    ASSERT_TRUE(waitFor([&] {
+        return state.logbookStatus.startsWith(u"ADI record") || state.logbookStatus.contains(u"malformed");
+    }));
     panels->answers.push_back(dir.filePath(QStringLiteral("one.adx")));
     controller.previewADIFImport(ADIFExportFormat::adx);
     ASSERT_TRUE(waitFor([&] { return !state.pendingADIFContacts.isEmpty(); }));
     controller.commitADIFImport();
     controller.commitADIFImport(); // a second press starts nothing
     ASSERT_TRUE(waitFor([&] { return !state.logbookImportInProgress; }));
-    EXPECT_EQ(state.logbookStatus, "Imported 1 ADX contact; skipped 0 identical contacts. Nothing was uploaded.");
+    EXPECT_EQ(state.logbookStatus,
+              "Imported 1 ADX contact; skipped 0 identical contacts. Nothing was uploaded.");
     EXPECT_EQ(state.logbookContacts.size(), 1);
     EXPECT_TRUE(state.pendingADIFContacts.isEmpty());
 }
@@ -239,7 +248,8 @@ TEST_F(LogbookController, StalePreviewIsDropped)
     // A backup preview requested before the ADIF file has been read makes that read stale; its panel is
     // cancelled.
     controller.previewLogbookBackup();
-    ASSERT_TRUE(waitFor([&] { return panels->requests.size() == 2 && state.logbookStatus.startsWith(u"Checking"); }));
+    ASSERT_TRUE(
+        waitFor([&] { return panels->requests.size() == 2 && state.logbookStatus.startsWith(u"Checking"); }));
     QDeadlineTimer settle(500);
     while (!settle.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -257,7 +267,8 @@ TEST_F(LogbookController, ExportBackupAndRestoreThroughThePanels)
 
     panels->answers.push_back(dir.filePath(QStringLiteral("out.adi")));
     controller.exportLogbook(ADIFExportFormat::adi);
-    EXPECT_EQ(state.logbookStatus, message(ADIFExportError::requiresUnicode)); // no panel for what ADI cannot hold
+    EXPECT_EQ(state.logbookStatus,
+              message(ADIFExportError::requiresUnicode)); // no panel for what ADI cannot hold
     EXPECT_TRUE(panels->requests.empty());
     panels->answers.clear();
     panels->answers.push_back(dir.filePath(QStringLiteral("out.adx")));
@@ -278,8 +289,10 @@ TEST_F(LogbookController, ExportBackupAndRestoreThroughThePanels)
     controller.previewLogbookBackup();
     ASSERT_TRUE(waitFor([&] { return !state.pendingBackupContacts.isEmpty(); }));
     controller.commitLogbookBackup();
-    ASSERT_TRUE(waitFor([&] { return state.pendingBackupContacts.isEmpty() && !state.logbookImportInProgress; }));
-    EXPECT_EQ(state.logbookStatus, "Imported 2 backup contacts; skipped 0 identical contacts. Nothing was uploaded.");
+    ASSERT_TRUE(
+        waitFor([&] { return state.pendingBackupContacts.isEmpty() && !state.logbookImportInProgress; }));
+    EXPECT_EQ(state.logbookStatus,
+              "Imported 2 backup contacts; skipped 0 identical contacts. Nothing was uploaded.");
     EXPECT_EQ(state.logbookContacts, original);
 }
 

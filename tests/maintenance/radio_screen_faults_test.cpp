@@ -37,7 +37,8 @@ TEST_P(RadioScreenFaultTest, EndsWithItsSentence)
 {
     RadioScreenTestFolder folder;
     const FaultCase& fault = GetParam();
-    RadioScreenStream stream(folder.replayScript(fault.announce, fault.responses(), fault.stderrText), fakePrograms());
+    RadioScreenStream stream(folder.replayScript(fault.announce, fault.responses(), fault.stderrText),
+                             fakePrograms());
     stream.start("127.0.0.1");
     ASSERT_TRUE(waitUntilEnded(stream));
     EXPECT_EQ(stream.status(), fault.status);
@@ -61,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, RadioScreenFaultTest,
     ::testing::Values(
         // ssh's error text is not shown when no port was announced.
-        FaultCase{"NoAnnouncement", QJsonValue(), [] { return QList<QByteArray>(); }, "no python here", noPort},
+        FaultCase{"NoAnnouncement", QJsonValue(), [] { return QList<QByteArray>(); }, "no python here",
+                  noPort},
         FaultCase{"PortZero", "QSP1 0\n", [] { return QList<QByteArray>(); }, "", noPort},
         FaultCase{"PortTooLarge", "QSP1 65536\n", [] { return QList<QByteArray>(); }, "", noPort},
         FaultCase{"NoPort", "QSP1 \n", [] { return QList<QByteArray>(); }, "", noPort},
@@ -120,11 +122,15 @@ INSTANTIATE_TEST_SUITE_P(
                   "", unsupported},
         FaultCase{"DecodesToLandscape", "QSP1 {port}\n",
                   [] { return one({}, png(QImage(800, 480, QImage::Format_RGB32))); }, "", undecodable},
-        FaultCase{"NotAnImage", "QSP1 {port}\n", [] { return one({}, QByteArray(5000, 'x')); }, "", undecodable},
+        FaultCase{"NotAnImage", "QSP1 {port}\n", [] { return one({}, QByteArray(5000, 'x')); }, "",
+                  undecodable},
         // A payload of 500,000 bytes passes the header check and reaches the decoder.
-        FaultCase{"Length500000", "QSP1 {port}\n",
-                  [] { return one({}, QByteArray(500'000, 'x')); }, "", undecodable},
-        FaultCase{"EndedWithErrorText", "QSP1 {port}\n", [] { return QList<QByteArray>{goodFrame(1), goodFrame(2)}; },
+        FaultCase{"Length500000", "QSP1 {port}\n", [] { return one({}, QByteArray(500'000, 'x')); }, "",
+                  undecodable},
+        FaultCase{"EndedWithErrorText", "QSP1 {port}\n",
+                  [] {
+                      return QList<QByteArray>{goodFrame(1), goodFrame(2)};
+                  },
                   "  framebuffer went away\n", "Video stream ended: framebuffer went away"},
         FaultCase{"EndedWithBlankErrorText", "QSP1 {port}\n", [] { return QList<QByteArray>{goodFrame(1)}; },
                   " \n\t", "Video stream ended. Select Start live view to reconnect."}),
@@ -146,7 +152,8 @@ TEST(RadioScreenReplayTest, KeyOnTheVideoChannelIsTheCallLineKeyAndTheFrameStays
     const QString key = record["key_argument"].toString();
     EXPECT_EQ(key.size(), 64);
     EXPECT_EQ(record["key_received"].toString(), key);
-    EXPECT_TRUE(folder.sshStdin().endsWith("main_tcp(\"127.0.0.1\", bytes.fromhex(\"" + key.toUtf8() + "\"))\n"));
+    EXPECT_TRUE(
+        folder.sshStdin().endsWith("main_tcp(\"127.0.0.1\", bytes.fromhex(\"" + key.toUtf8() + "\"))\n"));
     // The call line follows the whole text of a script without a main guard.
     EXPECT_TRUE(folder.sshStdin().startsWith(readAll(folder.path("replay-radio.py")) + "\nmain_tcp("));
     EXPECT_EQ(record["requests"].toInt(), 2);
@@ -179,7 +186,8 @@ TEST(RadioScreenReplayTest, StopDuringABlockedReadEndsBothChildren)
     // The radio answers one request, then holds the connection without answering the next.
     RadioScreenStream stream(folder.replayScript("QSP1 {port}\n", {goodFrame()}, "", true), fakePrograms());
     stream.start("127.0.0.1");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stream.frame().has_value() && stream.videoProcessID() > 0; }, 30000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return stream.frame().has_value() && stream.videoProcessID() > 0; }, 30000));
     const pid_t ssh = stream.sshProcessID();
     const pid_t nc = stream.videoProcessID();
     QTest::qWait(300);

@@ -24,7 +24,8 @@
 namespace velmo::testing
 {
 
-inline const QString fakeSSH = QStringLiteral(VELMO_SOURCE_DIR "/tests/maintenance/fixtures/radio_screen_fake_ssh.py");
+inline const QString fakeSSH =
+    QStringLiteral(VELMO_SOURCE_DIR "/tests/maintenance/fixtures/radio_screen_fake_ssh.py");
 inline const QString replayRadio =
     QStringLiteral(VELMO_SOURCE_DIR "/tests/maintenance/fixtures/radio_screen_replay_radio.py");
 inline const char* framebufferVariable = "X6100_SCREEN_TEST_FRAMEBUFFER";
@@ -116,15 +117,18 @@ class RadioScreenTestFolder
     }
     QString path(const QString& name) const { return dir.filePath(name); }
     QString display() const { return path("fb0"); }
-    QJsonArray sshArguments() const { return QJsonDocument::fromJson(readAll(path("ssh-arguments.json"))).array(); }
+    QJsonArray sshArguments() const
+    {
+        return QJsonDocument::fromJson(readAll(path("ssh-arguments.json"))).array();
+    }
     QByteArray sshStdin() const { return readAll(path("ssh-stdin.txt")); }
     pid_t sshPid() const { return pid_t(readAll(path("ssh-pid")).toInt()); }
 
     // A scripted radio: `announce` ("{port}" stands for its port; null for none), the raw responses to
     // successive requests, then `stderr` and the end (or a long hold). `chatter` bytes go to both outputs
     // before the first frame.
-    QString replayScript(const QJsonValue& announce, const QList<QByteArray>& responses, const QString& stderrText,
-                         bool hold = false, int chatter = 0)
+    QString replayScript(const QJsonValue& announce, const QList<QByteArray>& responses,
+                         const QString& stderrText, bool hold = false, int chatter = 0)
     {
         QJsonArray paths;
         for (int i = 0; i < responses.size(); ++i) {
@@ -132,8 +136,11 @@ class RadioScreenTestFolder
             writeAll(file, responses[i]);
             paths.append(file);
         }
-        const QJsonObject config{{"announce", announce},   {"responses", paths}, {"stderr", stderrText},
-                                 {"hold", hold},           {"record", path("replay-record.json")},
+        const QJsonObject config{{"announce", announce},
+                                 {"responses", paths},
+                                 {"stderr", stderrText},
+                                 {"hold", hold},
+                                 {"record", path("replay-record.json")},
                                  {"chatter", chatter}};
         QByteArray text = readAll(replayRadio);
         text.replace("@CONFIG@", QJsonDocument(config).toJson(QJsonDocument::Compact));

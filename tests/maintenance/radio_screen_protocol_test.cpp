@@ -24,17 +24,20 @@ TEST(RadioScreenProtocolTest, AddressCheck)
                                                                {"127.0.0.001", "127.0.0.1"}};
     for (const auto& [typed, used] : accepted)
         EXPECT_EQ(P::radioAddress(typed), used) << typed.toStdString();
-    for (const char* refused : {"192.168.1", "1.2.3.4.5", "1..2.3", "1.2.3.256", "+1.2.3.4", "1.2. 3.4", "1.2.3.a",
-                                "", "1.2.3.4.", "99999999999999999999.1.1.1", "1.2.3.\xd9\xa3", " 1.2.3.4", "1.2.3.4\n"})
+    for (const char* refused :
+         {"192.168.1", "1.2.3.4.5", "1..2.3", "1.2.3.256", "+1.2.3.4", "1.2. 3.4", "1.2.3.a", "", "1.2.3.4.",
+          "99999999999999999999.1.1.1", "1.2.3.\xd9\xa3", " 1.2.3.4", "1.2.3.4\n"})
         EXPECT_FALSE(P::radioAddress(QString::fromUtf8(refused))) << refused;
 }
 
 TEST(RadioScreenProtocolTest, ProgramTextEndsBeforeTheGuardWithTheCallLine)
 {
     const QByteArray hex(64, 'a');
-    const QString script = "import sys\ndef main_tcp(a, k):\n    pass\n\nif __name__ == \"__main__\":\n    main()\n";
+    const QString script =
+        "import sys\ndef main_tcp(a, k):\n    pass\n\nif __name__ == \"__main__\":\n    main()\n";
     EXPECT_EQ(P::programText(script, "10.0.0.2", hex),
-              "import sys\ndef main_tcp(a, k):\n    pass\n\n\nmain_tcp(\"10.0.0.2\", bytes.fromhex(\"" + hex + "\"))\n");
+              "import sys\ndef main_tcp(a, k):\n    pass\n\n\nmain_tcp(\"10.0.0.2\", bytes.fromhex(\"" + hex +
+                  "\"))\n");
     EXPECT_EQ(P::programText("x = 1\n", "10.0.0.2", hex),
               "x = 1\n\nmain_tcp(\"10.0.0.2\", bytes.fromhex(\"" + hex + "\"))\n");
     EXPECT_EQ(P::keyHex(QByteArray::fromHex("00ff10ab")), "00ff10ab");
@@ -47,10 +50,10 @@ TEST(RadioScreenProtocolTest, Announcement)
     EXPECT_EQ(P::announcedPort("QSP1 65535"), 65535);
     EXPECT_EQ(P::announcedPort("QSP1 +8080"), 8080);
     EXPECT_EQ(P::announcedPort("QSP1 " + QByteArray(53, '0') + "12345"), 12345); // 63 bytes
-    for (const QByteArray& refused : {QByteArray("QSP1 0"), QByteArray("QSP1 65536"), QByteArray("QSP1 "),
-                                      QByteArray("QSP1 80\r"), QByteArray("QSP1 80 "), QByteArray("QSP2 80"),
-                                      QByteArray("QSP1 -80"), QByteArray("QSP1 ++80"), QByteArray(" QSP1 80"),
-                                      QByteArray("QSP1 " + QByteArray(54, '0') + "12345")})
+    for (const QByteArray& refused :
+         {QByteArray("QSP1 0"), QByteArray("QSP1 65536"), QByteArray("QSP1 "), QByteArray("QSP1 80\r"),
+          QByteArray("QSP1 80 "), QByteArray("QSP2 80"), QByteArray("QSP1 -80"), QByteArray("QSP1 ++80"),
+          QByteArray(" QSP1 80"), QByteArray("QSP1 " + QByteArray(54, '0') + "12345")})
         EXPECT_FALSE(P::announcedPort(refused)) << refused.toStdString();
 }
 

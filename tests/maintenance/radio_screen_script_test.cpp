@@ -27,8 +27,8 @@ class RadioScreenScriptTest : public ::testing::Test
             script.start("sh", {"-c", "python3 -u - | head -n 1"});
         else
             script.start("python3", {"-u", "-"});
-        script.write(RadioScreenProtocol::programText(QString::fromUtf8(readAll(RadioScreenStream::bundledScriptPath())),
-                                                      "127.0.0.1", key.toHex()));
+        script.write(RadioScreenProtocol::programText(
+            QString::fromUtf8(readAll(RadioScreenStream::bundledScriptPath())), "127.0.0.1", key.toHex()));
         script.closeWriteChannel();
         if (QTest::qWaitFor([&] { return script.canReadLine(); }, 30000))
             port = RadioScreenProtocol::announcedPort(script.readLine().chopped(1)).value_or(0);
@@ -47,7 +47,8 @@ class RadioScreenScriptTest : public ::testing::Test
     bool scriptEnds() { return script.state() == QProcess::NotRunning || script.waitForFinished(20000); }
 
     RadioScreenTestFolder folder;
-    const QByteArray key = QByteArray::fromHex("000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f");
+    const QByteArray key =
+        QByteArray::fromHex("000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f");
     QProcess script;
     quint16 port = 0;
 };
@@ -64,7 +65,8 @@ TEST_F(RadioScreenScriptTest, AnswersEachRequestWithOneFrameOfTheDisplay)
     client.write(key);
     for (uint32_t sequence = 0; sequence < 3; ++sequence) {
         client.write("F");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return client.bytesAvailable() >= RadioScreenProtocol::headerBytes; }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return client.bytesAvailable() >= RadioScreenProtocol::headerBytes; }, 20000));
         std::array<uint8_t, RadioScreenProtocol::headerBytes> raw{};
         client.read(reinterpret_cast<char*>(raw.data()), raw.size());
         const RadioScreenProtocol::FrameHeader header = RadioScreenProtocol::parseHeader(raw);
@@ -127,7 +129,8 @@ TEST_F(RadioScreenScriptTest, LargePicturesStillFitOneFrame)
     QTcpSocket client;
     ASSERT_TRUE(connectClient(client));
     client.write(key + "F");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return client.bytesAvailable() >= RadioScreenProtocol::headerBytes; }, 30000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return client.bytesAvailable() >= RadioScreenProtocol::headerBytes; }, 30000));
     std::array<uint8_t, RadioScreenProtocol::headerBytes> raw{};
     client.read(reinterpret_cast<char*>(raw.data()), raw.size());
     const RadioScreenProtocol::FrameHeader header = RadioScreenProtocol::parseHeader(raw);

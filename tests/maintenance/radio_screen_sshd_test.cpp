@@ -20,29 +20,34 @@ namespace
 class RadioSSHD
 {
   public:
-    explicit RadioSSHD(const QString& framebuffer, bool hostKnown = true) : port_(velmo::test::freeLoopbackPort())
+    explicit RadioSSHD(const QString& framebuffer, bool hostKnown = true)
+        : port_(velmo::test::freeLoopbackPort())
     {
         ::mkdir("/run/sshd", 0755); // privilege separation folder, needed when run as root
         if (!keygen("hostkey") || !keygen("userkey"))
             return;
         writeAll(path("authorized_keys"), readAll(path("userkey.pub")));
         writeAll(path("known_hosts"),
-                 hostKnown ? "[127.0.0.1]:" + QByteArray::number(port_) + " " + readAll(path("hostkey.pub")) : "");
-        writeAll(path("sshd_config"), QStringLiteral("ListenAddress 127.0.0.1\nPort %1\nHostKey %2\nPidFile %3\n"
-                                                     "UsePAM no\nStrictModes no\nAuthorizedKeysFile %4\n"
-                                                     "PasswordAuthentication no\nKbdInteractiveAuthentication no\n"
-                                                     "PermitRootLogin prohibit-password\nSetEnv %5=%6\n")
-                                          .arg(port_)
-                                          .arg(path("hostkey"), path("sshd.pid"), path("authorized_keys"),
-                                               framebufferVariable, framebuffer)
-                                          .toUtf8());
-        writeAll(path("ssh_config"), QStringLiteral("Host *\n  Port %1\n  IdentityFile %2\n  IdentitiesOnly yes\n"
-                                                    "  UserKnownHostsFile %3\n  GlobalKnownHostsFile /dev/null\n"
-                                                    "  LogLevel ERROR\n")
-                                         .arg(port_)
-                                         .arg(path("userkey"), path("known_hosts"))
-                                         .toUtf8());
-        writeAll(path("ssh"), "#!/bin/sh\nexec /usr/bin/ssh -F '" + path("ssh_config").toUtf8() + "' \"$@\"\n");
+                 hostKnown ? "[127.0.0.1]:" + QByteArray::number(port_) + " " + readAll(path("hostkey.pub"))
+                           : "");
+        writeAll(path("sshd_config"),
+                 QStringLiteral("ListenAddress 127.0.0.1\nPort %1\nHostKey %2\nPidFile %3\n"
+                                "UsePAM no\nStrictModes no\nAuthorizedKeysFile %4\n"
+                                "PasswordAuthentication no\nKbdInteractiveAuthentication no\n"
+                                "PermitRootLogin prohibit-password\nSetEnv %5=%6\n")
+                     .arg(port_)
+                     .arg(path("hostkey"), path("sshd.pid"), path("authorized_keys"), framebufferVariable,
+                          framebuffer)
+                     .toUtf8());
+        writeAll(path("ssh_config"),
+                 QStringLiteral("Host *\n  Port %1\n  IdentityFile %2\n  IdentitiesOnly yes\n"
+                                "  UserKnownHostsFile %3\n  GlobalKnownHostsFile /dev/null\n"
+                                "  LogLevel ERROR\n")
+                     .arg(port_)
+                     .arg(path("userkey"), path("known_hosts"))
+                     .toUtf8());
+        writeAll(path("ssh"),
+                 "#!/bin/sh\nexec /usr/bin/ssh -F '" + path("ssh_config").toUtf8() + "' \"$@\"\n");
         QFile::setPermissions(path("ssh"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
         sshd_.setProgram("/usr/sbin/sshd");

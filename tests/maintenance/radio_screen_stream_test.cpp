@@ -25,7 +25,8 @@ TEST_F(RadioScreenStreamTest, RealScriptStreamsTheDisplayUprightWithItsRate)
     EXPECT_TRUE(stream.isStreaming());
     EXPECT_EQ(stream.status(), QString::fromUtf8("Connecting to the X6100 display…"));
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stream.frame().has_value(); }, 30000)) << stream.status().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stream.frame().has_value(); }, 30000))
+        << stream.status().toStdString();
     const auto firstFrameAt = std::chrono::steady_clock::now();
     const uint32_t firstSequence = stream.frame()->sequence;
 
@@ -42,7 +43,8 @@ TEST_F(RadioScreenStreamTest, RealScriptStreamsTheDisplayUprightWithItsRate)
     const QByteArray beforeGuard = script.left(script.indexOf(RadioScreenProtocol::mainGuard));
     ASSERT_TRUE(sent.startsWith(beforeGuard));
     const QByteArray callLine = sent.mid(beforeGuard.size());
-    const QRegularExpression callPattern(R"re(^\nmain_tcp\("127\.0\.0\.1", bytes\.fromhex\("([0-9a-f]{64})"\)\)\n$)re");
+    const QRegularExpression callPattern(
+        R"re(^\nmain_tcp\("127\.0\.0\.1", bytes\.fromhex\("([0-9a-f]{64})"\)\)\n$)re");
     EXPECT_TRUE(callPattern.match(QString::fromUtf8(callLine)).hasMatch()) << callLine.toStdString();
 
     // Upright: the block at the display's top left shows at the picture's top right.
@@ -65,7 +67,8 @@ TEST_F(RadioScreenStreamTest, RealScriptStreamsTheDisplayUprightWithItsRate)
 
     // The radio counts the requests: never more than 8 a second (8.5 allows for the clocks).
     QTest::qWait(1500);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - firstFrameAt).count();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - firstFrameAt).count();
     const double requestsPerSecond = double(stream.frame()->sequence - firstSequence) / seconds;
     EXPECT_LE(requestsPerSecond, 8.5);
     EXPECT_GT(stream.frame()->sequence, firstSequence);
@@ -95,7 +98,8 @@ TEST_F(RadioScreenStreamTest, ScriptErrorEndsTheViewAndKeepsTheFrame)
 {
     RadioScreenStream stream(std::nullopt, fakePrograms());
     stream.start("127.0.0.1");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stream.frame().has_value(); }, 30000)) << stream.status().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stream.frame().has_value(); }, 30000))
+        << stream.status().toStdString();
     const pid_t ssh = stream.sshProcessID();
     // The display shrinks under the script: it says why on its standard error and ends.
     ASSERT_TRUE(writeAll(folder.display(), QByteArray(1000, '\0')));

@@ -21,9 +21,9 @@ TEST(CycleWorkspace, CountsWholeTransmissionsFromCycleStartsUpToTheScanLimit)
         std::int64_t cycles;
     };
     const Case cases[] = {
-        {std::nullopt, ft8, 0}, {12.64, ft8, 1}, {12.63, ft8, 0}, {12.63, ft4, 2}, {27.64, ft8, 2},
-        {27.63, ft8, 1},        {10.0, ft8, 0},  {10.0, ft4, 1},  {5.03, ft4, 0},  {600.0, ft8, 40},
-        {600.0, ft4, 80},
+        {std::nullopt, ft8, 0}, {12.64, ft8, 1},  {12.63, ft8, 0},  {12.63, ft4, 2},
+        {27.64, ft8, 2},        {27.63, ft8, 1},  {10.0, ft8, 0},   {10.0, ft4, 1},
+        {5.03, ft4, 0},         {600.0, ft8, 40}, {600.0, ft4, 80},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CycleWorkspace::cycleCount(c.duration, c.mode), c.cycles)
@@ -34,7 +34,8 @@ TEST(CycleWorkspace, CountsWholeTransmissionsFromCycleStartsUpToTheScanLimit)
 
 TEST(CycleWorkspace, CaptionEndsAtTheFileEnd)
 {
-    EXPECT_EQ(CycleWorkspace::cycleCaption(ft8, 1, 27.64), "Cycle 2 · file time 15.0–27.6 s · audio 200–4000 Hz");
+    EXPECT_EQ(CycleWorkspace::cycleCaption(ft8, 1, 27.64),
+              "Cycle 2 · file time 15.0–27.6 s · audio 200–4000 Hz");
     EXPECT_EQ(CycleWorkspace::cycleCaption(ft4, 0, 600), "Cycle 1 · file time 0.0–7.5 s · audio 200–4000 Hz");
 }
 
@@ -53,7 +54,8 @@ TEST(CycleWorkspace, AStoppedScanCountsItsFinishedCyclesAndLeavesTheRestPending)
     EXPECT_EQ(CycleWorkspace::cycleButtonLabel(1, 2), "Cycle 2 · 2");
     EXPECT_EQ(CycleWorkspace::cycleButtonLabel(3, std::nullopt), "Cycle 4 · pending");
     EXPECT_EQ(CycleWorkspace::cycleButtonAccessibleName(ft8, 1, 2), "FT8 cycle 2, 2 decoded messages");
-    EXPECT_EQ(CycleWorkspace::cycleButtonAccessibleName(ft4, 3, std::nullopt), "FT4 cycle 4, not decoded yet");
+    EXPECT_EQ(CycleWorkspace::cycleButtonAccessibleName(ft4, 3, std::nullopt),
+              "FT4 cycle 4, not decoded yet");
 }
 
 TEST(OperatingSources, HuntObservationsComeFromTheWAVScanOfTheWorkspaceMode)

@@ -7,8 +7,8 @@ namespace velmo
 namespace
 {
 
-FT8ValidatedCandidate scannedFT8Candidate(double start, double base, FT8MessageUnpackStatus status, const char* text,
-                                   bool parity = false)
+FT8ValidatedCandidate scannedFT8Candidate(double start, double base, FT8MessageUnpackStatus status,
+                                          const char* text, bool parity = false)
 {
     FT8ValidatedCandidate c{};
     c.sync.startSeconds = start;
@@ -31,7 +31,8 @@ TEST(DigitalCycleMessageTest, WAVRowsAreSortedStablyAndKeepTheirBatchPositions)
     scan.segments.resize(2);
     auto& validated = scan.segments[1].batch.validated;
     validated.push_back(scannedFT8Candidate(15.5, 1800, FT8MessageUnpackStatus::standard, "CQ K1ABC FN42"));
-    validated.push_back(scannedFT8Candidate(15.6, 900, FT8MessageUnpackStatus::telemetry, "0123456789ABCDEF01", true));
+    validated.push_back(
+        scannedFT8Candidate(15.6, 900, FT8MessageUnpackStatus::telemetry, "0123456789ABCDEF01", true));
     validated.push_back(scannedFT8Candidate(16.25, 1800, FT8MessageUnpackStatus::freeText, "TNX 73"));
 
     const std::vector<DigitalCycleMessage> rows = DigitalCycleMessages::cycleMessages(&scan, 1);
@@ -82,13 +83,15 @@ TEST(DigitalCycleMessageTest, FT4RowsCarryNoRecoveryLabelAndMayLackText)
 
 TEST(DigitalCycleMessageTest, RxSubsetIncludesItsEdgesOnly)
 {
-    const std::vector<DigitalCycleMessage> rows{cycleRow(0, 1449.9), cycleRow(1, 1450.0), cycleRow(2, 1549.9), cycleRow(3, 1550.0),
-                                                cycleRow(4, 1550.1), cycleRow(5, 1550.5), cycleRow(6, 1600.0)};
+    const std::vector<DigitalCycleMessage> rows{cycleRow(0, 1449.9), cycleRow(1, 1450.0), cycleRow(2, 1549.9),
+                                                cycleRow(3, 1550.0), cycleRow(4, 1550.1), cycleRow(5, 1550.5),
+                                                cycleRow(6, 1600.0)};
     struct Case {
         DigitalSlotMode mode;
         std::vector<std::int64_t> ids;
     };
-    for (const Case& c : {Case{DigitalSlotMode::ft8, {1, 2, 3}}, Case{DigitalSlotMode::ft4, {0, 1, 2, 3, 4, 5, 6}}}) {
+    for (const Case& c :
+         {Case{DigitalSlotMode::ft8, {1, 2, 3}}, Case{DigitalSlotMode::ft4, {0, 1, 2, 3, 4, 5, 6}}}) {
         std::vector<std::int64_t> ids;
         for (const DigitalCycleMessage& r :
              DigitalCycleMessages::rxSubset(rows, 1500.0, DigitalCycleMessages::rxHalfWidthHz(c.mode)))

@@ -39,7 +39,9 @@ class OperatingControllerTest : public ::testing::Test
         l.receiveSource = [this] { return source; };
         l.logbookContacts = [this] { return contacts; };
         l.prepareLogbookDraft = [this](const QString& call, std::optional<qint64> hz, const QString& mode,
-                                       const QString& from) { drafts.push_back({call, hz, mode, from}); };
+                                       const QString& from) {
+            drafts.push_back({call, hz, mode, from});
+        };
         l.findInLogbook = [this](const QString& call) { lookups.push_back(call); };
         l.setReceiveAudioHz = [this](double hz) { receiveHz = hz; };
         return l;
@@ -181,8 +183,8 @@ TEST_F(OperatingControllerTest, SelectingAHuntTargetMovesTheLockAndTheCursor)
     controller.selectDigitalReply("CQ Q5OLD FN42");
     hearLive({"CQ Q1ABC FN42", "CQ Q2DEF FN20"});
     const auto candidates = controller.huntRanking().candidates;
-    const auto chosen = std::find_if(candidates.begin(), candidates.end(),
-                                     [](const auto& c) { return c.call == "Q2DEF"; });
+    const auto chosen =
+        std::find_if(candidates.begin(), candidates.end(), [](const auto& c) { return c.call == "Q2DEF"; });
     ASSERT_NE(chosen, candidates.end());
     controller.selectHuntTarget(*chosen);
     EXPECT_EQ(controller.selectedReplyMessage, "CQ Q2DEF FN20");

@@ -60,12 +60,11 @@ TEST_F(QSOTracker, AcceptsEachNewMessageOnceAndNeverGoesBack)
         const char* message;
         qint64 count;
     } steps[] = {
-        {"Q9XYZ Q1ABC -12", 2},  // same rank, new value: taken
-        {"Q9XYZ Q1ABC FN42", 2}, // a locator after a report: back
-        {"Q9XYZ Q1ABC R-12", 3},
-        {"Q9XYZ Q1ABC -15", 3},  // a report after R: back
-        {"Q2DEF Q1ABC RRR", 3},  // to a third station
-        {"Q9XYZ Q2DEF RRR", 3},  // from another station
+        {"Q9XYZ Q1ABC -12", 2},                          // same rank, new value: taken
+        {"Q9XYZ Q1ABC FN42", 2},                         // a locator after a report: back
+        {"Q9XYZ Q1ABC R-12", 3}, {"Q9XYZ Q1ABC -15", 3}, // a report after R: back
+        {"Q2DEF Q1ABC RRR", 3},                          // to a third station
+        {"Q9XYZ Q2DEF RRR", 3},                          // from another station
         {"CQ Q2DEF FN42", 3},
     };
     for (const auto& step : steps) {
@@ -109,8 +108,9 @@ TEST_F(QSOTracker, CountsAtMostThreeSendMarksForTheTarget)
         tracker.markExternallySent(draftFor("Q1ABC", text));
     EXPECT_EQ(tracker.manualSendCount, 3);
     EXPECT_EQ(tracker.lastDraft, "three");
-    EXPECT_EQ(tracker.status(), "Operator marked 3 draft(s) sent externally; awaiting a new directed message. "
-                                "RF transmission is not verified.");
+    EXPECT_EQ(tracker.status(),
+              "Operator marked 3 draft(s) sent externally; awaiting a new directed message. "
+              "RF transmission is not verified.");
 }
 
 TEST_F(QSOTracker, CQFromTheTargetCountsOnlyBeforeAnySend)

@@ -50,13 +50,15 @@ TEST_F(DigitalPageTest, CardsOfBothModesCarryTheirModesTexts)
              "messages only after CRC and parity agree. A timing pattern alone is not a decoded message.",
              "Search up to 7.5 seconds of this WAV. At most 24 FT4 positions are checked; readable messages "
              "require CRC and parity validation.",
-             "Check consecutive 15-second sections from the start of this file. At most 40 sections are read; "
+             "Check consecutive 15-second sections from the start of this file. At most 40 sections are "
+             "read; "
              "signals crossing a section boundary may be missed.",
              "Check consecutive 7.5-second sections from the start of this file, up to 80 sections. Signals "
              "crossing a section boundary may be missed.",
          })
         EXPECT_TRUE(showsLabel(page, text)) << text;
-    for (const char* button : {"checkFT8Sync", "checkFT4Sync", "searchFT8", "searchFT4", "scanFT8", "scanFT4"})
+    for (const char* button :
+         {"checkFT8Sync", "checkFT4Sync", "searchFT8", "searchFT4", "scanFT8", "scanFT4"})
         EXPECT_FALSE(page.findChild<QPushButton*>(button)->isEnabled()) << button << " on a 3-s file";
 }
 

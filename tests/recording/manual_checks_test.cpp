@@ -136,7 +136,7 @@ TEST_F(ManualChecks, FT4CheckSearchAndInspectionOfASyntheticSignal)
     EXPECT_GE(s.ft4.check.result->matchingSymbols, 12);
     ASSERT_TRUE(s.ft4.search.summary);
     EXPECT_EQ(s.ft4.search.status, QString("Searched 0.00–7.50 s of ft4-cq.wav; %1 candidate(s).")
-                                     .arg(s.ft4.search.summary->candidates.size()));
+                                       .arg(s.ft4.search.summary->candidates.size()));
     const std::vector<FT4ValidatedCandidate> readable = s.ft4.search.batch->readableMessages();
     ASSERT_EQ(readable.size(), 1u);
     EXPECT_EQ(readable[0].message()->text, "CQ K1ABC FN42");
@@ -145,8 +145,9 @@ TEST_F(ManualChecks, FT4CheckSearchAndInspectionOfASyntheticSignal)
     workbench.inspectSymbols(found);
     EXPECT_EQ(s.ft4.symbols.status, "Inspecting 87 raw FT4 payload symbols in the local WAV…");
     settle();
-    EXPECT_EQ(s.ft4.symbols.status, QString::asprintf("Raw FT4 channel decisions at %.3f s, %.2f Hz, channel 1.",
-                                                   found.startSeconds, found.baseFrequencyHz));
+    EXPECT_EQ(s.ft4.symbols.status,
+              QString::asprintf("Raw FT4 channel decisions at %.3f s, %.2f Hz, channel 1.",
+                                found.startSeconds, found.baseFrequencyHz));
     ASSERT_TRUE(s.ft4.symbols.inspection);
     const std::vector<DetailLine> lines = ft4SymbolDetailLines(*s.ft4.symbols.inspection);
     EXPECT_TRUE(lines[7].text.startsWith("Raw FT4 codeword CRC-14"));

@@ -143,9 +143,8 @@ TEST_F(WholeFileScan, AFailingSectionShowsTheFinishedSectionsAndItsError)
     ASSERT_TRUE(s.ft8.scan.result);
     EXPECT_EQ(s.ft8.scan.result->segments.size(), 1u);
     EXPECT_EQ(s.ft8.scan.result->readableMessages().size(), 1u);
-    EXPECT_EQ(s.ft8.scan.status,
-              "Scan stopped after 1 section(s); partial results are shown. The WAV file "
-              "contains invalid audio samples.");
+    EXPECT_EQ(s.ft8.scan.status, "Scan stopped after 1 section(s); partial results are shown. The WAV file "
+                                 "contains invalid audio samples.");
 }
 
 TEST_F(WholeFileScan, AScanWhoseFirstSectionFailsShowsOnlyTheError)
@@ -182,7 +181,8 @@ TEST_F(WholeFileScan, ReportSaveFailuresAndCancelledPanels)
 
     panels->answers.push_back(files.path("kept.json"));
     workbench.saveDigitalDecodeReport(DigitalSlotMode::ft8);
-    ASSERT_TRUE(test::waitFor([&] { return s.ft8.scan.reportStatus == "Saved FT8 result report to kept.json."; }));
+    ASSERT_TRUE(
+        test::waitFor([&] { return s.ft8.scan.reportStatus == "Saved FT8 result report to kept.json."; }));
     panels->answers.push_back(std::nullopt);
     workbench.saveDigitalDecodeReport(DigitalSlotMode::ft8);
     QCoreApplication::processEvents();
@@ -197,8 +197,8 @@ TEST(WholeFileScanStatus, FinishedStoppedAndFailedSections)
     EXPECT_EQ(wholeFileScanStatus(FT4RecordingMode::texts, 3, false, std::nullopt, "night.wav"),
               "FT4 scan stopped after 3 section(s); partial results are shown.");
     EXPECT_EQ(
-        wholeFileScanStatus(FT8RecordingMode::texts, 1, false, QString("The WAV file contains invalid audio samples."),
-                            "n.wav"),
+        wholeFileScanStatus(FT8RecordingMode::texts, 1, false,
+                            QString("The WAV file contains invalid audio samples."), "n.wav"),
         "Scan stopped after 1 section(s); partial results are shown. The WAV file contains invalid audio "
         "samples.");
     EXPECT_EQ(wholeFileScanStatus(FT4RecordingMode::texts, 0, false, QString("The WAV file is unreadable."),

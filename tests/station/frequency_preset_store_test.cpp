@@ -283,10 +283,12 @@ TEST(PresetStoreUnwritable, EveryChangeReportsItAndLeavesTheStoredListAsItWas)
     UserDefaults defaults(blocker + "/defaults.ini");
     const FrequencyPresetStore store(defaults);
 
-    EXPECT_EQ(std::get<FrequencyPresetError>(store.add("G90", "FT8", "14.074")), FrequencyPresetError::notSaved);
+    EXPECT_EQ(std::get<FrequencyPresetError>(store.add("G90", "FT8", "14.074")),
+              FrequencyPresetError::notSaved);
     EXPECT_TRUE(store.load("G90").isEmpty());
-    const QByteArray archive = R"({"model":"G90","schemaVersion":1,"presets":[)"
-                               R"({"id":"3F2504E0-4F89-11D3-9A0C-0305E82C3301","name":"FT8","hertz":14074000}]})";
+    const QByteArray archive =
+        R"({"model":"G90","schemaVersion":1,"presets":[)"
+        R"({"id":"3F2504E0-4F89-11D3-9A0C-0305E82C3301","name":"FT8","hertz":14074000}]})";
     EXPECT_EQ(std::get<FrequencyPresetArchiveError>(store.importArchive(archive, "G90")),
               FrequencyPresetArchiveError::notSaved);
     EXPECT_TRUE(store.load("G90").isEmpty());

@@ -7,7 +7,8 @@ using namespace velmo;
 TEST(SHA256Test, KnownDigestsWhateverTheSlicing)
 {
     EXPECT_EQ(sha256Hex(QByteArray()), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-    EXPECT_EQ(sha256Hex(QByteArray("[]")), "4f53cda18c2baa0c0354bb5f9a3ecbe5ed12ab4d8e11ba873c2f11161202b945");
+    EXPECT_EQ(sha256Hex(QByteArray("[]")),
+              "4f53cda18c2baa0c0354bb5f9a3ecbe5ed12ab4d8e11ba873c2f11161202b945");
 
     SHA256 sliced;
     sliced.update("a", 1);

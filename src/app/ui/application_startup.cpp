@@ -23,9 +23,9 @@ void prepareApplication(UserDefaults& defaults, const StartupFolders& folders)
     FilePanels::install(std::make_shared<DialogFilePanels>());
 
     OrluneStore::removeStaleTemporaries(OrluneIdentity::current(), folders.familyRoot);
-    const QRegularExpression residual(QStringLiteral("^%1%2\\.wav$")
-                                          .arg(QRegularExpression::escape(ResidualWAVFile::namePrefix),
-                                               uuidNamePattern));
+    const QRegularExpression residual(
+        QStringLiteral("^%1%2\\.wav$")
+            .arg(QRegularExpression::escape(ResidualWAVFile::namePrefix), uuidNamePattern));
     removeStaleFiles(folders.temporaryFolder, residual);
     LogExport::removeLeftoverArchives(defaults);
 }

@@ -5,12 +5,12 @@
 #include "cat/ui/cat_connection_page.h"
 #include "cat/ui/cat_studio_page.h"
 #include "cat/ui/telemetry_page.h"
-#include "logbook/ui/logbook_page_view.h"
 #include "dxcluster/ui/dx_cluster_page.h"
+#include "live/ui/live_receive_cards.h"
+#include "logbook/ui/logbook_page_view.h"
 #include "maintenance/ui/firmware_library_page.h"
 #include "maintenance/ui/network_check_page.h"
 #include "maintenance/ui/radio_screen_page.h"
-#include "live/ui/live_receive_cards.h"
 #include "operating/ui/cycle_workspace_card.h"
 #include "operating/ui/hunt_panel.h"
 #include "operating/ui/operating_message_actions.h"
@@ -42,14 +42,14 @@ class PlannedPage : public Page
 };
 
 // The FT8 / FT4 page as an operating position: the live receive cards, the decoded-cycle workspace, the hunt
-// and reply panels, all over the window's operating state; the message rows' logbook actions reach the Logbook
-// through it.
+// and reply panels, all over the window's operating state; the message rows' logbook actions reach the
+// Logbook through it.
 Page* makeDigitalPage(PageContext& context, QWidget* parent)
 {
     WindowModel& model = context.model;
     DigitalRecordingWorkbench& recording = model.recording;
-    const CycleMessageActions rowActions =
-        operatingMessageActions(model.operating, [&recording](double hz) { recording.setReceiveAudioHz(hz); });
+    const CycleMessageActions rowActions = operatingMessageActions(
+        model.operating, [&recording](double hz) { recording.setReceiveAudioHz(hz); });
     auto* live = new LiveReceiveCards(model.live, model.clockCheck, model.audioCard,
                                       recording.state.selectedReceiveAudioHz, rowActions);
     auto* workspace = new CycleWorkspaceCard(recording, model.operating);
@@ -117,9 +117,11 @@ Page* makePage(AppPage page, PageContext& context, QWidget* parent)
             [&controller] { return controller.state.logbookContacts; },
             [&controller](const QString& call) { controller.findDecodedCallInLogbook(call); },
             [&controller](const QString& call, std::optional<qint64> frequencyHz, const QString& mode,
-                          const QString& source) { controller.prepareLogbookDraft(call, frequencyHz, mode, source); }};
-        return new DXClusterPage(context.model.dxCluster, *context.model.dxConnection, context.model.shell, logbook,
-                                 parent);
+                          const QString& source) {
+                controller.prepareLogbookDraft(call, frequencyHz, mode, source);
+            }};
+        return new DXClusterPage(context.model.dxCluster, *context.model.dxConnection, context.model.shell,
+                                 logbook, parent);
     }
     case AppPage::network:
         return new NetworkCheckPage(context.model.networkCheck, parent);

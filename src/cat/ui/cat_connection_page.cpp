@@ -1,10 +1,10 @@
 #include "cat/ui/cat_connection_page.h"
 
 #include "cat/cat_hardware_safety_policy.h"
+#include "cat/radio_model.h"
 #include "cat/ui/attempt_panels.h"
 #include "cat/ui/cat_ui_parts.h"
 #include "cat/window/cat_window_controller.h"
-#include "cat/radio_model.h"
 #include "support/ui/page_frame.h"
 #include "support/ui/style.h"
 #include "support/ui/symbols.h"

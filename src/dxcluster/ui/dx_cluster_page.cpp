@@ -75,17 +75,18 @@ QList<LocalQSO> contactsOf(const DXClusterLogbookLinks& links)
 
 } // namespace
 
-DXClusterPage::DXClusterPage(DXClusterPageState& state, DXClusterConnection& connection, const ShellState& shell,
-                             DXClusterLogbookLinks logbook, QWidget* parent)
+DXClusterPage::DXClusterPage(DXClusterPageState& state, DXClusterConnection& connection,
+                             const ShellState& shell, DXClusterLogbookLinks logbook, QWidget* parent)
     : Page(parent), state_(state), connection_(connection), shell_(shell), logbook_(std::move(logbook))
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(18);
-    column->addWidget(notice("DX Cluster review",
-                             "Review pasted spots or explicitly connect to a callsign-only cluster. A live connection "
-                             "sends your callsign to that node, never controls the radio, and does not save a contact.",
-                             this));
+    column->addWidget(
+        notice("DX Cluster review",
+               "Review pasted spots or explicitly connect to a callsign-only cluster. A live connection "
+               "sends your callsign to that node, never controls the radio, and does not save a contact.",
+               this));
     column->addWidget(card(buildLiveCard()));
     column->addWidget(card(buildTranscriptCard()));
     column->addWidget(card(buildReviewCard()));
@@ -109,9 +110,12 @@ QWidget* DXClusterPage::buildLiveCard()
     port_->setFixedWidth(85);
     call_ = field("Your callsign", "dxCall", 140, content);
     call_->setFixedWidth(140);
-    QObject::connect(host_, &QLineEdit::textEdited, this, [this](const QString& text) { state_.dxHost = text; });
-    QObject::connect(port_, &QLineEdit::textEdited, this, [this](const QString& text) { state_.dxPort = text; });
-    QObject::connect(call_, &QLineEdit::textEdited, this, [this](const QString& text) { state_.dxCall = text; });
+    QObject::connect(host_, &QLineEdit::textEdited, this,
+                     [this](const QString& text) { state_.dxHost = text; });
+    QObject::connect(port_, &QLineEdit::textEdited, this,
+                     [this](const QString& text) { state_.dxPort = text; });
+    QObject::connect(call_, &QLineEdit::textEdited, this,
+                     [this](const QString& text) { state_.dxCall = text; });
     fields->addWidget(host_, 1);
     fields->addWidget(port_);
     fields->addWidget(call_);
@@ -136,9 +140,10 @@ QWidget* DXClusterPage::buildLiveCard()
     buttons->addWidget(disconnect_);
     buttons->addWidget(connectionStatus_, 1);
     column->addLayout(buttons);
-    column->addWidget(captionLabel("Use a trusted public callsign-only node. Plain Telnet sends your callsign without "
-                                   "encryption; password prompts terminate the session. No automatic reconnect.",
-                                   content));
+    column->addWidget(
+        captionLabel("Use a trusted public callsign-only node. Plain Telnet sends your callsign without "
+                     "encryption; password prompts terminate the session. No automatic reconnect.",
+                     content));
     return content;
 }
 
@@ -236,9 +241,10 @@ QWidget* DXClusterPage::buildReviewCard()
     column->addLayout(rows_);
     overflow_ = captionLabel({}, content, "rowOverflow");
     column->addWidget(overflow_);
-    column->addWidget(captionLabel("Reported spot time and frequency describe another operator's observation. Callsign "
-                                   "history is an exact local match; this page does not tune or transmit.",
-                                   content));
+    column->addWidget(
+        captionLabel("Reported spot time and frequency describe another operator's observation. Callsign "
+                     "history is an exact local match; this page does not tune or transmit.",
+                     content));
     return content;
 }
 
@@ -313,33 +319,35 @@ QWidget* DXClusterPage::spotRow(const DXSpot& spot, const QString& badge)
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(3);
-    auto* first = new QLabel(spot.call + " \u00b7 " + FrequencyPresetStore::mhzText(spot.frequencyHz) + " MHz \u00b7 " +
-                                 spot.modeHint,
+    auto* first = new QLabel(spot.call + " \u00b7 " + FrequencyPresetStore::mhzText(spot.frequencyHz) +
+                                 " MHz \u00b7 " + spot.modeHint,
                              row);
     first->setObjectName("spotLine");
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPointSizeF(first->font().pointSizeF() * 0.95);
     first->setFont(mono);
     texts->addWidget(first);
-    texts->addWidget(captionLabel(spot.spotter + " \u00b7 " + utcTime(spot.reportedAt) + " UTC \u00b7 " + badge, row,
-                                  "spotDetail"));
+    texts->addWidget(captionLabel(
+        spot.spotter + " \u00b7 " + utcTime(spot.reportedAt) + " UTC \u00b7 " + badge, row, "spotDetail"));
     if (!spot.comment.isEmpty())
         texts->addWidget(captionLabel(spot.comment, row, "spotComment"));
     layout->addLayout(texts, 1);
 
     const QString call = spot.call;
-    layout->addWidget(new AccessibleActionButton("Find in Logbook", "Find DX spot " + call + " in Logbook", true,
-                                                 [this, call] {
-                                                     if (logbook_.findInLogbook)
-                                                         logbook_.findInLogbook(call);
-                                                 },
-                                                 row),
+    layout->addWidget(new AccessibleActionButton(
+                          "Find in Logbook", "Find DX spot " + call + " in Logbook", true,
+                          [this, call] {
+                              if (logbook_.findInLogbook)
+                                  logbook_.findInLogbook(call);
+                          },
+                          row),
                       0, Qt::AlignTop);
     auto* draft = new QPushButton("Prepare log draft", row);
     draft->setObjectName("prepareDraft");
     QObject::connect(draft, &QPushButton::clicked, this, [this, spot] {
         if (logbook_.prepareDraft)
-            logbook_.prepareDraft(spot.call, spot.frequencyHz, spot.modeHint, DXClusterReview::draftSource(spot));
+            logbook_.prepareDraft(spot.call, spot.frequencyHz, spot.modeHint,
+                                  DXClusterReview::draftSource(spot));
     });
     layout->addWidget(draft, 0, Qt::AlignTop);
     return row;

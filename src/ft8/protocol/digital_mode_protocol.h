@@ -24,8 +24,8 @@ struct DigitalModeProtocol {
 
 inline constexpr DigitalModeProtocol ft8Protocol{
     DigitalSlotMode::ft8, 8, 79, 58, 21, 3, 1920, 0.16, 6.25, 15.0, 151680, 12.64};
-inline constexpr DigitalModeProtocol ft4Protocol{
-    DigitalSlotMode::ft4, 4, 105, 87, 16, 2, 576, 0.048, 12000.0 / 576.0, 7.5, 60480, 5.04};
+inline constexpr DigitalModeProtocol ft4Protocol{DigitalSlotMode::ft4, 4,   105,   87,  16, 2, 576, 0.048,
+                                                 12000.0 / 576.0,      7.5, 60480, 5.04};
 
 constexpr const DigitalModeProtocol& protocolOf(DigitalSlotMode mode)
 {

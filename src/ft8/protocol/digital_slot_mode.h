@@ -7,7 +7,8 @@
 namespace velmo
 {
 
-// The two digital modes of the page's cycle grid, FT8 first. Their timing: ft8/protocol/digital_mode_protocol.h.
+// The two digital modes of the page's cycle grid, FT8 first. Their timing:
+// ft8/protocol/digital_mode_protocol.h.
 enum class DigitalSlotMode { ft8, ft4 };
 
 // Every mode in picker order: FT8, then FT4.

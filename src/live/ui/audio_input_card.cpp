@@ -107,16 +107,18 @@ AudioInputCard::AudioInputCard(LiveReceiveController& live, AudioCardController&
     discard_->setObjectName("discardClip");
     layout->addLayout(row({record_, finish_, discard_}));
     recordingStatus_ = wrapped(PanelText::caption(), "recordingStatus");
-    formatNote_ = wrapped(PanelText::caption(QStringLiteral(
-                              "The selected input can be monitored, but its current format cannot be saved as a "
-                              "16-bit mono WAV clip.")),
-                          "formatNote");
+    formatNote_ =
+        wrapped(PanelText::caption(QStringLiteral(
+                    "The selected input can be monitored, but its current format cannot be saved as a "
+                    "16-bit mono WAV clip.")),
+                "formatNote");
     PanelText::setColour(formatNote_, PanelText::orange());
     recordingBar_ = bar("recordingProgress");
     recordingBar_->setRange(0, 1500);
     recordedSeconds_ = PanelText::captionPrimary();
     recordedSeconds_->setObjectName("recordedSeconds");
-    for (QWidget* w : std::initializer_list<QWidget*>{recordingStatus_, formatNote_, recordingBar_, recordedSeconds_})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{recordingStatus_, formatNote_, recordingBar_, recordedSeconds_})
         layout->addWidget(w);
 
     clipBlock_ = new QWidget;
@@ -141,17 +143,19 @@ AudioInputCard::AudioInputCard(LiveReceiveController& live, AudioCardController&
     spectrum_ = new WAVSpectrumBarView;
     spectrum_->setFixedHeight(80);
     spectrum_->setAccessibleName(QStringLiteral("Captured audio frequency levels from 200 to 4000 hertz"));
-    noTone_ = PanelText::caption(QStringLiteral("No clear 200–4000 Hz tone was found in a complete analysis window."));
+    noTone_ = PanelText::caption(
+        QStringLiteral("No clear 200–4000 Hz tone was found in a complete analysis window."));
     mapStatus_ = wrapped(PanelText::caption(), "clipMapStatus");
-    for (QWidget* w : std::initializer_list<QWidget*>{analysisStatus_, analysisLine_, fullScale_, strongest_, spectrum_,
-                                                      noTone_, mapStatus_})
+    for (QWidget* w : std::initializer_list<QWidget*>{analysisStatus_, analysisLine_, fullScale_, strongest_,
+                                                      spectrum_, noTone_, mapStatus_})
         clip->addWidget(w);
     mapBlock_ = new QWidget;
     auto* mapLayout = new QVBoxLayout(mapBlock_);
     mapLayout->setContentsMargins(0, 0, 0, 0);
     mapView_ = new WAVFrequencyMapView;
     mapView_->setFixedHeight(130);
-    mapView_->setAccessibleName(QStringLiteral("32 sampled sections of captured audio, frequency from 200 to 4000 hertz"));
+    mapView_->setAccessibleName(
+        QStringLiteral("32 sampled sections of captured audio, frequency from 200 to 4000 hertz"));
     mapLayout->addWidget(mapView_);
     mapLayout->addWidget(PanelText::caption(
         QStringLiteral("200–4000 Hz, low frequencies at the bottom; brighter color means a stronger bin.")));
@@ -164,15 +168,16 @@ AudioInputCard::AudioInputCard(LiveReceiveController& live, AudioCardController&
     mapSections_ = PanelText::caption();
     mapSections_->setObjectName("mapSections");
     mapLayout->addWidget(mapSections_);
-    mapLayout->addWidget(
-        PanelText::caption(QStringLiteral("These sampled sections do not identify a radio signal or decode FT8/FT4.")));
+    mapLayout->addWidget(PanelText::caption(
+        QStringLiteral("These sampled sections do not identify a radio signal or decode FT8/FT4.")));
     clip->addWidget(mapBlock_);
     layout->addWidget(clipBlock_);
     saveStatus_ = wrapped(PanelText::caption(), "clipSaveStatus");
     layout->addWidget(saveStatus_);
     layout->addWidget(PanelText::divider());
 
-    auto* refreshList = new QPushButton(symbolIcon(QStringLiteral("arrow.clockwise")), QStringLiteral("Refresh audio inputs"));
+    auto* refreshList = new QPushButton(symbolIcon(QStringLiteral("arrow.clockwise")),
+                                        QStringLiteral("Refresh audio inputs"));
     refreshList->setObjectName("refreshAudioInputs");
     auto* listHead = new QHBoxLayout;
     listHead->addWidget(heading(QStringLiteral("Available audio inputs")));
@@ -182,9 +187,10 @@ AudioInputCard::AudioInputCard(LiveReceiveController& live, AudioCardController&
     inputList_ = new QVBoxLayout;
     inputList_->setSpacing(6);
     layout->addLayout(inputList_);
-    layout->addWidget(wrapped(PanelText::caption(QStringLiteral(
-        "A device name alone does not identify a Velmo radio. A level reading does not verify radio audio or decode "
-        "FT8/FT4."))));
+    layout->addWidget(
+        wrapped(PanelText::caption(QStringLiteral("A device name alone does not identify a Velmo radio. A "
+                                                  "level reading does not verify radio audio or decode "
+                                                  "FT8/FT4."))));
 
     connect(picker_, &AudioInputPicker::chosen, &controller_, &AudioCardController::chooseInput);
     connect(start_, &QPushButton::clicked, &controller_, &AudioCardController::startAudioInput);
@@ -290,7 +296,8 @@ void AudioInputCard::refreshInputList()
     const std::vector<AudioInputDevice>& inputs = live_.state().audioInputs;
     QString key;
     for (const AudioInputDevice& d : inputs)
-        key += d.uid + QLatin1Char('\n') + d.name + QString::number(d.nominalSampleRate) + (d.isSystemDefault ? "*" : "");
+        key += d.uid + QLatin1Char('\n') + d.name + QString::number(d.nominalSampleRate) +
+               (d.isSystemDefault ? "*" : "");
     if (key == listedInputs_ && inputList_->count() > 0)
         return;
     listedInputs_ = key;

@@ -12,8 +12,9 @@
 namespace velmo
 {
 
-LiveReceiveCards::LiveReceiveCards(LiveReceiveController& live, MacClockCheck& clock, AudioCardController& audioCard,
-                                   double& selectedReceiveAudioHz, CycleMessageActions rowActions, QObject* parent)
+LiveReceiveCards::LiveReceiveCards(LiveReceiveController& live, MacClockCheck& clock,
+                                   AudioCardController& audioCard, double& selectedReceiveAudioHz,
+                                   CycleMessageActions rowActions, QObject* parent)
     : QObject(parent), live_(live), controller_(audioCard)
 {
     controller_.pageAppeared();

@@ -1,5 +1,6 @@
 // The live receive cards of the FT8 / FT4 page (the live receive panel, the timing card and the audio
-// card) with the page-wide handlers they bring: the appear handler, the 0.2-second tick and the leave handler.
+// card) with the page-wide handlers they bring: the appear handler, the 0.2-second tick and the leave
+// handler.
 #pragma once
 
 #include "operating/ui/cycle_activity_column.h"
@@ -25,7 +26,8 @@ class LiveReceiveCards : public QObject
   public:
     // Runs the page-appear handler. The cards are parented to the page that places them.
     LiveReceiveCards(LiveReceiveController& live, MacClockCheck& clock, AudioCardController& audioCard,
-                     double& selectedReceiveAudioHz, CycleMessageActions rowActions, QObject* parent = nullptr);
+                     double& selectedReceiveAudioHz, CycleMessageActions rowActions,
+                     QObject* parent = nullptr);
 
     QFrame* livePanel() const { return livePanel_; }
     QFrame* timingCard() const { return timingCard_; }

@@ -45,7 +45,8 @@ QWidget* column(QVBoxLayout*& layout, int spacing)
 } // namespace
 
 LiveReceivePanel::LiveReceivePanel(LiveReceiveController& live, AudioCardController& audioCard,
-                                   double& selectedReceiveAudioHz, CycleMessageActions rowActions, QWidget* parent)
+                                   double& selectedReceiveAudioHz, CycleMessageActions rowActions,
+                                   QWidget* parent)
     : QWidget(parent), live_(live), audioCard_(audioCard), selectedReceiveAudioHz_(selectedReceiveAudioHz)
 {
     auto* layout = new QVBoxLayout(this);
@@ -90,7 +91,8 @@ LiveReceivePanel::LiveReceivePanel(LiveReceiveController& live, AudioCardControl
 
     QVBoxLayout* rolling = nullptr;
     rolling_ = column(rolling, 6);
-    rolling->addWidget(PanelText::subheadline(QStringLiteral("Rolling input waterfall · newest sound at bottom")));
+    rolling->addWidget(
+        PanelText::subheadline(QStringLiteral("Rolling input waterfall · newest sound at bottom")));
     rollingView_ = new WAVWaterfallView;
     rollingView_->setObjectName("rollingWaterfall");
     rollingView_->setFixedHeight(210);
@@ -124,7 +126,8 @@ LiveReceivePanel::LiveReceivePanel(LiveReceiveController& live, AudioCardControl
     cyclesTitle->setFont(semibold);
     follow_ = new QCheckBox(QStringLiteral("Follow latest"));
     follow_->setObjectName("followLatest");
-    follow_->setAccessibleDescription(QStringLiteral("When off, new receive cycles do not change the selected cycle"));
+    follow_->setAccessibleDescription(
+        QStringLiteral("When off, new receive cycles do not change the selected cycle"));
     cyclesHead->addWidget(cyclesTitle);
     cyclesHead->addWidget(follow_);
     cyclesHead->addStretch(1);
@@ -158,8 +161,9 @@ LiveReceivePanel::LiveReceivePanel(LiveReceiveController& live, AudioCardControl
     cycleView_->setFixedHeight(200);
     waterfall->addWidget(cycleView_);
     waterfall->addWidget(frequencyScale());
-    waterfall->addWidget(note(QStringLiteral("Pink dots mark validated message starts at their estimated base audio "
-                                             "frequencies; a dot at the top may have started before this cycle.")));
+    waterfall->addWidget(
+        note(QStringLiteral("Pink dots mark validated message starts at their estimated base audio "
+                            "frequencies; a dot at the top may have started before this cycle.")));
     selected->addWidget(cycleWaterfall_);
     auto* rxLine = new QHBoxLayout;
     rxLine->addWidget(PanelText::captionPrimary(QStringLiteral("Rx audio")));
@@ -184,13 +188,15 @@ LiveReceivePanel::LiveReceivePanel(LiveReceiveController& live, AudioCardControl
     columns->addWidget(band_, 1, Qt::AlignTop);
     columns->addWidget(rx_, 1, Qt::AlignTop);
     selected->addLayout(columns);
-    selected->addWidget(note(QStringLiteral("Labels identify messages recovered through interference processing, "
-                                            "parity reconstruction or adjacent-cycle audio. Every listed message "
-                                            "passes CRC and parity validation.")));
-    selected->addWidget(note(QStringLiteral(
-        "Times use the Mac clock and audio buffer timestamps; UTC accuracy and the selected input's radio source are "
-        "not established by the app. The observed X6100 setup is described in Help. Only CRC/parity-validated "
-        "messages are shown.")));
+    selected->addWidget(
+        note(QStringLiteral("Labels identify messages recovered through interference processing, "
+                            "parity reconstruction or adjacent-cycle audio. Every listed message "
+                            "passes CRC and parity validation.")));
+    selected->addWidget(note(QStringLiteral("Times use the Mac clock and audio buffer timestamps; UTC "
+                                            "accuracy and the selected input's radio source are "
+                                            "not established by the app. The observed X6100 setup is "
+                                            "described in Help. Only CRC/parity-validated "
+                                            "messages are shown.")));
     layout->addWidget(selected_);
 
     connect(picker_, &AudioInputPicker::chosen, &audioCard_, &AudioCardController::chooseInput);
@@ -225,8 +231,8 @@ void LiveReceivePanel::chooseReceiveAudioHz(double hz)
 void LiveReceivePanel::chooseOnWaterfall(WAVWaterfallView* view, double x, double width)
 {
     if (const auto& waterfall = view->waterfall())
-        chooseReceiveAudioHz(
-            DigitalCycleMessages::receiveAudioHzAt(x, width, waterfall->lowerFrequencyHz, waterfall->upperFrequencyHz));
+        chooseReceiveAudioHz(DigitalCycleMessages::receiveAudioHzAt(x, width, waterfall->lowerFrequencyHz,
+                                                                    waterfall->upperFrequencyHz));
 }
 
 void LiveReceivePanel::refresh()
@@ -239,7 +245,7 @@ void LiveReceivePanel::refresh()
     const bool alarmed = m && (m->captureStalled() || m->captureDisconnected());
     const std::optional<AudioInputDevice> input = live_.selectedInput();
     const LiveReceivePanelView v = LivePanelView::view(s, m ? m->liveCycleStatus() : QString(),
-                                                          m ? m->status() : QString(), selectedReceiveAudioHz_);
+                                                       m ? m->status() : QString(), selectedReceiveAudioHz_);
 
     picker_->showChoices(AudioCardText::inputChoices(s), s.receiveAudioInputUID);
     mode_->setMode(s.liveReceiveMode);
@@ -256,9 +262,10 @@ void LiveReceivePanel::refresh()
     if (capturing && preview) {
         const WAVWaterfall& w = *m->livePreviewWaterfall();
         rollingView_->setContent(w, selectedReceiveAudioHz_, v.rollingMarkers);
-        rollingView_->setAccessibleName(QStringLiteral("Rolling waterfall from selected Mac audio input, last ") +
-                                        QString::number(static_cast<qint64>(w.durationSeconds)) +
-                                        QStringLiteral(" seconds, 200 to 4000 hertz"));
+        rollingView_->setAccessibleName(
+            QStringLiteral("Rolling waterfall from selected Mac audio input, last ") +
+            QString::number(static_cast<qint64>(w.durationSeconds)) +
+            QStringLiteral(" seconds, 200 to 4000 hertz"));
     }
 
     for (int i = 0; i < statusLines_.size(); ++i) {
@@ -273,8 +280,9 @@ void LiveReceivePanel::refresh()
     }
     inputNote_->setVisible(input.has_value());
     if (input)
-        inputNote_->setText(QStringLiteral("Selected Mac input: ") + input->name +
-                            QStringLiteral(". Its name and level do not establish a radio receive connection."));
+        inputNote_->setText(
+            QStringLiteral("Selected Mac input: ") + input->name +
+            QStringLiteral(". Its name and level do not establish a radio receive connection."));
     skippedNote_->setVisible(s.liveSkippedCycles >= 1);
     skippedNote_->setText(LivePanelView::skippedNote(s.liveSkippedCycles));
 
@@ -290,7 +298,8 @@ void LiveReceivePanel::refresh()
         const QSignalBlocker block(slider_);
         slider_->setValue(static_cast<int>(std::lround(selectedReceiveAudioHz_ / 10.0)));
     }
-    sliderValue_->setText(QString::number(static_cast<qint64>(selectedReceiveAudioHz_)) + QStringLiteral(" Hz"));
+    sliderValue_->setText(QString::number(static_cast<qint64>(selectedReceiveAudioHz_)) +
+                          QStringLiteral(" Hz"));
     if (!v.selectedCycle)
         return;
     const LiveDigitalDecodedCycle& cycle = *v.selectedCycle;
@@ -329,10 +338,11 @@ void LiveReceivePanel::refreshCycleButtons()
         button->setObjectName("cycleButton");
         button->setAccessibleName(LivePanelView::cycleButtonAccessibleName(cycle));
         const bool chosen = static_cast<std::int64_t>(i) == s.liveSelectedCycle;
-        button->setStyleSheet(chosen ? "QPushButton { color: palette(highlighted-text); background: palette(highlight); "
-                                       "border-radius: 5px; padding: 3px 8px; }"
-                                     : "QPushButton { border: 1px solid palette(mid); border-radius: 5px; "
-                                       "padding: 3px 8px; }");
+        button->setStyleSheet(
+            chosen ? "QPushButton { color: palette(highlighted-text); background: palette(highlight); "
+                     "border-radius: 5px; padding: 3px 8px; }"
+                   : "QPushButton { border: 1px solid palette(mid); border-radius: 5px; "
+                     "padding: 3px 8px; }");
         const auto index = static_cast<std::int64_t>(i);
         connect(button, &QPushButton::clicked, this, [this, index] {
             LivePanelView::selectCycle(live_.state(), index);

@@ -32,8 +32,9 @@ class LiveReceivePanel : public QWidget
   public:
     // `selectedReceiveAudioHz` is the window's one Rx cursor; `rowActions` the logbook and reply actions of
     // the message rows (the panel adds the choice of the receive frequency).
-    LiveReceivePanel(LiveReceiveController& live, AudioCardController& audioCard, double& selectedReceiveAudioHz,
-                     CycleMessageActions rowActions, QWidget* parent = nullptr);
+    LiveReceivePanel(LiveReceiveController& live, AudioCardController& audioCard,
+                     double& selectedReceiveAudioHz, CycleMessageActions rowActions,
+                     QWidget* parent = nullptr);
     void refresh();
 
   signals:

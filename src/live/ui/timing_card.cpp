@@ -43,9 +43,10 @@ TimingCard::TimingCard(MacClockCheck& clock, QWidget* parent) : QWidget(parent),
     boundaries_->setObjectName("boundaryLine");
     for (QWidget* w : std::initializer_list<QWidget*>{macUTC_, slot_, progress_, boundaries_})
         layout->addWidget(w);
-    layout->addWidget(PanelText::caption(QStringLiteral(
-        "Display only, based on this Mac's wall clock. Clock accuracy and radio audio timing are not verified; no "
-        "transmission is scheduled.")));
+    layout->addWidget(
+        PanelText::caption(QStringLiteral("Display only, based on this Mac's wall clock. Clock accuracy and "
+                                          "radio audio timing are not verified; no "
+                                          "transmission is scheduled.")));
     layout->addWidget(PanelText::divider());
     layout->addWidget(PanelText::subheadline(QStringLiteral("Optional clock comparison")));
     auto* row = new QHBoxLayout;
@@ -62,7 +63,8 @@ TimingCard::TimingCard(MacClockCheck& clock, QWidget* parent) : QWidget(parent),
     row->addStretch(1);
     layout->addLayout(row);
     layout->addWidget(PanelText::caption(QStringLiteral(
-        "The initial address is Cloudflare's public time service. On request, one unauthenticated UDP time query "
+        "The initial address is Cloudflare's public time service. On request, one unauthenticated UDP time "
+        "query "
         "goes to the entered IPv4 address. The estimate is not a transmit interlock; the Mac clock is never "
         "changed.")));
     status_ = PanelText::caption();
@@ -82,7 +84,8 @@ void TimingCard::refresh()
 {
     const MacClockCheckState& s = clock_.state;
     mode_->setMode(s.digitalTimingMode);
-    const std::optional<DigitalSlotSnapshot> snapshot = DigitalSlotClock::snapshot(s.digitalClockNow, s.digitalTimingMode);
+    const std::optional<DigitalSlotSnapshot> snapshot =
+        DigitalSlotClock::snapshot(s.digitalClockNow, s.digitalTimingMode);
     for (QWidget* w : std::initializer_list<QWidget*>{macUTC_, slot_, progress_, boundaries_})
         w->setVisible(snapshot.has_value());
     if (snapshot) {

@@ -38,7 +38,8 @@ LogbookAddCard::LogbookAddCard(LogbookWindowController& controller, QWidget* par
         state.qsoCallsign = text;
         refresh();
     });
-    connect(frequency_, &QLineEdit::textEdited, this, [&state](const QString& text) { state.qsoFrequencyMHz = text; });
+    connect(frequency_, &QLineEdit::textEdited, this,
+            [&state](const QString& text) { state.qsoFrequencyMHz = text; });
 
     mode_ = addModeRow(column, "qsoMode", this);
     connect(mode_, &QComboBox::activated, this,
@@ -50,8 +51,10 @@ LogbookAddCard::LogbookAddCard(LogbookWindowController& controller, QWidget* par
     reportRow->addWidget(sent_);
     reportRow->addWidget(received_);
     column->addLayout(reportRow);
-    connect(sent_, &QLineEdit::textEdited, this, [&state](const QString& text) { state.qsoSentReport = text; });
-    connect(received_, &QLineEdit::textEdited, this, [&state](const QString& text) { state.qsoReceivedReport = text; });
+    connect(sent_, &QLineEdit::textEdited, this,
+            [&state](const QString& text) { state.qsoSentReport = text; });
+    connect(received_, &QLineEdit::textEdited, this,
+            [&state](const QString& text) { state.qsoReceivedReport = text; });
 
     radioNote_ = caption(QString(), true, this);
     radioNote_->setObjectName("radioNote");
@@ -59,10 +62,12 @@ LogbookAddCard::LogbookAddCard(LogbookWindowController& controller, QWidget* par
     notes_ = notesEditor(QStringLiteral("Contact notes (optional)"), this);
     notes_->setObjectName("qsoNotes");
     column->addWidget(notes_);
-    connect(notes_, &QPlainTextEdit::textChanged, this, [this, &state] { state.qsoNotes = notes_->toPlainText(); });
+    connect(notes_, &QPlainTextEdit::textChanged, this,
+            [this, &state] { state.qsoNotes = notes_->toPlainText(); });
 
     auto* buttons = new QHBoxLayout;
-    save_ = button(QStringLiteral("Save contact"), QStringLiteral("square.and.arrow.down"), "saveContact", this);
+    save_ =
+        button(QStringLiteral("Save contact"), QStringLiteral("square.and.arrow.down"), "saveContact", this);
     clearDraft_ = button(QStringLiteral("Clear unsaved draft"), QString(), "clearDraft", this);
     buttons->addWidget(save_);
     buttons->addWidget(clearDraft_);

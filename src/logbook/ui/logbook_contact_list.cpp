@@ -20,7 +20,8 @@ using namespace LogbookWidgets;
 class LogbookContactRow : public QWidget
 {
   public:
-    LogbookContactRow(LogbookWindowController& controller, QWidget* parent) : QWidget(parent), controller_(controller)
+    LogbookContactRow(LogbookWindowController& controller, QWidget* parent)
+        : QWidget(parent), controller_(controller)
     {
         setObjectName("logbookContactRow");
         auto* column = new QVBoxLayout(this);
@@ -56,7 +57,8 @@ class LogbookContactRow : public QWidget
         divider->setFrameShape(QFrame::HLine);
         divider->setFrameShadow(QFrame::Sunken);
         column->addWidget(divider);
-        connect(edit_, &QPushButton::clicked, this, [this] { controller_.beginEditingLogbookContact(contact_); });
+        connect(edit_, &QPushButton::clicked, this,
+                [this] { controller_.beginEditingLogbookContact(contact_); });
         connect(remove_, &QPushButton::clicked, this, [this] { controller_.requestRemoval(contact_.id); });
     }
 
@@ -69,8 +71,9 @@ class LogbookContactRow : public QWidget
                                QStringLiteral(" · ") + FrequencyPresetStore::mhzText(contact.frequencyHz) +
                                QStringLiteral(" MHz"));
         const QString dash = QStringLiteral("—");
-        syncText(times_, LocalLogbookStore::utcText(contact.startedAt) + QStringLiteral(" · ") + contact.radioModel +
-                             QStringLiteral(" · sent ") + (contact.sentReport.isEmpty() ? dash : contact.sentReport) +
+        syncText(times_, LocalLogbookStore::utcText(contact.startedAt) + QStringLiteral(" · ") +
+                             contact.radioModel + QStringLiteral(" · sent ") +
+                             (contact.sentReport.isEmpty() ? dash : contact.sentReport) +
                              QStringLiteral(" · received ") +
                              (contact.receivedReport.isEmpty() ? dash : contact.receivedReport));
         notes_->setVisible(!contact.notes.isEmpty());
@@ -173,8 +176,9 @@ void LogbookContactList::refresh(const LogbookPage<LocalQSO>& page)
         bottom_->refresh(page);
     }
     // The form leaves its row before the rows are refilled; the editing row takes it back.
-    const bool editingShown = std::any_of(page.items.begin(), page.items.end(),
-                                          [&](const LocalQSO& contact) { return state.editingQSOID == contact.id; });
+    const bool editingShown = std::any_of(page.items.begin(), page.items.end(), [&](const LocalQSO& contact) {
+        return state.editingQSOID == contact.id;
+    });
     if (!editingShown || !state.editingQSOID) {
         editForm_->hide();
         editForm_->setParent(this);

@@ -17,7 +17,8 @@ LogbookEditForm::LogbookEditForm(LogbookWindowController& controller, QWidget* p
     : QFrame(parent), controller_(controller)
 {
     setObjectName("logbookEditForm");
-    setStyleSheet(QStringLiteral("#logbookEditForm { background: rgba(128, 128, 128, 20); border-radius: 10px; }"));
+    setStyleSheet(
+        QStringLiteral("#logbookEditForm { background: rgba(128, 128, 128, 20); border-radius: 10px; }"));
     LogbookPageState& state = controller_.state;
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 12, 12, 12);
@@ -25,8 +26,9 @@ LogbookEditForm::LogbookEditForm(LogbookWindowController& controller, QWidget* p
     auto* title = new QLabel(QStringLiteral("Edit this contact"), this);
     Style::headline(title);
     column->addWidget(title);
-    column->addWidget(caption(QStringLiteral("Changes remain on this Mac. Cancel leaves the saved contact unchanged."),
-                              true, this));
+    column->addWidget(
+        caption(QStringLiteral("Changes remain on this Mac. Cancel leaves the saved contact unchanged."),
+                true, this));
 
     startedAt_ = addTimeRow(column, "editStartedAt", this);
     connect(startedAt_, &QDateTimeEdit::dateTimeChanged, this,
@@ -38,8 +40,10 @@ LogbookEditForm::LogbookEditForm(LogbookWindowController& controller, QWidget* p
     callRow->addWidget(callsign_);
     callRow->addWidget(frequency_);
     column->addLayout(callRow);
-    connect(callsign_, &QLineEdit::textEdited, this, [&state](const QString& text) { state.editQSOCallsign = text; });
-    connect(frequency_, &QLineEdit::textEdited, this, [&state](const QString& text) { state.editQSOFrequencyMHz = text; });
+    connect(callsign_, &QLineEdit::textEdited, this,
+            [&state](const QString& text) { state.editQSOCallsign = text; });
+    connect(frequency_, &QLineEdit::textEdited, this,
+            [&state](const QString& text) { state.editQSOFrequencyMHz = text; });
 
     mode_ = addModeRow(column, "editMode", this);
     connect(mode_, &QComboBox::activated, this, [this, &state](int index) {
@@ -49,7 +53,8 @@ LogbookEditForm::LogbookEditForm(LogbookWindowController& controller, QWidget* p
     keepImported_ = new QCheckBox(this);
     keepImported_->setObjectName("keepImportedMode");
     column->addWidget(keepImported_);
-    connect(keepImported_, &QCheckBox::toggled, this, [&state](bool on) { state.editPreserveImportedMode = on; });
+    connect(keepImported_, &QCheckBox::toggled, this,
+            [&state](bool on) { state.editPreserveImportedMode = on; });
     replaceImported_ = caption(QString(), true, this);
     replaceImported_->setObjectName("replaceImportedMode");
     column->addWidget(replaceImported_);
@@ -60,15 +65,19 @@ LogbookEditForm::LogbookEditForm(LogbookWindowController& controller, QWidget* p
     reportRow->addWidget(sent_);
     reportRow->addWidget(received_);
     column->addLayout(reportRow);
-    connect(sent_, &QLineEdit::textEdited, this, [&state](const QString& text) { state.editQSOSentReport = text; });
-    connect(received_, &QLineEdit::textEdited, this, [&state](const QString& text) { state.editQSOReceivedReport = text; });
+    connect(sent_, &QLineEdit::textEdited, this,
+            [&state](const QString& text) { state.editQSOSentReport = text; });
+    connect(received_, &QLineEdit::textEdited, this,
+            [&state](const QString& text) { state.editQSOReceivedReport = text; });
     radio_ = field(QStringLiteral("Radio note (optional)"), "editRadioModel", this);
     column->addWidget(radio_);
-    connect(radio_, &QLineEdit::textEdited, this, [&state](const QString& text) { state.editQSORadioModel = text; });
+    connect(radio_, &QLineEdit::textEdited, this,
+            [&state](const QString& text) { state.editQSORadioModel = text; });
     notes_ = notesEditor(QStringLiteral("Edit contact notes"), this);
     notes_->setObjectName("editNotes");
     column->addWidget(notes_);
-    connect(notes_, &QPlainTextEdit::textChanged, this, [this, &state] { state.editQSONotes = notes_->toPlainText(); });
+    connect(notes_, &QPlainTextEdit::textChanged, this,
+            [this, &state] { state.editQSONotes = notes_->toPlainText(); });
 
     auto* buttons = new QHBoxLayout;
     auto* save = button(QStringLiteral("Save changes"), QString(), "saveEdit", this);
@@ -101,7 +110,8 @@ void LogbookEditForm::refresh(const LocalQSO& contact)
         const QSignalBlocker block(keepImported_);
         keepImported_->setChecked(state.editPreserveImportedMode);
     }
-    syncText(replaceImported_, QStringLiteral("Changing the mode will replace imported mode ") + shown + u'.');
+    syncText(replaceImported_,
+             QStringLiteral("Changing the mode will replace imported mode ") + shown + u'.');
     syncText(sent_, state.editQSOSentReport);
     syncText(received_, state.editQSOReceivedReport);
     syncText(radio_, state.editQSORadioModel);

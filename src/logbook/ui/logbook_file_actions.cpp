@@ -41,9 +41,10 @@ QLabel* previewRows(QWidget* parent, const char* name)
 
 QString reviewSentence(qsizetype count, const QString& file)
 {
-    return AppLocalization::message(count == 1 ? QStringLiteral("Review %ld contact from %@. No local data has changed.")
-                                               : QStringLiteral("Review %ld contacts from %@. No local data has changed."),
-                                    {qint64(count), file});
+    return AppLocalization::message(
+        count == 1 ? QStringLiteral("Review %ld contact from %@. No local data has changed.")
+                   : QStringLiteral("Review %ld contacts from %@. No local data has changed."),
+        {qint64(count), file});
 }
 } // namespace
 
@@ -53,21 +54,30 @@ LogbookFileActions::LogbookFileActions(LogbookWindowController& controller, QWid
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    column->addWidget(caption(QStringLiteral("Exports include all contacts, regardless of these filters."), true, this));
-    auto* exportADI = button(QStringLiteral("Export ADI…"), QStringLiteral("square.and.arrow.up"), "exportADI", this);
-    auto* exportADX = button(QStringLiteral("Export Unicode ADX…"), QStringLiteral("square.and.arrow.up"), "exportADX", this);
-    connect(exportADI, &QPushButton::clicked, this, [this] { controller_.exportLogbook(ADIFExportFormat::adi); });
-    connect(exportADX, &QPushButton::clicked, this, [this] { controller_.exportLogbook(ADIFExportFormat::adx); });
+    column->addWidget(
+        caption(QStringLiteral("Exports include all contacts, regardless of these filters."), true, this));
+    auto* exportADI =
+        button(QStringLiteral("Export ADI…"), QStringLiteral("square.and.arrow.up"), "exportADI", this);
+    auto* exportADX = button(QStringLiteral("Export Unicode ADX…"), QStringLiteral("square.and.arrow.up"),
+                             "exportADX", this);
+    connect(exportADI, &QPushButton::clicked, this,
+            [this] { controller_.exportLogbook(ADIFExportFormat::adi); });
+    connect(exportADX, &QPushButton::clicked, this,
+            [this] { controller_.exportLogbook(ADIFExportFormat::adx); });
     exportRow_ = row({exportADI, exportADX}, this);
     column->addWidget(exportRow_);
-    column->addWidget(caption(QStringLiteral("ADI is for ASCII notes; Unicode ADX preserves international notes. Some "
-                                             "logbook apps accept only ADI. Neither export uploads contacts."),
-                              true, this));
-    previewADI_ = button(QStringLiteral("Preview ADI import…"), QStringLiteral("doc.text.magnifyingglass"), "previewADI", this);
-    previewADX_ = button(QStringLiteral("Preview Unicode ADX import…"), QStringLiteral("doc.text.magnifyingglass"),
-                         "previewADX", this);
-    connect(previewADI_, &QPushButton::clicked, this, [this] { controller_.previewADIFImport(ADIFExportFormat::adi); });
-    connect(previewADX_, &QPushButton::clicked, this, [this] { controller_.previewADIFImport(ADIFExportFormat::adx); });
+    column->addWidget(
+        caption(QStringLiteral("ADI is for ASCII notes; Unicode ADX preserves international notes. Some "
+                               "logbook apps accept only ADI. Neither export uploads contacts."),
+                true, this));
+    previewADI_ = button(QStringLiteral("Preview ADI import…"), QStringLiteral("doc.text.magnifyingglass"),
+                         "previewADI", this);
+    previewADX_ = button(QStringLiteral("Preview Unicode ADX import…"),
+                         QStringLiteral("doc.text.magnifyingglass"), "previewADX", this);
+    connect(previewADI_, &QPushButton::clicked, this,
+            [this] { controller_.previewADIFImport(ADIFExportFormat::adi); });
+    connect(previewADX_, &QPushButton::clicked, this,
+            [this] { controller_.previewADIFImport(ADIFExportFormat::adx); });
     column->addWidget(row({previewADI_, previewADX_}, this));
 
     adifBlock_ = new QWidget(this);
@@ -96,13 +106,15 @@ LogbookFileActions::LogbookFileActions(LogbookWindowController& controller, QWid
     auto* backupTitle = new QLabel(QStringLiteral("Full local backup"), this);
     Style::headline(backupTitle);
     column->addWidget(backupTitle);
-    column->addWidget(caption(QStringLiteral("A versioned JSON backup keeps contact IDs, Unicode notes and imported ADIF "
-                                             "mode details. It stays on this Mac unless you choose where to save it."),
-                              true, this));
+    column->addWidget(
+        caption(QStringLiteral("A versioned JSON backup keeps contact IDs, Unicode notes and imported ADIF "
+                               "mode details. It stays on this Mac unless you choose where to save it."),
+                true, this));
     auto* saveBackup = button(QStringLiteral("Save JSON backup…"), QString(), "saveBackup", this);
     auto* previewBackup = button(QStringLiteral("Preview JSON backup…"), QString(), "previewBackup", this);
     connect(saveBackup, &QPushButton::clicked, &controller_, &LogbookWindowController::exportLogbookBackup);
-    connect(previewBackup, &QPushButton::clicked, &controller_, &LogbookWindowController::previewLogbookBackup);
+    connect(previewBackup, &QPushButton::clicked, &controller_,
+            &LogbookWindowController::previewLogbookBackup);
     backupButtons_ = row({saveBackup, previewBackup}, this);
     column->addWidget(backupButtons_);
 
@@ -112,15 +124,18 @@ LogbookFileActions::LogbookFileActions(LogbookWindowController& controller, QWid
     backup->setContentsMargins(0, 0, 0, 0);
     backupReview_ = caption(QString(), false, backupBlock_);
     backup->addWidget(backupReview_);
-    backup->addWidget(caption(QStringLiteral("Matching contacts are skipped. A matching ID with different details stops "
-                                             "the entire import; existing contacts are never overwritten."),
-                              true, backupBlock_));
+    backup->addWidget(
+        caption(QStringLiteral("Matching contacts are skipped. A matching ID with different details stops "
+                               "the entire import; existing contacts are never overwritten."),
+                true, backupBlock_));
     backupRows_ = previewRows(backupBlock_, "backupPreviewRows");
     backup->addWidget(backupRows_);
     backupImport_ = button(QStringLiteral("Import reviewed backup"), QString(), "importBackup", backupBlock_);
     backupCancel_ = button(QStringLiteral("Cancel backup preview"), QString(), "cancelBackup", backupBlock_);
-    connect(backupImport_, &QPushButton::clicked, &controller_, &LogbookWindowController::commitLogbookBackup);
-    connect(backupCancel_, &QPushButton::clicked, &controller_, &LogbookWindowController::cancelBackupPreview);
+    connect(backupImport_, &QPushButton::clicked, &controller_,
+            &LogbookWindowController::commitLogbookBackup);
+    connect(backupCancel_, &QPushButton::clicked, &controller_,
+            &LogbookWindowController::cancelBackupPreview);
     backup->addWidget(row({backupImport_, backupCancel_}, backupBlock_));
     column->addWidget(backupBlock_);
     refresh();
@@ -138,13 +153,15 @@ void LogbookFileActions::refresh()
     adifBlock_->setVisible(!state.pendingADIFContacts.isEmpty());
     if (!state.pendingADIFContacts.isEmpty()) {
         syncText(adifReview_, reviewSentence(state.pendingADIFContacts.size(), state.pendingADIFFileName));
-        syncText(adifFields_, AppLocalization::message(QStringLiteral("Only date, time, callsign, exact frequency, mode, "
-                                                                      "reports, radio and notes are imported. Other %@ "
-                                                                      "fields are not stored."),
-                                                       {ADIFExportFormats::rawValue(state.pendingADIFFormat)}));
+        syncText(adifFields_,
+                 AppLocalization::message(QStringLiteral("Only date, time, callsign, exact frequency, mode, "
+                                                         "reports, radio and notes are imported. Other %@ "
+                                                         "fields are not stored."),
+                                          {ADIFExportFormats::rawValue(state.pendingADIFFormat)}));
         adifIgnored_->setVisible(!state.pendingADIFIgnoredFields.isEmpty());
-        syncText(adifIgnored_, AppLocalization::message(QStringLiteral("Ignored fields: %@"),
-                                                        {state.pendingADIFIgnoredFields.join(QStringLiteral(", "))}));
+        syncText(adifIgnored_,
+                 AppLocalization::message(QStringLiteral("Ignored fields: %@"),
+                                          {state.pendingADIFIgnoredFields.join(QStringLiteral(", "))}));
         syncText(adifRows_, LogbookWindowController::previewLines(state.pendingADIFContacts).join(u'\n'));
     }
     adifImport_->setEnabled(!state.logbookImportInProgress);
@@ -152,7 +169,8 @@ void LogbookFileActions::refresh()
 
     backupBlock_->setVisible(!state.pendingBackupContacts.isEmpty());
     if (!state.pendingBackupContacts.isEmpty()) {
-        syncText(backupReview_, reviewSentence(state.pendingBackupContacts.size(), state.pendingBackupFileName));
+        syncText(backupReview_,
+                 reviewSentence(state.pendingBackupContacts.size(), state.pendingBackupFileName));
         syncText(backupRows_, LogbookWindowController::previewLines(state.pendingBackupContacts).join(u'\n'));
     }
     backupImport_->setEnabled(!state.logbookImportInProgress);

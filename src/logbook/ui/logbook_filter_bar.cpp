@@ -28,7 +28,8 @@ LogbookFilterBar::LogbookFilterBar(LogbookWindowController& controller, QWidget*
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    search_ = field(QStringLiteral("Search callsign, notes, radio, mode or frequency"), "logbookSearch", this);
+    search_ =
+        field(QStringLiteral("Search callsign, notes, radio, mode or frequency"), "logbookSearch", this);
     column->addWidget(search_);
     connect(search_, &QLineEdit::textEdited, &controller_, &LogbookWindowController::setSearchText);
     lookup_ = caption(QString(), true, this);
@@ -43,7 +44,8 @@ LogbookFilterBar::LogbookFilterBar(LogbookWindowController& controller, QWidget*
     for (const QSOMode mode : QSOModes::allCases())
         modeFilter_->addItem(QSOModes::rawValue(mode));
     connect(modeFilter_, &QComboBox::activated, this, [this](int index) {
-        controller_.setModeFilter(index == 0 ? std::nullopt : std::optional(QSOModes::allCases().value(index - 1)));
+        controller_.setModeFilter(index == 0 ? std::nullopt
+                                             : std::optional(QSOModes::allCases().value(index - 1)));
     });
     dateFilter_ = new QComboBox(this);
     dateFilter_->setObjectName("dateFilter");
@@ -88,8 +90,10 @@ LogbookFilterBar::LogbookFilterBar(LogbookWindowController& controller, QWidget*
     customCaption_ = caption(QString(), true, customDays_);
     customColumn->addWidget(customCaption_);
     column->addWidget(customDays_);
-    connect(from_, &QDateEdit::userDateChanged, this, [this](const QDate& day) { controller_.setDateFrom(localMidday(day)); });
-    connect(through_, &QDateEdit::userDateChanged, this, [this](const QDate& day) { controller_.setDateTo(localMidday(day)); });
+    connect(from_, &QDateEdit::userDateChanged, this,
+            [this](const QDate& day) { controller_.setDateFrom(localMidday(day)); });
+    connect(through_, &QDateEdit::userDateChanged, this,
+            [this](const QDate& day) { controller_.setDateTo(localMidday(day)); });
 
     mhzRow_ = new QWidget(this);
     auto* mhz = new QHBoxLayout(mhzRow_);
@@ -112,7 +116,8 @@ LogbookFilterBar::LogbookFilterBar(LogbookWindowController& controller, QWidget*
     for (const LogbookDisplayOrder order : LogbookFilterTitles::allOrders())
         order_->addItem(LogbookFilterTitles::title(order));
     connect(order_, &QComboBox::activated, this, [this](int index) {
-        controller_.setDisplayOrder(LogbookFilterTitles::allOrders().value(index, LogbookDisplayOrder::newestFirst));
+        controller_.setDisplayOrder(
+            LogbookFilterTitles::allOrders().value(index, LogbookDisplayOrder::newestFirst));
     });
     orderRow->addWidget(new QLabel(QStringLiteral("Display order"), this));
     orderRow->addWidget(order_);
@@ -128,14 +133,16 @@ void LogbookFilterBar::refresh(const LogbookView& view)
     search_->setEnabled(!editing);
     lookup_->setVisible(view.lookupSentenceShown);
     if (view.lookupSentenceShown)
-        syncText(lookup_, QStringLiteral("Searching existing contacts for ") + state.logbookLookupCall +
-                              QStringLiteral(" from a decoded message. Reception does not establish a QSO or add a "
-                                             "contact."));
+        syncText(lookup_,
+                 QStringLiteral("Searching existing contacts for ") + state.logbookLookupCall +
+                     QStringLiteral(" from a decoded message. Reception does not establish a QSO or add a "
+                                    "contact."));
 
     syncIndex(modeFilter_, state.logbookModeFilter
                                ? static_cast<int>(QSOModes::allCases().indexOf(*state.logbookModeFilter)) + 1
                                : 0);
-    syncIndex(dateFilter_, static_cast<int>(LogbookFilterTitles::allDateFilters().indexOf(state.logbookDateFilter)));
+    syncIndex(dateFilter_,
+              static_cast<int>(LogbookFilterTitles::allDateFilters().indexOf(state.logbookDateFilter)));
     if (view.radioChoices != radioChoices_) {
         radioChoices_ = view.radioChoices;
         const QSignalBlocker block(radioFilter_);
@@ -164,8 +171,9 @@ void LogbookFilterBar::refresh(const LogbookView& view)
         syncText(customCaption_, QStringLiteral("Choose an end date on or after the start date."));
         setWarning(customCaption_, true);
     } else {
-        syncText(customCaption_, QStringLiteral("Custom dates use this Mac's local calendar days; contact times remain "
-                                                "stored in UTC."));
+        syncText(customCaption_,
+                 QStringLiteral("Custom dates use this Mac's local calendar days; contact times remain "
+                                "stored in UTC."));
         setWarning(customCaption_, false);
     }
 
@@ -177,7 +185,8 @@ void LogbookFilterBar::refresh(const LogbookView& view)
         syncText(mhzCaption_, *warning);
         setWarning(mhzCaption_, true);
     } else {
-        syncText(mhzCaption_, QStringLiteral("Frequency limits include both ends and filter only this local view."));
+        syncText(mhzCaption_,
+                 QStringLiteral("Frequency limits include both ends and filter only this local view."));
         setWarning(mhzCaption_, false);
     }
     syncIndex(order_, static_cast<int>(LogbookFilterTitles::allOrders().indexOf(state.logbookDisplayOrder)));

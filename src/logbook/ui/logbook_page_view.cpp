@@ -18,15 +18,17 @@ namespace velmo
 
 using namespace LogbookWidgets;
 
-LogbookPageView::LogbookPageView(LogbookWindowController& controller, QWidget* parent) : Page(parent), controller_(controller)
+LogbookPageView::LogbookPageView(LogbookWindowController& controller, QWidget* parent)
+    : Page(parent), controller_(controller)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(18);
-    column->addWidget(notice(QStringLiteral("Local logbook"),
-                             QStringLiteral("Record contacts on this Mac. A contact is a manual note; it is not verified "
-                                            "against a radio or sent to a network service."),
-                             this));
+    column->addWidget(
+        notice(QStringLiteral("Local logbook"),
+               QStringLiteral("Record contacts on this Mac. A contact is a manual note; it is not verified "
+                              "against a radio or sent to a network service."),
+               this));
     addCard_ = new LogbookAddCard(controller_);
     column->addWidget(card(addCard_, this));
 
@@ -38,7 +40,8 @@ LogbookPageView::LogbookPageView(LogbookWindowController& controller, QWidget* p
     contactCount_ = new QLabel(list);
     contactCount_->setObjectName("contactCount");
     Style::headline(contactCount_);
-    reload_ = button(QStringLiteral("Reload contacts"), QStringLiteral("arrow.clockwise"), "reloadContacts", list);
+    reload_ =
+        button(QStringLiteral("Reload contacts"), QStringLiteral("arrow.clockwise"), "reloadContacts", list);
     connect(reload_, &QPushButton::clicked, &controller_, &LogbookWindowController::reloadLogbook);
     header->addWidget(contactCount_);
     header->addStretch(1);
@@ -65,10 +68,12 @@ void LogbookPageView::refresh()
     const LogbookPageState& state = controller_.state;
     const LogbookView view = controller_.view();
     addCard_->refresh();
-    syncText(contactCount_, AppLocalization::message(QStringLiteral("Contacts · %lld"), {qint64(state.logbookContacts.size())}));
+    syncText(contactCount_, AppLocalization::message(QStringLiteral("Contacts · %lld"),
+                                                     {qint64(state.logbookContacts.size())}));
     reload_->setEnabled(!state.logbookImportInProgress && !state.editingQSOID);
     filters_->refresh(view);
-    syncText(matchingCount_, AppLocalization::message(QStringLiteral("Matching contacts · %lld"), {qint64(view.matchingCount)}));
+    syncText(matchingCount_, AppLocalization::message(QStringLiteral("Matching contacts · %lld"),
+                                                      {qint64(view.matchingCount)}));
     fileActions_->refresh();
     list_->refresh(view.page);
     syncRemovalDialog();
@@ -85,8 +90,10 @@ void LogbookPageView::syncRemovalDialog()
         removal_ = new QMessageBox(QMessageBox::Warning, QStringLiteral("Remove this contact?"),
                                    QStringLiteral("Remove this contact?"), QMessageBox::Cancel, this);
         removal_->setObjectName("removalConfirmation");
-        removal_->setInformativeText(QStringLiteral("The contact will be removed from this Mac's local logbook."));
-        QPushButton* remove = removal_->addButton(QStringLiteral("Remove contact"), QMessageBox::DestructiveRole);
+        removal_->setInformativeText(
+            QStringLiteral("The contact will be removed from this Mac's local logbook."));
+        QPushButton* remove =
+            removal_->addButton(QStringLiteral("Remove contact"), QMessageBox::DestructiveRole);
         remove->setObjectName("confirmRemoval");
         connect(removal_, &QMessageBox::finished, this, [this, remove] {
             if (removal_->clickedButton() == remove)

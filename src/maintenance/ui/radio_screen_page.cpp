@@ -63,11 +63,12 @@ RadioScreenPage::RadioScreenPage(UserDefaults& defaults, RadioScreenWindowState&
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(18);
-    layout->addWidget(notice("X6100 direct live display",
-                             QString::fromUtf8("A key-based root SSH connection starts a temporary video port. Frames "
-                                               "then travel directly to the Mac, one fresh image per request. The "
-                                               "port closes when live view stops. No CAT, PTT, tuning or input "
-                                               "commands are sent.")));
+    layout->addWidget(
+        notice("X6100 direct live display",
+               QString::fromUtf8("A key-based root SSH connection starts a temporary video port. Frames "
+                                 "then travel directly to the Mac, one fresh image per request. The "
+                                 "port closes when live view stops. No CAT, PTT, tuning or input "
+                                 "commands are sent.")));
 
     auto* connection = new QVBoxLayout;
     connection->setSpacing(14);
@@ -203,7 +204,8 @@ void RadioScreenPage::refresh()
     if (frame) {
         const QString time = QLocale().toString(frame->capturedAt.toLocalTime().time(), QLocale::ShortFormat);
         setText(frameDetail_, QString::number(frame->pixelWidth) + QString::fromUtf8(" × ") +
-                                  QString::number(frame->pixelHeight) + QString::fromUtf8("  ·  Captured ") + time);
+                                  QString::number(frame->pixelHeight) + QString::fromUtf8("  ·  Captured ") +
+                                  time);
     }
     frameDetail_->setVisible(frame.has_value());
     view_->setImage(frame ? frame->image : QImage());

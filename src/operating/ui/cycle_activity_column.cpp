@@ -83,12 +83,13 @@ QString CycleActivityColumn::emptyText(bool hasMessages, bool scanned, bool rxOn
                   : QStringLiteral("No validated messages in this cycle.");
 }
 
-void CycleActivityColumn::show(const QString& title, const std::vector<DigitalCycleMessage>& messages, bool scanned,
-                               bool rxOnly)
+void CycleActivityColumn::show(const QString& title, const std::vector<DigitalCycleMessage>& messages,
+                               bool scanned, bool rxOnly)
 {
     title_->setText(title);
     const QString empty = emptyText(!messages.empty(), scanned, rxOnly);
-    const std::vector<DigitalCycleMessage> listed = empty.isEmpty() ? messages : std::vector<DigitalCycleMessage>{};
+    const std::vector<DigitalCycleMessage> listed =
+        empty.isEmpty() ? messages : std::vector<DigitalCycleMessage>{};
     if (built_ && listed == shown_ && empty == shownEmpty_)
         return;
     built_ = true;
@@ -131,7 +132,8 @@ QWidget* CycleActivityColumn::makeRow(const DigitalCycleMessage& m)
     auto* stack = new QVBoxLayout(message);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(2);
-    QLabel* when = smallLabel(QString::asprintf("%s · %.1f Hz", qPrintable(m.timeLabel), m.baseFrequencyHz), 0.75);
+    QLabel* when =
+        smallLabel(QString::asprintf("%s · %.1f Hz", qPrintable(m.timeLabel), m.baseFrequencyHz), 0.75);
     when->setObjectName("messageTime");
     Style::secondary(when);
     QLabel* text = smallLabel(m.text, 0.85);
@@ -188,7 +190,8 @@ QWidget* CycleActivityColumn::makeRow(const DigitalCycleMessage& m)
             find->setIcon(symbolIcon(QStringLiteral("book.closed")));
             find->setText(QStringLiteral("Logbook"));
             find->setAutoRaise(true);
-            find->setAccessibleName(QStringLiteral("Find callsign from message ") + m.text + QStringLiteral(" in Logbook"));
+            find->setAccessibleName(QStringLiteral("Find callsign from message ") + m.text +
+                                    QStringLiteral(" in Logbook"));
             addMenu(find, actions_.findInLogbook);
         }
         if (actions_.draftLog) {
@@ -201,8 +204,9 @@ QWidget* CycleActivityColumn::makeRow(const DigitalCycleMessage& m)
     return row;
 }
 
-CycleActivityColumn* cycleActivityColumn(const QString& title, const std::vector<DigitalCycleMessage>& messages,
-                                         bool scanned, bool rxOnly, CycleMessageActions actions, QWidget* parent)
+CycleActivityColumn* cycleActivityColumn(const QString& title,
+                                         const std::vector<DigitalCycleMessage>& messages, bool scanned,
+                                         bool rxOnly, CycleMessageActions actions, QWidget* parent)
 {
     auto* column = new CycleActivityColumn(std::move(actions), parent);
     column->show(title, messages, scanned, rxOnly);

@@ -37,7 +37,8 @@ class CycleActivityColumn : public QFrame
     explicit CycleActivityColumn(CycleMessageActions actions, QWidget* parent = nullptr);
 
     // Rebuilds the rows only when something shown changed, so a redraw five times a second costs nothing.
-    void show(const QString& title, const std::vector<DigitalCycleMessage>& messages, bool scanned, bool rxOnly);
+    void show(const QString& title, const std::vector<DigitalCycleMessage>& messages, bool scanned,
+              bool rxOnly);
 
     // The text shown in place of rows, or empty when rows are listed.
     static QString emptyText(bool hasMessages, bool scanned, bool rxOnly);
@@ -55,8 +56,8 @@ class CycleActivityColumn : public QFrame
 };
 
 // The column builder of the page: a new column showing the rows.
-CycleActivityColumn* cycleActivityColumn(const QString& title, const std::vector<DigitalCycleMessage>& messages,
-                                         bool scanned, bool rxOnly, CycleMessageActions actions,
-                                         QWidget* parent = nullptr);
+CycleActivityColumn* cycleActivityColumn(const QString& title,
+                                         const std::vector<DigitalCycleMessage>& messages, bool scanned,
+                                         bool rxOnly, CycleMessageActions actions, QWidget* parent = nullptr);
 
 } // namespace velmo

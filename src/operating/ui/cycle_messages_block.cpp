@@ -29,11 +29,12 @@ CycleMessagesBlock::CycleMessagesBlock(CycleMessageActions actions, QWidget* par
     rxNote_ = PanelText::small();
     PanelText::setSecondary(rxNote_);
     layout->addWidget(rxNote_);
-    for (const char* note :
-         {"Only CRC and parity validated, supported messages are listed. Times are positions in this file, not "
-          "verified UTC receive times.",
-          "A recovery label identifies messages found after interference subtraction or parity reconstruction; "
-          "validation does not establish the radio source."}) {
+    for (const char* note : {"Only CRC and parity validated, supported messages are listed. Times are "
+                             "positions in this file, not "
+                             "verified UTC receive times.",
+                             "A recovery label identifies messages found after interference subtraction or "
+                             "parity reconstruction; "
+                             "validation does not establish the radio source."}) {
         QLabel* label = PanelText::small(note);
         PanelText::setSecondary(label);
         layout->addWidget(label);
@@ -41,17 +42,19 @@ CycleMessagesBlock::CycleMessagesBlock(CycleMessageActions actions, QWidget* par
 }
 
 void CycleMessagesBlock::show(std::int64_t cycle, const std::vector<DigitalCycleMessage>& rows,
-                              const std::vector<DigitalCycleMessage>& rxRows, double halfWidthHz, bool scanned)
+                              const std::vector<DigitalCycleMessage>& rxRows, double halfWidthHz,
+                              bool scanned)
 {
     heading_->setText(QStringLiteral("Decoded messages · cycle ") + QString::number(cycle + 1));
-    band_->show(QStringLiteral("Band activity (") + QString::number(rows.size()) + QStringLiteral(")"), rows, scanned,
-                false);
+    band_->show(QStringLiteral("Band activity (") + QString::number(rows.size()) + QStringLiteral(")"), rows,
+                scanned, false);
     rx_->show(QStringLiteral("Rx frequency (") + QString::number(rxRows.size()) + QStringLiteral(")"), rxRows,
               scanned, true);
-    rxNote_->setText(QStringLiteral("Rx frequency shows base tones within ±") +
-                     QString::number(static_cast<qint64>(halfWidthHz)) +
-                     QStringLiteral(" Hz of the white cursor. Choose a message or move the cursor to retune this "
-                                    "local view; the radio is never tuned."));
+    rxNote_->setText(
+        QStringLiteral("Rx frequency shows base tones within ±") +
+        QString::number(static_cast<qint64>(halfWidthHz)) +
+        QStringLiteral(" Hz of the white cursor. Choose a message or move the cursor to retune this "
+                       "local view; the radio is never tuned."));
 }
 
 } // namespace velmo

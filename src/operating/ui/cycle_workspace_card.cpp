@@ -46,8 +46,8 @@ QString modeText(DigitalSlotMode mode)
 
 } // namespace
 
-CycleWorkspaceCard::CycleWorkspaceCard(DigitalRecordingWorkbench& workbench, DigitalOperatingController& operating,
-                                       QWidget* parent)
+CycleWorkspaceCard::CycleWorkspaceCard(DigitalRecordingWorkbench& workbench,
+                                       DigitalOperatingController& operating, QWidget* parent)
     : Page(parent), workbench_(workbench)
 {
     auto* layout = new QVBoxLayout(this);
@@ -151,8 +151,9 @@ CycleWorkspaceCard::CycleWorkspaceCard(DigitalRecordingWorkbench& workbench, Dig
     rxValue_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     rx->addWidget(rxValue_);
     box->addLayout(rx);
-    box->addWidget(PanelText::caption("Time runs downward; brighter color means stronger received audio. These "
-                                      "pixels do not themselves indicate a decoded message."));
+    box->addWidget(
+        PanelText::caption("Time runs downward; brighter color means stronger received audio. These "
+                           "pixels do not themselves indicate a decoded message."));
     QLabel* dots = PanelText::small("Pink dots mark validated message starts at their estimated base audio "
                                     "frequencies; a dot at the top may have started before this section.");
     PanelText::setSecondary(dots);
@@ -192,7 +193,8 @@ void CycleWorkspaceCard::refresh()
     analysing_->setVisible(s.wavAnalysisInProgress);
     fileLine_->setVisible(s.wavSummary.has_value());
     if (s.wavSummary)
-        fileLine_->setText(QString::asprintf("%s · %.1f s", qPrintable(s.wavFileName), s.wavSummary->durationSeconds));
+        fileLine_->setText(
+            QString::asprintf("%s · %.1f s", qPrintable(s.wavFileName), s.wavSummary->durationSeconds));
 
     const std::optional<double> duration =
         s.wavSummary ? std::optional<double>(s.wavSummary->durationSeconds) : std::nullopt;
@@ -231,11 +233,11 @@ void CycleWorkspaceCard::refresh()
     waterfallStatus_->setText(s.waterfallStatus);
     waterfall_->setContent(s.waterfall, rxHz, markers);
     const QString wholeRx = QString::number(static_cast<qint64>(std::trunc(rxHz)));
-    waterfall_->setAccessibleName(QStringLiteral("Audio waterfall for ") + modeText(mode) + QStringLiteral(" cycle ") +
-                                  QString::number(cycle + 1) + QStringLiteral(", 200 to 4000 hertz, ") +
-                                  QString::number(markers.size()) +
-                                  QStringLiteral(" decoded message markers; selected receive frequency ") + wholeRx +
-                                  QStringLiteral(" hertz"));
+    waterfall_->setAccessibleName(QStringLiteral("Audio waterfall for ") + modeText(mode) +
+                                  QStringLiteral(" cycle ") + QString::number(cycle + 1) +
+                                  QStringLiteral(", 200 to 4000 hertz, ") + QString::number(markers.size()) +
+                                  QStringLiteral(" decoded message markers; selected receive frequency ") +
+                                  wholeRx + QStringLiteral(" hertz"));
     {
         const QSignalBlocker block(rxSlider_);
         rxSlider_->setValue(static_cast<int>(std::lround(rxHz / sliderStepHz)));
@@ -252,10 +254,12 @@ void CycleWorkspaceCard::refresh()
     std::vector<DigitalCycleMessage> rows = ft8 ? DigitalCycleMessages::cycleMessages(ft8Result, cycle)
                                                 : DigitalCycleMessages::cycleMessages(ft4Result, cycle);
     const double halfWidth = DigitalCycleMessages::rxHalfWidthHz(mode);
-    messages_->show(cycle, rows, DigitalCycleMessages::rxSubset(rows, rxHz, halfWidth), halfWidth, scanned(cycle));
+    messages_->show(cycle, rows, DigitalCycleMessages::rxSubset(rows, rxHz, halfWidth), halfWidth,
+                    scanned(cycle));
 }
 
-void CycleWorkspaceCard::showCycleButtons(const QStringList& labels, const QStringList& accessibleNames, int selected)
+void CycleWorkspaceCard::showCycleButtons(const QStringList& labels, const QStringList& accessibleNames,
+                                          int selected)
 {
     if (labels == shownLabels_ && selected == shownSelected_)
         return;
@@ -284,8 +288,9 @@ void CycleWorkspaceCard::showCycleButtons(const QStringList& labels, const QStri
         button->setText(labels[i]);
         button->setAccessibleName(accessibleNames[i]);
         const bool chosen = i == selected;
-        button->setStyleSheet(chosen ? QStringLiteral("QPushButton { color: palette(highlight); font-weight: 600; }")
-                                     : QStringLiteral("QPushButton { color: palette(mid); }"));
+        button->setStyleSheet(
+            chosen ? QStringLiteral("QPushButton { color: palette(highlight); font-weight: 600; }")
+                   : QStringLiteral("QPushButton { color: palette(mid); }"));
         button->setProperty("selectedCycle", chosen);
     }
 }

@@ -16,7 +16,8 @@
 namespace velmo
 {
 
-HuntPanel::HuntPanel(DigitalOperatingController& operating, QWidget* parent) : Page(parent), operating_(operating)
+HuntPanel::HuntPanel(DigitalOperatingController& operating, QWidget* parent)
+    : Page(parent), operating_(operating)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -63,8 +64,9 @@ HuntPanel::HuntPanel(DigitalOperatingController& operating, QWidget* parent) : P
     none_ = PanelText::caption("No CQ candidate matches these criteria in the decoded cycles.");
     none_->setObjectName("huntNoneSentence");
     layout->addWidget(none_);
-    QLabel* footer = PanelText::small("Selection focuses the draft planner only. It does not tune, transmit, log a "
-                                      "contact or claim the station is DX from this location.");
+    QLabel* footer =
+        PanelText::small("Selection focuses the draft planner only. It does not tune, transmit, log a "
+                         "contact or claim the station is DX from this location.");
     PanelText::setSecondary(footer);
     layout->addWidget(footer);
     refresh();
@@ -73,8 +75,9 @@ HuntPanel::HuntPanel(DigitalOperatingController& operating, QWidget* parent) : P
 QString HuntPanel::countSentence(qsizetype candidates)
 {
     return QString::number(candidates) +
-           QStringLiteral(" candidate(s) from validated CQ messages. Band history uses only the dial frequency you "
-                          "enter; audio tone does not establish radio frequency or DX entity.");
+           QStringLiteral(
+               " candidate(s) from validated CQ messages. Band history uses only the dial frequency you "
+               "enter; audio tone does not establish radio frequency or DX entity.");
 }
 
 void HuntPanel::optionsEdited()
@@ -131,10 +134,9 @@ QWidget* HuntPanel::makeRow(const DigitalHuntPlanner::Candidate& candidate)
     line->setContentsMargins(0, 0, 0, 0);
     auto* text = new QVBoxLayout;
     text->setSpacing(2);
-    QLabel* heading = PanelText::monospaced(candidate.call + QStringLiteral(" · ") + candidate.mode +
-                                            QStringLiteral(" · ") +
-                                            QString::number(static_cast<qint64>(std::trunc(candidate.audioHz))) +
-                                            QStringLiteral(" Hz"));
+    QLabel* heading = PanelText::monospaced(
+        candidate.call + QStringLiteral(" · ") + candidate.mode + QStringLiteral(" · ") +
+        QString::number(static_cast<qint64>(std::trunc(candidate.audioHz))) + QStringLiteral(" Hz"));
     heading->setObjectName("huntCandidateLine");
     QLabel* reasons = PanelText::caption(candidate.reasons.join(QStringLiteral(" · ")));
     reasons->setObjectName("huntCandidateReasons");
@@ -143,9 +145,10 @@ QWidget* HuntPanel::makeRow(const DigitalHuntPlanner::Candidate& candidate)
     line->addLayout(text, 1);
     auto* select = new QPushButton("Select target");
     select->setObjectName("selectTargetButton");
-    select->setAccessibleName(QStringLiteral("Select DX hunt target ") + candidate.call + QStringLiteral(", ") +
-                              candidate.reasons.join(QStringLiteral(", ")));
-    connect(select, &QPushButton::clicked, this, [this, candidate] { operating_.selectHuntTarget(candidate); });
+    select->setAccessibleName(QStringLiteral("Select DX hunt target ") + candidate.call +
+                              QStringLiteral(", ") + candidate.reasons.join(QStringLiteral(", ")));
+    connect(select, &QPushButton::clicked, this,
+            [this, candidate] { operating_.selectHuntTarget(candidate); });
     line->addWidget(select, 0, Qt::AlignTop);
     return row;
 }

@@ -27,7 +27,8 @@ QWidget* box(QLayout* layout)
 
 } // namespace
 
-ReplyPanel::ReplyPanel(DigitalOperatingController& operating, QWidget* parent) : Page(parent), operating_(operating)
+ReplyPanel::ReplyPanel(DigitalOperatingController& operating, QWidget* parent)
+    : Page(parent), operating_(operating)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -43,12 +44,16 @@ ReplyPanel::ReplyPanel(DigitalOperatingController& operating, QWidget* parent) :
     fields->addWidget(report_);
     fields->addStretch(1);
     layout->addLayout(fields);
-    connect(ownCall_, &QLineEdit::textEdited, this, [this](const QString& t) { operating_.setDigitalOwnCall(t); });
-    connect(ownGrid_, &QLineEdit::textEdited, this, [this](const QString& t) { operating_.setDigitalOwnGrid(t); });
-    connect(report_, &QLineEdit::textEdited, this, [this](const QString& t) { operating_.setDigitalReport(t); });
+    connect(ownCall_, &QLineEdit::textEdited, this,
+            [this](const QString& t) { operating_.setDigitalOwnCall(t); });
+    connect(ownGrid_, &QLineEdit::textEdited, this,
+            [this](const QString& t) { operating_.setDigitalOwnGrid(t); });
+    connect(report_, &QLineEdit::textEdited, this,
+            [this](const QString& t) { operating_.setDigitalReport(t); });
 
-    layout->addWidget(PanelText::caption("Select Plan reply beside a validated FT8/FT4 message. The report is an "
-                                         "operator entry, not a measured signal value."));
+    layout->addWidget(
+        PanelText::caption("Select Plan reply beside a validated FT8/FT4 message. The report is an "
+                           "operator entry, not a measured signal value."));
     selected_ = PanelText::monospaced();
     selected_->setObjectName("selectedReplyMessage");
     layout->addWidget(selected_);
@@ -100,8 +105,9 @@ ReplyPanel::ReplyPanel(DigitalOperatingController& operating, QWidget* parent) :
     layout->addWidget(locked_);
     connect(releaseLocked, &QPushButton::clicked, this, [this] { operating_.releaseFocus(); });
 
-    noDraft_ = PanelText::caption("Enter a valid callsign and select a standard CQ or a message addressed to you. "
-                                  "Ambiguous, unsupported and closing messages do not produce a draft.");
+    noDraft_ =
+        PanelText::caption("Enter a valid callsign and select a standard CQ or a message addressed to you. "
+                           "Ambiguous, unsupported and closing messages do not produce a draft.");
     noDraft_->setObjectName("noDraftSentence");
     layout->addWidget(noDraft_);
 
@@ -118,8 +124,10 @@ ReplyPanel::ReplyPanel(DigitalOperatingController& operating, QWidget* parent) :
     PanelText::setSecondary(counts_);
     markSent_ = new QPushButton("Mark this draft sent outside the app");
     markSent_->setObjectName("markSentButton");
-    markSent_->setAccessibleDescription("Records an operator statement only; this app sends no radio audio or PTT");
-    marksReached_ = PanelText::small("Three manual send marks reached. Release focus to start a new exchange.");
+    markSent_->setAccessibleDescription(
+        "Records an operator statement only; this app sends no radio audio or PTT");
+    marksReached_ =
+        PanelText::small("Three manual send marks reached. Release focus to start a new exchange.");
     marksReached_->setObjectName("marksReached");
     PanelText::setColour(marksReached_, Style::orange());
     notebook->addWidget(notebookTitle_);
@@ -131,9 +139,10 @@ ReplyPanel::ReplyPanel(DigitalOperatingController& operating, QWidget* parent) :
     layout->addWidget(notebook_);
     connect(markSent_, &QPushButton::clicked, this, [this] { operating_.markDraftSent(); });
 
-    QLabel* footer = PanelText::small("This is an offline message draft. It does not encode FT8/FT4 audio, schedule "
-                                      "a slot, key PTT, or mark a contact complete. Review the exchange and operate "
-                                      "the radio separately.");
+    QLabel* footer =
+        PanelText::small("This is an offline message draft. It does not encode FT8/FT4 audio, schedule "
+                         "a slot, key PTT, or mark a contact complete. Review the exchange and operate "
+                         "the radio separately.");
     PanelText::setSecondary(footer);
     layout->addWidget(footer);
     refresh();
@@ -154,11 +163,13 @@ void ReplyPanel::refresh()
     locked_->setVisible(!suggestion && lock);
     noDraft_->setVisible(!suggestion && !lock);
     if (suggestion) {
-        stage_->setText(QStringLiteral("QSO step: ") + suggestion->stage + QStringLiteral(" · ") + suggestion->target);
+        stage_->setText(QStringLiteral("QSO step: ") + suggestion->stage + QStringLiteral(" · ") +
+                        suggestion->target);
         text_->setText(suggestion->text);
         text_->setAccessibleName(QStringLiteral("Suggested reply, ") + suggestion->text);
         reason_->setText(suggestion->reason);
-        focus_->setText((lock ? QStringLiteral("Focused on ") : QStringLiteral("Focus on ")) + suggestion->target);
+        focus_->setText((lock ? QStringLiteral("Focused on ") : QStringLiteral("Focus on ")) +
+                        suggestion->target);
         focus_->setEnabled(!lock);
         release_->setVisible(lock.has_value());
     }

@@ -30,7 +30,8 @@ struct DigitalPageCards {
 };
 
 // The "FT8 / FT4" page: the header notice, the two receive panels, the other subsystems' cards and the
-// local WAV workbench with the cards of each mode. It renders from the workbench's state; leaving it runs the workbench's leave handler.
+// local WAV workbench with the cards of each mode. It renders from the workbench's state; leaving it runs the
+// workbench's leave handler.
 class DigitalPage : public Page
 {
     Q_OBJECT

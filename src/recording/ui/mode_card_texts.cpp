@@ -22,9 +22,10 @@ template <> const ModeCardTexts& cardTexts<FT8RecordingMode>()
 {
     static const ModeCardTexts texts{
         .checkTitle = "FT8 synchronization candidate",
-        .checkCaption = "Enter an approximate signal start and lowest of its eight audio tones. This checks the "
-                        "three known Costas patterns in this local WAV. It does not decode a message or prove a "
-                        "radio source.",
+        .checkCaption =
+            "Enter an approximate signal start and lowest of its eight audio tones. This checks the "
+            "three known Costas patterns in this local WAV. It does not decode a message or prove a "
+            "radio source.",
         .startObject = "ft8CandidateStart",
         .baseObject = "ft8BaseFrequency",
         .checkButton = "Check FT8 sync pattern",
@@ -34,9 +35,11 @@ template <> const ModeCardTexts& cardTexts<FT8RecordingMode>()
         .checkSentenceObject = "ft8SyncSentence",
         .checkSentence = "Expected tone strongest in %d of %d measurable sync symbols (21 total). Mean "
                          "advantage: %.1f dB. Channel %d.",
-        .checkNothingMeasured = "No measurable audio was found at the eight entered tones in the 21 sync positions.",
-        .checkNote = "A matching pattern is only a candidate. Full FT8 decoding requires symbol decisions, error "
-                     "correction and message validation.",
+        .checkNothingMeasured =
+            "No measurable audio was found at the eight entered tones in the 21 sync positions.",
+        .checkNote =
+            "A matching pattern is only a candidate. Full FT8 decoding requires symbol decisions, error "
+            "correction and message validation.",
         .inspectCheckedButton = "Inspect raw symbols at this position",
         .searchTitle = "Search FT8 sync candidates",
         .searchCaption = QString("Search up to 15 seconds of this WAV. The program checks at most %1 timing "
@@ -65,8 +68,9 @@ template <> const ModeCardTexts& cardTexts<FT8RecordingMode>()
         .saveButton = "Save FT8 result report",
         .saveObject = "saveFT8Report",
         .saveDescription = "Saves validated FT8 messages and file-relative times to a local JSON file.",
-        .reportNote = "JSON report: validated messages and times relative to the selected WAV. Hash hints remain "
-                      "unverified.",
+        .reportNote =
+            "JSON report: validated messages and times relative to the selected WAV. Hash hints remain "
+            "unverified.",
         .reportStatusObject = "ft8ReportStatus",
         .symbolStatusObject = "ft8SymbolStatus",
         .symbolGroupTitle = "Raw FT8 symbol decisions — unverified",
@@ -79,8 +83,9 @@ template <> const ModeCardTexts& cardTexts<FT4RecordingMode>()
 {
     static const ModeCardTexts texts{
         .checkTitle = "FT4 synchronization candidate",
-        .checkCaption = "Enter an approximate start and lowest of four audio tones. This checks the four "
-                        "published Costas arrays in the local WAV; inspect a candidate to validate its payload.",
+        .checkCaption =
+            "Enter an approximate start and lowest of four audio tones. This checks the four "
+            "published Costas arrays in the local WAV; inspect a candidate to validate its payload.",
         .startObject = "ft4CandidateStart",
         .baseObject = "ft4BaseFrequency",
         .checkButton = "Check FT4 sync pattern",
@@ -92,13 +97,15 @@ template <> const ModeCardTexts& cardTexts<FT4RecordingMode>()
                          "advantage: %.1f dB. Channel %d.",
         .checkNothingMeasured = "No measurable audio was found at the four entered tones in the 16 FT4 sync "
                                 "positions.",
-        .checkNote = "A timing pattern is only a candidate. Inspect its symbols to check CRC and parity before "
-                     "showing supported message text.",
+        .checkNote =
+            "A timing pattern is only a candidate. Inspect its symbols to check CRC and parity before "
+            "showing supported message text.",
         .inspectCheckedButton = "Inspect 87 raw FT4 symbols",
         .searchTitle = "Search FT4 sync candidates",
-        .searchCaption = QString("Search up to 7.5 seconds of this WAV. At most %1 FT4 positions are checked; "
-                                 "readable messages require CRC and parity validation.")
-                             .arg(FT4SyncSearch::maximumResults),
+        .searchCaption =
+            QString("Search up to 7.5 seconds of this WAV. At most %1 FT4 positions are checked; "
+                    "readable messages require CRC and parity validation.")
+                .arg(FT4SyncSearch::maximumResults),
         .segmentObject = "ft4SearchSegment",
         .searchButton = "Search and decode FT4",
         .searchDescription = "Search the selected local WAV segment for FT4 messages",
@@ -121,8 +128,9 @@ template <> const ModeCardTexts& cardTexts<FT4RecordingMode>()
         .saveButton = "Save FT4 result report",
         .saveObject = "saveFT4Report",
         .saveDescription = "Saves validated FT4 messages and file-relative times to a local JSON file.",
-        .reportNote = "JSON report: validated messages and times relative to the selected WAV. The filename does "
-                      "not verify the source file's contents.",
+        .reportNote =
+            "JSON report: validated messages and times relative to the selected WAV. The filename does "
+            "not verify the source file's contents.",
         .reportStatusObject = "ft4ReportStatus",
         .symbolStatusObject = "ft4SymbolStatus",
         .symbolGroupTitle = "Raw FT4 channel decisions — unverified",

@@ -110,7 +110,8 @@ WholeFileScanSection<Mode>::WholeFileScanSection(DigitalRecordingWorkbench& work
     auto* save = new QPushButton(t.saveButton);
     save->setObjectName(t.saveObject);
     save->setAccessibleDescription(t.saveDescription);
-    connect(save, &QPushButton::clicked, this, [this] { workbench_.saveDigitalDecodeReport(Mode::protocol.mode); });
+    connect(save, &QPushButton::clicked, this,
+            [this] { workbench_.saveDigitalDecodeReport(Mode::protocol.mode); });
     results->addWidget(counts_);
     results->addWidget(failures_);
     results->addWidget(messages_);
@@ -139,7 +140,8 @@ template <typename Mode> void WholeFileScanSection<Mode>::refresh()
     if (w.scan.total >= 1) {
         progress_->setRange(0, w.scan.total);
         progress_->setValue(w.scan.progress);
-        progress_->setAccessibleDescription(QString("%1 of %2 sections").arg(w.scan.progress).arg(w.scan.total));
+        progress_->setAccessibleDescription(
+            QString("%1 of %2 sections").arg(w.scan.progress).arg(w.scan.total));
     }
     PanelText::showText(status_, w.scan.status);
     PanelText::showText(reportStatus_, w.scan.reportStatus);
@@ -158,11 +160,12 @@ template <typename Mode> void WholeFileScanSection<Mode>::refreshResults()
         if (w.scan.result) {
             const auto& result = *w.scan.result;
             const size_t readable = result.readableMessages().size();
-            counts_->setText(QString("%1 of %2 section(s) checked; %3 timing position(s), %4 readable item(s).")
-                                 .arg(result.segments.size())
-                                 .arg(result.totalSegments)
-                                 .arg(result.timingCandidateCount())
-                                 .arg(readable));
+            counts_->setText(
+                QString("%1 of %2 section(s) checked; %3 timing position(s), %4 readable item(s).")
+                    .arg(result.segments.size())
+                    .arg(result.totalSegments)
+                    .arg(result.timingCandidateCount())
+                    .arg(readable));
             failures_->setText(QString::number(result.readFailureCount()) +
                                " timing position(s) could not be read.");
             failures_->setVisible(result.readFailureCount() >= 1);
@@ -197,11 +200,12 @@ template <typename Mode> void WholeFileScanSection<Mode>::buildRows()
     for (const auto& c : w.scan.result->readableMessages()) {
         ScanRow content = scanRow(c);
         QLabel* text = PanelText::captionPrimary(
-            QString::asprintf("%.2f s · %.1f Hz · ", c.sync.startSeconds, c.sync.baseFrequencyHz) + content.prefix +
-            QString::fromStdString(content.text.value_or("")));
+            QString::asprintf("%.2f s · %.1f Hz · ", c.sync.startSeconds, c.sync.baseFrequencyHz) +
+            content.prefix + QString::fromStdString(content.text.value_or("")));
         text->setWordWrap(false);
         PanelText::setSelectable(text);
-        const QString name = content.text ? QString::fromStdString(*content.text) : QString("validated codeword");
+        const QString name =
+            content.text ? QString::fromStdString(*content.text) : QString("validated codeword");
         const auto sync = c.sync;
         auto* inspect = new AccessibleActionButton(
             QString::asprintf("Inspect %s at %.2f s", modeName, sync.startSeconds),

@@ -117,9 +117,10 @@ template <> void SearchResults<FT8RecordingMode>::refresh()
                                   candidate.evaluatedSymbols, candidate.channelNumber)));
             row->addStretch(1);
             auto* use = new QPushButton("Use in manual check");
-            connect(use, &QPushButton::clicked, this,
-                    [this, candidate] { workbench_.useCandidateInManualCheck(DigitalSlotMode::ft8, candidate.startSeconds,
-                                                               candidate.baseFrequencyHz); });
+            connect(use, &QPushButton::clicked, this, [this, candidate] {
+                workbench_.useCandidateInManualCheck(DigitalSlotMode::ft8, candidate.startSeconds,
+                                                     candidate.baseFrequencyHz);
+            });
             row->addWidget(use);
             row->addWidget(new AccessibleActionButton(
                 QString::asprintf("Inspect FT8 at %.2f s", candidate.startSeconds),

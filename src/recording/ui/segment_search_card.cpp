@@ -52,7 +52,8 @@ template <typename Mode> void SegmentSearchCard<Mode>::refresh()
     showFieldText(segment_, w.search.segmentText);
     segment_->setEnabled(!w.search.inProgress);
     search_->configure(t.searchButton, t.searchDescription,
-                       s.wavURL && !w.search.inProgress && !checkBlocks && s.holdsTransmission(Mode::protocol.mode),
+                       s.wavURL && !w.search.inProgress && !checkBlocks &&
+                           s.holdsTransmission(Mode::protocol.mode),
                        [this] { workbench_.searchSyncCandidates(Mode::protocol.mode); });
     progress_->setVisible(w.search.inProgress);
     PanelText::showText(status_, w.search.status);

@@ -52,7 +52,8 @@ TEST(ApplicationStartup, RemovesOnlyThisApplicationsOwnStaleTemporaryFiles)
     };
     const std::vector<Case> cases{
         {settings + "/" + appID + ".json.tmp-" + kStaleUUID, 2, true},
-        {settings + "/" + appID + ".json.tmp-" + kStaleUUID.toLower(), 0, false}, // young: maybe still being written
+        {settings + "/" + appID + ".json.tmp-" + kStaleUUID.toLower(), 0,
+         false}, // young: maybe still being written
         {settings + "/" + appID + ".json", 2, false},
         {settings + "/ombra-radio.json.tmp-" + kStaleUUID, 2, false}, // another member's
         {settings + "/" + appID + ".json.tmp-" + kStaleUUID + ".bak", 2, false},
@@ -61,7 +62,8 @@ TEST(ApplicationStartup, RemovesOnlyThisApplicationsOwnStaleTemporaryFiles)
         {temporary + "/velmo-ft8-residual-notauuid.wav", 2, false},
         {temporary + "/other-" + kStaleUUID + ".wav", 2, false},
         {exports + "/.Orlune-Logs-" + kStaleUUID + ".zip", 2, true},
-        {exports + "/.Orlune-Logs-" + QString(kStaleUUID).replace('0', '1') + ".zip", 2, false}, // never recorded
+        {exports + "/.Orlune-Logs-" + QString(kStaleUUID).replace('0', '1') + ".zip", 2,
+         false},                                  // never recorded
         {exports + "/Orlune-Logs.zip", 2, false}, // recorded, but not one of our names
     };
     for (const Case& c : cases)

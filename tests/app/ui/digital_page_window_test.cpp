@@ -88,7 +88,7 @@ TEST_F(DigitalPageWindow, DecodedRecordingAtTheMinimumWindowSize)
     screenshot("ft8-page-summary.png");
     QWidget* results = page->findChild<QWidget*>("ft8WholeFileResults");
     results->findChild<QToolButton*>()->click(); // the group starts closed
-    for (int i = 0; i < 3; ++i) // the rows join the page, which then grows
+    for (int i = 0; i < 3; ++i)                  // the rows join the page, which then grows
         QCoreApplication::processEvents();
     scroll->ensureWidgetVisible(results, 0, 380);
     screenshot("ft8-page-scan-results.png");

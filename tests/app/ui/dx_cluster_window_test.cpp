@@ -58,9 +58,11 @@ TEST(DXClusterWindow, SessionSurvivesPageChanges)
     ASSERT_NE(qobject_cast<DXClusterPage*>(page), nullptr);
     EXPECT_EQ(page->findChild<QLineEdit*>("dxHost")->text(), "127.0.0.1");
     EXPECT_EQ(page->findChild<QLineEdit*>("dxCall")->text(), "Q9XYZ");
-    EXPECT_EQ(page->findChild<QLabel*>("connectionStatus")->text(), "Callsign sent; receiving spots. No radio action.");
+    EXPECT_EQ(page->findChild<QLabel*>("connectionStatus")->text(),
+              "Callsign sent; receiving spots. No radio action.");
     EXPECT_TRUE(page->findChild<QPushButton*>("disconnectButton")->isEnabled());
-    EXPECT_EQ(page->findChild<QLabel*>("reviewHeadline")->text(), QString::fromUtf8("Spot review \u00b7 1 of 1"));
+    EXPECT_EQ(page->findChild<QLabel*>("reviewHeadline")->text(),
+              QString::fromUtf8("Spot review \u00b7 1 of 1"));
     EXPECT_EQ(received, "Q9XYZ\r\n");
 }
 

@@ -9,13 +9,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QToolButton>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace velmo;
@@ -124,7 +124,8 @@ TEST_F(OperatingPositionWindow, ARecordingBecomesCyclesWithRepliesAndHuntTargets
     select->click();
     QCoreApplication::processEvents();
     EXPECT_NE(*operating.lockedReplyTarget, before);
-    EXPECT_TRUE(select->accessibleName().startsWith("Select DX hunt target " + *operating.lockedReplyTarget + ","));
+    EXPECT_TRUE(
+        select->accessibleName().startsWith("Select DX hunt target " + *operating.lockedReplyTarget + ","));
     scrollTo("huntCountSentence");
     screenshot("operating-hunt-and-reply.png");
 
@@ -143,8 +144,9 @@ TEST_F(OperatingPositionWindow, ARecordingBecomesCyclesWithRepliesAndHuntTargets
     EXPECT_EQ(window->model().shell.page, AppPage::logbook);
     const QString first = logbook.qsoCallsign;
     EXPECT_FALSE(first.isEmpty());
-    EXPECT_EQ(logbook.qsoNotes, "Source: Validated FT8 receive message. Confirm the QSO, dial frequency and reports "
-                                "before saving.");
+    EXPECT_EQ(logbook.qsoNotes,
+              "Source: Validated FT8 receive message. Confirm the QSO, dial frequency and reports "
+              "before saving.");
     screenshot("operating-draft-in-logbook.png");
     window->showPage(AppPage::digital);
     QCoreApplication::processEvents();

@@ -57,8 +57,8 @@ void typeAndAccept(QFileDialog* panel, const QString& path)
 {
     panel->findChild<QLineEdit*>("fileNameEdit")->setText(path);
     auto* buttons = panel->findChild<QDialogButtonBox*>("buttonBox");
-    QPushButton* accept = buttons->button(panel->acceptMode() == QFileDialog::AcceptSave ? QDialogButtonBox::Save
-                                                                                         : QDialogButtonBox::Open);
+    QPushButton* accept = buttons->button(
+        panel->acceptMode() == QFileDialog::AcceptSave ? QDialogButtonBox::Save : QDialogButtonBox::Open);
     ASSERT_NE(accept, nullptr);
     accept->click();
 }

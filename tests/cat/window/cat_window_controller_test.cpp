@@ -234,8 +234,11 @@ TEST_F(CATProbe, ALockTakenInOneWindowStopsProbesInEveryOther)
         return inventory;
     });
     otherPorts.refresh();
-    CATWindowController other(CATWindowServices{&otherPorts, RadioConnectionSettingsStore(*defaults),
-                                                CATReadSafetyStore(*defaults), {}, QStringLiteral("vTest")},
+    CATWindowController other(CATWindowServices{&otherPorts,
+                                                RadioConnectionSettingsStore(*defaults),
+                                                CATReadSafetyStore(*defaults),
+                                                {},
+                                                QStringLiteral("vTest")},
                               "G90");
     other.setCableConfirmed(true);
     ASSERT_TRUE(other.probeButtonsEnabled());

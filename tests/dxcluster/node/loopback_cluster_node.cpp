@@ -24,15 +24,25 @@ QByteArray unescape(QStringView text)
         }
         const char e = utf8.at(++i);
         switch (e) {
-        case 'r': out.append('\r'); break;
-        case 'n': out.append('\n'); break;
-        case 't': out.append('\t'); break;
-        case 'e': out.append('\x1b'); break;
+        case 'r':
+            out.append('\r');
+            break;
+        case 'n':
+            out.append('\n');
+            break;
+        case 't':
+            out.append('\t');
+            break;
+        case 'e':
+            out.append('\x1b');
+            break;
         case 'x':
             out.append(static_cast<char>(utf8.mid(i + 1, 2).toInt(nullptr, 16)));
             i += 2;
             break;
-        default: out.append(e); break;
+        default:
+            out.append(e);
+            break;
         }
     }
     return out;

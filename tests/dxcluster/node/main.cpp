@@ -19,7 +19,8 @@ int main(int argc, char** argv)
         QTextStream(stderr) << "cannot read " << argv[1] << "\n";
         return 1;
     }
-    const auto steps = velmo::testing::LoopbackClusterNode::parseTranscript(QString::fromUtf8(file.readAll()));
+    const auto steps =
+        velmo::testing::LoopbackClusterNode::parseTranscript(QString::fromUtf8(file.readAll()));
     const quint16 wanted = argc > 2 ? static_cast<quint16>(QString(argv[2]).toUInt()) : 0;
     velmo::testing::LoopbackClusterNode node(steps, wanted);
     if (node.port() == 0) {

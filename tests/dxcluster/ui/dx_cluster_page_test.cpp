@@ -54,14 +54,15 @@ class DXClusterPageTest : public ::testing::Test
         links.contacts = [this] { return contacts; };
         links.findInLogbook = [this](const QString& call) { lookups.append(call); };
         links.prepareDraft = [this](const QString& call, std::optional<qint64> hertz, const QString& mode,
-                                    const QString& source) { drafts.append({call, hertz, mode, source}); };
+                                    const QString& source) {
+            drafts.append({call, hertz, mode, source});
+        };
         page = std::make_unique<DXClusterPage>(state, connection, shell, links);
         page->resize(1100, 900);
         page->show();
     }
 
-    template <typename T = QLabel>
-    T* child(const QString& name) const
+    template <typename T = QLabel> T* child(const QString& name) const
     {
         T* widget = page->findChild<T*>(name);
         EXPECT_NE(widget, nullptr) << name.toStdString();
@@ -185,8 +186,8 @@ TEST_F(DXClusterPageTest, FiltersAndBadges)
     QStringList details;
     for (QWidget* row : rows())
         details.append(row->findChild<QLabel*>("spotDetail")->text().section(" \u00b7 ", 2));
-    EXPECT_EQ(details, (QStringList{"Worked on this band", "Worked on another band", "New call in local logbook",
-                                    "New call in local logbook"}));
+    EXPECT_EQ(details, (QStringList{"Worked on this band", "Worked on another band",
+                                    "New call in local logbook", "New call in local logbook"}));
 
     const auto choose = [this](const QString& name, const QString& choice) {
         auto* combo = child<QComboBox>(name);
@@ -233,7 +234,8 @@ TEST_F(DXClusterPageTest, RowButtonsHandTheSpotToTheLogbook)
 TEST_F(DXClusterPageTest, LiveAndPastedCopiesOfASpotAreListedOnceAndClearKeepsTheSession)
 {
     const QString live = spotLine("Q1ABC", 7074, "FT8 live", 1, "Q2LIV");
-    LoopbackClusterNode node(LoopbackClusterNode::parseTranscript("> login: \n< \\r\\n\n> " + live + "\\r\\n\n"));
+    LoopbackClusterNode node(
+        LoopbackClusterNode::parseTranscript("> login: \n< \\r\\n\n> " + live + "\\r\\n\n"));
     QTest::keyClicks(child<QLineEdit>("dxHost"), " 127.0.0.1 ");
     QTest::keyClicks(child<QLineEdit>("dxCall"), "q9xyz");
     typePort(QString::number(node.port()));

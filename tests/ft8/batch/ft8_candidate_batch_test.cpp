@@ -18,7 +18,7 @@ using test::channelCodeword;
 using test::ft8TestVectors;
 
 FT8SyncResult ft8CandidateAt(double startSeconds, double baseFrequencyHz, int matchingSymbols = 10,
-                          std::optional<double> advantageDB = 2.0)
+                             std::optional<double> advantageDB = 2.0)
 {
     FT8SyncResult candidate;
     candidate.startSeconds = startSeconds;
@@ -227,7 +227,8 @@ TEST(FT8CandidateBatchTest, CountsAndLimits)
     // An unreadable first position is counted and not retried, even where an offset would read.
     FT8ScriptedReader unreadable;
     unreadable.byBase[1001.5625] = test::ft8Decisions(channelCodeword(ft8TestVectors()[0]));
-    const auto summary = FT8CandidateBatch::inspect(unreadable.reader(), {ft8CandidateAt(1.0, 1000, 20, 10.0)});
+    const auto summary =
+        FT8CandidateBatch::inspect(unreadable.reader(), {ft8CandidateAt(1.0, 1000, 20, 10.0)});
     EXPECT_EQ(summary.readFailureCount, 1);
     EXPECT_EQ(unreadable.asked.size(), 1u);
     EXPECT_TRUE(summary.validated.empty());

@@ -140,7 +140,7 @@ TEST(BitEvidence, ScoresSaturateAndRefuseUnusablePowers)
     }
     const auto ft4 = FT4BitEvidence::scores(std::array<double, 4>{0, 0, 2, 1}, 1e-4); // tone 2 sends "11"
     ASSERT_TRUE(ft4);
-    EXPECT_EQ((*ft4)[0], -24.0);  // no tone sending "0" first is heard: clamped
+    EXPECT_EQ((*ft4)[0], -24.0); // no tone sending "0" first is heard: clamped
     EXPECT_NEAR((*ft4)[1], 10 * std::log10(1.0 / 2.0), 1e-6);
 
     const double nan = std::numeric_limits<double>::quiet_NaN();

@@ -73,9 +73,10 @@ TEST_F(UnpluggedInputTest, SavedInputThatIsGoneShowsItsEntryAndDisablesStart)
     }
     EXPECT_FALSE(in<QPushButton>(panel.get(), "startLiveReceive")->isEnabled());
     EXPECT_FALSE(in<QPushButton>(audio.get(), "startAudioInput")->isEnabled());
-    EXPECT_EQ(in<QLabel>(audio.get(), "selectionNote")->text(),
-              "The selected input is disconnected or unavailable. Choose another input before a future receive "
-              "session.");
+    EXPECT_EQ(
+        in<QLabel>(audio.get(), "selectionNote")->text(),
+        "The selected input is disconnected or unavailable. Choose another input before a future receive "
+        "session.");
     EXPECT_TRUE(in<QLabel>(panel.get(), "liveInputNote")->isHidden());
 
     // Choosing the listed input saves it and enables both starts.
@@ -117,7 +118,8 @@ TEST_F(LiveCardsTest, ClickOnTheCycleWaterfallMovesTheRxCursorAndTheRxColumn)
     live->state().liveSelectedCycle = 0;
     panel->refresh();
 
-    auto* rxTitle = panel->findChild<CycleActivityColumn*>("rxFrequencyColumn")->findChild<QLabel*>("columnTitle");
+    auto* rxTitle =
+        panel->findChild<CycleActivityColumn*>("rxFrequencyColumn")->findChild<QLabel*>("columnTitle");
     EXPECT_EQ(rxTitle->text(), "Rx frequency (1)"); // 1550.0 is in, 1550.1 is out
     auto* view = panel->findChild<WAVWaterfallView*>("cycleWaterfall");
     ASSERT_TRUE(view->isVisible());
@@ -127,7 +129,8 @@ TEST_F(LiveCardsTest, ClickOnTheCycleWaterfallMovesTheRxCursorAndTheRxColumn)
     EXPECT_EQ(rxHz, 1150.0);
     EXPECT_EQ(rxTitle->text(), "Rx frequency (1)");
     EXPECT_EQ(in<QLabel>(panel.get(), "rxValue")->text(), "1150 Hz");
-    EXPECT_EQ(view->accessibleName(), "Captured FT8 cycle audio waterfall, 200 to 4000 hertz, 3 decoded message markers");
+    EXPECT_EQ(view->accessibleName(),
+              "Captured FT8 cycle audio waterfall, 200 to 4000 hertz, 3 decoded message markers");
 }
 
 } // namespace

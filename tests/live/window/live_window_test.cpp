@@ -17,8 +17,9 @@ class LiveWindow : public ::testing::Test
     void SetUp() override
     {
         if (!PulsePeer::reachable())
-            GTEST_SKIP() << "No PulseAudio server is reachable: run the tests through scripts/test.sh, or start "
-                            "one with scripts/pulse-peer.sh start <dir> and set XDG_RUNTIME_DIR=<dir>.";
+            GTEST_SKIP()
+                << "No PulseAudio server is reachable: run the tests through scripts/test.sh, or start "
+                   "one with scripts/pulse-peer.sh start <dir> and set XDG_RUNTIME_DIR=<dir>.";
     }
     QTemporaryDir dir;
     UserDefaults defaults{dir.filePath("defaults.ini")};
@@ -39,7 +40,8 @@ TEST_F(LiveWindow, InputChoiceIsPerModelAndOutlivesTheWindow)
         window.live.selectionStore().save(window.selectedRadioModel(), mic.uid);
 
         window.live.startLiveReceive();
-        ASSERT_TRUE(window.receiveAudioMonitor->isRunning()) << window.receiveAudioMonitor->status().toStdString();
+        ASSERT_TRUE(window.receiveAudioMonitor->isRunning())
+            << window.receiveAudioMonitor->status().toStdString();
         EXPECT_TRUE(window.receiveAudioMonitor->isLiveCycleCapture());
 
         window.selectRadioModel("G106");
@@ -67,9 +69,11 @@ TEST_F(LiveWindow, LeavingTheDigitalPageEndsCaptureTheClipAndTheClockCheck)
     window.audioCard.pageAppeared();
     ASSERT_FALSE(window.live.state().audioInputs.empty());
     window.audioCard.chooseInput(window.live.state().audioInputs.front().uid);
-    EXPECT_EQ(defaults.string(AudioInputSelectionStore::key(window.selectedRadioModel())), QString("virtmic"));
+    EXPECT_EQ(defaults.string(AudioInputSelectionStore::key(window.selectedRadioModel())),
+              QString("virtmic"));
     window.live.startLiveReceive();
-    ASSERT_TRUE(window.receiveAudioMonitor->isRunning()) << window.receiveAudioMonitor->status().toStdString();
+    ASSERT_TRUE(window.receiveAudioMonitor->isRunning())
+        << window.receiveAudioMonitor->status().toStdString();
     window.audioCard.recordClip();
     ASSERT_TRUE(window.receiveAudioMonitor->isRecording());
     window.live.state().clipSaveStatus = QStringLiteral("Saving local WAV clip…");

@@ -14,8 +14,14 @@ namespace
 {
 LocalQSOInput input(const QString& callsign, int minute)
 {
-    return LocalQSOInput{QDateTime(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC).addSecs(60LL * minute), callsign,
-                         QStringLiteral("7.074"), QSOMode::ft8, QString(), QString(), QString(), QString()};
+    return LocalQSOInput{QDateTime(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC).addSecs(60LL * minute),
+                         callsign,
+                         QStringLiteral("7.074"),
+                         QSOMode::ft8,
+                         QString(),
+                         QString(),
+                         QString(),
+                         QString()};
 }
 } // namespace
 
@@ -34,7 +40,8 @@ int main(int argc, char** argv)
     if (args.size() >= 3 && args[1] == u"churn") {
         const LocalLogbookStore store(args[2]);
         for (int i = 0;; ++i) {
-            if (std::holds_alternative<LocalLogbookError>(store.add(input(QStringLiteral("CHURN") + QString::number(i), i))))
+            if (std::holds_alternative<LocalLogbookError>(
+                    store.add(input(QStringLiteral("CHURN") + QString::number(i), i))))
                 return 1;
             std::fputs("saved\n", stdout);
             std::fflush(stdout);

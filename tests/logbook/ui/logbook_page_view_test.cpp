@@ -105,7 +105,8 @@ TEST_F(LogbookPageTest, EmptyLogbookAndTheAddForm)
     QTest::keyClicks(child<QLineEdit>("qsoCallsign"), QStringLiteral("dl1abc"));
     EXPECT_TRUE(child<QWidget>("clearDraft")->isVisible());
     child<QPushButton>("saveContact")->click();
-    EXPECT_EQ(child<QLabel>("logbookStatus")->text(), "Saved contact locally. Nothing was sent to the radio.");
+    EXPECT_EQ(child<QLabel>("logbookStatus")->text(),
+              "Saved contact locally. Nothing was sent to the radio.");
     EXPECT_EQ(child<QLabel>("contactCount")->text(), "Contacts · 1");
     EXPECT_EQ(child<QLineEdit>("qsoCallsign")->text(), "");
     EXPECT_EQ(child<QLineEdit>("qsoFrequencyMHz")->text(), "14.074000");
@@ -123,7 +124,8 @@ TEST_F(LogbookPageTest, RowsPagesAndFilters)
 
     QTest::keyClicks(child<QLineEdit>("minimumMHz"), QStringLiteral("14.35"));
     QTest::keyClicks(child<QLineEdit>("maximumMHz"), QStringLiteral("14"));
-    EXPECT_EQ(child<QLabel>("mhzCaption")->text(), "The ending frequency must be at least the starting frequency.");
+    EXPECT_EQ(child<QLabel>("mhzCaption")->text(),
+              "The ending frequency must be at least the starting frequency.");
     EXPECT_EQ(child<QLabel>("listEmpty")->text(), "No contacts match these filters.");
     child<QPushButton>("clearFilters")->click();
     EXPECT_EQ(controller.state.logbookPageIndex, 0);
@@ -153,7 +155,8 @@ TEST_F(LogbookPageTest, EditFormOfAnImportedContact)
     mode->setCurrentIndex(2);
     emit mode->activated(2);
     EXPECT_FALSE(keep->isVisible());
-    EXPECT_EQ(child<QLabel>("replaceImportedMode")->text(), "Changing the mode will replace imported mode MFSK/Q65.");
+    EXPECT_EQ(child<QLabel>("replaceImportedMode")->text(),
+              "Changing the mode will replace imported mode MFSK/Q65.");
     child<QPushButton>("cancelEdit")->click();
     EXPECT_EQ(child<QLabel>("logbookStatus")->text(), "Edit cancelled. The saved contact was not changed.");
     EXPECT_EQ(controller.state.logbookContacts[0].originalADIFMode, QStringLiteral("MFSK"));

@@ -37,7 +37,8 @@ class RadioScreenPageTest : public ::testing::Test
     void startAndWaitForFrame()
     {
         startStop()->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return state.stream->frame().has_value(); }, 30000)) << status().toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return state.stream->frame().has_value(); }, 30000))
+            << status().toStdString();
     }
 
     RadioScreenTestFolder folder;
@@ -74,9 +75,11 @@ TEST_F(RadioScreenPageTest, FramesShowAndAnAddressEditStopsTheView)
     EXPECT_EQ(startStop()->text(), "Stop live view");
     EXPECT_TRUE(child<QPushButton>("copyImage")->isEnabled());
     EXPECT_TRUE(child<QPushButton>("savePNG")->isEnabled());
-    EXPECT_TRUE(child<QLabel>("frameDetail")->text().startsWith(QString::fromUtf8("800 × 480  ·  Captured ")));
+    EXPECT_TRUE(
+        child<QLabel>("frameDetail")->text().startsWith(QString::fromUtf8("800 × 480  ·  Captured ")));
     EXPECT_EQ(child<RadioScreenView>("radioScreenView")->image().size(), QSize(800, 480));
-    EXPECT_EQ(child<RadioScreenView>("radioScreenView")->accessibleName(), "Current X6100 display screenshot");
+    EXPECT_EQ(child<RadioScreenView>("radioScreenView")->accessibleName(),
+              "Current X6100 display screenshot");
 
     page->copyImage();
     EXPECT_EQ(saveStatus(), "Copied the current frame as PNG.");

@@ -31,7 +31,8 @@ TEST(CycleActivityColumnTest, EmptyColumnsExplainWhy)
                           Case{false, true, "This cycle has not been decoded yet."},
                           Case{true, true, "No validated message near the selected audio frequency."},
                           Case{true, false, "No validated messages in this cycle."}}) {
-        std::unique_ptr<CycleActivityColumn> column(cycleActivityColumn("Band activity (0)", {}, c.scanned, c.rxOnly, {}));
+        std::unique_ptr<CycleActivityColumn> column(
+            cycleActivityColumn("Band activity (0)", {}, c.scanned, c.rxOnly, {}));
         EXPECT_EQ(columnLabelTexts(column.get(), "columnEmptyText"), QStringList{c.text});
         EXPECT_EQ(columnLabelTexts(column.get(), "columnTitle"), QStringList{"Band activity (0)"});
     }
@@ -49,7 +50,8 @@ TEST(CycleActivityColumnTest, RowsShowTheirLinesAndActOnTheRow)
     const std::vector<DigitalCycleMessage> rows{
         {3, "14:03:45.120 UTC", 1234.56, "CQ K1ABC FN42", std::nullopt},
         {0, "14:03:45.500 UTC", 1500.0, "0123456789ABCDEF01", QString("Adjacent-slot audio")}};
-    std::unique_ptr<CycleActivityColumn> column(cycleActivityColumn("Band activity (2)", rows, true, false, actions));
+    std::unique_ptr<CycleActivityColumn> column(
+        cycleActivityColumn("Band activity (2)", rows, true, false, actions));
 
     EXPECT_EQ(columnLabelTexts(column.get(), "messageTime"),
               (QStringList{"14:03:45.120 UTC · 1234.6 Hz", "14:03:45.500 UTC · 1500.0 Hz"}));
@@ -81,7 +83,8 @@ TEST(CycleActivityColumnTest, RowsShowTheirLinesAndActOnTheRow)
 TEST(CycleActivityColumnTest, ActionsLeftOutShowNoControls)
 {
     const std::vector<DigitalCycleMessage> rows{{0, "0.50 s", 900, "CQ K1ABC FN42", std::nullopt}};
-    std::unique_ptr<CycleActivityColumn> column(cycleActivityColumn("Rx frequency (1)", rows, true, true, {}));
+    std::unique_ptr<CycleActivityColumn> column(
+        cycleActivityColumn("Rx frequency (1)", rows, true, true, {}));
     EXPECT_TRUE(column->findChildren<QPushButton*>("planReplyButton").isEmpty());
     EXPECT_TRUE(column->findChildren<QToolButton*>("draftLogMenu").isEmpty());
     column->findChildren<QPushButton*>("messageButton").at(0)->click(); // no action: nothing happens

@@ -67,7 +67,8 @@ class OperatingPanelsTest : public ::testing::Test
             source.wavChosen = workbench.state.wavURL.has_value();
             source.liveCycleHistory = &history;
             source.waterfallMode = workbench.state.waterfallMode;
-            source.ft8RecordingResult = workbench.state.ft8.scan.result ? &*workbench.state.ft8.scan.result : nullptr;
+            source.ft8RecordingResult =
+                workbench.state.ft8.scan.result ? &*workbench.state.ft8.scan.result : nullptr;
             return source;
         };
         l.setReceiveAudioHz = [this](double hz) { workbench.setReceiveAudioHz(hz); };
@@ -79,7 +80,8 @@ class OperatingPanelsTest : public ::testing::Test
         LiveDigitalDecodedCycle cycle;
         double hz = 400;
         for (const QString& text : texts)
-            cycle.messages.push_back({static_cast<std::int64_t>(cycle.messages.size()), 0, hz += 50, text, {}});
+            cycle.messages.push_back(
+                {static_cast<std::int64_t>(cycle.messages.size()), 0, hz += 50, text, {}});
         history.push_back(cycle);
     }
 
@@ -149,7 +151,8 @@ TEST_F(OperatingPanelsTest, AStoppedScanLabelsItsCyclesAndTheRestPending)
     card.refresh();
     EXPECT_EQ(labelText(&card, "cycleMessagesHeading"), "Decoded messages · cycle 3");
     EXPECT_EQ(card.findChildren<QLabel*>("columnEmptyText").size(), 2);
-    EXPECT_EQ(card.findChildren<QLabel*>("columnEmptyText")[0]->text(), "This cycle has not been decoded yet.");
+    EXPECT_EQ(card.findChildren<QLabel*>("columnEmptyText")[0]->text(),
+              "This cycle has not been decoded yet.");
 }
 
 TEST_F(OperatingPanelsTest, TheRxListFollowsTheCursorWithTheModesHalfWidth)
@@ -194,7 +197,8 @@ TEST_F(OperatingPanelsTest, TheRxListFollowsTheCursorWithTheModesHalfWidth)
     QTest::mouseRelease(view, Qt::LeftButton, {}, at);
     EXPECT_NEAR(workbench.state.selectedReceiveAudioHz, 1720, 1.0);
     card.refresh();
-    EXPECT_EQ(labelText(&card, "rxValue"), QString::number(static_cast<int>(workbench.state.selectedReceiveAudioHz)) + " Hz");
+    EXPECT_EQ(labelText(&card, "rxValue"),
+              QString::number(static_cast<int>(workbench.state.selectedReceiveAudioHz)) + " Hz");
 }
 
 TEST_F(OperatingPanelsTest, PlanReplyFromARowLocksTheCallerAndDraftsTheAnswer)
@@ -230,7 +234,8 @@ TEST_F(OperatingPanelsTest, HuntShowsTwentyOfManyAndWarnsOfAnUnreadableDial)
     EXPECT_EQ(visibleCount(&hunt, "huntCandidateRow"), 20);
     EXPECT_EQ(labelText(&hunt, "huntMoreSentence"), "Showing the highest-ranked 20 of 21 candidates.");
     EXPECT_TRUE(shown(&hunt, "huntMoreSentence"));
-    EXPECT_TRUE(labelText(&hunt, "huntCountSentence").startsWith("21 candidate(s) from validated CQ messages."));
+    EXPECT_TRUE(
+        labelText(&hunt, "huntCountSentence").startsWith("21 candidate(s) from validated CQ messages."));
     EXPECT_FALSE(shown(&hunt, "huntDialWarning"));
     for (const char* dial : {"14,074", "0"}) {
         auto* field = hunt.findChild<QLineEdit*>("huntDialMHz");
@@ -290,7 +295,8 @@ TEST_F(OperatingPanelsTest, ReplyPanelFollowsTypingMarksAndRelease)
     }
     EXPECT_FALSE(mark->isVisibleTo(&reply));
     EXPECT_TRUE(shown(&reply, "marksReached"));
-    EXPECT_EQ(labelText(&reply, "notebookCounts"), "1 distinct matching message(s) · 3 operator-marked external send(s)");
+    EXPECT_EQ(labelText(&reply, "notebookCounts"),
+              "1 distinct matching message(s) · 3 operator-marked external send(s)");
     screenshot(&reply, "operating-reply-panel.png");
     reply.findChild<QPushButton*>("releaseFocusButton")->click();
     EXPECT_FALSE(shown(&reply, "marksReached"));
@@ -299,8 +305,9 @@ TEST_F(OperatingPanelsTest, ReplyPanelFollowsTypingMarksAndRelease)
 
     // Locked on another station than the selected message's.
     operating.focusOn("Q2DEF");
-    EXPECT_EQ(labelText(&reply, "lockedSentence"),
-              "Focused on Q2DEF. Select a message from this station addressed to your call, or release focus.");
+    EXPECT_EQ(
+        labelText(&reply, "lockedSentence"),
+        "Focused on Q2DEF. Select a message from this station addressed to your call, or release focus.");
     operating.selectedReplyMessage = "CQ Q1ABC FN42";
     reply.refresh();
     EXPECT_TRUE(shown(&reply, "lockedSentence"));
