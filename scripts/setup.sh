@@ -6,7 +6,7 @@ packages=(
   qt6-base-dev qt6-multimedia-dev qt6-serialport-dev libgl-dev
   libsndfile1-dev libgtest-dev libgmock-dev
   fonts-dejavu-core adwaita-icon-theme libqt6svg6 xvfb xauth
-  socat zip locales libssl-dev ccache python3
+  socat zip locales libssl-dev ccache python3 clang-format stress-ng
   pulseaudio pulseaudio-utils chrony openssh-server openssh-client netcat-openbsd
 )
 SUDO=""
