@@ -1,4 +1,4 @@
-#include "cat/radio_model.h"
+#include "radio/radio_model.h"
 
 #include "common/qt_printers.h"
 
@@ -41,6 +41,36 @@ TEST(RadioModelTest, EqualityAndHashCoverEveryField)
     set.insert(RadioModel::named("G90"));
     set.insert(changed);
     EXPECT_EQ(set.size(), 6);
+}
+
+TEST(RadioModelTest, EveryPerModelFactSitsInTheModelsRow)
+{
+    using enum CATReadAvailability;
+    const struct {
+        const char* id;
+        std::optional<CIVIdentity> civIdentity;
+        CATReadAvailability catRead;
+        bool statusReadNeedsIdentity;
+        bool readsCardImages;
+    } cases[] = {
+        {"G90", CIVIdentity{0x0090, 0x88}, candidateForReadOnlyTest, false, false},
+        {"G106", CIVIdentity{0x0106, std::nullopt}, candidateForReadOnlyTest, false, false},
+        {"X5105", std::nullopt, noDocumentedIdentityProfile, false, false},
+        {"X6100", CIVIdentity{0x6100, 0xA4}, pausedAfterTXIndication, true, true},
+        {"X6200", std::nullopt, noDocumentedIdentityProfile, false, false},
+    };
+    for (const auto& c : cases) {
+        const RadioModel* row = RadioModel::find(c.id);
+        ASSERT_NE(row, nullptr) << c.id;
+        EXPECT_EQ(row, &RadioModel::named(c.id)) << c.id;
+        EXPECT_EQ(row->civIdentity, c.civIdentity) << c.id;
+        EXPECT_EQ(row->catRead, c.catRead) << c.id;
+        EXPECT_EQ(row->statusReadNeedsIdentity, c.statusReadNeedsIdentity) << c.id;
+        EXPECT_EQ(row->readsCardImages, c.readsCardImages) << c.id;
+    }
+    // Texts fall back to the G90 row, facts do not: an unknown id has none.
+    for (const char* id : {"", "x6100", "G106C"})
+        EXPECT_EQ(RadioModel::find(id), nullptr) << id;
 }
 
 } // namespace
