@@ -41,16 +41,13 @@ QString explanation(CATReadAvailability availability)
 
 CATReadAvailability CATHardwareSafetyPolicy::availability(const QString& model)
 {
-    if (model == QLatin1String("G90") || model == QLatin1String("G106"))
-        return CATReadAvailability::candidateForReadOnlyTest;
-    if (model == QLatin1String("X6100"))
-        return CATReadAvailability::pausedAfterTXIndication;
-    return CATReadAvailability::noDocumentedIdentityProfile;
+    const RadioModel* row = RadioModel::find(model);
+    return row ? row->catRead : CATReadAvailability::noDocumentedIdentityProfile;
 }
 
 bool CATHardwareSafetyPolicy::liveReadBlocked(const QString& model)
 {
-    return model == QLatin1String("X6100");
+    return availability(model) == CATReadAvailability::pausedAfterTXIndication;
 }
 
 } // namespace velmo

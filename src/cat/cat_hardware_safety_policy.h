@@ -1,21 +1,17 @@
 #pragma once
 
+#include "radio/radio_model.h"
+
 #include <QString>
 
 namespace velmo
 {
 
-// Whether a model may be read live over CAT at all.
-enum class CATReadAvailability {
-    candidateForReadOnlyTest,
-    pausedAfterTXIndication,
-    noDocumentedIdentityProfile
-};
-
 QString title(CATReadAvailability availability);
 QString explanation(CATReadAvailability availability);
 
-// Fixed per-model rule; model ids compare as exact text.
+// The model row's read availability; model ids compare as exact text, and an id outside the catalogue has
+// no documented identity profile.
 namespace CATHardwareSafetyPolicy
 {
 

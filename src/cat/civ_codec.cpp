@@ -8,26 +8,6 @@ namespace velmo::CIVCodec
 namespace
 {
 
-bool isAsciiDigits(QStringView text)
-{
-    for (const QChar c : text)
-        if (c < u'0' || c > u'9')
-            return false;
-    return true;
-}
-
-// The value of an all-digit text, or absent once it passes the limit (leading zeros are fine).
-std::optional<std::int64_t> digitsValue(QStringView text, std::int64_t limit)
-{
-    std::int64_t value = 0;
-    for (const QChar c : text) {
-        value = value * 10 + (c.unicode() - u'0');
-        if (value > limit)
-            return std::nullopt;
-    }
-    return value;
-}
-
 int hexDigitValue(QChar c)
 {
     const char16_t u = c.unicode();
@@ -119,32 +99,6 @@ std::optional<std::uint8_t> transmitStatusCode(const CIVBytes& payload)
     if (payload.size() != 2 || payload[0] != 0x00)
         return std::nullopt;
     return payload[1];
-}
-
-std::optional<std::int64_t> hertz(const QString& text)
-{
-    const QStringList pieces = text.trimmed().split(u'.', Qt::KeepEmptyParts);
-    if (pieces.size() < 1 || pieces.size() > 2)
-        return std::nullopt;
-    const QString& whole = pieces[0];
-    if (whole.isEmpty() || !isAsciiDigits(whole))
-        return std::nullopt;
-    const auto megahertz = digitsValue(whole, 9999);
-    if (!megahertz)
-        return std::nullopt;
-    std::int64_t millionths = 0;
-    if (pieces.size() == 2) {
-        const QString& fraction = pieces[1];
-        if (fraction.isEmpty() || fraction.size() > 6 || !isAsciiDigits(fraction))
-            return std::nullopt;
-        millionths = *digitsValue(fraction, 999'999);
-        for (auto i = fraction.size(); i < 6; ++i)
-            millionths *= 10;
-    }
-    const std::int64_t hertz = *megahertz * 1'000'000 + millionths;
-    if (hertz < 1 || hertz > maximumHertz)
-        return std::nullopt;
-    return hertz;
 }
 
 std::optional<CIVBytes> parseHex(const QString& text)

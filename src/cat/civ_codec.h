@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cat/civ_frame.h"
+#include "radio/frequency_text.h"
 
 #include <QString>
 #include <QStringView>
@@ -10,12 +11,12 @@
 namespace velmo
 {
 
-// Stateless CI-V value codec: BCD frequencies, modes, meters, T/RX status, hexadecimal text and the one
-// reader of frequencies typed in MHz.
+// Stateless CI-V value codec: BCD frequencies, modes, meters, T/RX status, hexadecimal text, and the
+// reader of frequencies typed in MHz (FrequencyText::hertz under its CI-V name).
 namespace CIVCodec
 {
 
-inline constexpr std::int64_t maximumHertz = 9'999'999'999;
+inline constexpr std::int64_t maximumHertz = FrequencyText::maximumHertz;
 
 // Five BCD bytes, least significant pair first (commands 03 and 05).
 std::optional<std::int64_t> frequency(const CIVBytes& payload);
@@ -27,7 +28,10 @@ QString modeName(std::uint8_t mode);
 std::optional<int> meterValue(const CIVBytes& payload, std::uint8_t subcommand);
 // Sub-command 00 then the status byte.
 std::optional<std::uint8_t> transmitStatusCode(const CIVBytes& payload);
-std::optional<std::int64_t> hertz(const QString& text);
+inline std::optional<std::int64_t> hertz(const QString& text)
+{
+    return FrequencyText::hertz(text);
+}
 // Two-digit hexadecimal pieces split at white space and commas.
 std::optional<CIVBytes> parseHex(const QString& text);
 

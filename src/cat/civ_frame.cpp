@@ -1,6 +1,7 @@
 #include "cat/civ_frame.h"
 
 #include "cat/civ_codec.h"
+#include "radio/frequency_text.h"
 
 namespace velmo
 {
@@ -56,8 +57,8 @@ QString CIVFrame::decodedValue() const
     switch (command) {
     case 0x03:
         if (const auto hertz = CIVCodec::frequency(payload))
-            return QString::asprintf("%lld Hz (%.6f MHz)", static_cast<long long>(*hertz),
-                                     static_cast<double>(*hertz) / 1'000'000.0);
+            return QString::number(*hertz) + QStringLiteral(" Hz (") + FrequencyText::measuredMHz(*hertz) +
+                   QStringLiteral(" MHz)");
         return QStringLiteral("Invalid frequency payload (expected five BCD bytes)");
     case 0x04:
         if (payload.empty())

@@ -1,19 +1,17 @@
 #include "cat/radio_probe_types.h"
 
 #include "cat/civ_codec.h"
+#include "radio/radio_model.h"
 
 namespace velmo
 {
 
 std::optional<RadioProbeProfile> RadioProbeProfile::forModel(const QString& model)
 {
-    if (model == QLatin1String("X6100"))
-        return RadioProbeProfile{model, 0x6100, 0xA4};
-    if (model == QLatin1String("G90"))
-        return RadioProbeProfile{model, 0x0090, 0x88};
-    if (model == QLatin1String("G106"))
-        return RadioProbeProfile{model, 0x0106, std::nullopt};
-    return std::nullopt;
+    const RadioModel* row = RadioModel::find(model);
+    if (!row || !row->civIdentity)
+        return std::nullopt;
+    return RadioProbeProfile{model, row->civIdentity->expectedID, row->civIdentity->suggestedAddress};
 }
 
 QString RadioProbeResult::summary() const

@@ -16,7 +16,8 @@ struct RadioProbeProfile {
     std::uint16_t expectedID = 0;
     std::optional<std::uint8_t> suggestedAddress;
 
-    // The G90, G106 and X6100 have a profile; any other id (exact text) has none.
+    // From the model row's CI-V identity: the G90, G106 and X6100 have one; any other id (exact text) has
+    // none.
     static std::optional<RadioProbeProfile> forModel(const QString& model);
 
     bool operator==(const RadioProbeProfile&) const = default;

@@ -2,6 +2,7 @@
 
 #include "cat/operator_radio_notes.h"
 #include "cat/report/probe_diagnostic.h"
+#include "radio/radio_model.h"
 #include "support/time_formats.h"
 
 #include <QStringList>
@@ -144,7 +145,8 @@ bool ProbeAttemptHistory::hasUnexpectedTransmit() const
 StatusReadReadiness ProbeAttemptHistory::statusReadReadiness(const QString& model,
                                                              const RadioConnectionSettings& settings) const
 {
-    if (model != QStringLiteral("X6100"))
+    const RadioModel* row = RadioModel::find(model);
+    if (!row || !row->statusReadNeedsIdentity)
         return StatusReadReadiness::ready;
     if (hasUnexpectedTransmit())
         return StatusReadReadiness::unexpectedTransmit;

@@ -1,10 +1,10 @@
 #include "cat/ui/cat_connection_page.h"
 
 #include "cat/cat_hardware_safety_policy.h"
-#include "cat/radio_model.h"
 #include "cat/ui/attempt_panels.h"
 #include "cat/ui/cat_ui_parts.h"
 #include "cat/window/cat_window_controller.h"
+#include "radio/radio_model.h"
 #include "support/ui/page_frame.h"
 #include "support/ui/style.h"
 #include "support/ui/symbols.h"
@@ -423,7 +423,7 @@ void CATConnectionPage::refresh()
         buttonRow_->setEnabled(!state.probeInProgress);
         identify_->setEnabled(controller_.probeButtonsEnabled());
         readStatus_->setEnabled(controller_.statusReadEnabled());
-        x6100Line_->setVisible(model == QStringLiteral("X6100"));
+        x6100Line_->setVisible(CATHardwareSafetyPolicy::liveReadBlocked(model));
         stop_->setVisible(state.probeInProgress);
     }
     setText(status_, state.probeStatus);
