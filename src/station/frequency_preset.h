@@ -1,5 +1,7 @@
 #pragma once
 
+#include "radio/frequency_text.h"
+
 #include <QList>
 #include <QString>
 #include <QUuid>
@@ -46,8 +48,8 @@ QString message(FrequencyPresetArchiveError error);
 
 namespace FrequencyPresetRules
 {
-inline constexpr qint64 minimumHertz = 1;
-inline constexpr qint64 maximumHertz = 9'999'999'999;
+inline constexpr qint64 minimumHertz = FrequencyText::minimumHertz;
+inline constexpr qint64 maximumHertz = FrequencyText::maximumHertz;
 inline constexpr int maximumNameCharacters = 40;
 
 // A stored or imported preset is shown only within these bounds.

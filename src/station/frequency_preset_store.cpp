@@ -1,6 +1,5 @@
 #include "station/frequency_preset_store.h"
 
-#include "cat/civ_codec.h"
 #include "station/frequency_preset_codec.h"
 #include "support/graphemes.h"
 #include "support/json_writer.h"
@@ -122,7 +121,7 @@ FrequencyPresetStore::add(const QString& model, const QString& name, const QStri
     if (characters == 0 || characters > FrequencyPresetRules::maximumNameCharacters ||
         trimmed.toUtf8().size() > maximumNameBytes)
         return FrequencyPresetError::invalidName;
-    const std::optional<qint64> hertz = CIVCodec::hertz(mhz);
+    const std::optional<qint64> hertz = FrequencyText::hertz(mhz);
     if (!hertz)
         return FrequencyPresetError::invalidFrequency;
     QList<FrequencyPreset> presets = load(model);
@@ -228,12 +227,6 @@ FrequencyPresetStore::importArchive(const QByteArray& data, const QString& model
     if (result.importedCount > 0 && !write(model, result.presets))
         return FrequencyPresetArchiveError::notSaved;
     return result;
-}
-
-QString FrequencyPresetStore::mhzText(qint64 hertz)
-{
-    return QString::asprintf("%lld.%06lld", static_cast<long long>(hertz / 1'000'000),
-                             static_cast<long long>(hertz % 1'000'000));
 }
 
 } // namespace velmo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "radio/frequency_text.h"
 #include "station/frequency_preset.h"
 
 #include <QByteArray>
@@ -35,8 +36,8 @@ class FrequencyPresetStore
     std::variant<FrequencyPresetImportResult, FrequencyPresetArchiveError>
     importArchive(const QByteArray& data, const QString& model) const;
 
-    // Hertz as MHz text with six decimals: 14074000 is "14.074000".
-    static QString mhzText(qint64 hertz);
+    // Hertz as MHz text with six decimals: 14074000 is "14.074000" (FrequencyText::mhz under its store name).
+    static QString mhzText(qint64 hertz) { return FrequencyText::mhz(hertz); }
 
   private:
     struct Stored;

@@ -1,7 +1,8 @@
 #include "station/station_overview.h"
 
 #include "cat/civ_codec.h"
-#include "cat/radio_model.h"
+#include "radio/frequency_text.h"
+#include "radio/radio_model.h"
 
 namespace velmo
 {
@@ -36,9 +37,8 @@ StationOverview StationOverview::make(const QString& model,
                               "One-shot reply " + age + "; printed model and firmware unverified."};
         if (result.frequencyHz && result.modeCode) {
             overview.lastFrequency = StationStatusCardTexts{
-                "Last read frequency",
-                QString::asprintf("%.6f MHz", double(*result.frequencyHz) / 1'000'000.0), "waveform.path",
-                "One-shot read " + age + "; not live."};
+                "Last read frequency", FrequencyText::measuredMHz(*result.frequencyHz) + " MHz",
+                "waveform.path", "One-shot read " + age + "; not live."};
             overview.lastMode =
                 StationStatusCardTexts{"Last read mode", CIVCodec::modeName(*result.modeCode), "dial.low",
                                        QString::asprintf("CI-V mode code 0x%02X", *result.modeCode)};

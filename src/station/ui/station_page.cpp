@@ -1,6 +1,6 @@
 #include "station/ui/station_page.h"
 
-#include "cat/radio_model.h"
+#include "radio/radio_model.h"
 #include "station/station_overview.h"
 #include "station/station_presets.h"
 #include "support/durable_files.h"
