@@ -2,7 +2,6 @@
 
 #include "support/background.h"
 
-#include <cstdint>
 #include <utility>
 
 namespace velmo
@@ -11,17 +10,17 @@ namespace velmo
 // The value a request counter held when a request started. The request stays current while the counter
 // still holds it; a reset or a newer request moves the counter on. The counter must live as long as the
 // context the result is delivered to (it is a field of that object's state).
-class GenerationTicket
+template <typename Counter> class GenerationTicket
 {
   public:
-    explicit GenerationTicket(const std::int64_t& counter) : counter_(&counter), value_(counter) {}
+    explicit GenerationTicket(const Counter& counter) : counter_(&counter), value_(counter) {}
 
     bool operator()() const { return *counter_ == value_; }
-    std::int64_t value() const { return value_; }
+    Counter value() const { return value_; }
 
   private:
-    const std::int64_t* counter_;
-    std::int64_t value_;
+    const Counter* counter_;
+    Counter value_;
 };
 
 // Current only while every one of `tests` is.
