@@ -1,6 +1,6 @@
 #include "logbook/adif_export.h"
 
-#include "station/frequency_preset_store.h"
+#include "radio/frequency_text.h"
 
 #include <algorithm>
 
@@ -86,7 +86,7 @@ QList<Field> recordFields(const LocalQSO& contact)
     QList<Field> fields{{QStringLiteral("QSO_DATE"), date},
                         {QStringLiteral("TIME_ON"), time},
                         {QStringLiteral("CALL"), contact.callsign},
-                        {QStringLiteral("FREQ"), FrequencyPresetStore::mhzText(contact.frequencyHz)}};
+                        {QStringLiteral("FREQ"), FrequencyText::mhz(contact.frequencyHz)}};
     fields.append(modeFields(contact));
     if (!contact.sentReport.isEmpty())
         fields.append({QStringLiteral("RST_SENT"), contact.sentReport});

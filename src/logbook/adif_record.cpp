@@ -1,8 +1,8 @@
 // The field rules both ADIF readers share: one record's fields to one contact.
-#include "cat/civ_codec.h"
 #include "logbook/adif_export.h"
 #include "logbook/adif_import.h"
 #include "logbook/local_logbook_store.h"
+#include "radio/frequency_text.h"
 #include "support/graphemes.h"
 
 #include <algorithm>
@@ -101,7 +101,7 @@ std::variant<LocalQSO, ADIImportError> ADILogbookImporter::makeContact(const ADI
     // Month 13, 30 February, hour 24 or second 60 make no valid day or time.
     if (!day.isValid() || !clock.isValid() || day.year() < 1930 || day.year() > 9999)
         return fail(invalidTime);
-    const auto hertz = CIVCodec::hertz(*frequency);
+    const auto hertz = FrequencyText::hertz(*frequency);
     if (!hertz)
         return fail(QStringLiteral("FREQ cannot be stored exactly in hertz"));
     const auto mode = modeFrom(fields);

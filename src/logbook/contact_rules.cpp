@@ -1,8 +1,8 @@
 // The contact rules of the logbook store: the validity test every stored contact passes and the builder
 // that turns form input into a normalised contact.
-#include "cat/civ_codec.h"
 #include "logbook/contact_text_rules.h"
 #include "logbook/local_logbook_store.h"
+#include "radio/frequency_text.h"
 
 namespace velmo
 {
@@ -28,7 +28,7 @@ LocalLogbookStore::makeContact(const QUuid& id, const LocalQSOInput& input,
     const QString callsign = input.callsign.trimmed().toUpper();
     if (!validCallsign(callsign))
         return LocalLogbookError::invalidCallsign;
-    const auto hertz = CIVCodec::hertz(input.frequencyMHz);
+    const auto hertz = FrequencyText::hertz(input.frequencyMHz);
     if (!hertz)
         return LocalLogbookError::invalidFrequency;
     const QString sent = input.sentReport.trimmed().toUpper();

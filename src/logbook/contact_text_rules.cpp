@@ -1,5 +1,6 @@
 #include "logbook/contact_text_rules.h"
 
+#include "radio/callsign_rules.h"
 #include "support/graphemes.h"
 
 namespace velmo
@@ -28,7 +29,7 @@ bool upperOrDigit(char16_t c)
 
 bool ContactTextRules::validCallsign(const QString& text)
 {
-    return asciiTextWithin(text, 3, 20, [](char16_t c) { return upperOrDigit(c) || c == u'/'; });
+    return CallsignRules::isLoggedCall(text);
 }
 
 bool ContactTextRules::validReport(const QString& text)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "radio/frequency_text.h"
+
 #include <QString>
 
 namespace velmo
@@ -9,8 +11,8 @@ namespace velmo
 // every scalar, so anything outside the listed ASCII ranges fails them.
 namespace ContactTextRules
 {
-inline constexpr qint64 minimumHertz = 1;
-inline constexpr qint64 maximumHertz = 9'999'999'999;
+inline constexpr qint64 minimumHertz = FrequencyText::minimumHertz;
+inline constexpr qint64 maximumHertz = FrequencyText::maximumHertz;
 inline constexpr int maximumNotesCharacters = 1'000;
 inline constexpr int maximumRadioModelCharacters = 40;
 

@@ -1,8 +1,7 @@
 #include "logbook/logbook_search.h"
 
-#include "cat/civ_codec.h"
 #include "logbook/contact_text_rules.h"
-#include "station/frequency_preset_store.h"
+#include "radio/frequency_text.h"
 
 #include <algorithm>
 
@@ -70,7 +69,7 @@ bool termInContact(const LocalQSO& contact, const Term& term)
            containsLoosely(contact.notes, text) || containsLoosely(QSOModes::rawValue(contact.mode), text) ||
            (contact.originalADIFMode && containsLoosely(*contact.originalADIFMode, text)) ||
            (contact.originalADIFSubmode && containsLoosely(*contact.originalADIFSubmode, text)) ||
-           (term.frequencyLike && FrequencyPresetStore::mhzText(contact.frequencyHz).contains(text));
+           (term.frequencyLike && FrequencyText::mhz(contact.frequencyHz).contains(text));
 }
 
 bool matchesTerms(const LocalQSO& contact, const QList<Term>& terms)
@@ -153,7 +152,7 @@ LogbookFrequencyFilter LogbookFrequencyFilter::parse(const QString& minimumMHz, 
     for (auto [text, bound] : {std::pair{&low, &result.minimumHz}, std::pair{&high, &result.maximumHz}}) {
         if (text->isEmpty())
             continue;
-        const auto hertz = CIVCodec::hertz(*text);
+        const auto hertz = FrequencyText::hertz(*text);
         if (!hertz || *hertz < ContactTextRules::minimumHertz || *hertz > ContactTextRules::maximumHertz)
             return {Kind::invalidValue, std::nullopt, std::nullopt};
         *bound = hertz;

@@ -2,9 +2,10 @@
 
 #include "logbook/adx_import.h"
 #include "logbook/durable_file.h"
-#include "station/frequency_preset_store.h"
+#include "radio/frequency_text.h"
 #include "support/background.h"
 #include "support/file_panels.h"
+#include "support/guarded_background.h"
 #include "support/time_formats.h"
 
 #include <QCollator>
@@ -155,7 +156,7 @@ void LogbookWindowController::prepareLogbookDraft(const QString& call, std::opti
                               QStringLiteral(".");
     } else {
         state.qsoCallsign = call.toUpper();
-        state.qsoFrequencyMHz = frequencyHz ? FrequencyPresetStore::mhzText(*frequencyHz) : QString();
+        state.qsoFrequencyMHz = frequencyHz ? FrequencyText::mhz(*frequencyHz) : QString();
         state.qsoMode = QSOModes::fromRawValue(mode.toUpper()).value_or(QSOMode::other);
         state.qsoSentReport.clear();
         state.qsoReceivedReport.clear();
@@ -226,7 +227,7 @@ void LogbookWindowController::beginEditingLogbookContact(const LocalQSO& contact
     state.editingQSOID = contact.id;
     state.editQSOStartedAt = contact.startedAt;
     state.editQSOCallsign = contact.callsign;
-    state.editQSOFrequencyMHz = FrequencyPresetStore::mhzText(contact.frequencyHz);
+    state.editQSOFrequencyMHz = FrequencyText::mhz(contact.frequencyHz);
     state.editQSOMode = contact.mode;
     state.editQSOSentReport = contact.sentReport;
     state.editQSOReceivedReport = contact.receivedReport;
@@ -341,7 +342,8 @@ void LogbookWindowController::exportLogbook(ADIFExportFormat format)
 
 void LogbookWindowController::previewADIFImport(ADIFExportFormat format)
 {
-    const quint64 generation = ++state.adifPreviewGeneration;
+    ++state.adifPreviewGeneration;
+    const GenerationTicket current(state.adifPreviewGeneration);
     ++state.backupPreviewGeneration;
     clearPreviews();
     emit changed();
@@ -352,7 +354,7 @@ void LogbookWindowController::previewADIFImport(ADIFExportFormat format)
     request.nameFilters = {
         QStringLiteral("%1 files (*.%2)").arg(raw, ADIFExportFormats::filenameExtension(format)),
         QStringLiteral("All files (*)")};
-    FilePanels::current().open(request, this, [this, format, raw, generation](std::optional<QString> path) {
+    FilePanels::current().open(request, this, [this, format, raw, current](std::optional<QString> path) {
         if (!path || path->isEmpty())
             return;
         const QString name = fileName(*path);
@@ -362,8 +364,9 @@ void LogbookWindowController::previewADIFImport(ADIFExportFormat format)
             std::optional<ADIFImportPreview> preview;
             QString failure;
         };
-        runInBackground(
-            this,
+        // A newer preview request drops this one.
+        runGuardedInBackground(
+            this, current,
             [path = *path, format, raw]() -> Outcome {
                 const auto bytes = readBounded(
                     path, std::min(ADILogbookImporter::maximumBytes, ADXLogbookImporter::maximumBytes));
@@ -390,9 +393,7 @@ void LogbookWindowController::previewADIFImport(ADIFExportFormat format)
                             ? AppLocalization::importRecordError(raw, error.recordNumber, error.detail)
                             : AppLocalization::message(message(error))};
             },
-            [this, generation, format, raw, name](Outcome outcome) {
-                if (generation != state.adifPreviewGeneration)
-                    return; // a newer preview request was made meanwhile
+            [this, format, raw, name](Outcome outcome) {
                 if (outcome.preview) {
                     state.pendingADIFContacts = outcome.preview->contacts;
                     state.pendingADIFFileName = name;
@@ -492,30 +493,29 @@ void LogbookWindowController::exportLogbookBackup()
 
 void LogbookWindowController::previewLogbookBackup()
 {
-    const quint64 generation = ++state.backupPreviewGeneration;
+    ++state.backupPreviewGeneration;
+    const GenerationTicket current(state.backupPreviewGeneration);
     ++state.adifPreviewGeneration;
     clearPreviews();
     emit changed();
     FilePanelRequest request;
     request.title = QStringLiteral("Choose a Velmo Varovoz JSON logbook backup to preview.");
     request.nameFilters = {QStringLiteral("JSON files (*.json)"), QStringLiteral("All files (*)")};
-    FilePanels::current().open(request, this, [this, generation](std::optional<QString> path) {
+    FilePanels::current().open(request, this, [this, current](std::optional<QString> path) {
         if (!path || path->isEmpty())
             return;
         const QString name = fileName(*path);
         setStatus(QStringLiteral("Checking %@ locally…"), {name});
         emit changed();
-        runInBackground(
-            this,
+        runGuardedInBackground(
+            this, current,
             [path = *path]() -> std::optional<LogbookResult<QList<LocalQSO>>> {
                 const auto bytes = readBounded(path, LocalLogbookStore::maximumBytes);
                 if (!bytes)
                     return std::nullopt;
                 return LocalLogbookStore::previewBackup(*bytes);
             },
-            [this, generation, name](std::optional<LogbookResult<QList<LocalQSO>>> outcome) {
-                if (generation != state.backupPreviewGeneration)
-                    return;
+            [this, name](std::optional<LogbookResult<QList<LocalQSO>>> outcome) {
                 if (!outcome) {
                     setStatus(QStringLiteral("Could not read JSON backup. No contacts were imported."));
                 } else if (const auto* failure = std::get_if<LocalLogbookError>(&*outcome)) {
@@ -563,8 +563,8 @@ QString LogbookWindowController::displayedQSOMode(const LocalQSO& contact)
 QString LogbookWindowController::summaryLine(const LocalQSO& contact)
 {
     return contact.callsign + QStringLiteral(" · ") + LocalLogbookStore::utcText(contact.startedAt) +
-           QStringLiteral(" · ") + FrequencyPresetStore::mhzText(contact.frequencyHz) +
-           QStringLiteral(" MHz · ") + displayedQSOMode(contact);
+           QStringLiteral(" · ") + FrequencyText::mhz(contact.frequencyHz) + QStringLiteral(" MHz · ") +
+           displayedQSOMode(contact);
 }
 
 QStringList LogbookWindowController::previewLines(const QList<LocalQSO>& contacts)

@@ -3,7 +3,7 @@
 #include "logbook/logbook_window_controller.h"
 #include "logbook/ui/logbook_edit_form.h"
 #include "logbook/ui/logbook_widgets.h"
-#include "station/frequency_preset_store.h"
+#include "radio/frequency_text.h"
 #include "support/ui/style.h"
 
 #include <QFontDatabase>
@@ -68,7 +68,7 @@ class LogbookContactRow : public QWidget
         const LogbookPageState& state = controller_.state;
         syncText(callsign_, contact.callsign);
         syncText(details_, QStringLiteral("· ") + LogbookWindowController::displayedQSOMode(contact) +
-                               QStringLiteral(" · ") + FrequencyPresetStore::mhzText(contact.frequencyHz) +
+                               QStringLiteral(" · ") + FrequencyText::mhz(contact.frequencyHz) +
                                QStringLiteral(" MHz"));
         const QString dash = QStringLiteral("—");
         syncText(times_, LocalLogbookStore::utcText(contact.startedAt) + QStringLiteral(" · ") +
