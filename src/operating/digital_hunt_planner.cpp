@@ -1,8 +1,8 @@
 #include "operating/digital_hunt_planner.h"
 
-#include "operating/amateur_bands.h"
 #include "operating/decoded_words.h"
 #include "operating/digital_reply_planner.h"
+#include "radio/amateur_bands.h"
 #include "support/graphemes.h"
 
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "operating/digital_operating_controller.h"
 
-#include "cat/civ_codec.h"
+#include "radio/frequency_text.h"
 #include "support/user_defaults.h"
 #include "support/window_settings.h"
 
@@ -160,7 +160,7 @@ HuntRanking DigitalOperatingController::huntRanking() const
     std::optional<qint64> dial;
     HuntRanking ranking;
     if (!hunt.huntDialMHz.isEmpty()) {
-        dial = CIVCodec::hertz(hunt.huntDialMHz);
+        dial = FrequencyText::hertz(hunt.huntDialMHz);
         ranking.dialParsed = dial.has_value();
     }
     const QList<LocalQSO> contacts = links_.logbookContacts ? links_.logbookContacts() : QList<LocalQSO>{};

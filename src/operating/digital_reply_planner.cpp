@@ -20,8 +20,7 @@ bool matchesWhole(const QRegularExpression& pattern, const QString& text)
 
 bool DigitalReplyPlanner::validCall(const QString& text)
 {
-    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(callPattern));
-    return matchesWhole(pattern, text);
+    return CallsignRules::isMessageCall(text);
 }
 
 bool DigitalReplyPlanner::validGrid(const QString& text)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "radio/callsign_rules.h"
+
 #include <QString>
 #include <optional>
 #include <variant>
@@ -12,7 +14,7 @@ namespace velmo
 namespace DigitalReplyPlanner
 {
 
-inline const QString callPattern = QStringLiteral("^[A-Z0-9]{1,3}[0-9][A-Z]{1,4}$");
+inline const QString callPattern = CallsignRules::messageCallPattern;
 inline const QString gridPattern = QStringLiteral("^[A-R]{2}[0-9]{2}$");
 inline const QString reportPattern = QStringLiteral("^[+-][0-9]{2}$");
 constexpr int minimumReport = -30;
@@ -44,7 +46,7 @@ struct Suggestion {
     bool operator==(const Suggestion&) const = default;
 };
 
-// Whole-text matches of the upper-cased text.
+// Whole-text matches of the upper-cased text; the call check is the shared contact-message call rule.
 bool validCall(const QString& text);
 bool validGrid(const QString& text);
 // A sign, two digits, and a value from -30 to +30.

@@ -1,5 +1,5 @@
-#include "operating/amateur_bands.h"
 #include "operating/digital_hunt_planner.h"
+#include "radio/amateur_bands.h"
 
 #include "common/qt_printers.h"
 
