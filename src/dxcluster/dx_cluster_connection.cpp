@@ -1,7 +1,7 @@
 #include "dxcluster/dx_cluster_connection.h"
 
 #include "dxcluster/dx_spot_parser.h"
-#include "operating/digital_reply_planner.h"
+#include "radio/callsign_rules.h"
 
 #include <QDateTime>
 #include <QTimer>
@@ -43,7 +43,7 @@ bool DXClusterConnection::validInputs(const QString& host, quint16 port, const Q
 {
     return !host.isEmpty() && host.size() <= maximumHostLength &&
            std::all_of(host.begin(), host.end(), isHostCharacter) && !host.contains(QLatin1String("..")) &&
-           DigitalReplyPlanner::validCall(callsign) && port != 0;
+           CallsignRules::isMessageCall(callsign) && port != 0;
 }
 
 void DXClusterConnection::connect(const QString& host, quint16 port, const QString& callsign)

@@ -3,7 +3,7 @@
 #include "dxcluster/dx_cluster_connection.h"
 #include "dxcluster/dx_spot_parser.h"
 #include "dxcluster/dx_spot_review.h"
-#include "operating/amateur_bands.h"
+#include "radio/amateur_bands.h"
 
 #include <QSet>
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "dxcluster/dx_spot_review.h"
 
-#include "operating/amateur_bands.h"
+#include "radio/amateur_bands.h"
 
 #include <QSet>
 #include <algorithm>

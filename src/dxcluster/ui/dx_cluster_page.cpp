@@ -2,7 +2,7 @@
 
 #include "dxcluster/dx_cluster_connection.h"
 #include "dxcluster/dx_cluster_review.h"
-#include "station/frequency_preset_store.h"
+#include "radio/frequency_text.h"
 #include "support/shell_state.h"
 #include "support/ui/accessible_action_button.h"
 #include "support/ui/page_frame.h"
@@ -319,9 +319,8 @@ QWidget* DXClusterPage::spotRow(const DXSpot& spot, const QString& badge)
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(3);
-    auto* first = new QLabel(spot.call + " \u00b7 " + FrequencyPresetStore::mhzText(spot.frequencyHz) +
-                                 " MHz \u00b7 " + spot.modeHint,
-                             row);
+    auto* first = new QLabel(
+        spot.call + " \u00b7 " + FrequencyText::mhz(spot.frequencyHz) + " MHz \u00b7 " + spot.modeHint, row);
     first->setObjectName("spotLine");
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPointSizeF(first->font().pointSizeF() * 0.95);
