@@ -2,11 +2,11 @@
 
 #include "maintenance/firmware_catalog.h"
 #include "maintenance/local_file.h"
+#include "support/cancellation_flag.h"
 
 #include <QString>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <variant>
 
 namespace velmo
@@ -31,24 +31,7 @@ struct FirmwareFileVerification {
 };
 
 // The stop switch of one verification run, shared between the page and the hashing thread.
-class FirmwareVerificationCancellation
-{
-  public:
-    void cancel()
-    {
-        std::lock_guard lock(mutex_);
-        stopped_ = true;
-    }
-    bool isCancelled() const
-    {
-        std::lock_guard lock(mutex_);
-        return stopped_;
-    }
-
-  private:
-    mutable std::mutex mutex_;
-    bool stopped_ = false;
-};
+using FirmwareVerificationCancellation = CancellationFlag;
 
 struct FirmwareFileVerifier {
     // Files up to and including 4 GiB are accepted.

@@ -1,8 +1,8 @@
 #include "maintenance/firmware_library_controller.h"
 
-#include "cat/radio_model.h"
-#include "support/background.h"
+#include "radio/radio_model.h"
 #include "support/file_panels.h"
+#include "support/guarded_background.h"
 #include "support/window_settings.h"
 
 #include <QFileInfo>
@@ -16,7 +16,11 @@ namespace
 using VerificationError = FirmwareFileVerifier::VerificationError;
 using ListingOutcome = FirmwareArchiveInspector::Outcome;
 
-const QString x6100 = QStringLiteral("X6100");
+// `modelID` is a catalogue id, as modelID() gives it.
+bool readsCardImages(const QString& modelID)
+{
+    return RadioModel::named(modelID).readsCardImages;
+}
 
 // What the background verification hands back: the verifier's failure, or its result with the listing.
 struct VerificationDelivery {
@@ -105,18 +109,16 @@ void FirmwareLibraryController::startVerification(const QString& path, const Fir
         return state_.firmwareVerificationGeneration == generation &&
                state_.firmwareVerificationCancellation == cancellation;
     };
-    const GuiDelivery progressDelivery(this);
-    const auto progress = [this, progressDelivery, applies](std::uint64_t read, std::uint64_t total) {
-        progressDelivery.post([this, applies, read, total] {
-            if (!applies())
-                return;
+    const GuardedDelivery progressDelivery(this, applies);
+    const auto progress = [this, progressDelivery](std::uint64_t read, std::uint64_t total) {
+        progressDelivery.post([this, read, total] {
             state_.firmwareVerificationRead = read;
             state_.firmwareVerificationTotal = total;
             emit changed();
         });
     };
-    runInBackground(
-        this,
+    runGuardedInBackground(
+        this, applies,
         [path, listing, cancellation, progress] {
             VerificationDelivery delivery{
                 FirmwareFileVerifier::verify(path, listing, *cancellation, progress), std::nullopt};
@@ -133,9 +135,7 @@ void FirmwareLibraryController::startVerification(const QString& path, const Fir
             }
             return delivery;
         },
-        [this, applies](const VerificationDelivery& delivery) {
-            if (!applies())
-                return;
+        [this](const VerificationDelivery& delivery) {
             state_.firmwareVerificationCancellation.reset();
             const auto* result = std::get_if<FirmwareFileVerification>(&delivery.verification);
             if (result == nullptr) {
@@ -184,7 +184,7 @@ void FirmwareLibraryController::chooseFirmwareImage()
     FilePanelRequest request;
     request.nameFilters = {QStringLiteral("Disk image (*.img)")};
     FilePanels::current().open(request, this, [this](std::optional<QString> path) {
-        if (!path || path->isEmpty() || !pageShown() || modelID() != x6100)
+        if (!path || path->isEmpty() || !pageShown() || !readsCardImages(modelID()))
             return;
         startImageReading(*path);
     });
@@ -192,16 +192,16 @@ void FirmwareLibraryController::chooseFirmwareImage()
 
 void FirmwareLibraryController::startImageReading(const QString& path)
 {
-    const std::int64_t generation = ++state_.firmwareImageGeneration;
+    ++state_.firmwareImageGeneration;
+    const auto current = allCurrent(GenerationTicket(state_.firmwareImageGeneration),
+                                    [this] { return pageShown() && readsCardImages(modelID()); });
     state_.firmwareImageLayout.reset();
     state_.firmwareImageStatus = QStringLiteral("Reading the local image layout…");
     imageReadingPending_ = true;
     emit changed();
-    runInBackground(
-        this, [path] { return FirmwareDiskImageInspector::inspect(path); },
-        [this, generation, path](const FirmwareDiskImageInspector::Outcome& outcome) {
-            if (state_.firmwareImageGeneration != generation || !pageShown() || modelID() != x6100)
-                return;
+    runGuardedInBackground(
+        this, current, [path] { return FirmwareDiskImageInspector::inspect(path); },
+        [this, path](const FirmwareDiskImageInspector::Outcome& outcome) {
             imageReadingPending_ = false;
             if (const auto* layout = std::get_if<FirmwareDiskImageLayout>(&outcome)) {
                 state_.firmwareImageLayout = *layout;

@@ -1,9 +1,9 @@
 #include "maintenance/ui/firmware_library_cards.h"
 
-#include "cat/radio_model.h"
 #include "maintenance/firmware_library_controller.h"
 #include "maintenance/firmware_library_texts.h"
 #include "maintenance/ui/maintenance_labels.h"
+#include "radio/radio_model.h"
 #include "support/ui/page_frame.h"
 #include "support/ui/style.h"
 

@@ -3,6 +3,7 @@
 #include "maintenance/firmware_library_controller.h"
 #include "maintenance/firmware_library_texts.h"
 #include "maintenance/ui/firmware_library_cards.h"
+#include "radio/radio_model.h"
 #include "support/ui/page_frame.h"
 
 #include <QLayoutItem>
@@ -41,7 +42,7 @@ void FirmwareLibraryPage::refresh()
     cards_->addWidget(FirmwareLibraryCards::listingCard(modelID, listing));
     if (listing && listing->publishedSHA256)
         cards_->addWidget(FirmwareLibraryCards::archiveCard(controller_, *listing));
-    if (modelID == QLatin1String("X6100"))
+    if (RadioModel::named(modelID).readsCardImages)
         cards_->addWidget(FirmwareLibraryCards::imageCard(controller_));
 }
 
