@@ -2,7 +2,7 @@
 
 #include "app/ui/distributor_links.h"
 #include "cat/cat_hardware_safety_policy.h"
-#include "cat/radio_model.h"
+#include "radio/radio_model.h"
 #include "support/ui/page_frame.h"
 #include "support/ui/style.h"
 #include "support/ui/symbols.h"
