@@ -3,7 +3,7 @@
 #include "family/orlune_store.h"
 #include "live/digital_slot_clock.h"
 #include "live/wrapping_counter.h"
-#include "support/background.h"
+#include "support/guarded_background.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -138,13 +138,13 @@ void LiveReceiveController::processLiveCapturedCycle(const LiveDigitalCapturedCy
         if (found != state_.liveCycleHistory.end())
             earlier = *found;
     }
-    const std::int64_t generation = state_.liveDecodeGeneration;
+    const GenerationTicket current(state_.liveDecodeGeneration);
     state_.liveDecodeInProgress = true;
     state_.liveDecodeStatus = QStringLiteral("Decoding ") + modeText(cycle.mode) + QStringLiteral(" cycle ") +
                               DigitalSlotClock::utcText(cycle.startedAt) + QStringLiteral(" UTC…");
     emit changed();
-    runInBackground(
-        this,
+    runGuardedInBackground(
+        this, current,
         [decode = services_.decode, cycle, earlier]() -> DecodeOutcome {
             DecodeOutcome outcome;
             try {
@@ -156,13 +156,11 @@ void LiveReceiveController::processLiveCapturedCycle(const LiveDigitalCapturedCy
             }
             return outcome;
         },
-        [this, generation](DecodeOutcome outcome) { publish(generation, std::move(outcome)); });
+        [this](DecodeOutcome outcome) { publish(std::move(outcome)); });
 }
 
-void LiveReceiveController::publish(std::int64_t generation, DecodeOutcome outcome)
+void LiveReceiveController::publish(DecodeOutcome outcome)
 {
-    if (state_.liveDecodeGeneration != generation)
-        return;
     if (!monitor_ || !monitor_->isLiveCycleCapture()) {
         // Capture ended without a pipeline reset (a change of radio model stops the monitor alone): the
         // result is dropped, and the decode it belonged to is over, so nothing stays busy or waiting.

@@ -82,7 +82,8 @@ class LiveReceiveController : public QObject
 
     void resetPipeline();
     void endCaptureAfterFault(const QString& sentence);
-    void publish(std::int64_t generation, DecodeOutcome outcome);
+    // Applies a decode that is still current.
+    void publish(DecodeOutcome outcome);
     void appendToHistory(LiveDigitalDecodedCycle cycle);
 
     LiveReceiveServices services_;

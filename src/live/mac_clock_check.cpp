@@ -1,7 +1,7 @@
 #include "live/mac_clock_check.h"
 
 #include "live/wrapping_counter.h"
-#include "support/background.h"
+#include "support/guarded_background.h"
 
 namespace velmo
 {
@@ -72,16 +72,14 @@ void MacClockCheck::checkMacClock()
     if (state.clockCheckInProgress)
         return;
     state.clockCheckGeneration = wrappingAdd(state.clockCheckGeneration);
-    const std::int64_t generation = state.clockCheckGeneration;
+    const GenerationTicket current(state.clockCheckGeneration);
     const QString address = state.timeServerIPv4.trimmed();
     state.clockCheckInProgress = true;
     state.clockCheckStatus = QStringLiteral("Checking the entered time server once…");
     emit changed();
-    runInBackground(
-        this, [probe = probe_, address] { return probe(address); },
-        [this, generation, address](SNTPClockProbe::Outcome outcome) {
-            if (generation != state.clockCheckGeneration)
-                return;
+    runGuardedInBackground(
+        this, current, [probe = probe_, address] { return probe(address); },
+        [this, address](SNTPClockProbe::Outcome outcome) {
             state.clockCheckInProgress = false;
             state.clockCheckStatus = TimingCardText::outcomeSentence(outcome, address);
             emit changed();

@@ -2,7 +2,7 @@
 // spectrum analysis and its frequency map, both measured in the background.
 #include "live/receive_audio_monitor.h"
 #include "live/wrapping_counter.h"
-#include "support/background.h"
+#include "support/guarded_background.h"
 
 namespace velmo
 {
@@ -63,16 +63,14 @@ void ReceiveAudioMonitor::inspectClip()
     if (!capturedClip_ || clipAnalysisInProgress_ || clipMapInProgress_)
         return;
     clipAnalysisGeneration_ = wrappingAdd(clipAnalysisGeneration_);
-    const std::int64_t generation = clipAnalysisGeneration_;
+    const GenerationTicket current(clipAnalysisGeneration_);
     clipAnalysis_.reset();
     clipAnalysisInProgress_ = true;
     clipAnalysisStatus_ = QStringLiteral("Inspecting captured audio in memory…");
     emit changed();
-    runInBackground(
-        this, [clip = *capturedClip_] { return clip.analyze(); },
-        [this, generation](std::optional<PCM16ClipAnalysis> result) {
-            if (clipAnalysisGeneration_ != generation)
-                return;
+    runGuardedInBackground(
+        this, current, [clip = *capturedClip_] { return clip.analyze(); },
+        [this](std::optional<PCM16ClipAnalysis> result) {
             clipAnalysisInProgress_ = false;
             clipAnalysisStatus_ =
                 result ? QStringLiteral("Measured locally from the captured clip; no file was created.")
@@ -88,16 +86,14 @@ void ReceiveAudioMonitor::inspectClipFrequencyMap()
     if (!capturedClip_ || clipAnalysisInProgress_ || clipMapInProgress_)
         return;
     clipAnalysisGeneration_ = wrappingAdd(clipAnalysisGeneration_);
-    const std::int64_t generation = clipAnalysisGeneration_;
+    const GenerationTicket current(clipAnalysisGeneration_);
     clipFrequencyMap_.reset();
     clipMapInProgress_ = true;
     clipMapStatus_ = QStringLiteral("Mapping captured audio in memory…");
     emit changed();
-    runInBackground(
-        this, [clip = *capturedClip_] { return clip.frequencyMap(); },
-        [this, generation](std::optional<PCM16ClipFrequencyMap> result) {
-            if (clipAnalysisGeneration_ != generation)
-                return;
+    runGuardedInBackground(
+        this, current, [clip = *capturedClip_] { return clip.frequencyMap(); },
+        [this](std::optional<PCM16ClipFrequencyMap> result) {
             clipMapInProgress_ = false;
             clipMapStatus_ =
                 result ? QStringLiteral("32 sampled audio sections; gaps between them were not analyzed.")
