@@ -2,8 +2,8 @@
 
 #include "ft8/audio/wav_signal_analyzer.h"
 #include "recording/background_outcome.h"
-#include "support/background.h"
 #include "support/file_panels.h"
+#include "support/guarded_background.h"
 
 #include <cmath>
 #include <filesystem>
@@ -59,7 +59,7 @@ void DigitalRecordingWorkbench::wavFileChosen(const QString& path)
     s.waterfall.reset();
     s.waterfallInProgress = false;
     s.waterfallStatus = "Waiting for local WAV analysis…";
-    const std::int64_t request = s.wavAnalysisGeneration;
+    const GenerationTicket current(s.wavAnalysisGeneration);
     s.wavSummary.reset();
     s.wavURL.reset();
     s.wavSpectrum.reset();
@@ -75,12 +75,10 @@ void DigitalRecordingWorkbench::wavFileChosen(const QString& path)
     s.wavStatus = "Inspecting local audio…";
 
     const std::filesystem::path url = filePath(path);
-    runInBackground(
-        this, [url] { return captureOutcome([&] { return WAVSignalAnalyzer::analyze(url); }); },
-        [this, url, request](BackgroundOutcome<WAVSignalSummary> outcome) {
+    runGuardedInBackground(
+        this, current, [url] { return captureOutcome([&] { return WAVSignalAnalyzer::analyze(url); }); },
+        [this, url](BackgroundOutcome<WAVSignalSummary> outcome) {
             DigitalPageState& s = state;
-            if (s.wavAnalysisGeneration != request)
-                return;
             s.wavAnalysisInProgress = false;
             if (outcome.error) {
                 s.wavStatus = *outcome.error;
@@ -160,18 +158,16 @@ void DigitalRecordingWorkbench::inspectWAVSection()
     DigitalPageState& s = state;
     if (!s.wavURL || !s.wavSummary)
         return;
-    const std::int64_t request = s.wavAnalysisGeneration;
+    const GenerationTicket current(s.wavAnalysisGeneration);
     const double start = s.selectedSpectrumStart;
     const std::filesystem::path url = *s.wavURL;
     s.spectrumInProgress = true;
     s.spectrumStatus = "Inspecting selected audio section…";
-    runInBackground(
-        this,
+    runGuardedInBackground(
+        this, current,
         [url, start] { return captureOutcome([&] { return WAVSignalAnalyzer::spectrum(url, start); }); },
-        [this, request](BackgroundOutcome<std::optional<WAVSpectrumSnapshot>> outcome) {
+        [this](BackgroundOutcome<std::optional<WAVSpectrumSnapshot>> outcome) {
             DigitalPageState& s = state;
-            if (s.wavAnalysisGeneration != request)
-                return;
             s.spectrumInProgress = false;
             if (outcome.error) {
                 s.wavSpectrum.reset();
@@ -191,16 +187,14 @@ void DigitalRecordingWorkbench::buildWAVFrequencyMap()
     DigitalPageState& s = state;
     if (!s.wavURL || !s.wavSummary)
         return;
-    const std::int64_t request = s.wavAnalysisGeneration;
+    const GenerationTicket current(s.wavAnalysisGeneration);
     const std::filesystem::path url = *s.wavURL;
     s.frequencyMapInProgress = true;
     s.frequencyMapStatus = "Sampling frequency sections…";
-    runInBackground(
-        this, [url] { return captureOutcome([&] { return WAVSignalAnalyzer::frequencyMap(url); }); },
-        [this, request](BackgroundOutcome<std::optional<WAVFrequencyMap>> outcome) {
+    runGuardedInBackground(
+        this, current, [url] { return captureOutcome([&] { return WAVSignalAnalyzer::frequencyMap(url); }); },
+        [this](BackgroundOutcome<std::optional<WAVFrequencyMap>> outcome) {
             DigitalPageState& s = state;
-            if (s.wavAnalysisGeneration != request)
-                return;
             s.frequencyMapInProgress = false;
             if (outcome.error) {
                 s.wavFrequencyMap.reset();
@@ -221,11 +215,11 @@ void DigitalRecordingWorkbench::renderWaterfall()
 {
     DigitalPageState& s = state;
     s.waterfallGeneration += 1;
-    const std::int64_t request = s.waterfallGeneration;
+    const GenerationTicket request(s.waterfallGeneration);
     s.waterfall.reset();
     if (!s.wavURL || !s.wavSummary)
         return;
-    const std::int64_t analysis = s.wavAnalysisGeneration;
+    const GenerationTicket analysis(s.wavAnalysisGeneration);
     const double period = periodSeconds(s.waterfallMode);
     const double start = period * s.waterfallCycle;
     const double transmission = transmissionSeconds(s.waterfallMode);
@@ -239,15 +233,13 @@ void DigitalRecordingWorkbench::renderWaterfall()
     s.waterfallStatus = "Rendering audio waterfall…";
     const double length = std::min(duration - start, period);
     const std::filesystem::path url = *s.wavURL;
-    runInBackground(
-        this,
+    runGuardedInBackground(
+        this, allCurrent(request, analysis),
         [url, start, length] {
             return captureOutcome([&] { return WAVSignalAnalyzer::waterfall(url, start, length); });
         },
-        [this, request, analysis](BackgroundOutcome<std::optional<WAVWaterfall>> outcome) {
+        [this](BackgroundOutcome<std::optional<WAVWaterfall>> outcome) {
             DigitalPageState& s = state;
-            if (s.waterfallGeneration != request || s.wavAnalysisGeneration != analysis)
-                return;
             s.waterfallInProgress = false;
             if (outcome.error) {
                 s.waterfallStatus = *outcome.error;

@@ -2,7 +2,7 @@
 #include "recording/background_outcome.h"
 #include "recording/digital_recording_workbench.h"
 #include "recording/typed_number.h"
-#include "support/background.h"
+#include "support/guarded_background.h"
 
 namespace velmo
 {
@@ -34,20 +34,18 @@ template <typename Mode> void DigitalRecordingWorkbench::checkSyncCandidate(Mode
         emit changed();
         return;
     }
-    const std::int64_t analysis = state.wavAnalysisGeneration;
     c.generation += 1;
-    const std::int64_t check = c.generation;
+    const auto current =
+        allCurrent(GenerationTicket(state.wavAnalysisGeneration), GenerationTicket(c.generation),
+                   [this] { return !Mode::manualWorkEndsWithPage || pageShown(); });
     c.result.reset();
     c.inProgress = true;
     c.status = Mode::texts.checking;
     const std::filesystem::path url = *state.wavURL;
-    runInBackground(
-        this, [url, start, base] { return captureOutcome([&] { return Mode::check(url, *start, *base); }); },
-        [this, &c, analysis, check, start, base](BackgroundOutcome<typename Mode::SyncResult> outcome) {
-            if (state.wavAnalysisGeneration != analysis || c.generation != check)
-                return;
-            if (Mode::manualWorkEndsWithPage && !pageShown())
-                return;
+    runGuardedInBackground(
+        this, current,
+        [url, start, base] { return captureOutcome([&] { return Mode::check(url, *start, *base); }); },
+        [this, &c, start, base](BackgroundOutcome<typename Mode::SyncResult> outcome) {
             c.inProgress = false;
             if (outcome.error) {
                 c.status = *outcome.error;
@@ -77,9 +75,10 @@ template <typename Mode> void DigitalRecordingWorkbench::searchSyncCandidates(Mo
         emit changed();
         return;
     }
-    const std::int64_t analysis = state.wavAnalysisGeneration;
     search.generation += 1;
-    const std::int64_t request = search.generation;
+    const auto current =
+        allCurrent(GenerationTicket(state.wavAnalysisGeneration), GenerationTicket(search.generation),
+                   [this] { return !Mode::manualWorkEndsWithPage || pageShown(); });
     if (Mode::searchClearsInspection)
         w.symbols.reset();
     w.scan.dropResult();
@@ -91,8 +90,8 @@ template <typename Mode> void DigitalRecordingWorkbench::searchSyncCandidates(Mo
     search.status = Mode::texts.searching;
     const std::filesystem::path url = *state.wavURL;
     using Outcome = SearchAndBatch<Mode>;
-    runInBackground(
-        this,
+    runGuardedInBackground(
+        this, current,
         [url, segment] {
             return captureOutcome([&] {
                 typename Mode::SearchSummary summary = Mode::search(url, *segment);
@@ -100,11 +99,7 @@ template <typename Mode> void DigitalRecordingWorkbench::searchSyncCandidates(Mo
                 return Outcome{std::move(summary), std::move(batch)};
             });
         },
-        [this, &search, analysis, request](BackgroundOutcome<Outcome> outcome) {
-            if (state.wavAnalysisGeneration != analysis || search.generation != request)
-                return;
-            if (Mode::manualWorkEndsWithPage && !pageShown())
-                return;
+        [this, &search](BackgroundOutcome<Outcome> outcome) {
             search.inProgress = false;
             if (outcome.error) {
                 search.status = *outcome.error;

@@ -1,7 +1,7 @@
 // Raw symbol inspections of one FT8 or FT4 position.
 #include "recording/background_outcome.h"
 #include "recording/digital_recording_workbench.h"
-#include "support/background.h"
+#include "support/guarded_background.h"
 
 namespace velmo
 {
@@ -24,19 +24,17 @@ void DigitalRecordingWorkbench::inspectSymbols(ModeWorkspace<Mode>& w,
     if (!state.wavURL || symbols.inProgress)
         return;
     symbols.generation += 1;
-    const std::int64_t inspection = symbols.generation;
-    const std::int64_t analysis = state.wavAnalysisGeneration;
+    const auto current =
+        allCurrent(GenerationTicket(state.wavAnalysisGeneration), GenerationTicket(symbols.generation),
+                   [this] { return !Mode::manualWorkEndsWithPage || pageShown(); });
     symbols.inspection.reset();
     symbols.inProgress = true;
     symbols.status = Mode::texts.inspecting;
     const std::filesystem::path url = *state.wavURL;
-    runInBackground(
-        this, [url, candidate] { return captureOutcome([&] { return Mode::inspect(url, candidate); }); },
-        [this, &symbols, inspection, analysis](BackgroundOutcome<typename Mode::Inspection> outcome) {
-            if (state.wavAnalysisGeneration != analysis || symbols.generation != inspection)
-                return;
-            if (Mode::manualWorkEndsWithPage && !pageShown())
-                return;
+    runGuardedInBackground(
+        this, current,
+        [url, candidate] { return captureOutcome([&] { return Mode::inspect(url, candidate); }); },
+        [this, &symbols](BackgroundOutcome<typename Mode::Inspection> outcome) {
             symbols.inProgress = false;
             if (outcome.error) {
                 symbols.status = *outcome.error;

@@ -2,7 +2,7 @@
 #include "recording/background_outcome.h"
 #include "recording/digital_recording_workbench.h"
 #include "recording/scan_status.h"
-#include "support/background.h"
+#include "support/guarded_background.h"
 
 namespace velmo
 {
@@ -35,9 +35,7 @@ template <typename Mode> void DigitalRecordingWorkbench::scanWholeRecording(Mode
     SegmentSearch<Mode>& search = w.search;
     if (!state.wavURL || search.inProgress)
         return;
-    const std::int64_t analysis = state.wavAnalysisGeneration;
     search.generation += 1;
-    const std::int64_t request = search.generation;
     auto token = std::make_shared<typename Mode::Cancellation>();
     scan.cancellation = token;
     scan.dropResult();
@@ -54,15 +52,12 @@ template <typename Mode> void DigitalRecordingWorkbench::scanWholeRecording(Mode
     const std::filesystem::path url = *state.wavURL;
     const QString file = QString::fromStdString(url.filename().string());
     // The delivery is current only while the file, the mode's request and the very token are unchanged.
-    auto current = [this, &scan, &search, analysis, request, token] {
-        return state.wavAnalysisGeneration == analysis && search.generation == request &&
-               scan.cancellation == token;
-    };
-    const GuiDelivery delivery(this);
-    RecordingScanProgress progress = [this, delivery, current, &scan, token](int scanned, int planned) {
-        delivery.post([this, current, &scan, token, scanned, planned] {
-            if (!current())
-                return;
+    const auto current =
+        allCurrent(GenerationTicket(state.wavAnalysisGeneration), GenerationTicket(search.generation),
+                   [&scan, token] { return scan.cancellation == token; });
+    const GuardedDelivery delivery(this, current);
+    RecordingScanProgress progress = [this, delivery, &scan, token](int scanned, int planned) {
+        delivery.post([this, &scan, token, scanned, planned] {
             scan.progress = scanned;
             scan.total = planned;
             scan.status = token->isCancelled() ? QString("Stopping after the current section…")
@@ -73,12 +68,10 @@ template <typename Mode> void DigitalRecordingWorkbench::scanWholeRecording(Mode
             emit changed();
         });
     };
-    runInBackground(
-        this,
+    runGuardedInBackground(
+        this, current,
         [url, token, progress] { return captureOutcome([&] { return Mode::scan(url, *token, progress); }); },
-        [this, current, &scan, &search, file](BackgroundOutcome<typename Mode::ScanResult> outcome) {
-            if (!current())
-                return;
+        [this, &scan, &search, file](BackgroundOutcome<typename Mode::ScanResult> outcome) {
             scan.cancellation.reset();
             search.inProgress = false;
             if (outcome.error) {
