@@ -2,6 +2,7 @@
 
 #include "support/json_writer.h"
 #include "support/user_defaults.h"
+#include "support/window_settings.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -64,7 +65,7 @@ void RadioConnectionSettingsStore::migrateLegacyOnce()
 {
     if (defaults_.boolean(migratedKey).value_or(false))
         return;
-    const QString legacyModel = defaults_.string(kLegacyModelKey).value_or(QStringLiteral("G90"));
+    const QString legacyModel = defaults_.string(kLegacyModelKey).value_or(WindowSettings::defaultRadioModel);
     // An entry that is present, even one that cannot be read, is newer than the legacy keys.
     if (!readProfiles(defaults_).entries.contains(legacyModel)) {
         RadioConnectionSettings legacy = RadioConnectionSettings::defaults(legacyModel);

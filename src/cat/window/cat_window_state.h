@@ -9,6 +9,7 @@
 #include "cat/radio_observation.h"
 #include "cat/report/probe_attempt_history.h"
 #include "cat/studio/cat_studio_state.h"
+#include "support/window_settings.h"
 
 #include <QDateTime>
 #include <QString>
@@ -19,7 +20,7 @@ namespace velmo
 {
 
 struct CATWindowState {
-    QString selectedRadioModel = QStringLiteral("G90");
+    QString selectedRadioModel = WindowSettings::defaultRadioModel;
     RadioConnectionSettings connectionSettings;
     bool probeInProgress = false;
     std::shared_ptr<ProbeCancellationToken> activeProbeCancellation;
