@@ -1,7 +1,7 @@
 #include "app/window_model.h"
 
 #include "family/orlune_diagnostics.h"
-#include "live/audio_input_catalog.h"
+#include "live/capture/audio_input_catalog.h"
 #include "support/app_localization.h"
 #include "support/version_label.h"
 #include "support/window_settings.h"

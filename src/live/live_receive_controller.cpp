@@ -1,7 +1,7 @@
 #include "live/live_receive_controller.h"
 
 #include "family/orlune_store.h"
-#include "live/digital_slot_clock.h"
+#include "live/cycles/digital_slot_clock.h"
 #include "live/wrapping_counter.h"
 #include "support/background.h"
 

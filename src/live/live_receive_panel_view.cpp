@@ -1,7 +1,7 @@
 #include "live/live_receive_panel_view.h"
 
 #include "ft8/protocol/digital_mode_protocol.h"
-#include "live/digital_slot_clock.h"
+#include "live/cycles/digital_slot_clock.h"
 
 namespace velmo
 {

@@ -6,7 +6,7 @@
 #include "ft8/protocol/digital_slot_mode.h"
 #include "ft8/scan/ft4_recording_scan.h"
 #include "ft8/scan/ft8_recording_scan.h"
-#include "live/live_digital_cycle_decoder.h"
+#include "live/cycles/live_digital_cycle_decoder.h"
 #include "operating/digital_hunt_planner.h"
 
 #include <QList>

@@ -1,4 +1,4 @@
-#include "live/digital_slot_clock.h"
+#include "live/cycles/digital_slot_clock.h"
 
 #include "live_test_support.h"
 

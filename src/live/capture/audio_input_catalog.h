@@ -1,7 +1,7 @@
 // The list of audio inputs, read afresh from the audio system on each call.
 #pragma once
 
-#include "live/audio_input_device.h"
+#include "live/capture/audio_input_device.h"
 
 #include <QByteArray>
 #include <optional>

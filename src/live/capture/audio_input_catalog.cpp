@@ -1,4 +1,4 @@
-#include "live/audio_input_catalog.h"
+#include "live/capture/audio_input_catalog.h"
 
 #include <QAudioDevice>
 #include <QMediaDevices>

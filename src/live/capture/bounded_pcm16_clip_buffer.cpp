@@ -1,4 +1,4 @@
-#include "live/bounded_pcm16_clip_buffer.h"
+#include "live/capture/bounded_pcm16_clip_buffer.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "live/live_platform.h"
+#include "live/capture/live_platform.h"
 
 #include <QDateTime>
 #include <QTimer>

@@ -4,8 +4,8 @@
 
 #include "ft8/audio/wav_waterfall_analyzer.h"
 #include "ft8/protocol/digital_mode_protocol.h"
-#include "live/live_digital_captured_cycle.h"
-#include "live/live_digital_cycle_decoder_engine.h"
+#include "live/cycles/live_digital_captured_cycle.h"
+#include "live/cycles/live_digital_cycle_decoder_engine.h"
 
 #include <QString>
 #include <cstdint>

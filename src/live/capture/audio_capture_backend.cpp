@@ -1,4 +1,4 @@
-#include "live/audio_capture_backend.h"
+#include "live/capture/audio_capture_backend.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
-#include "live/live_digital_cycle_decoder.h"
+#include "live/cycles/live_digital_cycle_decoder.h"
 
 #include "ft8/audio/pcm16_audio_clip.h"
 #include "ft8/scan/residual_wav_file.h"
-#include "live/live_digital_cycle_buffer.h"
+#include "live/cycles/live_digital_cycle_buffer.h"
 
 #include <algorithm>
 #include <chrono>

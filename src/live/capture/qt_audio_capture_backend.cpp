@@ -1,4 +1,4 @@
-#include "live/qt_audio_capture_backend.h"
+#include "live/capture/qt_audio_capture_backend.h"
 
 #include <QAudioDevice>
 #include <QAudioSource>

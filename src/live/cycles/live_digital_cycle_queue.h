@@ -1,7 +1,7 @@
 // Bounded queues of captured cycles that wait: the driver's waiting queue and the monitor's delivery buffer.
 #pragma once
 
-#include "live/live_digital_captured_cycle.h"
+#include "live/cycles/live_digital_captured_cycle.h"
 
 #include <cstdint>
 #include <deque>

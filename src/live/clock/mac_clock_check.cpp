@@ -1,4 +1,4 @@
-#include "live/mac_clock_check.h"
+#include "live/clock/mac_clock_check.h"
 
 #include "live/wrapping_counter.h"
 #include "support/background.h"

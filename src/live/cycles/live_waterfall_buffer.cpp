@@ -1,4 +1,4 @@
-#include "live/live_waterfall_buffer.h"
+#include "live/cycles/live_waterfall_buffer.h"
 
 #include <algorithm>
 #include <cmath>

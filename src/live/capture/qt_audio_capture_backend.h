@@ -2,7 +2,7 @@
 // own thread, which hands every filled buffer to the monitor.
 #pragma once
 
-#include "live/audio_capture_backend.h"
+#include "live/capture/audio_capture_backend.h"
 
 namespace velmo
 {

@@ -5,13 +5,13 @@
 
 #include "ft8/audio/pcm16_audio_clip.h"
 #include "ft8/audio/wav_waterfall_analyzer.h"
-#include "live/audio_capture_backend.h"
-#include "live/audio_input_presence_watchdog.h"
-#include "live/bounded_pcm16_clip_buffer.h"
-#include "live/live_digital_cycle_buffer.h"
-#include "live/live_digital_cycle_queue.h"
-#include "live/live_platform.h"
-#include "live/live_waterfall_buffer.h"
+#include "live/capture/audio_capture_backend.h"
+#include "live/capture/audio_input_presence_watchdog.h"
+#include "live/capture/bounded_pcm16_clip_buffer.h"
+#include "live/capture/live_platform.h"
+#include "live/cycles/live_digital_cycle_buffer.h"
+#include "live/cycles/live_digital_cycle_queue.h"
+#include "live/cycles/live_waterfall_buffer.h"
 #include "support/serial_queue.h"
 
 #include <QMutex>

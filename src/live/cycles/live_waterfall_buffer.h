@@ -3,7 +3,7 @@
 #pragma once
 
 #include "ft8/audio/wav_waterfall_analyzer.h"
-#include "live/live_digital_captured_cycle.h"
+#include "live/cycles/live_digital_captured_cycle.h"
 
 #include <cstdint>
 #include <optional>

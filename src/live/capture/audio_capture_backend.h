@@ -2,7 +2,7 @@
 // over its buffers on the backend's own thread. Tests replace it; the application uses Qt Multimedia.
 #pragma once
 
-#include "live/audio_input_device.h"
+#include "live/capture/audio_input_device.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "live/audio_input_selection_store.h"
+#include "live/capture/audio_input_selection_store.h"
 
 namespace velmo
 {

@@ -1,8 +1,8 @@
-#include "live/receive_audio_monitor.h"
+#include "live/capture/receive_audio_monitor.h"
 
-#include "live/audio_input_catalog.h"
-#include "live/digital_slot_clock.h"
-#include "live/qt_audio_capture_backend.h"
+#include "live/capture/audio_input_catalog.h"
+#include "live/capture/qt_audio_capture_backend.h"
+#include "live/cycles/digital_slot_clock.h"
 #include "live/wrapping_counter.h"
 
 #include <algorithm>

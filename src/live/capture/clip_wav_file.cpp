@@ -1,4 +1,4 @@
-#include "live/clip_wav_file.h"
+#include "live/capture/clip_wav_file.h"
 
 #include "support/time_formats.h"
 

@@ -1,4 +1,4 @@
-#include "live/sntp_ipv4_address.h"
+#include "live/clock/sntp_ipv4_address.h"
 
 #include <QStringList>
 #include <arpa/inet.h>

@@ -1,4 +1,4 @@
-#include "live/live_digital_cycle_decoder_engine.h"
+#include "live/cycles/live_digital_cycle_decoder_engine.h"
 
 #include "ft8/audio/wav_signal_analyzer.h"
 #include "ft8/scan/ft4_recording_scan.h"

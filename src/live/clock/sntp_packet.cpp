@@ -1,5 +1,5 @@
 // The SNTP packet: requests, timestamps, and the strict check of a reply.
-#include "live/sntp_clock_probe.h"
+#include "live/clock/sntp_clock_probe.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "live/live_digital_cycle_buffer.h"
+#include "live/cycles/live_digital_cycle_buffer.h"
 
 #include <algorithm>
 #include <cmath>

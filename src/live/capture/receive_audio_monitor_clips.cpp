@@ -1,6 +1,6 @@
 // The clip half of the receive audio monitor: a recording of at most 15 s kept in memory, its level and
 // spectrum analysis and its frequency map, both measured in the background.
-#include "live/receive_audio_monitor.h"
+#include "live/capture/receive_audio_monitor.h"
 #include "live/wrapping_counter.h"
 #include "support/background.h"
 

@@ -1,7 +1,7 @@
 // Cuts the stamped live audio stream into complete UTC slots of one mode.
 #pragma once
 
-#include "live/live_digital_captured_cycle.h"
+#include "live/cycles/live_digital_captured_cycle.h"
 
 #include <QMutex>
 #include <cstdint>

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "ft8/protocol/digital_slot_mode.h"
-#include "live/digital_slot_clock.h"
-#include "live/sntp_clock_probe.h"
+#include "live/clock/sntp_clock_probe.h"
+#include "live/cycles/digital_slot_clock.h"
 
 #include <QObject>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "live/audio_input_presence_watchdog.h"
+#include "live/capture/audio_input_presence_watchdog.h"
 
 #include "live/wrapping_counter.h"
 
