@@ -71,7 +71,8 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     UserDefaults defaults(dir.filePath("defaults.ini"));
     ShellState shell;
-    DigitalRecordingWorkbench workbench(shell);
+    DigitalSelection selection;
+    DigitalRecordingWorkbench workbench(shell, selection);
     DigitalPageState& s = workbench.state;
     s.wavURL = std::filesystem::path("/busy.wav");
     s.wavFileName = "busy.wav";
@@ -81,10 +82,10 @@ int main(int argc, char** argv)
     s.ft8.scan.showResult(busyScan());
 
     DigitalOperatingLinks links;
-    links.receiveSource = [&s] {
+    links.receiveSource = [&selection, &s] {
         OperatingReceiveSource source;
         source.wavChosen = true;
-        source.waterfallMode = s.waterfallMode;
+        source.waterfallMode = selection.mode();
         source.ft8RecordingResult = &*s.ft8.scan.result;
         return source;
     };
@@ -98,7 +99,7 @@ int main(int argc, char** argv)
 
     const double redraw = medianMs([&](int) { card.refresh(); });
     const double cycleChange = medianMs([&](int run) {
-        s.waterfallCycle = run % cycles;
+        selection.setCycle(run % cycles);
         card.refresh();
         QApplication::processEvents();
     });

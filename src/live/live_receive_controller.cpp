@@ -1,5 +1,6 @@
 #include "live/live_receive_controller.h"
 
+#include "digital/digital_mode_rules.h"
 #include "family/orlune_store.h"
 #include "live/cycles/digital_slot_clock.h"
 #include "live/wrapping_counter.h"
@@ -164,10 +165,13 @@ void LiveReceiveController::publish(std::int64_t generation, DecodeOutcome outco
     if (state_.liveDecodeGeneration != generation)
         return;
     if (!monitor_ || !monitor_->isLiveCycleCapture()) {
-        // Capture ended without a pipeline reset (a change of radio model stops the monitor alone): the
-        // result is dropped, and the decode it belonged to is over, so nothing stays busy or waiting.
+        // Capture ended without a pipeline reset (a change of radio model, Stop audio input or a refresh
+        // that no longer lists the input stops the monitor alone): the result is dropped, and the decode it
+        // belonged to is over, so nothing stays busy or waiting and the sentence says that capture stopped.
         state_.liveDecodeInProgress = false;
         state_.queuedLiveCycles = {};
+        if (monitor_)
+            state_.liveDecodeStatus = monitor_->liveCycleStatus();
         emit changed();
         return;
     }

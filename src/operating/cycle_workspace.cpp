@@ -1,5 +1,6 @@
 #include "operating/cycle_workspace.h"
 
+#include "digital/digital_mode_rules.h"
 #include "ft8/protocol/digital_mode_protocol.h"
 
 #include <algorithm>
@@ -13,12 +14,6 @@ namespace CycleWorkspace
 
 namespace
 {
-
-QString modeText(DigitalSlotMode mode)
-{
-    const std::string_view raw = rawValue(mode);
-    return QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size()));
-}
 
 template <typename Result> std::int64_t countIn(const Result* result, std::int64_t cycle)
 {

@@ -50,11 +50,12 @@ Page* makeDigitalPage(PageContext& context, QWidget* parent)
     DigitalRecordingWorkbench& recording = model.recording;
     const CycleMessageActions rowActions = operatingMessageActions(
         model.operating, [&recording](double hz) { recording.setReceiveAudioHz(hz); });
-    auto* live = new LiveReceiveCards(model.live, model.clockCheck, model.audioCard,
-                                      recording.state.selectedReceiveAudioHz, rowActions);
+    auto* live = new LiveReceiveCards(model.live, model.clockCheck, model.audioCard, model.digitalSelection,
+                                      rowActions);
     auto* workspace = new CycleWorkspaceCard(recording, model.operating);
     auto* hunt = new HuntPanel(model.operating);
     auto* reply = new ReplyPanel(model.operating);
+    model.operating.setReplyPanelOnScreen(true);
     DigitalPageCards cards;
     cards.workspace = workspace;
     cards.livePanel = live->livePanel();
@@ -66,7 +67,10 @@ Page* makeDigitalPage(PageContext& context, QWidget* parent)
         hunt->refresh();
         reply->refresh();
     };
-    cards.leave = [live] { live->pageLeft(); };
+    cards.leave = [live, &operating = model.operating] {
+        live->pageLeft();
+        operating.setReplyPanelOnScreen(false);
+    };
     auto* page = new DigitalPage(recording, std::move(cards), parent);
     live->setParent(page);
     // The live panel moves the Rx cursor in the shared field itself; the whole page follows it.

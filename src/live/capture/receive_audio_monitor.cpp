@@ -1,5 +1,6 @@
 #include "live/capture/receive_audio_monitor.h"
 
+#include "digital/digital_mode_rules.h"
 #include "live/capture/audio_input_catalog.h"
 #include "live/capture/qt_audio_capture_backend.h"
 #include "live/cycles/digital_slot_clock.h"
@@ -30,6 +31,7 @@ bool AudioCaptureLiveness::hasStalled(std::optional<double> lastCallbackUptime, 
 ReceiveAudioMonitor::ReceiveAudioMonitor(ReceiveAudioMonitorServices services, QObject* parent)
     : QObject(parent), services_(std::move(services))
 {
+    connect(&clips_, &ReceiveClipRecorder::changed, this, &ReceiveAudioMonitor::changed);
     if (!services_.backend)
         services_.backend = std::make_shared<QtAudioCaptureBackend>();
     if (!services_.permission)
@@ -188,8 +190,7 @@ void ReceiveAudioMonitor::stop()
     pendingLiveMode_.reset();
     stopLiveCycles();
     closeSession();
-    if (isRecording_)
-        finishClip();
+    clips_.finish();
     {
         QMutexLocker locker(&liveStateLock_);
         inputSampleRate_ = 0;
@@ -204,6 +205,14 @@ void ReceiveAudioMonitor::stop()
     setCaptureDisconnected(false);
     setStatus(stoppedStatus);
     setIsStarting(false);
+}
+
+// --- clips --------------------------------------------------------------------------------------------
+
+void ReceiveAudioMonitor::startClip()
+{
+    if (isRunning_)
+        clips_.start(inputSampleRate_);
 }
 
 // --- metering and watching ------------------------------------------------------------------------
@@ -249,12 +258,7 @@ void ReceiveAudioMonitor::refreshLevel()
         return;
     }
 
-    if (isRecording_) {
-        recordedSeconds_ = clipBuffer_.durationSeconds();
-        emit changed();
-        if (clipBuffer_.isFull())
-            finishClip();
-    }
+    clips_.refresh();
 
     if (const std::optional<float> power = session_->averagePowerDB())
         setLevel(levelFromAveragePower(*power));
@@ -269,7 +273,7 @@ void ReceiveAudioMonitor::handleIncomingAudio(const std::uint8_t* bytes, std::si
         QMutexLocker locker(&liveStateLock_);
         lastAudioCallbackUptime_ = services_.clock->uptimeSeconds();
     }
-    clipBuffer_.append(bytes, static_cast<std::int64_t>(byteCount));
+    clips_.append(bytes, byteCount);
     if (byteCount < 2)
         return;
     bool enabled = false;

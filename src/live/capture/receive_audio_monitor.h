@@ -1,14 +1,15 @@
 // The window's one capture object: opens the chosen audio input as 16-bit mono PCM, meters it, watches
 // that the device stays attached and audio keeps arriving, stamps each buffer with the UTC time of its
-// first sample, and feeds the clip recorder, the live cycle cutter and the live waterfall.
+// first sample, and feeds the clip recorder (receive_clip_recorder.h), the live cycle cutter and the live
+// waterfall.
 #pragma once
 
 #include "ft8/audio/pcm16_audio_clip.h"
 #include "ft8/audio/wav_waterfall_analyzer.h"
 #include "live/capture/audio_capture_backend.h"
 #include "live/capture/audio_input_presence_watchdog.h"
-#include "live/capture/bounded_pcm16_clip_buffer.h"
 #include "live/capture/live_platform.h"
+#include "live/capture/receive_clip_recorder.h"
 #include "live/cycles/live_digital_cycle_buffer.h"
 #include "live/cycles/live_digital_cycle_queue.h"
 #include "live/cycles/live_waterfall_buffer.h"
@@ -54,16 +55,16 @@ class ReceiveAudioMonitor : public QObject
     bool isStarting() const { return isStarting_; }
     float levelDBFS() const { return levelDBFS_; }
     const QString& status() const { return status_; }
-    bool isRecording() const { return isRecording_; }
-    double recordedSeconds() const { return recordedSeconds_; }
-    const std::optional<PCM16AudioClip>& capturedClip() const { return capturedClip_; }
-    const QString& recordingStatus() const { return recordingStatus_; }
-    const std::optional<PCM16ClipAnalysis>& clipAnalysis() const { return clipAnalysis_; }
-    bool clipAnalysisInProgress() const { return clipAnalysisInProgress_; }
-    const QString& clipAnalysisStatus() const { return clipAnalysisStatus_; }
-    const std::optional<PCM16ClipFrequencyMap>& clipFrequencyMap() const { return clipFrequencyMap_; }
-    bool clipMapInProgress() const { return clipMapInProgress_; }
-    const QString& clipMapStatus() const { return clipMapStatus_; }
+    bool isRecording() const { return clips_.isRecording(); }
+    double recordedSeconds() const { return clips_.recordedSeconds(); }
+    const std::optional<PCM16AudioClip>& capturedClip() const { return clips_.capturedClip(); }
+    const QString& recordingStatus() const { return clips_.recordingStatus(); }
+    const std::optional<PCM16ClipAnalysis>& clipAnalysis() const { return clips_.clipAnalysis(); }
+    bool clipAnalysisInProgress() const { return clips_.clipAnalysisInProgress(); }
+    const QString& clipAnalysisStatus() const { return clips_.clipAnalysisStatus(); }
+    const std::optional<PCM16ClipFrequencyMap>& clipFrequencyMap() const { return clips_.clipFrequencyMap(); }
+    bool clipMapInProgress() const { return clips_.clipMapInProgress(); }
+    const QString& clipMapStatus() const { return clips_.clipMapStatus(); }
     bool isLiveCycleCapture() const { return isLiveCycleCapture_; }
     const QString& liveCycleStatus() const { return liveCycleStatus_; }
     bool captureStalled() const { return captureStalled_; }
@@ -88,12 +89,12 @@ class ReceiveAudioMonitor : public QObject
     // One step of metering and watching; the page calls it every 0.2 s.
     void refreshLevel();
 
-    // Clips.
+    // Clips: a recording needs the input open.
     void startClip();
-    void finishClip();
-    void discardClip();
-    void inspectClip();
-    void inspectClipFrequencyMap();
+    void finishClip() { clips_.finish(); }
+    void discardClip() { clips_.discard(); }
+    void inspectClip() { clips_.inspect(); }
+    void inspectClipFrequencyMap() { clips_.inspectFrequencyMap(); }
 
     // Holes the cutter skipped inside slots of the current live run (soak checks).
     std::int64_t liveCycleGapFrames() const { return liveCycleBuffer_.runGapFrames(); }
@@ -147,16 +148,6 @@ class ReceiveAudioMonitor : public QObject
     bool isStarting_ = false;
     float levelDBFS_ = -60;
     QString status_ = QStringLiteral("Audio input is stopped.");
-    bool isRecording_ = false;
-    double recordedSeconds_ = 0;
-    std::optional<PCM16AudioClip> capturedClip_;
-    QString recordingStatus_ = QStringLiteral("No clip has been recorded.");
-    std::optional<PCM16ClipAnalysis> clipAnalysis_;
-    bool clipAnalysisInProgress_ = false;
-    QString clipAnalysisStatus_;
-    std::optional<PCM16ClipFrequencyMap> clipFrequencyMap_;
-    bool clipMapInProgress_ = false;
-    QString clipMapStatus_;
     bool isLiveCycleCapture_ = false;
     QString liveCycleStatus_ = QStringLiteral("Live digital receive is stopped.");
     bool captureStalled_ = false;
@@ -167,9 +158,8 @@ class ReceiveAudioMonitor : public QObject
     std::unique_ptr<AudioCaptureSession> session_; // main thread
     bool pendingStart_ = false;
     std::int64_t startGeneration_ = 0;
-    BoundedPCM16ClipBuffer clipBuffer_;
+    ReceiveClipRecorder clips_;
     std::uint32_t inputSampleRate_ = 0; // written on the main thread under liveStateLock_
-    std::int64_t clipAnalysisGeneration_ = 0;
     LiveDigitalCycleBuffer liveCycleBuffer_;
     LiveWaterfallBuffer liveWaterfallBuffer_; // cycle queue only
     LiveDigitalCycleDeliveryBuffer pendingLiveCycleDelivery_;

@@ -38,10 +38,4 @@ QString DigitalSlotClock::utcText(double at, bool milliseconds)
     return time.toString(milliseconds ? QStringLiteral("HH:mm:ss.zzz") : QStringLiteral("HH:mm:ss"));
 }
 
-QString modeText(DigitalSlotMode mode)
-{
-    const std::string_view text = rawValue(mode);
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 } // namespace velmo

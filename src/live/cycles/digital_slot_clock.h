@@ -33,7 +33,4 @@ QString utcText(double at, bool milliseconds = false);
 
 } // namespace DigitalSlotClock
 
-// "FT8" or "FT4" as Qt text.
-QString modeText(DigitalSlotMode mode);
-
 } // namespace velmo

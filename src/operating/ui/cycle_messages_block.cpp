@@ -1,6 +1,7 @@
 #include "operating/ui/cycle_messages_block.h"
 
-#include "recording/ui/panel_text.h"
+#include "digital/ui/panel_text.h"
+#include "support/ui/style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,7 +28,7 @@ CycleMessagesBlock::CycleMessagesBlock(CycleMessageActions actions, QWidget* par
     columns->addWidget(rx_, 1, Qt::AlignTop);
     layout->addLayout(columns);
     rxNote_ = PanelText::small();
-    PanelText::setSecondary(rxNote_);
+    Style::secondary(rxNote_);
     layout->addWidget(rxNote_);
     for (const char* note : {"Only CRC and parity validated, supported messages are listed. Times are "
                              "positions in this file, not "
@@ -36,7 +37,7 @@ CycleMessagesBlock::CycleMessagesBlock(CycleMessageActions actions, QWidget* par
                              "parity reconstruction; "
                              "validation does not establish the radio source."}) {
         QLabel* label = PanelText::small(note);
-        PanelText::setSecondary(label);
+        Style::secondary(label);
         layout->addWidget(label);
     }
 }

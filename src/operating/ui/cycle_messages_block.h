@@ -2,7 +2,7 @@
 // and the notes on what the lists hold.
 #pragma once
 
-#include "operating/ui/cycle_activity_column.h"
+#include "digital/ui/cycle_activity_column.h"
 
 #include <QWidget>
 

@@ -1,14 +1,16 @@
 #include "operating/ui/cycle_workspace_card.h"
 
+#include "digital/digital_cycle_message.h"
+#include "digital/digital_mode_rules.h"
+#include "digital/ui/panel_text.h"
 #include "operating/cycle_workspace.h"
-#include "operating/digital_cycle_message.h"
 #include "operating/digital_operating_controller.h"
 #include "operating/ui/cycle_messages_block.h"
 #include "operating/ui/operating_message_actions.h"
 #include "operating/ui/operating_panel_parts.h"
 #include "operating/ui/receive_waterfall_view.h"
 #include "recording/digital_recording_workbench.h"
-#include "recording/ui/panel_text.h"
+#include "support/ui/style.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -36,12 +38,6 @@ QProgressBar* busyIndicator(const char* name)
     bar->setTextVisible(false);
     bar->setFixedSize(48, 10);
     return bar;
-}
-
-QString modeText(DigitalSlotMode mode)
-{
-    const std::string_view raw = rawValue(mode);
-    return QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size()));
 }
 
 } // namespace
@@ -132,7 +128,7 @@ CycleWorkspaceCard::CycleWorkspaceCard(DigitalRecordingWorkbench& workbench,
         if (i > 0)
             axis->addStretch(1);
         QLabel* tick = PanelText::small(ticks[i]);
-        PanelText::setSecondary(tick);
+        Style::secondary(tick);
         axis->addWidget(tick);
     }
     box->addLayout(axis);
@@ -156,7 +152,7 @@ CycleWorkspaceCard::CycleWorkspaceCard(DigitalRecordingWorkbench& workbench,
                            "pixels do not themselves indicate a decoded message."));
     QLabel* dots = PanelText::small("Pink dots mark validated message starts at their estimated base audio "
                                     "frequencies; a dot at the top may have started before this section.");
-    PanelText::setSecondary(dots);
+    Style::secondary(dots);
     box->addWidget(dots);
     body->addWidget(waterfallBox_);
     waterfallStatus_ = PanelText::caption();
@@ -167,7 +163,7 @@ CycleWorkspaceCard::CycleWorkspaceCard(DigitalRecordingWorkbench& workbench,
     decode_ = new QPushButton("Decode all cycles");
     decode_->setObjectName("decodeAllCyclesButton");
     connect(decode_, &QPushButton::clicked, this,
-            [this] { workbench_.scanWholeRecording(workbench_.state.waterfallMode); });
+            [this] { workbench_.scanWholeRecording(workbench_.selection().mode()); });
     decodeRow->addWidget(decode_);
     working_ = busyIndicator("decodeProgress");
     decodeRow->addWidget(working_);
@@ -186,7 +182,7 @@ CycleWorkspaceCard::CycleWorkspaceCard(DigitalRecordingWorkbench& workbench,
 void CycleWorkspaceCard::refresh()
 {
     const DigitalPageState& s = workbench_.state;
-    const DigitalSlotMode mode = s.waterfallMode;
+    const DigitalSlotMode mode = workbench_.selection().mode();
     const bool ft8 = mode == DigitalSlotMode::ft8;
     open_->setEnabled(!s.wavAnalysisInProgress);
     modes_->button(static_cast<int>(mode))->setChecked(true);
@@ -222,12 +218,12 @@ void CycleWorkspaceCard::refresh()
         labels << CycleWorkspace::cycleButtonLabel(i, messages);
         names << CycleWorkspace::cycleButtonAccessibleName(mode, i, messages);
     }
-    const std::int64_t cycle = s.waterfallCycle;
+    const std::int64_t cycle = workbench_.selection().cycle();
     showCycleButtons(labels, names, static_cast<int>(cycle));
     caption_->setText(CycleWorkspace::cycleCaption(mode, cycle, *duration));
 
     const std::vector<WaterfallDecodeMarker> markers = workbench_.waterfallMarkers();
-    const double rxHz = s.selectedReceiveAudioHz;
+    const double rxHz = workbench_.selection().receiveAudioHz();
     waterfallBox_->setVisible(s.waterfall.has_value());
     waterfallStatus_->setVisible(!s.waterfall);
     waterfallStatus_->setText(s.waterfallStatus);
@@ -253,7 +249,7 @@ void CycleWorkspaceCard::refresh()
 
     std::vector<DigitalCycleMessage> rows = ft8 ? DigitalCycleMessages::cycleMessages(ft8Result, cycle)
                                                 : DigitalCycleMessages::cycleMessages(ft4Result, cycle);
-    const double halfWidth = DigitalCycleMessages::rxHalfWidthHz(mode);
+    const double halfWidth = DigitalModeRules::rxHalfWidthHz(mode);
     messages_->show(cycle, rows, DigitalCycleMessages::rxSubset(rows, rxHz, halfWidth), halfWidth,
                     scanned(cycle));
 }

@@ -1,8 +1,8 @@
 #include "operating/ui/hunt_panel.h"
 
+#include "digital/ui/panel_text.h"
 #include "operating/digital_operating_controller.h"
 #include "operating/ui/operating_panel_parts.h"
-#include "recording/ui/panel_text.h"
 #include "support/ui/style.h"
 
 #include <QCheckBox>
@@ -40,7 +40,7 @@ HuntPanel::HuntPanel(DigitalOperatingController& operating, QWidget* parent)
     dial_ = OperatingParts::field("Operator-entered dial MHz (optional)", 260, "huntDialMHz");
     dialWarning_ = PanelText::captionPrimary("Invalid dial frequency; band history is unavailable.");
     dialWarning_->setObjectName("huntDialWarning");
-    PanelText::setColour(dialWarning_, Style::orange());
+    Style::colored(dialWarning_, Style::orange());
     dialRow->addWidget(dial_);
     dialRow->addWidget(dialWarning_);
     dialRow->addStretch(1);
@@ -59,7 +59,7 @@ HuntPanel::HuntPanel(DigitalOperatingController& operating, QWidget* parent)
     layout->addLayout(rows_);
     more_ = PanelText::small();
     more_->setObjectName("huntMoreSentence");
-    PanelText::setSecondary(more_);
+    Style::secondary(more_);
     layout->addWidget(more_);
     none_ = PanelText::caption("No CQ candidate matches these criteria in the decoded cycles.");
     none_->setObjectName("huntNoneSentence");
@@ -67,7 +67,7 @@ HuntPanel::HuntPanel(DigitalOperatingController& operating, QWidget* parent)
     QLabel* footer =
         PanelText::small("Selection focuses the draft planner only. It does not tune, transmit, log a "
                          "contact or claim the station is DX from this location.");
-    PanelText::setSecondary(footer);
+    Style::secondary(footer);
     layout->addWidget(footer);
     refresh();
 }

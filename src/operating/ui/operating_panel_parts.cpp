@@ -1,6 +1,6 @@
 #include "operating/ui/operating_panel_parts.h"
 
-#include "recording/ui/panel_text.h"
+#include "digital/ui/panel_text.h"
 #include "support/ui/style.h"
 
 #include <QHBoxLayout>
@@ -24,7 +24,7 @@ QHBoxLayout* headerRow(const QString& title, const QString& badge)
     QFont bold = tag->font();
     bold.setBold(true);
     tag->setFont(bold);
-    PanelText::setSecondary(tag);
+    Style::secondary(tag);
     row->addWidget(tag);
     return row;
 }

@@ -1,7 +1,7 @@
 // A cycle's waterfall that sets the Rx cursor where a click or drag is released (not while dragging).
 #pragma once
 
-#include "recording/ui/analysis_views.h"
+#include "digital/ui/analysis_views.h"
 
 #include <functional>
 

@@ -66,7 +66,7 @@ class OperatingPanelsTest : public ::testing::Test
             OperatingReceiveSource source;
             source.wavChosen = workbench.state.wavURL.has_value();
             source.liveCycleHistory = &history;
-            source.waterfallMode = workbench.state.waterfallMode;
+            source.waterfallMode = selection.mode();
             source.ft8RecordingResult =
                 workbench.state.ft8.scan.result ? &*workbench.state.ft8.scan.result : nullptr;
             return source;
@@ -104,7 +104,8 @@ class OperatingPanelsTest : public ::testing::Test
     QTemporaryDir dir;
     UserDefaults defaults;
     ShellState shell;
-    DigitalRecordingWorkbench workbench{shell};
+    DigitalSelection selection;
+    DigitalRecordingWorkbench workbench{shell, selection};
     std::vector<LiveDigitalDecodedCycle> history;
     DigitalOperatingController operating;
 };
@@ -123,12 +124,12 @@ TEST_F(OperatingPanelsTest, WorkspaceCutsTheFileIntoCyclesOfTheMode)
     openFile(600);
     card.refresh();
     EXPECT_EQ(visibleCount(&card, "cycleButton"), 40);
-    workbench.state.waterfallMode = DigitalSlotMode::ft4;
+    selection.setMode(DigitalSlotMode::ft4);
     card.refresh();
     EXPECT_EQ(visibleCount(&card, "cycleButton"), 80);
-    workbench.state.waterfallMode = DigitalSlotMode::ft8;
+    selection.setMode(DigitalSlotMode::ft8);
     openFile(27.64);
-    workbench.state.waterfallCycle = 1;
+    selection.setCycle(1);
     card.refresh();
     EXPECT_EQ(labelText(&card, "cycleCaption"), "Cycle 2 · file time 15.0–27.6 s · audio 200–4000 Hz");
     EXPECT_EQ(labelText(&card, "fileLine"), "recording.wav · 27.6 s");
@@ -147,7 +148,7 @@ TEST_F(OperatingPanelsTest, AStoppedScanLabelsItsCyclesAndTheRestPending)
     for (QPushButton* button : card.findChildren<QPushButton*>("cycleButton"))
         labels << button->text();
     EXPECT_EQ(labels, (QStringList{"Cycle 1 · 0", "Cycle 2 · 2", "Cycle 3 · pending", "Cycle 4 · pending"}));
-    workbench.state.waterfallCycle = 2;
+    selection.setCycle(2);
     card.refresh();
     EXPECT_EQ(labelText(&card, "cycleMessagesHeading"), "Decoded messages · cycle 3");
     EXPECT_EQ(card.findChildren<QLabel*>("columnEmptyText").size(), 2);
@@ -178,7 +179,7 @@ TEST_F(OperatingPanelsTest, TheRxListFollowsTheCursorWithTheModesHalfWidth)
     auto* band = card.findChild<QWidget*>("bandActivityColumn");
     EXPECT_EQ(labelText(band, "columnTitle"), "Band activity (3)");
     EXPECT_EQ(labelText(rx, "columnTitle"), "Rx frequency (1)");
-    workbench.state.waterfallMode = DigitalSlotMode::ft4;
+    selection.setMode(DigitalSlotMode::ft4);
     card.refresh();
     EXPECT_EQ(labelText(rx, "columnTitle"), "Rx frequency (2)");
 
@@ -195,10 +196,10 @@ TEST_F(OperatingPanelsTest, TheRxListFollowsTheCursorWithTheModesHalfWidth)
     const QPoint at(static_cast<int>(view->width() * 0.4), 100);
     QTest::mousePress(view, Qt::LeftButton, {}, at);
     QTest::mouseRelease(view, Qt::LeftButton, {}, at);
-    EXPECT_NEAR(workbench.state.selectedReceiveAudioHz, 1720, 1.0);
+    EXPECT_NEAR(selection.receiveAudioHz(), 1720, 1.0);
     card.refresh();
     EXPECT_EQ(labelText(&card, "rxValue"),
-              QString::number(static_cast<int>(workbench.state.selectedReceiveAudioHz)) + " Hz");
+              QString::number(static_cast<int>(selection.receiveAudioHz())) + " Hz");
 }
 
 TEST_F(OperatingPanelsTest, PlanReplyFromARowLocksTheCallerAndDraftsTheAnswer)
@@ -215,7 +216,7 @@ TEST_F(OperatingPanelsTest, PlanReplyFromARowLocksTheCallerAndDraftsTheAnswer)
     card.findChild<QPushButton*>("planReplyButton")->click();
     EXPECT_EQ(operating.lockedReplyTarget, QString("Q1ABC"));
     EXPECT_EQ(operating.qsoTracker.phase, DigitalQSOTracker::Phase::draftReady);
-    EXPECT_EQ(workbench.state.selectedReceiveAudioHz, 1210);
+    EXPECT_EQ(selection.receiveAudioHz(), 1210);
     reply.refresh();
     EXPECT_EQ(labelText(&reply, "draftText"), "Q1ABC Q9XYZ FN31");
     EXPECT_EQ(labelText(&reply, "draftStage"), "QSO step: Answer CQ · Q1ABC");
@@ -265,7 +266,7 @@ TEST_F(OperatingPanelsTest, SelectTargetMovesTheLockAndTheCursor)
     chosen->click();
     EXPECT_EQ(operating.lockedReplyTarget, QString("Q2DEF"));
     EXPECT_EQ(operating.qsoTracker.target, QString("Q2DEF"));
-    EXPECT_EQ(workbench.state.selectedReceiveAudioHz, 500);
+    EXPECT_EQ(selection.receiveAudioHz(), 500);
 }
 
 TEST_F(OperatingPanelsTest, ReplyPanelFollowsTypingMarksAndRelease)

@@ -1,4 +1,4 @@
-#include "recording/ui/analysis_views.h"
+#include "digital/ui/analysis_views.h"
 
 #include <QImage>
 #include <gtest/gtest.h>

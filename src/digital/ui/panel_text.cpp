@@ -1,4 +1,4 @@
-#include "recording/ui/panel_text.h"
+#include "digital/ui/panel_text.h"
 
 #include "support/ui/style.h"
 
@@ -31,7 +31,7 @@ QLabel* wrapping(const QString& text, QWidget* parent)
 QLabel* caption(const QString& text, QWidget* parent)
 {
     QLabel* label = captionPrimary(text, parent);
-    setSecondary(label);
+    Style::secondary(label);
     return label;
 }
 
@@ -80,16 +80,6 @@ QWidget* divider(QWidget* parent)
     return line;
 }
 
-void setColour(QLabel* label, const QColor& colour)
-{
-    Style::colored(label, colour);
-}
-
-void setSecondary(QLabel* label)
-{
-    Style::secondary(label);
-}
-
 void setSelectable(QLabel* label)
 {
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -104,11 +94,6 @@ void showText(QLabel* label, const QString& text)
 QColor green()
 {
     return QColor(40, 160, 70);
-}
-
-QColor orange()
-{
-    return Style::orange();
 }
 
 } // namespace velmo::PanelText

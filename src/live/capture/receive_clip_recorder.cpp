@@ -1,23 +1,22 @@
-// The clip half of the receive audio monitor: a recording of at most 15 s kept in memory, its level and
-// spectrum analysis and its frequency map, both measured in the background.
-#include "live/capture/receive_audio_monitor.h"
+#include "live/capture/receive_clip_recorder.h"
+
 #include "live/wrapping_counter.h"
 #include "support/background.h"
 
 namespace velmo
 {
 
-void ReceiveAudioMonitor::startClip()
+void ReceiveClipRecorder::start(std::uint32_t sampleRate)
 {
-    if (!isRunning_ || isRecording_ || capturedClip_)
+    if (isRecording_ || capturedClip_)
         return;
-    if (inputSampleRate_ == 0) {
+    if (sampleRate == 0) {
         recordingStatus_ =
             QStringLiteral("This input's capture format is unavailable for a 16-bit mono WAV clip.");
         emit changed();
         return;
     }
-    clipBuffer_.start(inputSampleRate_);
+    buffer_.start(sampleRate);
     capturedClip_.reset();
     recordedSeconds_ = 0;
     isRecording_ = true;
@@ -26,12 +25,12 @@ void ReceiveAudioMonitor::startClip()
     emit changed();
 }
 
-void ReceiveAudioMonitor::finishClip()
+void ReceiveClipRecorder::finish()
 {
     if (!isRecording_)
         return;
-    recordedSeconds_ = clipBuffer_.durationSeconds();
-    capturedClip_ = clipBuffer_.finish();
+    recordedSeconds_ = buffer_.durationSeconds();
+    capturedClip_ = buffer_.finish();
     isRecording_ = false;
     if (capturedClip_)
         recordingStatus_ = QString::asprintf("%.2f seconds captured in memory. Save or discard this clip.",
@@ -41,16 +40,16 @@ void ReceiveAudioMonitor::finishClip()
     emit changed();
 }
 
-void ReceiveAudioMonitor::discardClip()
+void ReceiveClipRecorder::discard()
 {
-    clipAnalysisGeneration_ = wrappingAdd(clipAnalysisGeneration_);
+    analysisGeneration_ = wrappingAdd(analysisGeneration_);
     clipAnalysis_.reset();
     clipAnalysisInProgress_ = false;
     clipAnalysisStatus_.clear();
     clipFrequencyMap_.reset();
     clipMapInProgress_ = false;
     clipMapStatus_.clear();
-    clipBuffer_.discard();
+    buffer_.discard();
     isRecording_ = false;
     capturedClip_.reset();
     recordedSeconds_ = 0;
@@ -58,12 +57,12 @@ void ReceiveAudioMonitor::discardClip()
     emit changed();
 }
 
-void ReceiveAudioMonitor::inspectClip()
+void ReceiveClipRecorder::inspect()
 {
     if (!capturedClip_ || clipAnalysisInProgress_ || clipMapInProgress_)
         return;
-    clipAnalysisGeneration_ = wrappingAdd(clipAnalysisGeneration_);
-    const std::int64_t generation = clipAnalysisGeneration_;
+    analysisGeneration_ = wrappingAdd(analysisGeneration_);
+    const std::int64_t generation = analysisGeneration_;
     clipAnalysis_.reset();
     clipAnalysisInProgress_ = true;
     clipAnalysisStatus_ = QStringLiteral("Inspecting captured audio in memory…");
@@ -71,7 +70,7 @@ void ReceiveAudioMonitor::inspectClip()
     runInBackground(
         this, [clip = *capturedClip_] { return clip.analyze(); },
         [this, generation](std::optional<PCM16ClipAnalysis> result) {
-            if (clipAnalysisGeneration_ != generation)
+            if (analysisGeneration_ != generation)
                 return;
             clipAnalysisInProgress_ = false;
             clipAnalysisStatus_ =
@@ -83,12 +82,12 @@ void ReceiveAudioMonitor::inspectClip()
         });
 }
 
-void ReceiveAudioMonitor::inspectClipFrequencyMap()
+void ReceiveClipRecorder::inspectFrequencyMap()
 {
     if (!capturedClip_ || clipAnalysisInProgress_ || clipMapInProgress_)
         return;
-    clipAnalysisGeneration_ = wrappingAdd(clipAnalysisGeneration_);
-    const std::int64_t generation = clipAnalysisGeneration_;
+    analysisGeneration_ = wrappingAdd(analysisGeneration_);
+    const std::int64_t generation = analysisGeneration_;
     clipFrequencyMap_.reset();
     clipMapInProgress_ = true;
     clipMapStatus_ = QStringLiteral("Mapping captured audio in memory…");
@@ -96,7 +95,7 @@ void ReceiveAudioMonitor::inspectClipFrequencyMap()
     runInBackground(
         this, [clip = *capturedClip_] { return clip.frequencyMap(); },
         [this, generation](std::optional<PCM16ClipFrequencyMap> result) {
-            if (clipAnalysisGeneration_ != generation)
+            if (analysisGeneration_ != generation)
                 return;
             clipMapInProgress_ = false;
             clipMapStatus_ =
@@ -106,6 +105,21 @@ void ReceiveAudioMonitor::inspectClipFrequencyMap()
             clipFrequencyMap_ = std::move(result);
             emit changed();
         });
+}
+
+void ReceiveClipRecorder::refresh()
+{
+    if (!isRecording_)
+        return;
+    recordedSeconds_ = buffer_.durationSeconds();
+    emit changed();
+    if (buffer_.isFull())
+        finish();
+}
+
+void ReceiveClipRecorder::append(const std::uint8_t* bytes, std::size_t byteCount)
+{
+    buffer_.append(bytes, static_cast<std::int64_t>(byteCount));
 }
 
 } // namespace velmo

@@ -1,4 +1,5 @@
-#include "operating/digital_cycle_message.h"
+#include "digital/digital_cycle_message.h"
+#include "digital/digital_mode_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -94,7 +95,7 @@ TEST(DigitalCycleMessageTest, RxSubsetIncludesItsEdgesOnly)
          {Case{DigitalSlotMode::ft8, {1, 2, 3}}, Case{DigitalSlotMode::ft4, {0, 1, 2, 3, 4, 5, 6}}}) {
         std::vector<std::int64_t> ids;
         for (const DigitalCycleMessage& r :
-             DigitalCycleMessages::rxSubset(rows, 1500.0, DigitalCycleMessages::rxHalfWidthHz(c.mode)))
+             DigitalCycleMessages::rxSubset(rows, 1500.0, DigitalModeRules::rxHalfWidthHz(c.mode)))
             ids.push_back(r.id);
         EXPECT_EQ(ids, c.ids) << rawValue(c.mode);
     }

@@ -1,4 +1,4 @@
-#include "operating/digital_cycle_message.h"
+#include "digital/digital_cycle_message.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,11 +30,6 @@ template <typename Result> bool holds(const Result* result, std::int64_t cycle)
 }
 
 } // namespace
-
-double rxHalfWidthHz(DigitalSlotMode mode)
-{
-    return mode == DigitalSlotMode::ft8 ? 50.0 : 100.0;
-}
 
 std::vector<DigitalCycleMessage> rxSubset(const std::vector<DigitalCycleMessage>& rows, double selectedHz,
                                           double halfWidthHz)

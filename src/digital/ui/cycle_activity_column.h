@@ -2,10 +2,11 @@
 // with its own actions. Used by the decoded-cycle workspace and the live receive panel alike.
 #pragma once
 
-#include "operating/digital_cycle_message.h"
+#include "digital/digital_cycle_message.h"
 
 #include <QFrame>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
@@ -26,6 +27,10 @@ struct CycleMessageActions {
     // The logbook menus, offered with the callsigns found in the text.
     std::function<void(const QString& call)> findInLogbook;
     std::function<void(const QString& call)> draftLog;
+    // How the operating side reads a message: whether a reply can be planned to it, and the callsigns in
+    // it. Left empty, no row offers a reply or a logbook menu.
+    std::function<bool(const QString& text)> canPlanReply;
+    std::function<QStringList(const QString& text)> callsIn;
 };
 
 class CycleActivityColumn : public QFrame

@@ -27,12 +27,6 @@ struct DigitalCycleMessage {
 namespace DigitalCycleMessages
 {
 
-// The receive audio frequency every new window starts with.
-inline constexpr double initialReceiveAudioHz = 1500.0;
-
-// How far from the Rx cursor a message still counts as on the receive frequency: 50 Hz for FT8, 100 for FT4.
-double rxHalfWidthHz(DigitalSlotMode mode);
-
 // The rows within the half-width of the cursor (edges included), in their order.
 std::vector<DigitalCycleMessage> rxSubset(const std::vector<DigitalCycleMessage>& rows, double selectedHz,
                                           double halfWidthHz);

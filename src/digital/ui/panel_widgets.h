@@ -1,7 +1,5 @@
 #pragma once
 
-#include "recording/symbol_detail_lines.h"
-
 #include <QWidget>
 #include <vector>
 
@@ -46,8 +44,5 @@ class DisclosureGroup : public QWidget
     QVBoxLayout* contentLayout_;
     bool open_ = false;
 };
-
-// The lines of a raw symbol detail view as labels.
-void addDetailLines(QVBoxLayout* layout, const std::vector<DetailLine>& lines);
 
 } // namespace velmo

@@ -1,6 +1,6 @@
-#include "recording/ui/panel_widgets.h"
+#include "digital/ui/panel_widgets.h"
 
-#include "recording/ui/panel_text.h"
+#include "digital/ui/panel_text.h"
 
 #include <QLabel>
 #include <QLayout>
@@ -85,30 +85,6 @@ void DisclosureGroup::setOpen(bool open)
     content_->setVisible(open);
     toggle_->setChecked(open); // its toggled() comes back here and finds nothing changed
     emit openChanged(open);
-}
-
-void addDetailLines(QVBoxLayout* layout, const std::vector<DetailLine>& lines)
-{
-    for (const DetailLine& line : lines) {
-        QLabel* label =
-            line.monospaced ? PanelText::monospaced(line.text) : PanelText::captionPrimary(line.text);
-        switch (line.tone) {
-        case DetailLine::Tone::primary:
-            break;
-        case DetailLine::Tone::secondary:
-            PanelText::setSecondary(label);
-            break;
-        case DetailLine::Tone::green:
-            PanelText::setColour(label, PanelText::green());
-            break;
-        case DetailLine::Tone::orange:
-            PanelText::setColour(label, PanelText::orange());
-            break;
-        }
-        if (line.selectable)
-            PanelText::setSelectable(label);
-        layout->addWidget(label);
-    }
 }
 
 } // namespace velmo

@@ -1,7 +1,5 @@
-#include "operating/ui/cycle_activity_column.h"
+#include "digital/ui/cycle_activity_column.h"
 
-#include "operating/decoded_callsign_finder.h"
-#include "operating/digital_reply_planner.h"
 #include "support/ui/style.h"
 #include "support/ui/symbols.h"
 
@@ -162,7 +160,7 @@ QWidget* CycleActivityColumn::makeRow(const DigitalCycleMessage& m)
     });
     line->addWidget(message, 1);
 
-    if (actions_.planReply && DigitalReplyPlanner::parse(m.text)) {
+    if (actions_.planReply && actions_.canPlanReply && actions_.canPlanReply(m.text)) {
         auto* plan = new QPushButton(QStringLiteral("Plan reply"));
         plan->setObjectName("planReplyButton");
         plan->setAccessibleName(QStringLiteral("Plan reply to decoded message ") + m.text);
@@ -174,7 +172,7 @@ QWidget* CycleActivityColumn::makeRow(const DigitalCycleMessage& m)
         line->addWidget(plan, 0, Qt::AlignTop);
     }
 
-    const QStringList calls = DecodedCallsignFinder::candidates(m.text);
+    const QStringList calls = actions_.callsIn ? actions_.callsIn(m.text) : QStringList();
     if (!calls.isEmpty() && (actions_.findInLogbook || actions_.draftLog)) {
         auto addMenu = [&](QToolButton* button, const std::function<void(const QString&)>& act) {
             auto* menu = new QMenu(button);
