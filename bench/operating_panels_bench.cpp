@@ -4,9 +4,10 @@
 // which ranks every CQ of the file on each redraw. The page redraws on every state change, so each should
 // stay well under a frame.
 #include "operating/digital_operating_controller.h"
-#include "operating/ui/cycle_workspace_card.h"
 #include "operating/ui/hunt_panel.h"
+#include "operating/ui/operating_message_actions.h"
 #include "recording/digital_recording_workbench.h"
+#include "recording/ui/cycle_workspace_card.h"
 #include "support/user_defaults.h"
 
 #include <QApplication>
@@ -90,7 +91,7 @@ int main(int argc, char** argv)
         return source;
     };
     DigitalOperatingController operating(defaults, links);
-    CycleWorkspaceCard card(workbench, operating);
+    CycleWorkspaceCard card(workbench, operatingMessageActions(operating, {}));
     HuntPanel hunt(operating);
     card.resize(1200, 1400);
     card.show();

@@ -4,6 +4,8 @@
 #include "live_test_support.h"
 #include "monitor_fakes.h"
 
+#include "common/qt_printers.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>

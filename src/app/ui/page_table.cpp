@@ -11,10 +11,10 @@
 #include "maintenance/ui/firmware_library_page.h"
 #include "maintenance/ui/network_check_page.h"
 #include "maintenance/ui/radio_screen_page.h"
-#include "operating/ui/cycle_workspace_card.h"
 #include "operating/ui/hunt_panel.h"
 #include "operating/ui/operating_message_actions.h"
 #include "operating/ui/reply_panel.h"
+#include "recording/ui/cycle_workspace_card.h"
 #include "recording/ui/digital_page.h"
 #include "station/ui/station_page.h"
 #include "support/ui/page_frame.h"
@@ -52,7 +52,7 @@ Page* makeDigitalPage(PageContext& context, QWidget* parent)
         model.operating, [&recording](double hz) { recording.setReceiveAudioHz(hz); });
     auto* live = new LiveReceiveCards(model.live, model.clockCheck, model.audioCard, model.digitalSelection,
                                       rowActions);
-    auto* workspace = new CycleWorkspaceCard(recording, model.operating);
+    auto* workspace = new CycleWorkspaceCard(recording, rowActions);
     auto* hunt = new HuntPanel(model.operating);
     auto* reply = new ReplyPanel(model.operating);
     model.operating.setReplyPanelOnScreen(true);

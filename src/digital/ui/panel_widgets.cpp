@@ -1,7 +1,9 @@
 #include "digital/ui/panel_widgets.h"
 
 #include "digital/ui/panel_text.h"
+#include "support/ui/style.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -10,6 +12,25 @@
 
 namespace velmo
 {
+
+QHBoxLayout* panelHeaderRow(const QString& title, const QString& badge)
+{
+    auto* row = new QHBoxLayout;
+    auto* heading = new QLabel(title);
+    heading->setObjectName("panelTitle");
+    Style::headline(heading);
+    row->addWidget(heading);
+    row->addStretch(1);
+    QLabel* tag = PanelText::small(badge);
+    tag->setObjectName("panelBadge");
+    tag->setWordWrap(false);
+    QFont bold = tag->font();
+    bold.setBold(true);
+    tag->setFont(bold);
+    Style::secondary(tag);
+    row->addWidget(tag);
+    return row;
+}
 
 QVBoxLayout* panelColumn(QWidget* owner)
 {

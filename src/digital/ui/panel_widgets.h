@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <vector>
 
+class QHBoxLayout;
 class QLabel;
 class QLayout;
 class QLineEdit;
@@ -11,6 +12,9 @@ class QVBoxLayout;
 
 namespace velmo
 {
+
+// A panel's header: its title (headline) on the left, its badge (small, bold, secondary) on the right.
+QHBoxLayout* panelHeaderRow(const QString& title, const QString& badge);
 
 // A margin-less column of 8-point spacing laid over `owner`.
 QVBoxLayout* panelColumn(QWidget* owner);

@@ -4,6 +4,7 @@
 #include "digital/digital_selection.h"
 #include "digital/ui/analysis_views.h"
 #include "digital/ui/panel_text.h"
+#include "digital/ui/panel_widgets.h"
 #include "live/audio_card_controller.h"
 #include "live/live_receive_panel_view.h"
 #include "live/ui/live_widgets.h"
@@ -55,18 +56,8 @@ LiveReceivePanel::LiveReceivePanel(LiveReceiveController& live, AudioCardControl
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
 
-    auto* header = new QHBoxLayout;
-    auto* title = new QLabel(QStringLiteral("Live digital receive"));
-    Style::headline(title);
-    QLabel* badge = PanelText::small(QStringLiteral("MAC AUDIO INPUT · RECEIVE ONLY"));
-    QFont bold = badge->font();
-    bold.setBold(true);
-    badge->setFont(bold);
-    Style::secondary(badge);
-    header->addWidget(title);
-    header->addStretch(1);
-    header->addWidget(badge);
-    layout->addLayout(header);
+    layout->addLayout(panelHeaderRow(QStringLiteral("Live digital receive"),
+                                     QStringLiteral("MAC AUDIO INPUT · RECEIVE ONLY")));
 
     auto* inputs = new QHBoxLayout;
     picker_ = new AudioInputPicker;

@@ -1,6 +1,7 @@
 #include "operating/ui/hunt_panel.h"
 
 #include "digital/ui/panel_text.h"
+#include "digital/ui/panel_widgets.h"
 #include "operating/digital_operating_controller.h"
 #include "operating/ui/operating_panel_parts.h"
 #include "support/ui/style.h"
@@ -22,7 +23,7 @@ HuntPanel::HuntPanel(DigitalOperatingController& operating, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
-    layout->addLayout(OperatingParts::headerRow("DX Hunt · decoded CQ", "LOCAL RECEIVE ONLY"));
+    layout->addLayout(panelHeaderRow("DX Hunt · decoded CQ", "LOCAL RECEIVE ONLY"));
 
     auto* options = new QHBoxLayout;
     onlyUnworked_ = new QCheckBox("New calls only");
@@ -97,8 +98,8 @@ void HuntPanel::refresh()
     const QSignalBlocker blockRepeated(repeatedOnly_);
     onlyUnworked_->setChecked(options.huntOnlyUnworked);
     repeatedOnly_->setChecked(options.huntRepeatedOnly);
-    OperatingParts::showFieldText(prefixes_, options.huntPreferredPrefixes);
-    OperatingParts::showFieldText(dial_, options.huntDialMHz);
+    showFieldText(prefixes_, options.huntPreferredPrefixes);
+    showFieldText(dial_, options.huntDialMHz);
 
     const HuntRanking ranking = operating_.huntRanking();
     dialWarning_->setVisible(!ranking.dialParsed);

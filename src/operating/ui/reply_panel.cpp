@@ -1,6 +1,7 @@
 #include "operating/ui/reply_panel.h"
 
 #include "digital/ui/panel_text.h"
+#include "digital/ui/panel_widgets.h"
 #include "operating/digital_operating_controller.h"
 #include "operating/ui/operating_panel_parts.h"
 #include "support/ui/style.h"
@@ -33,7 +34,7 @@ ReplyPanel::ReplyPanel(DigitalOperatingController& operating, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
-    layout->addLayout(OperatingParts::headerRow("Reply planner", "DRAFT ONLY · NO RADIO TX"));
+    layout->addLayout(panelHeaderRow("Reply planner", "DRAFT ONLY · NO RADIO TX"));
 
     auto* fields = new QHBoxLayout;
     ownCall_ = OperatingParts::field("Your callsign", 180, "ownCallField");
@@ -150,9 +151,9 @@ ReplyPanel::ReplyPanel(DigitalOperatingController& operating, QWidget* parent)
 
 void ReplyPanel::refresh()
 {
-    OperatingParts::showFieldText(ownCall_, operating_.digitalOwnCall());
-    OperatingParts::showFieldText(ownGrid_, operating_.digitalOwnGrid());
-    OperatingParts::showFieldText(report_, operating_.digitalReport);
+    showFieldText(ownCall_, operating_.digitalOwnCall());
+    showFieldText(ownGrid_, operating_.digitalOwnGrid());
+    showFieldText(report_, operating_.digitalReport);
     const QString& message = operating_.selectedReplyMessage;
     selected_->setVisible(!message.isEmpty());
     selected_->setText(QStringLiteral("Selected: ") + message);

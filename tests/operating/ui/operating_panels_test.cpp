@@ -1,8 +1,9 @@
 #include "operating/digital_operating_controller.h"
-#include "operating/ui/cycle_workspace_card.h"
 #include "operating/ui/hunt_panel.h"
+#include "operating/ui/operating_message_actions.h"
 #include "operating/ui/reply_panel.h"
 #include "recording/digital_recording_workbench.h"
+#include "recording/ui/cycle_workspace_card.h"
 #include "support/user_defaults.h"
 
 #include "common/qt_printers.h"
@@ -112,7 +113,7 @@ class OperatingPanelsTest : public ::testing::Test
 
 TEST_F(OperatingPanelsTest, WorkspaceCutsTheFileIntoCyclesOfTheMode)
 {
-    CycleWorkspaceCard card(workbench, operating);
+    CycleWorkspaceCard card(workbench, operatingMessageActions(operating, {}));
     EXPECT_EQ(labelText(&card, "noCycleText"), "Choose a local WAV file to begin.");
     openFile(12.63);
     card.refresh();
@@ -143,7 +144,7 @@ TEST_F(OperatingPanelsTest, AStoppedScanLabelsItsCyclesAndTheRestPending)
     stopped.segments.resize(2);
     stopped.segments[1].batch.validated = {heard(1000, "CQ Q1ABC FN42"), heard(1550, "CQ Q2DEF FN20")};
     workbench.state.ft8.scan.showResult(std::move(stopped));
-    CycleWorkspaceCard card(workbench, operating);
+    CycleWorkspaceCard card(workbench, operatingMessageActions(operating, {}));
     QStringList labels;
     for (QPushButton* button : card.findChildren<QPushButton*>("cycleButton"))
         labels << button->text();
@@ -174,7 +175,7 @@ TEST_F(OperatingPanelsTest, TheRxListFollowsTheCursorWithTheModesHalfWidth)
         ft4Scan.segments[0].batch.validated.push_back(c);
     }
     workbench.state.ft4.scan.showResult(std::move(ft4Scan));
-    CycleWorkspaceCard card(workbench, operating);
+    CycleWorkspaceCard card(workbench, operatingMessageActions(operating, {}));
     auto* rx = card.findChild<QWidget*>("rxFrequencyColumn");
     auto* band = card.findChild<QWidget*>("bandActivityColumn");
     EXPECT_EQ(labelText(band, "columnTitle"), "Band activity (3)");
@@ -211,7 +212,7 @@ TEST_F(OperatingPanelsTest, PlanReplyFromARowLocksTheCallerAndDraftsTheAnswer)
     scan.segments.resize(1);
     scan.segments[0].batch.validated = {heard(1210, "CQ Q1ABC FN42")};
     workbench.state.ft8.scan.showResult(std::move(scan));
-    CycleWorkspaceCard card(workbench, operating);
+    CycleWorkspaceCard card(workbench, operatingMessageActions(operating, {}));
     ReplyPanel reply(operating);
     card.findChild<QPushButton*>("planReplyButton")->click();
     EXPECT_EQ(operating.lockedReplyTarget, QString("Q1ABC"));

@@ -1,4 +1,4 @@
-#include "operating/ui/receive_waterfall_view.h"
+#include "digital/ui/receive_waterfall_view.h"
 
 #include <QMouseEvent>
 

@@ -3,6 +3,7 @@
 // the cycle's message lists. Holds nothing of its own: everything is drawn from the window state.
 #pragma once
 
+#include "digital/ui/cycle_activity_column.h"
 #include "support/ui/page.h"
 
 #include <QStringList>
@@ -18,7 +19,6 @@ namespace velmo
 {
 
 class CycleMessagesBlock;
-class DigitalOperatingController;
 class DigitalRecordingWorkbench;
 class ReceiveWaterfallView;
 
@@ -26,7 +26,9 @@ class CycleWorkspaceCard : public Page
 {
     Q_OBJECT
   public:
-    CycleWorkspaceCard(DigitalRecordingWorkbench& workbench, DigitalOperatingController& operating,
+    // `rowActions` are the reply and logbook actions of the message rows; the card adds the choice of the
+    // receive frequency.
+    CycleWorkspaceCard(DigitalRecordingWorkbench& workbench, CycleMessageActions rowActions,
                        QWidget* parent = nullptr);
     void refresh() override;
 

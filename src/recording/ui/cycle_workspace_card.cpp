@@ -1,14 +1,12 @@
-#include "operating/ui/cycle_workspace_card.h"
+#include "recording/ui/cycle_workspace_card.h"
 
 #include "digital/digital_cycle_message.h"
 #include "digital/digital_mode_rules.h"
+#include "digital/ui/cycle_messages_block.h"
 #include "digital/ui/panel_text.h"
-#include "operating/cycle_workspace.h"
-#include "operating/digital_operating_controller.h"
-#include "operating/ui/cycle_messages_block.h"
-#include "operating/ui/operating_message_actions.h"
-#include "operating/ui/operating_panel_parts.h"
-#include "operating/ui/receive_waterfall_view.h"
+#include "digital/ui/panel_widgets.h"
+#include "digital/ui/receive_waterfall_view.h"
+#include "recording/cycle_workspace.h"
 #include "recording/digital_recording_workbench.h"
 #include "support/ui/style.h"
 
@@ -42,14 +40,14 @@ QProgressBar* busyIndicator(const char* name)
 
 } // namespace
 
-CycleWorkspaceCard::CycleWorkspaceCard(DigitalRecordingWorkbench& workbench,
-                                       DigitalOperatingController& operating, QWidget* parent)
+CycleWorkspaceCard::CycleWorkspaceCard(DigitalRecordingWorkbench& workbench, CycleMessageActions rowActions,
+                                       QWidget* parent)
     : Page(parent), workbench_(workbench)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
-    layout->addLayout(OperatingParts::headerRow("Waterfall & cycle messages", "LOCAL WAV · RECEIVE ONLY"));
+    layout->addLayout(panelHeaderRow("Waterfall & cycle messages", "LOCAL WAV · RECEIVE ONLY"));
 
     auto* controls = new QHBoxLayout;
     open_ = new QPushButton("Open audio file…");
@@ -172,8 +170,8 @@ CycleWorkspaceCard::CycleWorkspaceCard(DigitalRecordingWorkbench& workbench,
     decodeRow->addWidget(scanStatus_, 1);
     body->addLayout(decodeRow);
 
-    messages_ = new CycleMessagesBlock(
-        operatingMessageActions(operating, [this](double hz) { workbench_.setReceiveAudioHz(hz); }));
+    rowActions.chooseReceiveFrequency = [this](double hz) { workbench_.setReceiveAudioHz(hz); };
+    messages_ = new CycleMessagesBlock(std::move(rowActions));
     body->addWidget(messages_);
     layout->addWidget(cycles_);
     refresh();

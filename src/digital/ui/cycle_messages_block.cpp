@@ -1,4 +1,4 @@
-#include "operating/ui/cycle_messages_block.h"
+#include "digital/ui/cycle_messages_block.h"
 
 #include "digital/ui/panel_text.h"
 #include "support/ui/style.h"

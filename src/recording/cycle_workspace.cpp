@@ -1,4 +1,4 @@
-#include "operating/cycle_workspace.h"
+#include "recording/cycle_workspace.h"
 
 #include "digital/digital_mode_rules.h"
 #include "ft8/protocol/digital_mode_protocol.h"
