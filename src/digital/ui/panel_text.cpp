@@ -38,7 +38,7 @@ QLabel* caption(const QString& text, QWidget* parent)
 QLabel* captionPrimary(const QString& text, QWidget* parent)
 {
     QLabel* label = wrapping(text, parent);
-    scale(label, 0.85);
+    Style::caption(label);
     return label;
 }
 
