@@ -10,7 +10,7 @@
 //   taskset -c 0,1 build/bench/live_decode_bench
 
 #include "ft8/audio/wav_audio_file.h"
-#include "live/live_digital_cycle_decoder.h"
+#include "live/cycles/live_digital_cycle_decoder.h"
 
 #include <algorithm>
 #include <chrono>

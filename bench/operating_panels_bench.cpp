@@ -4,9 +4,10 @@
 // which ranks every CQ of the file on each redraw. The page redraws on every state change, so each should
 // stay well under a frame.
 #include "operating/digital_operating_controller.h"
-#include "operating/ui/cycle_workspace_card.h"
 #include "operating/ui/hunt_panel.h"
+#include "operating/ui/operating_message_actions.h"
 #include "recording/digital_recording_workbench.h"
+#include "recording/ui/cycle_workspace_card.h"
 #include "support/user_defaults.h"
 
 #include <QApplication>
@@ -71,7 +72,8 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     UserDefaults defaults(dir.filePath("defaults.ini"));
     ShellState shell;
-    DigitalRecordingWorkbench workbench(shell);
+    DigitalSelection selection;
+    DigitalRecordingWorkbench workbench(shell, selection);
     DigitalPageState& s = workbench.state;
     s.wavURL = std::filesystem::path("/busy.wav");
     s.wavFileName = "busy.wav";
@@ -81,15 +83,15 @@ int main(int argc, char** argv)
     s.ft8.scan.showResult(busyScan());
 
     DigitalOperatingLinks links;
-    links.receiveSource = [&s] {
+    links.receiveSource = [&selection, &s] {
         OperatingReceiveSource source;
         source.wavChosen = true;
-        source.waterfallMode = s.waterfallMode;
+        source.waterfallMode = selection.mode();
         source.ft8RecordingResult = &*s.ft8.scan.result;
         return source;
     };
     DigitalOperatingController operating(defaults, links);
-    CycleWorkspaceCard card(workbench, operating);
+    CycleWorkspaceCard card(workbench, operatingMessageActions(operating, {}));
     HuntPanel hunt(operating);
     card.resize(1200, 1400);
     card.show();
@@ -98,7 +100,7 @@ int main(int argc, char** argv)
 
     const double redraw = medianMs([&](int) { card.refresh(); });
     const double cycleChange = medianMs([&](int run) {
-        s.waterfallCycle = run % cycles;
+        selection.setCycle(run % cycles);
         card.refresh();
         QApplication::processEvents();
     });

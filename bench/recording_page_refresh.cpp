@@ -109,7 +109,8 @@ int main(int argc, char** argv)
 
     ShellState shell;
     shell.page = AppPage::digital;
-    DigitalRecordingWorkbench workbench(shell);
+    DigitalSelection selection;
+    DigitalRecordingWorkbench workbench(shell, selection);
     QScrollArea scroll;
     scroll.setWidgetResizable(true);
     auto* page = new DigitalPage(workbench);

@@ -1,7 +1,7 @@
 #include "app/window_model.h"
 
 #include "family/orlune_diagnostics.h"
-#include "live/audio_input_catalog.h"
+#include "live/capture/audio_input_catalog.h"
 #include "support/app_localization.h"
 #include "support/version_label.h"
 #include "support/window_settings.h"
@@ -61,7 +61,7 @@ DigitalOperatingLinks WindowModel::operatingLinks()
         source.wavChosen = r.wavURL.has_value();
         source.liveReceiveMode = live.state().liveReceiveMode;
         source.liveCycleHistory = &live.state().liveCycleHistory;
-        source.waterfallMode = r.waterfallMode;
+        source.waterfallMode = digitalSelection.mode();
         source.ft8RecordingResult = r.ft8.scan.result ? &*r.ft8.scan.result : nullptr;
         source.ft4RecordingResult = r.ft4.scan.result ? &*r.ft4.scan.result : nullptr;
         return source;

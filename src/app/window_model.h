@@ -2,12 +2,13 @@
 
 #include "cat/serial_port_catalog.h"
 #include "cat/window/cat_window_controller.h"
+#include "digital/digital_selection.h"
 #include "dxcluster/dx_cluster_connection.h"
 #include "dxcluster/dx_cluster_page_state.h"
 #include "live/audio_card_controller.h"
+#include "live/capture/receive_audio_monitor.h"
+#include "live/clock/mac_clock_check.h"
 #include "live/live_receive_controller.h"
-#include "live/mac_clock_check.h"
-#include "live/receive_audio_monitor.h"
 #include "logbook/logbook_window_controller.h"
 #include "maintenance/firmware_library_controller.h"
 #include "maintenance/network_check_controller.h"
@@ -57,8 +58,10 @@ class WindowModel : public QObject
     CATWindowController cat;
     // Created by installObjects().
     std::unique_ptr<SerialPortCatalog> serialPorts;
+    // The FT8 / FT4 page's mode, cycle and Rx cursor, shared by its recording, live and operating sides.
+    DigitalSelection digitalSelection;
     // The recording side of the FT8 / FT4 page: its state and the actions whose work outlives the page.
-    DigitalRecordingWorkbench recording{shell};
+    DigitalRecordingWorkbench recording{shell, digitalSelection};
     // The Logbook page's state and actions, the one logbook load per window and the drafts and look-ups of
     // the operating pages (prepareLogbookDraft, findDecodedCallInLogbook).
     LogbookWindowController logbook{LocalLogbookStore(), [this] { return selectedRadioModel(); }};

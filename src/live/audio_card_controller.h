@@ -5,8 +5,8 @@
 
 #include "ft8/audio/pcm16_audio_clip.h"
 #include "ft8/audio/wav_frequency_map.h"
+#include "live/clock/mac_clock_check.h"
 #include "live/live_receive_controller.h"
-#include "live/mac_clock_check.h"
 
 #include <QObject>
 #include <QString>

@@ -1,7 +1,8 @@
 #include "live/live_receive_controller.h"
 
+#include "digital/digital_mode_rules.h"
 #include "family/orlune_store.h"
-#include "live/digital_slot_clock.h"
+#include "live/cycles/digital_slot_clock.h"
 #include "live/wrapping_counter.h"
 #include "support/guarded_background.h"
 
@@ -162,10 +163,13 @@ void LiveReceiveController::processLiveCapturedCycle(const LiveDigitalCapturedCy
 void LiveReceiveController::publish(DecodeOutcome outcome)
 {
     if (!monitor_ || !monitor_->isLiveCycleCapture()) {
-        // Capture ended without a pipeline reset (a change of radio model stops the monitor alone): the
-        // result is dropped, and the decode it belonged to is over, so nothing stays busy or waiting.
+        // Capture ended without a pipeline reset (a change of radio model, Stop audio input or a refresh
+        // that no longer lists the input stops the monitor alone): the result is dropped, and the decode it
+        // belonged to is over, so nothing stays busy or waiting and the sentence says that capture stopped.
         state_.liveDecodeInProgress = false;
         state_.queuedLiveCycles = {};
+        if (monitor_)
+            state_.liveDecodeStatus = monitor_->liveCycleStatus();
         emit changed();
         return;
     }

@@ -4,9 +4,9 @@
 // record of each. Pages call these and render `state()`; `changed()` follows every change.
 #pragma once
 
-#include "live/audio_input_selection_store.h"
+#include "live/capture/audio_input_selection_store.h"
+#include "live/capture/receive_audio_monitor.h"
 #include "live/live_receive_state.h"
-#include "live/receive_audio_monitor.h"
 
 #include <QByteArray>
 #include <QObject>

@@ -1,7 +1,8 @@
 #include "live/live_receive_panel_view.h"
 
+#include "digital/digital_mode_rules.h"
 #include "ft8/protocol/digital_mode_protocol.h"
-#include "live/digital_slot_clock.h"
+#include "live/cycles/digital_slot_clock.h"
 
 namespace velmo
 {
@@ -27,7 +28,7 @@ LiveReceivePanelView view(const LiveReceiveState& state, const QString& liveCycl
     if (state.liveSelectedCycle >= 0 && state.liveSelectedCycle < static_cast<std::int64_t>(history.size()))
         v.selectedCycle = &history[static_cast<std::size_t>(state.liveSelectedCycle)];
     const DigitalSlotMode rxMode = v.selectedCycle ? v.selectedCycle->mode : state.liveReceiveMode;
-    v.rxToleranceHz = DigitalCycleMessages::rxHalfWidthHz(rxMode);
+    v.rxToleranceHz = DigitalModeRules::rxHalfWidthHz(rxMode);
     if (v.selectedCycle) {
         v.rows = messageRows(*v.selectedCycle);
         v.rxRows = DigitalCycleMessages::rxSubset(v.rows, selectedReceiveAudioHz, v.rxToleranceHz);

@@ -2,9 +2,9 @@
 // selected cycle, its message rows and Rx rows, the status lines and the markers of both waterfalls.
 #pragma once
 
+#include "digital/digital_cycle_message.h"
 #include "ft8/audio/waterfall_marker_layout.h"
 #include "live/live_receive_state.h"
-#include "operating/digital_cycle_message.h"
 
 #include <QString>
 #include <QStringList>

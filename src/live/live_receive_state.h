@@ -2,9 +2,9 @@
 // queue, counters and status. Main thread only.
 #pragma once
 
-#include "live/audio_input_device.h"
-#include "live/live_digital_cycle_decoder.h"
-#include "live/live_digital_cycle_queue.h"
+#include "live/capture/audio_input_device.h"
+#include "live/cycles/live_digital_cycle_decoder.h"
+#include "live/cycles/live_digital_cycle_queue.h"
 
 #include <QString>
 #include <cstdint>

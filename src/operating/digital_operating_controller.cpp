@@ -1,5 +1,6 @@
 #include "operating/digital_operating_controller.h"
 
+#include "digital/digital_mode_rules.h"
 #include "radio/frequency_text.h"
 #include "support/user_defaults.h"
 #include "support/window_settings.h"
@@ -22,22 +23,17 @@ QString trimmedBlanks(const QString& text)
     return text.mid(begin, end - begin);
 }
 
-QString modeText(DigitalSlotMode mode)
-{
-    const std::string_view raw = rawValue(mode);
-    return QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size()));
-}
-
 } // namespace
 
 DigitalOperatingController::DigitalOperatingController(UserDefaults& defaults, DigitalOperatingLinks links,
                                                        QObject* parent)
     : QObject(parent), defaults_(defaults), links_(std::move(links)), lastOwnCall_(digitalOwnCall())
 {
-    // The Settings window writes the own call too; every change of it ends the followed contact.
+    // The Settings window writes the own call too; a change of it seen by the reply panel ends the followed
+    // contact.
     connect(&defaults_, &UserDefaults::changed, this, [this](const QString& key) {
         if (key == WindowSettings::digitalOwnCallKey)
-            ownCallChanged();
+            ownCallStored();
         else if (key == WindowSettings::digitalOwnGridKey)
             emit changed();
     });
@@ -55,8 +51,13 @@ QString DigitalOperatingController::digitalOwnGrid() const
 
 void DigitalOperatingController::setDigitalOwnCall(const QString& text)
 {
+    // Typing happens in the panel, so a new call always ends the followed contact. Noted first, so the
+    // store's change notice below finds nothing new.
+    const bool differs = text != lastOwnCall_;
+    lastOwnCall_ = text;
     defaults_.setString(WindowSettings::digitalOwnCallKey, text);
-    ownCallChanged();
+    if (differs)
+        endFollowedContact();
 }
 
 void DigitalOperatingController::setDigitalOwnGrid(const QString& text)
@@ -71,15 +72,28 @@ void DigitalOperatingController::setDigitalReport(const QString& text)
     emit changed();
 }
 
-void DigitalOperatingController::ownCallChanged()
+void DigitalOperatingController::ownCallStored()
 {
     const QString call = digitalOwnCall();
     if (call == lastOwnCall_)
         return;
     lastOwnCall_ = call;
+    if (replyPanelOnScreen_)
+        endFollowedContact();
+    else
+        emit changed();
+}
+
+void DigitalOperatingController::endFollowedContact()
+{
     qsoTracker.reset();
     lockedReplyTarget.reset();
     emit changed();
+}
+
+void DigitalOperatingController::setReplyPanelOnScreen(bool onScreen)
+{
+    replyPanelOnScreen_ = onScreen;
 }
 
 void DigitalOperatingController::selectDigitalReply(const QString& text)

@@ -59,6 +59,9 @@ class DigitalOperatingController : public QObject
     QString digitalOwnGrid() const;
     // Stores the own call; a change resets the tracker and releases the lock.
     void setDigitalOwnCall(const QString& text);
+    // Whether the reply panel is on screen (the FT8 / FT4 page is shown). A call applied from the Settings
+    // window while it is not leaves the followed contact alone.
+    void setReplyPanelOnScreen(bool onScreen);
     void setDigitalOwnGrid(const QString& text);
     void setDigitalReport(const QString& text);
 
@@ -89,11 +92,14 @@ class DigitalOperatingController : public QObject
     void changed();
 
   private:
-    void ownCallChanged();
+    // The stored own call changed, by the panel or the Settings window.
+    void ownCallStored();
+    void endFollowedContact();
 
     UserDefaults& defaults_;
     DigitalOperatingLinks links_;
     QString lastOwnCall_;
+    bool replyPanelOnScreen_ = false;
 };
 
 } // namespace velmo

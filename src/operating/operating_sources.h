@@ -3,10 +3,10 @@
 // the open WAV file in the workspace mode.
 #pragma once
 
+#include "digital/decoded_cycle.h"
 #include "ft8/protocol/digital_slot_mode.h"
 #include "ft8/scan/ft4_recording_scan.h"
 #include "ft8/scan/ft8_recording_scan.h"
-#include "live/live_digital_cycle_decoder.h"
 #include "operating/digital_hunt_planner.h"
 
 #include <QList>

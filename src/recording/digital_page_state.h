@@ -38,12 +38,6 @@ struct DigitalPageState {
     bool wavAnalysisInProgress = false;
     std::int64_t wavAnalysisGeneration = 0;
 
-    // Fields of the decoded-cycle workspace that the file choice and the waterfall use.
-    DigitalSlotMode waterfallMode = DigitalSlotMode::ft8;
-    int waterfallCycle = 0;
-    // The receive audio frequency (Rx cursor), one value shared with the live receive panel.
-    double selectedReceiveAudioHz = 1500.0;
-
     ModeWorkspace<FT8RecordingMode> ft8;
     ModeWorkspace<FT4RecordingMode> ft4;
 

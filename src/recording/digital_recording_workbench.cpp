@@ -19,8 +19,9 @@ std::filesystem::path filePath(const QString& path)
 }
 } // namespace
 
-DigitalRecordingWorkbench::DigitalRecordingWorkbench(const ShellState& shell, QObject* parent)
-    : QObject(parent), shell_(shell)
+DigitalRecordingWorkbench::DigitalRecordingWorkbench(const ShellState& shell, DigitalSelection& selection,
+                                                     QObject* parent)
+    : QObject(parent), shell_(shell), selection_(selection)
 {
 }
 
@@ -55,7 +56,7 @@ void DigitalRecordingWorkbench::wavFileChosen(const QString& path)
     DigitalPageState& s = state;
     s.wavAnalysisGeneration += 1;
     s.waterfallGeneration += 1;
-    s.waterfallCycle = 0;
+    selection_.setCycle(0);
     s.waterfall.reset();
     s.waterfallInProgress = false;
     s.waterfallStatus = "Waiting for local WAV analysis…";
@@ -220,9 +221,9 @@ void DigitalRecordingWorkbench::renderWaterfall()
     if (!s.wavURL || !s.wavSummary)
         return;
     const GenerationTicket analysis(s.wavAnalysisGeneration);
-    const double period = periodSeconds(s.waterfallMode);
-    const double start = period * s.waterfallCycle;
-    const double transmission = transmissionSeconds(s.waterfallMode);
+    const double period = periodSeconds(selection_.mode());
+    const double start = period * selection_.cycle();
+    const double transmission = transmissionSeconds(selection_.mode());
     const double duration = s.wavSummary->durationSeconds;
     if (!(duration + 0.00001 >= start + transmission)) {
         s.waterfallInProgress = false;
@@ -253,10 +254,9 @@ void DigitalRecordingWorkbench::renderWaterfall()
 
 void DigitalRecordingWorkbench::selectWaterfallMode(DigitalSlotMode mode)
 {
-    if (state.waterfallMode == mode)
+    if (!selection_.setMode(mode))
         return;
-    state.waterfallMode = mode;
-    state.waterfallCycle = 0;
+    selection_.setCycle(0);
     renderWaterfall();
     // The new mode scans again even when it was scanned before; a running scan of it refuses.
     if (state.wavSummary)
@@ -266,19 +266,16 @@ void DigitalRecordingWorkbench::selectWaterfallMode(DigitalSlotMode mode)
 
 void DigitalRecordingWorkbench::selectWaterfallCycle(int cycle)
 {
-    if (state.waterfallCycle == cycle)
+    if (!selection_.setCycle(cycle))
         return;
-    state.waterfallCycle = cycle;
     renderWaterfall();
     emit changed();
 }
 
 void DigitalRecordingWorkbench::setReceiveAudioHz(double hz)
 {
-    if (state.selectedReceiveAudioHz == hz)
-        return;
-    state.selectedReceiveAudioHz = hz;
-    emit changed();
+    if (selection_.setReceiveAudioHz(hz))
+        emit changed();
 }
 
 std::vector<WaterfallDecodeMarker> DigitalRecordingWorkbench::waterfallMarkers() const
@@ -287,14 +284,15 @@ std::vector<WaterfallDecodeMarker> DigitalRecordingWorkbench::waterfallMarkers()
     std::vector<WaterfallDecodeMarker> markers;
     const auto add = [&](const auto& workspace) {
         const auto& result = workspace.scan.result;
-        if (!result || s.waterfallCycle < 0 || s.waterfallCycle >= static_cast<int>(result->segments.size()))
+        if (!result || selection_.cycle() < 0 ||
+            selection_.cycle() >= static_cast<int>(result->segments.size()))
             return;
         for (const auto& candidate :
-             result->segments[static_cast<size_t>(s.waterfallCycle)].batch.readableMessages())
-            markers.push_back({candidate.sync.startSeconds, transmissionSeconds(s.waterfallMode),
+             result->segments[static_cast<size_t>(selection_.cycle())].batch.readableMessages())
+            markers.push_back({candidate.sync.startSeconds, transmissionSeconds(selection_.mode()),
                                candidate.sync.baseFrequencyHz});
     };
-    if (s.waterfallMode == DigitalSlotMode::ft8)
+    if (selection_.mode() == DigitalSlotMode::ft8)
         add(s.ft8);
     else
         add(s.ft4);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "digital/digital_selection.h"
 #include "ft8/audio/waterfall_marker_layout.h"
 #include "recording/digital_page_state.h"
 #include "support/shell_state.h"
@@ -19,11 +20,14 @@ class DigitalRecordingWorkbench : public QObject
 {
     Q_OBJECT
   public:
-    explicit DigitalRecordingWorkbench(const ShellState& shell, QObject* parent = nullptr);
+    // `selection` is the page-wide mode, cycle and Rx cursor, owned by the window.
+    DigitalRecordingWorkbench(const ShellState& shell, DigitalSelection& selection,
+                              QObject* parent = nullptr);
     // Stops scans still running, so none outlives the window.
     ~DigitalRecordingWorkbench() override;
 
     DigitalPageState state;
+    const DigitalSelection& selection() const { return selection_; }
 
     // File choice, analysis and leaving the page.
     void chooseWAVFile();
@@ -91,6 +95,7 @@ class DigitalRecordingWorkbench : public QObject
     void startAutomaticScan();
 
     const ShellState& shell_;
+    DigitalSelection& selection_;
 };
 
 } // namespace velmo

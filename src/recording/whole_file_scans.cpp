@@ -18,9 +18,9 @@ void DigitalRecordingWorkbench::startAutomaticScan()
     const DigitalPageState& s = state;
     const double duration = s.wavSummary->durationSeconds;
     // A file too short for one transmission would only report the engine's refusal.
-    if (!(duration <= 30.0) || !s.holdsTransmission(s.waterfallMode))
+    if (!(duration <= 30.0) || !s.holdsTransmission(selection_.mode()))
         return;
-    scanWholeRecording(s.waterfallMode);
+    scanWholeRecording(selection_.mode());
 }
 
 void DigitalRecordingWorkbench::scanWholeRecording(DigitalSlotMode mode)

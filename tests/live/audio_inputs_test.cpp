@@ -1,6 +1,6 @@
-#include "live/audio_input_catalog.h"
-#include "live/audio_input_presence_watchdog.h"
-#include "live/audio_input_selection_store.h"
+#include "live/capture/audio_input_catalog.h"
+#include "live/capture/audio_input_presence_watchdog.h"
+#include "live/capture/audio_input_selection_store.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "ft8/audio/wav_audio_file.h"
-#include "live/clip_wav_file.h"
+#include "live/capture/clip_wav_file.h"
 #include "live_test_support.h"
 #include "monitor_fakes.h"
 

@@ -1,5 +1,5 @@
-#include "live/live_digital_cycle_buffer.h"
-#include "live/live_waterfall_buffer.h"
+#include "live/cycles/live_digital_cycle_buffer.h"
+#include "live/cycles/live_waterfall_buffer.h"
 #include "live_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "live/live_digital_cycle_queue.h"
+#include "live/cycles/live_digital_cycle_queue.h"
 
 #include <gtest/gtest.h>
 

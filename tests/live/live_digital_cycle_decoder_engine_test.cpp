@@ -1,6 +1,6 @@
 // The live cycle decoder over the real decoding engine: synthesised FT8 and FT4 cycles with transmissions
 // inside the slot and across both of its boundaries.
-#include "live/live_digital_cycle_decoder.h"
+#include "live/cycles/live_digital_cycle_decoder.h"
 
 #include "ft8/support/signal_generator.h"
 #include "ft8/support/vectors.h"

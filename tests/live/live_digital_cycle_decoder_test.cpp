@@ -1,6 +1,6 @@
 // The live cycle decoder with scripted scans: validation, temporary files, edge windows, duplicates and the
 // follow-up decode. The real engine is used in live_digital_cycle_decoder_engine_test.cpp.
-#include "live/live_digital_cycle_decoder.h"
+#include "live/cycles/live_digital_cycle_decoder.h"
 
 #include "live/live_digital_cycle_decoder_fixtures.h"
 

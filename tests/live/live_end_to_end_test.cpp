@@ -2,8 +2,8 @@
 // captured, cut, decoded by the real decoder and published with their diagnostics records.
 #include "ft8/support/signal_generator.h"
 #include "ft8/support/vectors.h"
-#include "live/audio_input_catalog.h"
-#include "live/digital_slot_clock.h"
+#include "live/capture/audio_input_catalog.h"
+#include "live/cycles/digital_slot_clock.h"
 #include "live/live_receive_controller.h"
 #include "pulse_peer.h"
 

@@ -2,8 +2,8 @@
 // rows, Rx filter, status lines and markers, and the audio card's input choice, refresh and clip save.
 #include "common/fake_file_panels.h"
 #include "live/audio_card_controller.h"
+#include "live/clock/mac_clock_check.h"
 #include "live/live_receive_panel_view.h"
-#include "live/mac_clock_check.h"
 #include "loopback_chrony.h"
 #include "monitor_fakes.h"
 

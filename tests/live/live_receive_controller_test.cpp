@@ -1,6 +1,10 @@
+#include "live/audio_card_controller.h"
+#include "live/clock/mac_clock_check.h"
 #include "live/live_receive_controller.h"
 #include "live_test_support.h"
 #include "monitor_fakes.h"
+
+#include "common/qt_printers.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -238,6 +242,37 @@ TEST_F(LiveReceiveControllerTest, ResultsAfterAResetOrAfterCaptureEndedAreDroppe
     EXPECT_FALSE(state().liveDecodeInProgress);
     EXPECT_TRUE(state().queuedLiveCycles.isEmpty());
     EXPECT_EQ(calls.size(), 2u);
+}
+
+TEST_F(LiveReceiveControllerTest, CaptureEndedUnderADecodeLeavesASentenceThatStillHolds)
+{
+    // Three ways capture ends without a reset of the pipeline, each with one cycle decoding and one waiting:
+    // the late result is dropped, and the sentence no longer claims that a cycle is decoded or waits.
+    MacClockCheck clock{[](const QString&) { return SNTPClockProbe::Outcome{}; }};
+    AudioCardController card(*controller, clock, [] { return QStringLiteral("G90"); });
+    const std::vector<std::pair<const char*, std::function<void()>>> endings{
+        {"a change of radio model", [&] { controller->selectModel("G106"); }},
+        {"Stop audio input", [&] { card.stopAudioInput(); }},
+        {"Refresh audio inputs with the input gone", [&] {
+             rig.listed.clear();
+             card.refreshInputs();
+         }}};
+    for (const auto& [ending, end] : endings) {
+        rig.listed = {AudioInputDevice{1, "USB Audio CODEC", "usb-codec", 8'000, true}};
+        controller->refreshInputs();
+        controller->state().receiveAudioInputUID = "usb-codec";
+        startLive();
+        controller->processLiveCapturedCycle(captured(utc(12, 0, 0)));
+        controller->processLiveCapturedCycle(captured(utc(12, 0, 15)));
+        ASSERT_EQ(state().liveDecodeStatus, "A receive cycle is queued while the previous audio is decoded.")
+            << ending;
+        end();
+        ASSERT_FALSE(rig.monitor->isLiveCycleCapture()) << ending;
+        settle();
+        EXPECT_TRUE(state().queuedLiveCycles.isEmpty()) << ending;
+        EXPECT_TRUE(state().liveCycleHistory.empty()) << ending;
+        EXPECT_EQ(state().liveDecodeStatus, "Live digital receive is stopped.") << ending;
+    }
 }
 
 TEST_F(LiveReceiveControllerTest, StartNeedsAListedInputAndReusesARunningMeter)

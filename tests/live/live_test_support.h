@@ -1,6 +1,6 @@
 #pragma once
 
-#include "live/live_digital_captured_cycle.h"
+#include "live/cycles/live_digital_captured_cycle.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "live/receive_audio_monitor.h"
+#include "live/capture/receive_audio_monitor.h"
 
 #include <QMutex>
 #include <deque>

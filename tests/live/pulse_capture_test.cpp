@@ -1,6 +1,6 @@
 // Capture through Qt Multimedia from the private PulseAudio server that the test command starts.
-#include "live/audio_input_catalog.h"
-#include "live/receive_audio_monitor.h"
+#include "live/capture/audio_input_catalog.h"
+#include "live/capture/receive_audio_monitor.h"
 #include "pulse_peer.h"
 
 #include <QElapsedTimer>

@@ -1,5 +1,6 @@
-#include "live/digital_slot_clock.h"
+#include "live/cycles/digital_slot_clock.h"
 
+#include "digital/digital_mode_rules.h"
 #include "live_test_support.h"
 
 #include <gtest/gtest.h>

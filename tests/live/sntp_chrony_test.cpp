@@ -1,5 +1,5 @@
 // The probe against a real NTP server: chrony serving 127.0.0.1 on a high port, its own clock untouched.
-#include "live/sntp_clock_probe.h"
+#include "live/clock/sntp_clock_probe.h"
 
 #include "loopback_chrony.h"
 

@@ -1,5 +1,5 @@
 // The probe against a scripted UDP server on 127.0.0.1.
-#include "live/sntp_clock_probe.h"
+#include "live/clock/sntp_clock_probe.h"
 
 #include "live/sntp_scripted_peer.h"
 

@@ -1,5 +1,5 @@
-#include "live/sntp_clock_probe.h"
-#include "live/sntp_ipv4_address.h"
+#include "live/clock/sntp_clock_probe.h"
+#include "live/clock/sntp_ipv4_address.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // A UDP time server on 127.0.0.1 that answers each request with whatever its script makes of it.
 #pragma once
 
-#include "live/sntp_clock_probe.h"
+#include "live/clock/sntp_clock_probe.h"
 
 #include <arpa/inet.h>
 #include <atomic>

@@ -196,6 +196,7 @@ TEST_F(OperatingControllerTest, SelectingAHuntTargetMovesTheLockAndTheCursor)
 
 TEST_F(OperatingControllerTest, ChangingTheOwnCallEndsTheFollowedContact)
 {
+    controller.setReplyPanelOnScreen(true);
     controller.setDigitalOwnCall("Q9XY");
     controller.selectDigitalReply("CQ Q1ABC FN42");
     ASSERT_TRUE(controller.qsoTracker.target);
@@ -209,6 +210,27 @@ TEST_F(OperatingControllerTest, ChangingTheOwnCallEndsTheFollowedContact)
     EXPECT_FALSE(controller.qsoTracker.target);
     EXPECT_FALSE(controller.lockedReplyTarget);
     EXPECT_EQ(controller.selectedReplyMessage, "CQ Q1ABC FN42");
+}
+
+TEST_F(OperatingControllerTest, AnOwnCallFromSettingsWhileThePanelIsAwayKeepsTheContact)
+{
+    controller.setReplyPanelOnScreen(true);
+    controller.setDigitalOwnCall("Q9XY");
+    controller.selectDigitalReply("CQ Q1ABC FN42");
+    ASSERT_EQ(controller.lockedReplyTarget, QString("Q1ABC"));
+
+    // Another page is shown (the DX Cluster page, say) when the Settings window applies a call.
+    controller.setReplyPanelOnScreen(false);
+    defaults.setString(WindowSettings::digitalOwnCallKey, "Q9XYW");
+    EXPECT_EQ(controller.lockedReplyTarget, QString("Q1ABC"));
+    EXPECT_EQ(controller.qsoTracker.target, QString("Q1ABC"));
+
+    // Back on the page the panel shows the call it finds; only a change seen from then on ends the contact.
+    controller.setReplyPanelOnScreen(true);
+    EXPECT_EQ(controller.lockedReplyTarget, QString("Q1ABC"));
+    defaults.setString(WindowSettings::digitalOwnCallKey, "Q9XYV");
+    EXPECT_FALSE(controller.lockedReplyTarget);
+    EXPECT_FALSE(controller.qsoTracker.target);
 }
 
 TEST_F(OperatingControllerTest, ThreeSendMarksAreTheMostAndReleaseClearsThem)

@@ -1,7 +1,7 @@
 #include "recording/ui/digital_page.h"
 
+#include "digital/ui/panel_widgets.h"
 #include "recording/recording_fixtures.h"
-#include "recording/ui/panel_widgets.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -100,9 +100,9 @@ TEST_F(FileChoice, WaterfallRendersOnlyCyclesWithAWholeTransmission)
         {DigitalSlotMode::ft4, 12.6, 2, false},
     };
     for (const Case& c : cases) {
-        workbench.state.waterfallMode = c.mode;
+        selection.setMode(c.mode);
         choose(files.silence(c.duration, QString("cycles-%1.wav").arg(c.duration)));
-        workbench.state.waterfallCycle = c.cycle;
+        selection.setCycle(c.cycle);
         workbench.renderWaterfall();
         settle();
         const DigitalPageState& s = workbench.state;

@@ -53,7 +53,8 @@ class WorkbenchTest : public ::testing::Test
 
     std::shared_ptr<fakes::FakeFilePanels> panels = fakes::FakeFilePanels::install();
     ShellState shell;
-    DigitalRecordingWorkbench workbench{shell};
+    DigitalSelection selection;
+    DigitalRecordingWorkbench workbench{shell, selection};
     RecordingFiles files;
 };
 

@@ -66,7 +66,7 @@ TEST_F(WholeFileScan, AutomaticStartOnlyForFilesThatHoldATransmissionAndAtMostTh
         {DigitalSlotMode::ft4, 4.0, false},
     };
     for (const Case& c : cases) {
-        workbench.state.waterfallMode = c.mode;
+        selection.setMode(c.mode);
         choose(files.silence(c.duration, QString("auto-%1.wav").arg(c.duration)));
         const DigitalPageState& s = workbench.state;
         const bool ft8Scanned = s.ft8.scan.result.has_value();
@@ -112,7 +112,7 @@ TEST_F(WholeFileScan, FileChoiceClearResultAndLeavingThePageEndARunningScan)
 
 TEST_F(WholeFileScan, StopEndsAfterTheCurrentSection)
 {
-    workbench.state.waterfallMode = DigitalSlotMode::ft4;
+    selection.setMode(DigitalSlotMode::ft4);
     choose(files.silence(4.0));
     choose(files.silence(60.0, "long.wav"));
     workbench.scanWholeRecording(DigitalSlotMode::ft8);
@@ -134,7 +134,7 @@ TEST_F(WholeFileScan, AFailingSectionShowsTheFinishedSectionsAndItsError)
 {
     // The file passes its analysis, then changes on disk before the scan reads its second section.
     const QString path = files.ft8FloatSignal(30.0, -1, "changing.wav");
-    workbench.state.waterfallMode = DigitalSlotMode::ft4;
+    selection.setMode(DigitalSlotMode::ft4);
     choose(path);
     files.ft8FloatSignal(30.0, 20.0, "changing.wav");
     workbench.scanWholeRecording(DigitalSlotMode::ft8);
@@ -150,7 +150,7 @@ TEST_F(WholeFileScan, AFailingSectionShowsTheFinishedSectionsAndItsError)
 TEST_F(WholeFileScan, AScanWhoseFirstSectionFailsShowsOnlyTheError)
 {
     const QString path = files.ft8FloatSignal(30.0, -1, "first-bad.wav");
-    workbench.state.waterfallMode = DigitalSlotMode::ft4;
+    selection.setMode(DigitalSlotMode::ft4);
     choose(path);
     files.ft8FloatSignal(30.0, 5.0, "first-bad.wav");
     workbench.scanWholeRecording(DigitalSlotMode::ft8);

@@ -11,10 +11,10 @@
 #include "maintenance/ui/firmware_library_page.h"
 #include "maintenance/ui/network_check_page.h"
 #include "maintenance/ui/radio_screen_page.h"
-#include "operating/ui/cycle_workspace_card.h"
 #include "operating/ui/hunt_panel.h"
 #include "operating/ui/operating_message_actions.h"
 #include "operating/ui/reply_panel.h"
+#include "recording/ui/cycle_workspace_card.h"
 #include "recording/ui/digital_page.h"
 #include "station/ui/station_page.h"
 #include "support/ui/page_frame.h"
@@ -50,11 +50,12 @@ Page* makeDigitalPage(PageContext& context, QWidget* parent)
     DigitalRecordingWorkbench& recording = model.recording;
     const CycleMessageActions rowActions = operatingMessageActions(
         model.operating, [&recording](double hz) { recording.setReceiveAudioHz(hz); });
-    auto* live = new LiveReceiveCards(model.live, model.clockCheck, model.audioCard,
-                                      recording.state.selectedReceiveAudioHz, rowActions);
-    auto* workspace = new CycleWorkspaceCard(recording, model.operating);
+    auto* live = new LiveReceiveCards(model.live, model.clockCheck, model.audioCard, model.digitalSelection,
+                                      rowActions);
+    auto* workspace = new CycleWorkspaceCard(recording, rowActions);
     auto* hunt = new HuntPanel(model.operating);
     auto* reply = new ReplyPanel(model.operating);
+    model.operating.setReplyPanelOnScreen(true);
     DigitalPageCards cards;
     cards.workspace = workspace;
     cards.livePanel = live->livePanel();
@@ -66,7 +67,10 @@ Page* makeDigitalPage(PageContext& context, QWidget* parent)
         hunt->refresh();
         reply->refresh();
     };
-    cards.leave = [live] { live->pageLeft(); };
+    cards.leave = [live, &operating = model.operating] {
+        live->pageLeft();
+        operating.setReplyPanelOnScreen(false);
+    };
     auto* page = new DigitalPage(recording, std::move(cards), parent);
     live->setParent(page);
     // The live panel moves the Rx cursor in the shared field itself; the whole page follows it.

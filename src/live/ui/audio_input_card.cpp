@@ -1,10 +1,10 @@
 #include "live/ui/audio_input_card.h"
 
+#include "digital/ui/analysis_views.h"
+#include "digital/ui/panel_text.h"
+#include "digital/ui/panel_widgets.h"
 #include "live/audio_card_controller.h"
 #include "live/ui/live_widgets.h"
-#include "recording/ui/analysis_views.h"
-#include "recording/ui/panel_text.h"
-#include "recording/ui/panel_widgets.h"
 #include "support/ui/style.h"
 #include "support/ui/symbols.h"
 
@@ -49,9 +49,9 @@ QProgressBar* bar(const char* name)
 void colourNote(QLabel* label, bool orange)
 {
     if (orange)
-        PanelText::setColour(label, PanelText::orange());
+        Style::colored(label, Style::orange());
     else
-        PanelText::setSecondary(label);
+        Style::secondary(label);
 }
 
 QHBoxLayout* row(std::initializer_list<QWidget*> widgets)
@@ -112,7 +112,7 @@ AudioInputCard::AudioInputCard(LiveReceiveController& live, AudioCardController&
                     "The selected input can be monitored, but its current format cannot be saved as a "
                     "16-bit mono WAV clip.")),
                 "formatNote");
-    PanelText::setColour(formatNote_, PanelText::orange());
+    Style::colored(formatNote_, Style::orange());
     recordingBar_ = bar("recordingProgress");
     recordingBar_->setRange(0, 1500);
     recordedSeconds_ = PanelText::captionPrimary();

@@ -13,12 +13,12 @@ namespace velmo
 {
 
 LiveReceiveCards::LiveReceiveCards(LiveReceiveController& live, MacClockCheck& clock,
-                                   AudioCardController& audioCard, double& selectedReceiveAudioHz,
+                                   AudioCardController& audioCard, DigitalSelection& selection,
                                    CycleMessageActions rowActions, QObject* parent)
     : QObject(parent), live_(live), controller_(audioCard)
 {
     controller_.pageAppeared();
-    panel_ = new LiveReceivePanel(live, audioCard, selectedReceiveAudioHz, std::move(rowActions));
+    panel_ = new LiveReceivePanel(live, audioCard, selection, std::move(rowActions));
     timing_ = new TimingCard(clock);
     audio_ = new AudioInputCard(live, audioCard);
     livePanel_ = card(panel_);

@@ -3,7 +3,7 @@
 // handler.
 #pragma once
 
-#include "operating/ui/cycle_activity_column.h"
+#include "digital/ui/cycle_activity_column.h"
 
 #include <QObject>
 
@@ -15,6 +15,7 @@ namespace velmo
 
 class AudioCardController;
 class AudioInputCard;
+class DigitalSelection;
 class LiveReceiveController;
 class LiveReceivePanel;
 class MacClockCheck;
@@ -26,8 +27,7 @@ class LiveReceiveCards : public QObject
   public:
     // Runs the page-appear handler. The cards are parented to the page that places them.
     LiveReceiveCards(LiveReceiveController& live, MacClockCheck& clock, AudioCardController& audioCard,
-                     double& selectedReceiveAudioHz, CycleMessageActions rowActions,
-                     QObject* parent = nullptr);
+                     DigitalSelection& selection, CycleMessageActions rowActions, QObject* parent = nullptr);
 
     QFrame* livePanel() const { return livePanel_; }
     QFrame* timingCard() const { return timingCard_; }

@@ -1,10 +1,13 @@
 #include "live/ui/live_receive_panel.h"
 
+#include "digital/digital_mode_rules.h"
+#include "digital/digital_selection.h"
+#include "digital/ui/analysis_views.h"
+#include "digital/ui/panel_text.h"
+#include "digital/ui/panel_widgets.h"
 #include "live/audio_card_controller.h"
 #include "live/live_receive_panel_view.h"
 #include "live/ui/live_widgets.h"
-#include "recording/ui/analysis_views.h"
-#include "recording/ui/panel_text.h"
 #include "support/ui/style.h"
 
 #include <QCheckBox>
@@ -26,7 +29,7 @@ namespace
 QLabel* note(const QString& text = {}, const char* name = nullptr)
 {
     QLabel* label = PanelText::small(text);
-    PanelText::setSecondary(label);
+    Style::secondary(label);
     label->setWordWrap(true);
     if (name)
         label->setObjectName(name);
@@ -45,26 +48,16 @@ QWidget* column(QVBoxLayout*& layout, int spacing)
 } // namespace
 
 LiveReceivePanel::LiveReceivePanel(LiveReceiveController& live, AudioCardController& audioCard,
-                                   double& selectedReceiveAudioHz, CycleMessageActions rowActions,
+                                   DigitalSelection& selection, CycleMessageActions rowActions,
                                    QWidget* parent)
-    : QWidget(parent), live_(live), audioCard_(audioCard), selectedReceiveAudioHz_(selectedReceiveAudioHz)
+    : QWidget(parent), live_(live), audioCard_(audioCard), selection_(selection)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
 
-    auto* header = new QHBoxLayout;
-    auto* title = new QLabel(QStringLiteral("Live digital receive"));
-    Style::headline(title);
-    QLabel* badge = PanelText::small(QStringLiteral("MAC AUDIO INPUT · RECEIVE ONLY"));
-    QFont bold = badge->font();
-    bold.setBold(true);
-    badge->setFont(bold);
-    PanelText::setSecondary(badge);
-    header->addWidget(title);
-    header->addStretch(1);
-    header->addWidget(badge);
-    layout->addLayout(header);
+    layout->addLayout(panelHeaderRow(QStringLiteral("Live digital receive"),
+                                     QStringLiteral("MAC AUDIO INPUT · RECEIVE ONLY")));
 
     auto* inputs = new QHBoxLayout;
     picker_ = new AudioInputPicker;
@@ -113,7 +106,7 @@ LiveReceivePanel::LiveReceivePanel(LiveReceiveController& live, AudioCardControl
     }
     inputNote_ = note({}, "liveInputNote");
     skippedNote_ = note({}, "skippedNote");
-    PanelText::setColour(skippedNote_, PanelText::orange());
+    Style::colored(skippedNote_, Style::orange());
     layout->addWidget(inputNote_);
     layout->addWidget(skippedNote_);
 
@@ -211,7 +204,7 @@ LiveReceivePanel::LiveReceivePanel(LiveReceiveController& live, AudioCardControl
         refresh();
     });
     connect(slider_, &QSlider::valueChanged, this, [this](int tens) {
-        if (std::lround(selectedReceiveAudioHz_ / 10.0) != tens)
+        if (std::lround(selection_.receiveAudioHz() / 10.0) != tens)
             chooseReceiveAudioHz(tens * 10.0);
     });
     connect(rollingView_, &WAVWaterfallView::released, this,
@@ -223,7 +216,8 @@ LiveReceivePanel::LiveReceivePanel(LiveReceiveController& live, AudioCardControl
 
 void LiveReceivePanel::chooseReceiveAudioHz(double hz)
 {
-    selectedReceiveAudioHz_ = hz;
+    if (!selection_.setReceiveAudioHz(hz))
+        return;
     refresh();
     emit receiveAudioHzChanged();
 }
@@ -244,8 +238,8 @@ void LiveReceivePanel::refresh()
     const bool capturing = m && m->isLiveCycleCapture();
     const bool alarmed = m && (m->captureStalled() || m->captureDisconnected());
     const std::optional<AudioInputDevice> input = live_.selectedInput();
-    const LiveReceivePanelView v = LivePanelView::view(s, m ? m->liveCycleStatus() : QString(),
-                                                       m ? m->status() : QString(), selectedReceiveAudioHz_);
+    const LiveReceivePanelView v = LivePanelView::view(
+        s, m ? m->liveCycleStatus() : QString(), m ? m->status() : QString(), selection_.receiveAudioHz());
 
     picker_->showChoices(AudioCardText::inputChoices(s), s.receiveAudioInputUID);
     mode_->setMode(s.liveReceiveMode);
@@ -261,7 +255,7 @@ void LiveReceivePanel::refresh()
     waiting_->setVisible(!preview);
     if (capturing && preview) {
         const WAVWaterfall& w = *m->livePreviewWaterfall();
-        rollingView_->setContent(w, selectedReceiveAudioHz_, v.rollingMarkers);
+        rollingView_->setContent(w, selection_.receiveAudioHz(), v.rollingMarkers);
         rollingView_->setAccessibleName(
             QStringLiteral("Rolling waterfall from selected Mac audio input, last ") +
             QString::number(static_cast<qint64>(w.durationSeconds)) +
@@ -274,9 +268,9 @@ void LiveReceivePanel::refresh()
         if (i < v.statusLines.size())
             line->setText(v.statusLines[i]);
         if (alarmed)
-            PanelText::setColour(line, PanelText::orange());
+            Style::colored(line, Style::orange());
         else
-            PanelText::setSecondary(line);
+            Style::secondary(line);
     }
     inputNote_->setVisible(input.has_value());
     if (input)
@@ -296,9 +290,9 @@ void LiveReceivePanel::refresh()
     selected_->setVisible(v.selectedCycle != nullptr);
     {
         const QSignalBlocker block(slider_);
-        slider_->setValue(static_cast<int>(std::lround(selectedReceiveAudioHz_ / 10.0)));
+        slider_->setValue(static_cast<int>(std::lround(selection_.receiveAudioHz() / 10.0)));
     }
-    sliderValue_->setText(QString::number(static_cast<qint64>(selectedReceiveAudioHz_)) +
+    sliderValue_->setText(QString::number(static_cast<qint64>(selection_.receiveAudioHz())) +
                           QStringLiteral(" Hz"));
     if (!v.selectedCycle)
         return;
@@ -307,7 +301,7 @@ void LiveReceivePanel::refresh()
     decoder_->setText(LivePanelView::decoderLine(cycle));
     cycleWaterfall_->setVisible(cycle.waterfall.has_value());
     if (cycle.waterfall) {
-        cycleView_->setContent(cycle.waterfall, selectedReceiveAudioHz_, v.cycleMarkers);
+        cycleView_->setContent(cycle.waterfall, selection_.receiveAudioHz(), v.cycleMarkers);
         cycleView_->setAccessibleName(QStringLiteral("Captured ") + modeText(cycle.mode) +
                                       QStringLiteral(" cycle audio waterfall, 200 to 4000 hertz, ") +
                                       QString::number(v.cycleMarkers.size()) +

@@ -2,7 +2,7 @@
 // sentences, the received cycles and, for the selected cycle, its waterfall and message columns.
 #pragma once
 
-#include "operating/ui/cycle_activity_column.h"
+#include "digital/ui/cycle_activity_column.h"
 
 #include <QFrame>
 #include <QString>
@@ -22,6 +22,7 @@ namespace velmo
 
 class AudioCardController;
 class AudioInputPicker;
+class DigitalSelection;
 class LiveReceiveController;
 class ModeSegments;
 class WAVWaterfallView;
@@ -30,11 +31,10 @@ class LiveReceivePanel : public QWidget
 {
     Q_OBJECT
   public:
-    // `selectedReceiveAudioHz` is the window's one Rx cursor; `rowActions` the logbook and reply actions of
+    // `selection` holds the window's one Rx cursor; `rowActions` the logbook and reply actions of
     // the message rows (the panel adds the choice of the receive frequency).
-    LiveReceivePanel(LiveReceiveController& live, AudioCardController& audioCard,
-                     double& selectedReceiveAudioHz, CycleMessageActions rowActions,
-                     QWidget* parent = nullptr);
+    LiveReceivePanel(LiveReceiveController& live, AudioCardController& audioCard, DigitalSelection& selection,
+                     CycleMessageActions rowActions, QWidget* parent = nullptr);
     void refresh();
 
   signals:
@@ -48,7 +48,7 @@ class LiveReceivePanel : public QWidget
 
     LiveReceiveController& live_;
     AudioCardController& audioCard_;
-    double& selectedReceiveAudioHz_;
+    DigitalSelection& selection_;
     AudioInputPicker* picker_;
     ModeSegments* mode_;
     QPushButton* start_;

@@ -1,6 +1,7 @@
 #include "live/ui/live_widgets.h"
 
-#include "recording/ui/panel_text.h"
+#include "digital/ui/panel_text.h"
+#include "support/ui/style.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -72,7 +73,7 @@ QWidget* frequencyScale(QWidget* parent)
         if (i > 0)
             row->addStretch(1);
         QLabel* label = PanelText::small(marks[i]);
-        PanelText::setSecondary(label);
+        Style::secondary(label);
         row->addWidget(label);
     }
     return scale;

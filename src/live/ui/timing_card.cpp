@@ -1,9 +1,9 @@
 #include "live/ui/timing_card.h"
 
+#include "digital/ui/panel_text.h"
 #include "ft8/protocol/digital_mode_protocol.h"
-#include "live/mac_clock_check.h"
+#include "live/clock/mac_clock_check.h"
 #include "live/ui/live_widgets.h"
-#include "recording/ui/panel_text.h"
 #include "support/ui/style.h"
 
 #include <QHBoxLayout>

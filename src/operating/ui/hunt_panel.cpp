@@ -1,8 +1,9 @@
 #include "operating/ui/hunt_panel.h"
 
+#include "digital/ui/panel_text.h"
+#include "digital/ui/panel_widgets.h"
 #include "operating/digital_operating_controller.h"
 #include "operating/ui/operating_panel_parts.h"
-#include "recording/ui/panel_text.h"
 #include "support/ui/style.h"
 
 #include <QCheckBox>
@@ -22,7 +23,7 @@ HuntPanel::HuntPanel(DigitalOperatingController& operating, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
-    layout->addLayout(OperatingParts::headerRow("DX Hunt · decoded CQ", "LOCAL RECEIVE ONLY"));
+    layout->addLayout(panelHeaderRow("DX Hunt · decoded CQ", "LOCAL RECEIVE ONLY"));
 
     auto* options = new QHBoxLayout;
     onlyUnworked_ = new QCheckBox("New calls only");
@@ -40,7 +41,7 @@ HuntPanel::HuntPanel(DigitalOperatingController& operating, QWidget* parent)
     dial_ = OperatingParts::field("Operator-entered dial MHz (optional)", 260, "huntDialMHz");
     dialWarning_ = PanelText::captionPrimary("Invalid dial frequency; band history is unavailable.");
     dialWarning_->setObjectName("huntDialWarning");
-    PanelText::setColour(dialWarning_, Style::orange());
+    Style::colored(dialWarning_, Style::orange());
     dialRow->addWidget(dial_);
     dialRow->addWidget(dialWarning_);
     dialRow->addStretch(1);
@@ -59,7 +60,7 @@ HuntPanel::HuntPanel(DigitalOperatingController& operating, QWidget* parent)
     layout->addLayout(rows_);
     more_ = PanelText::small();
     more_->setObjectName("huntMoreSentence");
-    PanelText::setSecondary(more_);
+    Style::secondary(more_);
     layout->addWidget(more_);
     none_ = PanelText::caption("No CQ candidate matches these criteria in the decoded cycles.");
     none_->setObjectName("huntNoneSentence");
@@ -67,7 +68,7 @@ HuntPanel::HuntPanel(DigitalOperatingController& operating, QWidget* parent)
     QLabel* footer =
         PanelText::small("Selection focuses the draft planner only. It does not tune, transmit, log a "
                          "contact or claim the station is DX from this location.");
-    PanelText::setSecondary(footer);
+    Style::secondary(footer);
     layout->addWidget(footer);
     refresh();
 }
@@ -97,8 +98,8 @@ void HuntPanel::refresh()
     const QSignalBlocker blockRepeated(repeatedOnly_);
     onlyUnworked_->setChecked(options.huntOnlyUnworked);
     repeatedOnly_->setChecked(options.huntRepeatedOnly);
-    OperatingParts::showFieldText(prefixes_, options.huntPreferredPrefixes);
-    OperatingParts::showFieldText(dial_, options.huntDialMHz);
+    showFieldText(prefixes_, options.huntPreferredPrefixes);
+    showFieldText(dial_, options.huntDialMHz);
 
     const HuntRanking ranking = operating_.huntRanking();
     dialWarning_->setVisible(!ranking.dialParsed);

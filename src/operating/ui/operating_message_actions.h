@@ -2,7 +2,7 @@
 // state: move the Rx cursor, plan a reply, look a call up in the Logbook, draft a Logbook entry.
 #pragma once
 
-#include "operating/ui/cycle_activity_column.h"
+#include "digital/ui/cycle_activity_column.h"
 
 #include <functional>
 
@@ -10,6 +10,10 @@ namespace velmo
 {
 
 class DigitalOperatingController;
+
+// The actions with the operating side's reading of a message: a reply is offered for texts the reply planner
+// reads as a CQ or a directed message, the logbook menus with the callsigns found in the text.
+CycleMessageActions withOperatingReading(CycleMessageActions actions);
 
 CycleMessageActions operatingMessageActions(DigitalOperatingController& operating,
                                             std::function<void(double hz)> setReceiveAudioHz);

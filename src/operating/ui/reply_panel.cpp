@@ -1,8 +1,9 @@
 #include "operating/ui/reply_panel.h"
 
+#include "digital/ui/panel_text.h"
+#include "digital/ui/panel_widgets.h"
 #include "operating/digital_operating_controller.h"
 #include "operating/ui/operating_panel_parts.h"
-#include "recording/ui/panel_text.h"
 #include "support/ui/style.h"
 
 #include <QHBoxLayout>
@@ -33,7 +34,7 @@ ReplyPanel::ReplyPanel(DigitalOperatingController& operating, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
-    layout->addLayout(OperatingParts::headerRow("Reply planner", "DRAFT ONLY · NO RADIO TX"));
+    layout->addLayout(panelHeaderRow("Reply planner", "DRAFT ONLY · NO RADIO TX"));
 
     auto* fields = new QHBoxLayout;
     ownCall_ = OperatingParts::field("Your callsign", 180, "ownCallField");
@@ -121,7 +122,7 @@ ReplyPanel::ReplyPanel(DigitalOperatingController& operating, QWidget* parent)
     trackerStatus_->setObjectName("trackerStatus");
     counts_ = PanelText::small();
     counts_->setObjectName("notebookCounts");
-    PanelText::setSecondary(counts_);
+    Style::secondary(counts_);
     markSent_ = new QPushButton("Mark this draft sent outside the app");
     markSent_->setObjectName("markSentButton");
     markSent_->setAccessibleDescription(
@@ -129,7 +130,7 @@ ReplyPanel::ReplyPanel(DigitalOperatingController& operating, QWidget* parent)
     marksReached_ =
         PanelText::small("Three manual send marks reached. Release focus to start a new exchange.");
     marksReached_->setObjectName("marksReached");
-    PanelText::setColour(marksReached_, Style::orange());
+    Style::colored(marksReached_, Style::orange());
     notebook->addWidget(notebookTitle_);
     notebook->addWidget(trackerStatus_);
     notebook->addWidget(counts_);
@@ -143,16 +144,16 @@ ReplyPanel::ReplyPanel(DigitalOperatingController& operating, QWidget* parent)
         PanelText::small("This is an offline message draft. It does not encode FT8/FT4 audio, schedule "
                          "a slot, key PTT, or mark a contact complete. Review the exchange and operate "
                          "the radio separately.");
-    PanelText::setSecondary(footer);
+    Style::secondary(footer);
     layout->addWidget(footer);
     refresh();
 }
 
 void ReplyPanel::refresh()
 {
-    OperatingParts::showFieldText(ownCall_, operating_.digitalOwnCall());
-    OperatingParts::showFieldText(ownGrid_, operating_.digitalOwnGrid());
-    OperatingParts::showFieldText(report_, operating_.digitalReport);
+    showFieldText(ownCall_, operating_.digitalOwnCall());
+    showFieldText(ownGrid_, operating_.digitalOwnGrid());
+    showFieldText(report_, operating_.digitalReport);
     const QString& message = operating_.selectedReplyMessage;
     selected_->setVisible(!message.isEmpty());
     selected_->setText(QStringLiteral("Selected: ") + message);

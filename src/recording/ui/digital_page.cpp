@@ -1,7 +1,7 @@
 #include "recording/ui/digital_page.h"
 
+#include "digital/ui/panel_text.h"
 #include "recording/digital_recording_workbench.h"
-#include "recording/ui/panel_text.h"
 #include "recording/ui/wav_analysis_panel.h"
 #include "support/ui/page_frame.h"
 

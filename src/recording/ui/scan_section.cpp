@@ -1,11 +1,12 @@
 #include "recording/ui/scan_section.h"
 
+#include "digital/ui/panel_text.h"
+#include "digital/ui/panel_widgets.h"
 #include "recording/digital_recording_workbench.h"
 #include "recording/ui/mode_card_texts.h"
-#include "recording/ui/panel_text.h"
-#include "recording/ui/panel_widgets.h"
 #include "recording/ui/wav_analysis_panel.h"
 #include "support/ui/accessible_action_button.h"
+#include "support/ui/style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,9 +23,9 @@ QLabel* note(const QString& text, const QColor& colour = {})
 {
     QLabel* label = PanelText::small(text);
     if (colour.isValid())
-        PanelText::setColour(label, colour);
+        Style::colored(label, colour);
     else
-        PanelText::setSecondary(label);
+        Style::secondary(label);
     return label;
 }
 
@@ -42,9 +43,9 @@ ScanRow scanRow(const FT8ValidatedCandidate& c)
     row.text = c.message.text;
     if (c.hashMatch.kind == FT8HashMatch::Kind::possible)
         row.notes.push_back(
-            note("possible hash match: " + QString::fromStdString(c.hashMatch.call), PanelText::orange()));
+            note("possible hash match: " + QString::fromStdString(c.hashMatch.call), Style::orange()));
     else if (c.hashMatch.kind == FT8HashMatch::Kind::collision)
-        row.notes.push_back(note("hash collision", PanelText::orange()));
+        row.notes.push_back(note("hash collision", Style::orange()));
     if (const std::optional<std::string> recovery = c.recoveryLabel())
         row.notes.push_back(note(QString::fromStdString(*recovery)));
     return row;
@@ -100,7 +101,7 @@ WholeFileScanSection<Mode>::WholeFileScanSection(DigitalRecordingWorkbench& work
     results->setSpacing(6);
     counts_ = PanelText::caption();
     failures_ = PanelText::captionPrimary();
-    PanelText::setColour(failures_, PanelText::orange());
+    Style::colored(failures_, Style::orange());
     messages_ = new DisclosureGroup;
     messages_->setObjectName(t.resultsObject);
     connect(messages_, &DisclosureGroup::openChanged, this, [this](bool open) {

@@ -1,10 +1,11 @@
 // The outcome of the last FT4 segment search: counts, readable messages with their badges, and every
 // timing candidate with its inspect button.
+#include "digital/ui/panel_text.h"
+#include "digital/ui/panel_widgets.h"
 #include "recording/digital_recording_workbench.h"
-#include "recording/ui/panel_text.h"
-#include "recording/ui/panel_widgets.h"
 #include "recording/ui/segment_search_card.h"
 #include "support/ui/accessible_action_button.h"
+#include "support/ui/style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -45,7 +46,7 @@ template <> void SearchResults<FT4RecordingMode>::refresh()
         if (batch.readFailureCount > 0) {
             QLabel* failures = PanelText::captionPrimary(QString::number(batch.readFailureCount) +
                                                          " position(s) could not be read.");
-            PanelText::setColour(failures, PanelText::orange());
+            Style::colored(failures, Style::orange());
             rows_->addWidget(failures);
         }
         for (const FT4ValidatedCandidate& c : readable) {
@@ -63,7 +64,7 @@ template <> void SearchResults<FT4RecordingMode>::refresh()
                 if (!shown)
                     continue;
                 QLabel* note = PanelText::small(badge);
-                PanelText::setSecondary(note);
+                Style::secondary(note);
                 row->addWidget(note);
             }
             row->addStretch(1);

@@ -1,10 +1,11 @@
 // The outcome of the last FT8 segment search: counts, hash hints, readable messages and the timing
 // candidates, each usable in the manual check.
+#include "digital/ui/panel_text.h"
+#include "digital/ui/panel_widgets.h"
 #include "recording/digital_recording_workbench.h"
-#include "recording/ui/panel_text.h"
-#include "recording/ui/panel_widgets.h"
 #include "recording/ui/segment_search_card.h"
 #include "support/ui/accessible_action_button.h"
+#include "support/ui/style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -68,15 +69,15 @@ template <> void SearchResults<FT8RecordingMode>::refresh()
                     switch (c.hashMatch.kind) {
                     case FT8HashMatch::Kind::possible:
                         hint->setText("possible hash match: " + QString::fromStdString(c.hashMatch.call));
-                        PanelText::setColour(hint, PanelText::orange());
+                        Style::colored(hint, Style::orange());
                         break;
                     case FT8HashMatch::Kind::collision:
                         hint->setText("hash collision — unknown");
-                        PanelText::setColour(hint, PanelText::orange());
+                        Style::colored(hint, Style::orange());
                         break;
                     case FT8HashMatch::Kind::none:
                         hint->setText("hashed call unknown");
-                        PanelText::setSecondary(hint);
+                        Style::secondary(hint);
                         break;
                     }
                     row->addWidget(hint);
@@ -84,7 +85,7 @@ template <> void SearchResults<FT8RecordingMode>::refresh()
                 if (c.frequencyOffsetHz != 0) {
                     QLabel* offset =
                         PanelText::small(QString::asprintf("audio %+0.1f Hz", c.frequencyOffsetHz));
-                    PanelText::setSecondary(offset);
+                    Style::secondary(offset);
                     row->addWidget(offset);
                 }
                 row->addStretch(1);
@@ -102,7 +103,7 @@ template <> void SearchResults<FT8RecordingMode>::refresh()
                 QLabel* failures =
                     PanelText::captionPrimary(QString::number(batch.readFailureCount) +
                                               " timing position(s) could not be read from this WAV.");
-                PanelText::setColour(failures, PanelText::orange());
+                Style::colored(failures, Style::orange());
                 rows_->addWidget(failures);
             }
         }

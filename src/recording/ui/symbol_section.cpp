@@ -1,10 +1,12 @@
 #include "recording/ui/symbol_section.h"
 
+#include "digital/ui/panel_text.h"
+#include "digital/ui/panel_widgets.h"
 #include "recording/digital_recording_workbench.h"
+#include "recording/symbol_detail_lines.h"
 #include "recording/ui/mode_card_texts.h"
-#include "recording/ui/panel_text.h"
-#include "recording/ui/panel_widgets.h"
 #include "recording/ui/wav_analysis_panel.h"
+#include "support/ui/style.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -12,6 +14,36 @@
 
 namespace velmo
 {
+
+namespace
+{
+
+// The lines of a raw symbol detail view as labels.
+void addDetailLines(QVBoxLayout* layout, const std::vector<DetailLine>& lines)
+{
+    for (const DetailLine& line : lines) {
+        QLabel* label =
+            line.monospaced ? PanelText::monospaced(line.text) : PanelText::captionPrimary(line.text);
+        switch (line.tone) {
+        case DetailLine::Tone::primary:
+            break;
+        case DetailLine::Tone::secondary:
+            Style::secondary(label);
+            break;
+        case DetailLine::Tone::green:
+            Style::colored(label, PanelText::green());
+            break;
+        case DetailLine::Tone::orange:
+            Style::colored(label, Style::orange());
+            break;
+        }
+        if (line.selectable)
+            PanelText::setSelectable(label);
+        layout->addWidget(label);
+    }
+}
+
+} // namespace
 
 template <typename Mode>
 SymbolSection<Mode>::SymbolSection(DigitalRecordingWorkbench& workbench, QWidget* parent)

@@ -1,10 +1,11 @@
 #include "recording/ui/sync_check_card.h"
 
+#include "digital/ui/panel_text.h"
+#include "digital/ui/panel_widgets.h"
 #include "recording/digital_recording_workbench.h"
 #include "recording/ui/mode_card_texts.h"
-#include "recording/ui/panel_text.h"
-#include "recording/ui/panel_widgets.h"
 #include "recording/ui/wav_analysis_panel.h"
+#include "support/ui/style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -91,7 +92,7 @@ template <typename Mode> void SyncCheckCard<Mode>::refresh()
         resultSentence_->setPalette(QPalette());
     } else {
         resultSentence_->setText(cardTexts<Mode>().checkNothingMeasured);
-        PanelText::setSecondary(resultSentence_);
+        Style::secondary(resultSentence_);
     }
     const bool measured = !Mode::inspectionNeedsMeasuredSync || r.evaluatedSymbols != 0;
     const bool checkBlocks = Mode::checkAndSearchExclusive && (w.search.inProgress || w.check.inProgress);

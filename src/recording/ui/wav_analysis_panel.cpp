@@ -1,9 +1,10 @@
 #include "recording/ui/wav_analysis_panel.h"
 
+#include "digital/ui/analysis_views.h"
+#include "digital/ui/panel_text.h"
 #include "ft8/audio/wav_spectrum_analyzer.h"
 #include "recording/digital_recording_workbench.h"
-#include "recording/ui/analysis_views.h"
-#include "recording/ui/panel_text.h"
+#include "support/ui/style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -244,9 +245,9 @@ void WAVAnalysisPanel::refreshSummary()
     fullScale_->setText(QString::asprintf("%.2f%% of samples are near full scale (at least 98%%).",
                                           summary.nearFullScaleFraction * 100));
     if (summary.nearFullScaleFraction > 0.01)
-        PanelText::setColour(fullScale_, PanelText::orange());
+        Style::colored(fullScale_, Style::orange());
     else
-        PanelText::setSecondary(fullScale_);
+        Style::secondary(fullScale_);
 }
 
 void WAVAnalysisPanel::refreshSnapshot()

@@ -156,4 +156,25 @@ TEST_F(OperatingPositionWindow, ARecordingBecomesCyclesWithRepliesAndHuntTargets
         << logbook.logbookStatus.toStdString();
 }
 
+TEST_F(OperatingPositionWindow, ACallFromSettingsEndsTheFollowedContactOnlyWhileThePageIsShown)
+{
+    DigitalOperatingController& operating = window->model().operating;
+    defaults.setString("digitalOwnCall", "Q9XY");
+    operating.selectDigitalReply("CQ Q1ABC FN42");
+    ASSERT_EQ(operating.lockedReplyTarget, QString("Q1ABC"));
+
+    // The Settings window writes the key; here while the DX Cluster page is shown.
+    window->showPage(AppPage::dx);
+    QCoreApplication::processEvents();
+    defaults.setString("digitalOwnCall", "Q9XYW");
+    EXPECT_EQ(operating.lockedReplyTarget, QString("Q1ABC"));
+    EXPECT_EQ(operating.qsoTracker.target, QString("Q1ABC"));
+
+    window->showPage(AppPage::digital);
+    QCoreApplication::processEvents();
+    defaults.setString("digitalOwnCall", "Q9XYV");
+    EXPECT_FALSE(operating.lockedReplyTarget);
+    EXPECT_FALSE(operating.qsoTracker.target);
+}
+
 } // namespace

@@ -1,9 +1,10 @@
+#include "digital/digital_selection.h"
+#include "digital/ui/analysis_views.h"
 #include "live/audio_card_controller.h"
 #include "live/monitor_fakes.h"
 #include "live/ui/audio_input_card.h"
 #include "live/ui/live_receive_panel.h"
 #include "live/ui/live_widgets.h"
-#include "recording/ui/analysis_views.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -37,7 +38,7 @@ class LiveCardsTest : public ::testing::Test
         live->attachMonitor(rig.monitor.get());
         card = std::make_unique<AudioCardController>(*live, clock, [] { return QStringLiteral("G90"); });
         card->pageAppeared();
-        panel = std::make_unique<LiveReceivePanel>(*live, *card, rxHz, CycleMessageActions{});
+        panel = std::make_unique<LiveReceivePanel>(*live, *card, selection, CycleMessageActions{});
         audio = std::make_unique<AudioInputCard>(*live, *card);
         panel->resize(900, 1400);
         panel->show();
@@ -49,7 +50,7 @@ class LiveCardsTest : public ::testing::Test
     UserDefaults defaults{dir.filePath("defaults.ini")};
     MonitorRig rig;
     MacClockCheck clock{[](const QString&) { return SNTPClockProbe::Outcome{}; }};
-    double rxHz = 1500.0;
+    DigitalSelection selection;
     std::unique_ptr<LiveReceiveController> live;
     std::unique_ptr<AudioCardController> card;
     std::unique_ptr<LiveReceivePanel> panel;
@@ -126,7 +127,7 @@ TEST_F(LiveCardsTest, ClickOnTheCycleWaterfallMovesTheRxCursorAndTheRxColumn)
     view->setFixedWidth(800);
     QTest::qWait(20);
     QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(200, view->height() / 2));
-    EXPECT_EQ(rxHz, 1150.0);
+    EXPECT_EQ(selection.receiveAudioHz(), 1150.0);
     EXPECT_EQ(rxTitle->text(), "Rx frequency (1)");
     EXPECT_EQ(in<QLabel>(panel.get(), "rxValue")->text(), "1150 Hz");
     EXPECT_EQ(view->accessibleName(),

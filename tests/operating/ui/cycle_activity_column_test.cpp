@@ -1,4 +1,5 @@
-#include "operating/ui/cycle_activity_column.h"
+#include "digital/ui/cycle_activity_column.h"
+#include "operating/ui/operating_message_actions.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -51,7 +52,7 @@ TEST(CycleActivityColumnTest, RowsShowTheirLinesAndActOnTheRow)
         {3, "14:03:45.120 UTC", 1234.56, "CQ K1ABC FN42", std::nullopt},
         {0, "14:03:45.500 UTC", 1500.0, "0123456789ABCDEF01", QString("Adjacent-slot audio")}};
     std::unique_ptr<CycleActivityColumn> column(
-        cycleActivityColumn("Band activity (2)", rows, true, false, actions));
+        cycleActivityColumn("Band activity (2)", rows, true, false, withOperatingReading(actions)));
 
     EXPECT_EQ(columnLabelTexts(column.get(), "messageTime"),
               (QStringList{"14:03:45.120 UTC · 1234.6 Hz", "14:03:45.500 UTC · 1500.0 Hz"}));

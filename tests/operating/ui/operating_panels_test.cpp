@@ -1,8 +1,9 @@
 #include "operating/digital_operating_controller.h"
-#include "operating/ui/cycle_workspace_card.h"
 #include "operating/ui/hunt_panel.h"
+#include "operating/ui/operating_message_actions.h"
 #include "operating/ui/reply_panel.h"
 #include "recording/digital_recording_workbench.h"
+#include "recording/ui/cycle_workspace_card.h"
 #include "support/user_defaults.h"
 
 #include "common/qt_printers.h"
@@ -66,7 +67,7 @@ class OperatingPanelsTest : public ::testing::Test
             OperatingReceiveSource source;
             source.wavChosen = workbench.state.wavURL.has_value();
             source.liveCycleHistory = &history;
-            source.waterfallMode = workbench.state.waterfallMode;
+            source.waterfallMode = selection.mode();
             source.ft8RecordingResult =
                 workbench.state.ft8.scan.result ? &*workbench.state.ft8.scan.result : nullptr;
             return source;
@@ -104,14 +105,15 @@ class OperatingPanelsTest : public ::testing::Test
     QTemporaryDir dir;
     UserDefaults defaults;
     ShellState shell;
-    DigitalRecordingWorkbench workbench{shell};
+    DigitalSelection selection;
+    DigitalRecordingWorkbench workbench{shell, selection};
     std::vector<LiveDigitalDecodedCycle> history;
     DigitalOperatingController operating;
 };
 
 TEST_F(OperatingPanelsTest, WorkspaceCutsTheFileIntoCyclesOfTheMode)
 {
-    CycleWorkspaceCard card(workbench, operating);
+    CycleWorkspaceCard card(workbench, operatingMessageActions(operating, {}));
     EXPECT_EQ(labelText(&card, "noCycleText"), "Choose a local WAV file to begin.");
     openFile(12.63);
     card.refresh();
@@ -123,12 +125,12 @@ TEST_F(OperatingPanelsTest, WorkspaceCutsTheFileIntoCyclesOfTheMode)
     openFile(600);
     card.refresh();
     EXPECT_EQ(visibleCount(&card, "cycleButton"), 40);
-    workbench.state.waterfallMode = DigitalSlotMode::ft4;
+    selection.setMode(DigitalSlotMode::ft4);
     card.refresh();
     EXPECT_EQ(visibleCount(&card, "cycleButton"), 80);
-    workbench.state.waterfallMode = DigitalSlotMode::ft8;
+    selection.setMode(DigitalSlotMode::ft8);
     openFile(27.64);
-    workbench.state.waterfallCycle = 1;
+    selection.setCycle(1);
     card.refresh();
     EXPECT_EQ(labelText(&card, "cycleCaption"), "Cycle 2 · file time 15.0–27.6 s · audio 200–4000 Hz");
     EXPECT_EQ(labelText(&card, "fileLine"), "recording.wav · 27.6 s");
@@ -142,12 +144,12 @@ TEST_F(OperatingPanelsTest, AStoppedScanLabelsItsCyclesAndTheRestPending)
     stopped.segments.resize(2);
     stopped.segments[1].batch.validated = {heard(1000, "CQ Q1ABC FN42"), heard(1550, "CQ Q2DEF FN20")};
     workbench.state.ft8.scan.showResult(std::move(stopped));
-    CycleWorkspaceCard card(workbench, operating);
+    CycleWorkspaceCard card(workbench, operatingMessageActions(operating, {}));
     QStringList labels;
     for (QPushButton* button : card.findChildren<QPushButton*>("cycleButton"))
         labels << button->text();
     EXPECT_EQ(labels, (QStringList{"Cycle 1 · 0", "Cycle 2 · 2", "Cycle 3 · pending", "Cycle 4 · pending"}));
-    workbench.state.waterfallCycle = 2;
+    selection.setCycle(2);
     card.refresh();
     EXPECT_EQ(labelText(&card, "cycleMessagesHeading"), "Decoded messages · cycle 3");
     EXPECT_EQ(card.findChildren<QLabel*>("columnEmptyText").size(), 2);
@@ -173,12 +175,12 @@ TEST_F(OperatingPanelsTest, TheRxListFollowsTheCursorWithTheModesHalfWidth)
         ft4Scan.segments[0].batch.validated.push_back(c);
     }
     workbench.state.ft4.scan.showResult(std::move(ft4Scan));
-    CycleWorkspaceCard card(workbench, operating);
+    CycleWorkspaceCard card(workbench, operatingMessageActions(operating, {}));
     auto* rx = card.findChild<QWidget*>("rxFrequencyColumn");
     auto* band = card.findChild<QWidget*>("bandActivityColumn");
     EXPECT_EQ(labelText(band, "columnTitle"), "Band activity (3)");
     EXPECT_EQ(labelText(rx, "columnTitle"), "Rx frequency (1)");
-    workbench.state.waterfallMode = DigitalSlotMode::ft4;
+    selection.setMode(DigitalSlotMode::ft4);
     card.refresh();
     EXPECT_EQ(labelText(rx, "columnTitle"), "Rx frequency (2)");
 
@@ -195,10 +197,10 @@ TEST_F(OperatingPanelsTest, TheRxListFollowsTheCursorWithTheModesHalfWidth)
     const QPoint at(static_cast<int>(view->width() * 0.4), 100);
     QTest::mousePress(view, Qt::LeftButton, {}, at);
     QTest::mouseRelease(view, Qt::LeftButton, {}, at);
-    EXPECT_NEAR(workbench.state.selectedReceiveAudioHz, 1720, 1.0);
+    EXPECT_NEAR(selection.receiveAudioHz(), 1720, 1.0);
     card.refresh();
     EXPECT_EQ(labelText(&card, "rxValue"),
-              QString::number(static_cast<int>(workbench.state.selectedReceiveAudioHz)) + " Hz");
+              QString::number(static_cast<int>(selection.receiveAudioHz())) + " Hz");
 }
 
 TEST_F(OperatingPanelsTest, PlanReplyFromARowLocksTheCallerAndDraftsTheAnswer)
@@ -210,12 +212,12 @@ TEST_F(OperatingPanelsTest, PlanReplyFromARowLocksTheCallerAndDraftsTheAnswer)
     scan.segments.resize(1);
     scan.segments[0].batch.validated = {heard(1210, "CQ Q1ABC FN42")};
     workbench.state.ft8.scan.showResult(std::move(scan));
-    CycleWorkspaceCard card(workbench, operating);
+    CycleWorkspaceCard card(workbench, operatingMessageActions(operating, {}));
     ReplyPanel reply(operating);
     card.findChild<QPushButton*>("planReplyButton")->click();
     EXPECT_EQ(operating.lockedReplyTarget, QString("Q1ABC"));
     EXPECT_EQ(operating.qsoTracker.phase, DigitalQSOTracker::Phase::draftReady);
-    EXPECT_EQ(workbench.state.selectedReceiveAudioHz, 1210);
+    EXPECT_EQ(selection.receiveAudioHz(), 1210);
     reply.refresh();
     EXPECT_EQ(labelText(&reply, "draftText"), "Q1ABC Q9XYZ FN31");
     EXPECT_EQ(labelText(&reply, "draftStage"), "QSO step: Answer CQ · Q1ABC");
@@ -265,7 +267,7 @@ TEST_F(OperatingPanelsTest, SelectTargetMovesTheLockAndTheCursor)
     chosen->click();
     EXPECT_EQ(operating.lockedReplyTarget, QString("Q2DEF"));
     EXPECT_EQ(operating.qsoTracker.target, QString("Q2DEF"));
-    EXPECT_EQ(workbench.state.selectedReceiveAudioHz, 500);
+    EXPECT_EQ(selection.receiveAudioHz(), 500);
 }
 
 TEST_F(OperatingPanelsTest, ReplyPanelFollowsTypingMarksAndRelease)

@@ -1,0 +1,78 @@
+#include "live/cycles/live_digital_cycle_decoder_engine.h"
+
+#include "ft8/audio/wav_signal_analyzer.h"
+#include "ft8/scan/ft4_recording_scan.h"
+#include "ft8/scan/ft8_recording_scan.h"
+
+#include <stdexcept>
+
+namespace velmo
+{
+
+namespace
+{
+
+// A slot file is one section, so a section that failed is the whole scan failing.
+[[noreturn]] void throwFailure(const RecordingScanFailure& failure)
+{
+    if (failure.error)
+        throw WAVAnalysisFailure(*failure.error);
+    throw std::runtime_error(failure.description);
+}
+
+std::vector<LiveScanMessage> scanFT8(const std::filesystem::path& file, std::optional<StartRange> range)
+{
+    const FT8ScanCancellation neverCancelled;
+    const FT8RecordingScanResult result =
+        FT8RecordingScan::scan(file, neverCancelled, range, [](int, int) {});
+    if (result.failure)
+        throwFailure(*result.failure);
+    std::vector<LiveScanMessage> messages;
+    for (const FT8ValidatedCandidate& candidate : result.readableMessages()) {
+        std::optional<QString> label;
+        if (const std::optional<std::string> recovery = candidate.recoveryLabel())
+            label = QString::fromStdString(*recovery);
+        messages.push_back({candidate.sync.startSeconds, candidate.sync.baseFrequencyHz,
+                            liveMessageText(candidate.message), label});
+    }
+    return messages;
+}
+
+std::vector<LiveScanMessage> scanFT4(const std::filesystem::path& file, std::optional<StartRange> range)
+{
+    const FT4ScanCancellation neverCancelled;
+    const FT4RecordingScanResult result =
+        FT4RecordingScan::scan(file, neverCancelled, range, [](int, int) {});
+    if (result.failure)
+        throwFailure(*result.failure);
+    std::vector<LiveScanMessage> messages;
+    for (const FT4ValidatedCandidate& candidate : result.readableMessages())
+        messages.push_back({candidate.sync.startSeconds, candidate.sync.baseFrequencyHz,
+                            liveMessageText(candidate.message()), std::nullopt});
+    return messages;
+}
+
+} // namespace
+
+LiveCycleDecodingEngine LiveCycleDecodingEngine::real()
+{
+    return {
+        [](const std::filesystem::path& file, double startSeconds, double durationSeconds) {
+            return WAVSignalAnalyzer::waterfall(file, startSeconds, durationSeconds);
+        },
+        [](DigitalSlotMode mode, const std::filesystem::path& file, std::optional<StartRange> range) {
+            return mode == DigitalSlotMode::ft8 ? scanFT8(file, range) : scanFT4(file, range);
+        },
+    };
+}
+
+QString liveMessageText(const std::optional<FT8MessageUnpackResult>& message)
+{
+    if (!message || !message->text)
+        return {};
+    const QString text = QString::fromStdString(*message->text);
+    return message->status == FT8MessageUnpackStatus::telemetry ? QStringLiteral("Telemetry hex: ") + text
+                                                                : text;
+}
+
+} // namespace velmo
