@@ -1,4 +1,4 @@
-#include "maintenance/ipv4_address.h"
+#include "maintenance/network/ipv4_address.h"
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>

@@ -2,8 +2,8 @@
 // Shared by the radio screen tests: a fake ssh that runs the script on this machine, a display file
 // standing in for the radio's framebuffer, prepared frames for a scripted radio, and waits.
 
-#include "maintenance/radio_screen_protocol.h"
-#include "maintenance/radio_screen_stream.h"
+#include "maintenance/screen/radio_screen_protocol.h"
+#include "maintenance/screen/radio_screen_stream.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,9 +1,9 @@
 // The pieces of the live-view protocol that need no radio: address check, program text, announcement,
 // line reading, frame header, decoding and turning, pacing and the rate sentence.
-#include "maintenance/radio_screen_frame_decoder.h"
-#include "maintenance/radio_screen_protocol.h"
-#include "maintenance/radio_screen_rate.h"
-#include "maintenance/radio_screen_session.h"
+#include "maintenance/screen/radio_screen_frame_decoder.h"
+#include "maintenance/screen/radio_screen_protocol.h"
+#include "maintenance/screen/radio_screen_rate.h"
+#include "maintenance/screen/radio_screen_session.h"
 #include "radio_screen_fixture.h"
 
 #include <unistd.h>

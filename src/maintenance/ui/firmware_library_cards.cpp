@@ -1,8 +1,8 @@
 #include "maintenance/ui/firmware_library_cards.h"
 
 #include "cat/radio_model.h"
-#include "maintenance/firmware_library_controller.h"
-#include "maintenance/firmware_library_texts.h"
+#include "maintenance/firmware/firmware_library_controller.h"
+#include "maintenance/firmware/firmware_library_texts.h"
 #include "maintenance/ui/maintenance_labels.h"
 #include "support/ui/page_frame.h"
 #include "support/ui/style.h"
