@@ -1,7 +1,7 @@
 // The network side of the clock probe: one UDP request, one reply, both clocks read around them.
 #include "live/sntp_clock_probe.h"
 
-#include "live/sntp_ipv4_address.h"
+#include "support/ipv4_address.h"
 
 #include <algorithm>
 #include <array>

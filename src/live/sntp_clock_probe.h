@@ -2,6 +2,8 @@
 // machine's clock is from the server's. The clock is only read, never set.
 #pragma once
 
+#include "support/ipv4_address.h"
+
 #include <QString>
 #include <array>
 #include <cstddef>
@@ -42,7 +44,7 @@ struct Outcome {
 };
 
 inline constexpr std::uint16_t defaultPort = 123;
-inline constexpr std::int32_t defaultTimeoutMilliseconds = 3000;
+inline constexpr std::int32_t defaultTimeoutMilliseconds = defaultProbeTimeoutMilliseconds;
 inline constexpr std::size_t packetSize = 48;
 // Seconds from 1900-01-01 (the NTP epoch) to 1970-01-01.
 inline constexpr double ntpEpochOffsetSeconds = 2'208'988'800.0;

@@ -1,5 +1,4 @@
 #include "live/sntp_clock_probe.h"
-#include "live/sntp_ipv4_address.h"
 
 #include <gtest/gtest.h>
 
@@ -154,25 +153,6 @@ TEST(SNTPPacket, ReplyWaitIsLimitedToOneMillisecondToThreeSeconds)
     EXPECT_EQ(replyWaitMilliseconds(-20), 1);
     EXPECT_EQ(replyWaitMilliseconds(250), 250);
     EXPECT_EQ(replyWaitMilliseconds(10'000), 3000);
-}
-
-TEST(NumericIPv4, AcceptsOnlyFourDecimalPiecesAfterTrimming)
-{
-    const auto accepted = parseNumericIPv4(QStringLiteral(" 192.0.2.10\n"));
-    ASSERT_TRUE(accepted.has_value());
-    EXPECT_EQ(ntohl(accepted->s_addr), 0xC000020Au);
-    EXPECT_TRUE(parseNumericIPv4(QStringLiteral("0.0.0.0")).has_value());
-    EXPECT_TRUE(parseNumericIPv4(QStringLiteral("255.255.255.255")).has_value());
-
-    for (const char* text :
-         {"", "  \n", "1..2.3", "192.0.2", "192.0.2.1.5", "192.0.2.1a", "192.0.2.256", "010.0.0.1",
-          "192.0.2.01", "00.1.2.3", "192.0.2.-1", "192.0.2.1/24", "::1", "192. 0.2.1", "0x7f.0.0.1"})
-        EXPECT_FALSE(parseNumericIPv4(QString::fromUtf8(text)).has_value()) << '"' << text << '"';
-
-    const auto socketAddress = ipv4SocketAddress(QStringLiteral("127.0.0.1"), 123);
-    ASSERT_TRUE(socketAddress.has_value());
-    EXPECT_EQ(socketAddress->sin_family, AF_INET);
-    EXPECT_EQ(ntohs(socketAddress->sin_port), 123);
 }
 
 } // namespace

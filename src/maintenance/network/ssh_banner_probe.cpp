@@ -97,13 +97,8 @@ SSHBannerProbe::Outcome SSHBannerProbe::check(const QString& ipv4, std::uint16_t
 {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
 
-    const std::optional<QString> canonical = canonicalIPv4Text(ipv4);
-    if (!canonical)
-        return Outcome::of(Kind::invalidAddress);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    if (convertIPv4(*canonical, address.sin_addr) != 1)
+    const std::optional<sockaddr_in> address = ipv4SocketAddress(ipv4, port);
+    if (!address)
         return Outcome::of(Kind::invalidAddress);
 
     SocketGuard socket{::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)};
@@ -112,7 +107,7 @@ SSHBannerProbe::Outcome SSHBannerProbe::check(const QString& ipv4, std::uint16_t
     const int flags = ::fcntl(socket.descriptor, F_GETFL);
     if (flags < 0 || ::fcntl(socket.descriptor, F_SETFL, flags | O_NONBLOCK) < 0)
         return Outcome::of(Kind::unavailable);
-    if (::connect(socket.descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 &&
+    if (::connect(socket.descriptor, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0 &&
         errno != EINPROGRESS)
         return Outcome::of(Kind::unavailable);
     if (!waitFor(socket.descriptor, POLLOUT, pollTime(deadline)))

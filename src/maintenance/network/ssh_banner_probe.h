@@ -1,6 +1,6 @@
 #pragma once
 
-#include "maintenance/network/ipv4_address.h"
+#include "support/ipv4_address.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "maintenance/screen/radio_screen_protocol.h"
 
-#include "maintenance/network/ipv4_address.h"
+#include "support/ipv4_address.h"
 
 #include <algorithm>
 

@@ -1,5 +1,7 @@
-#include "maintenance/network/ipv4_address.h"
+#include "support/ipv4_address.h"
 
+#include <arpa/inet.h>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 
@@ -51,6 +53,46 @@ TEST(IPv4AddressTest, ConversionReportsInetPtonResult)
     EXPECT_EQ(convertIPv4(QStringLiteral("127.0.0.1"), address), 1);
     EXPECT_EQ(ntohl(address.s_addr), 0x7F000001u);
     EXPECT_EQ(convertIPv4(QStringLiteral("127.0.0"), address), 0);
+}
+
+TEST(IPv4AddressTest, SocketAddressesHoldTheDecimalReadingAndThePort)
+{
+    const struct {
+        const char* typed;
+        std::uint32_t expected; // host order; 0 with `refused`
+        bool refused = false;
+    } cases[] = {
+        {" 192.0.2.10\n", 0xC000020Au},
+        {"0.0.0.0", 0u},
+        {"255.255.255.255", 0xFFFFFFFFu},
+        // A leading zero is decimal, never octal: 010 is ten, not eight.
+        {"010.0.0.1", 0x0A000001u},
+        {"192.0.2.01", 0xC0000201u},
+        {"00.1.2.3", 0x00010203u},
+        {"", 0, true},
+        {"  \n", 0, true},
+        {"1..2.3", 0, true},
+        {"192.0.2", 0, true},
+        {"192.0.2.1.5", 0, true},
+        {"192.0.2.1a", 0, true},
+        {"192.0.2.256", 0, true},
+        {"192.0.2.-1", 0, true},
+        {"192.0.2.1/24", 0, true},
+        {"::1", 0, true},
+        {"192. 0.2.1", 0, true},
+        {"0x7f.0.0.1", 0, true},
+    };
+    for (const auto& c : cases) {
+        const std::optional<sockaddr_in> address = ipv4SocketAddress(QString::fromUtf8(c.typed), 123);
+        if (c.refused) {
+            EXPECT_FALSE(address.has_value()) << '"' << c.typed << '"';
+            continue;
+        }
+        ASSERT_TRUE(address.has_value()) << '"' << c.typed << '"';
+        EXPECT_EQ(address->sin_family, AF_INET) << c.typed;
+        EXPECT_EQ(ntohs(address->sin_port), 123) << c.typed;
+        EXPECT_EQ(ntohl(address->sin_addr.s_addr), c.expected) << c.typed;
+    }
 }
 
 } // namespace

@@ -1,15 +1,15 @@
+// The one rule for a typed numeric IPv4 address, shared by the clock check and the SSH greeting check.
 #pragma once
 
 #include <QString>
 #include <cstdint>
+#include <netinet/in.h>
 #include <optional>
-
-struct in_addr;
 
 namespace velmo
 {
 
-// The time the SSH greeting check (and the SNTP clock check) waits by default, in milliseconds.
+// The time the SSH greeting check and the SNTP clock check wait by default, in milliseconds.
 inline constexpr std::int32_t defaultProbeTimeoutMilliseconds = 3000;
 
 // True when every UTF-8 byte of `text` is an ASCII digit or "."; an empty text passes (callers test
@@ -30,5 +30,8 @@ int convertIPv4(const QString& text, in_addr& address);
 // canonicalIPv4Text followed by a successful conversion: the address every tool should use, or nothing
 // when the text is not a numeric IPv4 address.
 std::optional<QString> validatedIPv4(const QString& text);
+
+// The socket address of a text that validatedIPv4 accepts, with the port in network byte order.
+std::optional<sockaddr_in> ipv4SocketAddress(const QString& text, std::uint16_t port);
 
 } // namespace velmo

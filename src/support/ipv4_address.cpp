@@ -1,8 +1,8 @@
-#include "maintenance/network/ipv4_address.h"
+#include "support/ipv4_address.h"
 
 #include <QStringList>
 #include <arpa/inet.h>
-#include <netinet/in.h>
+#include <cstring>
 
 namespace velmo
 {
@@ -50,6 +50,20 @@ std::optional<QString> validatedIPv4(const QString& text)
     if (convertIPv4(*canonical, address) != 1)
         return std::nullopt;
     return canonical;
+}
+
+std::optional<sockaddr_in> ipv4SocketAddress(const QString& text, std::uint16_t port)
+{
+    const std::optional<QString> canonical = canonicalIPv4Text(text);
+    if (!canonical)
+        return std::nullopt;
+    sockaddr_in socketAddress;
+    std::memset(&socketAddress, 0, sizeof socketAddress);
+    socketAddress.sin_family = AF_INET;
+    socketAddress.sin_port = htons(port);
+    if (convertIPv4(*canonical, socketAddress.sin_addr) != 1)
+        return std::nullopt;
+    return socketAddress;
 }
 
 } // namespace velmo
