@@ -122,6 +122,32 @@ TEST(SNTPPacket, SlightlyNegativeDelayCountsAsZeroButALargerOneIsRefused)
     EXPECT_FALSE(reading(replyTo(sent, 0.1, 0.010, 0.030), sent, sentAt, sentAt + 0.010).has_value());
 }
 
+TEST(SNTPPacket, OffsetsBeyondAQuarterEraAreRefused)
+{
+    constexpr double year = 365.25 * 86400;
+    constexpr double quarterEra = 4'294'967'296.0 / 4;
+    const struct {
+        double ahead;
+        bool accepted;
+    } cases[] = {
+        {3600, true},
+        {-30 * year, true},
+        {30 * year, true},
+        {quarterEra - 10, true},
+        {quarterEra + 10, false},
+        {-(quarterEra + 10), false},
+        {50 * year, false},
+        {-50 * year, false},
+    };
+    const Packet sent = request(sentAt);
+    for (const auto& c : cases) {
+        const auto result = reading(replyTo(sent, c.ahead, 0.040), sent, sentAt, sentAt + 0.040);
+        EXPECT_EQ(result.has_value(), c.accepted) << std::fixed << c.ahead << " s ahead";
+        if (result && c.accepted)
+            EXPECT_NEAR(result->offsetSeconds, c.ahead, 1e-3) << std::fixed << c.ahead;
+    }
+}
+
 TEST(SNTPOutcome, DescriptionsAreTheCardsSentences)
 {
     const SNTPClockReading ahead{0.25, 0.040, 2, sentAt};
