@@ -2,6 +2,8 @@
 
 #include "support/ipv4_address.h"
 
+#include <QStringDecoder>
+
 #include <algorithm>
 
 namespace velmo::RadioScreenProtocol
@@ -102,6 +104,32 @@ std::optional<RadioScreenFailure> checkHeader(const FrameHeader& header)
         header.payloadLength < 1 || header.payloadLength > maximumPayloadBytes)
         return RadioScreenFailure::unsupportedFrame;
     return std::nullopt;
+}
+
+QString shownErrorText(const QByteArray& errorTail)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(errorTail);
+    if (decoder.hasError())
+        return {};
+    QString printable;
+    printable.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == u'\t')
+            printable.append(u' ');
+        else if (c == u'\n' ||
+                 (c.category() != QChar::Other_Control && c.category() != QChar::Other_Format &&
+                  c.category() != QChar::Separator_Line && c.category() != QChar::Separator_Paragraph))
+            printable.append(c);
+    }
+    printable = printable.trimmed();
+    if (printable.size() > shownErrorCharacters) {
+        qsizetype start = printable.size() - shownErrorCharacters;
+        if (printable.at(start).isLowSurrogate())
+            ++start;
+        printable = printable.mid(start).trimmed();
+    }
+    return printable;
 }
 
 } // namespace velmo::RadioScreenProtocol

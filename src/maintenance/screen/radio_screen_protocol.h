@@ -45,6 +45,12 @@ QByteArray programText(const QString& scriptText, const QString& address, const 
 // with a port of 1 to 65535 (an optional plus sign before the digits is allowed).
 std::optional<int> announcedPort(const QByteArray& line);
 
+// ssh's standard error as the end sentence shows it: decoded as UTF-8 (nothing when it is not valid),
+// control and format characters dropped except line breaks (a tab becomes a space), trimmed, and only its
+// last `shownErrorCharacters` characters, where the last lines of an error are.
+inline constexpr qsizetype shownErrorCharacters = 512;
+QString shownErrorText(const QByteArray& errorTail);
+
 struct FrameHeader {
     std::array<char, 4> magic{};
     uint32_t width = 0;

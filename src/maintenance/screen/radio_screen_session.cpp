@@ -7,6 +7,7 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -35,18 +36,31 @@ bool isValidUtf8(const QByteArray& bytes)
     return !decoder.hasError();
 }
 
-// Reads exactly `count` bytes, each read asking for the bytes still missing. False at the end of the
-// stream: an empty read, a read error, or ssh gone with nothing more arriving.
-bool readExactly(int fd, char* into, size_t count, RadioScreenChildProcess& ssh)
+// Milliseconds left to `deadline`, rounded up, at most one poll slice; 0 once it has passed.
+int pollTime(Clock::time_point deadline)
+{
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return int(std::clamp<long long>(left, 0, pollSliceMilliseconds));
+}
+
+enum class ReadResult { complete, ended, late };
+
+// Reads exactly `count` bytes, each read asking for the bytes still missing, until `deadline`. Ended at
+// the end of the stream: an empty read, a read error, or ssh gone with nothing more arriving.
+ReadResult readExactly(int fd, char* into, size_t count, RadioScreenChildProcess& ssh,
+                       Clock::time_point deadline)
 {
     std::optional<Clock::time_point> sshGoneAt;
     while (count > 0) {
+        const int wait = pollTime(deadline);
+        if (wait == 0)
+            return ReadResult::late;
         pollfd entry{fd, POLLIN, 0};
-        const int ready = ::poll(&entry, 1, pollSliceMilliseconds);
+        const int ready = ::poll(&entry, 1, wait);
         if (ready < 0) {
             if (errno == EINTR)
                 continue;
-            return false;
+            return ReadResult::ended;
         }
         if (ready == 0) {
             if (ssh.isRunning())
@@ -54,18 +68,18 @@ bool readExactly(int fd, char* into, size_t count, RadioScreenChildProcess& ssh)
             if (!sshGoneAt)
                 sshGoneAt = Clock::now();
             else if (Clock::now() - *sshGoneAt >= quietAfterSSHEnded)
-                return false;
+                return ReadResult::ended;
             continue;
         }
         const ssize_t got = ::read(fd, into, count);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
-            return false;
+            return ReadResult::ended;
         into += got;
         count -= size_t(got);
     }
-    return true;
+    return ReadResult::complete;
 }
 
 struct Failure {
@@ -100,7 +114,8 @@ class Session
         if (!ssh.writeInput(plan_.programText.constData(), size_t(plan_.programText.size())) ||
             !ssh.closeInput())
             return Failure{RadioScreenFailure::serviceStart, {}};
-        const std::optional<QByteArray> line = readRadioScreenLine(ssh.outputFd());
+        const std::optional<QByteArray> line =
+            readRadioScreenLine(ssh.outputFd(), started_ + plan_.deadlines.announcement);
         const std::optional<int> port = line ? RadioScreenProtocol::announcedPort(*line) : std::nullopt;
         if (!port)
             return Failure{RadioScreenFailure::noVideoPort, {}};
@@ -133,16 +148,19 @@ class Session
             const char request = requestByte;
             if (!nc_->writeInput(&request, 1))
                 return std::nullopt;
+            const Clock::time_point deadline = t0 + plan_.deadlines.frame;
             std::array<uint8_t, headerBytes> headerBytesRead{};
-            if (!readExactly(nc_->outputFd(), reinterpret_cast<char*>(headerBytesRead.data()), headerBytes,
-                             ssh))
+            // A radio that does not answer a request in time has ended the stream like one that closed it.
+            if (readExactly(nc_->outputFd(), reinterpret_cast<char*>(headerBytesRead.data()), headerBytes,
+                            ssh, deadline) != ReadResult::complete)
                 return std::nullopt;
             const FrameHeader header = parseHeader(headerBytesRead);
             if (const std::optional<RadioScreenFailure> refused = checkHeader(header))
                 return Failure{*refused, {}};
             // The length is checked above, so this allocation is bounded.
             QByteArray payload(qsizetype(header.payloadLength), Qt::Uninitialized);
-            if (!readExactly(nc_->outputFd(), payload.data(), size_t(payload.size()), ssh))
+            if (readExactly(nc_->outputFd(), payload.data(), size_t(payload.size()), ssh, deadline) !=
+                ReadResult::complete)
                 return Failure{RadioScreenFailure::unsupportedFrame, {}};
             const std::optional<QImage> upright = decodeUprightRadioFrame(payload);
             if (!upright)
@@ -180,12 +198,11 @@ class Session
             end.failure = failure->failure;
             end.failureDetail = failure->detail;
         }
-        const QByteArray errors = sshErrors_->tail();
-        if (isValidUtf8(errors))
-            end.errorText = QString::fromUtf8(errors).trimmed();
+        end.errorText = RadioScreenProtocol::shownErrorText(sshErrors_->tail());
         deliveries_.end(end);
     }
 
+    const Clock::time_point started_ = Clock::now();
     RadioScreenSessionPlan plan_;
     std::shared_ptr<RadioScreenSessionLink> link_;
     RadioScreenSessionDeliveries deliveries_;
@@ -203,10 +220,19 @@ void runRadioScreenSession(RadioScreenSessionPlan plan, std::shared_ptr<RadioScr
     Session(std::move(plan), std::move(link), std::move(deliveries)).run();
 }
 
-std::optional<QByteArray> readRadioScreenLine(int fd)
+std::optional<QByteArray> readRadioScreenLine(int fd, Clock::time_point deadline)
 {
     QByteArray line;
     for (;;) {
+        const int wait = pollTime(deadline);
+        if (wait == 0)
+            return std::nullopt;
+        pollfd entry{fd, POLLIN, 0};
+        const int ready = ::poll(&entry, 1, wait);
+        if (ready < 0 && errno != EINTR)
+            return std::nullopt;
+        if (ready <= 0)
+            continue;
         char byte = 0;
         const ssize_t got = ::read(fd, &byte, 1);
         if (got < 0 && errno == EINTR)

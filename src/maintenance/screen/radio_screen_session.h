@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -26,6 +27,14 @@ struct RadioScreenSessionLink {
     std::atomic<bool> streamAlive = true;
 };
 
+// How long a live view waits for the radio: for the announcement from the start of the worker (ssh's
+// own connection timeout, the login and the script's start fit well inside), and for each whole frame,
+// header and payload, from its request. A radio that stays silent or trickles its bytes ends the view.
+struct RadioScreenDeadlines {
+    std::chrono::milliseconds announcement{30'000};
+    std::chrono::milliseconds frame{15'000};
+};
+
 struct RadioScreenSessionPlan {
     std::shared_ptr<RadioScreenChildProcess> ssh; // launched
     QByteArray programText;
@@ -33,12 +42,13 @@ struct RadioScreenSessionPlan {
     QByteArray key;
     int64_t generation = 0;
     QString ncProgram;
+    RadioScreenDeadlines deadlines;
 };
 
 struct RadioScreenSessionEnd {
     std::optional<RadioScreenFailure> failure;
     QString failureDetail;
-    QString errorText; // ssh's standard error, trimmed; empty when it is not valid UTF-8
+    QString errorText; // the printable tail of ssh's standard error; empty when it is not valid UTF-8
 };
 
 struct RadioScreenSessionDeliveries {
@@ -55,7 +65,8 @@ void runRadioScreenSession(RadioScreenSessionPlan plan, std::shared_ptr<RadioScr
                            RadioScreenSessionDeliveries deliveries);
 
 // One line read a byte at a time: a line feed ends it (and is not part of it); end of file first, 64
-// bytes without a line feed, or bytes that are not valid UTF-8 give no line. Nothing is trimmed.
-std::optional<QByteArray> readRadioScreenLine(int fd);
+// bytes without a line feed, bytes that are not valid UTF-8, or `deadline` passing first give no line.
+// Nothing is trimmed.
+std::optional<QByteArray> readRadioScreenLine(int fd, std::chrono::steady_clock::time_point deadline);
 
 } // namespace velmo

@@ -63,8 +63,9 @@ void onGuiThread(std::function<void()> work, bool wait)
 } // namespace
 
 RadioScreenStream::RadioScreenStream(std::optional<QString> scriptPath, RadioScreenPrograms programs,
-                                     QObject* parent)
-    : QObject(parent), overrideScriptPath_(std::move(scriptPath)), programs_(std::move(programs))
+                                     RadioScreenDeadlines deadlines, QObject* parent)
+    : QObject(parent), overrideScriptPath_(std::move(scriptPath)), programs_(std::move(programs)),
+      deadlines_(deadlines)
 {
     ignoreBrokenPipes();
 }
@@ -125,7 +126,8 @@ void RadioScreenStream::start(const QString& ipv4)
 
     RadioScreenSessionPlan plan{ssh,        RadioScreenProtocol::programText(scriptText, *address, keyHex),
                                 *address,   *key,
-                                generation, programs_.nc};
+                                generation, programs_.nc,
+                                deadlines_};
     // A thread of its own: the worker blocks for the whole live view.
     std::thread(runRadioScreenSession, std::move(plan), link_, deliveriesFor(generation)).detach();
 }

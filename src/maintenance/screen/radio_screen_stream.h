@@ -28,8 +28,10 @@ class RadioScreenStream : public QObject
     Q_OBJECT
   public:
     // `scriptPath`: read the script from this file instead of the application's own resource.
+    // `deadlines`: how long a live view waits for the radio (tests shorten them).
     explicit RadioScreenStream(std::optional<QString> scriptPath = std::nullopt,
-                               RadioScreenPrograms programs = {}, QObject* parent = nullptr);
+                               RadioScreenPrograms programs = {}, RadioScreenDeadlines deadlines = {},
+                               QObject* parent = nullptr);
     ~RadioScreenStream() override;
 
     static constexpr const char* initialStatus = "Enter the X6100 address and start the live view.";
@@ -66,6 +68,7 @@ class RadioScreenStream : public QObject
 
     const std::optional<QString> overrideScriptPath_;
     const RadioScreenPrograms programs_;
+    const RadioScreenDeadlines deadlines_;
     std::optional<RadioScreenFrame> frame_;
     QString status_ = QString::fromUtf8(initialStatus);
     bool isStreaming_ = false;
