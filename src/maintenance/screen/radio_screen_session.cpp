@@ -47,8 +47,7 @@ enum class ReadResult { complete, ended, late };
 
 // Reads exactly `count` bytes, each read asking for the bytes still missing, until `deadline`. Ended at
 // the end of the stream: an empty read, a read error, or ssh gone with nothing more arriving.
-ReadResult readExactly(int fd, char* into, size_t count, RadioScreenChildProcess& ssh,
-                       Clock::time_point deadline)
+ReadResult readExactly(int fd, char* into, size_t count, ChildProcess& ssh, Clock::time_point deadline)
 {
     std::optional<Clock::time_point> sshGoneAt;
     while (count > 0) {
@@ -110,7 +109,7 @@ class Session
 
     std::optional<Failure> connect()
     {
-        RadioScreenChildProcess& ssh = *plan_.ssh;
+        ChildProcess& ssh = *plan_.ssh;
         if (!ssh.writeInput(plan_.programText.constData(), size_t(plan_.programText.size())) ||
             !ssh.closeInput())
             return Failure{RadioScreenFailure::serviceStart, {}};
@@ -122,7 +121,7 @@ class Session
         // Whatever the script or ssh print later is read and dropped, so their pipes never fill.
         sshOutput_ = std::make_unique<RadioScreenPipeDrain>(ssh.outputFd(), 0);
 
-        nc_ = std::make_shared<RadioScreenChildProcess>();
+        nc_ = std::make_shared<ChildProcess>();
         const int launchError =
             nc_->launch(plan_.ncProgram, RadioScreenProtocol::ncArguments(plan_.address, *port));
         if (launchError != 0) {
@@ -140,7 +139,7 @@ class Session
     std::optional<Failure> frameLoop()
     {
         using namespace RadioScreenProtocol;
-        RadioScreenChildProcess& ssh = *plan_.ssh;
+        ChildProcess& ssh = *plan_.ssh;
         for (;;) {
             if (!current() || !nc_->isRunning() || !ssh.isRunning())
                 return std::nullopt;
@@ -178,7 +177,7 @@ class Session
 
     void shutDown(const std::optional<Failure>& failure)
     {
-        RadioScreenChildProcess& ssh = *plan_.ssh;
+        ChildProcess& ssh = *plan_.ssh;
         if (nc_) {
             if (nc_->isRunning())
                 nc_->terminate();
@@ -206,7 +205,7 @@ class Session
     RadioScreenSessionPlan plan_;
     std::shared_ptr<RadioScreenSessionLink> link_;
     RadioScreenSessionDeliveries deliveries_;
-    std::shared_ptr<RadioScreenChildProcess> nc_;
+    std::shared_ptr<ChildProcess> nc_;
     std::unique_ptr<RadioScreenPipeDrain> sshErrors_;
     std::unique_ptr<RadioScreenPipeDrain> sshOutput_;
     std::unique_ptr<RadioScreenPipeDrain> ncErrors_;

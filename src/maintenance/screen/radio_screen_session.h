@@ -3,8 +3,8 @@
 // ends, handing frames to the stream through the deliveries it was given.
 #pragma once
 
-#include "maintenance/screen/radio_screen_child_process.h"
 #include "maintenance/screen/radio_screen_failure.h"
+#include "support/child_process.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -36,7 +36,7 @@ struct RadioScreenDeadlines {
 };
 
 struct RadioScreenSessionPlan {
-    std::shared_ptr<RadioScreenChildProcess> ssh; // launched
+    std::shared_ptr<ChildProcess> ssh; // launched
     QByteArray programText;
     QString address;
     QByteArray key;
@@ -53,7 +53,7 @@ struct RadioScreenSessionEnd {
 
 struct RadioScreenSessionDeliveries {
     // Asynchronous: the nc process once it runs.
-    std::function<void(std::shared_ptr<RadioScreenChildProcess>)> videoHandOver;
+    std::function<void(std::shared_ptr<ChildProcess>)> videoHandOver;
     // Synchronous: returns once the stream has taken the frame.
     std::function<void(const QImage& upright, uint32_t sequence, double responseMilliseconds)> frame;
     // Asynchronous, last: both processes have exited.

@@ -111,7 +111,7 @@ void RadioScreenStream::start(const QString& ipv4)
     if (decoder.hasError())
         return refuse(RadioScreenFailure::helperNotUTF8);
 
-    auto ssh = std::make_shared<RadioScreenChildProcess>();
+    auto ssh = std::make_shared<ChildProcess>();
     if (const int error = ssh->launch(programs_.ssh, RadioScreenProtocol::sshArguments(*address)); error != 0)
         return refuse(RadioScreenFailure::sshLaunch, QString::fromLocal8Bit(std::strerror(error)));
 
@@ -136,7 +136,7 @@ RadioScreenSessionDeliveries RadioScreenStream::deliveriesFor(int64_t generation
 {
     QPointer<RadioScreenStream> self(this);
     RadioScreenSessionDeliveries deliveries;
-    deliveries.videoHandOver = [self, generation](std::shared_ptr<RadioScreenChildProcess> nc) {
+    deliveries.videoHandOver = [self, generation](std::shared_ptr<ChildProcess> nc) {
         onGuiThread(
             [self, generation, nc] {
                 if (self)
@@ -165,7 +165,7 @@ RadioScreenSessionDeliveries RadioScreenStream::deliveriesFor(int64_t generation
     return deliveries;
 }
 
-void RadioScreenStream::deliverVideo(int64_t generation, std::shared_ptr<RadioScreenChildProcess> nc)
+void RadioScreenStream::deliverVideo(int64_t generation, std::shared_ptr<ChildProcess> nc)
 {
     if (generation != link_->generation) {
         nc->terminate();

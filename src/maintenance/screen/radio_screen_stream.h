@@ -1,9 +1,9 @@
 #pragma once
 
-#include "maintenance/screen/radio_screen_child_process.h"
 #include "maintenance/screen/radio_screen_frame.h"
 #include "maintenance/screen/radio_screen_rate.h"
 #include "maintenance/screen/radio_screen_session.h"
+#include "support/child_process.h"
 
 #include <QObject>
 #include <QString>
@@ -60,7 +60,7 @@ class RadioScreenStream : public QObject
 
   private:
     void refuse(RadioScreenFailure failure, const QString& detail = {});
-    void deliverVideo(int64_t generation, std::shared_ptr<RadioScreenChildProcess> nc);
+    void deliverVideo(int64_t generation, std::shared_ptr<ChildProcess> nc);
     void deliverFrame(int64_t generation, const QImage& upright, uint32_t sequence,
                       double responseMilliseconds);
     void deliverEnd(int64_t generation, const RadioScreenSessionEnd& end);
@@ -74,8 +74,8 @@ class RadioScreenStream : public QObject
     bool isStreaming_ = false;
     double measuredFPS_ = 0;
     double frameResponseMilliseconds_ = 0;
-    std::shared_ptr<RadioScreenChildProcess> process_;
-    std::shared_ptr<RadioScreenChildProcess> videoProcess_;
+    std::shared_ptr<ChildProcess> process_;
+    std::shared_ptr<ChildProcess> videoProcess_;
     // Holds the generation, the one field the worker reads.
     std::shared_ptr<RadioScreenSessionLink> link_ = std::make_shared<RadioScreenSessionLink>();
     RadioScreenRate::Window window_;
