@@ -1,7 +1,7 @@
 // Hashes one file the way the Firmware Library verifies a package (1-MiB reads, SHA-256 over the system's
 // crypto library) and prints the digest with the time and throughput. Run beside `sha256sum` on the same
 // file: bench/sha256_file_bench.sh.
-#include "maintenance/firmware_file_verifier.h"
+#include "maintenance/firmware/firmware_file_verifier.h"
 
 #include <chrono>
 #include <cstdio>

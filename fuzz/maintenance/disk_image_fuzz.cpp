@@ -1,7 +1,7 @@
 // The MBR reader over arbitrary bytes. The first byte adds up to 255 sectors past the bytes given, so
 // partitions can reach into a sparse tail whose reads come back short. Whatever is listed lies inside the
 // image, does not overlap, is never a GPT-protective entry, and carries only a marker its type allows.
-#include "maintenance/firmware_disk_image_inspector.h"
+#include "maintenance/firmware/firmware_disk_image_inspector.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,8 +1,8 @@
 // Frames and announcements as they arrive from the network: the first 24 bytes are a frame header, the
 // rest its payload; the same bytes also serve as an announcement line and a typed address.
 #include "fuzz_check.h"
-#include "maintenance/radio_screen_frame_decoder.h"
-#include "maintenance/radio_screen_protocol.h"
+#include "maintenance/screen/radio_screen_frame_decoder.h"
+#include "maintenance/screen/radio_screen_protocol.h"
 
 #include <QByteArray>
 #include <QImage>

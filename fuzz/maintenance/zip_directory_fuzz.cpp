@@ -1,6 +1,6 @@
 // The ZIP directory reader over arbitrary bytes: it never reads out of bounds, and whatever it lists obeys
 // the limits and the path rule, the same way on a second read.
-#include "maintenance/firmware_archive_inspector.h"
+#include "maintenance/firmware/firmware_archive_inspector.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,17 +1,15 @@
 #pragma once
 
+#include "support/child_process.h"
+
 #include <QMap>
 #include <QString>
 #include <QStringList>
 
-#include <sys/types.h>
-
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <variant>
 
@@ -88,7 +86,8 @@ QMap<QString, QString> currentEnvironment();
 
 } // namespace AsyncToolProcess
 
-// Shared by one run, its time limit and its canceller; the lock guards every field.
+// Shared by one run, its time limit and its canceller: the tool's child process, whose own lock is held
+// across the launch, so a stop before it keeps the tool from starting and a stop during it ends the tool.
 class ToolProcessLifetime
 {
   public:
@@ -99,10 +98,7 @@ class ToolProcessLifetime
   private:
     friend ToolProcessOutcome AsyncToolProcess::runBlocking(const ToolProcessRequest&, ToolProcessLifetime&,
                                                             AsyncToolProcess::PipeRead);
-    mutable std::mutex lock_;
-    pid_t pid_ = 0; // set at launch, cleared once the child is reaped
-    bool cancelled_ = false;
-    std::optional<std::chrono::steady_clock::time_point> terminateSentAt_;
+    ChildProcess child_;
 };
 
 } // namespace velmo

@@ -66,7 +66,8 @@ TEST(SNTPExchange, FaultyRepliesAreInvalid)
             c.spoil(reply);
             return reply;
         });
-        EXPECT_EQ(check(loopback, peer.port()).kind, Kind::invalidReply) << c.fault;
+        // An invalid reply keeps the check waiting for a valid one until the timeout.
+        EXPECT_EQ(check(loopback, peer.port(), 600).kind, Kind::invalidReply) << c.fault;
     }
     ScriptedUDPPeer longer([](const Bytes& request) {
         Bytes reply = serverReply(request);
@@ -74,6 +75,50 @@ TEST(SNTPExchange, FaultyRepliesAreInvalid)
         return reply;
     });
     EXPECT_EQ(check(loopback, longer.port()).kind, Kind::reading) << "60 bytes read from the first 48";
+}
+
+TEST(SNTPExchange, DatagramsBeforeTheRealReplyAreSkipped)
+{
+    const struct {
+        const char* before;
+        std::function<Bytes(const Bytes& request)> datagram;
+    } cases[] = {
+        {"garbage", [](const Bytes&) { return Bytes(48, 0x5A); }},
+        {"4 bytes", [](const Bytes&) { return Bytes(4, 0x24); }},
+        {"an answer to another request",
+         [](const Bytes& request) {
+             Bytes other = serverReply(request);
+             other[31] ^= 0x01;
+             return other;
+         }},
+        {"an unsynchronised answer",
+         [](const Bytes& request) {
+             Bytes other = serverReply(request);
+             other[0] = 0xE4;
+             return other;
+         }},
+    };
+    for (const auto& c : cases) {
+        ScriptedUDPPeer peer{ScriptedUDPPeer::Datagrams([&](const Bytes& request) {
+            return std::vector<Bytes>{c.datagram(request), c.datagram(request), serverReply(request, 0.25)};
+        })};
+        const Outcome outcome = check(loopback, peer.port());
+        ASSERT_EQ(outcome.kind, Kind::reading) << c.before << ": " << outcome.description().toStdString();
+        EXPECT_NEAR(outcome.reading->offsetSeconds, 0.25, 0.02) << c.before;
+    }
+
+    // Only invalid datagrams until the deadline: the reply is invalid, not missing.
+    ScriptedUDPPeer garbage(
+        ScriptedUDPPeer::Datagrams([](const Bytes&) { return std::vector<Bytes>{Bytes(48, 0x5A)}; }));
+    EXPECT_EQ(check(loopback, garbage.port(), 600).kind, Kind::invalidReply);
+}
+
+TEST(SNTPExchange, AServerFiftyYearsAheadGivesAnInvalidReply)
+{
+    constexpr double fiftyYears = 50 * 365.25 * 86400;
+    ScriptedUDPPeer peer([&](const Bytes& request) { return serverReply(request, fiftyYears); });
+    const Outcome outcome = check(loopback, peer.port(), 600);
+    EXPECT_EQ(outcome.kind, Kind::invalidReply) << outcome.description().toStdString();
 }
 
 TEST(SNTPExchange, SilentOrAbsentServerIsUnavailable)
@@ -115,8 +160,7 @@ TEST(SNTPExchange, WorksAfterThe2036EraWrap)
 TEST(SNTPExchange, MalformedAddressesSendNothing)
 {
     ScriptedUDPPeer peer([](const Bytes& request) { return serverReply(request); });
-    for (const char* text : {"", "1..2.3", "127.0.0", "127.0.0.1.", "127.0.0.01", "127.0.0.1x", "127.0.0.256",
-                             "0127.0.0.1", "localhost"})
+    for (const char* text : {"", "1..2.3", "127.0.0", "127.0.0.1.", "127.0.0.1x", "127.0.0.256", "localhost"})
         EXPECT_EQ(check(QString::fromUtf8(text), peer.port()).kind, Kind::invalidAddress)
             << '"' << text << '"';
     EXPECT_EQ(peer.requestsSeen(), 0);

@@ -1,5 +1,4 @@
 #include "live/clock/sntp_clock_probe.h"
-#include "live/clock/sntp_ipv4_address.h"
 
 #include <gtest/gtest.h>
 
@@ -123,6 +122,32 @@ TEST(SNTPPacket, SlightlyNegativeDelayCountsAsZeroButALargerOneIsRefused)
     EXPECT_FALSE(reading(replyTo(sent, 0.1, 0.010, 0.030), sent, sentAt, sentAt + 0.010).has_value());
 }
 
+TEST(SNTPPacket, OffsetsBeyondAQuarterEraAreRefused)
+{
+    constexpr double year = 365.25 * 86400;
+    constexpr double quarterEra = 4'294'967'296.0 / 4;
+    const struct {
+        double ahead;
+        bool accepted;
+    } cases[] = {
+        {3600, true},
+        {-30 * year, true},
+        {30 * year, true},
+        {quarterEra - 10, true},
+        {quarterEra + 10, false},
+        {-(quarterEra + 10), false},
+        {50 * year, false},
+        {-50 * year, false},
+    };
+    const Packet sent = request(sentAt);
+    for (const auto& c : cases) {
+        const auto result = reading(replyTo(sent, c.ahead, 0.040), sent, sentAt, sentAt + 0.040);
+        EXPECT_EQ(result.has_value(), c.accepted) << std::fixed << c.ahead << " s ahead";
+        if (result && c.accepted)
+            EXPECT_NEAR(result->offsetSeconds, c.ahead, 1e-3) << std::fixed << c.ahead;
+    }
+}
+
 TEST(SNTPOutcome, DescriptionsAreTheCardsSentences)
 {
     const SNTPClockReading ahead{0.25, 0.040, 2, sentAt};
@@ -154,25 +179,6 @@ TEST(SNTPPacket, ReplyWaitIsLimitedToOneMillisecondToThreeSeconds)
     EXPECT_EQ(replyWaitMilliseconds(-20), 1);
     EXPECT_EQ(replyWaitMilliseconds(250), 250);
     EXPECT_EQ(replyWaitMilliseconds(10'000), 3000);
-}
-
-TEST(NumericIPv4, AcceptsOnlyFourDecimalPiecesAfterTrimming)
-{
-    const auto accepted = parseNumericIPv4(QStringLiteral(" 192.0.2.10\n"));
-    ASSERT_TRUE(accepted.has_value());
-    EXPECT_EQ(ntohl(accepted->s_addr), 0xC000020Au);
-    EXPECT_TRUE(parseNumericIPv4(QStringLiteral("0.0.0.0")).has_value());
-    EXPECT_TRUE(parseNumericIPv4(QStringLiteral("255.255.255.255")).has_value());
-
-    for (const char* text :
-         {"", "  \n", "1..2.3", "192.0.2", "192.0.2.1.5", "192.0.2.1a", "192.0.2.256", "010.0.0.1",
-          "192.0.2.01", "00.1.2.3", "192.0.2.-1", "192.0.2.1/24", "::1", "192. 0.2.1", "0x7f.0.0.1"})
-        EXPECT_FALSE(parseNumericIPv4(QString::fromUtf8(text)).has_value()) << '"' << text << '"';
-
-    const auto socketAddress = ipv4SocketAddress(QStringLiteral("127.0.0.1"), 123);
-    ASSERT_TRUE(socketAddress.has_value());
-    EXPECT_EQ(socketAddress->sin_family, AF_INET);
-    EXPECT_EQ(ntohs(socketAddress->sin_port), 123);
 }
 
 } // namespace

@@ -60,8 +60,17 @@ class ScriptedUDPPeer
   public:
     // The script gets each request and returns the reply to send, or nothing to stay silent.
     using Script = std::function<std::optional<Bytes>(const Bytes& request)>;
+    // Or the datagrams to send, in order.
+    using Datagrams = std::function<std::vector<Bytes>(const Bytes& request)>;
 
-    explicit ScriptedUDPPeer(Script script) : script_(std::move(script))
+    explicit ScriptedUDPPeer(Script script)
+        : ScriptedUDPPeer(Datagrams([script = std::move(script)](const Bytes& request) {
+              std::optional<Bytes> reply = script(request);
+              return reply ? std::vector<Bytes>{std::move(*reply)} : std::vector<Bytes>{};
+          }))
+    {
+    }
+    explicit ScriptedUDPPeer(Datagrams script) : script_(std::move(script))
     {
         descriptor_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
@@ -101,13 +110,13 @@ class ScriptedUDPPeer
                 continue;
             request.resize(static_cast<std::size_t>(n));
             ++requests_;
-            if (const std::optional<Bytes> reply = script_(request))
-                ::sendto(descriptor_, reply->data(), reply->size(), 0, reinterpret_cast<sockaddr*>(&from),
+            for (const Bytes& reply : script_(request))
+                ::sendto(descriptor_, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from),
                          length);
         }
     }
 
-    Script script_;
+    Datagrams script_;
     int descriptor_ = -1;
     std::uint16_t port_ = 0;
     std::atomic<bool> stopping_ = false;

@@ -1,4 +1,4 @@
-#include "maintenance/firmware_archive_inspector.h"
+#include "maintenance/firmware/firmware_archive_inspector.h"
 
 #include "common/qt_printers.h"
 #include "maintenance/maintenance_fixtures.h"

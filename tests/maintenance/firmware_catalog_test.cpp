@@ -1,4 +1,4 @@
-#include "maintenance/firmware_catalog.h"
+#include "maintenance/firmware/firmware_catalog.h"
 
 #include "common/qt_printers.h"
 

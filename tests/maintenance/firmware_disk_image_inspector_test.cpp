@@ -1,4 +1,4 @@
-#include "maintenance/firmware_disk_image_inspector.h"
+#include "maintenance/firmware/firmware_disk_image_inspector.h"
 
 #include "common/qt_printers.h"
 

@@ -1,4 +1,4 @@
-#include "maintenance/firmware_file_verifier.h"
+#include "maintenance/firmware/firmware_file_verifier.h"
 
 #include "common/qt_printers.h"
 #include "maintenance/maintenance_fixtures.h"

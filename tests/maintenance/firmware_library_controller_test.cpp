@@ -1,4 +1,4 @@
-#include "maintenance/firmware_library_controller.h"
+#include "maintenance/firmware/firmware_library_controller.h"
 
 #include "common/fake_file_panels.h"
 #include "common/qt_printers.h"

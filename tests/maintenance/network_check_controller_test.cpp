@@ -1,4 +1,4 @@
-#include "maintenance/network_check_controller.h"
+#include "maintenance/network/network_check_controller.h"
 
 #include "common/qt_printers.h"
 #include "maintenance/maintenance_fixtures.h"

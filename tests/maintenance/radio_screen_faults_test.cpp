@@ -136,6 +136,70 @@ INSTANTIATE_TEST_SUITE_P(
                   " \n\t", "Video stream ended. Select Start live view to reconnect."}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
+TEST(RadioScreenReplayTest, ASilentOrTricklingRadioEndsAtItsDeadline)
+{
+    using std::chrono::milliseconds;
+    // Short deadlines for what the case waits on, generous ones elsewhere; the radio's own holds last a
+    // minute, far beyond the test's wait.
+    const struct {
+        const char* name;
+        QJsonValue announce;
+        QList<QByteArray> responses;
+        bool hold;
+        bool trickle;
+        RadioScreenDeadlines deadlines;
+        QString status;
+    } cases[] = {
+        {"connects but never announces",
+         QJsonValue(),
+         {},
+         true,
+         false,
+         {milliseconds(2000), milliseconds(20000)},
+         noPort},
+        // One frame is shown, then the next request goes unanswered.
+        {"never answers a request",
+         "QSP1 {port}\n",
+         {goodFrame(1)},
+         true,
+         false,
+         {milliseconds(20000), milliseconds(2000)},
+         "Video stream ended. Select Start live view to reconnect."},
+        {"trickles a payload",
+         "QSP1 {port}\n",
+         {goodFrame(1)},
+         false,
+         true,
+         {milliseconds(20000), milliseconds(2000)},
+         unsupported},
+    };
+    for (const auto& c : cases) {
+        RadioScreenTestFolder folder;
+        RadioScreenStream stream(folder.replayScript(c.announce, c.responses, "", c.hold, 0, c.trickle),
+                                 fakePrograms(), c.deadlines);
+        stream.start("127.0.0.1");
+        if (!waitUntilEnded(stream, 30000)) {
+            ADD_FAILURE() << c.name << ": still " << stream.status().toStdString();
+            continue;
+        }
+        EXPECT_EQ(stream.status(), c.status) << c.name;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return processGone(folder.sshPid()); }, 15000)) << c.name;
+    }
+}
+
+TEST(RadioScreenReplayTest, OnlyAPrintableTailOfTheErrorTextIsShown)
+{
+    RadioScreenTestFolder folder;
+    const QString noisy = QString(3000, u'x') + "\x1b[31mred\x1b[0m\ttab\r\n\u202Elast line\a";
+    RadioScreenStream stream(folder.replayScript("QSP1 {port}\n", {goodFrame(1)}, noisy), fakePrograms());
+    stream.start("127.0.0.1");
+    ASSERT_TRUE(waitUntilEnded(stream));
+    const QString shown = stream.status().mid(QStringLiteral("Video stream ended: ").size());
+    EXPECT_TRUE(stream.status().startsWith("Video stream ended: xxx")) << stream.status().toStdString();
+    EXPECT_TRUE(shown.endsWith("[31mred[0m tab\nlast line")) << shown.toStdString();
+    EXPECT_LE(shown.size(), RadioScreenProtocol::shownErrorCharacters);
+}
+
 TEST(RadioScreenReplayTest, KeyOnTheVideoChannelIsTheCallLineKeyAndTheFrameStays)
 {
     RadioScreenTestFolder folder;

@@ -2,8 +2,8 @@
 // Shared by the radio screen tests: a fake ssh that runs the script on this machine, a display file
 // standing in for the radio's framebuffer, prepared frames for a scripted radio, and waits.
 
-#include "maintenance/radio_screen_protocol.h"
-#include "maintenance/radio_screen_stream.h"
+#include "maintenance/screen/radio_screen_protocol.h"
+#include "maintenance/screen/radio_screen_stream.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -125,10 +125,11 @@ class RadioScreenTestFolder
     pid_t sshPid() const { return pid_t(readAll(path("ssh-pid")).toInt()); }
 
     // A scripted radio: `announce` ("{port}" stands for its port; null for none), the raw responses to
-    // successive requests, then `stderr` and the end (or a long hold). `chatter` bytes go to both outputs
-    // before the first frame.
+    // successive requests, then `stderr` and the end (or a long hold; without an announcement the hold
+    // comes first). `chatter` bytes go to both outputs before the first frame. `trickle` sends each
+    // response's header and first payload byte at once, then one byte every 0.2 seconds.
     QString replayScript(const QJsonValue& announce, const QList<QByteArray>& responses,
-                         const QString& stderrText, bool hold = false, int chatter = 0)
+                         const QString& stderrText, bool hold = false, int chatter = 0, bool trickle = false)
     {
         QJsonArray paths;
         for (int i = 0; i < responses.size(); ++i) {
@@ -141,7 +142,8 @@ class RadioScreenTestFolder
                                  {"stderr", stderrText},
                                  {"hold", hold},
                                  {"record", path("replay-record.json")},
-                                 {"chatter", chatter}};
+                                 {"chatter", chatter},
+                                 {"trickle", trickle}};
         QByteArray text = readAll(replayRadio);
         text.replace("@CONFIG@", QJsonDocument(config).toJson(QJsonDocument::Compact));
         const QString script = path("replay-radio.py");

@@ -1,9 +1,9 @@
 // The pieces of the live-view protocol that need no radio: address check, program text, announcement,
 // line reading, frame header, decoding and turning, pacing and the rate sentence.
-#include "maintenance/radio_screen_frame_decoder.h"
-#include "maintenance/radio_screen_protocol.h"
-#include "maintenance/radio_screen_rate.h"
-#include "maintenance/radio_screen_session.h"
+#include "maintenance/screen/radio_screen_frame_decoder.h"
+#include "maintenance/screen/radio_screen_protocol.h"
+#include "maintenance/screen/radio_screen_rate.h"
+#include "maintenance/screen/radio_screen_session.h"
 #include "radio_screen_fixture.h"
 
 #include <unistd.h>
@@ -63,7 +63,8 @@ std::optional<QByteArray> lineFrom(const QByteArray& bytes)
     EXPECT_EQ(::pipe(fds), 0);
     EXPECT_EQ(::write(fds[1], bytes.constData(), size_t(bytes.size())), bytes.size());
     ::close(fds[1]);
-    std::optional<QByteArray> line = readRadioScreenLine(fds[0]);
+    std::optional<QByteArray> line =
+        readRadioScreenLine(fds[0], std::chrono::steady_clock::now() + std::chrono::seconds(20));
     ::close(fds[0]);
     return line;
 }
@@ -78,6 +79,46 @@ TEST(RadioScreenProtocolTest, LineReading)
     EXPECT_FALSE(lineFrom("QSP1 80"));
     EXPECT_FALSE(lineFrom(""));
     EXPECT_FALSE(lineFrom("QSP1 \xff\n"));
+}
+
+TEST(RadioScreenProtocolTest, LineReadingStopsAtTheDeadline)
+{
+    // The writer stays open and never sends the line feed.
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ASSERT_EQ(::write(fds[1], "QSP1 80", 7), 7);
+    EXPECT_FALSE(
+        readRadioScreenLine(fds[0], std::chrono::steady_clock::now() + std::chrono::milliseconds(200)));
+    ::close(fds[0]);
+    ::close(fds[1]);
+}
+
+TEST(RadioScreenProtocolTest, ShownErrorTextIsAPrintableTail)
+{
+    const struct {
+        QByteArray tail;
+        QString shown;
+    } cases[] = {
+        {"  Permission denied (publickey).\r\n", "Permission denied (publickey)."},
+        {"line one\nline two\n", "line one\nline two"},
+        {"\x1b[31mred\x1b[0m\ttab\a", "[31mred[0m tab"},
+        {"safe \xe2\x80\xae\x65xe.txt", "safe exe.txt"}, // a right-to-left override is dropped
+        {"\xc2\x85next", "next"},                        // a C1 control character is dropped
+        {"caf\xc3\xa9 \xf0\x9f\x93\xbb", QStringLiteral("caf\u00e9 \U0001F4FB")},
+        {"not UTF-8 \xff", ""},
+        {" \n\t", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(P::shownErrorText(c.tail), c.shown) << c.tail.toStdString();
+
+    // Only the last characters are shown, never half of a character outside the basic plane.
+    const QString radio = QStringLiteral("\U0001F4FB");
+    const QString longText = QString(1000, u'a') + radio.repeated(P::shownErrorCharacters / 2) + "end";
+    const QString shown = P::shownErrorText(longText.toUtf8());
+    EXPECT_LE(shown.size(), P::shownErrorCharacters);
+    EXPECT_TRUE(shown.endsWith("end"));
+    EXPECT_FALSE(shown.front().isLowSurrogate());
+    EXPECT_TRUE(shown.startsWith(radio));
 }
 
 std::array<uint8_t, P::headerBytes> headerOf(const HeaderFields& fields)

@@ -1,4 +1,4 @@
-#include "maintenance/ssh_banner_probe.h"
+#include "maintenance/network/ssh_banner_probe.h"
 
 #include "common/qt_printers.h"
 #include "maintenance/maintenance_fixtures.h"

@@ -1,7 +1,7 @@
 // The network side of the clock probe: one UDP request, one reply, both clocks read around them.
 #include "live/clock/sntp_clock_probe.h"
 
-#include "live/clock/sntp_ipv4_address.h"
+#include "support/ipv4_address.h"
 
 #include <algorithm>
 #include <array>
@@ -51,20 +51,19 @@ bool meansNoServer(int error)
     return error == ECONNREFUSED || error == EHOSTUNREACH || error == ENETUNREACH || error == EHOSTDOWN;
 }
 
-// Waits until the socket is readable. False on silence or when the socket reports an error instead.
-bool waitForReply(int descriptor, int milliseconds, const Clocks& clocks)
+// Waits until the socket is readable or `deadline` (uptime seconds) passes. False on silence or when the
+// socket reports an error instead.
+bool waitForReply(int descriptor, double deadline, const Clocks& clocks)
 {
-    const double deadline = clocks.uptimeNow() + milliseconds / 1000.0;
-    int remaining = milliseconds;
     while (true) {
+        const int remaining = static_cast<int>(std::ceil((deadline - clocks.uptimeNow()) * 1000.0));
+        if (remaining <= 0)
+            return false;
         pollfd entry{descriptor, POLLIN, 0};
         const int ready = ::poll(&entry, 1, remaining);
         if (ready > 0)
             return (entry.revents & (POLLERR | POLLHUP | POLLNVAL)) == 0 && (entry.revents & POLLIN) != 0;
         if (ready == 0 || errno != EINTR)
-            return false;
-        remaining = static_cast<int>(std::ceil((deadline - clocks.uptimeNow()) * 1000.0));
-        if (remaining <= 0)
             return false;
     }
 }
@@ -112,31 +111,39 @@ Outcome check(const QString& ipv4, std::uint16_t port, std::int32_t timeoutMilli
     if (sent != static_cast<ssize_t>(packet.size()))
         return Outcome::of(Kind::unavailable);
 
-    if (!waitForReply(socket.descriptor(), replyWaitMilliseconds(timeoutMilliseconds), clocks))
-        return Outcome::of(Kind::unavailable);
-
+    // Stray or forged datagrams may arrive before the server's answer: every datagram until the deadline is
+    // judged, and only when none passes is the reply invalid.
+    const double deadline = sentUptime + replyWaitMilliseconds(timeoutMilliseconds) / 1000.0;
+    bool sawInvalidReply = false;
     std::array<std::uint8_t, 512> buffer{};
-    ssize_t received;
-    do
-        received = ::recv(socket.descriptor(), buffer.data(), buffer.size(), MSG_DONTWAIT);
-    while (received < 0 && errno == EINTR);
-    const int receiveError = errno;
-    const double receivedAt = clocks.wallNow();
-    const double receivedUptime = clocks.uptimeNow();
-    if (received < 0)
-        return Outcome::of(meansNoServer(receiveError) ? Kind::unavailable : Kind::invalidReply);
-    if (received < static_cast<ssize_t>(packetSize))
-        return Outcome::of(Kind::invalidReply);
+    while (waitForReply(socket.descriptor(), deadline, clocks)) {
+        ssize_t received;
+        do
+            received = ::recv(socket.descriptor(), buffer.data(), buffer.size(), MSG_DONTWAIT);
+        while (received < 0 && errno == EINTR);
+        const int receiveError = errno;
+        const double receivedAt = clocks.wallNow();
+        const double receivedUptime = clocks.uptimeNow();
+        if (received < 0) {
+            if (receiveError == EAGAIN || receiveError == EWOULDBLOCK)
+                continue;
+            if (meansNoServer(receiveError))
+                return Outcome::of(sawInvalidReply ? Kind::invalidReply : Kind::unavailable);
+            return Outcome::of(Kind::invalidReply);
+        }
 
-    const double wallInterval = receivedAt - sentAt;
-    const double uptimeInterval = receivedUptime - sentUptime;
-    if (!(wallInterval >= 0 && wallInterval <= longestExchangeSeconds) ||
-        !(std::abs(wallInterval - uptimeInterval) < clockDisagreementSeconds))
-        return Outcome::of(Kind::clockChanged);
+        const double wallInterval = receivedAt - sentAt;
+        const double uptimeInterval = receivedUptime - sentUptime;
+        if (!(wallInterval >= 0 && wallInterval <= longestExchangeSeconds) ||
+            !(std::abs(wallInterval - uptimeInterval) < clockDisagreementSeconds))
+            return Outcome::of(Kind::clockChanged);
 
-    const std::span<const std::uint8_t> reply(buffer.data(), static_cast<std::size_t>(received));
-    const std::optional<SNTPClockReading> result = reading(reply, packet, sentAt, receivedAt);
-    return result ? Outcome::of(*result) : Outcome::of(Kind::invalidReply);
+        const std::span<const std::uint8_t> reply(buffer.data(), static_cast<std::size_t>(received));
+        if (const std::optional<SNTPClockReading> result = reading(reply, packet, sentAt, receivedAt))
+            return Outcome::of(*result);
+        sawInvalidReply = true;
+    }
+    return Outcome::of(sawInvalidReply ? Kind::invalidReply : Kind::unavailable);
 }
 
 QString Outcome::description() const

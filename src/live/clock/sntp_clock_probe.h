@@ -2,6 +2,8 @@
 // machine's clock is from the server's. The clock is only read, never set.
 #pragma once
 
+#include "support/ipv4_address.h"
+
 #include <QString>
 #include <array>
 #include <cstddef>
@@ -42,7 +44,7 @@ struct Outcome {
 };
 
 inline constexpr std::uint16_t defaultPort = 123;
-inline constexpr std::int32_t defaultTimeoutMilliseconds = 3000;
+inline constexpr std::int32_t defaultTimeoutMilliseconds = defaultProbeTimeoutMilliseconds;
 inline constexpr std::size_t packetSize = 48;
 // Seconds from 1900-01-01 (the NTP epoch) to 1970-01-01.
 inline constexpr double ntpEpochOffsetSeconds = 2'208'988'800.0;
@@ -58,8 +60,8 @@ struct Clocks {
     static Clocks system();
 };
 
-// Sends one request and waits for one reply. Blocks for at most about the timeout (1 ms to 3 s); every
-// failure is an outcome.
+// Sends one request and waits until the timeout (1 ms to 3 s) for a reply that passes every check, judging
+// each datagram that arrives meanwhile; every failure is an outcome.
 Outcome check(const QString& ipv4, std::uint16_t port = defaultPort,
               std::int32_t timeoutMilliseconds = defaultTimeoutMilliseconds,
               const Clocks& clocks = Clocks::system());
@@ -79,7 +81,8 @@ void writeTimestamp(double time, std::span<std::uint8_t> bytes, std::size_t posi
 std::optional<double> timestamp(std::span<const std::uint8_t> bytes, std::size_t position, double near);
 
 // The reading a reply gives for its request, or nothing when the reply is short, unsynchronised, from the
-// wrong mode, version or stratum, not an answer to this request, or gives an impossible delay.
+// wrong mode, version or stratum, not an answer to this request, or gives an impossible delay or an offset
+// of more than a quarter of the 2^32-second era.
 std::optional<SNTPClockReading> reading(std::span<const std::uint8_t> reply,
                                         std::span<const std::uint8_t> request, double sentAt,
                                         double receivedAt);

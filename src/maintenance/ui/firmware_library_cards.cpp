@@ -1,7 +1,7 @@
 #include "maintenance/ui/firmware_library_cards.h"
 
-#include "maintenance/firmware_library_controller.h"
-#include "maintenance/firmware_library_texts.h"
+#include "maintenance/firmware/firmware_library_controller.h"
+#include "maintenance/firmware/firmware_library_texts.h"
 #include "maintenance/ui/maintenance_labels.h"
 #include "radio/radio_model.h"
 #include "support/ui/page_frame.h"

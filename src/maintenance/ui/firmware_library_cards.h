@@ -1,6 +1,6 @@
 #pragma once
 
-#include "maintenance/firmware_catalog.h"
+#include "maintenance/firmware/firmware_catalog.h"
 
 class QWidget;
 

@@ -1,6 +1,6 @@
 #include "maintenance/ui/network_check_page.h"
 
-#include "maintenance/network_check_controller.h"
+#include "maintenance/network/network_check_controller.h"
 #include "maintenance/ui/maintenance_labels.h"
 #include "support/ui/page_frame.h"
 

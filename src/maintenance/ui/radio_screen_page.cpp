@@ -1,6 +1,6 @@
 #include "maintenance/ui/radio_screen_page.h"
 
-#include "maintenance/radio_screen_window.h"
+#include "maintenance/screen/radio_screen_window.h"
 #include "maintenance/ui/radio_screen_view.h"
 #include "support/file_panels.h"
 #include "support/ui/page_frame.h"

@@ -2,7 +2,7 @@
 
 #include "common/fake_file_panels.h"
 #include "common/qt_printers.h"
-#include "maintenance/firmware_library_controller.h"
+#include "maintenance/firmware/firmware_library_controller.h"
 #include "maintenance/maintenance_fixtures.h"
 #include "maintenance/ui/page_screenshots.h"
 #include "support/window_settings.h"

@@ -2,7 +2,7 @@
 
 #include "common/qt_printers.h"
 #include "maintenance/maintenance_fixtures.h"
-#include "maintenance/network_check_controller.h"
+#include "maintenance/network/network_check_controller.h"
 #include "maintenance/ui/page_screenshots.h"
 
 #include <QLabel>

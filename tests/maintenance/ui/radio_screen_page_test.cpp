@@ -1,7 +1,7 @@
 // The Radio Screen page over a live view from the fake radio: buttons, address edits, copy and save.
 #include "../radio_screen_fixture.h"
 #include "common/fake_file_panels.h"
-#include "maintenance/radio_screen_window.h"
+#include "maintenance/screen/radio_screen_window.h"
 #include "maintenance/ui/radio_screen_page.h"
 #include "maintenance/ui/radio_screen_view.h"
 
