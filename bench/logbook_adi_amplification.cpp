@@ -1,7 +1,7 @@
 // Time and peak memory of the ADI reader over two hostile files of about 9 MB, each read in a child process
 // of its own so that the peak of one does not hide the other:
 //   repeated: one record of 700,000 <CALL:5> fields
-//   distinct: one record of 600,000 differently named unknown fields
+//   distinct: one valid record with 600,000 differently named unknown fields
 //   build/bench/logbook_adi_amplification
 #include "logbook/adif_import.h"
 
@@ -28,9 +28,10 @@ QByteArray repeatedCallFile()
 
 QByteArray distinctNamesFile()
 {
-    QByteArray data = "header<EOH>\n";
+    QByteArray data =
+        "header<EOH>\n<QSO_DATE:8>20240301<TIME_ON:4>1405<CALL:5>K1ABC<FREQ:6>14.074<MODE:3>FT8";
     for (int i = 0; i < 600'000; ++i)
-        data += "<X" + QByteArray::number(i) + ":0>";
+        data += "<APP_X_" + QByteArray::number(i).rightJustified(6, '0') + ":0>";
     data += "<EOR>\n";
     return data;
 }

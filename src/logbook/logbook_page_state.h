@@ -67,6 +67,7 @@ struct LogbookPageState {
     QList<LocalQSO> pendingADIFContacts;
     QString pendingADIFFileName;
     QStringList pendingADIFIgnoredFields;
+    qint64 pendingADIFMoreIgnoredFields = 0;
     ADIFExportFormat pendingADIFFormat = ADIFExportFormat::adi;
     quint64 adifPreviewGeneration = 0;
     QList<LocalQSO> pendingBackupContacts;

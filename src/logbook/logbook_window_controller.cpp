@@ -296,6 +296,7 @@ void LogbookWindowController::clearPreviews()
     state.pendingADIFContacts.clear();
     state.pendingADIFFileName.clear();
     state.pendingADIFIgnoredFields.clear();
+    state.pendingADIFMoreIgnoredFields = 0;
     state.pendingBackupContacts.clear();
     state.pendingBackupFileName.clear();
 }
@@ -397,6 +398,7 @@ void LogbookWindowController::previewADIFImport(ADIFExportFormat format)
                     state.pendingADIFContacts = outcome.preview->contacts;
                     state.pendingADIFFileName = name;
                     state.pendingADIFIgnoredFields = outcome.preview->ignoredFieldNames;
+                    state.pendingADIFMoreIgnoredFields = outcome.preview->moreIgnoredFieldCount;
                     state.pendingADIFFormat = format;
                     setStatus(
                         QStringLiteral("%@ preview ready. Review the contacts, then select Import reviewed "
@@ -439,6 +441,7 @@ void LogbookWindowController::merge(const QList<LocalQSO>& contacts, bool backup
                 state.pendingADIFContacts.clear();
                 state.pendingADIFFileName.clear();
                 state.pendingADIFIgnoredFields.clear();
+                state.pendingADIFMoreIgnoredFields = 0;
                 setStatus(QStringLiteral("Imported %ld %@ contact") + plural(imported) + tail,
                           {imported, raw, skipped});
             }
@@ -458,6 +461,7 @@ void LogbookWindowController::cancelADIFPreview()
     state.pendingADIFContacts.clear();
     state.pendingADIFFileName.clear();
     state.pendingADIFIgnoredFields.clear();
+    state.pendingADIFMoreIgnoredFields = 0;
     setStatus(QStringLiteral("%@ preview cancelled. No local data was changed."),
               {ADIFExportFormats::rawValue(state.pendingADIFFormat)});
     emit changed();
@@ -576,6 +580,14 @@ QStringList LogbookWindowController::previewLines(const QList<LocalQSO>& contact
         lines.append(
             AppLocalization::message(QStringLiteral("…and %ld more"), {qint64(contacts.size() - 5)}));
     return lines;
+}
+
+QString LogbookWindowController::ignoredFieldsLine(const QStringList& names, qint64 moreCount)
+{
+    QString list = names.join(QStringLiteral(", "));
+    if (moreCount > 0)
+        list += QStringLiteral(", ") + AppLocalization::message(QStringLiteral("…and %ld more"), {moreCount});
+    return AppLocalization::message(QStringLiteral("Ignored fields: %@"), {list});
 }
 
 } // namespace velmo

@@ -87,6 +87,8 @@ class LogbookWindowController : public QObject
     static QString summaryLine(const LocalQSO& contact);
     // At most five rows of a preview, and "…and %ld more" when there are more.
     static QStringList previewLines(const QList<LocalQSO>& contacts);
+    // "Ignored fields: A, B", and "…and %ld more" after the listed names when the reader skipped more.
+    static QString ignoredFieldsLine(const QStringList& names, qint64 moreCount);
 
   signals:
     void changed();

@@ -1,5 +1,6 @@
 #include "common/fake_file_panels.h"
 #include "logbook/adif_export.h"
+#include "logbook/adif_import.h"
 #include "logbook/logbook_json.h"
 #include "logbook/logbook_window_controller.h"
 #include "logbook_test_support.h"
@@ -189,6 +190,29 @@ TEST_F(LogbookController, FiltersReturnToTheFirstPage)
     controller.findDecodedCallInLogbook(QStringLiteral("K12AB"));
     EXPECT_TRUE(controller.view().lookupSentenceShown);
     EXPECT_EQ(controller.view().matchingCount, 1);
+}
+
+// A file of many made-up field names shows the first ones and how many more were skipped.
+TEST_F(LogbookController, ADIFPreviewCountsTheIgnoredNamesItDoesNotList)
+{
+    QByteArray adi =
+        std::get<QByteArray>(ADIFLogbookExporter::exportContacts({contact()}, ADIFExportFormat::adi));
+    QByteArray unknown;
+    for (int i = 0; i < 1'000; ++i)
+        unknown += "<APP_X_" + QByteArray::number(i).rightJustified(4, '0') + ":0>";
+    adi.replace("<EOR>", unknown + "<EOR>");
+    writeFile(QStringLiteral("many.adi"), adi);
+    panels->answers.push_back(dir.filePath(QStringLiteral("many.adi")));
+    controller.previewADIFImport(ADIFExportFormat::adi);
+    ASSERT_TRUE(waitFor([&] { return !state.pendingADIFContacts.isEmpty(); }))
+        << qPrintable(state.logbookStatus);
+    ASSERT_EQ(state.pendingADIFIgnoredFields.size(), IgnoredFieldNames::listed);
+    EXPECT_EQ(LogbookWindowController::ignoredFieldsLine(state.pendingADIFIgnoredFields,
+                                                         state.pendingADIFMoreIgnoredFields),
+              QStringLiteral("Ignored fields: ") + state.pendingADIFIgnoredFields.join(QStringLiteral(", ")) +
+                  QString::fromUtf8(", \u2026and 980 more"));
+    EXPECT_EQ(LogbookWindowController::ignoredFieldsLine({QStringLiteral("QSL_SENT")}, 0),
+              "Ignored fields: QSL_SENT");
 }
 
 TEST_F(LogbookController, ADIFImportPreviewAndMerge)

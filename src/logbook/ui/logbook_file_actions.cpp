@@ -159,9 +159,8 @@ void LogbookFileActions::refresh()
                                                          "fields are not stored."),
                                           {ADIFExportFormats::rawValue(state.pendingADIFFormat)}));
         adifIgnored_->setVisible(!state.pendingADIFIgnoredFields.isEmpty());
-        syncText(adifIgnored_,
-                 AppLocalization::message(QStringLiteral("Ignored fields: %@"),
-                                          {state.pendingADIFIgnoredFields.join(QStringLiteral(", "))}));
+        syncText(adifIgnored_, LogbookWindowController::ignoredFieldsLine(
+                                   state.pendingADIFIgnoredFields, state.pendingADIFMoreIgnoredFields));
         syncText(adifRows_, LogbookWindowController::previewLines(state.pendingADIFContacts).join(u'\n'));
     }
     adifImport_->setEnabled(!state.logbookImportInProgress);
