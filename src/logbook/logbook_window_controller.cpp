@@ -1,14 +1,13 @@
 #include "logbook/logbook_window_controller.h"
 
-#include "logbook/adx_import.h"
 #include "logbook/durable_file.h"
+#include "logbook/logbook_file_reads.h"
 #include "station/frequency_preset_store.h"
 #include "support/background.h"
 #include "support/file_panels.h"
 #include "support/time_formats.h"
 
 #include <QCollator>
-#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
@@ -17,27 +16,6 @@ namespace velmo
 
 namespace
 {
-// At most limit + 1 bytes, so an oversized file is recognised without reading it all; nothing when the
-// file cannot be opened or read.
-std::optional<QByteArray> readBounded(const QString& path, qint64 limit)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray data;
-    while (data.size() <= limit) {
-        const qint64 wanted = std::min<qint64>(limit + 1 - data.size(), 1 << 20);
-        const QByteArray piece = file.read(wanted);
-        if (piece.isEmpty()) {
-            if (file.error() != QFileDevice::NoError)
-                return std::nullopt;
-            break;
-        }
-        data += piece;
-    }
-    return data;
-}
-
 QString fileName(const QString& path)
 {
     return QFileInfo(path).fileName();
@@ -359,39 +337,9 @@ void LogbookWindowController::previewADIFImport(ADIFExportFormat format)
         const QString name = fileName(*path);
         setStatus(QStringLiteral("Checking %@ locally…"), {name});
         emit changed();
-        struct Outcome {
-            std::optional<ADIFImportPreview> preview;
-            QString failure;
-        };
         runInBackground(
-            this,
-            [path = *path, format, raw]() -> Outcome {
-                const auto bytes = readBounded(
-                    path, std::min(ADILogbookImporter::maximumBytes, ADXLogbookImporter::maximumBytes));
-                if (!bytes)
-                    return {std::nullopt,
-                            AppLocalization::message(
-                                QStringLiteral("Could not read %@ file. No contacts were imported."), {raw})};
-                if (format == ADIFExportFormat::adx) {
-                    auto parsed = ADXLogbookImporter::parse(*bytes);
-                    if (auto* preview = std::get_if<ADIFImportPreview>(&parsed))
-                        return {std::move(*preview), {}};
-                    const auto& error = std::get<ADXImportError>(parsed);
-                    return {std::nullopt,
-                            error.kind == ADXImportError::Kind::invalidRecord
-                                ? AppLocalization::importRecordError(raw, error.recordNumber, error.detail)
-                                : AppLocalization::message(message(error))};
-                }
-                auto parsed = ADILogbookImporter::parse(*bytes);
-                if (auto* preview = std::get_if<ADIFImportPreview>(&parsed))
-                    return {std::move(*preview), {}};
-                const auto& error = std::get<ADIImportError>(parsed);
-                return {std::nullopt,
-                        error.kind == ADIImportError::Kind::invalidRecord
-                            ? AppLocalization::importRecordError(raw, error.recordNumber, error.detail)
-                            : AppLocalization::message(message(error))};
-            },
-            [this, generation, format, raw, name](Outcome outcome) {
+            this, [path = *path, format] { return LogbookFileReads::readADIFPreview(path, format); },
+            [this, generation, format, raw, name](LogbookFileReads::ADIFRead outcome) {
                 if (generation != state.adifPreviewGeneration)
                     return; // a newer preview request was made meanwhile
                 if (outcome.preview) {
@@ -510,13 +458,7 @@ void LogbookWindowController::previewLogbookBackup()
         setStatus(QStringLiteral("Checking %@ locally…"), {name});
         emit changed();
         runInBackground(
-            this,
-            [path = *path]() -> std::optional<LogbookResult<QList<LocalQSO>>> {
-                const auto bytes = readBounded(path, LocalLogbookStore::maximumBytes);
-                if (!bytes)
-                    return std::nullopt;
-                return LocalLogbookStore::previewBackup(*bytes);
-            },
+            this, [path = *path] { return LogbookFileReads::readBackupPreview(path); },
             [this, generation, name](std::optional<LogbookResult<QList<LocalQSO>>> outcome) {
                 if (generation != state.backupPreviewGeneration)
                     return;

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <sys/stat.h>
+
 namespace velmo::logbook_window_controller_test
 {
 namespace
@@ -213,6 +215,39 @@ TEST_F(LogbookController, ADIFPreviewCountsTheIgnoredNamesItDoesNotList)
                   QString::fromUtf8(", \u2026and 980 more"));
     EXPECT_EQ(LogbookWindowController::ignoredFieldsLine({QStringLiteral("QSL_SENT")}, 0),
               "Ignored fields: QSL_SENT");
+}
+
+// A chosen file over the limit is refused with its reader's size sentence, and a FIFO with the read-failure
+// sentence, without waiting for a writer.
+TEST_F(LogbookController, PreviewsRefuseOversizeFilesAndWhatIsNotAFile)
+{
+    QFile big(dir.filePath(QStringLiteral("big.bin")));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly) && big.resize(LocalLogbookStore::maximumBytes + 1));
+    big.close();
+    const QString fifo = dir.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const struct {
+        QString path;
+        std::function<void()> start;
+        QString status;
+    } cases[] = {
+        {big.fileName(), [&] { controller.previewADIFImport(ADIFExportFormat::adi); },
+         "ADI file exceeds 10 MB. No contacts were imported."},
+        {big.fileName(), [&] { controller.previewADIFImport(ADIFExportFormat::adx); },
+         "ADX file exceeds 10 MB. No contacts were imported."},
+        {big.fileName(), [&] { controller.previewLogbookBackup(); }, message(LocalLogbookError::tooLarge)},
+        {fifo, [&] { controller.previewADIFImport(ADIFExportFormat::adx); },
+         "Could not read ADX file. No contacts were imported."},
+        {fifo, [&] { controller.previewLogbookBackup(); },
+         "Could not read JSON backup. No contacts were imported."},
+    };
+    for (const auto& c : cases) {
+        panels->answers.push_back(c.path);
+        c.start();
+        EXPECT_TRUE(waitFor([&] { return state.logbookStatus == c.status; }))
+            << "expected \"" << qPrintable(c.status) << "\", last seen \"" << qPrintable(state.logbookStatus)
+            << "\"";
+    }
 }
 
 TEST_F(LogbookController, ADIFImportPreviewAndMerge)
