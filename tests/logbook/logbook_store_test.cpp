@@ -1,3 +1,4 @@
+#include "logbook/durable_file.h"
 #include "logbook/local_logbook_store.h"
 #include "logbook/logbook_json.h"
 #include "logbook_test_support.h"
@@ -71,6 +72,19 @@ TEST_F(LogbookStore, MissingFileIsAnEmptyLogbookAndNothingIsCreated)
     EXPECT_TRUE(backup.value("contacts").toArray().isEmpty());
     EXPECT_EQ(backup.value("checksum").toString(), emptyListChecksum);
     EXPECT_EQ(LogbookJSON::checksum({}), emptyListChecksum);
+}
+
+// Once the new file is renamed into place the save has happened; a failed flush of the folder after it
+// must not make the page report a failure while the file holds the new list.
+TEST_F(LogbookStore, AFailedFolderFlushAfterTheRenameStillCountsAsSaved)
+{
+    ASSERT_EQ(value(store.add(input(QStringLiteral("K1ABC")))).size(), 1);
+    DurableFile::setFolderSyncForTesting([](const QString&) { return false; });
+    const auto added = store.add(input(QStringLiteral("K2ABC")));
+    DurableFile::setFolderSyncForTesting(nullptr);
+    EXPECT_FALSE(error(added));
+    EXPECT_EQ(value(added).size(), 2);
+    EXPECT_TRUE(value(store.load()) == value(added));
 }
 
 TEST_F(LogbookStore, AddWritesAPrivateSchema2FileWithTheNormalisedContact)
