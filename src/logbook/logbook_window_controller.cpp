@@ -16,6 +16,24 @@ namespace velmo
 
 namespace
 {
+// The platform's standard order for names shown in lists: the user's language, case ignored, digit runs by
+// their value. The "C" locale has no collation of its own (Qt would compare code units), so it sorts as
+// English does. Names equal but for case keep a fixed order.
+bool standardOrder(const QString& a, const QString& b)
+{
+    static thread_local const QCollator collator = [] {
+        QLocale locale;
+        if (locale.language() == QLocale::C)
+            locale = QLocale(QLocale::English, QLocale::UnitedStates);
+        QCollator made(locale);
+        made.setCaseSensitivity(Qt::CaseInsensitive);
+        made.setNumericMode(true);
+        return made;
+    }();
+    const int order = collator.compare(a, b);
+    return order != 0 ? order < 0 : a < b;
+}
+
 QString fileName(const QString& path)
 {
     return QFileInfo(path).fileName();
@@ -48,10 +66,7 @@ LogbookView LogbookWindowController::view(const QDateTime& now, const QTimeZone&
     if (state.logbookRadioFilter)
         radios.insert(*state.logbookRadioFilter);
     view.radioChoices = QStringList(radios.begin(), radios.end());
-    QCollator collator;
-    collator.setNumericMode(true);
-    std::sort(view.radioChoices.begin(), view.radioChoices.end(),
-              [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+    std::sort(view.radioChoices.begin(), view.radioChoices.end(), &standardOrder);
     view.customRangeReversed =
         state.logbookDateFrom.toTimeZone(zone).date() > state.logbookDateTo.toTimeZone(zone).date();
     view.frequencyFilter = LogbookFrequencyFilter::parse(state.logbookMinimumMHz, state.logbookMaximumMHz);

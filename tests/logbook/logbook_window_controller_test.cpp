@@ -194,6 +194,32 @@ TEST_F(LogbookController, FiltersReturnToTheFirstPage)
     EXPECT_EQ(controller.view().matchingCount, 1);
 }
 
+// Radio choices sort as the platform's standard comparison does: letters without regard to case, digit runs
+// by their value; the same name in two cases keeps a fixed order.
+TEST_F(LogbookController, RadioChoicesSortCaseInsensitivelyWithNumbersByValue)
+{
+    const struct {
+        QStringList radios;
+        QStringList sorted;
+    } cases[] = {
+        {{"g90", "G90", "ic-705", "IC-7300", "yaesu", "Elecraft"},
+         {"Elecraft", "G90", "g90", "ic-705", "IC-7300", "yaesu"}},
+        {{"Rig 10", "rig 9", "Rig 100", ""}, {"", "rig 9", "Rig 10", "Rig 100"}},
+        {{"b", "A", "a", "B"}, {"A", "a", "B", "b"}},
+    };
+    for (const auto& c : cases) {
+        state.logbookContacts.clear();
+        for (const QString& radio : c.radios) {
+            LocalQSO qso = contact();
+            qso.radioModel = radio;
+            state.logbookContacts.append(qso);
+        }
+        EXPECT_EQ(controller.view().radioChoices, c.sorted)
+            << qPrintable(c.radios.join(u'|')) << " gave "
+            << qPrintable(controller.view().radioChoices.join(u'|'));
+    }
+}
+
 // A file of many made-up field names shows the first ones and how many more were skipped.
 TEST_F(LogbookController, ADIFPreviewCountsTheIgnoredNamesItDoesNotList)
 {
