@@ -4,10 +4,13 @@
 //   build/bench/logbook_bench [runs]
 #include "logbook/adif_export.h"
 #include "logbook/adif_import.h"
+#include "logbook/durable_file.h"
 #include "logbook/local_logbook_store.h"
+#include "logbook/logbook_json.h"
 #include "logbook/logbook_search.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -75,8 +78,28 @@ int main(int argc, char** argv)
     std::printf("10,000 contacts, median of %d runs\n", runs);
 
     qsizetype sink = 0;
-    report("load with checksum verification",
+    QFile file(store.filePath());
+    file.open(QIODevice::ReadOnly);
+    const QByteArray stored = file.readAll();
+    file.close();
+    report("decode and verify a file not seen before",
+           medianMilliseconds(
+               runs,
+               [&] { sink += std::get<QList<LocalQSO>>(LocalLogbookStore::previewBackup(stored)).size(); }),
+           100);
+    report("load of the file this process verified",
            medianMilliseconds(runs, [&] { sink += std::get<QList<LocalQSO>>(store.load()).size(); }), 100);
+    QByteArray encoded;
+    report("encode the file with its checksum",
+           medianMilliseconds(runs, [&] { encoded = LogbookJSON::encodeFile(contacts); }), 30);
+    report("check every contact's rules",
+           medianMilliseconds(
+               runs,
+               [&] { sink += std::count_if(contacts.begin(), contacts.end(), &LocalLogbookStore::isValid); }),
+           30);
+    const QString copy = dir.filePath(QStringLiteral("copy.json"));
+    report("durable write of the file",
+           medianMilliseconds(runs, [&] { sink += DurableFile::writeAtomically(copy, encoded); }), 30);
 
     // Writes: the 10,000th contact joins a logbook of 9,999 and leaves again after each timed run.
     const QUuid spare = contacts.last().id;

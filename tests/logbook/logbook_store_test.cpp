@@ -205,6 +205,26 @@ TEST_F(LogbookStore, CanonicallyEquivalentTextKeepsItsStoredBytesInTheChecksum)
     EXPECT_EQ(value(store.merge({composed})).skippedCount, 1);
 }
 
+// The store skips decoding a file it has already checked only while the bytes are exactly those it checked:
+// a change made in place by someone else, of the same size and under the same checksum text, is seen.
+TEST_F(LogbookStore, AnOutsideChangeIsSeenThoughTheFileKeepsItsSizeAndChecksum)
+{
+    const QList<LocalQSO> saved = value(store.add(input(QStringLiteral("K1ABC"))));
+    ASSERT_EQ(value(store.load()), saved);
+    QByteArray tampered = fileBytes();
+    tampered.replace("K1ABC", "K1ABD");
+    writeFile(tampered); // same file, same size, the old checksum
+    EXPECT_EQ(error(store.load()), LocalLogbookError::invalidFile);
+    EXPECT_EQ(error(store.add(input(QStringLiteral("N0CALL")))), LocalLogbookError::invalidFile);
+
+    // Another writer's valid file of the same size is read as it is.
+    LocalQSO other = saved[0];
+    other.callsign = QStringLiteral("K1ABD");
+    seed({other});
+    ASSERT_EQ(fileBytes().size(), tampered.size());
+    EXPECT_EQ(value(store.load()), QList<LocalQSO>{other});
+}
+
 TEST_F(LogbookStore, SizeLimitIsTenMillionBytes)
 {
     LocalQSO qso = contact();
