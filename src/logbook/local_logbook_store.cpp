@@ -85,6 +85,9 @@ class VerifiedFiles
     void remember(const QString& path, const QByteArray& bytes, const QList<LocalQSO>& contacts)
     {
         std::lock_guard guard(lock_);
+        // A window has one logbook; a few files are kept only so that tests of many files stay small.
+        if (!files_.contains(path) && files_.size() >= 4)
+            files_.erase(files_.begin());
         files_.insert(path, {bytes, contacts});
     }
     void forget(const QString& path)
