@@ -1,12 +1,16 @@
-// Logbook timings over 10,000 contacts: loading the file with its checksum check, a text search, a filter,
-// and an ADI import and export. Prints the median of several runs of each.
+// Logbook timings over 10,000 contacts: loading the file with its checksum check, adding, editing and
+// removing one contact, a text search, a filter, and an ADI import and export. Prints the median of several
+// runs of each.
 //   build/bench/logbook_bench [runs]
 #include "logbook/adif_export.h"
 #include "logbook/adif_import.h"
+#include "logbook/durable_file.h"
 #include "logbook/local_logbook_store.h"
+#include "logbook/logbook_json.h"
 #include "logbook/logbook_search.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -74,8 +78,73 @@ int main(int argc, char** argv)
     std::printf("10,000 contacts, median of %d runs\n", runs);
 
     qsizetype sink = 0;
-    report("load with checksum verification",
+    QFile file(store.filePath());
+    file.open(QIODevice::ReadOnly);
+    const QByteArray stored = file.readAll();
+    file.close();
+    report("decode and verify a file not seen before",
+           medianMilliseconds(
+               runs,
+               [&] { sink += std::get<QList<LocalQSO>>(LocalLogbookStore::previewBackup(stored)).size(); }),
+           100);
+    report("load of the file this process verified",
            medianMilliseconds(runs, [&] { sink += std::get<QList<LocalQSO>>(store.load()).size(); }), 100);
+    QByteArray encoded;
+    report("encode the file with its checksum",
+           medianMilliseconds(runs, [&] { encoded = LogbookJSON::encodeFile(contacts); }), 30);
+    report("check every contact's rules",
+           medianMilliseconds(
+               runs,
+               [&] { sink += std::count_if(contacts.begin(), contacts.end(), &LocalLogbookStore::isValid); }),
+           30);
+    const QString copy = dir.filePath(QStringLiteral("copy.json"));
+    report("durable write of the file",
+           medianMilliseconds(runs, [&] { sink += DurableFile::writeAtomically(copy, encoded); }), 30);
+
+    // Writes: the 10,000th contact joins a logbook of 9,999 and leaves again after each timed run.
+    const QUuid spare = contacts.last().id;
+    if (std::holds_alternative<LocalLogbookError>(store.remove(spare))) {
+        std::fputs("could not make room for the added contact\n", stderr);
+        return 1;
+    }
+    const LocalQSOInput added{QDateTime(QDate(2021, 6, 1), QTime(12, 0), Qt::UTC),
+                              QStringLiteral("W1AW"),
+                              QStringLiteral("14.074"),
+                              QSOMode::ft8,
+                              QStringLiteral("-07"),
+                              QStringLiteral("-12"),
+                              QStringLiteral("G90"),
+                              QStringLiteral("Added by the benchmark")};
+    std::vector<double> addTimes;
+    for (int i = 0; i < runs; ++i) {
+        QUuid id;
+        addTimes.push_back(medianMilliseconds(1, [&] {
+            const auto result = store.add(added);
+            const auto& list = std::get<QList<LocalQSO>>(result);
+            id = std::find_if(list.begin(), list.end(), [](const LocalQSO& c) {
+                     return c.callsign == u"W1AW";
+                 })->id;
+        }));
+        std::get<QList<LocalQSO>>(store.remove(id));
+    }
+    std::sort(addTimes.begin(), addTimes.end());
+    report("add one contact at 10,000", addTimes[addTimes.size() / 2], 30);
+    const LocalQSO& edited = contacts[contacts.size() / 2];
+    int edits = 0;
+    report("edit one contact's notes at 9,999",
+           medianMilliseconds(runs,
+                              [&] {
+                                  LocalQSOInput input{edited.startedAt,
+                                                      edited.callsign,
+                                                      QString::number(edited.frequencyHz / 1e6, 'f', 6),
+                                                      edited.mode,
+                                                      edited.sentReport,
+                                                      edited.receivedReport,
+                                                      edited.radioModel,
+                                                      QStringLiteral("Edit %1").arg(++edits)};
+                                  sink += std::get<QList<LocalQSO>>(store.update(edited.id, input)).size();
+                              }),
+           30);
 
     LogbookSearch::Criteria text;
     text.query = QStringLiteral("portable k3");

@@ -69,9 +69,9 @@ class ADIReader
             return ADIImportError{Kind::incompleteRecord};
         if (contacts_.isEmpty())
             return ADIImportError{Kind::noRecords};
-        QStringList ignored(ignored_.begin(), ignored_.end());
-        ignored.sort();
-        return ADIFImportPreview{contacts_, ignored};
+        ADIFImportPreview preview{contacts_, {}};
+        ignored_.describe(preview);
+        return preview;
     }
 
   private:
@@ -142,7 +142,13 @@ class ADIReader
                             [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
                 return ADIImportError::invalidRecord(contacts_.size() + 1,
                                                      QStringLiteral("non-ASCII data in ") + fieldName);
-            fields_[fieldName].append(QString::fromLatin1(value));
+            // A repeat is refused where it stands: a record of a million copies of one field would
+            // otherwise be held whole until its end.
+            QStringList& values = fields_[fieldName];
+            if (!values.isEmpty())
+                return ADIImportError::invalidRecord(contacts_.size() + 1,
+                                                     QStringLiteral("repeated %1 field").arg(fieldName));
+            values.append(QString::fromLatin1(value));
         } else if (fieldName != u"ADIF_VER" && fieldName != u"PROGRAMID") {
             ignored_.insert(fieldName);
         }
@@ -155,7 +161,7 @@ class ADIReader
     qsizetype pos_ = 0;
     QList<LocalQSO> contacts_;
     ADIFRecordFields fields_;
-    QSet<QString> ignored_;
+    IgnoredFieldNames ignored_;
     bool headerEnded_ = false;
     bool recordOpen_ = false;
 };

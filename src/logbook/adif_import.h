@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <set>
+#include <unordered_set>
 #include <variant>
 
 namespace velmo
@@ -15,9 +17,28 @@ namespace velmo
 // What an ADIF read found: one new contact per record, in file order, and the fields it did not use.
 struct ADIFImportPreview {
     QList<LocalQSO> contacts;
-    QStringList ignoredFieldNames; // upper case, each once, ascending
+    QStringList ignoredFieldNames;    // upper case, each once, ascending; the first ones only
+    qint64 moreIgnoredFieldCount = 0; // further distinct names skipped but not listed
 
     bool operator==(const ADIFImportPreview&) const = default;
+};
+
+// The field names a reader skipped. Each distinct name is counted, but only the first `listed` in ascending
+// order are kept: a file of hundreds of thousands of made-up names costs neither memory nor a line the page
+// cannot show. Names beyond those are told apart by a 64-bit hash, so the count may (in theory) miss one.
+class IgnoredFieldNames
+{
+  public:
+    static constexpr qsizetype listed = 20;
+
+    void insert(const QString& name);
+    void clear();
+    // Fills the preview's two ignored-field members.
+    void describe(ADIFImportPreview& preview) const;
+
+  private:
+    std::unordered_set<size_t> seen_;
+    std::set<QString> kept_;
 };
 
 struct ADIImportError {

@@ -126,4 +126,28 @@ std::variant<LocalQSO, ADIImportError> ADILogbookImporter::makeContact(const ADI
     return contact;
 }
 
+void IgnoredFieldNames::insert(const QString& name)
+{
+    if (!seen_.insert(qHash(name, size_t(0x5eed))).second)
+        return;
+    if (qsizetype(kept_.size()) < listed) {
+        kept_.insert(name);
+    } else if (name < *kept_.rbegin()) {
+        kept_.erase(std::prev(kept_.end()));
+        kept_.insert(name);
+    }
+}
+
+void IgnoredFieldNames::clear()
+{
+    seen_.clear();
+    kept_.clear();
+}
+
+void IgnoredFieldNames::describe(ADIFImportPreview& preview) const
+{
+    preview.ignoredFieldNames = QStringList(kept_.begin(), kept_.end());
+    preview.moreIgnoredFieldCount = qint64(seen_.size()) - qint64(kept_.size());
+}
+
 } // namespace velmo

@@ -75,9 +75,9 @@ class ADXRecordParser
             return ADXImportError{Kind::malformed};
         if (contacts_.isEmpty())
             return ADXImportError{Kind::noRecords};
-        QStringList ignored(ignored_.begin(), ignored_.end());
-        ignored.sort();
-        return ADIFImportPreview{contacts_, ignored};
+        ADIFImportPreview preview{contacts_, {}};
+        ignored_.describe(preview);
+        return preview;
     }
 
   private:
@@ -149,8 +149,14 @@ class ADXRecordParser
     {
         if (path_.isEmpty() || path_.last() != name)
             return fail(Kind::malformed);
-        if (path_.size() == 4 && fieldName_)
-            recordFields_[*fieldName_].append(fieldValue_);
+        if (path_.size() == 4 && fieldName_) {
+            // Refused where it stands, as in ADI, so no record holds more than one value per field.
+            QStringList& values = recordFields_[*fieldName_];
+            if (!values.isEmpty())
+                return fail(Kind::invalidRecord, contacts_.size() + 1,
+                            QStringLiteral("repeated %1 field").arg(*fieldName_));
+            values.append(fieldValue_);
+        }
         if (inRecord()) {
             if (contacts_.size() >= LocalLogbookStore::maximumContacts)
                 return fail(Kind::tooManyRecords);
@@ -175,7 +181,7 @@ class ADXRecordParser
     QString fieldValue_;
     ADIFRecordFields recordFields_;
     QList<LocalQSO> contacts_;
-    QSet<QString> ignored_;
+    IgnoredFieldNames ignored_;
     std::optional<ADXImportError> error_;
     bool completed_ = false;
 };

@@ -11,6 +11,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <mutex>
 
 namespace velmo
 {
@@ -18,11 +19,22 @@ namespace velmo
 namespace
 {
 
+bool newer(const LocalQSO& a, const LocalQSO& b)
+{
+    return a.startedAt.toMSecsSinceEpoch() > b.startedAt.toMSecsSinceEpoch();
+}
+
 void sortNewestFirst(QList<LocalQSO>& contacts)
 {
-    std::stable_sort(contacts.begin(), contacts.end(), [](const LocalQSO& a, const LocalQSO& b) {
-        return a.startedAt.toMSecsSinceEpoch() > b.startedAt.toMSecsSinceEpoch();
-    });
+    // A list read from the file is already in order; checking costs far less than sorting.
+    if (!std::is_sorted(contacts.cbegin(), contacts.cend(), &newer))
+        std::stable_sort(contacts.begin(), contacts.end(), &newer);
+}
+
+// Where a stable sort would put a contact appended to a list in order: after every one not older.
+void insertNewestFirst(QList<LocalQSO>& contacts, const LocalQSO& contact)
+{
+    contacts.insert(std::upper_bound(contacts.cbegin(), contacts.cend(), contact, &newer), contact);
 }
 
 bool hasRepeatedIds(const QList<LocalQSO>& contacts)
@@ -51,9 +63,51 @@ std::optional<LocalLogbookError> listProblem(const QList<LocalQSO>& contacts)
     return std::nullopt;
 }
 
+// The last file each store of this process verified or wrote, byte for byte, with its contacts. A load that
+// reads exactly those bytes again (nobody else has written meanwhile) skips decoding and checking them.
+class VerifiedFiles
+{
+  public:
+    static VerifiedFiles& shared()
+    {
+        static VerifiedFiles files;
+        return files;
+    }
+
+    std::optional<QList<LocalQSO>> find(const QString& path, const QByteArray& bytes) const
+    {
+        std::lock_guard guard(lock_);
+        const auto found = files_.constFind(path);
+        if (found == files_.cend() || found->bytes != bytes)
+            return std::nullopt;
+        return found->contacts;
+    }
+    void remember(const QString& path, const QByteArray& bytes, const QList<LocalQSO>& contacts)
+    {
+        std::lock_guard guard(lock_);
+        // A window has one logbook; a few files are kept only so that tests of many files stay small.
+        if (!files_.contains(path) && files_.size() >= 4)
+            files_.erase(files_.begin());
+        files_.insert(path, {bytes, contacts});
+    }
+    void forget(const QString& path)
+    {
+        std::lock_guard guard(lock_);
+        files_.remove(path);
+    }
+
+  private:
+    struct File {
+        QByteArray bytes;
+        QList<LocalQSO> contacts;
+    };
+    mutable std::mutex lock_;
+    QHash<QString, File> files_;
+};
+
 LogbookResult<QByteArray> encodeBackup(const QList<LocalQSO>& contacts)
 {
-    const QByteArray bytes = LogbookJSON::encodeArchive(contacts, LogbookJSON::checksum(contacts));
+    const QByteArray bytes = LogbookJSON::encodeFile(contacts);
     if (bytes.size() > LocalLogbookStore::maximumBytes)
         return LocalLogbookError::tooLarge;
     return bytes;
@@ -114,7 +168,15 @@ LogbookResult<QList<LocalQSO>> LocalLogbookStore::load() const
     file.close();
     if (data.size() > maximumBytes)
         return LocalLogbookError::tooLarge;
-    return previewBackup(data);
+    VerifiedFiles& verified = VerifiedFiles::shared();
+    if (auto contacts = verified.find(filePath_, data))
+        return std::move(*contacts);
+    auto checked = previewBackup(data);
+    if (const auto* contacts = std::get_if<QList<LocalQSO>>(&checked))
+        verified.remember(filePath_, data, *contacts);
+    else
+        verified.forget(filePath_);
+    return checked;
 }
 
 LogbookResult<QList<LocalQSO>> LocalLogbookStore::save(const QList<LocalQSO>& contacts) const
@@ -125,9 +187,10 @@ LogbookResult<QList<LocalQSO>> LocalLogbookStore::save(const QList<LocalQSO>& co
     if (auto* failure = std::get_if<LocalLogbookError>(&encoded))
         return *failure;
     const QString folder = QFileInfo(filePath_).absolutePath();
-    if (!DurableFile::makePrivateFolder(folder) ||
-        !DurableFile::writeAtomically(filePath_, std::get<QByteArray>(encoded)))
+    const QByteArray& bytes = std::get<QByteArray>(encoded);
+    if (!DurableFile::makePrivateFolder(folder) || !DurableFile::writeAtomically(filePath_, bytes))
         return LocalLogbookError::writeFailed;
+    VerifiedFiles::shared().remember(filePath_, bytes, contacts);
     return contacts;
 }
 
@@ -146,8 +209,7 @@ LogbookResult<QList<LocalQSO>> LocalLogbookStore::add(const LocalQSOInput& input
     if (contacts.size() >= maximumContacts)
         return LocalLogbookError::full;
     DurableFile::removeStaleTemporaries(filePath_);
-    contacts.append(std::get<LocalQSO>(made));
-    sortNewestFirst(contacts);
+    insertNewestFirst(contacts, std::get<LocalQSO>(made));
     return save(contacts);
 }
 

@@ -16,7 +16,8 @@ namespace velmo
 template <typename T> using LogbookResult = std::variant<T, LocalLogbookError>;
 
 // The one reader and writer of the logbook file. Holds nothing but the file's path: every operation reads
-// the file afresh, and every write sequence (read, change, save) runs whole under a lock shared by all
+// the file afresh (decoding and checking it only when its bytes differ from those this process last
+// checked or wrote), and every write sequence (read, change, save) runs whole under a lock shared by all
 // stores of the file, in this process and in others.
 class LocalLogbookStore
 {

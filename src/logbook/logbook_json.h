@@ -31,6 +31,9 @@ QByteArray canonicalContacts(const QList<LocalQSO>& contacts);
 QString checksum(const QList<LocalQSO>& contacts);
 // The whole file: pretty-printed, sorted keys, schema 2 with the given checksum.
 QByteArray encodeArchive(const QList<LocalQSO>& contacts, const QString& checksum);
+// The same file with the list's own checksum, in one pass: each contact is encoded once, and its canonical
+// form goes to SHA-256 while the file is written.
+QByteArray encodeFile(const QList<LocalQSO>& contacts);
 // invalidFile for anything that is not a well-formed archive; the schema and the rules are checked later.
 std::variant<LocalLogbookArchive, LocalLogbookError> decodeArchive(const QByteArray& data);
 

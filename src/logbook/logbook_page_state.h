@@ -1,13 +1,13 @@
 #pragma once
 
 #include "logbook/adif_export.h"
-#include "logbook/local_qso.h"
+#include "logbook/contact_form.h"
+#include "logbook/file_preview.h"
 #include "logbook/logbook_search.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QString>
-#include <QStringList>
 #include <QUuid>
 #include <optional>
 
@@ -18,8 +18,11 @@ namespace velmo
 // confirmation and the file actions' previews. Lives as long as the window; nothing of it is persisted.
 struct LogbookPageState {
     explicit LogbookPageState(const QDateTime& now = QDateTime::currentDateTimeUtc())
-        : logbookDateFrom(now), logbookDateTo(now), qsoStartedAt(now), editQSOStartedAt(now)
+        : logbookDateFrom(now), logbookDateTo(now)
     {
+        qso.startedAt = now;
+        qso.frequencyMHz = QStringLiteral("14.074000");
+        editQSO.startedAt = now;
     }
 
     // List, status and filters.
@@ -39,24 +42,11 @@ struct LogbookPageState {
     QString logbookMaximumMHz;
 
     // Add form; a callsign in it means an unsaved draft is open.
-    QDateTime qsoStartedAt;
-    QString qsoCallsign;
-    QString qsoFrequencyMHz = QStringLiteral("14.074000");
-    QSOMode qsoMode = QSOMode::ssb;
-    QString qsoSentReport;
-    QString qsoReceivedReport;
-    QString qsoNotes;
+    ContactForm qso;
 
     // Edit form of one contact.
     std::optional<QUuid> editingQSOID;
-    QDateTime editQSOStartedAt;
-    QString editQSOCallsign;
-    QString editQSOFrequencyMHz;
-    QSOMode editQSOMode = QSOMode::ssb;
-    QString editQSOSentReport;
-    QString editQSOReceivedReport;
-    QString editQSORadioModel;
-    QString editQSONotes;
+    ContactForm editQSO;
     bool editPreserveImportedMode = true;
 
     // Removal confirmation.
@@ -64,14 +54,9 @@ struct LogbookPageState {
     bool showQSODeleteConfirmation = false;
 
     // File actions.
-    QList<LocalQSO> pendingADIFContacts;
-    QString pendingADIFFileName;
-    QStringList pendingADIFIgnoredFields;
-    ADIFExportFormat pendingADIFFormat = ADIFExportFormat::adi;
-    quint64 adifPreviewGeneration = 0;
-    QList<LocalQSO> pendingBackupContacts;
-    QString pendingBackupFileName;
-    quint64 backupPreviewGeneration = 0;
+    FilePreview adifPreview;
+    ADIFExportFormat adifPreviewFormat = ADIFExportFormat::adi; // of the last delivered ADIF preview
+    FilePreview backupPreview;
     bool logbookImportInProgress = false;
 };
 

@@ -1,16 +1,9 @@
 #include "logbook/logbook_window_controller.h"
 
-#include "logbook/adx_import.h"
-#include "logbook/durable_file.h"
+#include "logbook/logbook_display.h"
 #include "radio/frequency_text.h"
-#include "support/background.h"
-#include "support/file_panels.h"
-#include "support/guarded_background.h"
-#include "support/time_formats.h"
 
 #include <QCollator>
-#include <QFile>
-#include <QFileInfo>
 #include <QSet>
 
 namespace velmo
@@ -18,36 +11,24 @@ namespace velmo
 
 namespace
 {
-// At most limit + 1 bytes, so an oversized file is recognised without reading it all; nothing when the
-// file cannot be opened or read.
-std::optional<QByteArray> readBounded(const QString& path, qint64 limit)
+// The platform's standard order for names shown in lists: the user's language, case ignored, digit runs by
+// their value. The "C" locale has no collation of its own (Qt would compare code units), so it sorts as
+// English does. Names equal but for case keep a fixed order.
+bool standardOrder(const QString& a, const QString& b)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray data;
-    while (data.size() <= limit) {
-        const qint64 wanted = std::min<qint64>(limit + 1 - data.size(), 1 << 20);
-        const QByteArray piece = file.read(wanted);
-        if (piece.isEmpty()) {
-            if (file.error() != QFileDevice::NoError)
-                return std::nullopt;
-            break;
-        }
-        data += piece;
-    }
-    return data;
+    static thread_local const QCollator collator = [] {
+        QLocale locale;
+        if (locale.language() == QLocale::C)
+            locale = QLocale(QLocale::English, QLocale::UnitedStates);
+        QCollator made(locale);
+        made.setCaseSensitivity(Qt::CaseInsensitive);
+        made.setNumericMode(true);
+        return made;
+    }();
+    const int order = collator.compare(a, b);
+    return order != 0 ? order < 0 : a < b;
 }
 
-QString fileName(const QString& path)
-{
-    return QFileInfo(path).fileName();
-}
-
-QString plural(qint64 count)
-{
-    return count == 1 ? QString() : QStringLiteral("s");
-}
 } // namespace
 
 LogbookWindowController::LogbookWindowController(LocalLogbookStore store,
@@ -55,6 +36,7 @@ LogbookWindowController::LogbookWindowController(LocalLogbookStore store,
     : QObject(parent), store_(std::move(store)), selectedRadioModel_(std::move(selectedRadioModel))
 {
     state.logbookStatus = AppLocalization::message(state.logbookStatus);
+    connect(&files, &LogbookFileController::changed, this, &LogbookWindowController::changed);
 }
 
 void LogbookWindowController::setStatus(const QString& format, const QList<FormatArgument>& arguments)
@@ -71,10 +53,7 @@ LogbookView LogbookWindowController::view(const QDateTime& now, const QTimeZone&
     if (state.logbookRadioFilter)
         radios.insert(*state.logbookRadioFilter);
     view.radioChoices = QStringList(radios.begin(), radios.end());
-    QCollator collator;
-    collator.setNumericMode(true);
-    std::sort(view.radioChoices.begin(), view.radioChoices.end(),
-              [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+    std::sort(view.radioChoices.begin(), view.radioChoices.end(), &standardOrder);
     view.customRangeReversed =
         state.logbookDateFrom.toTimeZone(zone).date() > state.logbookDateTo.toTimeZone(zone).date();
     view.frequencyFilter = LogbookFrequencyFilter::parse(state.logbookMinimumMHz, state.logbookMaximumMHz);
@@ -119,18 +98,14 @@ void LogbookWindowController::reloadLogbook()
 
 void LogbookWindowController::saveLogbookContact()
 {
-    const LocalQSOInput input{state.qsoStartedAt,   state.qsoCallsign,   state.qsoFrequencyMHz,
-                              state.qsoMode,        state.qsoSentReport, state.qsoReceivedReport,
-                              selectedRadioModel(), state.qsoNotes};
+    LocalQSOInput input = state.qso.input();
+    input.radioModel = selectedRadioModel();
     const auto saved = store_.add(input);
     if (const auto* contacts = std::get_if<QList<LocalQSO>>(&saved)) {
         state.logbookContacts = *contacts;
         setStatus(QStringLiteral("Saved contact locally. Nothing was sent to the radio."));
-        state.qsoStartedAt = QDateTime::currentDateTimeUtc();
-        state.qsoCallsign.clear();
-        state.qsoSentReport.clear();
-        state.qsoReceivedReport.clear();
-        state.qsoNotes.clear();
+        state.qso.startedAt = QDateTime::currentDateTimeUtc();
+        state.qso.clearEntry();
     } else {
         setStatus(message(std::get<LocalLogbookError>(saved)));
     }
@@ -139,10 +114,7 @@ void LogbookWindowController::saveLogbookContact()
 
 void LogbookWindowController::clearDraft()
 {
-    state.qsoCallsign.clear();
-    state.qsoSentReport.clear();
-    state.qsoReceivedReport.clear();
-    state.qsoNotes.clear();
+    state.qso.clearEntry();
     state.logbookStatus = QStringLiteral("Unsaved draft cleared. No contact was changed.");
     emit changed();
 }
@@ -150,19 +122,19 @@ void LogbookWindowController::clearDraft()
 void LogbookWindowController::prepareLogbookDraft(const QString& call, std::optional<qint64> frequencyHz,
                                                   const QString& mode, const QString& source)
 {
-    if (!state.qsoCallsign.isEmpty()) {
-        state.logbookStatus = QStringLiteral("An unsaved draft for ") + state.qsoCallsign +
+    if (!state.qso.callsign.isEmpty()) {
+        state.logbookStatus = QStringLiteral("An unsaved draft for ") + state.qso.callsign +
                               QStringLiteral(" is open. Save or clear it before preparing ") + call +
                               QStringLiteral(".");
     } else {
-        state.qsoCallsign = call.toUpper();
-        state.qsoFrequencyMHz = frequencyHz ? FrequencyText::mhz(*frequencyHz) : QString();
-        state.qsoMode = QSOModes::fromRawValue(mode.toUpper()).value_or(QSOMode::other);
-        state.qsoSentReport.clear();
-        state.qsoReceivedReport.clear();
-        state.qsoNotes = QStringLiteral("Source: ") + source +
-                         QStringLiteral(". Confirm the QSO, dial frequency and reports before saving.");
-        state.qsoStartedAt = QDateTime::currentDateTimeUtc();
+        state.qso.callsign = call.toUpper();
+        state.qso.frequencyMHz = frequencyHz ? FrequencyText::mhz(*frequencyHz) : QString();
+        state.qso.mode = QSOModes::fromRawValue(mode.toUpper()).value_or(QSOMode::other);
+        state.qso.sentReport.clear();
+        state.qso.receivedReport.clear();
+        state.qso.notes = QStringLiteral("Source: ") + source +
+                          QStringLiteral(". Confirm the QSO, dial frequency and reports before saving.");
+        state.qso.startedAt = QDateTime::currentDateTimeUtc();
         state.logbookStatus = QStringLiteral("Unsaved draft prepared from ") + source +
                               QStringLiteral(". Reception or a cluster spot does not establish a QSO.");
     }
@@ -225,14 +197,14 @@ void LogbookWindowController::beginEditingLogbookContact(const LocalQSO& contact
     if (state.editingQSOID || state.logbookImportInProgress)
         return;
     state.editingQSOID = contact.id;
-    state.editQSOStartedAt = contact.startedAt;
-    state.editQSOCallsign = contact.callsign;
-    state.editQSOFrequencyMHz = FrequencyText::mhz(contact.frequencyHz);
-    state.editQSOMode = contact.mode;
-    state.editQSOSentReport = contact.sentReport;
-    state.editQSOReceivedReport = contact.receivedReport;
-    state.editQSORadioModel = contact.radioModel;
-    state.editQSONotes = contact.notes;
+    state.editQSO.startedAt = contact.startedAt;
+    state.editQSO.callsign = contact.callsign;
+    state.editQSO.frequencyMHz = FrequencyText::mhz(contact.frequencyHz);
+    state.editQSO.mode = contact.mode;
+    state.editQSO.sentReport = contact.sentReport;
+    state.editQSO.receivedReport = contact.receivedReport;
+    state.editQSO.radioModel = contact.radioModel;
+    state.editQSO.notes = contact.notes;
     state.editPreserveImportedMode = true;
     setStatus(QStringLiteral("Editing %@. No change has been saved yet."), {contact.callsign});
     emit changed();
@@ -242,10 +214,7 @@ void LogbookWindowController::saveEditedLogbookContact(const QUuid& id)
 {
     if (state.editingQSOID != id || state.logbookImportInProgress)
         return;
-    const LocalQSOInput input{state.editQSOStartedAt,  state.editQSOCallsign,   state.editQSOFrequencyMHz,
-                              state.editQSOMode,       state.editQSOSentReport, state.editQSOReceivedReport,
-                              state.editQSORadioModel, state.editQSONotes};
-    const auto updated = store_.update(id, input, state.editPreserveImportedMode);
+    const auto updated = store_.update(id, state.editQSO.input(), state.editPreserveImportedMode);
     if (const auto* contacts = std::get_if<QList<LocalQSO>>(&updated)) {
         state.logbookContacts = *contacts;
         state.editingQSOID.reset();
@@ -292,290 +261,9 @@ void LogbookWindowController::dismissRemoval()
     emit changed();
 }
 
-void LogbookWindowController::clearPreviews()
-{
-    state.pendingADIFContacts.clear();
-    state.pendingADIFFileName.clear();
-    state.pendingADIFIgnoredFields.clear();
-    state.pendingBackupContacts.clear();
-    state.pendingBackupFileName.clear();
-}
-
-void LogbookWindowController::exportLogbook(ADIFExportFormat format)
-{
-    const auto loaded = store_.load();
-    if (const auto* failure = std::get_if<LocalLogbookError>(&loaded)) {
-        setStatus(message(*failure));
-        emit changed();
-        return;
-    }
-    state.logbookContacts = std::get<QList<LocalQSO>>(loaded);
-    const auto exported = ADIFLogbookExporter::exportContacts(state.logbookContacts, format);
-    if (const auto* failure = std::get_if<ADIFExportError>(&exported)) {
-        setStatus(message(*failure));
-        emit changed();
-        return;
-    }
-    emit changed();
-    const QByteArray bytes = std::get<QByteArray>(exported);
-    const qint64 count = state.logbookContacts.size();
-    const QString raw = ADIFExportFormats::rawValue(format);
-    const QString extension = ADIFExportFormats::filenameExtension(format);
-    FilePanelRequest request;
-    request.title = QStringLiteral("Export %1").arg(raw);
-    request.nameFilters = {QStringLiteral("%1 files (*.%2)").arg(raw, extension)};
-    request.suggestedName = QStringLiteral("Velmo-Logbook-") + dayStampUTC(QDateTime::currentDateTimeUtc()) +
-                            QStringLiteral(".") + extension;
-    FilePanels::current().save(request, this, [this, bytes, count, raw](std::optional<QString> path) {
-        if (!path || path->isEmpty())
-            return;
-        QString error;
-        if (DurableFile::writeAtomically(*path, bytes, &error))
-            setStatus(count == 1 ? QStringLiteral("Exported %ld contact as %@ to %@. Nothing was uploaded.")
-                                 : QStringLiteral("Exported %ld contacts as %@ to %@. Nothing was uploaded."),
-                      {count, raw, fileName(*path)});
-        else
-            setStatus(QStringLiteral("Could not save %@ export: %@"), {raw, error});
-        emit changed();
-    });
-}
-
-void LogbookWindowController::previewADIFImport(ADIFExportFormat format)
-{
-    ++state.adifPreviewGeneration;
-    const GenerationTicket current(state.adifPreviewGeneration);
-    ++state.backupPreviewGeneration;
-    clearPreviews();
-    emit changed();
-    const QString raw = ADIFExportFormats::rawValue(format);
-    FilePanelRequest request;
-    request.title =
-        AppLocalization::message(QStringLiteral("Choose a local %@ logbook file to preview."), {raw});
-    request.nameFilters = {
-        QStringLiteral("%1 files (*.%2)").arg(raw, ADIFExportFormats::filenameExtension(format)),
-        QStringLiteral("All files (*)")};
-    FilePanels::current().open(request, this, [this, format, raw, current](std::optional<QString> path) {
-        if (!path || path->isEmpty())
-            return;
-        const QString name = fileName(*path);
-        setStatus(QStringLiteral("Checking %@ locally…"), {name});
-        emit changed();
-        struct Outcome {
-            std::optional<ADIFImportPreview> preview;
-            QString failure;
-        };
-        // A newer preview request drops this one.
-        runGuardedInBackground(
-            this, current,
-            [path = *path, format, raw]() -> Outcome {
-                const auto bytes = readBounded(
-                    path, std::min(ADILogbookImporter::maximumBytes, ADXLogbookImporter::maximumBytes));
-                if (!bytes)
-                    return {std::nullopt,
-                            AppLocalization::message(
-                                QStringLiteral("Could not read %@ file. No contacts were imported."), {raw})};
-                if (format == ADIFExportFormat::adx) {
-                    auto parsed = ADXLogbookImporter::parse(*bytes);
-                    if (auto* preview = std::get_if<ADIFImportPreview>(&parsed))
-                        return {std::move(*preview), {}};
-                    const auto& error = std::get<ADXImportError>(parsed);
-                    return {std::nullopt,
-                            error.kind == ADXImportError::Kind::invalidRecord
-                                ? AppLocalization::importRecordError(raw, error.recordNumber, error.detail)
-                                : AppLocalization::message(message(error))};
-                }
-                auto parsed = ADILogbookImporter::parse(*bytes);
-                if (auto* preview = std::get_if<ADIFImportPreview>(&parsed))
-                    return {std::move(*preview), {}};
-                const auto& error = std::get<ADIImportError>(parsed);
-                return {std::nullopt,
-                        error.kind == ADIImportError::Kind::invalidRecord
-                            ? AppLocalization::importRecordError(raw, error.recordNumber, error.detail)
-                            : AppLocalization::message(message(error))};
-            },
-            [this, format, raw, name](Outcome outcome) {
-                if (outcome.preview) {
-                    state.pendingADIFContacts = outcome.preview->contacts;
-                    state.pendingADIFFileName = name;
-                    state.pendingADIFIgnoredFields = outcome.preview->ignoredFieldNames;
-                    state.pendingADIFFormat = format;
-                    setStatus(
-                        QStringLiteral("%@ preview ready. Review the contacts, then select Import reviewed "
-                                       "contacts."),
-                        {raw});
-                } else {
-                    state.logbookStatus = outcome.failure;
-                }
-                emit changed();
-            });
-    });
-}
-
-void LogbookWindowController::merge(const QList<LocalQSO>& contacts, bool backup)
-{
-    state.logbookImportInProgress = true;
-    emit changed();
-    const QString raw = ADIFExportFormats::rawValue(state.pendingADIFFormat);
-    runInBackground(
-        this, [store = store_, contacts] { return store.merge(contacts); },
-        [this, backup, raw](LogbookResult<LocalLogbookMergeResult> result) {
-            state.logbookImportInProgress = false;
-            if (const auto* failure = std::get_if<LocalLogbookError>(&result)) {
-                setStatus(message(*failure));
-                emit changed();
-                return;
-            }
-            const auto& merged = std::get<LocalLogbookMergeResult>(result);
-            state.logbookContacts = merged.contacts;
-            const qint64 imported = merged.importedCount;
-            const qint64 skipped = merged.skippedCount;
-            const QString tail = QStringLiteral("; skipped %ld identical contact") + plural(skipped) +
-                                 QStringLiteral(". Nothing was uploaded.");
-            if (backup) {
-                state.pendingBackupContacts.clear();
-                state.pendingBackupFileName.clear();
-                setStatus(QStringLiteral("Imported %ld backup contact") + plural(imported) + tail,
-                          {imported, skipped});
-            } else {
-                state.pendingADIFContacts.clear();
-                state.pendingADIFFileName.clear();
-                state.pendingADIFIgnoredFields.clear();
-                setStatus(QStringLiteral("Imported %ld %@ contact") + plural(imported) + tail,
-                          {imported, raw, skipped});
-            }
-            emit changed();
-        });
-}
-
-void LogbookWindowController::commitADIFImport()
-{
-    if (state.pendingADIFContacts.isEmpty() || state.logbookImportInProgress)
-        return;
-    merge(state.pendingADIFContacts, false);
-}
-
-void LogbookWindowController::cancelADIFPreview()
-{
-    state.pendingADIFContacts.clear();
-    state.pendingADIFFileName.clear();
-    state.pendingADIFIgnoredFields.clear();
-    setStatus(QStringLiteral("%@ preview cancelled. No local data was changed."),
-              {ADIFExportFormats::rawValue(state.pendingADIFFormat)});
-    emit changed();
-}
-
-void LogbookWindowController::exportLogbookBackup()
-{
-    const auto backup = store_.exportBackup();
-    if (const auto* failure = std::get_if<LocalLogbookError>(&backup)) {
-        setStatus(message(*failure));
-        emit changed();
-        return;
-    }
-    const QByteArray bytes = std::get<QByteArray>(backup);
-    FilePanelRequest request;
-    request.title = QStringLiteral("Save JSON backup");
-    request.nameFilters = {QStringLiteral("JSON files (*.json)")};
-    request.suggestedName = QStringLiteral("Velmo-Logbook-Backup-") +
-                            dayStampUTC(QDateTime::currentDateTimeUtc()) + QStringLiteral(".json");
-    FilePanels::current().save(request, this, [this, bytes](std::optional<QString> path) {
-        if (!path || path->isEmpty())
-            return;
-        QString error;
-        if (DurableFile::writeAtomically(*path, bytes, &error))
-            setStatus(QStringLiteral("Saved a full local JSON logbook backup to %@. Nothing was uploaded."),
-                      {fileName(*path)});
-        else
-            setStatus(QStringLiteral("Could not save JSON backup: %@"), {error});
-        emit changed();
-    });
-}
-
-void LogbookWindowController::previewLogbookBackup()
-{
-    ++state.backupPreviewGeneration;
-    const GenerationTicket current(state.backupPreviewGeneration);
-    ++state.adifPreviewGeneration;
-    clearPreviews();
-    emit changed();
-    FilePanelRequest request;
-    request.title = QStringLiteral("Choose a Velmo Varovoz JSON logbook backup to preview.");
-    request.nameFilters = {QStringLiteral("JSON files (*.json)"), QStringLiteral("All files (*)")};
-    FilePanels::current().open(request, this, [this, current](std::optional<QString> path) {
-        if (!path || path->isEmpty())
-            return;
-        const QString name = fileName(*path);
-        setStatus(QStringLiteral("Checking %@ locally…"), {name});
-        emit changed();
-        runGuardedInBackground(
-            this, current,
-            [path = *path]() -> std::optional<LogbookResult<QList<LocalQSO>>> {
-                const auto bytes = readBounded(path, LocalLogbookStore::maximumBytes);
-                if (!bytes)
-                    return std::nullopt;
-                return LocalLogbookStore::previewBackup(*bytes);
-            },
-            [this, name](std::optional<LogbookResult<QList<LocalQSO>>> outcome) {
-                if (!outcome) {
-                    setStatus(QStringLiteral("Could not read JSON backup. No contacts were imported."));
-                } else if (const auto* failure = std::get_if<LocalLogbookError>(&*outcome)) {
-                    setStatus(message(*failure));
-                } else if (const auto& contacts = std::get<QList<LocalQSO>>(*outcome); contacts.isEmpty()) {
-                    setStatus(QStringLiteral("This valid JSON backup has no contacts. Nothing to import."));
-                } else {
-                    state.pendingBackupContacts = contacts;
-                    state.pendingBackupFileName = name;
-                    setStatus(QStringLiteral(
-                        "Backup preview ready. Review the contacts, then select Import reviewed "
-                        "backup."));
-                }
-                emit changed();
-            });
-    });
-}
-
-void LogbookWindowController::commitLogbookBackup()
-{
-    if (state.pendingBackupContacts.isEmpty() || state.logbookImportInProgress)
-        return;
-    merge(state.pendingBackupContacts, true);
-}
-
-void LogbookWindowController::cancelBackupPreview()
-{
-    state.pendingBackupContacts.clear();
-    state.pendingBackupFileName.clear();
-    setStatus(QStringLiteral("Backup preview cancelled. No local data was changed."));
-    emit changed();
-}
-
 QString LogbookWindowController::displayedQSOMode(const LocalQSO& contact)
 {
-    if (contact.mode == QSOMode::other && contact.originalADIFMode) {
-        QString text = *contact.originalADIFMode;
-        if (contact.originalADIFSubmode)
-            text += u'/' + *contact.originalADIFSubmode;
-        return text;
-    }
-    return QSOModes::rawValue(contact.mode);
-}
-
-QString LogbookWindowController::summaryLine(const LocalQSO& contact)
-{
-    return contact.callsign + QStringLiteral(" · ") + LocalLogbookStore::utcText(contact.startedAt) +
-           QStringLiteral(" · ") + FrequencyText::mhz(contact.frequencyHz) + QStringLiteral(" MHz · ") +
-           displayedQSOMode(contact);
-}
-
-QStringList LogbookWindowController::previewLines(const QList<LocalQSO>& contacts)
-{
-    QStringList lines;
-    for (qsizetype i = 0; i < std::min<qsizetype>(contacts.size(), 5); ++i)
-        lines.append(summaryLine(contacts[i]));
-    if (contacts.size() > 5)
-        lines.append(
-            AppLocalization::message(QStringLiteral("…and %ld more"), {qint64(contacts.size() - 5)}));
-    return lines;
+    return LogbookDisplay::mode(contact);
 }
 
 } // namespace velmo

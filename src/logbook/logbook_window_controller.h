@@ -1,6 +1,7 @@
 #pragma once
 
 #include "logbook/local_logbook_store.h"
+#include "logbook/logbook_file_controller.h"
 #include "logbook/logbook_page_state.h"
 #include "support/app_localization.h"
 
@@ -23,8 +24,8 @@ struct LogbookView {
 };
 
 // The Logbook page's actions and the window-level logbook entries (the one load per window, drafts from
-// the operating pages, look-ups). Owned by the window's model; the page only draws the state and calls
-// these. Every change ends in changed().
+// the operating pages, look-ups); the file actions are `files`. Owned by the window's model; the page only
+// draws the state and calls these. Every change, the file actions' included, ends in changed().
 class LogbookWindowController : public QObject
 {
     Q_OBJECT
@@ -33,6 +34,8 @@ class LogbookWindowController : public QObject
                             QObject* parent = nullptr);
 
     LogbookPageState state;
+    // Export, import and backup; shares this controller's state and store.
+    LogbookFileController files{state, store_};
     const LocalLogbookStore& store() const { return store_; }
     QString selectedRadioModel() const { return selectedRadioModel_(); }
 
@@ -71,22 +74,8 @@ class LogbookWindowController : public QObject
     void confirmRemoval();
     void dismissRemoval();
 
-    // File actions.
-    void exportLogbook(ADIFExportFormat format);
-    void previewADIFImport(ADIFExportFormat format);
-    void commitADIFImport();
-    void cancelADIFPreview();
-    void exportLogbookBackup();
-    void previewLogbookBackup();
-    void commitLogbookBackup();
-    void cancelBackupPreview();
-
     // "FT8", or the imported ADIF mode and submode ("MFSK/Q65") of a contact of mode Other.
     static QString displayedQSOMode(const LocalQSO& contact);
-    // "K1ABC · 2024-03-01 14:05 UTC · 14.074000 MHz · FT8"
-    static QString summaryLine(const LocalQSO& contact);
-    // At most five rows of a preview, and "…and %ld more" when there are more.
-    static QStringList previewLines(const QList<LocalQSO>& contacts);
 
   signals:
     void changed();
@@ -95,8 +84,6 @@ class LogbookWindowController : public QObject
 
   private:
     void setStatus(const QString& format, const QList<FormatArgument>& arguments = {});
-    void clearPreviews();
-    void merge(const QList<LocalQSO>& contacts, bool backup);
 
     LocalLogbookStore store_;
     std::function<QString()> selectedRadioModel_;

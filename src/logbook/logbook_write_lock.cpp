@@ -6,9 +6,11 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <thread>
 #include <unistd.h>
 
 namespace velmo
@@ -16,34 +18,50 @@ namespace velmo
 
 namespace
 {
-std::shared_ptr<std::mutex> processLockFor(const QString& path)
+std::shared_ptr<std::timed_mutex> processLockFor(const QString& path)
 {
     static std::mutex registryLock;
-    static QHash<QString, std::shared_ptr<std::mutex>> locks;
+    static QHash<QString, std::shared_ptr<std::timed_mutex>> locks;
     std::lock_guard guard(registryLock);
     auto& lock = locks[path];
     if (!lock)
-        lock = std::make_shared<std::mutex>();
+        lock = std::make_shared<std::timed_mutex>();
     return lock;
+}
+
+// flock has no timeout: try without blocking until the deadline, a little less often the longer it takes.
+bool lockBefore(int fd, std::chrono::steady_clock::time_point deadline)
+{
+    auto pause = std::chrono::milliseconds(1);
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return false;
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
+        pause = std::min(pause * 2, std::chrono::milliseconds(20));
+    }
 }
 } // namespace
 
-LogbookWriteLock::LogbookWriteLock(const QString& filePath)
+LogbookWriteLock::LogbookWriteLock(const QString& filePath, std::chrono::milliseconds wait)
 {
+    const auto deadline = std::chrono::steady_clock::now() + wait;
     const QFileInfo info(filePath);
     processLock_ = processLockFor(info.absoluteFilePath());
-    guard_ = std::unique_lock(*processLock_);
+    guard_ = std::unique_lock(*processLock_, std::defer_lock);
+    if (!guard_.try_lock_until(deadline))
+        return;
     if (!DurableFile::makePrivateFolder(info.absolutePath()))
         return;
     const QByteArray lockPath = QFile::encodeName(info.absoluteFilePath() + QStringLiteral(".lock"));
     const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
         return;
-    int locked;
-    do {
-        locked = ::flock(fd, LOCK_EX);
-    } while (locked != 0 && errno == EINTR);
-    if (locked != 0) {
+    if (!lockBefore(fd, deadline)) {
         ::close(fd);
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <chrono>
 #include <memory>
 #include <mutex>
 
@@ -9,21 +10,25 @@ namespace velmo
 
 // One writer at a time for a logbook file: a mutex shared by every store of the file in this process,
 // then an exclusive flock on "<file>.lock" beside it for other processes. Held for the lifetime of the
-// object; released by the destructor (and by the kernel if the process dies).
+// object; released by the destructor (and by the kernel if the process dies). The wait for both is bounded:
+// saves run on the GUI thread, and a stopped copy of the program holding the lock must not freeze every
+// other window.
 class LogbookWriteLock
 {
   public:
-    explicit LogbookWriteLock(const QString& filePath);
+    static constexpr std::chrono::milliseconds defaultWait{4'000};
+
+    explicit LogbookWriteLock(const QString& filePath, std::chrono::milliseconds wait = defaultWait);
     ~LogbookWriteLock();
     LogbookWriteLock(const LogbookWriteLock&) = delete;
     LogbookWriteLock& operator=(const LogbookWriteLock&) = delete;
 
-    // False when the lock file could not be made or locked; the caller must not write.
+    // False when the lock file could not be made or the lock not taken in time; the caller must not write.
     bool held() const { return fd_ >= 0; }
 
   private:
-    std::shared_ptr<std::mutex> processLock_;
-    std::unique_lock<std::mutex> guard_;
+    std::shared_ptr<std::timed_mutex> processLock_;
+    std::unique_lock<std::timed_mutex> guard_;
     int fd_ = -1;
 };
 

@@ -2,6 +2,7 @@
 // ever waiting on it.
 #include "cat/report/cat_report_file_loader.h"
 #include "ft8/audio/wav_signal_analyzer.h"
+#include "logbook/logbook_file_reads.h"
 #include "station/station_presets.h"
 #include "support/chosen_file.h"
 
@@ -44,6 +45,18 @@ const std::vector<FileEntry>& fileEntries()
              return std::holds_alternative<CATReportFileError>(loaded) &&
                     std::get<CATReportFileError>(loaded) == CATReportFileError::unreadable;
          }},
+        {"ADI preview",
+         [](const QString& path) {
+             return LogbookFileReads::readADIFPreview(path, ADIFExportFormat::adi).failure ==
+                    u"Could not read ADI file. No contacts were imported.";
+         }},
+        {"ADX preview",
+         [](const QString& path) {
+             return LogbookFileReads::readADIFPreview(path, ADIFExportFormat::adx).failure ==
+                    u"Could not read ADX file. No contacts were imported.";
+         }},
+        {"JSON backup preview",
+         [](const QString& path) { return !LogbookFileReads::readBackupPreview(path).has_value(); }},
         {"WAV file",
          [](const QString& path) {
              try {

@@ -170,6 +170,39 @@ TEST(ADIImport, FramingAndFileLevelOutcomes)
     EXPECT_EQ(preview("<" + QByteArray(252, 'A') + ":000>" + good).contacts.size(), 1); // a tag of 256 bytes
 }
 
+// A repeated field ends the reading where it stands, before anything later in the record is looked at.
+TEST(ADIImport, RefusesARepeatedFieldAtItsSecondOccurrence)
+{
+    const struct {
+        const char* name;
+        QByteArray data;
+    } cases[] = {
+        {"non-ASCII notes after the repeat", record("<CALL:3>K2A<NOTES:2>\xc3\xa9")},
+        {"broken tag after the repeat", field("CALL", "K1ABC") + field("CALL", "K1ABC") + "< BAD>"},
+        {"no end after the repeat", field("CALL", "K1ABC") + field("CALL", "K1ABC")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(failure(file(record() + c.data)), recordError(2, "repeated CALL field")) << c.name;
+    // An unrecognised field may repeat.
+    EXPECT_EQ(preview(file(record("<MODE:3>FT8<X:1>a<X:1>b"))).ignoredFieldNames, QStringList{"X"});
+}
+
+// Only the first names in ascending order travel with the preview; the rest are counted once each.
+TEST(ADIImport, ListsTheFirstIgnoredNamesAndCountsTheRest)
+{
+    QByteArray unknown;
+    for (int i = 29; i >= 0; --i)
+        unknown += "<Z" + QByteArray::number(i).rightJustified(2, '0') + ":1>x";
+    const ADIFImportPreview read =
+        preview(file(record(unknown + "<MODE:3>FT8") + record("<MODE:2>CW" + unknown)));
+    QStringList first;
+    for (int i = 0; i < IgnoredFieldNames::listed; ++i)
+        first.append(QStringLiteral("Z%1").arg(i, 2, 10, QChar(u'0')));
+    EXPECT_EQ(read.ignoredFieldNames, first);
+    EXPECT_EQ(read.moreIgnoredFieldCount, 30 - IgnoredFieldNames::listed);
+    EXPECT_EQ(preview(file(record())).moreIgnoredFieldCount, 0);
+}
+
 TEST(ADIImport, SizeAndRecordLimits)
 {
     const QByteArray one = record();

@@ -112,6 +112,22 @@ TEST(ADXImport, RecordOutcomes)
               "ADX record 1: repeated NOTES field. Nothing was imported.");
 }
 
+TEST(ADXImport, RepeatsAndIgnoredNamesAsInADI)
+{
+    // The repeat ends the reading before the broken element after it is met.
+    EXPECT_EQ(
+        failure(document(record() + "<RECORD><CALL>K1ABC</CALL><CALL>K1ABC</CALL><X><Y/></X></RECORD>")),
+        ADXImportError(Kind::invalidRecord, 2, QStringLiteral("repeated CALL field")));
+    QByteArray unknown;
+    for (int i = 29; i >= 0; --i)
+        unknown += "<Z" + QByteArray::number(i).rightJustified(2, '0') + ">x</Z" +
+                   QByteArray::number(i).rightJustified(2, '0') + ">";
+    const ADIFImportPreview read = preview(document(record(unknown + "<MODE>FT8</MODE>")));
+    EXPECT_EQ(read.ignoredFieldNames.size(), IgnoredFieldNames::listed);
+    EXPECT_EQ(read.ignoredFieldNames.first(), "Z00");
+    EXPECT_EQ(read.moreIgnoredFieldCount, 30 - IgnoredFieldNames::listed);
+}
+
 TEST(ADXImport, SizeAndRecordLimits)
 {
     const QByteArray one = record();

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <future>
 #include <thread>
 
 namespace velmo::logbook_durability_test
@@ -142,6 +143,42 @@ TEST(LogbookDurability, TwoProcessesLoseNoContact)
     const QList<LocalQSO> all = value(store.load());
     EXPECT_EQ(all.size(), 100);
     EXPECT_EQ(callsigns(all).size(), 100);
+}
+
+// Another copy of the program that holds the lock and never lets go (stopped in a debugger, say) makes a save
+// give up after a few seconds with the file untouched, instead of freezing the window that saves.
+TEST(LogbookDurability, ASaveGivesUpOnALockHeldElsewhere)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("logbook-v1.json"));
+    const LocalLogbookStore store(path);
+    ASSERT_TRUE(std::holds_alternative<QList<LocalQSO>>(store.add(input(QStringLiteral("FIRST")))));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    QProcess holder;
+    holder.start(QStringLiteral(LOGBOOK_WRITER_HELPER), {QStringLiteral("hold"), path});
+    QByteArray said;
+    while (!said.contains("held") && holder.waitForReadyRead(60'000))
+        said += holder.readAllStandardOutput();
+    ASSERT_TRUE(said.contains("held")) << "helper said \"" << said.toStdString() << "\"";
+
+    auto late = std::async(std::launch::async, [&] { return store.add(input(QStringLiteral("LATE"))); });
+    if (late.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        holder.closeWriteChannel();
+        late.wait();
+        FAIL() << "the save was still waiting for the lock after 60 s";
+    }
+    EXPECT_EQ(error(late.get()), LocalLogbookError::writeFailed);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    file.close();
+
+    holder.closeWriteChannel();
+    ASSERT_TRUE(holder.waitForFinished(60'000));
+    EXPECT_EQ(value(store.add(input(QStringLiteral("AFTER")))).size(), 2);
 }
 
 } // namespace

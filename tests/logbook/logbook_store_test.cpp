@@ -1,3 +1,4 @@
+#include "logbook/durable_file.h"
 #include "logbook/local_logbook_store.h"
 #include "logbook/logbook_json.h"
 #include "logbook_test_support.h"
@@ -71,6 +72,19 @@ TEST_F(LogbookStore, MissingFileIsAnEmptyLogbookAndNothingIsCreated)
     EXPECT_TRUE(backup.value("contacts").toArray().isEmpty());
     EXPECT_EQ(backup.value("checksum").toString(), emptyListChecksum);
     EXPECT_EQ(LogbookJSON::checksum({}), emptyListChecksum);
+}
+
+// Once the new file is renamed into place the save has happened; a failed flush of the folder after it
+// must not make the page report a failure while the file holds the new list.
+TEST_F(LogbookStore, AFailedFolderFlushAfterTheRenameStillCountsAsSaved)
+{
+    ASSERT_EQ(value(store.add(input(QStringLiteral("K1ABC")))).size(), 1);
+    DurableFile::setFolderSyncForTesting([](const QString&) { return false; });
+    const auto added = store.add(input(QStringLiteral("K2ABC")));
+    DurableFile::setFolderSyncForTesting(nullptr);
+    EXPECT_FALSE(error(added));
+    EXPECT_EQ(value(added).size(), 2);
+    EXPECT_TRUE(value(store.load()) == value(added));
 }
 
 TEST_F(LogbookStore, AddWritesAPrivateSchema2FileWithTheNormalisedContact)
@@ -189,6 +203,26 @@ TEST_F(LogbookStore, CanonicallyEquivalentTextKeepsItsStoredBytesInTheChecksum)
     LocalQSO composed = qso;
     composed.notes = QString::fromUtf8("caf\u00e9");
     EXPECT_EQ(value(store.merge({composed})).skippedCount, 1);
+}
+
+// The store skips decoding a file it has already checked only while the bytes are exactly those it checked:
+// a change made in place by someone else, of the same size and under the same checksum text, is seen.
+TEST_F(LogbookStore, AnOutsideChangeIsSeenThoughTheFileKeepsItsSizeAndChecksum)
+{
+    const QList<LocalQSO> saved = value(store.add(input(QStringLiteral("K1ABC"))));
+    ASSERT_EQ(value(store.load()), saved);
+    QByteArray tampered = fileBytes();
+    tampered.replace("K1ABC", "K1ABD");
+    writeFile(tampered); // same file, same size, the old checksum
+    EXPECT_EQ(error(store.load()), LocalLogbookError::invalidFile);
+    EXPECT_EQ(error(store.add(input(QStringLiteral("N0CALL")))), LocalLogbookError::invalidFile);
+
+    // Another writer's valid file of the same size is read as it is.
+    LocalQSO other = saved[0];
+    other.callsign = QStringLiteral("K1ABD");
+    seed({other});
+    ASSERT_EQ(fileBytes().size(), tampered.size());
+    EXPECT_EQ(value(store.load()), QList<LocalQSO>{other});
 }
 
 TEST_F(LogbookStore, SizeLimitIsTenMillionBytes)

@@ -1,5 +1,6 @@
 #include "common/fake_file_panels.h"
 #include "logbook/adif_export.h"
+#include "logbook/adif_import.h"
 #include "logbook/logbook_json.h"
 #include "logbook/logbook_window_controller.h"
 #include "logbook_test_support.h"
@@ -10,6 +11,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
+
+#include <sys/stat.h>
 
 namespace velmo::logbook_window_controller_test
 {
@@ -71,21 +74,21 @@ TEST_F(LogbookController, LoadsOnceAndCountsContactsInTheStatus)
 
 TEST_F(LogbookController, SavingKeepsFrequencyAndModeForTheNextContact)
 {
-    state.qsoCallsign = QStringLiteral("k1abc");
-    state.qsoFrequencyMHz = QStringLiteral("7.074");
-    state.qsoMode = QSOMode::ft8;
-    state.qsoSentReport = QStringLiteral("-10");
-    state.qsoReceivedReport = QStringLiteral("-12");
-    state.qsoNotes = QStringLiteral("first");
+    state.qso.callsign = QStringLiteral("k1abc");
+    state.qso.frequencyMHz = QStringLiteral("7.074");
+    state.qso.mode = QSOMode::ft8;
+    state.qso.sentReport = QStringLiteral("-10");
+    state.qso.receivedReport = QStringLiteral("-12");
+    state.qso.notes = QStringLiteral("first");
     controller.saveLogbookContact();
     EXPECT_EQ(state.logbookStatus, "Saved contact locally. Nothing was sent to the radio.");
     ASSERT_EQ(state.logbookContacts.size(), 1);
     EXPECT_EQ(state.logbookContacts[0].callsign, "K1ABC");
     EXPECT_EQ(state.logbookContacts[0].radioModel, "G90");
-    EXPECT_TRUE(state.qsoCallsign.isEmpty() && state.qsoSentReport.isEmpty() &&
-                state.qsoReceivedReport.isEmpty() && state.qsoNotes.isEmpty());
-    EXPECT_EQ(state.qsoFrequencyMHz, "7.074");
-    EXPECT_EQ(state.qsoMode, QSOMode::ft8);
+    EXPECT_TRUE(state.qso.callsign.isEmpty() && state.qso.sentReport.isEmpty() &&
+                state.qso.receivedReport.isEmpty() && state.qso.notes.isEmpty());
+    EXPECT_EQ(state.qso.frequencyMHz, "7.074");
+    EXPECT_EQ(state.qso.mode, QSOMode::ft8);
 }
 
 TEST_F(LogbookController, DraftsFromOperatingPages)
@@ -93,10 +96,10 @@ TEST_F(LogbookController, DraftsFromOperatingPages)
     QSignalSpy pageRequests(&controller, &LogbookWindowController::logbookPageRequested);
     controller.prepareLogbookDraft(QStringLiteral("ja1abc"), std::nullopt, QStringLiteral("FT4"),
                                    QStringLiteral("Validated FT4 receive message"));
-    EXPECT_EQ(state.qsoCallsign, "JA1ABC");
-    EXPECT_EQ(state.qsoMode, QSOMode::ft4);
-    EXPECT_TRUE(state.qsoFrequencyMHz.isEmpty());
-    EXPECT_EQ(state.qsoNotes,
+    EXPECT_EQ(state.qso.callsign, "JA1ABC");
+    EXPECT_EQ(state.qso.mode, QSOMode::ft4);
+    EXPECT_TRUE(state.qso.frequencyMHz.isEmpty());
+    EXPECT_EQ(state.qso.notes,
               "Source: Validated FT4 receive message. Confirm the QSO, dial frequency and reports "
               "before saving.");
     EXPECT_EQ(state.logbookStatus,
@@ -104,7 +107,7 @@ TEST_F(LogbookController, DraftsFromOperatingPages)
               "cluster spot does not establish a QSO.");
     controller.saveLogbookContact();
     EXPECT_EQ(state.logbookStatus, message(LocalLogbookError::invalidFrequency));
-    EXPECT_EQ(state.qsoCallsign, "JA1ABC");
+    EXPECT_EQ(state.qso.callsign, "JA1ABC");
 
     controller.prepareLogbookDraft(QStringLiteral("dl1xyz"), 14'074'000, QStringLiteral("USB"),
                                    QStringLiteral("Cluster spot from W1AW"));
@@ -113,8 +116,8 @@ TEST_F(LogbookController, DraftsFromOperatingPages)
     controller.clearDraft();
     controller.prepareLogbookDraft(QStringLiteral("dl1xyz"), 14'074'000, QStringLiteral("USB"),
                                    QStringLiteral("Cluster spot from W1AW"));
-    EXPECT_EQ(state.qsoMode, QSOMode::other);
-    EXPECT_EQ(state.qsoFrequencyMHz, "14.074000");
+    EXPECT_EQ(state.qso.mode, QSOMode::other);
+    EXPECT_EQ(state.qso.frequencyMHz, "14.074000");
     EXPECT_EQ(pageRequests.size(), 3);
     EXPECT_TRUE(LocalLogbookStore(path).load().index() == 0 && !QFile::exists(path)); // nothing saved
 }
@@ -131,25 +134,25 @@ TEST_F(LogbookController, EditingAnImportedOtherContact)
 
     controller.beginEditingLogbookContact(state.logbookContacts[0]);
     EXPECT_EQ(state.logbookStatus, "Editing VK3AA. No change has been saved yet.");
-    state.editQSONotes = QStringLiteral("kept");
+    state.editQSO.notes = QStringLiteral("kept");
     controller.saveEditedLogbookContact(imported.id);
     EXPECT_EQ(state.logbookContacts[0].originalADIFMode, QStringLiteral("MFSK"));
     EXPECT_EQ(state.logbookContacts[0].notes, "kept");
 
     const QByteArray before = fileBytes();
     controller.beginEditingLogbookContact(state.logbookContacts[0]);
-    state.editQSONotes = QStringLiteral("not saved");
+    state.editQSO.notes = QStringLiteral("not saved");
     controller.cancelEdit();
     EXPECT_EQ(state.logbookStatus, "Edit cancelled. The saved contact was not changed.");
     EXPECT_EQ(fileBytes(), before);
 
     controller.beginEditingLogbookContact(state.logbookContacts[0]);
-    state.editQSOMode = QSOMode::ft8;
-    state.editQSOFrequencyMHz = QStringLiteral("14,074");
+    state.editQSO.mode = QSOMode::ft8;
+    state.editQSO.frequencyMHz = QStringLiteral("14,074");
     controller.saveEditedLogbookContact(imported.id);
     EXPECT_EQ(state.logbookStatus, message(LocalLogbookError::invalidFrequency));
     EXPECT_TRUE(state.editingQSOID.has_value()); // the form stays open
-    state.editQSOFrequencyMHz = QStringLiteral("14.074");
+    state.editQSO.frequencyMHz = QStringLiteral("14.074");
     controller.saveEditedLogbookContact(imported.id);
     EXPECT_EQ(state.logbookContacts[0].mode, QSOMode::ft8);
     EXPECT_FALSE(state.logbookContacts[0].originalADIFMode.has_value());
@@ -191,52 +194,136 @@ TEST_F(LogbookController, FiltersReturnToTheFirstPage)
     EXPECT_EQ(controller.view().matchingCount, 1);
 }
 
+// Radio choices sort as the platform's standard comparison does: letters without regard to case, digit runs
+// by their value; the same name in two cases keeps a fixed order.
+TEST_F(LogbookController, RadioChoicesSortCaseInsensitivelyWithNumbersByValue)
+{
+    const struct {
+        QStringList radios;
+        QStringList sorted;
+    } cases[] = {
+        {{"g90", "G90", "ic-705", "IC-7300", "yaesu", "Elecraft"},
+         {"Elecraft", "G90", "g90", "ic-705", "IC-7300", "yaesu"}},
+        {{"Rig 10", "rig 9", "Rig 100", ""}, {"", "rig 9", "Rig 10", "Rig 100"}},
+        {{"b", "A", "a", "B"}, {"A", "a", "B", "b"}},
+    };
+    for (const auto& c : cases) {
+        state.logbookContacts.clear();
+        for (const QString& radio : c.radios) {
+            LocalQSO qso = contact();
+            qso.radioModel = radio;
+            state.logbookContacts.append(qso);
+        }
+        EXPECT_EQ(controller.view().radioChoices, c.sorted)
+            << qPrintable(c.radios.join(u'|')) << " gave "
+            << qPrintable(controller.view().radioChoices.join(u'|'));
+    }
+}
+
+// A file of many made-up field names shows the first ones and how many more were skipped.
+TEST_F(LogbookController, ADIFPreviewCountsTheIgnoredNamesItDoesNotList)
+{
+    QByteArray adi =
+        std::get<QByteArray>(ADIFLogbookExporter::exportContacts({contact()}, ADIFExportFormat::adi));
+    QByteArray unknown;
+    for (int i = 0; i < 1'000; ++i)
+        unknown += "<APP_X_" + QByteArray::number(i).rightJustified(4, '0') + ":0>";
+    adi.replace("<EOR>", unknown + "<EOR>");
+    writeFile(QStringLiteral("many.adi"), adi);
+    panels->answers.push_back(dir.filePath(QStringLiteral("many.adi")));
+    controller.files.previewADIFImport(ADIFExportFormat::adi);
+    ASSERT_TRUE(waitFor([&] { return !state.adifPreview.contacts.isEmpty(); }))
+        << qPrintable(state.logbookStatus);
+    ASSERT_EQ(state.adifPreview.ignoredFieldNames.size(), IgnoredFieldNames::listed);
+    EXPECT_EQ(LogbookFileController::ignoredFieldsLine(state.adifPreview.ignoredFieldNames,
+                                                       state.adifPreview.moreIgnoredFieldCount),
+              QStringLiteral("Ignored fields: ") +
+                  state.adifPreview.ignoredFieldNames.join(QStringLiteral(", ")) +
+                  QString::fromUtf8(", \u2026and 980 more"));
+    EXPECT_EQ(LogbookFileController::ignoredFieldsLine({QStringLiteral("QSL_SENT")}, 0),
+              "Ignored fields: QSL_SENT");
+}
+
+// A chosen file over the limit is refused with its reader's size sentence, and a FIFO with the read-failure
+// sentence, without waiting for a writer.
+TEST_F(LogbookController, PreviewsRefuseOversizeFilesAndWhatIsNotAFile)
+{
+    QFile big(dir.filePath(QStringLiteral("big.bin")));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly) && big.resize(LocalLogbookStore::maximumBytes + 1));
+    big.close();
+    const QString fifo = dir.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const struct {
+        QString path;
+        std::function<void()> start;
+        QString status;
+    } cases[] = {
+        {big.fileName(), [&] { controller.files.previewADIFImport(ADIFExportFormat::adi); },
+         "ADI file exceeds 10 MB. No contacts were imported."},
+        {big.fileName(), [&] { controller.files.previewADIFImport(ADIFExportFormat::adx); },
+         "ADX file exceeds 10 MB. No contacts were imported."},
+        {big.fileName(), [&] { controller.files.previewLogbookBackup(); },
+         message(LocalLogbookError::tooLarge)},
+        {fifo, [&] { controller.files.previewADIFImport(ADIFExportFormat::adx); },
+         "Could not read ADX file. No contacts were imported."},
+        {fifo, [&] { controller.files.previewLogbookBackup(); },
+         "Could not read JSON backup. No contacts were imported."},
+    };
+    for (const auto& c : cases) {
+        panels->answers.push_back(c.path);
+        c.start();
+        EXPECT_TRUE(waitFor([&] { return state.logbookStatus == c.status; }))
+            << "expected \"" << qPrintable(c.status) << "\", last seen \"" << qPrintable(state.logbookStatus)
+            << "\"";
+    }
+}
+
 TEST_F(LogbookController, ADIFImportPreviewAndMerge)
 {
     QList<LocalQSO> six = contacts(6);
     writeFile(QStringLiteral("six.adi"),
               std::get<QByteArray>(ADIFLogbookExporter::exportContacts(six, ADIFExportFormat::adi)));
     panels->answers.push_back(dir.filePath(QStringLiteral("six.adi")));
-    controller.previewADIFImport(ADIFExportFormat::adi);
-    ASSERT_TRUE(waitFor([&] { return !state.pendingADIFContacts.isEmpty(); }));
-    EXPECT_EQ(state.pendingADIFFileName, "six.adi");
+    controller.files.previewADIFImport(ADIFExportFormat::adi);
+    ASSERT_TRUE(waitFor([&] { return !state.adifPreview.contacts.isEmpty(); }));
+    EXPECT_EQ(state.adifPreview.fileName, "six.adi");
     EXPECT_EQ(state.logbookStatus,
               "ADI preview ready. Review the contacts, then select Import reviewed contacts.");
-    const QStringList lines = LogbookWindowController::previewLines(state.pendingADIFContacts);
+    const QStringList lines = LogbookFileController::previewLines(state.adifPreview.contacts);
     ASSERT_EQ(lines.size(), 6);
     EXPECT_EQ(lines[5], QString::fromUtf8("\u2026and 1 more"));
     EXPECT_EQ(lines[0], "K5AB · 2024-01-01 00:05 UTC · 14.074000 MHz · FT8");
 
     // A logbook that holds one of them with another note under the same id refuses the merge; the preview
     // stays.
-    LocalQSO conflicting = state.pendingADIFContacts[0];
+    LocalQSO conflicting = state.adifPreview.contacts[0];
     conflicting.notes = QStringLiteral("other");
     seed({conflicting});
-    controller.commitADIFImport();
+    controller.files.commitADIFImport();
     ASSERT_TRUE(waitFor([&] { return !state.logbookImportInProgress; }));
     EXPECT_EQ(state.logbookStatus, message(LocalLogbookError::conflictingContact));
-    EXPECT_EQ(state.pendingADIFContacts.size(), 6);
+    EXPECT_EQ(state.adifPreview.contacts.size(), 6);
 
     // One new contact, nothing known.
     QFile::remove(path);
     writeFile(QStringLiteral("one.adx"),
               std::get<QByteArray>(ADIFLogbookExporter::exportContacts({contact()}, ADIFExportFormat::adx)));
     panels->answers.push_back(dir.filePath(QStringLiteral("one.adx")));
-    controller.previewADIFImport(ADIFExportFormat::adi);
-    EXPECT_TRUE(state.pendingADIFContacts.isEmpty()); // cleared as soon as the request is made
+    controller.files.previewADIFImport(ADIFExportFormat::adi);
+    EXPECT_TRUE(state.adifPreview.contacts.isEmpty()); // cleared as soon as the request is made
     ASSERT_TRUE(waitFor([&] {
         return state.logbookStatus.startsWith(u"ADI record") || state.logbookStatus.contains(u"malformed");
     }));
     panels->answers.push_back(dir.filePath(QStringLiteral("one.adx")));
-    controller.previewADIFImport(ADIFExportFormat::adx);
-    ASSERT_TRUE(waitFor([&] { return !state.pendingADIFContacts.isEmpty(); }));
-    controller.commitADIFImport();
-    controller.commitADIFImport(); // a second press starts nothing
+    controller.files.previewADIFImport(ADIFExportFormat::adx);
+    ASSERT_TRUE(waitFor([&] { return !state.adifPreview.contacts.isEmpty(); }));
+    controller.files.commitADIFImport();
+    controller.files.commitADIFImport(); // a second press starts nothing
     ASSERT_TRUE(waitFor([&] { return !state.logbookImportInProgress; }));
     EXPECT_EQ(state.logbookStatus,
               "Imported 1 ADX contact; skipped 0 identical contacts. Nothing was uploaded.");
     EXPECT_EQ(state.logbookContacts.size(), 1);
-    EXPECT_TRUE(state.pendingADIFContacts.isEmpty());
+    EXPECT_TRUE(state.adifPreview.contacts.isEmpty());
 }
 
 TEST_F(LogbookController, StalePreviewIsDropped)
@@ -244,16 +331,16 @@ TEST_F(LogbookController, StalePreviewIsDropped)
     writeFile(QStringLiteral("one.adi"),
               std::get<QByteArray>(ADIFLogbookExporter::exportContacts({contact()}, ADIFExportFormat::adi)));
     panels->answers.push_back(dir.filePath(QStringLiteral("one.adi")));
-    controller.previewADIFImport(ADIFExportFormat::adi);
+    controller.files.previewADIFImport(ADIFExportFormat::adi);
     // A backup preview requested before the ADIF file has been read makes that read stale; its panel is
     // cancelled.
-    controller.previewLogbookBackup();
+    controller.files.previewLogbookBackup();
     ASSERT_TRUE(
         waitFor([&] { return panels->requests.size() == 2 && state.logbookStatus.startsWith(u"Checking"); }));
     QDeadlineTimer settle(500);
     while (!settle.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_TRUE(state.pendingADIFContacts.isEmpty());
+    EXPECT_TRUE(state.adifPreview.contacts.isEmpty());
     EXPECT_EQ(state.logbookStatus, "Checking one.adi locally\u2026");
 }
 
@@ -266,31 +353,31 @@ TEST_F(LogbookController, ExportBackupAndRestoreThroughThePanels)
     const QList<LocalQSO> original = state.logbookContacts;
 
     panels->answers.push_back(dir.filePath(QStringLiteral("out.adi")));
-    controller.exportLogbook(ADIFExportFormat::adi);
+    controller.files.exportLogbook(ADIFExportFormat::adi);
     EXPECT_EQ(state.logbookStatus,
               message(ADIFExportError::requiresUnicode)); // no panel for what ADI cannot hold
     EXPECT_TRUE(panels->requests.empty());
     panels->answers.clear();
     panels->answers.push_back(dir.filePath(QStringLiteral("out.adx")));
-    controller.exportLogbook(ADIFExportFormat::adx);
+    controller.files.exportLogbook(ADIFExportFormat::adx);
     ASSERT_TRUE(waitFor([&] { return state.logbookStatus.startsWith(u"Exported"); }));
     EXPECT_EQ(state.logbookStatus, "Exported 2 contacts as ADX to out.adx. Nothing was uploaded.");
     EXPECT_TRUE(panels->requests.back().request.suggestedName.startsWith(u"Velmo-Logbook-"));
     EXPECT_TRUE(panels->requests.back().request.suggestedName.endsWith(u".adx"));
 
     panels->answers.push_back(dir.filePath(QStringLiteral("backup.json")));
-    controller.exportLogbookBackup();
+    controller.files.exportLogbookBackup();
     ASSERT_TRUE(waitFor([&] { return state.logbookStatus.startsWith(u"Saved a full"); }));
 
     // Restore into an empty logbook.
     QFile::remove(path);
     controller.reloadLogbook();
     panels->answers.push_back(dir.filePath(QStringLiteral("backup.json")));
-    controller.previewLogbookBackup();
-    ASSERT_TRUE(waitFor([&] { return !state.pendingBackupContacts.isEmpty(); }));
-    controller.commitLogbookBackup();
+    controller.files.previewLogbookBackup();
+    ASSERT_TRUE(waitFor([&] { return !state.backupPreview.contacts.isEmpty(); }));
+    controller.files.commitLogbookBackup();
     ASSERT_TRUE(
-        waitFor([&] { return state.pendingBackupContacts.isEmpty() && !state.logbookImportInProgress; }));
+        waitFor([&] { return state.backupPreview.contacts.isEmpty() && !state.logbookImportInProgress; }));
     EXPECT_EQ(state.logbookStatus,
               "Imported 2 backup contacts; skipped 0 identical contacts. Nothing was uploaded.");
     EXPECT_EQ(state.logbookContacts, original);

@@ -25,7 +25,7 @@ LogbookAddCard::LogbookAddCard(LogbookWindowController& controller, QWidget* par
 
     startedAt_ = addTimeRow(column, "qsoStartedAt", this);
     connect(startedAt_, &QDateTimeEdit::dateTimeChanged, this,
-            [&state](const QDateTime& local) { state.qsoStartedAt = local.toUTC(); });
+            [&state](const QDateTime& local) { state.qso.startedAt = local.toUTC(); });
 
     auto* callRow = new QHBoxLayout;
     callsign_ = field(QStringLiteral("Worked callsign"), "qsoCallsign", this);
@@ -35,15 +35,15 @@ LogbookAddCard::LogbookAddCard(LogbookWindowController& controller, QWidget* par
     column->addLayout(callRow);
     // A typed callsign opens a draft, which shows "Clear unsaved draft": redraw on each edit.
     connect(callsign_, &QLineEdit::textEdited, this, [this, &state](const QString& text) {
-        state.qsoCallsign = text;
+        state.qso.callsign = text;
         refresh();
     });
     connect(frequency_, &QLineEdit::textEdited, this,
-            [&state](const QString& text) { state.qsoFrequencyMHz = text; });
+            [&state](const QString& text) { state.qso.frequencyMHz = text; });
 
     mode_ = addModeRow(column, "qsoMode", this);
     connect(mode_, &QComboBox::activated, this,
-            [&state](int index) { state.qsoMode = QSOModes::allCases().value(index, QSOMode::ssb); });
+            [&state](int index) { state.qso.mode = QSOModes::allCases().value(index, QSOMode::ssb); });
 
     auto* reportRow = new QHBoxLayout;
     sent_ = field(QStringLiteral("Report sent (optional)"), "qsoSentReport", this);
@@ -52,9 +52,9 @@ LogbookAddCard::LogbookAddCard(LogbookWindowController& controller, QWidget* par
     reportRow->addWidget(received_);
     column->addLayout(reportRow);
     connect(sent_, &QLineEdit::textEdited, this,
-            [&state](const QString& text) { state.qsoSentReport = text; });
+            [&state](const QString& text) { state.qso.sentReport = text; });
     connect(received_, &QLineEdit::textEdited, this,
-            [&state](const QString& text) { state.qsoReceivedReport = text; });
+            [&state](const QString& text) { state.qso.receivedReport = text; });
 
     radioNote_ = caption(QString(), true, this);
     radioNote_->setObjectName("radioNote");
@@ -63,7 +63,7 @@ LogbookAddCard::LogbookAddCard(LogbookWindowController& controller, QWidget* par
     notes_->setObjectName("qsoNotes");
     column->addWidget(notes_);
     connect(notes_, &QPlainTextEdit::textChanged, this,
-            [this, &state] { state.qsoNotes = notes_->toPlainText(); });
+            [this, &state] { state.qso.notes = notes_->toPlainText(); });
 
     auto* buttons = new QHBoxLayout;
     save_ =
@@ -87,20 +87,20 @@ void LogbookAddCard::refresh()
 {
     const LogbookPageState& state = controller_.state;
     const QSignalBlocker blockTime(startedAt_);
-    syncDateTime(startedAt_, state.qsoStartedAt);
-    syncText(callsign_, state.qsoCallsign);
-    syncText(frequency_, state.qsoFrequencyMHz);
-    syncIndex(mode_, static_cast<int>(QSOModes::allCases().indexOf(state.qsoMode)));
-    syncText(sent_, state.qsoSentReport);
-    syncText(received_, state.qsoReceivedReport);
+    syncDateTime(startedAt_, state.qso.startedAt);
+    syncText(callsign_, state.qso.callsign);
+    syncText(frequency_, state.qso.frequencyMHz);
+    syncIndex(mode_, static_cast<int>(QSOModes::allCases().indexOf(state.qso.mode)));
+    syncText(sent_, state.qso.sentReport);
+    syncText(received_, state.qso.receivedReport);
     syncText(radioNote_, QStringLiteral("Radio note:") + u' ' + controller_.selectedRadioModel() + u' ' +
                              QStringLiteral("(selected model)"));
     {
         const QSignalBlocker blockNotes(notes_);
-        syncText(notes_, state.qsoNotes);
+        syncText(notes_, state.qso.notes);
     }
     save_->setEnabled(!state.logbookImportInProgress && !state.editingQSOID);
-    clearDraft_->setVisible(!state.qsoCallsign.isEmpty());
+    clearDraft_->setVisible(!state.qso.callsign.isEmpty());
     syncText(status_, state.logbookStatus);
 }
 

@@ -32,7 +32,7 @@ LogbookEditForm::LogbookEditForm(LogbookWindowController& controller, QWidget* p
 
     startedAt_ = addTimeRow(column, "editStartedAt", this);
     connect(startedAt_, &QDateTimeEdit::dateTimeChanged, this,
-            [&state](const QDateTime& local) { state.editQSOStartedAt = local.toUTC(); });
+            [&state](const QDateTime& local) { state.editQSO.startedAt = local.toUTC(); });
 
     auto* callRow = new QHBoxLayout;
     callsign_ = field(QStringLiteral("Worked callsign"), "editCallsign", this);
@@ -41,13 +41,13 @@ LogbookEditForm::LogbookEditForm(LogbookWindowController& controller, QWidget* p
     callRow->addWidget(frequency_);
     column->addLayout(callRow);
     connect(callsign_, &QLineEdit::textEdited, this,
-            [&state](const QString& text) { state.editQSOCallsign = text; });
+            [&state](const QString& text) { state.editQSO.callsign = text; });
     connect(frequency_, &QLineEdit::textEdited, this,
-            [&state](const QString& text) { state.editQSOFrequencyMHz = text; });
+            [&state](const QString& text) { state.editQSO.frequencyMHz = text; });
 
     mode_ = addModeRow(column, "editMode", this);
     connect(mode_, &QComboBox::activated, this, [this, &state](int index) {
-        state.editQSOMode = QSOModes::allCases().value(index, QSOMode::ssb);
+        state.editQSO.mode = QSOModes::allCases().value(index, QSOMode::ssb);
         refresh(contact_);
     });
     keepImported_ = new QCheckBox(this);
@@ -66,18 +66,18 @@ LogbookEditForm::LogbookEditForm(LogbookWindowController& controller, QWidget* p
     reportRow->addWidget(received_);
     column->addLayout(reportRow);
     connect(sent_, &QLineEdit::textEdited, this,
-            [&state](const QString& text) { state.editQSOSentReport = text; });
+            [&state](const QString& text) { state.editQSO.sentReport = text; });
     connect(received_, &QLineEdit::textEdited, this,
-            [&state](const QString& text) { state.editQSOReceivedReport = text; });
+            [&state](const QString& text) { state.editQSO.receivedReport = text; });
     radio_ = field(QStringLiteral("Radio note (optional)"), "editRadioModel", this);
     column->addWidget(radio_);
     connect(radio_, &QLineEdit::textEdited, this,
-            [&state](const QString& text) { state.editQSORadioModel = text; });
+            [&state](const QString& text) { state.editQSO.radioModel = text; });
     notes_ = notesEditor(QStringLiteral("Edit contact notes"), this);
     notes_->setObjectName("editNotes");
     column->addWidget(notes_);
     connect(notes_, &QPlainTextEdit::textChanged, this,
-            [this, &state] { state.editQSONotes = notes_->toPlainText(); });
+            [this, &state] { state.editQSO.notes = notes_->toPlainText(); });
 
     auto* buttons = new QHBoxLayout;
     auto* save = button(QStringLiteral("Save changes"), QString(), "saveEdit", this);
@@ -96,15 +96,15 @@ void LogbookEditForm::refresh(const LocalQSO& contact)
     const LogbookPageState& state = controller_.state;
     {
         const QSignalBlocker block(startedAt_);
-        syncDateTime(startedAt_, state.editQSOStartedAt);
+        syncDateTime(startedAt_, state.editQSO.startedAt);
     }
-    syncText(callsign_, state.editQSOCallsign);
-    syncText(frequency_, state.editQSOFrequencyMHz);
-    syncIndex(mode_, static_cast<int>(QSOModes::allCases().indexOf(state.editQSOMode)));
+    syncText(callsign_, state.editQSO.callsign);
+    syncText(frequency_, state.editQSO.frequencyMHz);
+    syncIndex(mode_, static_cast<int>(QSOModes::allCases().indexOf(state.editQSO.mode)));
     const bool imported = contact.mode == QSOMode::other && contact.originalADIFMode.has_value();
     const QString shown = LogbookWindowController::displayedQSOMode(contact);
-    keepImported_->setVisible(imported && state.editQSOMode == QSOMode::other);
-    replaceImported_->setVisible(imported && state.editQSOMode != QSOMode::other);
+    keepImported_->setVisible(imported && state.editQSO.mode == QSOMode::other);
+    replaceImported_->setVisible(imported && state.editQSO.mode != QSOMode::other);
     keepImported_->setText(QStringLiteral("Keep imported mode ") + shown);
     {
         const QSignalBlocker block(keepImported_);
@@ -112,11 +112,11 @@ void LogbookEditForm::refresh(const LocalQSO& contact)
     }
     syncText(replaceImported_,
              QStringLiteral("Changing the mode will replace imported mode ") + shown + u'.');
-    syncText(sent_, state.editQSOSentReport);
-    syncText(received_, state.editQSOReceivedReport);
-    syncText(radio_, state.editQSORadioModel);
+    syncText(sent_, state.editQSO.sentReport);
+    syncText(received_, state.editQSO.receivedReport);
+    syncText(radio_, state.editQSO.radioModel);
     const QSignalBlocker block(notes_);
-    syncText(notes_, state.editQSONotes);
+    syncText(notes_, state.editQSO.notes);
 }
 
 } // namespace velmo

@@ -61,9 +61,9 @@ LogbookFileActions::LogbookFileActions(LogbookWindowController& controller, QWid
     auto* exportADX = button(QStringLiteral("Export Unicode ADX…"), QStringLiteral("square.and.arrow.up"),
                              "exportADX", this);
     connect(exportADI, &QPushButton::clicked, this,
-            [this] { controller_.exportLogbook(ADIFExportFormat::adi); });
+            [this] { controller_.files.exportLogbook(ADIFExportFormat::adi); });
     connect(exportADX, &QPushButton::clicked, this,
-            [this] { controller_.exportLogbook(ADIFExportFormat::adx); });
+            [this] { controller_.files.exportLogbook(ADIFExportFormat::adx); });
     exportRow_ = row({exportADI, exportADX}, this);
     column->addWidget(exportRow_);
     column->addWidget(
@@ -75,9 +75,9 @@ LogbookFileActions::LogbookFileActions(LogbookWindowController& controller, QWid
     previewADX_ = button(QStringLiteral("Preview Unicode ADX import…"),
                          QStringLiteral("doc.text.magnifyingglass"), "previewADX", this);
     connect(previewADI_, &QPushButton::clicked, this,
-            [this] { controller_.previewADIFImport(ADIFExportFormat::adi); });
+            [this] { controller_.files.previewADIFImport(ADIFExportFormat::adi); });
     connect(previewADX_, &QPushButton::clicked, this,
-            [this] { controller_.previewADIFImport(ADIFExportFormat::adx); });
+            [this] { controller_.files.previewADIFImport(ADIFExportFormat::adx); });
     column->addWidget(row({previewADI_, previewADX_}, this));
 
     adifBlock_ = new QWidget(this);
@@ -91,8 +91,9 @@ LogbookFileActions::LogbookFileActions(LogbookWindowController& controller, QWid
     adifRows_ = previewRows(adifBlock_, "adifPreviewRows");
     adifImport_ = button(QStringLiteral("Import reviewed contacts"), QString(), "importADIF", adifBlock_);
     adifCancel_ = button(QStringLiteral("Cancel preview"), QString(), "cancelADIF", adifBlock_);
-    connect(adifImport_, &QPushButton::clicked, &controller_, &LogbookWindowController::commitADIFImport);
-    connect(adifCancel_, &QPushButton::clicked, &controller_, &LogbookWindowController::cancelADIFPreview);
+    connect(adifImport_, &QPushButton::clicked, &controller_.files, &LogbookFileController::commitADIFImport);
+    connect(adifCancel_, &QPushButton::clicked, &controller_.files,
+            &LogbookFileController::cancelADIFPreview);
     for (QWidget* widget : {static_cast<QWidget*>(adifReview_), static_cast<QWidget*>(adifFields_),
                             static_cast<QWidget*>(adifIgnored_), static_cast<QWidget*>(adifRows_)})
         adif->addWidget(widget);
@@ -112,9 +113,10 @@ LogbookFileActions::LogbookFileActions(LogbookWindowController& controller, QWid
                 true, this));
     auto* saveBackup = button(QStringLiteral("Save JSON backup…"), QString(), "saveBackup", this);
     auto* previewBackup = button(QStringLiteral("Preview JSON backup…"), QString(), "previewBackup", this);
-    connect(saveBackup, &QPushButton::clicked, &controller_, &LogbookWindowController::exportLogbookBackup);
-    connect(previewBackup, &QPushButton::clicked, &controller_,
-            &LogbookWindowController::previewLogbookBackup);
+    connect(saveBackup, &QPushButton::clicked, &controller_.files,
+            &LogbookFileController::exportLogbookBackup);
+    connect(previewBackup, &QPushButton::clicked, &controller_.files,
+            &LogbookFileController::previewLogbookBackup);
     backupButtons_ = row({saveBackup, previewBackup}, this);
     column->addWidget(backupButtons_);
 
@@ -132,10 +134,10 @@ LogbookFileActions::LogbookFileActions(LogbookWindowController& controller, QWid
     backup->addWidget(backupRows_);
     backupImport_ = button(QStringLiteral("Import reviewed backup"), QString(), "importBackup", backupBlock_);
     backupCancel_ = button(QStringLiteral("Cancel backup preview"), QString(), "cancelBackup", backupBlock_);
-    connect(backupImport_, &QPushButton::clicked, &controller_,
-            &LogbookWindowController::commitLogbookBackup);
-    connect(backupCancel_, &QPushButton::clicked, &controller_,
-            &LogbookWindowController::cancelBackupPreview);
+    connect(backupImport_, &QPushButton::clicked, &controller_.files,
+            &LogbookFileController::commitLogbookBackup);
+    connect(backupCancel_, &QPushButton::clicked, &controller_.files,
+            &LogbookFileController::cancelBackupPreview);
     backup->addWidget(row({backupImport_, backupCancel_}, backupBlock_));
     column->addWidget(backupBlock_);
     refresh();
@@ -150,28 +152,28 @@ void LogbookFileActions::refresh()
     previewADX_->setEnabled(!busy);
     backupButtons_->setEnabled(!busy);
 
-    adifBlock_->setVisible(!state.pendingADIFContacts.isEmpty());
-    if (!state.pendingADIFContacts.isEmpty()) {
-        syncText(adifReview_, reviewSentence(state.pendingADIFContacts.size(), state.pendingADIFFileName));
+    adifBlock_->setVisible(!state.adifPreview.contacts.isEmpty());
+    if (!state.adifPreview.contacts.isEmpty()) {
+        syncText(adifReview_, reviewSentence(state.adifPreview.contacts.size(), state.adifPreview.fileName));
         syncText(adifFields_,
                  AppLocalization::message(QStringLiteral("Only date, time, callsign, exact frequency, mode, "
                                                          "reports, radio and notes are imported. Other %@ "
                                                          "fields are not stored."),
-                                          {ADIFExportFormats::rawValue(state.pendingADIFFormat)}));
-        adifIgnored_->setVisible(!state.pendingADIFIgnoredFields.isEmpty());
+                                          {ADIFExportFormats::rawValue(state.adifPreviewFormat)}));
+        adifIgnored_->setVisible(!state.adifPreview.ignoredFieldNames.isEmpty());
         syncText(adifIgnored_,
-                 AppLocalization::message(QStringLiteral("Ignored fields: %@"),
-                                          {state.pendingADIFIgnoredFields.join(QStringLiteral(", "))}));
-        syncText(adifRows_, LogbookWindowController::previewLines(state.pendingADIFContacts).join(u'\n'));
+                 LogbookFileController::ignoredFieldsLine(state.adifPreview.ignoredFieldNames,
+                                                          state.adifPreview.moreIgnoredFieldCount));
+        syncText(adifRows_, LogbookFileController::previewLines(state.adifPreview.contacts).join(u'\n'));
     }
     adifImport_->setEnabled(!state.logbookImportInProgress);
     adifCancel_->setEnabled(!state.logbookImportInProgress);
 
-    backupBlock_->setVisible(!state.pendingBackupContacts.isEmpty());
-    if (!state.pendingBackupContacts.isEmpty()) {
+    backupBlock_->setVisible(!state.backupPreview.contacts.isEmpty());
+    if (!state.backupPreview.contacts.isEmpty()) {
         syncText(backupReview_,
-                 reviewSentence(state.pendingBackupContacts.size(), state.pendingBackupFileName));
-        syncText(backupRows_, LogbookWindowController::previewLines(state.pendingBackupContacts).join(u'\n'));
+                 reviewSentence(state.backupPreview.contacts.size(), state.backupPreview.fileName));
+        syncText(backupRows_, LogbookFileController::previewLines(state.backupPreview.contacts).join(u'\n'));
     }
     backupImport_->setEnabled(!state.logbookImportInProgress);
     backupCancel_->setEnabled(!state.logbookImportInProgress);

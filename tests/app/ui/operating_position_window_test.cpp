@@ -142,16 +142,16 @@ TEST_F(OperatingPositionWindow, ARecordingBecomesCyclesWithRepliesAndHuntTargets
     draftFirstCall();
     const LogbookPageState& logbook = window->model().logbook.state;
     EXPECT_EQ(window->model().shell.page, AppPage::logbook);
-    const QString first = logbook.qsoCallsign;
+    const QString first = logbook.qso.callsign;
     EXPECT_FALSE(first.isEmpty());
-    EXPECT_EQ(logbook.qsoNotes,
+    EXPECT_EQ(logbook.qso.notes,
               "Source: Validated FT8 receive message. Confirm the QSO, dial frequency and reports "
               "before saving.");
     screenshot("operating-draft-in-logbook.png");
     window->showPage(AppPage::digital);
     QCoreApplication::processEvents();
     draftFirstCall();
-    EXPECT_EQ(logbook.qsoCallsign, first);
+    EXPECT_EQ(logbook.qso.callsign, first);
     EXPECT_TRUE(logbook.logbookStatus.startsWith("An unsaved draft for " + first + " is open."))
         << logbook.logbookStatus.toStdString();
 }

@@ -1,7 +1,9 @@
 // Writes the logbook from a separate process for the durability and one-writer tests:
 //   logbook_writer_helper add <file> <count> <callsign prefix>   adds <count> contacts, then exits
 //   logbook_writer_helper churn <file>                           adds contacts until it is killed
+//   logbook_writer_helper hold <file>                            holds the write lock until its input closes
 #include "logbook/local_logbook_store.h"
+#include "logbook/logbook_write_lock.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -47,6 +49,18 @@ int main(int argc, char** argv)
             std::fflush(stdout);
         }
     }
-    std::fputs("usage: logbook_writer_helper add <file> <count> <prefix> | churn <file>\n", stderr);
+    if (args.size() >= 3 && args[1] == u"hold") {
+        const LogbookWriteLock lock(args[2]);
+        if (!lock.held())
+            return 1;
+        std::fputs("held\n", stdout);
+        std::fflush(stdout);
+        char buffer[64];
+        while (std::fread(buffer, 1, sizeof buffer, stdin) > 0) {
+        }
+        return 0;
+    }
+    std::fputs("usage: logbook_writer_helper add <file> <count> <prefix> | churn <file> | hold <file>\n",
+               stderr);
     return 2;
 }

@@ -1,0 +1,277 @@
+#include "logbook/logbook_file_controller.h"
+
+#include "logbook/durable_file.h"
+#include "logbook/logbook_display.h"
+#include "logbook/logbook_file_reads.h"
+#include "radio/frequency_text.h"
+#include "support/background.h"
+#include "support/file_panels.h"
+#include "support/guarded_background.h"
+#include "support/time_formats.h"
+
+#include <QFileInfo>
+
+namespace velmo
+{
+
+namespace
+{
+QString fileName(const QString& path)
+{
+    return QFileInfo(path).fileName();
+}
+
+QString plural(qint64 count)
+{
+    return count == 1 ? QString() : QStringLiteral("s");
+}
+} // namespace
+
+LogbookFileController::LogbookFileController(LogbookPageState& state, const LocalLogbookStore& store,
+                                             QObject* parent)
+    : QObject(parent), state(state), store_(store)
+{
+}
+
+void LogbookFileController::setStatus(const QString& format, const QList<FormatArgument>& arguments)
+{
+    state.logbookStatus = AppLocalization::message(format, arguments);
+}
+
+void LogbookFileController::clearPreviews()
+{
+    state.adifPreview.clear();
+    state.backupPreview.clear();
+}
+
+void LogbookFileController::exportLogbook(ADIFExportFormat format)
+{
+    const auto loaded = store_.load();
+    if (const auto* failure = std::get_if<LocalLogbookError>(&loaded)) {
+        setStatus(message(*failure));
+        emit changed();
+        return;
+    }
+    state.logbookContacts = std::get<QList<LocalQSO>>(loaded);
+    const auto exported = ADIFLogbookExporter::exportContacts(state.logbookContacts, format);
+    if (const auto* failure = std::get_if<ADIFExportError>(&exported)) {
+        setStatus(message(*failure));
+        emit changed();
+        return;
+    }
+    emit changed();
+    const QByteArray bytes = std::get<QByteArray>(exported);
+    const qint64 count = state.logbookContacts.size();
+    const QString raw = ADIFExportFormats::rawValue(format);
+    const QString extension = ADIFExportFormats::filenameExtension(format);
+    FilePanelRequest request;
+    request.title = QStringLiteral("Export %1").arg(raw);
+    request.nameFilters = {QStringLiteral("%1 files (*.%2)").arg(raw, extension)};
+    request.suggestedName = QStringLiteral("Velmo-Logbook-") + dayStampUTC(QDateTime::currentDateTimeUtc()) +
+                            QStringLiteral(".") + extension;
+    FilePanels::current().save(request, this, [this, bytes, count, raw](std::optional<QString> path) {
+        if (!path || path->isEmpty())
+            return;
+        QString error;
+        if (DurableFile::writeAtomically(*path, bytes, &error))
+            setStatus(count == 1 ? QStringLiteral("Exported %ld contact as %@ to %@. Nothing was uploaded.")
+                                 : QStringLiteral("Exported %ld contacts as %@ to %@. Nothing was uploaded."),
+                      {count, raw, fileName(*path)});
+        else
+            setStatus(QStringLiteral("Could not save %@ export: %@"), {raw, error});
+        emit changed();
+    });
+}
+
+void LogbookFileController::previewADIFImport(ADIFExportFormat format)
+{
+    ++state.adifPreview.generation;
+    const GenerationTicket current(state.adifPreview.generation);
+    ++state.backupPreview.generation;
+    clearPreviews();
+    emit changed();
+    const QString raw = ADIFExportFormats::rawValue(format);
+    FilePanelRequest request;
+    request.title =
+        AppLocalization::message(QStringLiteral("Choose a local %@ logbook file to preview."), {raw});
+    request.nameFilters = {
+        QStringLiteral("%1 files (*.%2)").arg(raw, ADIFExportFormats::filenameExtension(format)),
+        QStringLiteral("All files (*)")};
+    FilePanels::current().open(request, this, [this, format, raw, current](std::optional<QString> path) {
+        if (!path || path->isEmpty())
+            return;
+        const QString name = fileName(*path);
+        setStatus(QStringLiteral("Checking %@ locally…"), {name});
+        emit changed();
+        // A newer preview request drops this one.
+        runGuardedInBackground(
+            this, current, [path = *path, format] { return LogbookFileReads::readADIFPreview(path, format); },
+            [this, format, raw, name](LogbookFileReads::ADIFRead outcome) {
+                if (outcome.preview) {
+                    state.adifPreview.show(*outcome.preview, name);
+                    state.adifPreviewFormat = format;
+                    setStatus(
+                        QStringLiteral("%@ preview ready. Review the contacts, then select Import reviewed "
+                                       "contacts."),
+                        {raw});
+                } else {
+                    state.logbookStatus = outcome.failure;
+                }
+                emit changed();
+            });
+    });
+}
+
+void LogbookFileController::merge(const QList<LocalQSO>& contacts, bool backup)
+{
+    state.logbookImportInProgress = true;
+    emit changed();
+    const QString raw = ADIFExportFormats::rawValue(state.adifPreviewFormat);
+    runInBackground(
+        this, [store = store_, contacts] { return store.merge(contacts); },
+        [this, backup, raw](LogbookResult<LocalLogbookMergeResult> result) {
+            state.logbookImportInProgress = false;
+            if (const auto* failure = std::get_if<LocalLogbookError>(&result)) {
+                setStatus(message(*failure));
+                emit changed();
+                return;
+            }
+            const auto& merged = std::get<LocalLogbookMergeResult>(result);
+            state.logbookContacts = merged.contacts;
+            const qint64 imported = merged.importedCount;
+            const qint64 skipped = merged.skippedCount;
+            const QString tail = QStringLiteral("; skipped %ld identical contact") + plural(skipped) +
+                                 QStringLiteral(". Nothing was uploaded.");
+            if (backup) {
+                state.backupPreview.clear();
+                setStatus(QStringLiteral("Imported %ld backup contact") + plural(imported) + tail,
+                          {imported, skipped});
+            } else {
+                state.adifPreview.clear();
+                setStatus(QStringLiteral("Imported %ld %@ contact") + plural(imported) + tail,
+                          {imported, raw, skipped});
+            }
+            emit changed();
+        });
+}
+
+void LogbookFileController::commitADIFImport()
+{
+    if (state.adifPreview.contacts.isEmpty() || state.logbookImportInProgress)
+        return;
+    merge(state.adifPreview.contacts, false);
+}
+
+void LogbookFileController::cancelADIFPreview()
+{
+    state.adifPreview.clear();
+    setStatus(QStringLiteral("%@ preview cancelled. No local data was changed."),
+              {ADIFExportFormats::rawValue(state.adifPreviewFormat)});
+    emit changed();
+}
+
+void LogbookFileController::exportLogbookBackup()
+{
+    const auto backup = store_.exportBackup();
+    if (const auto* failure = std::get_if<LocalLogbookError>(&backup)) {
+        setStatus(message(*failure));
+        emit changed();
+        return;
+    }
+    const QByteArray bytes = std::get<QByteArray>(backup);
+    FilePanelRequest request;
+    request.title = QStringLiteral("Save JSON backup");
+    request.nameFilters = {QStringLiteral("JSON files (*.json)")};
+    request.suggestedName = QStringLiteral("Velmo-Logbook-Backup-") +
+                            dayStampUTC(QDateTime::currentDateTimeUtc()) + QStringLiteral(".json");
+    FilePanels::current().save(request, this, [this, bytes](std::optional<QString> path) {
+        if (!path || path->isEmpty())
+            return;
+        QString error;
+        if (DurableFile::writeAtomically(*path, bytes, &error))
+            setStatus(QStringLiteral("Saved a full local JSON logbook backup to %@. Nothing was uploaded."),
+                      {fileName(*path)});
+        else
+            setStatus(QStringLiteral("Could not save JSON backup: %@"), {error});
+        emit changed();
+    });
+}
+
+void LogbookFileController::previewLogbookBackup()
+{
+    ++state.backupPreview.generation;
+    const GenerationTicket current(state.backupPreview.generation);
+    ++state.adifPreview.generation;
+    clearPreviews();
+    emit changed();
+    FilePanelRequest request;
+    request.title = QStringLiteral("Choose a Velmo Varovoz JSON logbook backup to preview.");
+    request.nameFilters = {QStringLiteral("JSON files (*.json)"), QStringLiteral("All files (*)")};
+    FilePanels::current().open(request, this, [this, current](std::optional<QString> path) {
+        if (!path || path->isEmpty())
+            return;
+        const QString name = fileName(*path);
+        setStatus(QStringLiteral("Checking %@ locally…"), {name});
+        emit changed();
+        runGuardedInBackground(
+            this, current, [path = *path] { return LogbookFileReads::readBackupPreview(path); },
+            [this, name](std::optional<LogbookResult<QList<LocalQSO>>> outcome) {
+                if (!outcome) {
+                    setStatus(QStringLiteral("Could not read JSON backup. No contacts were imported."));
+                } else if (const auto* failure = std::get_if<LocalLogbookError>(&*outcome)) {
+                    setStatus(message(*failure));
+                } else if (const auto& contacts = std::get<QList<LocalQSO>>(*outcome); contacts.isEmpty()) {
+                    setStatus(QStringLiteral("This valid JSON backup has no contacts. Nothing to import."));
+                } else {
+                    state.backupPreview.contacts = contacts;
+                    state.backupPreview.fileName = name;
+                    setStatus(QStringLiteral(
+                        "Backup preview ready. Review the contacts, then select Import reviewed "
+                        "backup."));
+                }
+                emit changed();
+            });
+    });
+}
+
+void LogbookFileController::commitLogbookBackup()
+{
+    if (state.backupPreview.contacts.isEmpty() || state.logbookImportInProgress)
+        return;
+    merge(state.backupPreview.contacts, true);
+}
+
+void LogbookFileController::cancelBackupPreview()
+{
+    state.backupPreview.clear();
+    setStatus(QStringLiteral("Backup preview cancelled. No local data was changed."));
+    emit changed();
+}
+
+QString LogbookFileController::summaryLine(const LocalQSO& contact)
+{
+    return contact.callsign + QStringLiteral(" · ") + LocalLogbookStore::utcText(contact.startedAt) +
+           QStringLiteral(" · ") + FrequencyText::mhz(contact.frequencyHz) + QStringLiteral(" MHz · ") +
+           LogbookDisplay::mode(contact);
+}
+
+QStringList LogbookFileController::previewLines(const QList<LocalQSO>& contacts)
+{
+    QStringList lines;
+    for (qsizetype i = 0; i < std::min<qsizetype>(contacts.size(), 5); ++i)
+        lines.append(summaryLine(contacts[i]));
+    if (contacts.size() > 5)
+        lines.append(
+            AppLocalization::message(QStringLiteral("…and %ld more"), {qint64(contacts.size() - 5)}));
+    return lines;
+}
+
+QString LogbookFileController::ignoredFieldsLine(const QStringList& names, qint64 moreCount)
+{
+    QString list = names.join(QStringLiteral(", "));
+    if (moreCount > 0)
+        list += QStringLiteral(", ") + AppLocalization::message(QStringLiteral("…and %ld more"), {moreCount});
+    return AppLocalization::message(QStringLiteral("Ignored fields: %@"), {list});
+}
+
+} // namespace velmo

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "logbook/adif_export.h"
+#include "logbook/local_logbook_store.h"
+#include "logbook/logbook_page_state.h"
+#include "support/app_localization.h"
+
+#include <QObject>
+
+namespace velmo
+{
+
+// The Logbook page's file actions: ADIF export, ADIF import preview and merge, JSON backup and backup
+// preview and merge. Reads and merges run in the background; only their deliveries, on this object's
+// thread, touch the page state. Every change ends in changed().
+class LogbookFileController : public QObject
+{
+    Q_OBJECT
+  public:
+    // `state` and `store` belong to the window's logbook controller and outlive this object.
+    LogbookFileController(LogbookPageState& state, const LocalLogbookStore& store, QObject* parent = nullptr);
+
+    void exportLogbook(ADIFExportFormat format);
+    void previewADIFImport(ADIFExportFormat format);
+    void commitADIFImport();
+    void cancelADIFPreview();
+    void exportLogbookBackup();
+    void previewLogbookBackup();
+    void commitLogbookBackup();
+    void cancelBackupPreview();
+
+    // "K1ABC · 2024-03-01 14:05 UTC · 14.074000 MHz · FT8"
+    static QString summaryLine(const LocalQSO& contact);
+    // At most five rows of a preview, and "…and %ld more" when there are more.
+    static QStringList previewLines(const QList<LocalQSO>& contacts);
+    // "Ignored fields: A, B", and "…and %ld more" after the listed names when the reader skipped more.
+    static QString ignoredFieldsLine(const QStringList& names, qint64 moreCount);
+
+  signals:
+    void changed();
+
+  private:
+    void setStatus(const QString& format, const QList<FormatArgument>& arguments = {});
+    void clearPreviews();
+    void merge(const QList<LocalQSO>& contacts, bool backup);
+
+    LogbookPageState& state;
+    const LocalLogbookStore& store_;
+};
+
+} // namespace velmo

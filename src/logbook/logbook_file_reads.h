@@ -1,0 +1,29 @@
+#pragma once
+
+#include "logbook/adif_export.h"
+#include "logbook/adif_import.h"
+#include "logbook/local_logbook_store.h"
+
+#include <QString>
+#include <optional>
+
+namespace velmo
+{
+
+// The background halves of the two preview actions: read a file the operator chose and check it. A chosen
+// item that is not a regular file (a FIFO, a folder, a device) is refused at once, never waited on, and a
+// file over the limit is refused before it is read, with the sentence its reader gives for one.
+namespace LogbookFileReads
+{
+// Either a preview or the status sentence of the failure.
+struct ADIFRead {
+    std::optional<ADIFImportPreview> preview;
+    QString failure;
+};
+ADIFRead readADIFPreview(const QString& path, ADIFExportFormat format);
+
+// Nothing when the file could not be read; otherwise the backup reader's answer.
+std::optional<LogbookResult<QList<LocalQSO>>> readBackupPreview(const QString& path);
+} // namespace LogbookFileReads
+
+} // namespace velmo
