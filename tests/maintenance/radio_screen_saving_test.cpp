@@ -9,19 +9,23 @@ namespace velmo
 namespace
 {
 
-TEST(RadioScreenSaving, AFullDiskFailsTheSaveAndLeavesTheEarlierPicture)
+TEST(RadioScreenSaving, AFullDiskFailsTheSaveWithTheReasonAndLeavesTheEarlierPicture)
 {
-    test::FullFileSystem disk;
-    ASSERT_TRUE(disk.put("X6100-screen.png", "earlier picture"));
-    EXPECT_EQ(RadioScreenSaving::writePNG(QByteArray(300, 'p'), disk.path("small.png")), "Saved small.png.");
-    disk.fill();
-    const QString sentence =
-        RadioScreenSaving::writePNG(QByteArray(12'000, 'p'), disk.path("X6100-screen.png"));
-    disk.release();
-    EXPECT_EQ(sentence, "Could not save PNG: " + disk.reason());
-    QFile file(disk.path("X6100-screen.png"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), "earlier picture");
+    // A small picture fits the write buffer of a buffered writer; a large one does not.
+    for (const int size : {12'000, 200'000}) {
+        test::FullFileSystem disk;
+        ASSERT_TRUE(disk.put("X6100-screen.png", "earlier picture"));
+        EXPECT_EQ(RadioScreenSaving::writePNG(QByteArray(300, 'p'), disk.path("small.png")),
+                  "Saved small.png.");
+        disk.fill();
+        const QString sentence =
+            RadioScreenSaving::writePNG(QByteArray(size, 'p'), disk.path("X6100-screen.png"));
+        disk.release();
+        EXPECT_EQ(sentence, "Could not save PNG: " + disk.reason()) << size;
+        QFile file(disk.path("X6100-screen.png"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), "earlier picture") << size;
+    }
 }
 
 } // namespace
