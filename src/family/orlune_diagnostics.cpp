@@ -154,6 +154,9 @@ void OrluneDiagnostics::writeBatch(const QByteArray& data, const QString& channe
             QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), PrivateFiles::errorText(errno)));
         return;
     }
+    // Where this batch starts: a batch cut short (a full disk) is cut back to here, so the next batch
+    // never continues a torn line.
+    const off_t batchStart = ::lseek(fd, 0, SEEK_END);
     qint64 written = 0;
     while (written < buffer.size()) {
         const ssize_t count = ::write(fd, buffer.constData() + written, size_t(buffer.size() - written));
@@ -162,6 +165,8 @@ void OrluneDiagnostics::writeBatch(const QByteArray& data, const QString& channe
         if (count <= 0) {
             recordFailure(QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(),
                                                        PrivateFiles::errorText(count < 0 ? errno : EIO)));
+            if (written > 0 && batchStart >= 0)
+                ::ftruncate(fd, batchStart);
             ::close(fd);
             return;
         }

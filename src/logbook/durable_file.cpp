@@ -1,13 +1,10 @@
 #include "logbook/durable_file.h"
 
 #include "support/durable_files.h"
-#include "support/uuid.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLoggingCategory>
 
-#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,47 +16,7 @@ namespace velmo
 namespace
 {
 const QString temporaryInfix = QStringLiteral(".tmp-");
-
-Q_LOGGING_CATEGORY(durableFileLog, "velmo.logbook.file")
-
-std::atomic<DurableFile::FolderSync> folderSync{nullptr};
-
-bool syncFolder(const QString& folder)
-{
-    const DurableFile::FolderSync replaced = folderSync.load();
-    return replaced ? replaced(folder) : DurableFiles::syncFolder(folder);
-}
-
-// The new file beside the old one, flushed and closed; the answer is the POSIX error, or 0.
-int writeTemporary(const QByteArray& name, const QByteArray& bytes)
-{
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return errno;
-    qint64 written = 0;
-    int error = 0;
-    while (written < bytes.size() && error == 0) {
-        const ssize_t count = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            error = count < 0 ? errno : EIO;
-        else
-            written += count;
-    }
-    if (error == 0 && (::fchmod(fd, 0600) != 0 || ::fsync(fd) != 0))
-        error = errno;
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
-    return error;
-}
-
 } // namespace
-
-void DurableFile::setFolderSyncForTesting(FolderSync sync)
-{
-    folderSync.store(sync);
-}
 
 bool DurableFile::makePrivateFolder(const QString& folder)
 {
@@ -84,22 +41,10 @@ bool DurableFile::makePrivateFolder(const QString& folder)
 
 bool DurableFile::writeAtomically(const QString& path, const QByteArray& bytes, QString* errorText)
 {
-    const QByteArray target = QFile::encodeName(path);
-    const QByteArray temporary = QFile::encodeName(path + temporaryInfix + newUUIDText());
-    int error = writeTemporary(temporary, bytes);
-    if (error == 0 && ::rename(temporary.constData(), target.constData()) != 0)
-        error = errno;
-    if (error != 0) {
-        ::unlink(temporary.constData());
-        if (errorText)
-            *errorText = qt_error_string(error);
-        return false;
-    }
-    // The new file is in place; only its survival of a power cut right now is in doubt.
-    if (!syncFolder(QFileInfo(path).absolutePath()))
-        qCWarning(durableFileLog, "Wrote %s but could not flush its folder: %s", target.constData(),
-                  qPrintable(qt_error_string(errno)));
-    return true;
+    const auto failure = DurableFiles::writeAtomically(path, bytes, 0600, true);
+    if (failure && errorText)
+        *errorText = *failure;
+    return !failure;
 }
 
 void DurableFile::removeStaleTemporaries(const QString& path)

@@ -10,11 +10,6 @@ namespace velmo
 // same folder, are flushed to disk and renamed over the old file, then the folder itself is flushed.
 namespace DurableFile
 {
-// Flushes a folder's entries to disk. Tests replace it to make the flush after the rename fail.
-using FolderSync = bool (*)(const QString& folder);
-// nullptr restores the real flush.
-void setFolderSyncForTesting(FolderSync sync);
-
 // Creates the folder and any missing parents; the last folder ends up readable by the owner only.
 bool makePrivateFolder(const QString& folder);
 // The file ends up 0600. On failure the old file is left in place and `errorText`, when given, says why.

@@ -2,11 +2,11 @@
 #include "ft8/report/digital_decode_report_builder.h"
 #include "recording/digital_recording_workbench.h"
 #include "support/bundle_info.h"
+#include "support/durable_files.h"
 #include "support/file_panels.h"
 
 #include <QFileInfo>
 #include <QMetaObject>
-#include <QSaveFile>
 #include <chrono>
 
 namespace velmo
@@ -48,12 +48,10 @@ template <typename Mode> void DigitalRecordingWorkbench::saveDigitalDecodeReport
                 return;
             // Written whole under a temporary name and moved into place, so an old report is never half
             // replaced.
-            QSaveFile file(*path);
-            QString outcome;
-            if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
-                outcome = "Saved " + modeWord + " result report to " + QFileInfo(*path).fileName() + ".";
-            else
-                outcome = "Could not save " + modeWord + " result report: " + file.errorString();
+            const std::optional<QString> error = DurableFiles::writeAtomically(*path, bytes);
+            const QString outcome =
+                error ? "Could not save " + modeWord + " result report: " + *error
+                      : "Saved " + modeWord + " result report to " + QFileInfo(*path).fileName() + ".";
             QMetaObject::invokeMethod(
                 this,
                 [this, outcome, &reportStatus] {

@@ -3,6 +3,7 @@
 #include "cat/studio/cat_studio_state.h"
 #include "support/app_localization.h"
 #include "support/chosen_file.h"
+#include "support/durable_files.h"
 
 #include <QFileInfo>
 
@@ -55,6 +56,11 @@ std::optional<QByteArray> prepareExport(StationState& state, const FrequencyPres
 QString exportFileName(const QString& model)
 {
     return "Velmo-Presets-" + model + ".json";
+}
+
+std::optional<QString> writeExport(const QString& path, const QByteArray& bytes)
+{
+    return DurableFiles::writeAtomically(path, bytes);
 }
 
 void exportWritten(StationState& state, const QString& startModel, const QString& currentModel,

@@ -28,6 +28,8 @@ void openInCATStudio(const FrequencyPreset& preset, CATStudioState& studio);
 std::optional<QByteArray> prepareExport(StationState& state, const FrequencyPresetStore& store,
                                         const QString& model);
 QString exportFileName(const QString& model);
+// Writes the archive where the operator chose, whole or not at all; the write failure's text, if any.
+std::optional<QString> writeExport(const QString& path, const QByteArray& bytes);
 // After the save panel's write: `error` is the write failure, if any. Applied only while the model
 // is still the one the export started with.
 void exportWritten(StationState& state, const QString& startModel, const QString& currentModel,

@@ -4,7 +4,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,6 +17,21 @@ namespace velmo::DurableFiles
 
 namespace
 {
+
+Q_LOGGING_CATEGORY(durableFilesLog, "velmo.files")
+
+std::atomic<FolderSync> replacedFolderSync{nullptr};
+
+// Once the rename has happened the file holds the new bytes: a failed flush of the folder only puts their
+// survival of a power cut right now in doubt, so it is logged and the write counts as done.
+void flushFolderAfterRename(const QString& path)
+{
+    const FolderSync replaced = replacedFolderSync.load();
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!(replaced ? replaced(folder) : syncFolder(folder)))
+        qCWarning(durableFilesLog, "Wrote %s but could not flush its folder: %s",
+                  QFile::encodeName(path).constData(), qPrintable(qt_error_string(errno)));
+}
 
 QString errorText(int posixError)
 {
@@ -80,9 +97,7 @@ std::optional<QString> writeAtomically(const QString& path, const QByteArray& by
         ::unlink(temporary.constData());
         return errorText(error);
     }
-    // The rename itself is on disk only once the folder is.
-    if (!syncFolder(QFileInfo(path).absolutePath()))
-        return errorText(errno);
+    flushFolderAfterRename(path);
     return std::nullopt;
 }
 
@@ -94,9 +109,13 @@ std::optional<QString> moveIntoPlace(const QString& from, const QString& to)
         return errorText(error);
     if (::rename(source.constData(), QFile::encodeName(to).constData()) != 0)
         return errorText(errno);
-    if (!syncFolder(QFileInfo(to).absolutePath()))
-        return errorText(errno);
+    flushFolderAfterRename(to);
     return std::nullopt;
+}
+
+void setFolderSyncForTesting(FolderSync sync)
+{
+    replacedFolderSync.store(sync);
 }
 
 } // namespace velmo::DurableFiles

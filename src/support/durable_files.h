@@ -11,7 +11,8 @@ namespace velmo::DurableFiles
 // Replaces `path` in one step: writes `bytes` to a new file beside it (named path + ".tmp-" + UUID, never
 // an existing file or link), flushes it to disk, renames it over `path` and flushes the folder. `mode` is
 // the new file's permission bits, applied exactly when `exactMode` is set (else the umask applies). A
-// failure removes the new file and leaves any earlier one untouched; the answer is the error's text.
+// failure before the rename removes the new file and leaves any earlier one untouched; the answer is the
+// error's text. After the rename the write is done: a failed flush of the folder is only logged.
 std::optional<QString> writeAtomically(const QString& path, const QByteArray& bytes, unsigned mode = 0666,
                                        bool exactMode = false);
 
@@ -21,5 +22,9 @@ std::optional<QString> moveIntoPlace(const QString& from, const QString& to);
 
 // Flushes a folder's entries (a rename or a new name in it) to disk.
 bool syncFolder(const QString& folder);
+
+// Tests replace the flush after a rename to make it fail; nullptr restores the real one.
+using FolderSync = bool (*)(const QString& folder);
+void setFolderSyncForTesting(FolderSync sync);
 
 } // namespace velmo::DurableFiles

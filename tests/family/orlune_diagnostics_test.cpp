@@ -1,6 +1,7 @@
 #include "family/orlune_diagnostics.h"
 
 #include "family/orlune_store.h"
+#include "support/full_file_system.h"
 
 #include <QDir>
 #include <QFile>
@@ -140,6 +141,34 @@ TEST_F(DiagnosticsLog, SymlinkAtSegmentPathIsRefused)
     log->flush();
     EXPECT_EQ(lines(segment("cat", 0)).size(), 1);
     EXPECT_TRUE(log->lastWriteFailure());
+}
+
+TEST(DiagnosticsFullDisk, ABatchCutShortIsRemovedSoEveryLineStaysWhole)
+{
+    test::FullFileSystem disk;
+    OrluneDiagnostics log(identity, disk.path("Orlune"), runID, true);
+    log.appendJSONLines(R"({"event":"before"})", "cat");
+    log.flush();
+    ASSERT_FALSE(log.lastWriteFailure());
+    disk.fill();
+    // Longer than any room a filled disk still has at the end of the file's last block.
+    log.appendJSONLines("{\"event\":\"cut\",\"detail\":\"" + QByteArray(20'000, 'd') + "\"}", "cat");
+    log.flush();
+    ASSERT_TRUE(log.lastWriteFailure());
+    EXPECT_TRUE(log.lastWriteFailure()->endsWith(disk.reason())) << log.lastWriteFailure()->toStdString();
+    disk.release();
+    log.appendJSONLines(R"({"event":"after"})", "cat");
+    log.flush();
+
+    QFile file(OrluneDiagnostics::logFiles(identity, disk.path("Orlune")).value(0));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+    const QByteArray bytes = file.readAll();
+    QStringList events;
+    for (const QByteArray& line : bytes.split('\n')) {
+        if (!line.isEmpty())
+            events.append(QJsonDocument::fromJson(line).object()["event"].toString("<torn line>"));
+    }
+    EXPECT_EQ(events, (QStringList{"before", "after"})) << bytes.left(300).toStdString();
 }
 
 TEST(DiagnosticsSegments, RotatesOnlyWhenANonEmptySegmentWouldPassTheLimit)

@@ -6,6 +6,7 @@
 #include "live/live_receive_panel_view.h"
 #include "loopback_chrony.h"
 #include "monitor_fakes.h"
+#include "support/full_file_system.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -407,6 +408,30 @@ TEST_F(AudioCardControllerTest, SavingAClipWritesTheWAVAndReportsIt)
     card->saveAudioClip();
     QTest::qWait(50);
     EXPECT_TRUE(live->state().clipSaveStatus.startsWith("Could not save WAV clip: "));
+    FilePanels::install(nullptr);
+}
+
+TEST_F(AudioCardControllerTest, SavingOntoAFullDiskFailsAndLeavesTheEarlierFile)
+{
+    auto panels = fakes::FakeFilePanels::install();
+    test::FullFileSystem disk;
+    ASSERT_TRUE(disk.put("clip.wav", "earlier clip"));
+    disk.fill();
+    holdClip(0.5); // 8,044 bytes of WAV
+    panels->answers.push_back(disk.path("clip.wav"));
+    card->saveAudioClip();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QString& status = live->state().clipSaveStatus;
+            return !status.isEmpty() && !status.startsWith("Saving");
+        },
+        5000))
+        << live->state().clipSaveStatus.toStdString();
+    disk.release();
+    EXPECT_EQ(live->state().clipSaveStatus, "Could not save WAV clip: " + disk.reason());
+    QFile file(disk.path("clip.wav"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "earlier clip");
     FilePanels::install(nullptr);
 }
 

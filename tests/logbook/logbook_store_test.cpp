@@ -2,6 +2,7 @@
 #include "logbook/local_logbook_store.h"
 #include "logbook/logbook_json.h"
 #include "logbook_test_support.h"
+#include "support/durable_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -79,9 +80,9 @@ TEST_F(LogbookStore, MissingFileIsAnEmptyLogbookAndNothingIsCreated)
 TEST_F(LogbookStore, AFailedFolderFlushAfterTheRenameStillCountsAsSaved)
 {
     ASSERT_EQ(value(store.add(input(QStringLiteral("K1ABC")))).size(), 1);
-    DurableFile::setFolderSyncForTesting([](const QString&) { return false; });
+    DurableFiles::setFolderSyncForTesting([](const QString&) { return false; });
     const auto added = store.add(input(QStringLiteral("K2ABC")));
-    DurableFile::setFolderSyncForTesting(nullptr);
+    DurableFiles::setFolderSyncForTesting(nullptr);
     EXPECT_FALSE(error(added));
     EXPECT_EQ(value(added).size(), 2);
     EXPECT_TRUE(value(store.load()) == value(added));

@@ -266,7 +266,7 @@ TEST_F(FirmwareArchiveInspectorTest, EndRecordMustCloseTheFile)
 
     // A signature inside the comment whose own comment length does not reach the end is skipped.
     ZipBuilder commented = oneEntry("a.bin");
-    commented.comment = QByteArray("note PK\x05\x06", 11) + QByteArray(18, '\0');
+    commented.comment = QByteArray("note PK\x05\x06", 9) + QByteArray(20, '\0');
     EXPECT_EQ(items(readBytes(commented.build())).size(), 1);
 }
 

@@ -2,6 +2,7 @@
 #include "ft8/scan/ft8_recording_scan.h"
 #include "recording/recording_fixtures.h"
 #include "recording/scan_status.h"
+#include "support/full_file_system.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -188,6 +189,24 @@ TEST_F(WholeFileScan, ReportSaveFailuresAndCancelledPanels)
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EXPECT_EQ(s.ft8.scan.reportStatus, "Saved FT8 result report to kept.json.");
+}
+
+TEST_F(WholeFileScan, AReportSavedOntoAFullDiskFailsAndLeavesTheEarlierFile)
+{
+    choose(files.ft8Signal(15.0, "band.40m.wav"));
+    const DigitalPageState& s = workbench.state;
+    ASSERT_TRUE(s.ft8.scan.result);
+    test::FullFileSystem disk;
+    ASSERT_TRUE(disk.put("report.json", "earlier report"));
+    disk.fill();
+    panels->answers.push_back(disk.path("report.json"));
+    workbench.saveDigitalDecodeReport(DigitalSlotMode::ft8);
+    ASSERT_TRUE(test::waitFor([&] { return !s.ft8.scan.reportStatus.isEmpty(); }));
+    disk.release();
+    EXPECT_EQ(s.ft8.scan.reportStatus, "Could not save FT8 result report: " + disk.reason());
+    QFile file(disk.path("report.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "earlier report");
 }
 
 TEST(WholeFileScanStatus, FinishedStoppedAndFailedSections)

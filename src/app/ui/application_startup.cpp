@@ -3,19 +3,42 @@
 #include "family/log_export.h"
 #include "family/orlune_identity.h"
 #include "family/orlune_store.h"
-#include "ft8/scan/residual_wav_file.h"
 #include "support/stale_files.h"
+#include "support/temporary_files.h"
 #include "support/ui/dialog_file_panels.h"
 
-#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 
 namespace velmo
 {
 
+namespace
+{
+
+QString escaped(std::string_view text)
+{
+    return QRegularExpression::escape(QString::fromUtf8(text.data(), qsizetype(text.size())));
+}
+
+// Our temporary names: a listed prefix, a UUID and the extension.
+QRegularExpression temporaryNames()
+{
+    QStringList prefixes;
+    for (const std::string_view prefix : TemporaryFiles::namePrefixes)
+        prefixes.append(escaped(prefix));
+    return QRegularExpression(
+        QStringLiteral("^(%1)%2%3$")
+            .arg(prefixes.join('|'), uuidNamePattern, escaped(TemporaryFiles::extension)));
+}
+
+} // namespace
+
 StartupFolders StartupFolders::standard()
 {
-    return {OrluneStore::rootURL(), QDir::tempPath()};
+    std::error_code error;
+    const std::filesystem::path temporary = TemporaryFiles::folder(error);
+    return {OrluneStore::rootURL(), error ? QString() : QFile::decodeName(temporary.c_str())};
 }
 
 void prepareApplication(UserDefaults& defaults, const StartupFolders& folders)
@@ -23,10 +46,8 @@ void prepareApplication(UserDefaults& defaults, const StartupFolders& folders)
     FilePanels::install(std::make_shared<DialogFilePanels>());
 
     OrluneStore::removeStaleTemporaries(OrluneIdentity::current(), folders.familyRoot);
-    const QRegularExpression residual(
-        QStringLiteral("^%1%2\\.wav$")
-            .arg(QRegularExpression::escape(ResidualWAVFile::namePrefix), uuidNamePattern));
-    removeStaleFiles(folders.temporaryFolder, residual);
+    if (!folders.temporaryFolder.isEmpty())
+        removeStaleFiles(folders.temporaryFolder, temporaryNames());
     LogExport::removeLeftoverArchives(defaults);
 }
 

@@ -10,7 +10,7 @@ namespace velmo
 // Where the start-up looks for this application's own stale temporary files.
 struct StartupFolders {
     QString familyRoot;      // the family folder (its "Settings" folder holds the snapshot writes)
-    QString temporaryFolder; // the system's temporary folder (residual audio of the scans)
+    QString temporaryFolder; // the folder our temporary files are made in (empty when there is none)
     static StartupFolders standard();
 };
 

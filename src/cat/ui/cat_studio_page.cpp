@@ -1,12 +1,10 @@
 #include "cat/ui/cat_studio_page.h"
 
-#include "cat/report/cat_report_file_loader.h"
 #include "cat/ui/cat_ui_parts.h"
 #include "cat/window/cat_window_controller.h"
 #include "support/file_panels.h"
 #include "support/ui/page_frame.h"
 
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
@@ -153,9 +151,7 @@ void CATStudioPage::openSavedCATReport()
     FilePanels::current().open(request, this, [this](std::optional<QString> path) {
         if (!path)
             return;
-        CATStudio::applyOpenedReport(controller_.studio(), QFileInfo(*path).fileName(),
-                                     CATReportFileLoader::load(*path));
-        controller_.studioChanged();
+        controller_.openSavedReport(*path);
     });
 }
 

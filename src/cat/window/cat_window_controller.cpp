@@ -1,6 +1,7 @@
 #include "cat/window/cat_window_controller.h"
 
 #include "cat/cat_hardware_safety_policy.h"
+#include "cat/report/cat_report_file_loader.h"
 #include "cat/report/probe_diagnostic.h"
 #include "cat/window/cat_attempt_record.h"
 #include "support/background.h"
@@ -511,6 +512,12 @@ void CATWindowController::saveBundle(const QString& bundleText, const QString& p
 void CATWindowController::studioChanged()
 {
     emit changed();
+}
+
+void CATWindowController::openSavedReport(const QString& path)
+{
+    CATStudio::applyOpenedReport(state_.studio, QFileInfo(path).fileName(), CATReportFileLoader::load(path));
+    studioChanged();
 }
 
 void CATWindowController::selectModel(const QString& model)

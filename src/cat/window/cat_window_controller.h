@@ -84,6 +84,8 @@ class CATWindowController : public QObject
     // CAT Studio page.
     CATStudioState& studio() { return state_.studio; }
     void studioChanged();
+    // Reads the saved report or bundle the operator chose into the studio.
+    void openSavedReport(const QString& path);
 
     // The CAT steps of the window's radio-model change, in their fixed order.
     void selectModel(const QString& model);

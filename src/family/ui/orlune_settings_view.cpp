@@ -1,36 +1,23 @@
 #include "family/ui/orlune_settings_view.h"
 
-#include "family/log_export.h"
-#include "support/durable_files.h"
-#include "support/file_panels.h"
 #include "support/ui/page_frame.h"
 #include "support/ui/style.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDesktopServices>
-#include <QDir>
-#include <QFile>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 namespace velmo
 {
 
 namespace
 {
-
-const QString exportTitle = QStringLiteral("Export all family logs…");
 
 QLabel* selectableLabel(const QString& text, QWidget* parent)
 {
@@ -54,18 +41,17 @@ void clearLayout(QLayout* layout)
 
 OrluneSettingsView::OrluneSettingsView(ReadSettings readSettings, ApplySettings applySettings,
                                        Services services, QWidget* parent)
-    : QWidget(parent), readSettings_(std::move(readSettings)), applySettings_(std::move(applySettings)),
-      services_(std::move(services))
+    : QWidget(parent)
 {
-    if (!services_.openFolder)
-        services_.openFolder = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    if (!services.openFolder)
+        services.openFolder = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    controller_ = new OrluneSettingsController(std::move(readSettings), std::move(applySettings),
+                                               std::move(services), this);
+    connect(controller_, &OrluneSettingsController::changed, this, &OrluneSettingsView::render);
+    connect(controller_, &OrluneSettingsController::exportFinished, this,
+            &OrluneSettingsView::exportFinished);
     build();
-    refresh();
-}
-
-QString OrluneSettingsView::failureMessage(const QString& description)
-{
-    return QStringLiteral("Could not complete the action: ") + description;
+    controller_->refresh();
 }
 
 void OrluneSettingsView::build()
@@ -101,10 +87,10 @@ void OrluneSettingsView::build()
     diagnosticsColumn->addWidget(diagnosticsCaption);
     auto* logButtons = new QHBoxLayout;
     auto* openButton = new QPushButton("Open family logs", diagnostics);
-    connect(openButton, &QPushButton::clicked, this, &OrluneSettingsView::openFamilyLogs);
-    exportButton_ = new QPushButton(exportTitle, diagnostics);
+    connect(openButton, &QPushButton::clicked, controller_, &OrluneSettingsController::openFamilyLogs);
+    exportButton_ = new QPushButton(OrluneSettingsController::exportTitle, diagnostics);
     exportButton_->setObjectName("exportLogs");
-    connect(exportButton_, &QPushButton::clicked, this, &OrluneSettingsView::exportLogs);
+    connect(exportButton_, &QPushButton::clicked, controller_, &OrluneSettingsController::exportLogs);
     logButtons->addWidget(openButton);
     logButtons->addWidget(exportButton_);
     logButtons->addStretch(1);
@@ -119,7 +105,7 @@ void OrluneSettingsView::build()
     auto* station = new QGroupBox("Optional station settings", content);
     auto* stationColumn = new QVBoxLayout(station);
     sharingSwitch_ = new QCheckBox("Allow sharing and importing station identity", station);
-    connect(sharingSwitch_, &QCheckBox::toggled, this, &OrluneSettingsView::setSharing);
+    connect(sharingSwitch_, &QCheckBox::toggled, controller_, &OrluneSettingsController::setSharing);
     stationColumn->addWidget(sharingSwitch_);
     auto* sharingCaption =
         wrappingLabel("Share callsign, locator, operator name, city, CQ/ITU zones and IOTA. Radio "
@@ -135,9 +121,9 @@ void OrluneSettingsView::build()
     auto* shareButtons = new QHBoxLayout;
     auto* shareButton =
         new QPushButton(QStringLiteral("Share this app’s station settings"), sharingControls_);
-    connect(shareButton, &QPushButton::clicked, this, &OrluneSettingsView::share);
+    connect(shareButton, &QPushButton::clicked, controller_, &OrluneSettingsController::share);
     auto* refreshButton = new QPushButton("Refresh available apps", sharingControls_);
-    connect(refreshButton, &QPushButton::clicked, this, &OrluneSettingsView::refresh);
+    connect(refreshButton, &QPushButton::clicked, controller_, &OrluneSettingsController::refresh);
     shareButtons->addWidget(shareButton);
     shareButtons->addWidget(refreshButton);
     shareButtons->addStretch(1);
@@ -147,7 +133,7 @@ void OrluneSettingsView::build()
     importFrom_ = new QComboBox(sharingControls_);
     importFrom_->setObjectName("importFrom");
     connect(importFrom_, &QComboBox::activated, this,
-            [this](int index) { select(importFrom_->itemData(index).toString()); });
+            [this](int index) { controller_->select(importFrom_->itemData(index).toString()); });
     pickerRow->addWidget(importFrom_, 1);
     controls->addLayout(pickerRow);
 
@@ -160,7 +146,7 @@ void OrluneSettingsView::build()
     previewRows_ = new QVBoxLayout;
     previewColumn->addLayout(previewRows_);
     auto* importButton = new QPushButton("Import the previewed station settings", preview_);
-    connect(importButton, &QPushButton::clicked, this, &OrluneSettingsView::importPreviewed);
+    connect(importButton, &QPushButton::clicked, controller_, &OrluneSettingsController::importPreviewed);
     previewColumn->addWidget(importButton, 0, Qt::AlignLeft);
     controls->addWidget(preview_);
     stationColumn->addWidget(sharingControls_);
@@ -173,180 +159,17 @@ void OrluneSettingsView::build()
     column->addStretch(1);
 }
 
-bool OrluneSettingsView::sharing() const
-{
-    return services_.defaults->boolean(OrluneStore::sharingPreference).value_or(false);
-}
-
-const OrluneSettingsSnapshot* OrluneSettingsView::previewed() const
-{
-    for (const OrluneSettingsSnapshot& peer : peers_) {
-        if (peer.source.appID == selectedID_)
-            return &peer;
-    }
-    return nullptr;
-}
-
-bool OrluneSettingsView::reloadPeers()
-{
-    if (!sharing())
-        return true;
-    auto listed = OrluneStore::settingsSnapshots(services_.root);
-    if (auto* failure = std::get_if<OrluneStoreFailure>(&listed)) {
-        status_ = failureMessage(failure->description());
-        return false;
-    }
-    peers_.clear();
-    // This application's own snapshot lies in the same folder but is never offered for import.
-    for (const OrluneSettingsSnapshot& snapshot : std::get<QList<OrluneSettingsSnapshot>>(listed)) {
-        if (snapshot.source.appID != services_.identity.appID)
-            peers_.append(snapshot);
-    }
-    return true;
-}
-
-void OrluneSettingsView::refresh()
-{
-    reloadPeers();
-    render();
-}
-
-void OrluneSettingsView::setSharing(bool on)
-{
-    if (on == sharing()) {
-        render();
-        return;
-    }
-    services_.defaults->setBool(OrluneStore::sharingPreference, on);
-    if (on) {
-        reloadPeers();
-    } else {
-        const OrluneStoreStatus failure = OrluneStore::stopPublishing(services_.identity, services_.root);
-        peers_.clear();
-        selectedID_.clear();
-        status_ =
-            failure
-                ? failureMessage(failure->description())
-                : QStringLiteral("Station sharing is off. Previously imported local settings are retained.");
-    }
-    render();
-}
-
-void OrluneSettingsView::share()
-{
-    const OrluneSettingValues values = readSettings_();
-    if (const OrluneStoreStatus failure =
-            OrluneStore::publishSettings(values, services_.identity, services_.root)) {
-        status_ = failureMessage(failure->description());
-        render();
-        return;
-    }
-    status_ = QStringLiteral("Station settings shared. Other apps must opt in before reading them.");
-    reloadPeers();
-    render();
-}
-
-void OrluneSettingsView::select(const QString& appID)
-{
-    selectedID_ = appID;
-    render();
-}
-
-void OrluneSettingsView::importPreviewed()
-{
-    const OrluneSettingsSnapshot* snapshot = previewed();
-    if (!snapshot)
-        return;
-    const OrluneSettingsSnapshot chosen = *snapshot;
-    if (const OrluneStoreStatus failure = OrluneStore::validateSettings(chosen.values)) {
-        status_ = failureMessage(failure->description());
-    } else {
-        applySettings_(chosen.values);
-        status_ = QStringLiteral("Imported station settings from ") + chosen.source.appName + ".";
-    }
-    render();
-}
-
-void OrluneSettingsView::openFamilyLogs()
-{
-    const QString logs = services_.root + "/Logs";
-    if (const OrluneStoreStatus failure = OrluneStore::createPrivateDirectory(logs)) {
-        status_ = failure->description();
-        render();
-        return;
-    }
-    services_.openFolder(QUrl::fromLocalFile(logs));
-}
-
-void OrluneSettingsView::exportLogs()
-{
-    if (exporting_)
-        return;
-    FilePanelRequest request;
-    request.title = exportTitle;
-    request.nameFilters = {QStringLiteral("ZIP archive (*.zip)")};
-    request.suggestedName = QStringLiteral("Orlune-Logs.zip");
-    FilePanels::current().save(request, this, [this](std::optional<QString> path) {
-        if (!path || path->isEmpty() || exporting_)
-            return;
-        runExport(*path);
-    });
-}
-
-void OrluneSettingsView::runExport(const QString& destination)
-{
-    exporting_ = true;
-    render();
-    // The archive is finished even when the window closes meanwhile; only the report needs the view.
-    auto finish = [view = QPointer<OrluneSettingsView>(this)](const QString& status) {
-        if (!view)
-            return;
-        view->status_ = status;
-        view->exporting_ = false;
-        view->render();
-        emit view->exportFinished();
-    };
-    if (const OrluneStoreStatus failure = OrluneStore::createPrivateDirectory(services_.root + "/Logs")) {
-        finish(failure->description());
-        return;
-    }
-    // Built under a fresh name and moved over the destination only when complete, so a failed export
-    // leaves an earlier archive untouched and zip never merges into it.
-    const QString building = LogExport::temporaryArchivePath(destination);
-    UserDefaults* defaults = services_.defaults;
-    LogExport::rememberArchive(*defaults, building);
-    AsyncToolProcess::run(LogExport::zipRequest(services_.root, building, services_.zipProgram),
-                          QCoreApplication::instance(),
-                          [finish, building, destination, defaults](ToolProcessOutcome outcome) {
-                              auto fail = [&](const QString& status) {
-                                  QFile::remove(building);
-                                  LogExport::forgetArchive(*defaults, building);
-                                  finish(status);
-                              };
-                              if (const auto* error = std::get_if<ToolProcessError>(&outcome))
-                                  return fail(error->description());
-                              const ToolProcessResult& result = std::get<ToolProcessResult>(outcome);
-                              if (result.status != 0)
-                                  return fail(QStringLiteral("Log export failed: ") + result.output);
-                              // Flushed before and after the rename, so a power cut leaves the old
-                              // archive or the new one, never an empty one.
-                              if (const auto error = DurableFiles::moveIntoPlace(building, destination))
-                                  return fail(QStringLiteral("Log export failed: ") + *error);
-                              LogExport::forgetArchive(*defaults, building);
-                              finish(QStringLiteral("Exported family diagnostic logs."));
-                          });
-}
-
 void OrluneSettingsView::render()
 {
-    const std::optional<QString> failure = services_.diagnostics->lastWriteFailure();
+    const std::optional<QString> failure = controller_->lastWriteFailure();
     writeFailure_->setVisible(failure.has_value());
     writeFailure_->setText(failure ? QStringLiteral("Diagnostic write failed: ") + *failure : QString());
 
-    exportButton_->setText(exporting_ ? QStringLiteral("Exporting…") : exportTitle);
-    exportButton_->setEnabled(!exporting_);
+    exportButton_->setText(controller_->exporting() ? QStringLiteral("Exporting…")
+                                                    : OrluneSettingsController::exportTitle);
+    exportButton_->setEnabled(!controller_->exporting());
 
-    const bool on = sharing();
+    const bool on = controller_->sharing();
     {
         const QSignalBlocker block(sharingSwitch_);
         sharingSwitch_->setChecked(on);
@@ -355,13 +178,13 @@ void OrluneSettingsView::render()
 
     importFrom_->clear();
     importFrom_->addItem("Choose an app", QString());
-    for (const OrluneSettingsSnapshot& peer : peers_) {
+    for (const OrluneSettingsSnapshot& peer : controller_->peers()) {
         importFrom_->addItem(peer.source.appName + " · " + peer.source.appVersion + " (" +
                                  peer.source.appBuild + ")",
                              peer.source.appID);
     }
-    const OrluneSettingsSnapshot* snapshot = previewed();
-    importFrom_->setCurrentIndex(snapshot ? importFrom_->findData(selectedID_) : 0);
+    const OrluneSettingsSnapshot* snapshot = controller_->previewed();
+    importFrom_->setCurrentIndex(snapshot ? importFrom_->findData(controller_->selectedID()) : 0);
 
     clearLayout(previewRows_);
     preview_->setVisible(snapshot != nullptr);
@@ -381,8 +204,8 @@ void OrluneSettingsView::render()
         }
     }
 
-    statusLabel_->setVisible(!status_.isEmpty());
-    statusLabel_->setText(status_);
+    statusLabel_->setVisible(!controller_->status().isEmpty());
+    statusLabel_->setText(controller_->status());
 }
 
 } // namespace velmo

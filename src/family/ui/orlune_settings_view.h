@@ -1,13 +1,8 @@
 #pragma once
 
-#include "family/orlune_diagnostics.h"
-#include "family/orlune_store.h"
-#include "support/user_defaults.h"
+#include "family/orlune_settings_controller.h"
 
-#include <QUrl>
 #include <QWidget>
-
-#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -18,45 +13,35 @@ class QVBoxLayout;
 namespace velmo
 {
 
-// What the Settings window works with; the defaults are the application's own.
-struct OrluneSettingsServices {
-    UserDefaults* defaults = &UserDefaults::standard();
-    OrluneDiagnostics* diagnostics = &OrluneDiagnostics::shared();
-    OrluneIdentity identity = OrluneIdentity::current();
-    QString root = OrluneStore::rootURL();
-    QString zipProgram = QStringLiteral("/usr/bin/zip");
-    std::function<bool(const QUrl&)> openFolder;
-};
-
 // The Settings window's content: the family's shared diagnostics logs and the opt-in sharing of
 // this application's station identity with the other family members.
 class OrluneSettingsView : public QWidget
 {
     Q_OBJECT
   public:
-    using ReadSettings = std::function<OrluneSettingValues()>;
-    using ApplySettings = std::function<void(const OrluneSettingValues&)>;
-
+    using ReadSettings = OrluneSettingsController::ReadSettings;
+    using ApplySettings = OrluneSettingsController::ApplySettings;
     using Services = OrluneSettingsServices;
 
     OrluneSettingsView(ReadSettings readSettings, ApplySettings applySettings, Services services = {},
                        QWidget* parent = nullptr);
 
-    // Reloads the other members' snapshots (only while sharing is on) and redraws.
-    void refresh();
-    void exportLogs();
+    OrluneSettingsController& controller() { return *controller_; }
 
-    bool sharing() const;
-    void setSharing(bool on);
-    void share();
-    void select(const QString& appID);
-    void importPreviewed();
-    void openFamilyLogs();
+    // The window's actions, as its buttons run them.
+    void refresh() { controller_->refresh(); }
+    void exportLogs() { controller_->exportLogs(); }
+    bool sharing() const { return controller_->sharing(); }
+    void setSharing(bool on) { controller_->setSharing(on); }
+    void share() { controller_->share(); }
+    void select(const QString& appID) { controller_->select(appID); }
+    void importPreviewed() { controller_->importPreviewed(); }
+    void openFamilyLogs() { controller_->openFamilyLogs(); }
 
-    const QList<OrluneSettingsSnapshot>& peers() const { return peers_; }
-    const QString& selectedID() const { return selectedID_; }
-    const QString& status() const { return status_; }
-    bool exporting() const { return exporting_; }
+    const QList<OrluneSettingsSnapshot>& peers() const { return controller_->peers(); }
+    const QString& selectedID() const { return controller_->selectedID(); }
+    const QString& status() const { return controller_->status(); }
+    bool exporting() const { return controller_->exporting(); }
 
   signals:
     // An export finished (whatever its outcome).
@@ -65,18 +50,8 @@ class OrluneSettingsView : public QWidget
   private:
     void build();
     void render();
-    bool reloadPeers();
-    const OrluneSettingsSnapshot* previewed() const;
-    void runExport(const QString& destination);
-    static QString failureMessage(const QString& description);
 
-    ReadSettings readSettings_;
-    ApplySettings applySettings_;
-    Services services_;
-    QList<OrluneSettingsSnapshot> peers_;
-    QString selectedID_;
-    QString status_;
-    bool exporting_ = false;
+    OrluneSettingsController* controller_ = nullptr;
 
     QLabel* writeFailure_ = nullptr;
     QPushButton* exportButton_ = nullptr;

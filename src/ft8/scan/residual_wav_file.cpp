@@ -41,10 +41,11 @@ std::optional<ResidualWAVFile> ResidualWAVFile::create(std::span<const std::uint
         return std::nullopt;
     };
     std::error_code folderError;
-    const std::filesystem::path folder = std::filesystem::temp_directory_path(folderError);
+    const std::filesystem::path folder = TemporaryFiles::folder(folderError);
     if (folderError)
         return fail(folderError.value());
-    const std::filesystem::path path = folder / (std::string(prefix) + randomUUIDText() + ".wav");
+    const std::filesystem::path path =
+        folder / (std::string(prefix) + randomUUIDText() + std::string(TemporaryFiles::extension));
     // Exclusive creation: a name planted in a shared temporary folder is never followed or reused.
     const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (descriptor < 0)

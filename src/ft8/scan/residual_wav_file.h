@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/temporary_files.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -11,14 +13,14 @@
 namespace velmo
 {
 
-// A residual audio file in the temporary folder, "velmo-ft8-residual-" + UUID + ".wav", created new
-// (never an existing file or a symbolic link) with owner-only access, and removed when the object goes,
+// A residual audio file in the application's temporary folder, "velmo-ft8-residual-" + UUID + ".wav", created
+// new (never an existing file or a symbolic link) with owner-only access, and removed when the object goes,
 // whichever way the work with it ends. The live decoder keeps its slot files the same way under its own
 // name prefixes.
 class ResidualWAVFile
 {
   public:
-    static constexpr const char* namePrefix = "velmo-ft8-residual-";
+    static constexpr const char* namePrefix = TemporaryFiles::residualAudioPrefix.data();
 
     // Nothing when the file cannot be created or written whole (the reason in `error`, when given); a
     // partial file is removed.

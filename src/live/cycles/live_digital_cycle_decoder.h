@@ -6,6 +6,7 @@
 #include "ft8/protocol/digital_mode_protocol.h"
 #include "live/cycles/live_digital_captured_cycle.h"
 #include "live/cycles/live_digital_cycle_decoder_engine.h"
+#include "support/temporary_files.h"
 
 #include <QString>
 #include <cstdint>
@@ -35,10 +36,10 @@ class DecodeFailure : public std::runtime_error
 };
 
 // Temporary file name prefixes; each file is the prefix, a random UUID and ".wav".
-inline constexpr const char* slotFilePrefix = "velmo-receive-";
-inline constexpr const char* ft8LeadFilePrefix = "velmo-receive-lead-";
-inline constexpr const char* ft8TailFilePrefix = "velmo-receive-tail-";
-inline constexpr const char* ft4EdgeFilePrefix = "velmo-ft4-edge-";
+inline constexpr const char* slotFilePrefix = TemporaryFiles::liveSlotPrefix.data();
+inline constexpr const char* ft8LeadFilePrefix = TemporaryFiles::liveLeadPrefix.data();
+inline constexpr const char* ft8TailFilePrefix = TemporaryFiles::liveTailPrefix.data();
+inline constexpr const char* ft4EdgeFilePrefix = TemporaryFiles::liveFT4EdgePrefix.data();
 inline constexpr const char* adjacentSlotLabel = "Adjacent-slot audio";
 
 // A full decode of the cycle, or, when `previous` is the earlier result for the same slot and this copy

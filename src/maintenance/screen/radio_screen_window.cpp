@@ -1,7 +1,8 @@
 #include "maintenance/screen/radio_screen_window.h"
 
+#include "support/durable_files.h"
+
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace velmo
 {
@@ -19,10 +20,9 @@ void RadioScreenSettings::setIPv4(const QString& address, UserDefaults& defaults
 QString RadioScreenSaving::writePNG(const QByteArray& png, const QString& path)
 {
     // Written under a temporary name and moved into place, so an existing picture is never half replaced.
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(png) == png.size() && file.commit())
-        return QStringLiteral("Saved ") + QFileInfo(path).fileName() + QStringLiteral(".");
-    return QStringLiteral("Could not save PNG: ") + file.errorString();
+    if (const std::optional<QString> error = DurableFiles::writeAtomically(path, png))
+        return QStringLiteral("Could not save PNG: ") + *error;
+    return QStringLiteral("Saved ") + QFileInfo(path).fileName() + QStringLiteral(".");
 }
 
 } // namespace velmo

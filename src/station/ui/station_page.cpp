@@ -3,7 +3,6 @@
 #include "radio/radio_model.h"
 #include "station/station_overview.h"
 #include "station/station_presets.h"
-#include "support/durable_files.h"
 #include "support/file_panels.h"
 #include "support/ui/page_frame.h"
 #include "support/ui/style.h"
@@ -343,7 +342,7 @@ void StationPage::exportFrequencyPresets()
         if (!path || path->isEmpty())
             return;
         // The file holds the presets of the model Export was pressed for, whatever is selected now.
-        const std::optional<QString> error = DurableFiles::writeAtomically(*path, bytes);
+        const std::optional<QString> error = StationPresets::writeExport(*path, bytes);
         QTimer::singleShot(0, this, [this, model, path = *path, error] {
             StationPresets::exportWritten(station_, model, selectedModel(), path, error);
             refresh();

@@ -1,15 +1,18 @@
 #include "app/ui/application_startup.h"
 #include "family/log_export.h"
 #include "family/orlune_identity.h"
+#include "ft8/scan/residual_wav_file.h"
 #include "support/bundle_info.h"
 #include "support/file_panels.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
+#include <array>
 #include <gtest/gtest.h>
 
 using namespace velmo;
@@ -58,6 +61,11 @@ TEST(ApplicationStartup, RemovesOnlyThisApplicationsOwnStaleTemporaryFiles)
         {settings + "/ombra-radio.json.tmp-" + kStaleUUID, 2, false}, // another member's
         {settings + "/" + appID + ".json.tmp-" + kStaleUUID + ".bak", 2, false},
         {temporary + "/velmo-ft8-residual-" + kStaleUUID + ".wav", 2, true},
+        {temporary + "/velmo-receive-" + kStaleUUID + ".wav", 2, true},
+        {temporary + "/velmo-receive-lead-" + kStaleUUID + ".wav", 2, true},
+        {temporary + "/velmo-receive-tail-" + kStaleUUID + ".wav", 2, true},
+        {temporary + "/velmo-ft4-edge-" + kStaleUUID + ".wav", 2, true},
+        {temporary + "/velmo-receive-" + kStaleUUID.toLower() + ".wav", 0, false}, // young: a decode running
         {temporary + "/velmo-ft8-residual-" + kStaleUUID + ".wav.keep", 2, false},
         {temporary + "/velmo-ft8-residual-notauuid.wav", 2, false},
         {temporary + "/other-" + kStaleUUID + ".wav", 2, false},
@@ -86,6 +94,33 @@ TEST(ApplicationStartup, RemovesOnlyThisApplicationsOwnStaleTemporaryFiles)
         EXPECT_EQ(!QFile::exists(c.path), c.removed) << c.path.toStdString();
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_FALSE(defaults.contains(LogExport::pendingArchivesKey));
+}
+
+// The sweep looks where the audio files are made, whichever of the variables names the folder.
+TEST(ApplicationStartup, SweepsTheFolderTheTemporaryAudioIsMadeIn)
+{
+    QTemporaryDir dir;
+    const QByteArray savedTMPDIR = qgetenv("TMPDIR");
+    const bool hadTMPDIR = qEnvironmentVariableIsSet("TMPDIR");
+    const QByteArray savedTMP = qgetenv("TMP");
+    const bool hadTMP = qEnvironmentVariableIsSet("TMP");
+    for (const QByteArray& variable : {QByteArray("TMPDIR"), QByteArray("TMP")}) {
+        qunsetenv("TMPDIR");
+        qunsetenv("TMP");
+        qputenv(variable.constData(), QFile::encodeName(dir.path()));
+        const std::array<std::uint8_t, 4> bytes{'R', 'I', 'F', 'F'};
+        const std::optional<ResidualWAVFile> made = ResidualWAVFile::create(bytes);
+        ASSERT_TRUE(made) << variable.constData();
+        EXPECT_EQ(StartupFolders::standard().temporaryFolder, dir.path()) << variable.constData();
+        EXPECT_EQ(QFileInfo(QFile::decodeName(made->path().c_str())).absolutePath(), dir.path())
+            << variable.constData();
+    }
+    qunsetenv("TMPDIR");
+    qunsetenv("TMP");
+    if (hadTMPDIR)
+        qputenv("TMPDIR", savedTMPDIR);
+    if (hadTMP)
+        qputenv("TMP", savedTMP);
 }
 
 } // namespace

@@ -1,0 +1,192 @@
+#include "family/orlune_settings_controller.h"
+
+#include "family/log_export.h"
+#include "support/durable_files.h"
+#include "support/file_panels.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QPointer>
+
+namespace velmo
+{
+
+OrluneSettingsController::OrluneSettingsController(ReadSettings readSettings, ApplySettings applySettings,
+                                                   OrluneSettingsServices services, QObject* parent)
+    : QObject(parent), readSettings_(std::move(readSettings)), applySettings_(std::move(applySettings)),
+      services_(std::move(services))
+{
+}
+
+QString OrluneSettingsController::failureMessage(const QString& description)
+{
+    return QStringLiteral("Could not complete the action: ") + description;
+}
+
+bool OrluneSettingsController::sharing() const
+{
+    return services_.defaults->boolean(OrluneStore::sharingPreference).value_or(false);
+}
+
+const OrluneSettingsSnapshot* OrluneSettingsController::previewed() const
+{
+    for (const OrluneSettingsSnapshot& peer : peers_) {
+        if (peer.source.appID == selectedID_)
+            return &peer;
+    }
+    return nullptr;
+}
+
+bool OrluneSettingsController::reloadPeers()
+{
+    if (!sharing())
+        return true;
+    auto listed = OrluneStore::settingsSnapshots(services_.root);
+    if (auto* failure = std::get_if<OrluneStoreFailure>(&listed)) {
+        status_ = failureMessage(failure->description());
+        return false;
+    }
+    peers_.clear();
+    // This application's own snapshot lies in the same folder but is never offered for import.
+    for (const OrluneSettingsSnapshot& snapshot : std::get<QList<OrluneSettingsSnapshot>>(listed)) {
+        if (snapshot.source.appID != services_.identity.appID)
+            peers_.append(snapshot);
+    }
+    return true;
+}
+
+void OrluneSettingsController::refresh()
+{
+    reloadPeers();
+    emit changed();
+}
+
+void OrluneSettingsController::setSharing(bool on)
+{
+    if (on == sharing()) {
+        emit changed();
+        return;
+    }
+    services_.defaults->setBool(OrluneStore::sharingPreference, on);
+    if (on) {
+        reloadPeers();
+    } else {
+        const OrluneStoreStatus failure = OrluneStore::stopPublishing(services_.identity, services_.root);
+        peers_.clear();
+        selectedID_.clear();
+        status_ =
+            failure
+                ? failureMessage(failure->description())
+                : QStringLiteral("Station sharing is off. Previously imported local settings are retained.");
+    }
+    emit changed();
+}
+
+void OrluneSettingsController::share()
+{
+    const OrluneSettingValues values = readSettings_();
+    if (const OrluneStoreStatus failure =
+            OrluneStore::publishSettings(values, services_.identity, services_.root)) {
+        status_ = failureMessage(failure->description());
+        emit changed();
+        return;
+    }
+    status_ = QStringLiteral("Station settings shared. Other apps must opt in before reading them.");
+    reloadPeers();
+    emit changed();
+}
+
+void OrluneSettingsController::select(const QString& appID)
+{
+    selectedID_ = appID;
+    emit changed();
+}
+
+void OrluneSettingsController::importPreviewed()
+{
+    const OrluneSettingsSnapshot* snapshot = previewed();
+    if (!snapshot)
+        return;
+    const OrluneSettingsSnapshot chosen = *snapshot;
+    if (const OrluneStoreStatus failure = OrluneStore::validateSettings(chosen.values)) {
+        status_ = failureMessage(failure->description());
+    } else {
+        applySettings_(chosen.values);
+        status_ = QStringLiteral("Imported station settings from ") + chosen.source.appName + ".";
+    }
+    emit changed();
+}
+
+void OrluneSettingsController::openFamilyLogs()
+{
+    const QString logs = services_.root + "/Logs";
+    if (const OrluneStoreStatus failure = OrluneStore::createPrivateDirectory(logs)) {
+        status_ = failure->description();
+        emit changed();
+        return;
+    }
+    services_.openFolder(QUrl::fromLocalFile(logs));
+}
+
+void OrluneSettingsController::exportLogs()
+{
+    if (exporting_)
+        return;
+    FilePanelRequest request;
+    request.title = exportTitle;
+    request.nameFilters = {QStringLiteral("ZIP archive (*.zip)")};
+    request.suggestedName = QStringLiteral("Orlune-Logs.zip");
+    // The panel belongs to the window that shows these settings (the parent), when there is one.
+    QObject* owner = parent() ? parent() : this;
+    FilePanels::current().save(request, owner, [this](std::optional<QString> path) {
+        if (!path || path->isEmpty() || exporting_)
+            return;
+        runExport(*path);
+    });
+}
+
+void OrluneSettingsController::runExport(const QString& destination)
+{
+    exporting_ = true;
+    emit changed();
+    // The archive is finished even when the window closes meanwhile; only the report needs the controller.
+    auto finish = [controller = QPointer<OrluneSettingsController>(this)](const QString& status) {
+        if (!controller)
+            return;
+        controller->status_ = status;
+        controller->exporting_ = false;
+        emit controller->changed();
+        emit controller->exportFinished();
+    };
+    if (const OrluneStoreStatus failure = OrluneStore::createPrivateDirectory(services_.root + "/Logs")) {
+        finish(failure->description());
+        return;
+    }
+    // Built under a fresh name and moved over the destination only when complete, so a failed export
+    // leaves an earlier archive untouched and zip never merges into it.
+    const QString building = LogExport::temporaryArchivePath(destination);
+    UserDefaults* defaults = services_.defaults;
+    LogExport::rememberArchive(*defaults, building);
+    AsyncToolProcess::run(LogExport::zipRequest(services_.root, building, services_.zipProgram),
+                          QCoreApplication::instance(),
+                          [finish, building, destination, defaults](ToolProcessOutcome outcome) {
+                              auto fail = [&](const QString& status) {
+                                  QFile::remove(building);
+                                  LogExport::forgetArchive(*defaults, building);
+                                  finish(status);
+                              };
+                              if (const auto* error = std::get_if<ToolProcessError>(&outcome))
+                                  return fail(error->description());
+                              const ToolProcessResult& result = std::get<ToolProcessResult>(outcome);
+                              if (result.status != 0)
+                                  return fail(QStringLiteral("Log export failed: ") + result.output);
+                              // Flushed before and after the rename, so a power cut leaves the old
+                              // archive or the new one, never an empty one.
+                              if (const auto error = DurableFiles::moveIntoPlace(building, destination))
+                                  return fail(QStringLiteral("Log export failed: ") + *error);
+                              LogExport::forgetArchive(*defaults, building);
+                              finish(QStringLiteral("Exported family diagnostic logs."));
+                          });
+}
+
+} // namespace velmo

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "family/orlune_diagnostics.h"
+#include "family/orlune_store.h"
+#include "support/user_defaults.h"
+
+#include <QObject>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+namespace velmo
+{
+
+// What the Settings window works with; the defaults are the application's own.
+struct OrluneSettingsServices {
+    UserDefaults* defaults = &UserDefaults::standard();
+    OrluneDiagnostics* diagnostics = &OrluneDiagnostics::shared();
+    OrluneIdentity identity = OrluneIdentity::current();
+    QString root = OrluneStore::rootURL();
+    QString zipProgram = QStringLiteral("/usr/bin/zip");
+    // Shows a folder to the operator; the window supplies the desktop's own when none is given.
+    std::function<bool(const QUrl&)> openFolder;
+};
+
+// The Settings window's actions and texts: the family logs (open, export) and the opt-in sharing of this
+// application's station identity with the other family members (share, list, import).
+class OrluneSettingsController : public QObject
+{
+    Q_OBJECT
+  public:
+    using ReadSettings = std::function<OrluneSettingValues()>;
+    using ApplySettings = std::function<void(const OrluneSettingValues&)>;
+
+    OrluneSettingsController(ReadSettings readSettings, ApplySettings applySettings,
+                             OrluneSettingsServices services, QObject* parent = nullptr);
+
+    // Reloads the other members' snapshots (only while sharing is on).
+    void refresh();
+    bool sharing() const;
+    void setSharing(bool on);
+    void share();
+    void select(const QString& appID);
+    void importPreviewed();
+    void openFamilyLogs();
+    // Asks where to save, then zips the family logs there.
+    void exportLogs();
+
+    const QList<OrluneSettingsSnapshot>& peers() const { return peers_; }
+    const QString& selectedID() const { return selectedID_; }
+    // The listed peer chosen in the picker, if any.
+    const OrluneSettingsSnapshot* previewed() const;
+    const QString& status() const { return status_; }
+    bool exporting() const { return exporting_; }
+    std::optional<QString> lastWriteFailure() const { return services_.diagnostics->lastWriteFailure(); }
+
+    static inline const QString exportTitle = QStringLiteral("Export all family logs…");
+
+  signals:
+    void changed();
+    // An export finished (whatever its outcome).
+    void exportFinished();
+
+  private:
+    bool reloadPeers();
+    void runExport(const QString& destination);
+    static QString failureMessage(const QString& description);
+
+    ReadSettings readSettings_;
+    ApplySettings applySettings_;
+    OrluneSettingsServices services_;
+    QList<OrluneSettingsSnapshot> peers_;
+    QString selectedID_;
+    QString status_;
+    bool exporting_ = false;
+};
+
+} // namespace velmo

@@ -1,0 +1,32 @@
+#include "maintenance/screen/radio_screen_window.h"
+#include "support/full_file_system.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace velmo
+{
+namespace
+{
+
+TEST(RadioScreenSaving, AFullDiskFailsTheSaveWithTheReasonAndLeavesTheEarlierPicture)
+{
+    // A small picture fits the write buffer of a buffered writer; a large one does not.
+    for (const int size : {12'000, 200'000}) {
+        test::FullFileSystem disk;
+        ASSERT_TRUE(disk.put("X6100-screen.png", "earlier picture"));
+        EXPECT_EQ(RadioScreenSaving::writePNG(QByteArray(300, 'p'), disk.path("small.png")),
+                  "Saved small.png.");
+        disk.fill();
+        const QString sentence =
+            RadioScreenSaving::writePNG(QByteArray(size, 'p'), disk.path("X6100-screen.png"));
+        disk.release();
+        EXPECT_EQ(sentence, "Could not save PNG: " + disk.reason()) << size;
+        QFile file(disk.path("X6100-screen.png"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), "earlier picture") << size;
+    }
+}
+
+} // namespace
+} // namespace velmo
