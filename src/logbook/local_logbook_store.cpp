@@ -194,63 +194,70 @@ LogbookResult<QList<LocalQSO>> LocalLogbookStore::save(const QList<LocalQSO>& co
     return contacts;
 }
 
+namespace
+{
+// What an edit did to the loaded list: an error leaves the file as it was, and so does `unchanged`.
+enum class Edited { unchanged, changed };
+using EditOutcome = std::variant<Edited, LocalLogbookError>;
+} // namespace
+
+template <typename Change> LogbookResult<QList<LocalQSO>> LocalLogbookStore::edit(Change change) const
+{
+    LogbookWriteLock lock(filePath_);
+    if (!lock.held())
+        return LocalLogbookError::writeFailed;
+    auto loaded = load();
+    if (std::holds_alternative<LocalLogbookError>(loaded))
+        return loaded;
+    QList<LocalQSO>& contacts = std::get<QList<LocalQSO>>(loaded);
+    const EditOutcome outcome = change(contacts);
+    if (const auto* failure = std::get_if<LocalLogbookError>(&outcome))
+        return *failure;
+    if (std::get<Edited>(outcome) == Edited::unchanged)
+        return loaded;
+    DurableFile::removeStaleTemporaries(filePath_);
+    return save(contacts);
+}
+
 LogbookResult<QList<LocalQSO>> LocalLogbookStore::add(const LocalQSOInput& input) const
 {
     auto made = makeContact(QUuid::createUuid(), input, std::nullopt, true);
     if (auto* failure = std::get_if<LocalLogbookError>(&made))
         return *failure;
-    LogbookWriteLock lock(filePath_);
-    if (!lock.held())
-        return LocalLogbookError::writeFailed;
-    auto loaded = load();
-    if (std::holds_alternative<LocalLogbookError>(loaded))
-        return loaded;
-    QList<LocalQSO>& contacts = std::get<QList<LocalQSO>>(loaded);
-    if (contacts.size() >= maximumContacts)
-        return LocalLogbookError::full;
-    DurableFile::removeStaleTemporaries(filePath_);
-    insertNewestFirst(contacts, std::get<LocalQSO>(made));
-    return save(contacts);
+    return edit([&](QList<LocalQSO>& contacts) -> EditOutcome {
+        if (contacts.size() >= maximumContacts)
+            return LocalLogbookError::full;
+        insertNewestFirst(contacts, std::get<LocalQSO>(made));
+        return Edited::changed;
+    });
 }
 
 LogbookResult<QList<LocalQSO>> LocalLogbookStore::update(const QUuid& id, const LocalQSOInput& input,
                                                          bool preserveOriginalADIFMode) const
 {
-    LogbookWriteLock lock(filePath_);
-    if (!lock.held())
-        return LocalLogbookError::writeFailed;
-    auto loaded = load();
-    if (std::holds_alternative<LocalLogbookError>(loaded))
-        return loaded;
-    QList<LocalQSO>& contacts = std::get<QList<LocalQSO>>(loaded);
-    const auto stored =
-        std::find_if(contacts.begin(), contacts.end(), [&](const LocalQSO& c) { return c.id == id; });
-    if (stored == contacts.end())
-        return LocalLogbookError::notFound;
-    auto made = makeContact(id, input, *stored, preserveOriginalADIFMode);
-    if (auto* failure = std::get_if<LocalLogbookError>(&made))
-        return *failure;
-    if (std::get<LocalQSO>(made) == *stored)
-        return loaded;
-    DurableFile::removeStaleTemporaries(filePath_);
-    *stored = std::get<LocalQSO>(made);
-    sortNewestFirst(contacts);
-    return save(contacts);
+    return edit([&](QList<LocalQSO>& contacts) -> EditOutcome {
+        const auto stored =
+            std::find_if(contacts.begin(), contacts.end(), [&](const LocalQSO& c) { return c.id == id; });
+        if (stored == contacts.end())
+            return LocalLogbookError::notFound;
+        auto made = makeContact(id, input, *stored, preserveOriginalADIFMode);
+        if (auto* failure = std::get_if<LocalLogbookError>(&made))
+            return *failure;
+        if (std::get<LocalQSO>(made) == *stored)
+            return Edited::unchanged;
+        *stored = std::get<LocalQSO>(made);
+        sortNewestFirst(contacts);
+        return Edited::changed;
+    });
 }
 
 LogbookResult<QList<LocalQSO>> LocalLogbookStore::remove(const QUuid& id) const
 {
-    LogbookWriteLock lock(filePath_);
-    if (!lock.held())
-        return LocalLogbookError::writeFailed;
-    auto loaded = load();
-    if (std::holds_alternative<LocalLogbookError>(loaded))
-        return loaded;
-    QList<LocalQSO>& contacts = std::get<QList<LocalQSO>>(loaded);
-    if (contacts.removeIf([&](const LocalQSO& c) { return c.id == id; }) == 0)
-        return LocalLogbookError::notFound;
-    DurableFile::removeStaleTemporaries(filePath_);
-    return save(contacts);
+    return edit([&](QList<LocalQSO>& contacts) -> EditOutcome {
+        if (contacts.removeIf([&](const LocalQSO& c) { return c.id == id; }) == 0)
+            return LocalLogbookError::notFound;
+        return Edited::changed;
+    });
 }
 
 LogbookResult<LocalLogbookMergeResult> LocalLogbookStore::merge(const QList<LocalQSO>& incoming) const

@@ -53,6 +53,8 @@ class LocalLogbookStore
 
   private:
     LogbookResult<QList<LocalQSO>> save(const QList<LocalQSO>& contacts) const;
+    // One write sequence under the lock: `change` edits the loaded list and says whether it changed it.
+    template <typename Change> LogbookResult<QList<LocalQSO>> edit(Change change) const;
 
     QString filePath_;
 };

@@ -44,6 +44,37 @@ void LogbookFileController::clearPreviews()
     state.backupPreview.clear();
 }
 
+void LogbookFileController::saveToChosenFile(const FilePanelRequest& request, const QByteArray& bytes,
+                                             std::function<void(const QString&)> saved,
+                                             std::function<void(const QString&)> failed)
+{
+    FilePanels::current().save(
+        request, this,
+        [this, bytes, saved = std::move(saved), failed = std::move(failed)](std::optional<QString> path) {
+            if (!path || path->isEmpty())
+                return;
+            QString error;
+            if (DurableFile::writeAtomically(*path, bytes, &error))
+                saved(*path);
+            else
+                failed(error);
+            emit changed();
+        });
+}
+
+void LogbookFileController::choosePreviewFile(const FilePanelRequest& request,
+                                              std::function<void(const QString&, const QString&)> check)
+{
+    FilePanels::current().open(request, this, [this, check = std::move(check)](std::optional<QString> path) {
+        if (!path || path->isEmpty())
+            return;
+        const QString name = fileName(*path);
+        setStatus(QStringLiteral("Checking %@ locally…"), {name});
+        emit changed();
+        check(*path, name);
+    });
+}
+
 void LogbookFileController::exportLogbook(ADIFExportFormat format)
 {
     const auto loaded = store_.load();
@@ -69,18 +100,16 @@ void LogbookFileController::exportLogbook(ADIFExportFormat format)
     request.nameFilters = {QStringLiteral("%1 files (*.%2)").arg(raw, extension)};
     request.suggestedName = QStringLiteral("Velmo-Logbook-") + dayStampUTC(QDateTime::currentDateTimeUtc()) +
                             QStringLiteral(".") + extension;
-    FilePanels::current().save(request, this, [this, bytes, count, raw](std::optional<QString> path) {
-        if (!path || path->isEmpty())
-            return;
-        QString error;
-        if (DurableFile::writeAtomically(*path, bytes, &error))
+    saveToChosenFile(
+        request, bytes,
+        [this, count, raw](const QString& path) {
             setStatus(count == 1 ? QStringLiteral("Exported %ld contact as %@ to %@. Nothing was uploaded.")
                                  : QStringLiteral("Exported %ld contacts as %@ to %@. Nothing was uploaded."),
-                      {count, raw, fileName(*path)});
-        else
+                      {count, raw, fileName(path)});
+        },
+        [this, raw](const QString& error) {
             setStatus(QStringLiteral("Could not save %@ export: %@"), {raw, error});
-        emit changed();
-    });
+        });
 }
 
 void LogbookFileController::previewADIFImport(ADIFExportFormat format)
@@ -97,15 +126,10 @@ void LogbookFileController::previewADIFImport(ADIFExportFormat format)
     request.nameFilters = {
         QStringLiteral("%1 files (*.%2)").arg(raw, ADIFExportFormats::filenameExtension(format)),
         QStringLiteral("All files (*)")};
-    FilePanels::current().open(request, this, [this, format, raw, current](std::optional<QString> path) {
-        if (!path || path->isEmpty())
-            return;
-        const QString name = fileName(*path);
-        setStatus(QStringLiteral("Checking %@ locally…"), {name});
-        emit changed();
+    choosePreviewFile(request, [this, format, raw, current](const QString& path, const QString& name) {
         // A newer preview request drops this one.
         runGuardedInBackground(
-            this, current, [path = *path, format] { return LogbookFileReads::readADIFPreview(path, format); },
+            this, current, [path, format] { return LogbookFileReads::readADIFPreview(path, format); },
             [this, format, raw, name](LogbookFileReads::ADIFRead outcome) {
                 if (outcome.preview) {
                     state.adifPreview.show(*outcome.preview, name);
@@ -184,17 +208,15 @@ void LogbookFileController::exportLogbookBackup()
     request.nameFilters = {QStringLiteral("JSON files (*.json)")};
     request.suggestedName = QStringLiteral("Velmo-Logbook-Backup-") +
                             dayStampUTC(QDateTime::currentDateTimeUtc()) + QStringLiteral(".json");
-    FilePanels::current().save(request, this, [this, bytes](std::optional<QString> path) {
-        if (!path || path->isEmpty())
-            return;
-        QString error;
-        if (DurableFile::writeAtomically(*path, bytes, &error))
+    saveToChosenFile(
+        request, bytes,
+        [this](const QString& path) {
             setStatus(QStringLiteral("Saved a full local JSON logbook backup to %@. Nothing was uploaded."),
-                      {fileName(*path)});
-        else
+                      {fileName(path)});
+        },
+        [this](const QString& error) {
             setStatus(QStringLiteral("Could not save JSON backup: %@"), {error});
-        emit changed();
-    });
+        });
 }
 
 void LogbookFileController::previewLogbookBackup()
@@ -207,14 +229,9 @@ void LogbookFileController::previewLogbookBackup()
     FilePanelRequest request;
     request.title = QStringLiteral("Choose a Velmo Varovoz JSON logbook backup to preview.");
     request.nameFilters = {QStringLiteral("JSON files (*.json)"), QStringLiteral("All files (*)")};
-    FilePanels::current().open(request, this, [this, current](std::optional<QString> path) {
-        if (!path || path->isEmpty())
-            return;
-        const QString name = fileName(*path);
-        setStatus(QStringLiteral("Checking %@ locally…"), {name});
-        emit changed();
+    choosePreviewFile(request, [this, current](const QString& path, const QString& name) {
         runGuardedInBackground(
-            this, current, [path = *path] { return LogbookFileReads::readBackupPreview(path); },
+            this, current, [path] { return LogbookFileReads::readBackupPreview(path); },
             [this, name](std::optional<LogbookResult<QList<LocalQSO>>> outcome) {
                 if (!outcome) {
                     setStatus(QStringLiteral("Could not read JSON backup. No contacts were imported."));

@@ -7,8 +7,12 @@
 
 #include <QObject>
 
+#include <functional>
+
 namespace velmo
 {
+
+struct FilePanelRequest;
 
 // The Logbook page's file actions: ADIF export, ADIF import preview and merge, JSON backup and backup
 // preview and merge. Reads and merges run in the background; only their deliveries, on this object's
@@ -43,6 +47,14 @@ class LogbookFileController : public QObject
     void setStatus(const QString& format, const QList<FormatArgument>& arguments = {});
     void clearPreviews();
     void merge(const QList<LocalQSO>& contacts, bool backup);
+    // Asks where to save `bytes` and writes them there durably; `saved` (the path) or `failed` (the error)
+    // then sets the status.
+    void saveToChosenFile(const FilePanelRequest& request, const QByteArray& bytes,
+                          std::function<void(const QString&)> saved,
+                          std::function<void(const QString&)> failed);
+    // Asks for a file to preview and says it is being checked; `check` then reads it (path, file name).
+    void choosePreviewFile(const FilePanelRequest& request,
+                           std::function<void(const QString&, const QString&)> check);
 
     LogbookPageState& state;
     const LocalLogbookStore& store_;

@@ -155,26 +155,49 @@ void appendContact(std::string* pretty, std::string* canonical, const LocalQSO& 
 }
 
 // The canonical list fed to SHA-256 in pieces, so it is never held whole.
-QString canonicalChecksum(const QList<LocalQSO>& contacts)
+class CanonicalHash
 {
-    constexpr qsizetype piece = 64 * 1024;
-    SHA256 hash;
-    Scratch scratch;
-    std::string canonical;
-    canonical.reserve(piece + 8 * 1024);
-    canonical += '[';
-    for (qsizetype i = 0; i < contacts.size(); ++i) {
-        if (i > 0)
-            canonical += ',';
-        appendContact(nullptr, &canonical, contacts[i], scratch);
-        if (qsizetype(canonical.size()) >= piece) {
-            hash.update(canonical.data(), canonical.size());
-            canonical.clear();
+  public:
+    CanonicalHash()
+    {
+        text_.reserve(piece + 8 * 1024);
+        text_ += '[';
+    }
+
+    // Adds one contact; its pretty form goes to `pretty` as well when given.
+    void add(std::string* pretty, const LocalQSO& contact, Scratch& scratch)
+    {
+        if (!first_)
+            text_ += ',';
+        first_ = false;
+        appendContact(pretty, &text_, contact, scratch);
+        if (text_.size() >= piece) {
+            hash_.update(text_.data(), text_.size());
+            text_.clear();
         }
     }
-    canonical += ']';
-    hash.update(canonical.data(), canonical.size());
-    return sha256Hex(hash.finish());
+
+    QString finish()
+    {
+        text_ += ']';
+        hash_.update(text_.data(), text_.size());
+        return sha256Hex(hash_.finish());
+    }
+
+  private:
+    static constexpr size_t piece = 64 * 1024;
+    SHA256 hash_;
+    std::string text_;
+    bool first_ = true;
+};
+
+QString canonicalChecksum(const QList<LocalQSO>& contacts)
+{
+    CanonicalHash hash;
+    Scratch scratch;
+    for (const LocalQSO& contact : contacts)
+        hash.add(nullptr, contact, scratch);
+    return hash.finish();
 }
 
 const char fileHead[] = "{\n  \"checksum\" : ";
@@ -245,27 +268,19 @@ std::optional<QDateTime> LogbookJSON::parseTimestamp(QStringView text)
     const auto year = digits(text, pos, yearDigits);
     pos += yearDigits;
     auto expect = [&](char16_t c) { return pos < text.size() && text[pos++] == c; };
-    if (!year || !expect(u'-'))
-        return std::nullopt;
-    const auto month = digits(text, pos, 2);
-    pos += 2;
-    if (!month || !expect(u'-'))
-        return std::nullopt;
-    const auto day = digits(text, pos, 2);
-    pos += 2;
-    if (!day || !expect(u'T'))
-        return std::nullopt;
-    const auto hour = digits(text, pos, 2);
-    pos += 2;
-    if (!hour || !expect(u':'))
-        return std::nullopt;
-    const auto minute = digits(text, pos, 2);
-    pos += 2;
-    if (!minute || !expect(u':'))
-        return std::nullopt;
-    const auto second = digits(text, pos, 2);
-    pos += 2;
-    if (!second || pos >= text.size())
+    auto twoDigits = [&] {
+        const auto value = digits(text, pos, 2);
+        pos += 2;
+        return value;
+    };
+    // Every field after the year is two digits behind its separator; a failed field fails the whole text.
+    auto after = [&](char16_t separator) { return expect(separator) ? twoDigits() : std::nullopt; };
+    const auto month = after(u'-');
+    const auto day = after(u'-');
+    const auto hour = after(u'T');
+    const auto minute = after(u':');
+    const auto second = after(u':');
+    if (!year || !month || !day || !hour || !minute || !second || pos >= text.size())
         return std::nullopt;
     int offsetSeconds = 0;
     if (text[pos] == u'Z') {
@@ -273,13 +288,9 @@ std::optional<QDateTime> LogbookJSON::parseTimestamp(QStringView text)
     } else if (text[pos] == u'+' || text[pos] == u'-') {
         const int offsetSign = text[pos] == u'-' ? -1 : 1;
         ++pos;
-        const auto offsetHours = digits(text, pos, 2);
-        pos += 2;
-        if (!offsetHours || !expect(u':'))
-            return std::nullopt;
-        const auto offsetMinutes = digits(text, pos, 2);
-        pos += 2;
-        if (!offsetMinutes || *offsetHours > 23 || *offsetMinutes > 59)
+        const auto offsetHours = twoDigits();
+        const auto offsetMinutes = after(u':');
+        if (!offsetHours || !offsetMinutes || *offsetHours > 23 || *offsetMinutes > 59)
             return std::nullopt;
         offsetSeconds = offsetSign * (*offsetHours * 3600 + *offsetMinutes * 60);
     } else {
@@ -335,7 +346,6 @@ QByteArray LogbookJSON::encodeArchive(const QList<LocalQSO>& contacts, const QSt
 
 QByteArray LogbookJSON::encodeFile(const QList<LocalQSO>& contacts)
 {
-    constexpr size_t piece = 64 * 1024;
     std::string out;
     out.reserve(size_t(contacts.size()) * 420 + 200);
     out += fileHead;
@@ -345,24 +355,13 @@ QByteArray LogbookJSON::encodeFile(const QList<LocalQSO>& contacts)
     out.append(64, '0');
     out += '"';
     out += contactsHead;
-    SHA256 hash;
+    CanonicalHash hash;
     Scratch scratch;
-    std::string canonical;
-    canonical.reserve(piece + 8 * 1024);
-    canonical += '[';
     for (qsizetype i = 0; i < contacts.size(); ++i) {
         out += i > 0 ? ",\n    " : "\n    ";
-        if (i > 0)
-            canonical += ',';
-        appendContact(&out, &canonical, contacts[i], scratch);
-        if (canonical.size() >= piece) {
-            hash.update(canonical.data(), canonical.size());
-            canonical.clear();
-        }
+        hash.add(&out, contacts[i], scratch);
     }
-    canonical += ']';
-    hash.update(canonical.data(), canonical.size());
-    const QByteArray digest = sha256Hex(hash.finish()).toLatin1();
+    const QByteArray digest = hash.finish().toLatin1();
     out.replace(checksumAt, 64, digest.constData(), 64);
     appendArchiveTail(out, contacts.isEmpty());
     return QByteArray(out.data(), qsizetype(out.size()));

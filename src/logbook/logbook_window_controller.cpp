@@ -29,6 +29,18 @@ bool standardOrder(const QString& a, const QString& b)
     return order != 0 ? order < 0 : a < b;
 }
 
+// Every filter back to showing all contacts, from the first page. The date range and the order stay.
+void clearFilterFields(LogbookPageState& state)
+{
+    state.logbookSearchText.clear();
+    state.logbookModeFilter.reset();
+    state.logbookDateFilter = LogbookDateFilter::all;
+    state.logbookRadioFilter.reset();
+    state.logbookMinimumMHz.clear();
+    state.logbookMaximumMHz.clear();
+    state.logbookPageIndex = 0;
+}
+
 } // namespace
 
 LogbookWindowController::LogbookWindowController(LocalLogbookStore store,
@@ -144,14 +156,9 @@ void LogbookWindowController::prepareLogbookDraft(const QString& call, std::opti
 
 void LogbookWindowController::findDecodedCallInLogbook(const QString& call)
 {
+    clearFilterFields(state);
     state.logbookSearchText = call;
     state.logbookLookupCall = call;
-    state.logbookModeFilter.reset();
-    state.logbookDateFilter = LogbookDateFilter::all;
-    state.logbookRadioFilter.reset();
-    state.logbookMinimumMHz.clear();
-    state.logbookMaximumMHz.clear();
-    state.logbookPageIndex = 0;
     emit logbookPageRequested();
     emit changed();
 }
@@ -176,13 +183,7 @@ VELMO_LOGBOOK_FILTER_SETTER(setDisplayOrder, LogbookDisplayOrder, logbookDisplay
 
 void LogbookWindowController::clearFilters()
 {
-    state.logbookSearchText.clear();
-    state.logbookModeFilter.reset();
-    state.logbookDateFilter = LogbookDateFilter::all;
-    state.logbookRadioFilter.reset();
-    state.logbookMinimumMHz.clear();
-    state.logbookMaximumMHz.clear();
-    state.logbookPageIndex = 0;
+    clearFilterFields(state);
     emit changed();
 }
 
