@@ -17,6 +17,25 @@ std::filesystem::path filePath(const QString& path)
 {
     return std::filesystem::path(path.toStdString());
 }
+
+// Drops the shown file and everything drawn from it; deliveries of its analysis and waterfall are dropped.
+void forgetWAVFile(DigitalPageState& s, const char* waterfallStatus)
+{
+    s.wavAnalysisGeneration += 1;
+    s.waterfallGeneration += 1;
+    s.waterfall.reset();
+    s.waterfallInProgress = false;
+    s.waterfallStatus = waterfallStatus;
+    s.wavSummary.reset();
+    s.wavURL.reset();
+    s.wavSpectrum.reset();
+    s.wavFrequencyMap.reset();
+    s.spectrumInProgress = false;
+    s.frequencyMapInProgress = false;
+    s.spectrumStatus.clear();
+    s.frequencyMapStatus.clear();
+    s.wavFileName.clear();
+}
 } // namespace
 
 DigitalRecordingWorkbench::DigitalRecordingWorkbench(const ShellState& shell, DigitalSelection& selection,
@@ -54,24 +73,11 @@ void DigitalRecordingWorkbench::chooseWAVFile()
 void DigitalRecordingWorkbench::wavFileChosen(const QString& path)
 {
     DigitalPageState& s = state;
-    s.wavAnalysisGeneration += 1;
-    s.waterfallGeneration += 1;
-    selection_.setCycle(0);
-    s.waterfall.reset();
-    s.waterfallInProgress = false;
-    s.waterfallStatus = "Waiting for local WAV analysis…";
+    forgetWAVFile(s, "Waiting for local WAV analysis…");
     const GenerationTicket current(s.wavAnalysisGeneration);
-    s.wavSummary.reset();
-    s.wavURL.reset();
-    s.wavSpectrum.reset();
-    s.wavFrequencyMap.reset();
-    s.spectrumInProgress = false;
-    s.frequencyMapInProgress = false;
-    s.spectrumStatus.clear();
-    s.frequencyMapStatus.clear();
+    selection_.setCycle(0);
     s.ft8.reset();
     s.ft4.reset();
-    s.wavFileName.clear();
     s.wavAnalysisInProgress = true;
     s.wavStatus = "Inspecting local audio…";
 
@@ -103,20 +109,7 @@ void DigitalRecordingWorkbench::wavFileChosen(const QString& path)
 void DigitalRecordingWorkbench::clearResult()
 {
     DigitalPageState& s = state;
-    s.wavAnalysisGeneration += 1;
-    s.waterfallGeneration += 1;
-    s.waterfall.reset();
-    s.waterfallInProgress = false;
-    s.waterfallStatus = "Choose a local WAV file to see its waterfall.";
-    s.wavSummary.reset();
-    s.wavURL.reset();
-    s.wavSpectrum.reset();
-    s.wavFrequencyMap.reset();
-    s.spectrumInProgress = false;
-    s.frequencyMapInProgress = false;
-    s.spectrumStatus.clear();
-    s.frequencyMapStatus.clear();
-    s.wavFileName.clear();
+    forgetWAVFile(s, "Choose a local WAV file to see its waterfall.");
     s.wavStatus = "Choose a local WAV file to inspect its audio level.";
     // The workbench is hidden now, so a search or scan still running would have no Stop button and
     // would keep its mode busy: end it here as a new file choice does.

@@ -3,6 +3,7 @@
 #include "digital/digital_selection.h"
 #include "ft8/audio/waterfall_marker_layout.h"
 #include "recording/digital_page_state.h"
+#include "support/guarded_background.h"
 #include "support/shell_state.h"
 
 #include <QObject>
@@ -85,7 +86,9 @@ class DigitalRecordingWorkbench : public QObject
     }
     template <typename Mode> void checkSyncCandidate(ModeWorkspace<Mode>& w);
     template <typename Mode> void searchSyncCandidates(ModeWorkspace<Mode>& w);
-    template <typename Mode> void candidateTextChanged(ModeWorkspace<Mode>& w);
+    // Stores one of the candidate's texts; a change drops the shown check and inspection.
+    template <typename Mode>
+    void setCandidateText(ModeWorkspace<Mode>& w, QString& field, const QString& text);
     template <typename Mode> void setSearchSegmentText(ModeWorkspace<Mode>& w, const QString& text);
     template <typename Mode> void inspectSymbols(ModeWorkspace<Mode>& w, const typename Mode::SyncResult& c);
     template <typename Mode> void scanWholeRecording(ModeWorkspace<Mode>& w);
@@ -93,6 +96,13 @@ class DigitalRecordingWorkbench : public QObject
     template <typename Mode> void leavePage(ModeWorkspace<Mode>& w);
     void cancelScans();
     void startAutomaticScan();
+    // A manual check, search or inspection stays current while the file and its own request do, and, in a
+    // mode whose manual work ends with the page, while the page is shown.
+    template <typename Mode, typename Counter> auto manualWorkCurrent(const Counter& generation) const
+    {
+        return allCurrent(GenerationTicket(state.wavAnalysisGeneration), GenerationTicket(generation),
+                          [this] { return !Mode::manualWorkEndsWithPage || pageShown(); });
+    }
 
     const ShellState& shell_;
     DigitalSelection& selection_;

@@ -35,9 +35,7 @@ template <typename Mode> void DigitalRecordingWorkbench::checkSyncCandidate(Mode
         return;
     }
     c.generation += 1;
-    const auto current =
-        allCurrent(GenerationTicket(state.wavAnalysisGeneration), GenerationTicket(c.generation),
-                   [this] { return !Mode::manualWorkEndsWithPage || pageShown(); });
+    const auto current = manualWorkCurrent<Mode>(c.generation);
     c.result.reset();
     c.inProgress = true;
     c.status = Mode::texts.checking;
@@ -76,9 +74,7 @@ template <typename Mode> void DigitalRecordingWorkbench::searchSyncCandidates(Mo
         return;
     }
     search.generation += 1;
-    const auto current =
-        allCurrent(GenerationTicket(state.wavAnalysisGeneration), GenerationTicket(search.generation),
-                   [this] { return !Mode::manualWorkEndsWithPage || pageShown(); });
+    const auto current = manualWorkCurrent<Mode>(search.generation);
     if (Mode::searchClearsInspection)
         w.symbols.reset();
     w.scan.dropResult();
@@ -113,33 +109,26 @@ template <typename Mode> void DigitalRecordingWorkbench::searchSyncCandidates(Mo
     emit changed();
 }
 
-template <typename Mode> void DigitalRecordingWorkbench::candidateTextChanged(ModeWorkspace<Mode>& w)
+template <typename Mode>
+void DigitalRecordingWorkbench::setCandidateText(ModeWorkspace<Mode>& w, QString& field, const QString& text)
 {
+    if (text == field)
+        return;
+    field = text;
     w.check.result.reset();
     w.check.status = Mode::texts.candidateChanged;
     w.symbols.reset();
+    emit changed();
 }
 
 void DigitalRecordingWorkbench::setCandidateStartText(DigitalSlotMode mode, const QString& text)
 {
-    withWorkspace(mode, [&](auto& w) {
-        if (text == w.check.startText)
-            return;
-        w.check.startText = text;
-        candidateTextChanged(w);
-        emit changed();
-    });
+    withWorkspace(mode, [&](auto& w) { setCandidateText(w, w.check.startText, text); });
 }
 
 void DigitalRecordingWorkbench::setBaseFrequencyText(DigitalSlotMode mode, const QString& text)
 {
-    withWorkspace(mode, [&](auto& w) {
-        if (text == w.check.baseText)
-            return;
-        w.check.baseText = text;
-        candidateTextChanged(w);
-        emit changed();
-    });
+    withWorkspace(mode, [&](auto& w) { setCandidateText(w, w.check.baseText, text); });
 }
 
 void DigitalRecordingWorkbench::setSearchSegmentText(DigitalSlotMode mode, const QString& text)

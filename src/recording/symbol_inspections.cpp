@@ -24,9 +24,7 @@ void DigitalRecordingWorkbench::inspectSymbols(ModeWorkspace<Mode>& w,
     if (!state.wavURL || symbols.inProgress)
         return;
     symbols.generation += 1;
-    const auto current =
-        allCurrent(GenerationTicket(state.wavAnalysisGeneration), GenerationTicket(symbols.generation),
-                   [this] { return !Mode::manualWorkEndsWithPage || pageShown(); });
+    const auto current = manualWorkCurrent<Mode>(symbols.generation);
     symbols.inspection.reset();
     symbols.inProgress = true;
     symbols.status = Mode::texts.inspecting;
