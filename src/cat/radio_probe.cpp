@@ -73,29 +73,13 @@ class Conversation
 
         std::uint8_t buffer[256];
         for (;;) {
-            const auto now = Clock::now();
-            if (now >= deadline)
-                throw RadioProbeError::of(RadioProbeError::Kind::timeout);
-            const auto wait = pollSlice(deadline - now);
-            checkCancelled();
-            pollfd readable{fd_, POLLIN, 0};
-            const int ready = ::poll(&readable, 1, static_cast<int>(wait.count()));
-            if (ready < 0) {
-                if (errno == EINTR)
-                    continue;
-                throw RadioProbeError::ioFailed(systemErrorText(errno));
-            }
-            if (ready == 0)
+            const short events = awaitPort(POLLIN, deadline);
+            if (events == 0)
                 continue;
-            if (readable.revents & (POLLERR | POLLHUP | POLLNVAL))
+            if (events & (POLLERR | POLLHUP | POLLNVAL))
                 throw RadioProbeError::ioFailed(QStringLiteral("port disconnected"));
             const ssize_t count = ::read(fd_, buffer, sizeof buffer);
-            if (count < 0) {
-                if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
-                    continue;
-                throw RadioProbeError::ioFailed(systemErrorText(errno));
-            }
-            if (count == 0)
+            if (failedForNow(count) || count == 0)
                 continue;
             for (const CIVFrame& frame : parser_.append(CIVBytes(buffer, buffer + count))) {
                 // The bus echo of the query carries the two addresses swapped and is passed over here.
@@ -124,30 +108,42 @@ class Conversation
     {
         std::size_t written = 0;
         while (written < bytes.size()) {
-            const auto now = Clock::now();
-            if (now >= deadline)
-                break;
-            const auto wait = pollSlice(deadline - now);
-            checkCancelled();
-            pollfd writable{fd_, POLLOUT, 0};
-            const int ready = ::poll(&writable, 1, static_cast<int>(wait.count()));
-            if (ready < 0) {
-                if (errno == EINTR)
-                    continue;
-                throw RadioProbeError::ioFailed(systemErrorText(errno));
-            }
-            if (ready == 0)
+            if (awaitPort(POLLOUT, deadline) == 0)
                 continue;
             const ssize_t count = ::write(fd_, bytes.data() + written, bytes.size() - written);
-            if (count < 0) {
-                if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
-                    continue;
-                throw RadioProbeError::ioFailed(systemErrorText(errno));
-            }
+            if (failedForNow(count))
+                continue;
             written += static_cast<std::size_t>(count);
         }
-        if (written < bytes.size())
+    }
+
+    // Waits one poll slice of what is left before `deadline` for `events` on the port: the events seen, or
+    // 0 when the slice ended first. A passed deadline is a timeout.
+    short awaitPort(short events, Clock::time_point deadline) const
+    {
+        const auto now = Clock::now();
+        if (now >= deadline)
             throw RadioProbeError::of(RadioProbeError::Kind::timeout);
+        const auto wait = pollSlice(deadline - now);
+        checkCancelled();
+        pollfd port{fd_, events, 0};
+        const int ready = ::poll(&port, 1, static_cast<int>(wait.count()));
+        if (ready < 0) {
+            if (errno == EINTR)
+                return 0;
+            throw RadioProbeError::ioFailed(systemErrorText(errno));
+        }
+        return ready == 0 ? 0 : port.revents;
+    }
+
+    // A read or write that failed for a passing reason is tried again; any other failure ends the exchange.
+    static bool failedForNow(ssize_t count)
+    {
+        if (count >= 0)
+            return false;
+        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+            return true;
+        throw RadioProbeError::ioFailed(systemErrorText(errno));
     }
 
     void report(const ProbeTraceEvent& event) const

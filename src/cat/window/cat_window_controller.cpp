@@ -483,23 +483,19 @@ std::pair<QString, QString> CATWindowController::prepareBundle() const
 
 void CATWindowController::saveReport(const ProbeAttempt& attempt, const QString& path)
 {
-    const auto failure = attempt.save(path);
-    const QString sentence = failure ? QStringLiteral("Could not save report: ") + *failure
-                                     : QStringLiteral("Saved ") + QFileInfo(path).fileName() + u'.';
-    QMetaObject::invokeMethod(
-        this,
-        [this, sentence] {
-            state_.reportSaveMessage = sentence;
-            emit changed();
-        },
-        Qt::QueuedConnection);
+    showSaveOutcome(attempt.save(path), QStringLiteral("Could not save report: "), path);
 }
 
 void CATWindowController::saveBundle(const QString& bundleText, const QString& path)
 {
-    const auto failure = writeTextAtomically(path, bundleText);
-    const QString sentence = failure ? QStringLiteral("Could not save reports: ") + *failure
-                                     : QStringLiteral("Saved ") + QFileInfo(path).fileName() + u'.';
+    showSaveOutcome(writeTextAtomically(path, bundleText), QStringLiteral("Could not save reports: "), path);
+}
+
+void CATWindowController::showSaveOutcome(const std::optional<QString>& failure, const QString& failedLead,
+                                          const QString& path)
+{
+    const QString sentence =
+        failure ? failedLead + *failure : QStringLiteral("Saved ") + QFileInfo(path).fileName() + u'.';
     QMetaObject::invokeMethod(
         this,
         [this, sentence] {

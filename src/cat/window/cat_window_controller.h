@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QUuid>
 #include <functional>
+#include <optional>
 
 namespace velmo
 {
@@ -110,6 +111,9 @@ class CATWindowController : public QObject
     // Runs after every action: the cable-confirmation handler of the shown page, then a repaint.
     void finish(bool cableWasConfirmed);
     bool portListed(const QString& path) const;
+    // Shows how a save to `path` went, on this object's thread; `failedLead` opens the failure sentence.
+    void showSaveOutcome(const std::optional<QString>& failure, const QString& failedLead,
+                         const QString& path);
 
     CATWindowServices services_;
     CATWindowState state_;
