@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <cstdint>
+#include <optional>
 #include <variant>
 
 namespace velmo
@@ -49,6 +50,31 @@ class MemoryByteSource : public ByteSource
   private:
     QByteArray bytes_;
 };
+
+// The readers' way into a file the operator chose: its attributes are checked (a regular file of a size
+// `sizeProblem` accepts) before it is opened, and again once it is, and `read` then gets it as a source.
+// `notRegular` and `sizeChanged` are the reader's own errors for those refusals.
+template <typename Outcome, typename Error, typename SizeProblem, typename Read>
+Outcome readLocalFile(const QString& path, Error notRegular, Error sizeChanged, SizeProblem sizeProblem,
+                      Read read)
+{
+    const auto attributes = LocalFile::pathAttributes(path);
+    if (const auto* error = std::get_if<PlatformError>(&attributes))
+        return *error;
+    const struct stat& checked = std::get<struct stat>(attributes);
+    if (!LocalFile::isRegular(checked))
+        return notRegular;
+    const auto size = static_cast<std::uint64_t>(checked.st_size);
+    if (const std::optional<Error> problem = sizeProblem(size))
+        return *problem;
+    auto opened = LocalFile::open(path, checked);
+    if (const auto* error = std::get_if<PlatformError>(&opened))
+        return *error;
+    if (const auto* mismatch = std::get_if<LocalFileMismatch>(&opened))
+        return *mismatch == LocalFileMismatch::sizeChanged ? sizeChanged : notRegular;
+    FileByteSource source(std::get<LocalFile>(opened));
+    return read(source, size);
+}
 
 // Little-endian numbers inside a byte buffer; the caller has checked the bounds.
 inline std::uint32_t littleEndian16(const QByteArray& bytes, qsizetype at)

@@ -33,6 +33,15 @@ std::optional<QString> strictUtf8(const QByteArray& bytes)
     return text;
 }
 
+std::optional<Error> sizeProblem(std::uint64_t size)
+{
+    if (size > FirmwareFileVerifier::maximumBytes)
+        return Error::fileTooLarge;
+    if (size < static_cast<std::uint64_t>(endRecordBytes))
+        return Error::invalidZIP;
+    return std::nullopt;
+}
+
 } // namespace
 
 std::uint64_t FirmwareArchiveInventory::totalExpandedBytes() const
@@ -79,32 +88,13 @@ bool FirmwareArchiveInspector::safePath(const QString& name)
 
 FirmwareArchiveInspector::Outcome FirmwareArchiveInspector::inspect(const QString& path)
 {
-    const auto attributes = LocalFile::pathAttributes(path);
-    if (const auto* error = std::get_if<PlatformError>(&attributes))
-        return *error;
-    const struct stat& checked = std::get<struct stat>(attributes);
-    if (!LocalFile::isRegular(checked))
-        return Error::notRegularFile;
-    const auto size = static_cast<std::uint64_t>(checked.st_size);
-    if (size > FirmwareFileVerifier::maximumBytes)
-        return Error::fileTooLarge;
-    if (size < static_cast<std::uint64_t>(endRecordBytes))
-        return Error::invalidZIP;
-    auto opened = LocalFile::open(path, checked);
-    if (const auto* error = std::get_if<PlatformError>(&opened))
-        return *error;
-    if (const auto* mismatch = std::get_if<LocalFileMismatch>(&opened))
-        return *mismatch == LocalFileMismatch::sizeChanged ? Error::invalidZIP : Error::notRegularFile;
-    FileByteSource source(std::get<LocalFile>(opened));
-    return read(source, size);
+    return readLocalFile<Outcome>(path, Error::notRegularFile, Error::invalidZIP, &sizeProblem, &read);
 }
 
 FirmwareArchiveInspector::Outcome FirmwareArchiveInspector::read(ByteSource& source, std::uint64_t size)
 {
-    if (size > FirmwareFileVerifier::maximumBytes)
-        return Error::fileTooLarge;
-    if (size < static_cast<std::uint64_t>(endRecordBytes))
-        return Error::invalidZIP;
+    if (const auto problem = sizeProblem(size))
+        return *problem;
 
     // The end record sits in the last 22 + 65,535 bytes, its comment ending exactly at the end of the file.
     const std::int64_t tailBytes = std::min<std::int64_t>(static_cast<std::int64_t>(size), longestTail);

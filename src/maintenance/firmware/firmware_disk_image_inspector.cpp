@@ -17,6 +17,15 @@ bool endsWithBootSignature(const QByteArray& bytes)
     return static_cast<std::uint8_t>(bytes[510]) == 0x55 && static_cast<std::uint8_t>(bytes[511]) == 0xAA;
 }
 
+std::optional<Error> sizeProblem(std::uint64_t size)
+{
+    if (size > FirmwareDiskImageInspector::maximumBytes)
+        return Error::fileTooLarge;
+    if (size < sector || size % sector != 0)
+        return Error::invalidLength;
+    return std::nullopt;
+}
+
 using MarkerOutcome = std::variant<FirmwarePartitionMarker, PlatformError>;
 
 MarkerOutcome filesystemMarker(ByteSource& source, std::uint8_t type, std::uint64_t first,
@@ -95,32 +104,13 @@ QString FirmwareDiskImageInspector::description(InspectionError error)
 
 FirmwareDiskImageInspector::Outcome FirmwareDiskImageInspector::inspect(const QString& path)
 {
-    const auto attributes = LocalFile::pathAttributes(path);
-    if (const auto* error = std::get_if<PlatformError>(&attributes))
-        return *error;
-    const struct stat& checked = std::get<struct stat>(attributes);
-    if (!LocalFile::isRegular(checked))
-        return Error::notRegularFile;
-    const auto size = static_cast<std::uint64_t>(checked.st_size);
-    if (size > maximumBytes)
-        return Error::fileTooLarge;
-    if (size < sector || size % sector != 0)
-        return Error::invalidLength;
-    auto opened = LocalFile::open(path, checked);
-    if (const auto* error = std::get_if<PlatformError>(&opened))
-        return *error;
-    if (const auto* mismatch = std::get_if<LocalFileMismatch>(&opened))
-        return *mismatch == LocalFileMismatch::sizeChanged ? Error::invalidLength : Error::notRegularFile;
-    FileByteSource source(std::get<LocalFile>(opened));
-    return read(source, size);
+    return readLocalFile<Outcome>(path, Error::notRegularFile, Error::invalidLength, &sizeProblem, &read);
 }
 
 FirmwareDiskImageInspector::Outcome FirmwareDiskImageInspector::read(ByteSource& source, std::uint64_t size)
 {
-    if (size > maximumBytes)
-        return Error::fileTooLarge;
-    if (size < sector || size % sector != 0)
-        return Error::invalidLength;
+    if (const auto problem = sizeProblem(size))
+        return *problem;
     auto first = source.readAt(0, 512);
     if (const auto* error = std::get_if<PlatformError>(&first))
         return *error;

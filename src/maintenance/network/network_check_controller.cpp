@@ -30,6 +30,7 @@ void NetworkCheckController::checkNetworkEndpoint()
     state_.networkResult = QStringLiteral("Checking SSH port 22…");
     emit changed();
     const std::uint16_t port = port_;
+    // Not guarded: a stale answer still ends the check in progress; only its text is dropped.
     runInBackground(
         this, [address, port] { return SSHBannerProbe::check(address, port); },
         [this, generation](const SSHBannerProbe::Outcome& outcome) {
