@@ -1,5 +1,6 @@
 #include "family/private_files.h"
 
+#include "support/chosen_file.h"
 #include "support/durable_files.h"
 
 #include <QFile>
@@ -36,24 +37,11 @@ std::optional<QByteArray> readRegularFile(const QString& path, qint64 limit)
         ::close(fd);
         return std::nullopt;
     }
-    QByteArray bytes;
-    bytes.resize(limit + 1);
-    qint64 total = 0;
-    while (total < limit + 1) {
-        const ssize_t count = ::read(fd, bytes.data() + total, size_t(limit + 1 - total));
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (count == 0)
-            break;
-        total += count;
-    }
+    auto read = readAtMost(fd, limit + 1);
     ::close(fd);
-    bytes.truncate(total);
-    return bytes;
+    if (std::holds_alternative<int>(read))
+        return std::nullopt;
+    return std::get<QByteArray>(std::move(read));
 }
 
 } // namespace velmo::PrivateFiles

@@ -42,19 +42,27 @@ std::variant<QByteArray, ChosenFileFailure> readChosenFile(const QString& path, 
     if (status.st_size > limit)
         return fail({ChosenFileError::tooLarge});
 
-    QByteArray bytes(limit + 1, Qt::Uninitialized);
-    qint64 total = 0;
-    while (total < limit + 1) {
-        const ssize_t count = ::read(fd, bytes.data() + total, size_t(limit + 1 - total));
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0)
-            return fail({ChosenFileError::unreadable, errno});
-        if (count == 0)
-            break;
-        total += count;
-    }
+    auto read = readAtMost(fd, limit + 1);
+    if (const int* readError = std::get_if<int>(&read))
+        return fail({ChosenFileError::unreadable, *readError});
     ::close(fd);
+    return std::get<QByteArray>(std::move(read));
+}
+
+std::variant<QByteArray, int> readAtMost(int fd, qint64 count)
+{
+    QByteArray bytes(count, Qt::Uninitialized);
+    qint64 total = 0;
+    while (total < count) {
+        const ssize_t got = ::read(fd, bytes.data() + total, size_t(count - total));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return errno;
+        if (got == 0)
+            break;
+        total += got;
+    }
     bytes.truncate(total);
     return bytes;
 }

@@ -23,4 +23,8 @@ struct ChosenFileFailure {
 // cut at `limit` + 1 bytes, so the caller still sees it as too large.
 std::variant<QByteArray, ChosenFileFailure> readChosenFile(const QString& path, qint64 limit);
 
+// Reads an open descriptor until its end or `count` bytes, whichever comes first; an interrupted read is
+// tried again. The bytes, or the errno of the read that failed.
+std::variant<QByteArray, int> readAtMost(int fd, qint64 count);
+
 } // namespace velmo

@@ -40,17 +40,6 @@ QVBoxLayout* panelColumn(QWidget* owner)
     return layout;
 }
 
-void clearLayout(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            delete widget;
-        else if (QLayout* child = item->layout())
-            clearLayout(child);
-        delete item;
-    }
-}
-
 QLineEdit* typedField(const QString& placeholder, int width, QWidget* parent)
 {
     auto* field = new QLineEdit(parent);

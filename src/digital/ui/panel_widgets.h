@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ui/page_frame.h"
+
 #include <QWidget>
 #include <vector>
 
@@ -18,9 +20,6 @@ QHBoxLayout* panelHeaderRow(const QString& title, const QString& badge);
 
 // A margin-less column of 8-point spacing laid over `owner`.
 QVBoxLayout* panelColumn(QWidget* owner);
-
-// Deletes every item of a layout, so a list can be built anew from the state.
-void clearLayout(QLayout* layout);
 
 // A text field of a fixed width whose edits go to `edited`; setText() leaves the cursor alone when the
 // text is unchanged.

@@ -26,17 +26,6 @@ QLabel* selectableLabel(const QString& text, QWidget* parent)
     return label;
 }
 
-void clearLayout(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QLayout* inner = item->layout())
-            clearLayout(inner); // a layout is its own item
-        else
-            delete item->widget();
-        delete item;
-    }
-}
-
 } // namespace
 
 OrluneSettingsView::OrluneSettingsView(ReadSettings readSettings, ApplySettings applySettings,

@@ -24,15 +24,16 @@ namespace velmo
 namespace
 {
 
-void clearLayout(QLayout* layout)
+// A small dimmed sentence added to `column`.
+QLabel* addCaption(const QString& text, const char* objectName, QWidget* parent, QVBoxLayout* column)
 {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QLayout* inner = item->layout())
-            clearLayout(inner); // a layout is its own item
-        else
-            delete item->widget();
-        delete item;
-    }
+    auto* label = wrappingLabel(text, parent);
+    if (objectName)
+        label->setObjectName(objectName);
+    Style::caption(label);
+    Style::secondary(label);
+    column->addWidget(label);
+    return label;
 }
 
 void setTexts(StatusCard* card, const StationStatusCardTexts& texts)
@@ -129,11 +130,7 @@ QWidget* StationPage::buildModelCard()
     availabilityTitle_->setObjectName("availabilityTitle");
     Style::headline(availabilityTitle_);
     column->addWidget(availabilityTitle_);
-    availabilityExplanation_ = wrappingLabel({}, content);
-    availabilityExplanation_->setObjectName("availabilityExplanation");
-    Style::caption(availabilityExplanation_);
-    Style::secondary(availabilityExplanation_);
-    column->addWidget(availabilityExplanation_);
+    availabilityExplanation_ = addCaption({}, "availabilityExplanation", content, column);
     row->addLayout(column, 1);
     return content;
 }
@@ -164,13 +161,9 @@ QWidget* StationPage::buildPresetCard()
     presetHeading_ = new QLabel(content);
     Style::headline(presetHeading_);
     column->addWidget(presetHeading_);
-    auto* note =
-        wrappingLabel("Local planning notes only. Opening a preset in CAT Studio fills its frequency for "
-                      "an offline frame preview; it does not tune or connect to the radio.",
-                      content);
-    Style::caption(note);
-    Style::secondary(note);
-    column->addWidget(note);
+    addCaption("Local planning notes only. Opening a preset in CAT Studio fills its frequency for an offline "
+               "frame preview; it does not tune or connect to the radio.",
+               nullptr, content, column);
 
     auto* entry = new QHBoxLayout;
     presetName_ = new QLineEdit(content);
@@ -193,11 +186,7 @@ QWidget* StationPage::buildPresetCard()
     entry->addWidget(save);
     column->addLayout(entry);
 
-    presetStatus_ = wrappingLabel({}, content);
-    presetStatus_->setObjectName("presetStatus");
-    Style::caption(presetStatus_);
-    Style::secondary(presetStatus_);
-    column->addWidget(presetStatus_);
+    presetStatus_ = addCaption({}, "presetStatus", content, column);
 
     auto* archiveButtons = new QHBoxLayout;
     auto* exportButton = button(QStringLiteral("Export presets…"), "square.and.arrow.up", content);
@@ -210,13 +199,9 @@ QWidget* StationPage::buildPresetCard()
     archiveButtons->addWidget(importButton);
     archiveButtons->addStretch(1);
     column->addLayout(archiveButtons);
-    auto* mergeNote =
-        wrappingLabel("Import merges presets for this model. Existing entries are kept; duplicate IDs "
-                      "or matching names and frequencies are skipped.",
-                      content);
-    Style::caption(mergeNote);
-    Style::secondary(mergeNote);
-    column->addWidget(mergeNote);
+    addCaption("Import merges presets for this model. Existing entries are kept; duplicate IDs or matching "
+               "names and frequencies are skipped.",
+               nullptr, content, column);
 
     presetRows_ = new QVBoxLayout;
     column->addLayout(presetRows_);

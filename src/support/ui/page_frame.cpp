@@ -63,6 +63,17 @@ QLabel* wrappingLabel(const QString& text, QWidget* parent)
     return label;
 }
 
+void clearLayout(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QLayout* inner = item->layout())
+            clearLayout(inner); // a layout is its own item
+        else
+            delete item->widget();
+        delete item;
+    }
+}
+
 NoticeCard::NoticeCard(const QString& title, const QString& body, QWidget* parent) : QFrame(parent)
 {
     setObjectName("velmoNotice");

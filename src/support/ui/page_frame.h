@@ -58,4 +58,7 @@ QWidget* plannedPage(AppPage page, QWidget* parent = nullptr);
 // A label that wraps, for the sentences of the pages.
 QLabel* wrappingLabel(const QString& text, QWidget* parent = nullptr);
 
+// Deletes every item of a layout, inner layouts and their widgets too, so a list can be built anew.
+void clearLayout(QLayout* layout);
+
 } // namespace velmo
