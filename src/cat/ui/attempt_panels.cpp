@@ -37,6 +37,23 @@ QString idList(const std::vector<std::uint16_t>& ids)
     return texts.join(QStringLiteral(", "));
 }
 
+// A left-aligned row of a copy button and a save button, added to `column`.
+std::pair<QPushButton*, QPushButton*> addCopyAndSave(QVBoxLayout* column, const QString& copyTitle,
+                                                     const char* copyName, const QString& saveTitle,
+                                                     const char* saveName)
+{
+    auto* row = new QHBoxLayout;
+    auto* copy = button(copyTitle, "doc.on.doc");
+    copy->setObjectName(copyName);
+    auto* save = button(saveTitle, "square.and.arrow.down");
+    save->setObjectName(saveName);
+    row->addWidget(copy);
+    row->addWidget(save);
+    row->addStretch();
+    column->addLayout(row);
+    return {copy, save};
+}
+
 QFrame* divider()
 {
     auto* line = new QFrame;
@@ -170,15 +187,8 @@ class AttemptRow : public QWidget
         note_->setObjectName("observationNote");
         note_->setPlaceholderText("Optional observation note");
         details->addWidget(note_);
-        auto* buttons = new QHBoxLayout;
-        auto* copy = button("Copy report", "doc.on.doc");
-        copy->setObjectName("copyReport");
-        auto* save = button(QString::fromUtf8("Save report…"), "square.and.arrow.down");
-        save->setObjectName("saveReport");
-        buttons->addWidget(copy);
-        buttons->addWidget(save);
-        buttons->addStretch();
-        details->addLayout(buttons);
+        const auto [copy, save] = addCopyAndSave(details, QStringLiteral("Copy report"), "copyReport",
+                                                 QString::fromUtf8("Save report…"), "saveReport");
         report_ = resultText();
         report_->setObjectName("exportReport");
         QFont small = report_->font();
@@ -267,15 +277,9 @@ RecentAttemptsCard::RecentAttemptsCard(CATWindowController& controller, QWidget*
     clear->setObjectName("clearHistory");
     header->addWidget(clear);
     column->addLayout(header);
-    auto* actions = new QHBoxLayout;
-    auto* copyAll = button("Copy all reports", "doc.on.doc");
-    copyAll->setObjectName("copyAllReports");
-    auto* saveAll = button(QString::fromUtf8("Save all reports…"), "square.and.arrow.down");
-    saveAll->setObjectName("saveAllReports");
-    actions->addWidget(copyAll);
-    actions->addWidget(saveAll);
-    actions->addStretch();
-    column->addLayout(actions);
+    const auto [copyAll, saveAll] =
+        addCopyAndSave(column, QStringLiteral("Copy all reports"), "copyAllReports",
+                       QString::fromUtf8("Save all reports…"), "saveAllReports");
     column->addWidget(
         caption("Up to 20 attempts are kept in this window until you close it or clear them. Reports "
                 "include local port paths and CI-V frames; only Save writes one to disk."));
