@@ -4,8 +4,11 @@
 
 #include "common/qt_printers.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -73,6 +76,25 @@ TEST(PageFrameTest, CardsShowTheirTexts)
     EXPECT_EQ(labelText(status.get(), "statusTitle"), "Mode");
     EXPECT_EQ(labelText(status.get(), "statusValue"), "USB");
     EXPECT_EQ(labelText(status.get(), "statusDetail"), "Read now");
+}
+
+TEST(PageFrameTest, ClearLayoutDeletesNestedRowsAndTheirWidgets)
+{
+    QWidget host;
+    auto* column = new QVBoxLayout(&host);
+    auto* row = new QHBoxLayout;
+    QPointer<QLabel> inner = new QLabel("inner", &host);
+    row->addWidget(inner);
+    column->addLayout(row);
+    QPointer<QLabel> outer = new QLabel("outer", &host);
+    column->addWidget(outer);
+    column->addStretch();
+
+    clearLayout(column);
+    EXPECT_EQ(column->count(), 0);
+    EXPECT_TRUE(inner.isNull()) << "a widget of an inner row was left behind";
+    EXPECT_TRUE(outer.isNull());
+    EXPECT_TRUE(host.findChildren<QLabel*>().isEmpty());
 }
 
 TEST(SymbolsTest, EveryPageSymbolHasAThemeIcon)
