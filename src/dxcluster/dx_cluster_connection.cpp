@@ -84,6 +84,7 @@ void DXClusterConnection::disconnect()
 void DXClusterConnection::clearSpots()
 {
     spots_.clear();
+    spotIds_.clear();
     emit changed();
 }
 
@@ -167,11 +168,12 @@ void DXClusterConnection::received(const WeakLink& link, qint64 token, const QBy
         const QStringList lines = feed_.consume(data);
         if (!handleLines(lines))
             return;
-        if (!loginSent_) {
+        if (!loginSent_)
             answerPrompt(link, token, lines);
-            if (!isCurrent(link, token))
-                return;
-        }
+        else
+            refuseLatePasswordPrompt();
+        if (!isCurrent(link, token))
+            return;
     }
     if (complete || error) {
         close();
@@ -221,6 +223,16 @@ void DXClusterConnection::answerPrompt(const WeakLink& link, qint64 token, const
                });
 }
 
+void DXClusterConnection::refuseLatePasswordPrompt()
+{
+    // A node that asks for a password after the callsign would otherwise wait for an answer forever,
+    // and this client never gives one.
+    if (feed_.prompt().toLower().contains(passwordWord)) {
+        close();
+        setStatus(QStringLiteral("Cluster requested a password; disconnected."));
+    }
+}
+
 void DXClusterConnection::sendCompleted(const WeakLink& link, qint64 token,
                                         const std::optional<QString>& error)
 {
@@ -234,11 +246,23 @@ void DXClusterConnection::sendCompleted(const WeakLink& link, qint64 token,
 
 void DXClusterConnection::addSpot(const DXSpot& spot)
 {
+    // The identities are kept beside the spots, so a flood of spots does not format 200 of them per line.
     const QString id = spot.id();
-    spots_.removeIf([&id](const DXSpot& kept) { return kept.id() == id; });
+    if (const qsizetype at = spotIds_.indexOf(id); at >= 0) {
+        spots_.removeAt(at);
+        spotIds_.removeAt(at);
+    }
     spots_.prepend(spot);
-    if (spots_.size() > DXSpotParser::maximumSpots)
+    spotIds_.prepend(id);
+    if (spots_.size() > DXSpotParser::maximumSpots) {
         spots_.resize(DXSpotParser::maximumSpots);
+        spotIds_.resize(DXSpotParser::maximumSpots);
+    }
+}
+
+qsizetype DXClusterConnection::heldBytes() const
+{
+    return (connection_ ? connection_->heldBytes() : 0) + feed_.pendingBytes();
 }
 
 } // namespace velmo

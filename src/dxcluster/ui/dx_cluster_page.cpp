@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace velmo
@@ -66,6 +67,13 @@ QComboBox* picker(const QString& title, const QString& name, int width, QWidget*
 QString utcTime(const QDateTime& time)
 {
     return time.toUTC().toString(QStringLiteral("HH:mm:ss"));
+}
+
+// The editor's text as pasted: block ends become line feeds, and nothing else is converted (the plain
+// text view would turn no-break spaces into spaces and line separators into line feeds).
+QString editorText(const QPlainTextEdit* editor)
+{
+    return editor->document()->toRawText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
 }
 
 QList<LocalQSO> contactsOf(const DXClusterLogbookLinks& links)
@@ -165,7 +173,7 @@ QWidget* DXClusterPage::buildTranscriptCard()
     transcript_->setMaximumHeight(180);
     transcript_->setStyleSheet("QPlainTextEdit { border: 1px solid rgba(128, 128, 128, 64); }");
     QObject::connect(transcript_, &QPlainTextEdit::textChanged, this,
-                     [this] { state_.dxTranscript = transcript_->toPlainText(); });
+                     [this] { state_.dxTranscript = editorText(transcript_); });
     column->addWidget(transcript_);
 
     auto* buttons = new QHBoxLayout;
@@ -260,7 +268,7 @@ void DXClusterPage::refresh()
     connect_->setEnabled(!connection_.connected());
     disconnect_->setEnabled(connection_.connected());
     connectionStatus_->setText(connection_.status());
-    if (transcript_->toPlainText() != state_.dxTranscript)
+    if (editorText(transcript_) != state_.dxTranscript)
         transcript_->setPlainText(state_.dxTranscript);
     pageStatus_->setText(state_.dxStatus);
 

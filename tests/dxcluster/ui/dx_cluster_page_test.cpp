@@ -176,6 +176,28 @@ TEST_F(DXClusterPageTest, TranscriptSizeLimitKeepsEarlierSpots)
               "Parsed 0 unique spot(s) from this pasted transcript. No network or radio action occurred.");
 }
 
+TEST_F(DXClusterPageTest, TranscriptIsReadAsPasted)
+{
+    // A no-break space is not a field separator, and a line or paragraph separator is a line break of
+    // its own size: the editor must not turn them into spaces and line feeds.
+    const QString spaced = spotLine("Q1ABC", 14074);
+    const QString noBreak = QString(spaced).replace(": ", ":\u00a0");
+    paste(noBreak + "\n" + spaced.left(20) + "\u2028" + spaced.mid(20));
+    EXPECT_EQ(state.dxTranscript, noBreak + "\n" + spaced.left(20) + "\u2028" + spaced.mid(20));
+    EXPECT_EQ(text("dxStatus"),
+              "Parsed 0 unique spot(s) from this pasted transcript. No network or radio action occurred.");
+
+    const QString line = spotLine("Q2DEF", 7074) + "\u2028";
+    QString exact = line + QString(98, 'x').append("\u00a0\n").repeated(1900);
+    exact += QString(200'000 - exact.toUtf8().size(), 'x');
+    paste(exact + "\u00a0");
+    EXPECT_EQ(text("dxStatus"), "Transcript exceeds 200 KB. Select a shorter excerpt.");
+    EXPECT_TRUE(state.dxSpots.isEmpty());
+    paste(exact);
+    ASSERT_EQ(state.dxSpots.size(), 1);
+    EXPECT_EQ(state.dxSpots.first().call, "Q2DEF");
+}
+
 TEST_F(DXClusterPageTest, FiltersAndBadges)
 {
     contacts = {contact("q1abc", 14'074'000), contact("Q2DEF", 7'074'000)};
