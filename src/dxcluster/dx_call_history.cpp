@@ -11,6 +11,7 @@ void DXCallHistory::update(const QList<LocalQSO>& contacts)
         return;
     source_ = contacts;
     bands_.clear();
+    bands_.reserve(contacts.size());
     for (const LocalQSO& contact : contacts) {
         quint32& bits = bands_[contact.callsign.toUpper()];
         if (const auto band = DXSpotReview::bandRow(contact.frequencyHz))

@@ -58,10 +58,4 @@ bool DXSpotReview::workedOnBand(const DXSpot& spot, const QList<LocalQSO>& conta
     });
 }
 
-bool DXSpotReview::worked(const DXSpot& spot, const QList<LocalQSO>& contacts)
-{
-    return std::any_of(contacts.begin(), contacts.end(),
-                       [&](const LocalQSO& contact) { return contact.callsign.toUpper() == spot.call; });
-}
-
 } // namespace velmo

@@ -31,8 +31,6 @@ QList<DXSpot> visible(const QList<DXSpot>& spots, const QList<LocalQSO>& contact
 
 // The logbook holds the spot's call on the spot's band.
 bool workedOnBand(const DXSpot& spot, const QList<LocalQSO>& contacts);
-// The logbook holds the spot's call at all.
-bool worked(const DXSpot& spot, const QList<LocalQSO>& contacts);
 
 } // namespace DXSpotReview
 

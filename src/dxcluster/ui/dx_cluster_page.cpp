@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextDocument>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace velmo
@@ -99,8 +100,12 @@ DXClusterPage::DXClusterPage(DXClusterPageState& state, DXClusterConnection& con
     column->addWidget(card(buildTranscriptCard()));
     column->addWidget(card(buildReviewCard()));
     column->addStretch(1);
-    // The session publishes from the GUI thread; its news redraws the page while it is shown.
-    QObject::connect(&connection_, &DXClusterConnection::changed, this, &DXClusterPage::refresh);
+    liveRedraw_ = new QTimer(this);
+    liveRedraw_->setSingleShot(true);
+    liveRedraw_->setInterval(liveRedrawMilliseconds);
+    QObject::connect(liveRedraw_, &QTimer::timeout, this, &DXClusterPage::refresh);
+    // The session publishes from the GUI thread, once per received chunk.
+    QObject::connect(&connection_, &DXClusterConnection::changed, this, &DXClusterPage::sessionChanged);
     refresh();
 }
 
@@ -256,8 +261,24 @@ QWidget* DXClusterPage::buildReviewCard()
     return content;
 }
 
+void DXClusterPage::sessionChanged()
+{
+    refreshSession();
+    if (!liveRedraw_->isActive())
+        liveRedraw_->start();
+}
+
+void DXClusterPage::refreshSession()
+{
+    connect_->setEnabled(!connection_.connected());
+    disconnect_->setEnabled(connection_.connected());
+    if (connectionStatus_->text() != connection_.status())
+        connectionStatus_->setText(connection_.status());
+}
+
 void DXClusterPage::refresh()
 {
+    liveRedraw_->stop();
     const auto setText = [](QLineEdit* edit, const QString& text) {
         if (edit->text() != text)
             edit->setText(text);
@@ -265,9 +286,7 @@ void DXClusterPage::refresh()
     setText(host_, state_.dxHost);
     setText(port_, state_.dxPort);
     setText(call_, state_.dxCall);
-    connect_->setEnabled(!connection_.connected());
-    disconnect_->setEnabled(connection_.connected());
-    connectionStatus_->setText(connection_.status());
+    refreshSession();
     if (editorText(transcript_) != state_.dxTranscript)
         transcript_->setPlainText(state_.dxTranscript);
     pageStatus_->setText(state_.dxStatus);
@@ -277,23 +296,23 @@ void DXClusterPage::refresh()
     age_->setCurrentIndex(std::max<int>(0, age_->findData(state_.dxAge)));
     newCalls_->setChecked(state_.dxUnworkedOnly);
 
-    const QList<LocalQSO> contacts = contactsOf(logbook_);
+    history_.update(contactsOf(logbook_));
     const QList<DXSpot> merged = DXClusterReview::merged(connection_.spots(), state_.dxSpots);
-    const QList<DXSpot> visible = DXClusterReview::visible(state_, merged, contacts, shell_.now);
+    const QList<DXSpot> visible = DXClusterReview::visible(state_, merged, history_, shell_.now);
     headline_->setText(DXClusterReview::headline(visible.size(), merged.size()));
     empty_->setVisible(visible.isEmpty());
     overflow_->setVisible(visible.size() > DXClusterReview::maximumRows);
     overflow_->setText(QStringLiteral("Showing 100 of %1 matching spots.").arg(visible.size()));
-    refreshRows(visible, contacts);
+    refreshRows(visible);
 }
 
-void DXClusterPage::refreshRows(const QList<DXSpot>& visible, const QList<LocalQSO>& contacts)
+void DXClusterPage::refreshRows(const QList<DXSpot>& visible)
 {
     const QList<DXSpot> drawn = visible.mid(0, DXClusterReview::maximumRows);
     QStringList badges;
     QStringList keys;
     for (const DXSpot& spot : drawn) {
-        badges.append(DXClusterReview::historyBadge(spot, contacts));
+        badges.append(DXClusterReview::historyBadge(spot, history_));
         keys.append(spot.id() + QLatin1Char('|') + spot.spotter + QLatin1Char('|') + spot.comment +
                     QLatin1Char('|') + badges.last());
     }

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -268,7 +269,8 @@ TEST_F(DXClusterPageTest, LiveAndPastedCopiesOfASpotAreListedOnceAndClearKeepsTh
     EXPECT_TRUE(child<QPushButton>("disconnectButton")->isEnabled());
 
     // The same call, hertz and minute from another spotter: one row, the session's copy.
-    paste(spotLine("Q1ABC", 7074, "FT8 pasted", 1, "Q3PST") + "\n" + spotLine("Q1ABC", 7075));
+    paste(QString(live).replace("Q2LIV", "Q3PST").replace("FT8 live", "FT8 pasted") + "\n" +
+          spotLine("Q1ABC", 7075));
     EXPECT_EQ(text("reviewHeadline"), "Spot review \u00b7 2 of 2");
     EXPECT_TRUE(rows().first()->findChild<QLabel*>("spotDetail")->text().startsWith("Q2LIV"));
 
@@ -281,6 +283,55 @@ TEST_F(DXClusterPageTest, LiveAndPastedCopiesOfASpotAreListedOnceAndClearKeepsTh
     child<QPushButton>("disconnectButton")->click();
     EXPECT_EQ(text("connectionStatus"), "Disconnected by operator.");
     EXPECT_TRUE(child<QPushButton>("connectButton")->isEnabled());
+}
+
+// A link whose node the test plays by hand, chunk by chunk.
+class HandLink : public DXClusterLink
+{
+  public:
+    void start(StateHandler handler) override { state = std::move(handler); }
+    void receive(qsizetype, ReceiveCompletion completion) override { receiver = std::move(completion); }
+    void send(const QByteArray&, SendCompletion completion) override { completion(std::nullopt); }
+    void cancel() override {}
+
+    StateHandler state;
+    ReceiveCompletion receiver;
+};
+
+TEST_F(DXClusterPageTest, LiveSpotsAreDrawnInBatches)
+{
+    QPointer<HandLink> link;
+    connection.setLinkFactory([&link](const QString&, quint16) {
+        auto made = std::make_unique<HandLink>();
+        link = made.get();
+        return made;
+    });
+    QTest::keyClicks(child<QLineEdit>("dxHost"), "node.example");
+    QTest::keyClicks(child<QLineEdit>("dxCall"), "Q9XYZ");
+    child<QPushButton>("connectButton")->click();
+    ASSERT_TRUE(link);
+    link->state(DXClusterLink::State::ready, {});
+    QCoreApplication::sendPostedEvents();
+    link->receiver("login: ", false, std::nullopt);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents();
+    // The session's status follows each chunk at once.
+    EXPECT_EQ(text("connectionStatus"), "Callsign sent; receiving spots. No radio action.");
+    EXPECT_FALSE(child<QPushButton>("connectButton")->isEnabled());
+
+    // A node sending chunk after chunk faster than a redraw: the list is drawn once for all of them.
+    for (int i = 0; i < 50; ++i) {
+        link->receiver((spotLine(QString("Q1A%1").arg(i), 14000 + i) + "\r\n").toUtf8(), false, std::nullopt);
+        QCoreApplication::sendPostedEvents();
+    }
+    ASSERT_EQ(connection.spots().size(), 50);
+    EXPECT_EQ(text("reviewHeadline"), "Spot review \u00b7 0 of 0");
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return text("reviewHeadline") == "Spot review \u00b7 50 of 50"; }, 5000))
+        << text("reviewHeadline").toStdString();
+    ASSERT_EQ(rows().size(), 50);
+    EXPECT_TRUE(rows().first()->findChild<QLabel*>("spotLine")->text().startsWith("Q1A49 "));
+    connection.disconnect();
 }
 
 } // namespace
