@@ -10,6 +10,7 @@
 #include "dxcluster/dx_spot_parser.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QSet>
 
 using namespace velmo;
@@ -19,10 +20,27 @@ namespace
 
 const QByteArray callsign = "Q9XYZ";
 
+// What the node side saw of the session; it outlives the link, which goes with its session.
+struct NodeSide {
+    QByteArray sent;
+    // A line or a prompt that the session saw asked for a password.
+    bool passwordSeen = false;
+    // Reads the chunks the way the session reads them.
+    DXClusterFeed feed;
+
+    void observe(const QByteArray& chunk)
+    {
+        for (const QString& line : feed.consume(chunk))
+            passwordSeen = passwordSeen || line.contains(QStringLiteral("password"), Qt::CaseInsensitive);
+        passwordSeen = passwordSeen || feed.prompt().toLower().contains(QStringLiteral("password"));
+    }
+};
+
 // Hands the node's bytes to the session in chunks no larger than it asks for.
 class ScriptedLink : public DXClusterLink
 {
   public:
+    explicit ScriptedLink(NodeSide& node) : node(node) {}
     void start(StateHandler handler) override { state = std::move(handler); }
     void receive(qsizetype maximumBytes, ReceiveCompletion completion) override
     {
@@ -34,9 +52,10 @@ class ScriptedLink : public DXClusterLink
     void send(const QByteArray& bytes, SendCompletion completion) override
     {
         VELMO_FUZZ_CHECK(!cancelled);
-        // Never once a line or a prompt that the session saw asked for a password.
-        VELMO_FUZZ_CHECK(!passwordSeen);
-        sent += bytes;
+        VELMO_FUZZ_CHECK(!node.passwordSeen);
+        node.sent += bytes;
+        // The session forgets the prompt it answered.
+        node.feed.clearPrompt();
         completion(std::nullopt);
     }
     void cancel() override
@@ -45,21 +64,11 @@ class ScriptedLink : public DXClusterLink
         receiver = nullptr;
     }
 
-    // What the session sees of a chunk, read the way it reads it.
-    void observe(const QByteArray& chunk)
-    {
-        for (const QString& line : feed.consume(chunk))
-            passwordSeen = passwordSeen || line.contains(QStringLiteral("password"), Qt::CaseInsensitive);
-        passwordSeen = passwordSeen || feed.prompt().toLower().contains(QStringLiteral("password"));
-    }
-
+    NodeSide& node;
     StateHandler state;
     ReceiveCompletion receiver;
     qsizetype largest = 0;
-    QByteArray sent;
     bool cancelled = false;
-    bool passwordSeen = false;
-    DXClusterFeed feed;
 };
 
 QCoreApplication& application()
@@ -71,9 +80,11 @@ QCoreApplication& application()
     return app;
 }
 
+// Runs what the session posted, and deletes what it let go (no event loop runs here to do it).
 void settle()
 {
     QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 class Script
@@ -122,10 +133,11 @@ const QByteArray fragments[] = {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     application();
+    NodeSide node;
     DXClusterConnection connection;
-    ScriptedLink* link = nullptr;
-    connection.setLinkFactory([&link](const QString&, quint16) {
-        auto made = std::make_unique<ScriptedLink>();
+    QPointer<ScriptedLink> link;
+    connection.setLinkFactory([&link, &node](const QString&, quint16) {
+        auto made = std::make_unique<ScriptedLink>(node);
         link = made.get();
         return made;
     });
@@ -140,12 +152,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int spotNumber = 0;
     // Hands over what the node has sent, as the session asks for it.
     const auto deliver = [&](bool ending, const std::optional<QString>& error) {
-        while (link->receiver && (!stream.isEmpty() || ending)) {
+        while (link && link->receiver && (!stream.isEmpty() || ending)) {
             const QByteArray chunk = stream.left(link->largest);
             stream.remove(0, chunk.size());
             const bool last = stream.isEmpty() && ending;
-            link->observe(chunk);
-            const bool passwordBefore = link->passwordSeen;
+            node.observe(chunk);
+            const bool passwordBefore = node.passwordSeen;
             std::exchange(link->receiver, nullptr)(chunk, last && !error, last ? error : std::nullopt);
             settle();
             VELMO_FUZZ_CHECK(connection.heldBytes() <= DXClusterFeed::maximumLineBytes);
@@ -158,7 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
         }
     };
-    while (!script.atEnd() && link->receiver) {
+    while (!script.atEnd() && link && link->receiver) {
         const std::uint8_t op = script.next();
         switch (op % 5) {
         case 0:
@@ -180,10 +192,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
     }
-    if (link->receiver)
+    if (link && link->receiver)
         deliver(size % 3 != 0, size % 3 == 1 ? std::optional<QString>("Connection reset") : std::nullopt);
 
-    VELMO_FUZZ_CHECK(link->sent.isEmpty() || link->sent == callsign + "\r\n");
+    VELMO_FUZZ_CHECK(node.sent.isEmpty() || node.sent == callsign + "\r\n");
     const QList<DXSpot>& spots = connection.spots();
     VELMO_FUZZ_CHECK(spots.size() <= DXSpotParser::maximumSpots);
     QSet<QString> ids;

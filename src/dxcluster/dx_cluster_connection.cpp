@@ -32,7 +32,10 @@ bool asksForCallsign(const QString& prompt)
 
 } // namespace
 
-DXClusterConnection::DXClusterConnection(QObject* parent) : QObject(parent) {}
+DXClusterConnection::DXClusterConnection(QObject* parent) : QObject(parent), promptTimer_(new QTimer(this))
+{
+    promptTimer_->setSingleShot(true);
+}
 
 DXClusterConnection::~DXClusterConnection()
 {
@@ -71,7 +74,12 @@ void DXClusterConnection::connect(const QString& host, quint16 port, const QStri
     link->start([self, weak, token](DXClusterLink::State state, const QString& error) {
         post(self, [self, weak, token, state, error] { self->stateChanged(weak, token, state, error); });
     });
-    QTimer::singleShot(promptGuard_, this, [this, weak, token] { promptGuardFired(weak, token); });
+    // One timer, restarted for each session: a one-shot timer per connect would stay registered for its
+    // whole interval after its session ended.
+    promptTimer_->disconnect();
+    QObject::connect(promptTimer_, &QTimer::timeout, this,
+                     [this, weak, token] { promptGuardFired(weak, token); });
+    promptTimer_->start(promptGuard_);
 }
 
 void DXClusterConnection::disconnect()

@@ -10,6 +10,8 @@
 #include <QString>
 #include <chrono>
 
+class QTimer;
+
 namespace velmo
 {
 
@@ -86,6 +88,7 @@ class DXClusterConnection : public QObject
     bool loginSent_ = false;
     DXClusterLinkFactory linkFactory_ = makeTcpClusterLink;
     std::chrono::milliseconds promptGuard_ = defaultPromptGuard;
+    QTimer* promptTimer_;
 };
 
 } // namespace velmo
