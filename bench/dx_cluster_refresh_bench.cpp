@@ -95,10 +95,23 @@ int main(int argc, char** argv)
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - again).count());
         }
     }
+    // A new spot at the front for each redraw, as while a node delivers: every row moves down one.
+    std::vector<double> arriving;
+    for (int run = 0; run < 40; ++run) {
+        state.dxSpots.prepend({callsign(90'000 + run), "Q2XYZ", 7'074'000, "FT8", shell.now, "FT8"});
+        state.dxSpots.removeLast();
+        const auto start = std::chrono::steady_clock::now();
+        page.refresh();
+        QCoreApplication::sendPostedEvents();
+        arriving.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
     std::printf("DX Cluster page: %d rows, %d contacts\n", spotCount, contactCount);
     std::printf("refresh: median %.3f ms, max %.3f ms over %d runs (goal <= 1 ms)\n", median(steady),
                 *std::max_element(steady.begin(), steady.end()), runs);
     std::printf("refresh after a logbook change: median %.3f ms over %zu runs\n", median(changed),
                 changed.size());
+    std::printf("refresh, and layout with a new spot in front: median %.1f ms over %zu runs\n",
+                median(arriving), arriving.size());
     return 0;
 }

@@ -36,6 +36,22 @@ QLabel* captionLabel(const QString& text, QWidget* parent, const QString& name =
     return label;
 }
 
+// A caption of a spot row: plain text, not selectable, so a hundred rows lay out quickly (a selectable
+// label carries a text document of its own).
+QLabel* rowCaption(const QString& text, QWidget* parent, const QString& name, bool wrap)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(wrap);
+    // Long text never widens the page.
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    label->setMinimumWidth(0);
+    Style::caption(label);
+    Style::secondary(label);
+    return label;
+}
+
 QLabel* headlineLabel(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
@@ -249,9 +265,9 @@ QWidget* DXClusterPage::buildReviewCard()
 
     empty_ = captionLabel("No spot matches the current filters.", content, "emptyList");
     column->addWidget(empty_);
-    rows_ = new QVBoxLayout;
-    rows_->setSpacing(6);
-    column->addLayout(rows_);
+    reviewColumn_ = column;
+    rowList_ = new QWidget(content);
+    column->addWidget(rowList_);
     overflow_ = captionLabel({}, content, "rowOverflow");
     column->addWidget(overflow_);
     column->addWidget(
@@ -319,20 +335,29 @@ void DXClusterPage::refreshRows(const QList<DXSpot>& visible)
     if (keys == shownRows_)
         return;
     shownRows_ = keys;
-    // Later, as a redraw may come from a click on one of these rows.
-    while (QLayoutItem* item = rows_->takeAt(0)) {
-        item->widget()->hide();
-        item->widget()->deleteLater();
-        delete item;
-    }
+    // The rows go into a new list that is shown once it is complete: each row added to a shown list would
+    // lay out every row above it again.
+    auto* list = new QWidget;
+    list->setObjectName("spotList");
+    auto* layout = new QVBoxLayout(list);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
     for (qsizetype i = 0; i < drawn.size(); ++i) {
-        rows_->addWidget(spotRow(drawn[i], badges[i]));
-        auto* divider = new QFrame;
+        layout->addWidget(spotRow(drawn[i], badges[i]));
+        auto* divider = new QFrame(list);
         divider->setFrameShape(QFrame::HLine);
         divider->setFrameShadow(QFrame::Plain);
-        divider->setStyleSheet("color: rgba(128, 128, 128, 60);");
-        rows_->addWidget(divider);
+        QPalette faint = divider->palette();
+        faint.setColor(QPalette::WindowText, QColor(128, 128, 128, 60));
+        divider->setPalette(faint);
+        layout->addWidget(divider);
     }
+    delete reviewColumn_->replaceWidget(rowList_, list);
+    // Later, as a redraw may come from a click on one of these rows.
+    rowList_->hide();
+    rowList_->deleteLater();
+    rowList_ = list;
+    list->show();
 }
 
 QWidget* DXClusterPage::spotRow(const DXSpot& spot, const QString& badge)
@@ -354,10 +379,10 @@ QWidget* DXClusterPage::spotRow(const DXSpot& spot, const QString& badge)
     mono.setPointSizeF(first->font().pointSizeF() * 0.95);
     first->setFont(mono);
     texts->addWidget(first);
-    texts->addWidget(captionLabel(
-        spot.spotter + " \u00b7 " + utcTime(spot.reportedAt) + " UTC \u00b7 " + badge, row, "spotDetail"));
+    texts->addWidget(rowCaption(spot.spotter + " \u00b7 " + utcTime(spot.reportedAt) + " UTC \u00b7 " + badge,
+                                row, "spotDetail", false));
     if (!spot.comment.isEmpty())
-        texts->addWidget(captionLabel(spot.comment, row, "spotComment"));
+        texts->addWidget(rowCaption(spot.comment, row, "spotComment", true));
     layout->addLayout(texts, 1);
 
     const QString call = spot.call;

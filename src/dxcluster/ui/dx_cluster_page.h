@@ -66,7 +66,9 @@ class DXClusterPage : public Page
     QComboBox* age_;
     QCheckBox* newCalls_;
     QLabel* empty_;
-    QVBoxLayout* rows_;
+    // The card's column, and in it the list of spot rows, replaced whole when the rows change.
+    QVBoxLayout* reviewColumn_;
+    QWidget* rowList_;
     QLabel* overflow_;
     // What the drawn rows show, so a redraw that changes nothing keeps them.
     QStringList shownRows_;
