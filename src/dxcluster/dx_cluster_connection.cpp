@@ -32,7 +32,10 @@ bool asksForCallsign(const QString& prompt)
 
 } // namespace
 
-DXClusterConnection::DXClusterConnection(QObject* parent) : QObject(parent) {}
+DXClusterConnection::DXClusterConnection(QObject* parent) : QObject(parent), promptTimer_(new QTimer(this))
+{
+    promptTimer_->setSingleShot(true);
+}
 
 DXClusterConnection::~DXClusterConnection()
 {
@@ -71,7 +74,12 @@ void DXClusterConnection::connect(const QString& host, quint16 port, const QStri
     link->start([self, weak, token](DXClusterLink::State state, const QString& error) {
         post(self, [self, weak, token, state, error] { self->stateChanged(weak, token, state, error); });
     });
-    QTimer::singleShot(promptGuard_, this, [this, weak, token] { promptGuardFired(weak, token); });
+    // One timer, restarted for each session: a one-shot timer per connect would stay registered for its
+    // whole interval after its session ended.
+    promptTimer_->disconnect();
+    QObject::connect(promptTimer_, &QTimer::timeout, this,
+                     [this, weak, token] { promptGuardFired(weak, token); });
+    promptTimer_->start(promptGuard_);
 }
 
 void DXClusterConnection::disconnect()
@@ -84,6 +92,7 @@ void DXClusterConnection::disconnect()
 void DXClusterConnection::clearSpots()
 {
     spots_.clear();
+    spotIds_.clear();
     emit changed();
 }
 
@@ -167,11 +176,12 @@ void DXClusterConnection::received(const WeakLink& link, qint64 token, const QBy
         const QStringList lines = feed_.consume(data);
         if (!handleLines(lines))
             return;
-        if (!loginSent_) {
+        if (!loginSent_)
             answerPrompt(link, token, lines);
-            if (!isCurrent(link, token))
-                return;
-        }
+        else
+            refuseLatePasswordPrompt();
+        if (!isCurrent(link, token))
+            return;
     }
     if (complete || error) {
         close();
@@ -221,6 +231,16 @@ void DXClusterConnection::answerPrompt(const WeakLink& link, qint64 token, const
                });
 }
 
+void DXClusterConnection::refuseLatePasswordPrompt()
+{
+    // A node that asks for a password after the callsign would otherwise wait for an answer forever,
+    // and this client never gives one.
+    if (feed_.prompt().toLower().contains(passwordWord)) {
+        close();
+        setStatus(QStringLiteral("Cluster requested a password; disconnected."));
+    }
+}
+
 void DXClusterConnection::sendCompleted(const WeakLink& link, qint64 token,
                                         const std::optional<QString>& error)
 {
@@ -234,11 +254,23 @@ void DXClusterConnection::sendCompleted(const WeakLink& link, qint64 token,
 
 void DXClusterConnection::addSpot(const DXSpot& spot)
 {
+    // The identities are kept beside the spots, so a flood of spots does not format 200 of them per line.
     const QString id = spot.id();
-    spots_.removeIf([&id](const DXSpot& kept) { return kept.id() == id; });
+    if (const qsizetype at = spotIds_.indexOf(id); at >= 0) {
+        spots_.removeAt(at);
+        spotIds_.removeAt(at);
+    }
     spots_.prepend(spot);
-    if (spots_.size() > DXSpotParser::maximumSpots)
+    spotIds_.prepend(id);
+    if (spots_.size() > DXSpotParser::maximumSpots) {
         spots_.resize(DXSpotParser::maximumSpots);
+        spotIds_.resize(DXSpotParser::maximumSpots);
+    }
+}
+
+qsizetype DXClusterConnection::heldBytes() const
+{
+    return (connection_ ? connection_->heldBytes() : 0) + feed_.pendingBytes();
 }
 
 } // namespace velmo

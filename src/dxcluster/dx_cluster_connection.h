@@ -10,6 +10,8 @@
 #include <QString>
 #include <chrono>
 
+class QTimer;
+
 namespace velmo
 {
 
@@ -39,6 +41,8 @@ class DXClusterConnection : public QObject
     bool connected() const { return connected_; }
     // The validated callsign of the latest accepted connect.
     const QString& callsign() const { return callsign_; }
+    // Received bytes not handled yet: what the link holds and the unfinished line.
+    qsizetype heldBytes() const;
 
     // Test seams: another link than TCP, and a shorter wait for the callsign prompt.
     void setLinkFactory(DXClusterLinkFactory factory) { linkFactory_ = std::move(factory); }
@@ -67,11 +71,15 @@ class DXClusterConnection : public QObject
     // False when a password line ended the session.
     bool handleLines(const QStringList& lines);
     void answerPrompt(const WeakLink& link, qint64 token, const QStringList& lines);
+    // After the login: an unfinished prompt asking for a password ends the session; nothing is sent.
+    void refuseLatePasswordPrompt();
     void addSpot(const DXSpot& spot);
     void sendCompleted(const WeakLink& link, qint64 token, const std::optional<QString>& error);
 
     QString status_ = QStringLiteral("Disconnected");
     QList<DXSpot> spots_;
+    // The identity of each spot of `spots_`, in the same order.
+    QStringList spotIds_;
     bool connected_ = false;
     DXClusterLink* connection_ = nullptr;
     DXClusterFeed feed_;
@@ -80,6 +88,7 @@ class DXClusterConnection : public QObject
     bool loginSent_ = false;
     DXClusterLinkFactory linkFactory_ = makeTcpClusterLink;
     std::chrono::milliseconds promptGuard_ = defaultPromptGuard;
+    QTimer* promptTimer_;
 };
 
 } // namespace velmo

@@ -23,6 +23,7 @@ class DXClusterFeed
     QStringList consume(QByteArrayView bytes);
     // The unfinished line as text (invalid UTF-8 becomes U+FFFD): how a prompt without a line end is seen.
     QString prompt() const { return QString::fromUtf8(pending_); }
+    qsizetype pendingBytes() const { return pending_.size(); }
     // Keeps the buffer's storage for the next line.
     void clearPrompt() { pending_.truncate(0); }
 

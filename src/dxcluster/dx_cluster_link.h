@@ -25,6 +25,10 @@ class DXClusterLink : public QObject
         std::function<void(const QByteArray& data, bool complete, const std::optional<QString>& error)>;
     using SendCompletion = std::function<void(const std::optional<QString>& error)>;
 
+    // The most received bytes a link holds before the client takes them: beyond it the link stops
+    // reading, and TCP slows the node down instead of memory growing.
+    static constexpr qsizetype maximumHeldBytes = 64 * 1'024;
+
     using QObject::QObject;
     virtual void start(StateHandler handler) = 0;
     // At least 1 and at most `maximumBytes` bytes, or the end of the stream, or an error.
@@ -32,6 +36,8 @@ class DXClusterLink : public QObject
     virtual void send(const QByteArray& bytes, SendCompletion completion) = 0;
     // Closes at once; no handler runs afterwards.
     virtual void cancel() = 0;
+    // Bytes received and not yet handed to a receive.
+    virtual qsizetype heldBytes() const { return 0; }
 };
 
 using DXClusterLinkFactory = std::function<std::unique_ptr<DXClusterLink>(const QString& host, quint16 port)>;

@@ -63,22 +63,27 @@ QList<DXSpot> DXClusterReview::merged(const QList<DXSpot>& session, const QList<
 }
 
 QList<DXSpot> DXClusterReview::visible(const DXClusterPageState& state, const QList<DXSpot>& merged,
-                                       const QList<LocalQSO>& contacts, const QDateTime& now)
+                                       const DXCallHistory& history, const QDateTime& now)
 {
     const auto chosen = [](const QString& choice) {
         return choice == allChoice ? std::nullopt : std::optional<QString>(choice);
     };
     const std::optional<qint64> age = state.dxAge == 0 ? std::nullopt : std::optional<qint64>(state.dxAge);
-    return DXSpotReview::visible(merged, contacts, now, age, chosen(state.dxBand), chosen(state.dxMode),
-                                 state.dxUnworkedOnly);
+    // The logbook test is the history's, so the contacts are not scanned on every redraw; the other
+    // filters are the review's.
+    QList<DXSpot> shown =
+        DXSpotReview::visible(merged, {}, now, age, chosen(state.dxBand), chosen(state.dxMode), false);
+    if (state.dxUnworkedOnly)
+        shown.removeIf([&history](const DXSpot& spot) { return history.worked(spot.call); });
+    return shown;
 }
 
-QString DXClusterReview::historyBadge(const DXSpot& spot, const QList<LocalQSO>& contacts)
+QString DXClusterReview::historyBadge(const DXSpot& spot, const DXCallHistory& history)
 {
-    if (!DXSpotReview::worked(spot, contacts))
+    if (!history.worked(spot.call))
         return QStringLiteral("New call in local logbook");
-    return DXSpotReview::workedOnBand(spot, contacts) ? QStringLiteral("Worked on this band")
-                                                      : QStringLiteral("Worked on another band");
+    return history.workedOnBand(spot) ? QStringLiteral("Worked on this band")
+                                      : QStringLiteral("Worked on another band");
 }
 
 QString DXClusterReview::headline(qsizetype visibleCount, qsizetype mergedCount)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dxcluster/dx_call_history.h"
 #include "dxcluster/dx_cluster_page_state.h"
 
 #include <QDateTime>
@@ -33,11 +34,11 @@ std::optional<quint16> portValue(const QString& text);
 
 // Session spots first, then pasted ones; each identity once, the first copy kept.
 QList<DXSpot> merged(const QList<DXSpot>& session, const QList<DXSpot>& pasted);
-// The merged spots that pass the page's filters, in merged order.
+// The merged spots that pass the page's filters, in merged order; `history` is the logbook's.
 QList<DXSpot> visible(const DXClusterPageState& state, const QList<DXSpot>& merged,
-                      const QList<LocalQSO>& contacts, const QDateTime& now);
+                      const DXCallHistory& history, const QDateTime& now);
 // "Worked on this band", "Worked on another band" or "New call in local logbook".
-QString historyBadge(const DXSpot& spot, const QList<LocalQSO>& contacts);
+QString historyBadge(const DXSpot& spot, const DXCallHistory& history);
 // "Spot review · 3 of 7".
 QString headline(qsizetype visibleCount, qsizetype mergedCount);
 

@@ -23,10 +23,10 @@ class TcpClusterLink : public DXClusterLink
             ready_ = true;
             stateHandler_(State::ready, {});
         });
-        QObject::connect(&socket_, &QTcpSocket::readyRead, this, [this] {
-            inbox_ += socket_.readAll();
-            deliver();
-        });
+        // Data stays in the socket until a receive asks for it; once the socket's buffer is full it stops
+        // reading, so a node that floods is slowed by TCP.
+        socket_.setReadBufferSize(maximumHeldBytes);
+        QObject::connect(&socket_, &QTcpSocket::readyRead, this, &TcpClusterLink::deliver);
         QObject::connect(&socket_, &QTcpSocket::bytesWritten, this, &TcpClusterLink::written);
         QObject::connect(&socket_, &QTcpSocket::errorOccurred, this, &TcpClusterLink::failed);
         QObject::connect(&socket_, &QTcpSocket::disconnected, this, [this] {
@@ -53,6 +53,8 @@ class TcpClusterLink : public DXClusterLink
         }
         sends_.append({written, std::move(completion)});
     }
+
+    qsizetype heldBytes() const override { return inbox_.size() + socket_.bytesAvailable(); }
 
     void cancel() override
     {
@@ -97,13 +99,18 @@ class TcpClusterLink : public DXClusterLink
     }
 
     // Hands the waiting receiver what has arrived: data first, the end or the error once the data is out.
+    // The inbox only holds what was left in the socket when it closed.
     void deliver()
     {
-        if (!receiver_ || (inbox_.isEmpty() && !ended_ && !error_))
+        if (!receiver_)
             return;
-        const QByteArray chunk = inbox_.left(maximumBytes_);
+        QByteArray chunk = inbox_.left(maximumBytes_);
         inbox_.remove(0, chunk.size());
-        const bool drained = inbox_.isEmpty();
+        if (chunk.isEmpty() && socket_.bytesAvailable() > 0)
+            chunk = socket_.read(maximumBytes_);
+        const bool drained = inbox_.isEmpty() && socket_.bytesAvailable() == 0;
+        if (chunk.isEmpty() && !(drained && (ended_ || error_)))
+            return;
         ReceiveCompletion completion = std::exchange(receiver_, nullptr);
         completion(chunk, drained && ended_ && !error_, drained ? error_ : std::nullopt);
     }

@@ -112,7 +112,9 @@ QList<QStringView> firstLines(const QString& text, qsizetype limit)
 std::optional<DXSpot> DXSpotParser::parse(const QString& line, const QDateTime& receivedAt)
 {
     static const QRegularExpression spotLine(QRegularExpression::anchoredPattern(pattern));
-    if (line.toUtf8().size() > maximumLineBytes)
+    // The pattern's "." stops at every line break, which Qt's lets through (U+0085, U+2028, U+2029):
+    // no match can hold one, so such a line is refused before matching.
+    if (line.toUtf8().size() > maximumLineBytes || std::any_of(line.begin(), line.end(), isLineBreak))
         return std::nullopt;
     const QRegularExpressionMatch match = spotLine.match(line);
     if (!match.hasMatch())

@@ -13,6 +13,11 @@ std::optional<QString> DXSpotReview::band(qint64 hertz)
     return amateurBandName(hertz);
 }
 
+std::optional<qsizetype> DXSpotReview::bandRow(qint64 hertz)
+{
+    return amateurBandIndex(hertz);
+}
+
 QList<DXSpot> DXSpotReview::visible(const QList<DXSpot>& spots, const QList<LocalQSO>& contacts,
                                     const QDateTime& now, std::optional<qint64> maximumAgeMinutes,
                                     const std::optional<QString>& bandName,
@@ -51,12 +56,6 @@ bool DXSpotReview::workedOnBand(const DXSpot& spot, const QList<LocalQSO>& conta
     return std::any_of(contacts.begin(), contacts.end(), [&](const LocalQSO& contact) {
         return contact.callsign.toUpper() == spot.call && band(contact.frequencyHz) == spotBand;
     });
-}
-
-bool DXSpotReview::worked(const DXSpot& spot, const QList<LocalQSO>& contacts)
-{
-    return std::any_of(contacts.begin(), contacts.end(),
-                       [&](const LocalQSO& contact) { return contact.callsign.toUpper() == spot.call; });
 }
 
 } // namespace velmo

@@ -21,6 +21,8 @@ constexpr qint64 toleratedAheadSeconds = 300;
 
 // The band table's name for `hertz`.
 std::optional<QString> band(qint64 hertz);
+// The row of that band in the table, 0 for the first.
+std::optional<qsizetype> bandRow(qint64 hertz);
 
 // The spots passing every filter, in input order, uncapped.
 QList<DXSpot> visible(const QList<DXSpot>& spots, const QList<LocalQSO>& contacts, const QDateTime& now,
@@ -29,8 +31,6 @@ QList<DXSpot> visible(const QList<DXSpot>& spots, const QList<LocalQSO>& contact
 
 // The logbook holds the spot's call on the spot's band.
 bool workedOnBand(const DXSpot& spot, const QList<LocalQSO>& contacts);
-// The logbook holds the spot's call at all.
-bool worked(const DXSpot& spot, const QList<LocalQSO>& contacts);
 
 } // namespace DXSpotReview
 

@@ -4,9 +4,11 @@
 #include "dxcluster/dx_spot_parser.h"
 #include "dxcluster/node/loopback_cluster_node.h"
 
+#include <QEventLoop>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace velmo
@@ -285,14 +287,81 @@ TEST_F(LateCallbacks, FailedSendOnlySetsItsStatus)
     EXPECT_TRUE(connection.connected());
     EXPECT_FALSE(link.cancelled);
 
-    // After the login a prompt reading Password without a line end does not end the session.
-    link.receiver("Password: ", false, std::nullopt);
+    // A later login prompt is not answered again.
+    link.receiver("\r\nlogin: ", false, std::nullopt);
     settle();
+    EXPECT_EQ(link.sent, "Q9XYZ\r\n");
     EXPECT_TRUE(connection.connected());
     link.receiver({}, false, QString("Connection reset by peer"));
     settle();
     EXPECT_EQ(connection.status(), "Cluster disconnected: Connection reset by peer");
     EXPECT_FALSE(connection.connected());
+}
+
+TEST_F(LateCallbacks, PasswordPromptAfterTheLoginEndsTheSession)
+{
+    // The prompt may come whole or in pieces, right after the login or after some spots.
+    const QList<QByteArrayList> cases{
+        {"Password: "},
+        {"pass", "WORD: "},
+        {"DX de Q2XYZ: 7074.0 Q1ABC FT8 1200Z\r\n", "Your password"},
+    };
+    for (const QByteArrayList& chunks : cases) {
+        connection.connect("node.example", 7300, "Q9XYZ");
+        HeldLink& link = *links.last();
+        link.state(DXClusterLink::State::ready, {});
+        settle();
+        link.receiver("login: ", false, std::nullopt);
+        settle();
+        link.sender(std::nullopt);
+        settle();
+        ASSERT_EQ(connection.status(), callsignSent);
+        for (const QByteArray& chunk : chunks) {
+            ASSERT_TRUE(link.receiver) << chunks.join('|').toStdString();
+            link.receiver(chunk, false, std::nullopt);
+            settle();
+        }
+        EXPECT_EQ(connection.status(), "Cluster requested a password; disconnected.")
+            << chunks.join('|').toStdString();
+        EXPECT_TRUE(link.cancelled);
+        EXPECT_FALSE(connection.connected());
+        EXPECT_EQ(link.sent, "Q9XYZ\r\n");
+    }
+}
+
+TEST(DXClusterConnection, FloodIsHeldToABoundedBufferAndTheNewestSpotsShow)
+{
+    // Each repetition: a line too long to read, dropped whole, then a spot of its own call.
+    const QByteArray junk(1'500, 'x');
+    const QString flood = "flood 200000000 " + junk + "\\r\\nDX de Q2XYZ: 14074.0 Q1F{n} FT8 {now}Z\\r\\n";
+    LoopbackClusterNode node(LoopbackClusterNode::parseTranscript(
+        "> login: \n< \\r\\n\n" + flood + "\n> \\r\\nDX de Q2XYZ: 7074.0 Q1NEW FT8 {now}Z\\r\\n\n"));
+    DXClusterConnection connection;
+    qsizetype mostHeld = 0;
+    QObject::connect(&connection, &DXClusterConnection::changed,
+                     [&] { mostHeld = std::max(mostHeld, connection.heldBytes()); });
+    connection.connect("127.0.0.1", node.port(), "Q9XYZ");
+    // A running event loop, as in the application: a wait that sleeps between passes would pace the flood.
+    QEventLoop loop;
+    const auto newestShown = [&] {
+        return !connection.spots().isEmpty() && connection.spots().first().call == "Q1NEW";
+    };
+    QObject::connect(&connection, &DXClusterConnection::changed, &loop, [&] {
+        if (newestShown() || !connection.connected())
+            loop.quit();
+    });
+    QTimer::singleShot(300'000, &loop, &QEventLoop::quit);
+    loop.exec();
+    const bool newest = newestShown();
+    ASSERT_TRUE(newest) << "last status " << connection.status().toStdString() << ", "
+                        << connection.spots().size() << " spots, front "
+                        << (connection.spots().isEmpty() ? ""
+                                                         : connection.spots().first().call.toStdString());
+    EXPECT_LE(mostHeld, DXClusterLink::maximumHeldBytes + DXClusterFeed::maximumLineBytes);
+    EXPECT_EQ(connection.spots().size(), DXSpotParser::maximumSpots);
+    EXPECT_TRUE(connection.spots().at(1).call.startsWith("Q1F"));
+    EXPECT_EQ(connection.status(), callsignSent);
+    EXPECT_EQ(node.received(), "Q9XYZ\r\n");
 }
 
 } // namespace

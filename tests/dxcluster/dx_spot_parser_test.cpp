@@ -80,9 +80,19 @@ TEST(DXSpotParser, RefusesMalformedLines)
         "DX de Q2XYZ:  7074.  Q1ABC  FT8  1234Z",
         "Welcome to the node",
         "",
+        // A line break inside the comment or after the time: the line is two lines, neither a spot.
+        "DX de Q2XYZ:  7074.0  Q1ABC  FT8\u0085-12 dB  1234Z",
+        "DX de Q2XYZ:  7074.0  Q1ABC  FT8\u2028-12 dB  1234Z",
+        "DX de Q2XYZ:  7074.0  Q1ABC  FT8\u2029-12 dB  1234Z",
+        "DX de Q2XYZ:  7074.0  Q1ABC  FT8\r-12 dB  1234Z",
+        "DX de Q2XYZ:  7074.0  Q1ABC  FT8\v-12 dB  1234Z",
+        "DX de Q2XYZ:  7074.0  Q1ABC  FT8\f-12 dB  1234Z",
+        "DX de Q2XYZ:  7074.0  Q1ABC  FT8\n-12 dB  1234Z",
+        "DX de Q2XYZ:  7074.0  Q1ABC  FT8  1234Z \u2028 JO21",
+        "DX de Q2XYZ:  7074.0  Q1ABC  FT8  1234Z\u2029",
     };
     for (const char* text : lines)
-        EXPECT_FALSE(DXSpotParser::parse(text, utc(13, 0))) << text;
+        EXPECT_FALSE(DXSpotParser::parse(QString::fromUtf8(text), utc(13, 0))) << text;
 }
 
 TEST(DXSpotParser, PlacesTheTimeOnTheRightDay)

@@ -1,7 +1,10 @@
 #include "dxcluster/dx_spot_review.h"
 
+#include "dxcluster/dx_call_history.h"
+
 #include "common/qt_printers.h"
 
+#include <QRandomGenerator>
 #include <gtest/gtest.h>
 
 namespace velmo
@@ -111,6 +114,53 @@ TEST(DXSpotReview, WorkedOnBandComparesBandsOfTheSameCall)
     EXPECT_FALSE(DXSpotReview::workedOnBand(spot("Q1ABC", 14'020'000), {contact("Q1ABC", 7'074'000)}));
     EXPECT_FALSE(DXSpotReview::workedOnBand(spot("Q1ABC", 475'000), {contact("Q1ABC", 475'000)}));
     EXPECT_FALSE(DXSpotReview::workedOnBand(spot("Q1ABC", 14'020'000), {contact("Q1ABC/P", 14'074'000)}));
+}
+
+TEST(DXCallHistory, AnswersAsTheLogbookScan)
+{
+    // Few calls and frequencies, so calls meet again in other cases, bands and forms.
+    const QString calls[] = {"Q1ABC", "q1abc", "Q1ABC/P", "Q2DEF", "Q3GHI"};
+    const qint64 hertz[] = {14'020'000, 14'350'000, 14'350'001, 7'074'000, 475'000, 148'000'000, 0};
+    QRandomGenerator random(7);
+    for (int round = 0; round < 200; ++round) {
+        QList<LocalQSO> logbook;
+        for (int i = random.bounded(6); i > 0; --i)
+            logbook.append(contact(calls[random.bounded(5)], hertz[random.bounded(7)]));
+        const DXCallHistory history(logbook);
+        for (const QString& call : calls) {
+            for (const qint64 frequency : hertz) {
+                const DXSpot spotted = spot(call.toUpper(), frequency);
+                const bool logged = std::any_of(logbook.begin(), logbook.end(), [&](const LocalQSO& c) {
+                    return c.callsign.toUpper() == spotted.call;
+                });
+                EXPECT_EQ(history.worked(spotted.call), logged) << round;
+                EXPECT_EQ(history.workedOnBand(spotted), DXSpotReview::workedOnBand(spotted, logbook))
+                    << round << " " << spotted.call.toStdString() << " " << frequency;
+            }
+        }
+    }
+}
+
+TEST(DXCallHistory, FollowsTheLogbookWhenItChanges)
+{
+    QList<LocalQSO> logbook{contact("Q1ABC", 14'074'000)};
+    DXCallHistory history(logbook);
+    EXPECT_TRUE(history.workedOnBand(spot("Q1ABC", 14'020'000)));
+
+    logbook.append(contact("q2def", 7'074'000));
+    history.update(logbook);
+    EXPECT_TRUE(history.worked("Q2DEF"));
+
+    // Written in place, same length.
+    logbook[0].frequencyHz = 7'000'000;
+    history.update(logbook);
+    EXPECT_FALSE(history.workedOnBand(spot("Q1ABC", 14'020'000)));
+    EXPECT_TRUE(history.workedOnBand(spot("Q1ABC", 7'200'000)));
+
+    logbook.clear();
+    history.update(logbook);
+    EXPECT_FALSE(history.worked("Q1ABC"));
+    EXPECT_TRUE(history.isEmpty());
 }
 
 } // namespace

@@ -17,6 +17,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace velmo
@@ -29,6 +31,22 @@ QLabel* captionLabel(const QString& text, QWidget* parent, const QString& name =
 {
     QLabel* label = wrappingLabel(text, parent);
     label->setObjectName(name);
+    Style::caption(label);
+    Style::secondary(label);
+    return label;
+}
+
+// A caption of a spot row: plain text, not selectable, so a hundred rows lay out quickly (a selectable
+// label carries a text document of its own).
+QLabel* rowCaption(const QString& text, QWidget* parent, const QString& name, bool wrap)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(wrap);
+    // Long text never widens the page.
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    label->setMinimumWidth(0);
     Style::caption(label);
     Style::secondary(label);
     return label;
@@ -68,6 +86,13 @@ QString utcTime(const QDateTime& time)
     return time.toUTC().toString(QStringLiteral("HH:mm:ss"));
 }
 
+// The editor's text as pasted: block ends become line feeds, and nothing else is converted (the plain
+// text view would turn no-break spaces into spaces and line separators into line feeds).
+QString editorText(const QPlainTextEdit* editor)
+{
+    return editor->document()->toRawText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+}
+
 QList<LocalQSO> contactsOf(const DXClusterLogbookLinks& links)
 {
     return links.contacts ? links.contacts() : QList<LocalQSO>{};
@@ -91,8 +116,12 @@ DXClusterPage::DXClusterPage(DXClusterPageState& state, DXClusterConnection& con
     column->addWidget(card(buildTranscriptCard()));
     column->addWidget(card(buildReviewCard()));
     column->addStretch(1);
-    // The session publishes from the GUI thread; its news redraws the page while it is shown.
-    QObject::connect(&connection_, &DXClusterConnection::changed, this, &DXClusterPage::refresh);
+    liveRedraw_ = new QTimer(this);
+    liveRedraw_->setSingleShot(true);
+    liveRedraw_->setInterval(liveRedrawMilliseconds);
+    QObject::connect(liveRedraw_, &QTimer::timeout, this, &DXClusterPage::refresh);
+    // The session publishes from the GUI thread, once per received chunk.
+    QObject::connect(&connection_, &DXClusterConnection::changed, this, &DXClusterPage::sessionChanged);
     refresh();
 }
 
@@ -165,7 +194,7 @@ QWidget* DXClusterPage::buildTranscriptCard()
     transcript_->setMaximumHeight(180);
     transcript_->setStyleSheet("QPlainTextEdit { border: 1px solid rgba(128, 128, 128, 64); }");
     QObject::connect(transcript_, &QPlainTextEdit::textChanged, this,
-                     [this] { state_.dxTranscript = transcript_->toPlainText(); });
+                     [this] { state_.dxTranscript = editorText(transcript_); });
     column->addWidget(transcript_);
 
     auto* buttons = new QHBoxLayout;
@@ -236,9 +265,9 @@ QWidget* DXClusterPage::buildReviewCard()
 
     empty_ = captionLabel("No spot matches the current filters.", content, "emptyList");
     column->addWidget(empty_);
-    rows_ = new QVBoxLayout;
-    rows_->setSpacing(6);
-    column->addLayout(rows_);
+    reviewColumn_ = column;
+    rowList_ = new QWidget(content);
+    column->addWidget(rowList_);
     overflow_ = captionLabel({}, content, "rowOverflow");
     column->addWidget(overflow_);
     column->addWidget(
@@ -248,8 +277,24 @@ QWidget* DXClusterPage::buildReviewCard()
     return content;
 }
 
+void DXClusterPage::sessionChanged()
+{
+    refreshSession();
+    if (!liveRedraw_->isActive())
+        liveRedraw_->start();
+}
+
+void DXClusterPage::refreshSession()
+{
+    connect_->setEnabled(!connection_.connected());
+    disconnect_->setEnabled(connection_.connected());
+    if (connectionStatus_->text() != connection_.status())
+        connectionStatus_->setText(connection_.status());
+}
+
 void DXClusterPage::refresh()
 {
+    liveRedraw_->stop();
     const auto setText = [](QLineEdit* edit, const QString& text) {
         if (edit->text() != text)
             edit->setText(text);
@@ -257,10 +302,8 @@ void DXClusterPage::refresh()
     setText(host_, state_.dxHost);
     setText(port_, state_.dxPort);
     setText(call_, state_.dxCall);
-    connect_->setEnabled(!connection_.connected());
-    disconnect_->setEnabled(connection_.connected());
-    connectionStatus_->setText(connection_.status());
-    if (transcript_->toPlainText() != state_.dxTranscript)
+    refreshSession();
+    if (editorText(transcript_) != state_.dxTranscript)
         transcript_->setPlainText(state_.dxTranscript);
     pageStatus_->setText(state_.dxStatus);
 
@@ -269,43 +312,52 @@ void DXClusterPage::refresh()
     age_->setCurrentIndex(std::max<int>(0, age_->findData(state_.dxAge)));
     newCalls_->setChecked(state_.dxUnworkedOnly);
 
-    const QList<LocalQSO> contacts = contactsOf(logbook_);
+    history_.update(contactsOf(logbook_));
     const QList<DXSpot> merged = DXClusterReview::merged(connection_.spots(), state_.dxSpots);
-    const QList<DXSpot> visible = DXClusterReview::visible(state_, merged, contacts, shell_.now);
+    const QList<DXSpot> visible = DXClusterReview::visible(state_, merged, history_, shell_.now);
     headline_->setText(DXClusterReview::headline(visible.size(), merged.size()));
     empty_->setVisible(visible.isEmpty());
     overflow_->setVisible(visible.size() > DXClusterReview::maximumRows);
     overflow_->setText(QStringLiteral("Showing 100 of %1 matching spots.").arg(visible.size()));
-    refreshRows(visible, contacts);
+    refreshRows(visible);
 }
 
-void DXClusterPage::refreshRows(const QList<DXSpot>& visible, const QList<LocalQSO>& contacts)
+void DXClusterPage::refreshRows(const QList<DXSpot>& visible)
 {
     const QList<DXSpot> drawn = visible.mid(0, DXClusterReview::maximumRows);
     QStringList badges;
     QStringList keys;
     for (const DXSpot& spot : drawn) {
-        badges.append(DXClusterReview::historyBadge(spot, contacts));
+        badges.append(DXClusterReview::historyBadge(spot, history_));
         keys.append(spot.id() + QLatin1Char('|') + spot.spotter + QLatin1Char('|') + spot.comment +
                     QLatin1Char('|') + badges.last());
     }
     if (keys == shownRows_)
         return;
     shownRows_ = keys;
-    // Later, as a redraw may come from a click on one of these rows.
-    while (QLayoutItem* item = rows_->takeAt(0)) {
-        item->widget()->hide();
-        item->widget()->deleteLater();
-        delete item;
-    }
+    // The rows go into a new list that is shown once it is complete: each row added to a shown list would
+    // lay out every row above it again.
+    auto* list = new QWidget;
+    list->setObjectName("spotList");
+    auto* layout = new QVBoxLayout(list);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
     for (qsizetype i = 0; i < drawn.size(); ++i) {
-        rows_->addWidget(spotRow(drawn[i], badges[i]));
-        auto* divider = new QFrame;
+        layout->addWidget(spotRow(drawn[i], badges[i]));
+        auto* divider = new QFrame(list);
         divider->setFrameShape(QFrame::HLine);
         divider->setFrameShadow(QFrame::Plain);
-        divider->setStyleSheet("color: rgba(128, 128, 128, 60);");
-        rows_->addWidget(divider);
+        QPalette faint = divider->palette();
+        faint.setColor(QPalette::WindowText, QColor(128, 128, 128, 60));
+        divider->setPalette(faint);
+        layout->addWidget(divider);
     }
+    delete reviewColumn_->replaceWidget(rowList_, list);
+    // Later, as a redraw may come from a click on one of these rows.
+    rowList_->hide();
+    rowList_->deleteLater();
+    rowList_ = list;
+    list->show();
 }
 
 QWidget* DXClusterPage::spotRow(const DXSpot& spot, const QString& badge)
@@ -326,10 +378,10 @@ QWidget* DXClusterPage::spotRow(const DXSpot& spot, const QString& badge)
     mono.setPointSizeF(first->font().pointSizeF() * 0.95);
     first->setFont(mono);
     texts->addWidget(first);
-    texts->addWidget(captionLabel(
-        spot.spotter + " \u00b7 " + utcTime(spot.reportedAt) + " UTC \u00b7 " + badge, row, "spotDetail"));
+    texts->addWidget(rowCaption(spot.spotter + " \u00b7 " + utcTime(spot.reportedAt) + " UTC \u00b7 " + badge,
+                                row, "spotDetail", false));
     if (!spot.comment.isEmpty())
-        texts->addWidget(captionLabel(spot.comment, row, "spotComment"));
+        texts->addWidget(rowCaption(spot.comment, row, "spotComment", true));
     layout->addLayout(texts, 1);
 
     const QString call = spot.call;

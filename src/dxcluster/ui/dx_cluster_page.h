@@ -3,6 +3,7 @@
 // to the Logbook page. Never tunes, keys or saves anything.
 #pragma once
 
+#include "dxcluster/dx_call_history.h"
 #include "dxcluster/dx_cluster_page_state.h"
 #include "support/ui/page.h"
 
@@ -14,6 +15,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QTimer;
 class QVBoxLayout;
 
 namespace velmo
@@ -31,11 +33,18 @@ class DXClusterPage : public Page
 
     void refresh() override;
 
+    // The spot list is redrawn at most this often while a session delivers: a node may send many chunks
+    // a second.
+    static constexpr int liveRedrawMilliseconds = 250;
+
   private:
+    // The session's news: its status and buttons at once, the spot list on the next redraw.
+    void sessionChanged();
+    void refreshSession();
     QWidget* buildLiveCard();
     QWidget* buildTranscriptCard();
     QWidget* buildReviewCard();
-    void refreshRows(const QList<DXSpot>& visible, const QList<LocalQSO>& contacts);
+    void refreshRows(const QList<DXSpot>& visible);
     QWidget* spotRow(const DXSpot& spot, const QString& badge);
 
     DXClusterPageState& state_;
@@ -57,10 +66,15 @@ class DXClusterPage : public Page
     QComboBox* age_;
     QCheckBox* newCalls_;
     QLabel* empty_;
-    QVBoxLayout* rows_;
+    // The card's column, and in it the list of spot rows, replaced whole when the rows change.
+    QVBoxLayout* reviewColumn_;
+    QWidget* rowList_;
     QLabel* overflow_;
     // What the drawn rows show, so a redraw that changes nothing keeps them.
     QStringList shownRows_;
+    // The logbook's calls, rebuilt when its list changes.
+    DXCallHistory history_;
+    QTimer* liveRedraw_;
 };
 
 } // namespace velmo

@@ -63,6 +63,10 @@ class LoopbackClusterNode::Session : public QObject
             if (waiting_)
                 next();
         });
+        connect(socket, &QTcpSocket::bytesWritten, this, [this] {
+            if (flooding_)
+                flood();
+        });
         connect(socket, &QTcpSocket::disconnected, this, [this] {
             if (!closedByNode_)
                 ++node_.clientClosed_;
@@ -97,6 +101,11 @@ class LoopbackClusterNode::Session : public QObject
                 ++at_;
                 QTimer::singleShot(step.milliseconds, this, [this] { next(); });
                 return;
+            case Step::Kind::flood:
+                flooding_ = true;
+                floodLeft_ = step.floodBytes;
+                flood();
+                return;
             case Step::Kind::close:
                 ++at_;
                 closedByNode_ = true;
@@ -106,8 +115,36 @@ class LoopbackClusterNode::Session : public QObject
         }
     }
 
+    // Keeps a little queued in the socket, so the node goes as fast as the client reads and no faster.
+    void flood()
+    {
+        constexpr qint64 queued = 256 * 1024;
+        const Step& step = node_.steps_.at(at_);
+        while (floodLeft_ > 0 && socket_->bytesToWrite() < queued) {
+            QByteArray batch;
+            while (batch.size() < 64 * 1024 && batch.size() < floodLeft_) {
+                QByteArray bytes = step.bytes;
+                bytes.replace("{n}", QByteArray::number(++floodCount_));
+                bytes.replace("{now}", QDateTime::currentDateTimeUtc().toString("HHmm").toLatin1());
+                batch += bytes;
+            }
+            batch.truncate(floodLeft_);
+            floodLeft_ -= batch.size();
+            socket_->write(batch);
+        }
+        if (floodLeft_ > 0)
+            return;
+        flooding_ = false;
+        ++at_;
+        // Once the flood is out, whatever follows.
+        QTimer::singleShot(0, this, [this] { next(); });
+    }
+
     QTcpSocket* socket_;
     LoopbackClusterNode& node_;
+    bool flooding_ = false;
+    qint64 floodLeft_ = 0;
+    qint64 floodCount_ = 0;
     QByteArray mine_;
     qsizetype at_ = 0;
     bool waiting_ = false;
@@ -124,7 +161,12 @@ QList<LoopbackClusterNode::Step> LoopbackClusterNode::parseTranscript(const QStr
             steps.append({Step::Kind::expect, unescape(QStringView(line).mid(2))});
         else if (line.startsWith("pause "))
             steps.append({Step::Kind::pause, {}, line.mid(6).toInt()});
-        else if (line.trimmed() == "close")
+        else if (line.startsWith("flood ")) {
+            const QString rest = line.mid(6);
+            const qsizetype space = rest.indexOf(' ');
+            steps.append({Step::Kind::flood, unescape(QStringView(rest).mid(space + 1)), 0,
+                          rest.left(space).toLongLong()});
+        } else if (line.trimmed() == "close")
             steps.append({Step::Kind::close, {}});
     }
     return steps;

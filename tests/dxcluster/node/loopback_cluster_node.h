@@ -14,6 +14,8 @@ namespace velmo::testing
 //   > bytes    sends the bytes (escapes \r \n \t \e \\ \xHH; {now} is the current UTC time as HHMM)
 //   < bytes    waits until the client has sent these bytes (same escapes)
 //   pause N    waits N milliseconds
+//   flood N bytes  sends the bytes over and over until N bytes went out, as fast as the client takes
+//              them ({n} is the repetition's number)
 //   close      closes the connection
 //   # ...      comment; empty lines are skipped
 // After the last step the connection stays open until the client goes.
@@ -22,10 +24,11 @@ class LoopbackClusterNode : public QObject
     Q_OBJECT
   public:
     struct Step {
-        enum class Kind { send, expect, pause, close };
+        enum class Kind { send, expect, pause, close, flood };
         Kind kind;
         QByteArray bytes;
         int milliseconds = 0;
+        qint64 floodBytes = 0;
     };
 
     static QList<Step> parseTranscript(const QString& text);

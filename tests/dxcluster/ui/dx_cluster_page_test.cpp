@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -176,6 +177,28 @@ TEST_F(DXClusterPageTest, TranscriptSizeLimitKeepsEarlierSpots)
               "Parsed 0 unique spot(s) from this pasted transcript. No network or radio action occurred.");
 }
 
+TEST_F(DXClusterPageTest, TranscriptIsReadAsPasted)
+{
+    // A no-break space is not a field separator, and a line or paragraph separator is a line break of
+    // its own size: the editor must not turn them into spaces and line feeds.
+    const QString spaced = spotLine("Q1ABC", 14074);
+    const QString noBreak = QString(spaced).replace(": ", ":\u00a0");
+    paste(noBreak + "\n" + spaced.left(20) + "\u2028" + spaced.mid(20));
+    EXPECT_EQ(state.dxTranscript, noBreak + "\n" + spaced.left(20) + "\u2028" + spaced.mid(20));
+    EXPECT_EQ(text("dxStatus"),
+              "Parsed 0 unique spot(s) from this pasted transcript. No network or radio action occurred.");
+
+    const QString line = spotLine("Q2DEF", 7074) + "\u2028";
+    QString exact = line + QString(98, 'x').append("\u00a0\n").repeated(1900);
+    exact += QString(200'000 - exact.toUtf8().size(), 'x');
+    paste(exact + "\u00a0");
+    EXPECT_EQ(text("dxStatus"), "Transcript exceeds 200 KB. Select a shorter excerpt.");
+    EXPECT_TRUE(state.dxSpots.isEmpty());
+    paste(exact);
+    ASSERT_EQ(state.dxSpots.size(), 1);
+    EXPECT_EQ(state.dxSpots.first().call, "Q2DEF");
+}
+
 TEST_F(DXClusterPageTest, FiltersAndBadges)
 {
     contacts = {contact("q1abc", 14'074'000), contact("Q2DEF", 7'074'000)};
@@ -246,7 +269,8 @@ TEST_F(DXClusterPageTest, LiveAndPastedCopiesOfASpotAreListedOnceAndClearKeepsTh
     EXPECT_TRUE(child<QPushButton>("disconnectButton")->isEnabled());
 
     // The same call, hertz and minute from another spotter: one row, the session's copy.
-    paste(spotLine("Q1ABC", 7074, "FT8 pasted", 1, "Q3PST") + "\n" + spotLine("Q1ABC", 7075));
+    paste(QString(live).replace("Q2LIV", "Q3PST").replace("FT8 live", "FT8 pasted") + "\n" +
+          spotLine("Q1ABC", 7075));
     EXPECT_EQ(text("reviewHeadline"), "Spot review \u00b7 2 of 2");
     EXPECT_TRUE(rows().first()->findChild<QLabel*>("spotDetail")->text().startsWith("Q2LIV"));
 
@@ -259,6 +283,55 @@ TEST_F(DXClusterPageTest, LiveAndPastedCopiesOfASpotAreListedOnceAndClearKeepsTh
     child<QPushButton>("disconnectButton")->click();
     EXPECT_EQ(text("connectionStatus"), "Disconnected by operator.");
     EXPECT_TRUE(child<QPushButton>("connectButton")->isEnabled());
+}
+
+// A link whose node the test plays by hand, chunk by chunk.
+class HandLink : public DXClusterLink
+{
+  public:
+    void start(StateHandler handler) override { state = std::move(handler); }
+    void receive(qsizetype, ReceiveCompletion completion) override { receiver = std::move(completion); }
+    void send(const QByteArray&, SendCompletion completion) override { completion(std::nullopt); }
+    void cancel() override {}
+
+    StateHandler state;
+    ReceiveCompletion receiver;
+};
+
+TEST_F(DXClusterPageTest, LiveSpotsAreDrawnInBatches)
+{
+    QPointer<HandLink> link;
+    connection.setLinkFactory([&link](const QString&, quint16) {
+        auto made = std::make_unique<HandLink>();
+        link = made.get();
+        return made;
+    });
+    QTest::keyClicks(child<QLineEdit>("dxHost"), "node.example");
+    QTest::keyClicks(child<QLineEdit>("dxCall"), "Q9XYZ");
+    child<QPushButton>("connectButton")->click();
+    ASSERT_TRUE(link);
+    link->state(DXClusterLink::State::ready, {});
+    QCoreApplication::sendPostedEvents();
+    link->receiver("login: ", false, std::nullopt);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents();
+    // The session's status follows each chunk at once.
+    EXPECT_EQ(text("connectionStatus"), "Callsign sent; receiving spots. No radio action.");
+    EXPECT_FALSE(child<QPushButton>("connectButton")->isEnabled());
+
+    // A node sending chunk after chunk faster than a redraw: the list is drawn once for all of them.
+    for (int i = 0; i < 50; ++i) {
+        link->receiver((spotLine(QString("Q1A%1").arg(i), 14000 + i) + "\r\n").toUtf8(), false, std::nullopt);
+        QCoreApplication::sendPostedEvents();
+    }
+    ASSERT_EQ(connection.spots().size(), 50);
+    EXPECT_EQ(text("reviewHeadline"), "Spot review \u00b7 0 of 0");
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return text("reviewHeadline") == "Spot review \u00b7 50 of 50"; }, 5000))
+        << text("reviewHeadline").toStdString();
+    ASSERT_EQ(rows().size(), 50);
+    EXPECT_TRUE(rows().first()->findChild<QLabel*>("spotLine")->text().startsWith("Q1A49 "));
+    connection.disconnect();
 }
 
 } // namespace
