@@ -27,6 +27,8 @@ CandidateAudio::CandidateAudio(const std::filesystem::path& url)
     }
 }
 
+CandidateAudio::CandidateAudio(WAVAudioFile file) : file_(std::move(file)) {}
+
 void CandidateAudio::prefetch(const std::vector<FrameRange>& ranges)
 {
     if (!file_ || ranges.empty())
@@ -74,6 +76,17 @@ bool CandidateAudio::read(std::int64_t start, std::int64_t count, int channel, s
 FT8CandidateAudio::FT8CandidateAudio(const std::filesystem::path& url,
                                      const std::vector<FT8SyncResult>& candidates)
     : audio_(url)
+{
+    prefetch(candidates);
+}
+
+FT8CandidateAudio::FT8CandidateAudio(WAVAudioFile file, const std::vector<FT8SyncResult>& candidates)
+    : audio_(std::move(file))
+{
+    prefetch(candidates);
+}
+
+void FT8CandidateAudio::prefetch(const std::vector<FT8SyncResult>& candidates)
 {
     if (!audio_.file())
         return;

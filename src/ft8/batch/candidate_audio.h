@@ -25,6 +25,7 @@ class CandidateAudio
 
     // When the file cannot be opened every read gives nothing, as every file entry would fail.
     explicit CandidateAudio(const std::filesystem::path& url);
+    explicit CandidateAudio(WAVAudioFile file);
 
     const WAVAudioFile* file() const { return file_ ? &*file_ : nullptr; }
 
@@ -47,9 +48,12 @@ class FT8CandidateAudio
 {
   public:
     FT8CandidateAudio(const std::filesystem::path& url, const std::vector<FT8SyncResult>& candidates);
+    FT8CandidateAudio(WAVAudioFile file, const std::vector<FT8SyncResult>& candidates);
     std::optional<FT8SymbolDecisions> payloadSymbols(const FT8SyncResult& candidate);
 
   private:
+    void prefetch(const std::vector<FT8SyncResult>& candidates);
+
     CandidateAudio audio_;
     std::vector<float> read_;
     std::vector<float> samples_;

@@ -233,4 +233,13 @@ FT8CandidateBatchSummary FT8CandidateBatch::inspect(const std::filesystem::path&
     return inspect([&](const FT8SyncResult& position) { return audio.payloadSymbols(position); }, candidates);
 }
 
+FT8CandidateBatchSummary FT8CandidateBatch::inspect(WAVAudioFile file,
+                                                    const std::vector<FT8SyncResult>& candidates)
+{
+    const size_t count = std::min<size_t>(candidates.size(), FT8SyncSearch::maximumResults);
+    FT8CandidateAudio audio(std::move(file),
+                            std::vector<FT8SyncResult>(candidates.begin(), candidates.begin() + count));
+    return inspect([&](const FT8SyncResult& position) { return audio.payloadSymbols(position); }, candidates);
+}
+
 } // namespace velmo

@@ -76,12 +76,9 @@ std::optional<std::vector<FT4SyncResult>> FT4SyncSearch::search(std::span<const 
     // Samples are tested once here rather than in each of the nine analyses per candidate.
     const std::size_t refined =
         ft4sync::samplesAccepted(*signal, rate) ? std::min(coarse.size(), refinedCoarse) : 0;
-    for (std::size_t i = 0; i < refined; ++i) {
-        const auto best =
-            ft4sync::refine(*signal, static_cast<double>(coarse[i].startFrame) / rate, coarse[i].baseHz);
+    for (const auto& best : ft4sync::refineAll(*signal, std::span(coarse).first(refined)))
         if (best && accepted(*best))
             found.push_back(*best);
-    }
     return rankAndDeduplicate(std::move(found), 0.048, 31.25, maximumResults);
 }
 

@@ -84,9 +84,7 @@ FT8SyncSearch::search(std::span<const float> samples, double sampleRate, std::op
     const auto& coarse = kept.entries();
     const std::size_t refined =
         ft8sync::samplesAccepted(padded, analysisRate) ? std::min(coarse.size(), refinedCoarse) : 0;
-    for (std::size_t i = 0; i < refined; ++i) {
-        const auto best = ft8sync::refine(padded, static_cast<double>(coarse[i].startFrame) / analysisRate,
-                                          coarse[i].baseHz);
+    for (const auto& best : ft8sync::refineAll(padded, std::span(coarse).first(refined))) {
         if (!best || !accepted(*best))
             continue;
         const double start = best->startSeconds - edgePaddingSeconds;
