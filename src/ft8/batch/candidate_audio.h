@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace velmo
@@ -34,6 +35,11 @@ class CandidateAudio
 
     // Frames [start, start + count) of one channel (from 1) into `into`; false when they cannot be read.
     bool read(std::int64_t start, std::int64_t count, int channel, std::vector<float>& into);
+
+    // The same frames without a copy: a view into the frames read ahead, valid until the next prefetch,
+    // or nothing when they are not among them.
+    std::optional<std::span<const float>> prefetched(std::int64_t start, std::int64_t count,
+                                                     int channel) const;
 
   private:
     std::optional<WAVAudioFile> file_;

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <numeric>
-#include <unordered_map>
 
 namespace velmo
 {
@@ -16,75 +16,127 @@ namespace
 
 constexpr double rate = 12000;
 
-// Tone powers of the sync symbol runs that begin at one start frame, by tone coefficient. Grid hits a
-// whole grid step apart, or at one start with bases a few tones apart, read the same runs at the same
-// frequencies; each such power is measured once. A power does not depend on the tones measured beside it,
-// so a kept one is the one a fresh measurement gives.
+// Powers of one tone frequency over symbol runs, by the run's first frame: open addressing in one array,
+// as a search asks for a few hundred thousand of them.
+class RunTable
+{
+  public:
+    const double* find(long long run) const
+    {
+        if (slots_.empty())
+            return nullptr;
+        for (std::size_t i = slotOf(run);; i = (i + 1) & (slots_.size() - 1)) {
+            if (slots_[i].run == run)
+                return &slots_[i].power;
+            if (slots_[i].run == empty)
+                return nullptr;
+        }
+    }
+
+    void insert(long long run, double power)
+    {
+        if (2 * (used_ + 1) > slots_.size())
+            grow();
+        std::size_t i = slotOf(run);
+        while (slots_[i].run != empty)
+            i = (i + 1) & (slots_.size() - 1);
+        slots_[i] = {run, power};
+        ++used_;
+    }
+
+  private:
+    static constexpr long long empty = std::numeric_limits<long long>::min();
+    struct Slot {
+        long long run = empty;
+        double power = 0;
+    };
+
+    std::size_t slotOf(long long run) const
+    {
+        return static_cast<std::size_t>(static_cast<unsigned long long>(run) * 0x9E3779B97F4A7C15ull >> 32) &
+               (slots_.size() - 1);
+    }
+
+    void grow()
+    {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(old.empty() ? 64 : 2 * old.size(), Slot{});
+        used_ = 0;
+        for (const Slot& slot : old)
+            if (slot.run != empty)
+                insert(slot.run, slot.power);
+    }
+
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;
+};
+
+// Tone powers of symbol runs by frequency and first frame. Grid hits near one another in frequency read
+// many of the same runs at the same frequencies: a hit a whole number of symbols later, or at the same
+// start with a base a few tones away. Each such power is measured once. A power does not depend on the
+// tones measured beside it, so a kept one is the one a fresh measurement gives.
 template <typename Mode> class RunPowers
 {
   public:
     static constexpr std::size_t syncCount = std::tuple_size_v<decltype(Mode::syncSymbols())>;
-    using SymbolPowers = std::array<double, syncCount>;
-    // The most coefficients one refinement asks for: every tone of every base offset.
+    // The most tones one refinement asks for: every tone of every base offset.
     static constexpr int mostTones = static_cast<int>(Mode::frequencyOffsets.size()) * Mode::tones;
 
-    // When set, the runs of starts before `frame` are forgotten: the caller takes no earlier start again.
+    // Without `keep` every power is measured afresh.
     explicit RunPowers(bool keep) : keep_(keep) {}
 
-    void forgetBefore(long long frame)
+    // The caller asks for no frequency below this one again.
+    void forgetBelow(double frequencyHz)
     {
         if (keep_)
-            rows_.erase(rows_.begin(), rows_.lower_bound(frame));
+            tables_.erase(tables_.begin(), tables_.lower_bound(frequencyHz));
     }
 
-    // out[s * count + i]: power of coefficient c[i] over sync symbol s of the transmission starting at frame
-    // `first`, symbols n frames long.
-    void measure(std::span<const float> signal, long long first, long long n, const double* c, int count,
-                 double* out)
+    // out[s * count + i]: the power at frequency f[i] (coefficient c[i]) over sync symbol s of the
+    // transmission from frame `first`, symbols n frames long.
+    void measure(std::span<const float> signal, long long first, long long n, const double* f,
+                 const double* c, int count, double* out)
     {
         const auto sync = Mode::syncSymbols();
+        const auto stride = static_cast<std::size_t>(count);
         if (!keep_) {
             for (std::size_t s = 0; s < syncCount; ++s)
                 goertzel::powers(signal.data() + first + sync[s].symbol * n, static_cast<std::size_t>(n), c,
-                                 static_cast<std::size_t>(count), out + s * static_cast<std::size_t>(count));
+                                 stride, out + s * stride);
             return;
         }
-        Row& row = rows_[first];
-        double missing[mostTones];
-        int missingCount = 0;
-        int slot[mostTones];
-        for (int i = 0; i < count; ++i) {
-            const auto [at, added] = row.slots.try_emplace(c[i], static_cast<int>(row.powers.size()));
-            if (added) {
-                row.powers.emplace_back();
-                missing[missingCount++] = c[i];
+        RunTable* tables[mostTones];
+        for (int i = 0; i < count; ++i)
+            tables[i] = &tables_[f[i]];
+        for (std::size_t s = 0; s < syncCount; ++s) {
+            const long long run = first + sync[s].symbol * n;
+            double missing[mostTones];
+            int missingIndex[mostTones];
+            int missingCount = 0;
+            for (int i = 0; i < count; ++i) {
+                if (const double* kept = tables[i]->find(run)) {
+                    out[s * stride + static_cast<std::size_t>(i)] = *kept;
+                } else {
+                    missingIndex[missingCount] = i;
+                    missing[missingCount++] = c[i];
+                }
             }
-            slot[i] = at->second;
-        }
-        if (missingCount > 0) {
-            const int firstNew = static_cast<int>(row.powers.size()) - missingCount;
+            if (missingCount == 0)
+                continue;
             double measured[mostTones];
-            for (std::size_t s = 0; s < syncCount; ++s) {
-                goertzel::powers(signal.data() + first + sync[s].symbol * n, static_cast<std::size_t>(n),
-                                 missing, static_cast<std::size_t>(missingCount), measured);
-                for (int m = 0; m < missingCount; ++m)
-                    row.powers[static_cast<std::size_t>(firstNew + m)][s] = measured[m];
+            goertzel::powers(signal.data() + run, static_cast<std::size_t>(n), missing,
+                             static_cast<std::size_t>(missingCount), measured);
+            for (int m = 0; m < missingCount; ++m) {
+                const int i = missingIndex[m];
+                tables[i]->insert(run, measured[m]);
+                out[s * stride + static_cast<std::size_t>(i)] = measured[m];
             }
         }
-        for (std::size_t s = 0; s < syncCount; ++s)
-            for (int i = 0; i < count; ++i)
-                out[s * static_cast<std::size_t>(count) + static_cast<std::size_t>(i)] =
-                    row.powers[static_cast<std::size_t>(slot[i])][s];
     }
 
   private:
-    struct Row {
-        std::unordered_map<double, int> slots;
-        std::vector<SymbolPowers> powers;
-    };
-
     bool keep_;
-    std::map<long long, Row> rows_;
+    std::map<double, RunTable> tables_;
 };
 
 // Each symbol run of a timing offset is read once for every base offset at the same time, and a tone
@@ -115,8 +167,9 @@ std::optional<typename Mode::Result> refineGrid(std::span<const float> signal, d
             baseUsed[d] = baseUsed[d] || valid[t][d];
         }
     }
-    runs.forgetBefore(startFrames[0]);
+    runs.forgetBelow(bases[0]);
 
+    double frequencies[F * tones];
     double coefficients[F * tones];
     int toneSlot[F][tones] = {};
     int distinct = 0;
@@ -124,11 +177,14 @@ std::optional<typename Mode::Result> refineGrid(std::span<const float> signal, d
         if (!baseUsed[d])
             continue;
         for (int k = 0; k < tones; ++k) {
-            const double c = goertzel::coefficient(bases[d] + Mode::Analyzer::toneSpacingHz * k, rate);
+            const double frequency = bases[d] + Mode::Analyzer::toneSpacingHz * k;
+            const double c = goertzel::coefficient(frequency, rate);
             const auto found = std::find(coefficients, coefficients + distinct, c);
             toneSlot[d][k] = static_cast<int>(found - coefficients);
-            if (found == coefficients + distinct)
+            if (found == coefficients + distinct) {
+                frequencies[distinct] = frequency;
                 coefficients[distinct++] = c;
+            }
         }
     }
 
@@ -139,7 +195,7 @@ std::optional<typename Mode::Result> refineGrid(std::span<const float> signal, d
     for (int t = 0; t < T; ++t) {
         if (std::none_of(valid[t], valid[t] + F, [](bool v) { return v; }))
             continue;
-        runs.measure(signal, startFrames[t], n, coefficients, distinct, powers);
+        runs.measure(signal, startFrames[t], n, frequencies, coefficients, distinct, powers);
         SyncTally tallies[F];
         for (std::size_t s = 0; s < syncCount; ++s) {
             const double* symbolPowers = powers + s * static_cast<std::size_t>(distinct);
@@ -169,7 +225,7 @@ std::optional<typename Mode::Result> refineGrid(std::span<const float> signal, d
     return best;
 }
 
-// The hits in order of start, so that the runs of a start are kept only while a hit can still read them.
+// The hits in order of base, so that the powers of a frequency are kept only while a hit can still read them.
 template <typename Mode>
 std::vector<std::optional<typename Mode::Result>> refineEach(std::span<const float> signal,
                                                              std::span<const CoarseCandidate> hits)
@@ -177,7 +233,7 @@ std::vector<std::optional<typename Mode::Result>> refineEach(std::span<const flo
     std::vector<std::size_t> order(hits.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return hits[a].startFrame < hits[b].startFrame; });
+                     [&](std::size_t a, std::size_t b) { return hits[a].baseHz < hits[b].baseHz; });
     RunPowers<Mode> runs(true);
     std::vector<std::optional<typename Mode::Result>> results(hits.size());
     for (const std::size_t i : order)
