@@ -4,8 +4,10 @@
 #include "ft8/symbols/bit_evidence.h"
 #include "ft8/sync/ft4_sync_analyzer.h"
 #include "ft8/sync/ft8_sync_analyzer.h"
+#include "ft8/sync/sync_mode.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace velmo
@@ -26,10 +28,10 @@ struct FT8Mode {
 
     static std::span<const int> dataStarts() { return FT8ProtocolTables::shared().ft8DataStarts; }
     static const auto& gray() { return FT8BitEvidence::grayBits(); }
-    static auto powers(std::span<const float> samples, std::size_t start, std::size_t count, double base,
-                       double rate)
+    static void powers(std::span<const float> samples, std::span<const std::size_t> starts, std::size_t count,
+                       double base, double rate, std::array<double, tones>* out)
     {
-        return FT8SyncAnalyzer::tonePowers(samples, start, count, base, rate);
+        syncmode::tonePowersOfRuns<syncmode::FT8>(samples, starts, count, base, rate, out);
     }
     static auto scores(std::span<const double> powers, double minimum)
     {
@@ -51,10 +53,10 @@ struct FT4Mode {
 
     static std::span<const int> dataStarts() { return FT8ProtocolTables::shared().ft4DataStarts; }
     static const auto& gray() { return FT4SymbolAnalyzer::grayBits(); }
-    static auto powers(std::span<const float> samples, std::size_t start, std::size_t count, double base,
-                       double rate)
+    static void powers(std::span<const float> samples, std::span<const std::size_t> starts, std::size_t count,
+                       double base, double rate, std::array<double, tones>* out)
     {
-        return FT4SyncAnalyzer::tonePowers(samples, start, count, base, rate);
+        syncmode::tonePowersOfRuns<syncmode::FT4>(samples, starts, count, base, rate, out);
     }
     static auto scores(std::span<const double> powers, double minimum)
     {
@@ -97,11 +99,19 @@ std::optional<typename Mode::Decisions> inspectPayload(std::span<const float> sa
 
     // The payload positions in frame order: every data block, the sync (and FT4 ramp) symbols skipped.
     const int blockLength = FT8ProtocolTables::shared().dataBlockLength;
+    std::array<int, Mode::payloadCount> symbolIndex{};
+    std::array<std::size_t, Mode::payloadCount> runStarts{};
     for (int position = 0; position < Mode::payloadCount; ++position) {
         const int i =
             Mode::dataStarts()[static_cast<std::size_t>(position / blockLength)] + position % blockLength;
-        const auto p = Mode::powers(samples, static_cast<std::size_t>(startFrame + i * n),
-                                    static_cast<std::size_t>(n), base, rate);
+        symbolIndex[static_cast<std::size_t>(position)] = i;
+        runStarts[static_cast<std::size_t>(position)] = static_cast<std::size_t>(startFrame + i * n);
+    }
+    std::array<std::array<double, Mode::tones>, Mode::payloadCount> allPowers;
+    Mode::powers(samples, runStarts, static_cast<std::size_t>(n), base, rate, allPowers.data());
+    for (int position = 0; position < Mode::payloadCount; ++position) {
+        const int i = symbolIndex[static_cast<std::size_t>(position)];
+        const auto& p = allPowers[static_cast<std::size_t>(position)];
         const auto strongest = std::max_element(p.begin(), p.end()); // the lowest tone of equal powers
         if (!(*strongest >= minimum)) {
             decisions.symbols.push_back({i, std::nullopt, std::nullopt});

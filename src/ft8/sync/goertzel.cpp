@@ -36,4 +36,19 @@ void powers(const float* samples, std::size_t count, const double* c, std::size_
     powers(samples, count, c, tones, out, Kernel::wide);
 }
 
+void groupPowers(const ToneGroup* groups, std::size_t groupCount, std::size_t count, double* out,
+                 Kernel kernel)
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (kernel == Kernel::wide && avx2)
+        wide::runAllSeparate<9>(groups, groupCount, count, out);
+    else
+        portable::runAllSeparate<3>(groups, groupCount, count, out);
+}
+
+void groupPowers(const ToneGroup* groups, std::size_t groupCount, std::size_t count, double* out)
+{
+    groupPowers(groups, groupCount, count, out, Kernel::wide);
+}
+
 } // namespace velmo::goertzel

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <span>
+#include <vector>
 
 namespace velmo::syncmode
 {
@@ -71,6 +73,28 @@ std::array<double, Mode::tones> tonePowers(std::span<const float> samples, std::
     std::array<double, Mode::tones> out{};
     goertzel::powers(samples.data() + start, count, c.data(), Mode::tones, out.data());
     return out;
+}
+
+// tonePowers of many runs of one signal, measured together: out[r] for the run from starts[r].
+template <typename Mode>
+void tonePowersOfRuns(std::span<const float> samples, std::span<const std::size_t> starts, std::size_t count,
+                      double baseFrequencyHz, double sampleRate, std::array<double, Mode::tones>* out)
+{
+    constexpr std::size_t groupsPerRun = (Mode::tones + 3) / 4;
+    const auto c = toneCoefficients<Mode::tones>(baseFrequencyHz, Mode::Analyzer::toneSpacingHz, sampleRate);
+    std::vector<goertzel::ToneGroup> groups(starts.size() * groupsPerRun);
+    for (std::size_t r = 0; r < starts.size(); ++r) {
+        for (std::size_t k = 0; k < static_cast<std::size_t>(Mode::tones); ++k) {
+            goertzel::ToneGroup& group = groups[r * groupsPerRun + k / 4];
+            group.samples = samples.data() + starts[r];
+            group.c[k % 4] = c[k];
+        }
+    }
+    std::vector<double> powers(groups.size() * 4);
+    goertzel::groupPowers(groups.data(), groups.size(), count, powers.data());
+    for (std::size_t r = 0; r < starts.size(); ++r)
+        std::copy_n(powers.begin() + static_cast<std::ptrdiff_t>(r * groupsPerRun * 4), Mode::tones,
+                    out[r].begin());
 }
 
 template <typename Mode>

@@ -81,6 +81,7 @@ template <typename Mode> class RunPowers
     static constexpr std::size_t syncCount = std::tuple_size_v<decltype(Mode::syncSymbols())>;
     // The most tones one refinement asks for: every tone of every base offset.
     static constexpr int mostTones = static_cast<int>(Mode::frequencyOffsets.size()) * Mode::tones;
+    static constexpr std::size_t mostGroups = syncCount * ((mostTones + 3) / 4);
 
     // Without `keep` every power is measured afresh.
     explicit RunPowers(bool keep) : keep_(keep) {}
@@ -108,28 +109,38 @@ template <typename Mode> class RunPowers
         RunTable* tables[mostTones];
         for (int i = 0; i < count; ++i)
             tables[i] = &tables_[f[i]];
+        // What is not kept yet is measured in one go over all symbols, four tones of one run a group.
+        goertzel::ToneGroup groups[mostGroups];
+        int groupIndex[mostGroups][4]; // where each lane goes in `out`, -1 for none
+        std::size_t groupCount = 0;
         for (std::size_t s = 0; s < syncCount; ++s) {
             const long long run = first + sync[s].symbol * n;
-            double missing[mostTones];
-            int missingIndex[mostTones];
-            int missingCount = 0;
+            int lane = 4;
             for (int i = 0; i < count; ++i) {
                 if (const double* kept = tables[i]->find(run)) {
                     out[s * stride + static_cast<std::size_t>(i)] = *kept;
-                } else {
-                    missingIndex[missingCount] = i;
-                    missing[missingCount++] = c[i];
+                    continue;
                 }
+                if (lane == 4) {
+                    groups[groupCount] = goertzel::ToneGroup{signal.data() + run, {}};
+                    std::fill_n(groupIndex[groupCount], 4, -1);
+                    ++groupCount;
+                    lane = 0;
+                }
+                groups[groupCount - 1].c[lane] = c[i];
+                groupIndex[groupCount - 1][lane++] = static_cast<int>(s * stride) + i;
             }
-            if (missingCount == 0)
-                continue;
-            double measured[mostTones];
-            goertzel::powers(signal.data() + run, static_cast<std::size_t>(n), missing,
-                             static_cast<std::size_t>(missingCount), measured);
-            for (int m = 0; m < missingCount; ++m) {
-                const int i = missingIndex[m];
-                tables[i]->insert(run, measured[m]);
-                out[s * stride + static_cast<std::size_t>(i)] = measured[m];
+        }
+        if (groupCount == 0)
+            return;
+        double measured[4 * mostGroups];
+        goertzel::groupPowers(groups, groupCount, static_cast<std::size_t>(n), measured);
+        for (std::size_t g = 0; g < groupCount; ++g) {
+            const long long run = groups[g].samples - signal.data();
+            for (int lane = 0; lane < 4 && groupIndex[g][lane] >= 0; ++lane) {
+                const int at = groupIndex[g][lane];
+                tables[at % count]->insert(run, measured[4 * g + static_cast<std::size_t>(lane)]);
+                out[at] = measured[4 * g + static_cast<std::size_t>(lane)];
             }
         }
     }
