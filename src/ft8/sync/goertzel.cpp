@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace velmo::goertzel
 {
@@ -31,6 +32,68 @@ namespace widest
 
 namespace
 {
+
+// Eight pairs keep both vector units busy through the recurrence's latency.
+constexpr int mostPairs = 8;
+
+// Pairs up the groups for the eight-lane kernel, those of one run together where they lie side by side (a
+// pair of one run takes one sample a step), and measures them in passes; an odd group out is paired with
+// one whose powers are dropped.
+void pairedGroupPowers(const ToneGroup* groups, std::size_t groupCount, std::size_t count, double* out)
+{
+    struct Pairs {
+        std::vector<const ToneGroup*> low, high;
+        std::vector<double*> lowOut, highOut;
+        void add(const ToneGroup* a, double* aOut, const ToneGroup* b, double* bOut)
+        {
+            low.push_back(a);
+            high.push_back(b);
+            lowOut.push_back(aOut);
+            highOut.push_back(bOut);
+        }
+    };
+    Pairs shared, mixed;
+    const ToneGroup unused{groups[0].samples, {}};
+    double dropped[4];
+    const ToneGroup* single = nullptr;
+    double* singleOut = nullptr;
+    for (std::size_t g = 0; g < groupCount;) {
+        if (g + 1 < groupCount && groups[g].samples == groups[g + 1].samples) {
+            shared.add(&groups[g], out + 4 * g, &groups[g + 1], out + 4 * g + 4);
+            g += 2;
+            continue;
+        }
+        if (single) {
+            mixed.add(single, singleOut, &groups[g], out + 4 * g);
+            single = nullptr;
+        } else {
+            single = &groups[g];
+            singleOut = out + 4 * g;
+        }
+        g += 1;
+    }
+    if (single)
+        mixed.add(single, singleOut, &unused, dropped);
+
+    const auto run = [&](const Pairs& pairs, bool oneRun) {
+        for (std::size_t first = 0; first < pairs.low.size(); first += mostPairs) {
+            const int n = static_cast<int>(std::min<std::size_t>(pairs.low.size() - first, mostPairs));
+            double powers[8 * mostPairs];
+            if (oneRun)
+                widest::runPairPass<mostPairs, true>(&pairs.low[first], &pairs.high[first], n, count, powers);
+            else
+                widest::runPairPass<mostPairs, false>(&pairs.low[first], &pairs.high[first], n, count,
+                                                      powers);
+            for (int p = 0; p < n; ++p) {
+                const std::size_t at = first + static_cast<std::size_t>(p);
+                std::copy(powers + 8 * p, powers + 8 * p + 4, pairs.lowOut[at]);
+                std::copy(powers + 8 * p + 4, powers + 8 * p + 8, pairs.highOut[at]);
+            }
+        }
+    };
+    run(shared, true);
+    run(mixed, false);
+}
 
 // The fastest kernel the processor runs, at most the one asked for.
 Kernel available(Kernel asked)
@@ -62,7 +125,7 @@ void powers(const float* samples, std::size_t count, const double* c, std::size_
                 std::copy(c + 4 * g, c + std::min(take, 4 * g + 4), groups[g].c);
             }
             double measured[4 * mostGroups];
-            widest::runAllPairs<8>(groups, groupCount, count, measured);
+            pairedGroupPowers(groups, groupCount, count, measured);
             std::copy(measured, measured + take, out);
             c += take;
             out += take;
@@ -91,8 +154,7 @@ void groupPowers(const ToneGroup* groups, std::size_t groupCount, std::size_t co
 {
     switch (available(kernel)) {
     case Kernel::widest:
-        // Eight pairs keep both vector units busy through the recurrence's latency.
-        widest::runAllPairs<8>(groups, groupCount, count, out);
+        pairedGroupPowers(groups, groupCount, count, out);
         return;
     case Kernel::wide:
         wide::runAllSeparate<9>(groups, groupCount, count, out);

@@ -169,6 +169,8 @@ TEST(GoertzelPowers, SideBySideTonesEqualOneToneAtATime)
                 v = goertzel::coefficient(frequency(random), 12000);
         }
         groups[0].samples = samples.data() + 100;
+        if (groupCount > 2)
+            groups[2].samples = groups[1].samples; // two groups of one run side by side
         std::vector<double> fast(4 * groupCount);
         for (auto kernel : {goertzel::Kernel::portable, goertzel::Kernel::wide, goertzel::Kernel::widest}) {
             goertzel::groupPowers(groups.data(), groupCount, 1920, fast.data(), kernel);
