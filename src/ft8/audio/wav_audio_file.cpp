@@ -1,4 +1,5 @@
 #include "ft8/audio/wav_audio_file.h"
+#include "ft8/audio/sample_rate.h"
 
 #include "ft8/audio/wav_analysis_error.h"
 
@@ -171,8 +172,7 @@ WAVAudioFile WAVAudioFile::checkedOpen(void* opened, double rate, int channels, 
             ::close(descriptor);
         refuse(error);
     };
-    const bool supported = std::isfinite(rate) && rate >= minimumSampleRate && rate <= maximumSampleRate &&
-                           (channels == 1 || channels == 2) && frames >= 0 &&
+    const bool supported = isSupportedSampleRate(rate) && (channels == 1 || channels == 2) && frames >= 0 &&
                            static_cast<double>(frames) / rate <= maximumDurationSeconds;
     if (!supported)
         fail(WAVAnalysisError::unsupportedFormat);

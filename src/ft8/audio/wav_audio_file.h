@@ -19,8 +19,6 @@ class WAVAudioFile
   public:
     static constexpr std::int64_t maximumFileBytes = 20'971'520;
     static constexpr double maximumDurationSeconds = 600;
-    static constexpr double minimumSampleRate = 8'000;
-    static constexpr double maximumSampleRate = 192'000;
 
     // Tests size, RIFF/WAVE header, format and frame count in that order, before any audio is decoded.
     // Throws WAVAnalysisFailure (tooLarge, notWAV, unsupportedFormat, empty), std::system_error from the

@@ -23,7 +23,7 @@ constexpr double highestToneHz = 4000;
 constexpr double strongAdvantageDB = 4;
 constexpr int confidentScaleMinimumMatches = 16;
 constexpr int reconstructionMinimumMatches = 12;
-constexpr double sameTransmissionSeconds = 0.16;
+constexpr double sameTransmissionSeconds = ft8Protocol.symbolSeconds;
 constexpr double absentAdvantageDB = -120;
 
 bool tonesFitBand(double baseFrequencyHz)

@@ -132,8 +132,9 @@ std::vector<FT8ValidatedCandidate> chooseFT8Interferers(const FT8SyncSearchSumma
     for (const FT8ValidatedCandidate& r : readable) {
         if (static_cast<int>(chosen.size()) >= maximumInterferers)
             break;
-        const bool veryStrong = r.sync.matchingSymbols == 21 && r.sync.meanExpectedAdvantageDB &&
-                                *r.sync.meanExpectedAdvantageDB >= 20 && r.sync.startSeconds >= segmentStart;
+        const bool veryStrong = r.sync.matchingSymbols == ft8Protocol.syncSymbolCount &&
+                                r.sync.meanExpectedAdvantageDB && *r.sync.meanExpectedAdvantageDB >= 20 &&
+                                r.sync.startSeconds >= segmentStart;
         if (veryStrong && std::none_of(chosen.begin(), chosen.end(),
                                        [&](const FT8ValidatedCandidate& c) { return sameCodeword(c, r); }))
             chosen.push_back(r);
@@ -187,7 +188,7 @@ FT8CandidateBatchSummary FT8RecordingScan::recoverOverlaps(const std::filesystem
         for (FT8ValidatedCandidate& found : outcome.found) {
             const bool known = std::any_of(merged.begin(), merged.end(), [&](const auto& m) {
                 return sameCodeword(m, found) &&
-                       std::fabs(m.sync.startSeconds - found.sync.startSeconds) <= 0.16;
+                       std::fabs(m.sync.startSeconds - found.sync.startSeconds) <= ft8Protocol.symbolSeconds;
             });
             if (!known)
                 merged.push_back(std::move(found));

@@ -1,4 +1,5 @@
 #include "ft8/symbols/symbol_analyzer.h"
+#include "ft8/audio/sample_rate.h"
 
 #include "ft8/protocol/ft8_protocol_tables.h"
 #include "ft8/symbols/bit_evidence.h"
@@ -16,11 +17,11 @@ namespace
 {
 
 struct FT8Mode {
-    static constexpr int tones = 8;
-    static constexpr int bitsPerSymbol = 3;
-    static constexpr int symbolCount = 79;
-    static constexpr int payloadCount = 58;
-    static constexpr double symbolSeconds = 0.16;
+    static constexpr int tones = ft8Protocol.toneCount;
+    static constexpr int bitsPerSymbol = ft8Protocol.bitsPerSymbol;
+    static constexpr int symbolCount = ft8Protocol.symbolCount;
+    static constexpr int payloadCount = ft8Protocol.dataSymbolCount;
+    static constexpr double symbolSeconds = ft8Protocol.symbolSeconds;
     static constexpr double spacingHz = FT8SyncAnalyzer::toneSpacingHz;
     static constexpr double longestSeconds = 15;
     using Symbol = FT8PayloadSymbol;
@@ -41,11 +42,11 @@ struct FT8Mode {
 };
 
 struct FT4Mode {
-    static constexpr int tones = 4;
-    static constexpr int bitsPerSymbol = 2;
-    static constexpr int symbolCount = 105;
-    static constexpr int payloadCount = 87;
-    static constexpr double symbolSeconds = 0.048;
+    static constexpr int tones = ft4Protocol.toneCount;
+    static constexpr int bitsPerSymbol = ft4Protocol.bitsPerSymbol;
+    static constexpr int symbolCount = ft4Protocol.symbolCount;
+    static constexpr int payloadCount = ft4Protocol.dataSymbolCount;
+    static constexpr double symbolSeconds = ft4Protocol.symbolSeconds;
     static constexpr double spacingHz = FT4SyncAnalyzer::toneSpacingHz;
     static constexpr double longestSeconds = 7.5;
     using Symbol = FT4PayloadSymbol;
@@ -69,7 +70,7 @@ template <typename Mode>
 std::optional<typename Mode::Decisions> inspectPayload(std::span<const float> samples, double rate,
                                                        double startSeconds, double base)
 {
-    if (!std::isfinite(rate) || rate < 8000 || rate > 192000)
+    if (!isSupportedSampleRate(rate))
         return std::nullopt;
     if (!std::isfinite(startSeconds) || startSeconds < 0 || !std::isfinite(base) || base < 200)
         return std::nullopt;

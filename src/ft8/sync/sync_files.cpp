@@ -129,7 +129,7 @@ FT8SyncSearchSummary searchFT8Sync(WAVAudioFile& file, double segmentStartingAt,
 {
     return searchSync<FT8SyncSearch, FT8SyncAnalyzer, FT8SyncSearchSummary>(
         file, segmentStartingAt, candidateStartRange,
-        {WAVAnalysisError::invalidFT8Candidate, false, 0.16, 25});
+        {WAVAnalysisError::invalidFT8Candidate, false, ft8Protocol.symbolSeconds, 25});
 }
 
 FT4SyncSearchSummary searchFT4Sync(const std::filesystem::path& path, double segmentStartingAt,
@@ -138,7 +138,7 @@ FT4SyncSearchSummary searchFT4Sync(const std::filesystem::path& path, double seg
     WAVAudioFile file = WAVAudioFile::openValidated(path);
     return searchSync<FT4SyncSearch, FT4SyncAnalyzer, FT4SyncSearchSummary>(
         file, segmentStartingAt, candidateStartRange,
-        {WAVAnalysisError::invalidFT4SearchSegment, true, 0.048, 31.25});
+        {WAVAnalysisError::invalidFT4SearchSegment, true, ft4Protocol.symbolSeconds, 31.25});
 }
 
 } // namespace velmo::WAVSignalAnalyzer

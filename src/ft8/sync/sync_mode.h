@@ -3,6 +3,7 @@
 // The analysis both sync analysers share, written once over a mode: its analyser's constants and its sync
 // symbols in frame order. The refinement takes the symbols in the same order, so its tallies match.
 
+#include "ft8/audio/sample_rate.h"
 #include "ft8/sync/ft4_sync_analyzer.h"
 #include "ft8/sync/ft8_sync_analyzer.h"
 #include "ft8/sync/goertzel.h"
@@ -28,9 +29,9 @@ struct FT8 {
     static constexpr int tones = FT8SyncAnalyzer::toneCount;
 
     // The three Costas blocks.
-    static std::array<SyncSymbol, 21> syncSymbols()
+    static std::array<SyncSymbol, ft8Protocol.syncSymbolCount> syncSymbols()
     {
-        std::array<SyncSymbol, 21> out{};
+        std::array<SyncSymbol, ft8Protocol.syncSymbolCount> out{};
         int s = 0;
         for (int block : FT8SyncAnalyzer::costasStarts())
             for (int i = 0; i < 7; ++i)
@@ -45,9 +46,9 @@ struct FT4 {
     static constexpr int tones = FT4SyncAnalyzer::toneCount;
 
     // The four sync blocks, each with its own pattern.
-    static std::array<SyncSymbol, 16> syncSymbols()
+    static std::array<SyncSymbol, ft4Protocol.syncSymbolCount> syncSymbols()
     {
-        std::array<SyncSymbol, 16> out{};
+        std::array<SyncSymbol, ft4Protocol.syncSymbolCount> out{};
         int s = 0;
         for (int b = 0; b < 4; ++b)
             for (int i = 0; i < 4; ++i)
@@ -100,7 +101,7 @@ void tonePowersOfRuns(std::span<const float> samples, std::span<const std::size_
 template <typename Mode>
 bool positionAccepted(std::size_t sampleCount, double sampleRate, double startSeconds, double baseFrequencyHz)
 {
-    if (!std::isfinite(sampleRate) || sampleRate < 8000 || sampleRate > 192000)
+    if (!isSupportedSampleRate(sampleRate))
         return false;
     if (!std::isfinite(startSeconds) || startSeconds < 0)
         return false;
