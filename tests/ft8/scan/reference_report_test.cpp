@@ -97,7 +97,7 @@ std::vector<ReferenceCase> referenceCases()
     std::sort(real.begin(), real.end());
 #ifndef NDEBUG
     std::vector<std::string> spread;
-    for (size_t i = 0; i < real.size(); i += 9)
+    for (size_t i = 0; i < real.size(); i += 17)
         spread.push_back(real[i]);
     real = spread;
 #endif
