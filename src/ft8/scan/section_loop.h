@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ft8/scan/available_cores.h"
 #include "ft8/scan/recording_scan_failure.h"
 #include "ft8/scan/scan_progress.h"
+#include "ft8/support/available_cores.h"
 
 #include <condition_variable>
 #include <exception>

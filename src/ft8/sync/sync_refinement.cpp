@@ -1,5 +1,6 @@
 #include "ft8/sync/sync_refinement.h"
 
+#include "ft8/support/available_cores.h"
 #include "ft8/sync/sync_mode.h"
 
 #include <algorithm>
@@ -8,6 +9,9 @@
 #include <limits>
 #include <map>
 #include <numeric>
+#include <optional>
+#include <system_error>
+#include <thread>
 
 namespace velmo
 {
@@ -236,7 +240,9 @@ std::optional<typename Mode::Result> refineGrid(std::span<const float> signal, d
     return best;
 }
 
-// The hits in order of base, so that the powers of a frequency are kept only while a hit can still read them.
+// The hits in order of base, so that the powers of a frequency are kept only while a hit can still read
+// them. With a core to spare the upper bases are refined beside the lower ones, each half keeping its own
+// powers; a kept power is the one a fresh measurement gives, so how the hits are shared out changes nothing.
 template <typename Mode>
 std::vector<std::optional<typename Mode::Result>> refineEach(std::span<const float> signal,
                                                              std::span<const CoarseCandidate> hits)
@@ -245,11 +251,28 @@ std::vector<std::optional<typename Mode::Result>> refineEach(std::span<const flo
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::stable_sort(order.begin(), order.end(),
                      [&](std::size_t a, std::size_t b) { return hits[a].baseHz < hits[b].baseHz; });
-    RunPowers<Mode> runs(true);
     std::vector<std::optional<typename Mode::Result>> results(hits.size());
-    for (const std::size_t i : order)
-        results[i] =
-            refineGrid<Mode>(signal, static_cast<double>(hits[i].startFrame) / rate, hits[i].baseHz, runs);
+    const auto refineRange = [&](std::size_t from, std::size_t to) {
+        RunPowers<Mode> runs(true);
+        for (std::size_t n = from; n < to; ++n) {
+            const std::size_t i = order[n];
+            results[i] = refineGrid<Mode>(signal, static_cast<double>(hits[i].startFrame) / rate,
+                                          hits[i].baseHz, runs);
+        }
+    };
+    constexpr std::size_t fewestToShare = 16;
+    std::size_t split = order.size();
+    std::jthread helper;
+    if (order.size() >= fewestToShare && availableCores() > 1) {
+        try {
+            helper = std::jthread(refineRange, order.size() / 2, order.size());
+            split = order.size() / 2;
+        } catch (const std::system_error&) {
+        }
+    }
+    refineRange(0, split);
+    if (helper.joinable())
+        helper.join(); // before the results go
     return results;
 }
 
