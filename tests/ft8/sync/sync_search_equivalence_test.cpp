@@ -116,6 +116,44 @@ TEST(FT4SyncRefinement, GivesExactlyTheAnalyserResultsEverywhere)
     EXPECT_EQ(ft4sync::refine(signal, 0.3, 1000.0)->matchingSymbols, 16);
 }
 
+// Many grid hits of one signal, as a search refines them: hits whole symbols apart and bases a few tones
+// apart share symbol runs and tones, and enough of them are split between threads where cores allow.
+TEST(SyncRefinementOfManyHits, GivesEachHitsOwnRefinementInOrder)
+{
+    const auto& rows = test::ft8TestVectors();
+    std::vector<float> signal(24000, 0.0f);
+    const auto audio =
+        test::renderSignal({12000, 14.0, 1, 0.01, 9}, {test::ft8Transmission(rows[0].tones, 0.4, 812.5),
+                                                       test::ft8Transmission(rows[2].tones, 1.1, 837.5)})[0];
+    signal.insert(signal.end(), audio.begin(), audio.end());
+    signal.resize(218400, 0.0f);
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> step(0, 12), tone(0, 14);
+    std::vector<CoarseCandidate> hits;
+    for (int i = 0; i < 40; ++i)
+        hits.push_back({28800 + 480LL * step(random), 775 + 6.25 * tone(random), 0});
+    hits.push_back({0, 200, 0});
+    hits.push_back({218400 - 151680, 3950, 0});
+    const auto all = ft8sync::refineAll(signal, hits);
+    ASSERT_EQ(all.size(), hits.size());
+    for (std::size_t i = 0; i < hits.size(); ++i) {
+        SCOPED_TRACE(i);
+        expectSame(all[i], ft8sync::refine(signal, hits[i].startFrame / 12000.0, hits[i].baseHz));
+    }
+
+    const auto ft4Signal =
+        test::renderSignal({12000, 7.5, 1, 0.01, 10}, {test::ft4Transmission(rows[1].tones, 0.3, 1000.0)})[0];
+    std::vector<CoarseCandidate> ft4Hits;
+    for (int i = 0; i < 30; ++i)
+        ft4Hits.push_back({288LL * step(random), 958.3333333333334 + 10.416666666666666 * tone(random), 0});
+    const auto ft4All = ft4sync::refineAll(ft4Signal, ft4Hits);
+    ASSERT_EQ(ft4All.size(), ft4Hits.size());
+    for (std::size_t i = 0; i < ft4Hits.size(); ++i) {
+        SCOPED_TRACE(i);
+        expectSame(ft4All[i], ft4sync::refine(ft4Signal, ft4Hits[i].startFrame / 12000.0, ft4Hits[i].baseHz));
+    }
+}
+
 TEST(CoarseCandidateList, KeepsTheOrderOfInsertThenStableSort)
 {
     struct Setup {
