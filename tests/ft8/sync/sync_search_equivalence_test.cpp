@@ -6,11 +6,14 @@
 #include "ft8/sync/coarse_candidates.h"
 #include "ft8/sync/ft4_sync_analyzer.h"
 #include "ft8/sync/ft8_sync_analyzer.h"
+#include "ft8/sync/ft8_sync_search.h"
 #include "ft8/sync/sync_refinement.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <random>
 
 namespace velmo
@@ -151,6 +154,54 @@ TEST(SyncRefinementOfManyHits, GivesEachHitsOwnRefinementInOrder)
     for (std::size_t i = 0; i < ft4Hits.size(); ++i) {
         SCOPED_TRACE(i);
         expectSame(ft4All[i], ft4sync::refine(ft4Signal, ft4Hits[i].startFrame / 12000.0, ft4Hits[i].baseHz));
+    }
+}
+
+// The resampler's windowed-sinc sum output by output, every tap that lands on input, in order.
+std::vector<float> referenceResample(const std::vector<float>& samples, double rate)
+{
+    const double ratio = rate / 12000;
+    const double cutoff = 1 / ratio < 1 ? 0.95 / ratio : 0.95;
+    const long long half = static_cast<long long>(std::ceil(8 * std::max(ratio, 1.0)));
+    const auto count =
+        static_cast<std::size_t>(std::floor(static_cast<double>(samples.size()) * 12000 / rate));
+    std::vector<float> out(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const double x = static_cast<double>(i) * ratio;
+        const double b = std::floor(x);
+        const double phi = static_cast<double>(std::llround((x - b) * 4096)) / 4096;
+        const auto base = static_cast<long long>(b);
+        double sum = 0, weight = 0;
+        for (long long d = std::max(-half, -base);
+             d <= std::min(half, static_cast<long long>(samples.size()) - 1 - base); ++d) {
+            const double t = static_cast<double>(d) - phi;
+            const double a = std::numbers::pi * cutoff * t;
+            const double sinc = std::abs(a) < 1e-12 ? 1.0 : std::sin(a) / a;
+            const double window = 0.5 + 0.5 * std::cos(std::numbers::pi * t / static_cast<double>(half + 1));
+            const double tap = cutoff * sinc * window;
+            sum += tap * static_cast<double>(samples[static_cast<std::size_t>(base + d)]);
+            weight += tap;
+        }
+        out[i] = weight == 0 ? 0.0f : static_cast<float>(sum / weight);
+    }
+    return out;
+}
+
+TEST(FT8ResamplerSums, AreThoseOfOneOutputAtATime)
+{
+    std::mt19937 random(8);
+    std::uniform_real_distribution<float> sample(-1, 1);
+    for (const double rate : {8000.0, 11025.0, 44100.0, 48000.0}) {
+        SCOPED_TRACE(rate);
+        std::vector<float> samples(static_cast<std::size_t>(rate * 0.5) + 3);
+        for (float& x : samples)
+            x = sample(random);
+        const auto fast = FT8SyncSearch::resample(samples, rate);
+        ASSERT_TRUE(fast);
+        const auto slow = referenceResample(samples, rate);
+        ASSERT_EQ(fast->size(), slow.size());
+        for (std::size_t i = 0; i < slow.size(); ++i)
+            ASSERT_EQ((*fast)[i], slow[i]) << "output " << i;
     }
 }
 
