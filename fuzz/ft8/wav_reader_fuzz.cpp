@@ -4,6 +4,8 @@
 #include "ft8/audio/wav_signal_analyzer.h"
 
 #include <QFile>
+#include <span>
+#include <string>
 #include <system_error>
 
 using namespace velmo;
@@ -18,6 +20,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         file.write(fuzz::bytes(data, size));
     }
     const std::filesystem::path file = path.toStdString();
+
+    // The same bytes held in memory give the same verdict and the same samples as the file.
+    const auto outcome = [](auto open) -> std::string {
+        try {
+            WAVAudioFile audio = open();
+            std::string text = std::to_string(audio.sampleRate()) + "/" + std::to_string(audio.channels()) +
+                               "/" + std::to_string(audio.frames());
+            try {
+                for (const auto& channel : audio.readFrames(0, audio.frames()))
+                    text.append(reinterpret_cast<const char*>(channel.data()),
+                                channel.size() * sizeof(float));
+            } catch (const WAVAnalysisFailure& failure) {
+                text += failure.what();
+            }
+            return text;
+        } catch (const WAVAnalysisFailure& failure) {
+            return failure.what();
+        } catch (const WAVReaderFailure&) {
+            return "reader";
+        } catch (const std::system_error&) {
+            return "system";
+        }
+    };
+    const std::span<const std::uint8_t> bytes(data, size);
+    VELMO_FUZZ_CHECK(outcome([&] { return WAVAudioFile::openValidated(file); }) ==
+                     outcome([&] { return WAVAudioFile::openValidated(bytes); }));
+
     try {
         WAVAudioFile audio = WAVAudioFile::openValidated(file);
         VELMO_FUZZ_CHECK(audio.frames() > 0);

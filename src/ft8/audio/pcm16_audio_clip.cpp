@@ -1,4 +1,5 @@
 #include "ft8/audio/pcm16_audio_clip.h"
+#include "ft8/audio/sample_rate.h"
 
 #include "ft8/audio/audio_levels.h"
 
@@ -12,8 +13,6 @@ namespace velmo
 namespace
 {
 
-constexpr std::uint32_t minimumRate = 8'000;
-constexpr std::uint32_t maximumRate = 192'000;
 constexpr std::uint64_t maximumBytesPerRateUnit = 30; // 15 s of 2-byte samples
 constexpr double nearFullScale = 0.98;
 constexpr std::int64_t maximumMapWindow = 32'768;
@@ -45,8 +44,8 @@ double PCM16AudioClip::durationSeconds() const
 
 bool PCM16AudioClip::hasValidSamples() const
 {
-    return sampleRate >= minimumRate && sampleRate <= maximumRate && !samples.empty() &&
-           samples.size() % 2 == 0 && samples.size() <= maximumBytesPerRateUnit * sampleRate;
+    return isSupportedSampleRate(sampleRate) && !samples.empty() && samples.size() % 2 == 0 &&
+           samples.size() <= maximumBytesPerRateUnit * sampleRate;
 }
 
 double PCM16AudioClip::sample(std::size_t index) const

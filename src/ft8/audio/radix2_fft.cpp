@@ -1,5 +1,6 @@
 #include "ft8/audio/radix2_fft.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -15,6 +16,31 @@ namespace
 {
 
 constexpr int sizeSlots = std::bit_width(Radix2FFT::maximumSize);
+
+namespace portable
+{
+#include "ft8/audio/radix2_fft_stages.inc"
+} // namespace portable
+
+// The same stages in the vector lanes of AVX2 and AVX-512, chosen at run time; no fused multiply-adds, so
+// every lane rounds as the scalar code does.
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#pragma GCC optimize("tree-vectorize", "fp-contract=off")
+namespace wide
+{
+#include "ft8/audio/radix2_fft_stages.inc"
+} // namespace wide
+#pragma GCC pop_options
+
+#pragma GCC push_options
+#pragma GCC target("avx512f")
+#pragma GCC optimize("tree-vectorize", "fp-contract=off")
+namespace widest
+{
+#include "ft8/audio/radix2_fft_stages.inc"
+} // namespace widest
+#pragma GCC pop_options
 
 } // namespace
 
@@ -67,24 +93,14 @@ void Radix2FFT::transform(std::span<double> re, std::span<double> im) const
             std::swap(im[i], im[j]);
         }
     }
-    for (std::size_t span = 2; span <= n; span <<= 1) {
-        const std::size_t half = span / 2;
-        const std::size_t stride = n / span;
-        for (std::size_t group = 0; group < n; group += span) {
-            for (std::size_t k = 0; k < half; ++k) {
-                const double wr = cosines_[k * stride];
-                const double wi = sines_[k * stride];
-                const std::size_t a = group + k;
-                const std::size_t b = a + half;
-                const double tr = re[b] * wr - im[b] * wi;
-                const double ti = re[b] * wi + im[b] * wr;
-                re[b] = re[a] - tr;
-                im[b] = im[a] - ti;
-                re[a] += tr;
-                im[a] += ti;
-            }
-        }
-    }
+    static const bool avx512 = __builtin_cpu_supports("avx512f");
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx512)
+        widest::stages(re.data(), im.data(), n, cosines_.data(), sines_.data());
+    else if (avx2)
+        wide::stages(re.data(), im.data(), n, cosines_.data(), sines_.data());
+    else
+        portable::stages(re.data(), im.data(), n, cosines_.data(), sines_.data());
 }
 
 } // namespace velmo

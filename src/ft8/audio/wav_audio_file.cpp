@@ -1,4 +1,5 @@
 #include "ft8/audio/wav_audio_file.h"
+#include "ft8/audio/sample_rate.h"
 
 #include "ft8/audio/wav_analysis_error.h"
 
@@ -112,20 +113,74 @@ WAVAudioFile WAVAudioFile::openValidated(const std::filesystem::path& path)
     SNDFILE* reader = sf_open_fd(fd.get(), SFM_READ, &info, SF_FALSE);
     if (reader == nullptr)
         throwReaderError(nullptr);
+    return checkedOpen(reader, info.samplerate, info.channels, info.frames, fd.release(), nullptr);
+}
 
-    const double rate = static_cast<double>(info.samplerate);
-    const bool supported = std::isfinite(rate) && rate >= minimumSampleRate && rate <= maximumSampleRate &&
-                           (info.channels == 1 || info.channels == 2) && info.frames >= 0 &&
-                           static_cast<double>(info.frames) / rate <= maximumDurationSeconds;
-    if (!supported) {
-        sf_close(reader);
-        refuse(WAVAnalysisError::unsupportedFormat);
+// The bytes of a WAV file in memory and the reader's position in them.
+struct WAVAudioFile::MemorySource {
+    std::span<const std::uint8_t> bytes;
+    sf_count_t position = 0;
+
+    static MemorySource& of(void* user) { return *static_cast<MemorySource*>(user); }
+    static sf_count_t length(void* user) { return static_cast<sf_count_t>(of(user).bytes.size()); }
+    static sf_count_t seek(sf_count_t offset, int whence, void* user)
+    {
+        MemorySource& source = of(user);
+        const sf_count_t from = whence == SEEK_CUR ? source.position : whence == SEEK_END ? length(user) : 0;
+        const sf_count_t to = from + offset;
+        if (to < 0 || to > length(user))
+            return -1;
+        source.position = to;
+        return to;
     }
-    if (info.frames == 0) {
-        sf_close(reader);
-        refuse(WAVAnalysisError::empty);
+    static sf_count_t read(void* into, sf_count_t count, void* user)
+    {
+        MemorySource& source = of(user);
+        const sf_count_t n = std::clamp<sf_count_t>(length(user) - source.position, 0, count);
+        std::memcpy(into, source.bytes.data() + source.position, static_cast<std::size_t>(n));
+        source.position += n;
+        return n;
     }
-    return WAVAudioFile(fd.release(), reader, rate, info.channels, info.frames);
+    static sf_count_t write(const void*, sf_count_t, void*) { return 0; }
+    static sf_count_t tell(void* user) { return of(user).position; }
+};
+
+WAVAudioFile WAVAudioFile::openValidated(std::span<const std::uint8_t> bytes)
+{
+    if (static_cast<std::int64_t>(bytes.size()) > maximumFileBytes)
+        refuse(WAVAnalysisError::tooLarge);
+    if (bytes.size() < headerBytes || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
+        std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
+        refuse(WAVAnalysisError::notWAV);
+    auto memory = std::make_unique<MemorySource>(MemorySource{bytes, 0});
+    SF_VIRTUAL_IO io{&MemorySource::length, &MemorySource::seek, &MemorySource::read, &MemorySource::write,
+                     &MemorySource::tell};
+    SF_INFO info{};
+    SNDFILE* reader = sf_open_virtual(&io, SFM_READ, &info, memory.get());
+    if (reader == nullptr)
+        throwReaderError(nullptr);
+    return checkedOpen(reader, info.samplerate, info.channels, info.frames, -1, std::move(memory));
+}
+
+WAVAudioFile WAVAudioFile::checkedOpen(void* opened, double rate, int channels, std::int64_t frames,
+                                       int descriptor, std::unique_ptr<MemorySource> memory)
+{
+    SNDFILE* reader = handle(opened);
+    const auto fail = [&](WAVAnalysisError error) {
+        sf_close(reader);
+        if (descriptor >= 0)
+            ::close(descriptor);
+        refuse(error);
+    };
+    const bool supported = isSupportedSampleRate(rate) && (channels == 1 || channels == 2) && frames >= 0 &&
+                           static_cast<double>(frames) / rate <= maximumDurationSeconds;
+    if (!supported)
+        fail(WAVAnalysisError::unsupportedFormat);
+    if (frames == 0)
+        fail(WAVAnalysisError::empty);
+    WAVAudioFile file(descriptor, reader, rate, channels, frames);
+    file.memory_ = std::move(memory);
+    return file;
 }
 
 WAVAudioFile::WAVAudioFile(int descriptor, void* reader, double sampleRate, int channels, std::int64_t frames)
@@ -136,7 +191,7 @@ WAVAudioFile::WAVAudioFile(int descriptor, void* reader, double sampleRate, int 
 WAVAudioFile::WAVAudioFile(WAVAudioFile&& other) noexcept
     : descriptor_(std::exchange(other.descriptor_, -1)), reader_(std::exchange(other.reader_, nullptr)),
       sampleRate_(other.sampleRate_), channels_(other.channels_), frames_(other.frames_),
-      position_(other.position_), scratch_(std::move(other.scratch_))
+      memory_(std::move(other.memory_)), position_(other.position_), scratch_(std::move(other.scratch_))
 {
 }
 
@@ -146,6 +201,7 @@ WAVAudioFile& WAVAudioFile::operator=(WAVAudioFile&& other) noexcept
         close();
         descriptor_ = std::exchange(other.descriptor_, -1);
         reader_ = std::exchange(other.reader_, nullptr);
+        memory_ = std::move(other.memory_);
         sampleRate_ = other.sampleRate_;
         channels_ = other.channels_;
         frames_ = other.frames_;
@@ -168,6 +224,7 @@ void WAVAudioFile::close() noexcept
         ::close(descriptor_);
     reader_ = nullptr;
     descriptor_ = -1;
+    memory_.reset();
 }
 
 void WAVAudioFile::seek(std::int64_t frame)

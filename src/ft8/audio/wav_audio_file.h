@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -18,13 +19,15 @@ class WAVAudioFile
   public:
     static constexpr std::int64_t maximumFileBytes = 20'971'520;
     static constexpr double maximumDurationSeconds = 600;
-    static constexpr double minimumSampleRate = 8'000;
-    static constexpr double maximumSampleRate = 192'000;
 
     // Tests size, RIFF/WAVE header, format and frame count in that order, before any audio is decoded.
     // Throws WAVAnalysisFailure (tooLarge, notWAV, unsupportedFormat, empty), std::system_error from the
     // file system, or WAVReaderFailure from the audio reader. Anything but a regular file is notWAV.
     static WAVAudioFile openValidated(const std::filesystem::path& path);
+
+    // The same for the bytes of a WAV file held in memory, which must outlive the object; read exactly as
+    // the file with those bytes would be.
+    static WAVAudioFile openValidated(std::span<const std::uint8_t> bytes);
 
     WAVAudioFile(WAVAudioFile&& other) noexcept;
     WAVAudioFile& operator=(WAVAudioFile&& other) noexcept;
@@ -50,7 +53,11 @@ class WAVAudioFile
     std::int64_t readInterleaved(std::span<float> interleaved);
 
   private:
+    struct MemorySource;
+
     WAVAudioFile(int descriptor, void* reader, double sampleRate, int channels, std::int64_t frames);
+    static WAVAudioFile checkedOpen(void* reader, double sampleRate, int channels, std::int64_t frames,
+                                    int descriptor, std::unique_ptr<MemorySource> memory);
     void close() noexcept;
 
     int descriptor_ = -1;
@@ -58,6 +65,7 @@ class WAVAudioFile
     double sampleRate_ = 0;
     int channels_ = 0;
     std::int64_t frames_ = 0;
+    std::unique_ptr<MemorySource> memory_; // what the reader reads when the bytes are in memory
     std::int64_t position_ = 0;
     std::vector<float> scratch_; // interleaved block for readFrames
 };

@@ -27,6 +27,8 @@ CandidateAudio::CandidateAudio(const std::filesystem::path& url)
     }
 }
 
+CandidateAudio::CandidateAudio(WAVAudioFile file) : file_(std::move(file)) {}
+
 void CandidateAudio::prefetch(const std::vector<FrameRange>& ranges)
 {
     if (!file_ || ranges.empty())
@@ -52,14 +54,22 @@ void CandidateAudio::prefetch(const std::vector<FrameRange>& ranges)
     }
 }
 
+std::optional<std::span<const float>> CandidateAudio::prefetched(std::int64_t start, std::int64_t count,
+                                                                 int channel) const
+{
+    if (!file_ || channel < 1 || channel > file_->channels() || cachedCount_ == 0 || start < cachedStart_ ||
+        start + count > cachedStart_ + cachedCount_)
+        return std::nullopt;
+    return std::span<const float>(cached_[static_cast<std::size_t>(channel - 1)])
+        .subspan(static_cast<std::size_t>(start - cachedStart_), static_cast<std::size_t>(count));
+}
+
 bool CandidateAudio::read(std::int64_t start, std::int64_t count, int channel, std::vector<float>& into)
 {
     if (!file_ || channel < 1 || channel > file_->channels())
         return false;
-    if (cachedCount_ > 0 && start >= cachedStart_ && start + count <= cachedStart_ + cachedCount_) {
-        const auto& plane = cached_[channel - 1];
-        const auto from = plane.begin() + (start - cachedStart_);
-        into.assign(from, from + count);
+    if (const auto view = prefetched(start, count, channel)) {
+        into.assign(view->begin(), view->end());
         return true;
     }
     try {
@@ -74,6 +84,17 @@ bool CandidateAudio::read(std::int64_t start, std::int64_t count, int channel, s
 FT8CandidateAudio::FT8CandidateAudio(const std::filesystem::path& url,
                                      const std::vector<FT8SyncResult>& candidates)
     : audio_(url)
+{
+    prefetch(candidates);
+}
+
+FT8CandidateAudio::FT8CandidateAudio(WAVAudioFile file, const std::vector<FT8SyncResult>& candidates)
+    : audio_(std::move(file))
+{
+    prefetch(candidates);
+}
+
+void FT8CandidateAudio::prefetch(const std::vector<FT8SyncResult>& candidates)
 {
     if (!audio_.file())
         return;
@@ -90,14 +111,23 @@ std::optional<FT8SymbolDecisions> FT8CandidateAudio::payloadSymbols(const FT8Syn
     if (!audio_.file())
         return std::nullopt;
     const auto placement = ft8FramePlacement(*audio_.file(), candidate);
-    if (!placement ||
-        !audio_.read(placement->readStart, placement->readCount, candidate.channelNumber, read_))
+    if (!placement)
         return std::nullopt;
-    samples_.assign(static_cast<size_t>(placement->leading), 0.0f);
-    samples_.insert(samples_.end(), read_.begin(), read_.end());
-    samples_.resize(static_cast<size_t>(placement->span), 0.0f);
+    // A frame wholly inside the audio read ahead is analysed where it lies; one that needs zeros around
+    // it is put together in a buffer of its own.
+    std::optional<std::span<const float>> frame;
+    if (placement->leading == 0 && placement->readCount == placement->span)
+        frame = audio_.prefetched(placement->readStart, placement->readCount, candidate.channelNumber);
+    if (!frame) {
+        if (!audio_.read(placement->readStart, placement->readCount, candidate.channelNumber, read_))
+            return std::nullopt;
+        samples_.assign(static_cast<size_t>(placement->leading), 0.0f);
+        samples_.insert(samples_.end(), read_.begin(), read_.end());
+        samples_.resize(static_cast<size_t>(placement->span), 0.0f);
+        frame = samples_;
+    }
     const auto decisions =
-        FT8SymbolAnalyzer::inspect(samples_, audio_.file()->sampleRate(), 0, candidate.baseFrequencyHz);
+        FT8SymbolAnalyzer::inspect(*frame, audio_.file()->sampleRate(), 0, candidate.baseFrequencyHz);
     if (!decisions)
         return std::nullopt;
     return decisions->withLocation(candidate.startSeconds, candidate.channelNumber);
@@ -123,11 +153,17 @@ std::optional<FT4SymbolDecisions> FT4CandidateAudio::payloadSymbols(const FT4Syn
     if (!audio_.file())
         return std::nullopt;
     const auto placement = ft4FramePlacement(*audio_.file(), candidate);
-    if (!placement ||
-        !audio_.read(placement->readStart, placement->readCount, candidate.channelNumber, samples_))
+    if (!placement)
         return std::nullopt;
+    std::optional<std::span<const float>> frame =
+        audio_.prefetched(placement->readStart, placement->readCount, candidate.channelNumber);
+    if (!frame) {
+        if (!audio_.read(placement->readStart, placement->readCount, candidate.channelNumber, samples_))
+            return std::nullopt;
+        frame = samples_;
+    }
     const auto decisions =
-        FT4SymbolAnalyzer::inspect(samples_, audio_.file()->sampleRate(), 0, candidate.baseFrequencyHz);
+        FT4SymbolAnalyzer::inspect(*frame, audio_.file()->sampleRate(), 0, candidate.baseFrequencyHz);
     if (!decisions)
         return std::nullopt;
     return decisions->withLocation(candidate.startSeconds, candidate.channelNumber);

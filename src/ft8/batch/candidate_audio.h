@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace velmo
@@ -25,6 +26,7 @@ class CandidateAudio
 
     // When the file cannot be opened every read gives nothing, as every file entry would fail.
     explicit CandidateAudio(const std::filesystem::path& url);
+    explicit CandidateAudio(WAVAudioFile file);
 
     const WAVAudioFile* file() const { return file_ ? &*file_ : nullptr; }
 
@@ -33,6 +35,11 @@ class CandidateAudio
 
     // Frames [start, start + count) of one channel (from 1) into `into`; false when they cannot be read.
     bool read(std::int64_t start, std::int64_t count, int channel, std::vector<float>& into);
+
+    // The same frames without a copy: a view into the frames read ahead, valid until the next prefetch,
+    // or nothing when they are not among them.
+    std::optional<std::span<const float>> prefetched(std::int64_t start, std::int64_t count,
+                                                     int channel) const;
 
   private:
     std::optional<WAVAudioFile> file_;
@@ -47,9 +54,12 @@ class FT8CandidateAudio
 {
   public:
     FT8CandidateAudio(const std::filesystem::path& url, const std::vector<FT8SyncResult>& candidates);
+    FT8CandidateAudio(WAVAudioFile file, const std::vector<FT8SyncResult>& candidates);
     std::optional<FT8SymbolDecisions> payloadSymbols(const FT8SyncResult& candidate);
 
   private:
+    void prefetch(const std::vector<FT8SyncResult>& candidates);
+
     CandidateAudio audio_;
     std::vector<float> read_;
     std::vector<float> samples_;

@@ -23,7 +23,7 @@ constexpr double highestToneHz = 4000;
 constexpr double strongAdvantageDB = 4;
 constexpr int confidentScaleMinimumMatches = 16;
 constexpr int reconstructionMinimumMatches = 12;
-constexpr double sameTransmissionSeconds = 0.16;
+constexpr double sameTransmissionSeconds = ft8Protocol.symbolSeconds;
 constexpr double absentAdvantageDB = -120;
 
 bool tonesFitBand(double baseFrequencyHz)
@@ -230,6 +230,15 @@ FT8CandidateBatchSummary FT8CandidateBatch::inspect(const std::filesystem::path&
 {
     const size_t count = std::min<size_t>(candidates.size(), FT8SyncSearch::maximumResults);
     FT8CandidateAudio audio(url, std::vector<FT8SyncResult>(candidates.begin(), candidates.begin() + count));
+    return inspect([&](const FT8SyncResult& position) { return audio.payloadSymbols(position); }, candidates);
+}
+
+FT8CandidateBatchSummary FT8CandidateBatch::inspect(WAVAudioFile file,
+                                                    const std::vector<FT8SyncResult>& candidates)
+{
+    const size_t count = std::min<size_t>(candidates.size(), FT8SyncSearch::maximumResults);
+    FT8CandidateAudio audio(std::move(file),
+                            std::vector<FT8SyncResult>(candidates.begin(), candidates.begin() + count));
     return inspect([&](const FT8SyncResult& position) { return audio.payloadSymbols(position); }, candidates);
 }
 

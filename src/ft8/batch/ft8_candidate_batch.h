@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ft8/audio/wav_audio_file.h"
 #include "ft8/batch/ft8_validated_candidate.h"
 #include "ft8/symbols/symbol_analyzer.h"
 #include "ft8/sync/sync_result.h"
@@ -35,6 +36,7 @@ struct FT8CandidateBatch {
     // Reads the candidates' audio from the file once for the whole batch.
     static FT8CandidateBatchSummary inspect(const std::filesystem::path& url,
                                             const std::vector<FT8SyncResult>& candidates);
+    static FT8CandidateBatchSummary inspect(WAVAudioFile file, const std::vector<FT8SyncResult>& candidates);
     static FT8CandidateBatchSummary inspect(const FT8SymbolReader& readSymbols,
                                             const std::vector<FT8SyncResult>& candidates);
 };

@@ -27,6 +27,32 @@ inline constexpr DigitalModeProtocol ft8Protocol{
 inline constexpr DigitalModeProtocol ft4Protocol{DigitalSlotMode::ft4, 4,   105,   87,  16, 2, 576, 0.048,
                                                  12000.0 / 576.0,      7.5, 60480, 5.04};
 
+namespace protocolcheck
+{
+
+// Nearest whole number, for checking products of the table's reals at compile time.
+constexpr long long nearest(double value)
+{
+    return static_cast<long long>(value < 0 ? value - 0.5 : value + 0.5);
+}
+
+// FT4 frames carry a ramp symbol at each end; FT8 frames none.
+constexpr bool consistent(const DigitalModeProtocol& p, int rampSymbols)
+{
+    return p.symbolCount == p.dataSymbolCount + p.syncSymbolCount + rampSymbols &&
+           p.dataSymbolCount * p.bitsPerSymbol == 174 && p.toneCount == 1 << p.bitsPerSymbol &&
+           p.samplesPerSymbol == nearest(p.symbolSeconds * 12000) &&
+           nearest(p.toneSpacingHz * p.samplesPerSymbol) == 12000 &&
+           p.signalSamples == p.samplesPerSymbol * p.symbolCount &&
+           nearest(p.signalSeconds * 12000) == p.signalSamples && p.signalSeconds < p.slotSeconds;
+}
+
+} // namespace protocolcheck
+
+static_assert(protocolcheck::consistent(ft8Protocol, 0), "FT8 figures disagree with one another");
+static_assert(protocolcheck::consistent(ft4Protocol, 2), "FT4 figures disagree with one another");
+static_assert(ft4Protocol.slotSeconds * 2 == ft8Protocol.slotSeconds);
+
 constexpr const DigitalModeProtocol& protocolOf(DigitalSlotMode mode)
 {
     return mode == DigitalSlotMode::ft8 ? ft8Protocol : ft4Protocol;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ft8/batch/ft4_candidate_batch.h"
+#include "ft8/protocol/digital_mode_protocol.h"
 #include "ft8/scan/recording_scan_failure.h"
 #include "ft8/scan/scan_cancellation.h"
 #include "ft8/scan/scan_progress.h"
@@ -31,7 +32,7 @@ struct FT4RecordingScanResult {
 
 // The FT4 counterpart of FT8RecordingScan, in 7.5-second sections and without an overlap pass.
 struct FT4RecordingScan {
-    static constexpr double sectionSeconds = 7.5;
+    static constexpr double sectionSeconds = ft4Protocol.slotSeconds;
     static constexpr int maximumSegments = 80;
 
     // Throws the file's validation error, or invalidFT4Candidate for less than one transmission.

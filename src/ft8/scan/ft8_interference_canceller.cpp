@@ -1,4 +1,5 @@
 #include "ft8/scan/ft8_interference_canceller.h"
+#include "ft8/audio/sample_rate.h"
 
 #include "ft8/audio/pcm16_audio_clip.h"
 #include "ft8/audio/wav_audio_file.h"
@@ -13,14 +14,15 @@
 namespace velmo
 {
 
-std::optional<std::array<int, 79>> FT8InterferenceCanceller::tones(std::string_view codeword)
+std::optional<std::array<int, ft8Protocol.symbolCount>>
+FT8InterferenceCanceller::tones(std::string_view codeword)
 {
     if (codeword.size() != 174 || codeword.find_first_not_of("01") != std::string_view::npos)
         return std::nullopt;
     const auto& costasStarts = FT8SyncAnalyzer::costasStarts();
     const auto& costasTones = FT8SyncAnalyzer::costasTones();
     const auto& grayBits = FT8ProtocolTables::shared().ft8GrayBits;
-    std::array<int, 79> result{};
+    std::array<int, ft8Protocol.symbolCount> result{};
     size_t data = 0;
     for (int p = 0; p < FT8SyncAnalyzer::symbolCount; ++p) {
         const auto block = std::find_if(costasStarts.begin(), costasStarts.end(),
@@ -48,7 +50,7 @@ std::optional<std::vector<float>> FT8InterferenceCanceller::subtract(std::span<c
 {
     const double rate = sampleRate;
     const double topTone = baseFrequencyHz + 7 * FT8SyncAnalyzer::toneSpacingHz;
-    if (sampleRate < 8000 || sampleRate > 192000 || static_cast<double>(samples.size()) > rate * 15 ||
+    if (!isSupportedSampleRate(sampleRate) || static_cast<double>(samples.size()) > rate * 15 ||
         !std::all_of(samples.begin(), samples.end(), [](float x) { return std::isfinite(x); }) ||
         !std::isfinite(startSeconds) || startSeconds < 0 || !std::isfinite(baseFrequencyHz) ||
         baseFrequencyHz < 200 || !(topTone < 4000) || !(topTone < rate / 2))
@@ -106,7 +108,7 @@ FT8InterferenceCanceller::residualWAV(const std::filesystem::path& url, double s
     }
     const double rate = file->sampleRate();
     const int channel = strong.sync.channelNumber;
-    if (rate != std::floor(rate) || rate < 8000 || rate > 192000 || file->channels() < 1 ||
+    if (rate != std::floor(rate) || !isSupportedSampleRate(rate) || file->channels() < 1 ||
         file->channels() > 2 || channel < 1 || channel > file->channels())
         return std::nullopt;
     if (!std::isfinite(segmentStartingAt) || segmentStartingAt < 0)

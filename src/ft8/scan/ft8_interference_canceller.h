@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ft8/batch/ft8_validated_candidate.h"
+#include "ft8/protocol/digital_mode_protocol.h"
 
 #include <array>
 #include <cstdint>
@@ -30,7 +31,7 @@ struct FT8InterferenceCanceller {
                                                       std::string_view validatedCodeword);
 
     // The 79 channel tones (0..7) a codeword is sent with; nothing unless 174 characters "0"/"1".
-    static std::optional<std::array<int, 79>> tones(std::string_view codeword);
+    static std::optional<std::array<int, ft8Protocol.symbolCount>> tones(std::string_view codeword);
 };
 
 } // namespace velmo

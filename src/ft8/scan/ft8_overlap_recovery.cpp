@@ -1,7 +1,7 @@
+#include "ft8/audio/wav_audio_file.h"
 #include "ft8/scan/ft8_interference_canceller.h"
 #include "ft8/scan/ft8_overlap_interferers.h"
 #include "ft8/scan/ft8_recording_scan.h"
-#include "ft8/scan/residual_wav_file.h"
 #include "ft8/sync/sync_file_entries.h"
 
 #include <algorithm>
@@ -47,8 +47,9 @@ std::vector<FT8SyncResult> undecodedCandidates(const FT8SyncSearchSummary& searc
     return undecoded;
 }
 
-// Decodes one residual file; what it finds is moved back to file time and the interferer's channel.
-std::vector<FT8ValidatedCandidate> decodeResidual(const ResidualWAVFile& residual, double segmentStart,
+// Decodes one residual, the bytes of its WAV file; what it finds is moved back to file time and the
+// interferer's channel. The bytes are read as the file would be, so nothing needs to go through the disk.
+std::vector<FT8ValidatedCandidate> decodeResidual(std::span<const std::uint8_t> residual, double segmentStart,
                                                   const FT8ValidatedCandidate& interferer,
                                                   std::optional<StartRange> range, int& inspected,
                                                   int& failures)
@@ -56,14 +57,16 @@ std::vector<FT8ValidatedCandidate> decodeResidual(const ResidualWAVFile& residua
     std::optional<StartRange> residualRange;
     if (range)
         residualRange = StartRange{range->lower - segmentStart, range->upper - segmentStart};
-    FT8SyncSearchSummary summary = WAVSignalAnalyzer::searchFT8Sync(residual.path(), 0, residualRange);
+    WAVAudioFile searched = WAVAudioFile::openValidated(residual);
+    FT8SyncSearchSummary summary = WAVSignalAnalyzer::searchFT8Sync(searched, 0, residualRange);
     if (range) {
         std::erase_if(summary.candidates, [&](const FT8SyncResult& c) {
             const double start = segmentStart + c.startSeconds;
             return !(range->lower <= start && start < range->upper);
         });
     }
-    const FT8CandidateBatchSummary batch = FT8CandidateBatch::inspect(residual.path(), summary.candidates);
+    const FT8CandidateBatchSummary batch =
+        FT8CandidateBatch::inspect(WAVAudioFile::openValidated(residual), summary.candidates);
     inspected += batch.inspectedCount;
     failures += batch.readFailureCount;
     std::vector<FT8ValidatedCandidate> found;
@@ -86,7 +89,7 @@ struct ResidualOutcome {
 };
 
 // The recording minus this one signal, searched and decoded; a step that fails in any way gives nothing
-// found, and the residual file goes with it.
+// found.
 ResidualOutcome decodeWithout(const FT8ValidatedCandidate& interferer, const std::filesystem::path& url,
                               double segmentStart, std::optional<StartRange> range)
 {
@@ -96,11 +99,8 @@ ResidualOutcome decodeWithout(const FT8ValidatedCandidate& interferer, const std
         const auto bytes = FT8InterferenceCanceller::residualWAV(url, segmentStart, interferer);
         if (!bytes)
             return outcome;
-        const std::optional<ResidualWAVFile> residual = ResidualWAVFile::create(*bytes);
-        if (!residual)
-            return outcome;
         outcome.found =
-            decodeResidual(*residual, segmentStart, interferer, range, outcome.inspected, outcome.failures);
+            decodeResidual(*bytes, segmentStart, interferer, range, outcome.inspected, outcome.failures);
     } catch (const std::exception&) {
     }
     return outcome;
@@ -132,8 +132,9 @@ std::vector<FT8ValidatedCandidate> chooseFT8Interferers(const FT8SyncSearchSumma
     for (const FT8ValidatedCandidate& r : readable) {
         if (static_cast<int>(chosen.size()) >= maximumInterferers)
             break;
-        const bool veryStrong = r.sync.matchingSymbols == 21 && r.sync.meanExpectedAdvantageDB &&
-                                *r.sync.meanExpectedAdvantageDB >= 20 && r.sync.startSeconds >= segmentStart;
+        const bool veryStrong = r.sync.matchingSymbols == ft8Protocol.syncSymbolCount &&
+                                r.sync.meanExpectedAdvantageDB && *r.sync.meanExpectedAdvantageDB >= 20 &&
+                                r.sync.startSeconds >= segmentStart;
         if (veryStrong && std::none_of(chosen.begin(), chosen.end(),
                                        [&](const FT8ValidatedCandidate& c) { return sameCodeword(c, r); }))
             chosen.push_back(r);
@@ -187,7 +188,7 @@ FT8CandidateBatchSummary FT8RecordingScan::recoverOverlaps(const std::filesystem
         for (FT8ValidatedCandidate& found : outcome.found) {
             const bool known = std::any_of(merged.begin(), merged.end(), [&](const auto& m) {
                 return sameCodeword(m, found) &&
-                       std::fabs(m.sync.startSeconds - found.sync.startSeconds) <= 0.16;
+                       std::fabs(m.sync.startSeconds - found.sync.startSeconds) <= ft8Protocol.symbolSeconds;
             });
             if (!known)
                 merged.push_back(std::move(found));

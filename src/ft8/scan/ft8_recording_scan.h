@@ -31,7 +31,8 @@ struct FT8RecordingScanResult {
 };
 
 // Decodes a whole recording in 15-second sections from its start: per section the segment search, the
-// candidate batch and the overlap pass. Synchronous; the token is read before each section.
+// candidate batch and the overlap pass. Synchronous: sections run side by side on the cores there are, but
+// the result, the progress calls and the token check before each section are those of scanning in order.
 struct FT8RecordingScan {
     static constexpr int maximumSegments = 40;
 

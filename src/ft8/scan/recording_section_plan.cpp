@@ -13,7 +13,7 @@ namespace velmo
 
 RecordingSectionPlan RecordingSectionPlan::ft8()
 {
-    return {15.0, FT8SyncSearch::maximumSegmentSeconds, FT8SyncAnalyzer::totalSeconds,
+    return {ft8Protocol.slotSeconds, FT8SyncSearch::maximumSegmentSeconds, FT8SyncAnalyzer::totalSeconds,
             FT8RecordingScan::maximumSegments};
 }
 

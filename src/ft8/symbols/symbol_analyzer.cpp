@@ -1,11 +1,14 @@
 #include "ft8/symbols/symbol_analyzer.h"
+#include "ft8/audio/sample_rate.h"
 
 #include "ft8/protocol/ft8_protocol_tables.h"
 #include "ft8/symbols/bit_evidence.h"
 #include "ft8/sync/ft4_sync_analyzer.h"
 #include "ft8/sync/ft8_sync_analyzer.h"
+#include "ft8/sync/sync_mode.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace velmo
@@ -14,11 +17,11 @@ namespace
 {
 
 struct FT8Mode {
-    static constexpr int tones = 8;
-    static constexpr int bitsPerSymbol = 3;
-    static constexpr int symbolCount = 79;
-    static constexpr int payloadCount = 58;
-    static constexpr double symbolSeconds = 0.16;
+    static constexpr int tones = ft8Protocol.toneCount;
+    static constexpr int bitsPerSymbol = ft8Protocol.bitsPerSymbol;
+    static constexpr int symbolCount = ft8Protocol.symbolCount;
+    static constexpr int payloadCount = ft8Protocol.dataSymbolCount;
+    static constexpr double symbolSeconds = ft8Protocol.symbolSeconds;
     static constexpr double spacingHz = FT8SyncAnalyzer::toneSpacingHz;
     static constexpr double longestSeconds = 15;
     using Symbol = FT8PayloadSymbol;
@@ -26,10 +29,10 @@ struct FT8Mode {
 
     static std::span<const int> dataStarts() { return FT8ProtocolTables::shared().ft8DataStarts; }
     static const auto& gray() { return FT8BitEvidence::grayBits(); }
-    static auto powers(std::span<const float> samples, std::size_t start, std::size_t count, double base,
-                       double rate)
+    static void powers(std::span<const float> samples, std::span<const std::size_t> starts, std::size_t count,
+                       double base, double rate, std::array<double, tones>* out)
     {
-        return FT8SyncAnalyzer::tonePowers(samples, start, count, base, rate);
+        syncmode::tonePowersOfRuns<syncmode::FT8>(samples, starts, count, base, rate, out);
     }
     static auto scores(std::span<const double> powers, double minimum)
     {
@@ -39,11 +42,11 @@ struct FT8Mode {
 };
 
 struct FT4Mode {
-    static constexpr int tones = 4;
-    static constexpr int bitsPerSymbol = 2;
-    static constexpr int symbolCount = 105;
-    static constexpr int payloadCount = 87;
-    static constexpr double symbolSeconds = 0.048;
+    static constexpr int tones = ft4Protocol.toneCount;
+    static constexpr int bitsPerSymbol = ft4Protocol.bitsPerSymbol;
+    static constexpr int symbolCount = ft4Protocol.symbolCount;
+    static constexpr int payloadCount = ft4Protocol.dataSymbolCount;
+    static constexpr double symbolSeconds = ft4Protocol.symbolSeconds;
     static constexpr double spacingHz = FT4SyncAnalyzer::toneSpacingHz;
     static constexpr double longestSeconds = 7.5;
     using Symbol = FT4PayloadSymbol;
@@ -51,10 +54,10 @@ struct FT4Mode {
 
     static std::span<const int> dataStarts() { return FT8ProtocolTables::shared().ft4DataStarts; }
     static const auto& gray() { return FT4SymbolAnalyzer::grayBits(); }
-    static auto powers(std::span<const float> samples, std::size_t start, std::size_t count, double base,
-                       double rate)
+    static void powers(std::span<const float> samples, std::span<const std::size_t> starts, std::size_t count,
+                       double base, double rate, std::array<double, tones>* out)
     {
-        return FT4SyncAnalyzer::tonePowers(samples, start, count, base, rate);
+        syncmode::tonePowersOfRuns<syncmode::FT4>(samples, starts, count, base, rate, out);
     }
     static auto scores(std::span<const double> powers, double minimum)
     {
@@ -67,7 +70,7 @@ template <typename Mode>
 std::optional<typename Mode::Decisions> inspectPayload(std::span<const float> samples, double rate,
                                                        double startSeconds, double base)
 {
-    if (!std::isfinite(rate) || rate < 8000 || rate > 192000)
+    if (!isSupportedSampleRate(rate))
         return std::nullopt;
     if (!std::isfinite(startSeconds) || startSeconds < 0 || !std::isfinite(base) || base < 200)
         return std::nullopt;
@@ -97,11 +100,19 @@ std::optional<typename Mode::Decisions> inspectPayload(std::span<const float> sa
 
     // The payload positions in frame order: every data block, the sync (and FT4 ramp) symbols skipped.
     const int blockLength = FT8ProtocolTables::shared().dataBlockLength;
+    std::array<int, Mode::payloadCount> symbolIndex{};
+    std::array<std::size_t, Mode::payloadCount> runStarts{};
     for (int position = 0; position < Mode::payloadCount; ++position) {
         const int i =
             Mode::dataStarts()[static_cast<std::size_t>(position / blockLength)] + position % blockLength;
-        const auto p = Mode::powers(samples, static_cast<std::size_t>(startFrame + i * n),
-                                    static_cast<std::size_t>(n), base, rate);
+        symbolIndex[static_cast<std::size_t>(position)] = i;
+        runStarts[static_cast<std::size_t>(position)] = static_cast<std::size_t>(startFrame + i * n);
+    }
+    std::array<std::array<double, Mode::tones>, Mode::payloadCount> allPowers;
+    Mode::powers(samples, runStarts, static_cast<std::size_t>(n), base, rate, allPowers.data());
+    for (int position = 0; position < Mode::payloadCount; ++position) {
+        const int i = symbolIndex[static_cast<std::size_t>(position)];
+        const auto& p = allPowers[static_cast<std::size_t>(position)];
         const auto strongest = std::max_element(p.begin(), p.end()); // the lowest tone of equal powers
         if (!(*strongest >= minimum)) {
             decisions.symbols.push_back({i, std::nullopt, std::nullopt});

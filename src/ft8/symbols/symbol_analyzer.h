@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ft8/protocol/digital_mode_protocol.h"
 #include "ft8/symbols/payload_symbols.h"
 
 #include <array>
@@ -13,7 +14,7 @@ namespace velmo
 // Reads the payload symbols of one FT8 placement held in memory: for each, the strongest tone, its margin
 // over the next, its Gray bits and their evidence.
 struct FT8SymbolAnalyzer {
-    static constexpr int payloadCount = 58;
+    static constexpr int payloadCount = ft8Protocol.dataSymbolCount;
 
     // Nothing for refused input (rate, start, base tone, more than 15 s, a sample that is not finite, a
     // frame that does not fit). The result carries the given start and base and channel 1.
@@ -22,7 +23,7 @@ struct FT8SymbolAnalyzer {
 };
 
 struct FT4SymbolAnalyzer {
-    static constexpr int payloadCount = 87;
+    static constexpr int payloadCount = ft4Protocol.dataSymbolCount;
     static const std::array<std::string, 4>& grayBits();
 
     // As FT8, with at most 7.5 s of samples.

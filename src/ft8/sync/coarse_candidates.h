@@ -29,6 +29,10 @@ class CoarseCandidateList
     void insert(const CoarseCandidate& candidate)
     {
         const std::size_t count = entries_.size();
+        // A full list keeps such a candidate neither as a new entry nor in place of a neighbour, whose
+        // score is at least the last one's.
+        if (count == capacity_ && count > 0 && !(candidate.score > entries_.back().score))
+            return;
         for (std::size_t i = 0; i < count; ++i) {
             const CoarseCandidate& e = entries_[i];
             if (std::llabs(e.startFrame - candidate.startFrame) <= frameWindow_ &&

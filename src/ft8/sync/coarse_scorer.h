@@ -23,35 +23,32 @@ template <typename Mode, typename Grid> class CoarseScorer
 {
   public:
     CoarseScorer()
-        : re_(Grid::fftSize), im_(Grid::fftSize), fft_(Radix2FFT::forSize(Grid::fftSize)),
-          sync_(Mode::syncSymbols())
+        : re_(Grid::fftSize), im_(Grid::fftSize), spectrum_(binCount),
+          fft_(Radix2FFT::forSize(Grid::fftSize)), sync_(Mode::syncSymbols())
     {
-        for (int b = 0; b < Grid::baseCount; ++b) {
-            for (int k = 0; k < Mode::tones; ++k) {
-                const double position =
-                    (200 + Grid::baseStepHz * b + Mode::Analyzer::toneSpacingHz * k) * Grid::fftSize / 12000;
-                const double lower = std::floor(position);
-                positions_[b][k] = {static_cast<int>(lower), position - lower};
-            }
+        if constexpr (stepIsToneSpacing) {
+            for (std::size_t j = 0; j < rowLength; ++j)
+                rowPositions_[j] = binPosition(static_cast<int>(j), 0);
+        } else {
+            for (int b = 0; b < Grid::baseCount; ++b)
+                for (int k = 0; k < tones; ++k)
+                    positions_[b][k] = binPosition(b, k);
         }
     }
 
     void score(const std::vector<float>& signal, long long start, CoarseCandidateList& kept)
     {
-        constexpr int tones = Mode::tones;
         constexpr std::size_t syncCount = std::tuple_size_v<decltype(Mode::syncSymbols())>;
-        const double* symbolSpectra[syncCount];
+        const double* symbolPowers[syncCount];
         for (std::size_t s = 0; s < syncCount; ++s)
-            symbolSpectra[s] = spectrumAt(signal, start + Grid::symbolFrames * sync_[s].symbol);
+            symbolPowers[s] = powersAt(signal, start + Grid::symbolFrames * sync_[s].symbol);
         for (int b = 0; b < Grid::baseCount; ++b) {
             int counted = 0;
             double score = 0;
             for (std::size_t s = 0; s < syncCount; ++s) {
-                const double* power = symbolSpectra[s];
                 double p[tones], sum = 0, largest = 0;
                 for (int k = 0; k < tones; ++k) {
-                    const BinPosition& at = positions_[b][k];
-                    p[k] = (1 - at.fraction) * power[at.lower] + at.fraction * power[at.lower + 1];
+                    p[k] = tonePower(symbolPowers[s], b, k);
                     sum += p[k];
                     largest = std::max(largest, p[k]);
                 }
@@ -66,17 +63,46 @@ template <typename Mode, typename Grid> class CoarseScorer
     }
 
   private:
+    static constexpr int tones = Mode::tones;
     static constexpr std::size_t binCount = Grid::fftSize / 2 + 1;
+    // When the base step is the tone spacing (FT8), tone k of base b lies where tone 0 of base b + k does,
+    // so each spectrum is read once into the powers at every base's tone 0; the figures are the same,
+    // since both positions come from the same sum of whole multiples of an exact step.
+    static constexpr bool stepIsToneSpacing = Grid::baseStepHz == Mode::Analyzer::toneSpacingHz;
+    static constexpr std::size_t rowLength =
+        stepIsToneSpacing ? static_cast<std::size_t>(Grid::baseCount + tones - 1) : binCount;
 
     struct BinPosition {
         int lower = 0;
         double fraction = 0;
     };
 
-    // Power spectrum of the symbol run from frame `first`. Grid starts a whole symbol apart share runs, so
-    // each run is transformed once and kept; the spectra are the same as transforming it anew. Each run has
-    // a block of its own: one growing array was copied and cleared over and over as it grew.
-    const double* spectrumAt(const std::vector<float>& signal, long long first)
+    static BinPosition binPosition(int base, int tone)
+    {
+        const double position =
+            (200 + Grid::baseStepHz * base + Mode::Analyzer::toneSpacingHz * tone) * Grid::fftSize / 12000;
+        const double lower = std::floor(position);
+        return {static_cast<int>(lower), position - lower};
+    }
+
+    static double interpolated(const double* power, const BinPosition& at)
+    {
+        return (1 - at.fraction) * power[at.lower] + at.fraction * power[at.lower + 1];
+    }
+
+    double tonePower(const double* row, int base, int tone) const
+    {
+        if constexpr (stepIsToneSpacing)
+            return row[base + tone];
+        else
+            return interpolated(row, positions_[base][tone]);
+    }
+
+    // Powers of the symbol run from frame `first`: the tone-0 powers of every base where the grid allows,
+    // else the power spectrum. Grid starts a whole symbol apart share runs, so each run is transformed once
+    // and kept; the figures are the same as transforming it anew. Each run has a block of its own: one
+    // growing array was copied and cleared over and over as it grew.
+    const double* powersAt(const std::vector<float>& signal, long long first)
     {
         auto [slot, added] = spectra_.try_emplace(first);
         if (added) {
@@ -86,19 +112,26 @@ template <typename Mode, typename Grid> class CoarseScorer
                 im_[m] = 0;
             }
             fft_->transform(re_, im_);
-            slot->second = std::make_unique_for_overwrite<double[]>(binCount);
-            double* power = slot->second.get();
+            slot->second = std::make_unique_for_overwrite<double[]>(rowLength);
+            double* row = slot->second.get();
+            double* power = stepIsToneSpacing ? spectrum_.data() : row;
             for (std::size_t m = 0; m < binCount; ++m)
                 power[m] = re_[m] * re_[m] + im_[m] * im_[m];
+            if constexpr (stepIsToneSpacing) {
+                for (std::size_t j = 0; j < rowLength; ++j)
+                    row[j] = interpolated(power, rowPositions_[j]);
+            }
         }
         return slot->second.get();
     }
 
-    std::vector<double> re_, im_;
+    std::vector<double> re_, im_, spectrum_;
     std::unordered_map<long long, std::unique_ptr<double[]>> spectra_;
     const Radix2FFT* fft_;
     decltype(Mode::syncSymbols()) sync_;
-    BinPosition positions_[Grid::baseCount][Mode::tones];
+    // Tone positions by base and tone, or by base alone when the rows hold every base's tone 0.
+    BinPosition positions_[stepIsToneSpacing ? 1 : Grid::baseCount][tones];
+    BinPosition rowPositions_[stepIsToneSpacing ? rowLength : 1];
 };
 
 } // namespace velmo

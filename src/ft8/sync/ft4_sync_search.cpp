@@ -1,4 +1,5 @@
 #include "ft8/sync/ft4_sync_search.h"
+#include "ft8/audio/sample_rate.h"
 
 #include "ft8/sync/coarse_scorer.h"
 #include "ft8/sync/ft4_sync_analyzer.h"
@@ -14,8 +15,8 @@ namespace
 {
 
 constexpr double rate = 12000;
-constexpr long long symbolFrames = 576;
-constexpr long long transmissionFrames = 105 * symbolFrames;
+constexpr long long symbolFrames = ft4Protocol.samplesPerSymbol;
+constexpr long long transmissionFrames = ft4Protocol.signalSamples;
 constexpr long long startStep = 288;
 constexpr std::size_t keptCoarse = 160;
 constexpr std::size_t refinedCoarse = 80;
@@ -40,7 +41,7 @@ std::optional<std::vector<FT4SyncResult>> FT4SyncSearch::search(std::span<const 
                                                                 double sampleRate,
                                                                 std::optional<StartRange> candidateStartRange)
 {
-    if (!std::isfinite(sampleRate) || sampleRate < 8000 || sampleRate > 192000)
+    if (!isSupportedSampleRate(sampleRate))
         return std::nullopt;
     const double count = static_cast<double>(samples.size());
     if (count / sampleRate < FT4SyncAnalyzer::totalSeconds || count > std::ceil(7.5 * sampleRate))
@@ -76,13 +77,10 @@ std::optional<std::vector<FT4SyncResult>> FT4SyncSearch::search(std::span<const 
     // Samples are tested once here rather than in each of the nine analyses per candidate.
     const std::size_t refined =
         ft4sync::samplesAccepted(*signal, rate) ? std::min(coarse.size(), refinedCoarse) : 0;
-    for (std::size_t i = 0; i < refined; ++i) {
-        const auto best =
-            ft4sync::refine(*signal, static_cast<double>(coarse[i].startFrame) / rate, coarse[i].baseHz);
+    for (const auto& best : ft4sync::refineAll(*signal, std::span(coarse).first(refined)))
         if (best && accepted(*best))
             found.push_back(*best);
-    }
-    return rankAndDeduplicate(std::move(found), 0.048, 31.25, maximumResults);
+    return rankAndDeduplicate(std::move(found), ft4Protocol.symbolSeconds, 31.25, maximumResults);
 }
 
 } // namespace velmo

@@ -1,4 +1,5 @@
 #include "ft8/sync/ft8_sync_search.h"
+#include "ft8/audio/sample_rate.h"
 
 #include "ft8/sync/coarse_scorer.h"
 #include "ft8/sync/ft8_sync_analyzer.h"
@@ -13,8 +14,8 @@ namespace velmo
 namespace
 {
 
-constexpr long long symbolFrames = 1920;
-constexpr long long transmissionFrames = 79 * symbolFrames;
+constexpr long long symbolFrames = ft8Protocol.samplesPerSymbol;
+constexpr long long transmissionFrames = ft8Protocol.signalSamples;
 constexpr long long edgeFrames = 24000;
 constexpr long long tailFrames = 14400;
 constexpr long long startStep = 480;
@@ -25,7 +26,7 @@ struct FT8CoarseGrid {
     static constexpr std::size_t fftSize = 2048;
     static constexpr long long symbolFrames = velmo::symbolFrames;
     static constexpr int baseCount = 601;
-    static constexpr double baseStepHz = 6.25;
+    static constexpr double baseStepHz = ft8Protocol.toneSpacingHz;
     static constexpr double coarseMinimumPower = 9.216e-5;
 };
 
@@ -40,7 +41,7 @@ bool accepted(const FT8SyncResult& r)
 std::optional<std::vector<FT8SyncResult>>
 FT8SyncSearch::search(std::span<const float> samples, double sampleRate, std::optional<StartRange> startRange)
 {
-    if (!std::isfinite(sampleRate) || sampleRate < 8000 || sampleRate > 192000)
+    if (!isSupportedSampleRate(sampleRate))
         return std::nullopt;
     const double count = static_cast<double>(samples.size());
     if (count / sampleRate < FT8SyncAnalyzer::totalSeconds || count > std::ceil(15 * sampleRate))
@@ -84,9 +85,7 @@ FT8SyncSearch::search(std::span<const float> samples, double sampleRate, std::op
     const auto& coarse = kept.entries();
     const std::size_t refined =
         ft8sync::samplesAccepted(padded, analysisRate) ? std::min(coarse.size(), refinedCoarse) : 0;
-    for (std::size_t i = 0; i < refined; ++i) {
-        const auto best = ft8sync::refine(padded, static_cast<double>(coarse[i].startFrame) / analysisRate,
-                                          coarse[i].baseHz);
+    for (const auto& best : ft8sync::refineAll(padded, std::span(coarse).first(refined))) {
         if (!best || !accepted(*best))
             continue;
         const double start = best->startSeconds - edgePaddingSeconds;
@@ -94,7 +93,7 @@ FT8SyncSearch::search(std::span<const float> samples, double sampleRate, std::op
             continue;
         found.push_back(best->withLocation(start, 1));
     }
-    return rankAndDeduplicate(std::move(found), 0.16, 25, maximumResults);
+    return rankAndDeduplicate(std::move(found), ft8Protocol.symbolSeconds, 25, maximumResults);
 }
 
 } // namespace velmo

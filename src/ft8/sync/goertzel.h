@@ -37,10 +37,22 @@ inline double power(const float* samples, std::size_t count, double c)
 // Powers of `tones` tones (coefficients c[0..tones)) over samples[0, count) into powers[0..tones).
 void powers(const float* samples, std::size_t count, const double* c, std::size_t tones, double* powers);
 
-// The same with a chosen kernel, so tests can hold both to the one-tone form; `wide` needs AVX2 and falls
-// back to `portable` without it.
-enum class Kernel { portable, wide };
+// Four tones over a run of samples of its own.
+struct ToneGroup {
+    const float* samples = nullptr;
+    double c[4] = {};
+};
+
+// Powers of each group's four tones over its own `count` samples into powers[4 g + k]. A run measured for
+// few tones leaves most of a pass idle waiting on its recurrences; groups of several runs fill it.
+void groupPowers(const ToneGroup* groups, std::size_t groupCount, std::size_t count, double* powers);
+
+// The same with a chosen kernel, so tests can hold each to the one-tone form; `widest` needs AVX-512 and
+// `wide` AVX2, and each falls back to the next without it.
+enum class Kernel { portable, wide, widest };
 void powers(const float* samples, std::size_t count, const double* c, std::size_t tones, double* powers,
             Kernel kernel);
+void groupPowers(const ToneGroup* groups, std::size_t groupCount, std::size_t count, double* powers,
+                 Kernel kernel);
 
 } // namespace velmo::goertzel

@@ -4,6 +4,7 @@
 // They open the file through WAVAudioFile::openValidated, throw WAVAnalysisFailure for their own
 // refusals and pass the reader's errors through.
 
+#include "ft8/audio/wav_audio_file.h"
 #include "ft8/audio/wav_signal_analyzer.h"
 #include "ft8/sync/ft4_sync_search.h"
 #include "ft8/sync/ft8_sync_search.h"
@@ -22,6 +23,9 @@ FT4SyncResult ft4SyncCandidate(const std::filesystem::path& path, double startin
 // Searches up to 15 s (FT8) or 7.5 s (FT4) from the segment start on every channel and merges the channels.
 // The range, when given, is in seconds from the start of the file.
 FT8SyncSearchSummary searchFT8Sync(const std::filesystem::path& path, double segmentStartingAt,
+                                   std::optional<StartRange> candidateStartRange = {});
+// The FT8 search over a file already open (for instance one held in memory).
+FT8SyncSearchSummary searchFT8Sync(WAVAudioFile& file, double segmentStartingAt,
                                    std::optional<StartRange> candidateStartRange = {});
 FT4SyncSearchSummary searchFT4Sync(const std::filesystem::path& path, double segmentStartingAt,
                                    std::optional<StartRange> candidateStartRange = {});

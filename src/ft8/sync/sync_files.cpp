@@ -61,10 +61,9 @@ struct SegmentRules {
 };
 
 template <typename Search, typename Analyzer, typename Summary>
-Summary searchSync(const std::filesystem::path& path, double segmentStartingAt,
+Summary searchSync(WAVAudioFile& file, double segmentStartingAt,
                    std::optional<StartRange> candidateStartRange, const SegmentRules& rules)
 {
-    WAVAudioFile file = WAVAudioFile::openValidated(path);
     const double rate = file.sampleRate();
     const auto frames = file.frames();
     if (!std::isfinite(segmentStartingAt) || segmentStartingAt < 0 ||
@@ -121,17 +120,25 @@ FT4SyncResult ft4SyncCandidate(const std::filesystem::path& path, double startin
 FT8SyncSearchSummary searchFT8Sync(const std::filesystem::path& path, double segmentStartingAt,
                                    std::optional<StartRange> candidateStartRange)
 {
+    WAVAudioFile file = WAVAudioFile::openValidated(path);
+    return searchFT8Sync(file, segmentStartingAt, candidateStartRange);
+}
+
+FT8SyncSearchSummary searchFT8Sync(WAVAudioFile& file, double segmentStartingAt,
+                                   std::optional<StartRange> candidateStartRange)
+{
     return searchSync<FT8SyncSearch, FT8SyncAnalyzer, FT8SyncSearchSummary>(
-        path, segmentStartingAt, candidateStartRange,
-        {WAVAnalysisError::invalidFT8Candidate, false, 0.16, 25});
+        file, segmentStartingAt, candidateStartRange,
+        {WAVAnalysisError::invalidFT8Candidate, false, ft8Protocol.symbolSeconds, 25});
 }
 
 FT4SyncSearchSummary searchFT4Sync(const std::filesystem::path& path, double segmentStartingAt,
                                    std::optional<StartRange> candidateStartRange)
 {
+    WAVAudioFile file = WAVAudioFile::openValidated(path);
     return searchSync<FT4SyncSearch, FT4SyncAnalyzer, FT4SyncSearchSummary>(
-        path, segmentStartingAt, candidateStartRange,
-        {WAVAnalysisError::invalidFT4SearchSegment, true, 0.048, 31.25});
+        file, segmentStartingAt, candidateStartRange,
+        {WAVAnalysisError::invalidFT4SearchSegment, true, ft4Protocol.symbolSeconds, 31.25});
 }
 
 } // namespace velmo::WAVSignalAnalyzer

@@ -3,6 +3,7 @@
 // The analysis both sync analysers share, written once over a mode: its analyser's constants and its sync
 // symbols in frame order. The refinement takes the symbols in the same order, so its tallies match.
 
+#include "ft8/audio/sample_rate.h"
 #include "ft8/sync/ft4_sync_analyzer.h"
 #include "ft8/sync/ft8_sync_analyzer.h"
 #include "ft8/sync/goertzel.h"
@@ -11,6 +12,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <span>
+#include <vector>
 
 namespace velmo::syncmode
 {
@@ -26,9 +29,9 @@ struct FT8 {
     static constexpr int tones = FT8SyncAnalyzer::toneCount;
 
     // The three Costas blocks.
-    static std::array<SyncSymbol, 21> syncSymbols()
+    static std::array<SyncSymbol, ft8Protocol.syncSymbolCount> syncSymbols()
     {
-        std::array<SyncSymbol, 21> out{};
+        std::array<SyncSymbol, ft8Protocol.syncSymbolCount> out{};
         int s = 0;
         for (int block : FT8SyncAnalyzer::costasStarts())
             for (int i = 0; i < 7; ++i)
@@ -43,9 +46,9 @@ struct FT4 {
     static constexpr int tones = FT4SyncAnalyzer::toneCount;
 
     // The four sync blocks, each with its own pattern.
-    static std::array<SyncSymbol, 16> syncSymbols()
+    static std::array<SyncSymbol, ft4Protocol.syncSymbolCount> syncSymbols()
     {
-        std::array<SyncSymbol, 16> out{};
+        std::array<SyncSymbol, ft4Protocol.syncSymbolCount> out{};
         int s = 0;
         for (int b = 0; b < 4; ++b)
             for (int i = 0; i < 4; ++i)
@@ -73,10 +76,32 @@ std::array<double, Mode::tones> tonePowers(std::span<const float> samples, std::
     return out;
 }
 
+// tonePowers of many runs of one signal, measured together: out[r] for the run from starts[r].
+template <typename Mode>
+void tonePowersOfRuns(std::span<const float> samples, std::span<const std::size_t> starts, std::size_t count,
+                      double baseFrequencyHz, double sampleRate, std::array<double, Mode::tones>* out)
+{
+    constexpr std::size_t groupsPerRun = (Mode::tones + 3) / 4;
+    const auto c = toneCoefficients<Mode::tones>(baseFrequencyHz, Mode::Analyzer::toneSpacingHz, sampleRate);
+    std::vector<goertzel::ToneGroup> groups(starts.size() * groupsPerRun);
+    for (std::size_t r = 0; r < starts.size(); ++r) {
+        for (std::size_t k = 0; k < static_cast<std::size_t>(Mode::tones); ++k) {
+            goertzel::ToneGroup& group = groups[r * groupsPerRun + k / 4];
+            group.samples = samples.data() + starts[r];
+            group.c[k % 4] = c[k];
+        }
+    }
+    std::vector<double> powers(groups.size() * 4);
+    goertzel::groupPowers(groups.data(), groups.size(), count, powers.data());
+    for (std::size_t r = 0; r < starts.size(); ++r)
+        std::copy_n(powers.begin() + static_cast<std::ptrdiff_t>(r * groupsPerRun * 4), Mode::tones,
+                    out[r].begin());
+}
+
 template <typename Mode>
 bool positionAccepted(std::size_t sampleCount, double sampleRate, double startSeconds, double baseFrequencyHz)
 {
-    if (!std::isfinite(sampleRate) || sampleRate < 8000 || sampleRate > 192000)
+    if (!isSupportedSampleRate(sampleRate))
         return false;
     if (!std::isfinite(startSeconds) || startSeconds < 0)
         return false;

@@ -45,23 +45,58 @@ std::optional<std::vector<float>> FT8SyncSearch::resample(std::span<const float>
 
     const long long inputCount = static_cast<long long>(samples.size());
     std::vector<float> out(count);
-    for (std::size_t i = 0; i < count; ++i) {
+    struct Output {
+        const double* taps; // the kernel, from tap -half
+        long long base;
+    };
+    const auto place = [&](std::size_t i) -> Output {
         const double x = static_cast<double>(i) * ratio;
         const double b = std::floor(x);
         const long long q = std::llround((x - b) * phases);
-        const std::vector<double>& k = kernel(q);
-        const long long base = static_cast<long long>(b);
-        // Only the taps that land on input samples count, in the sum and in its normalisation.
-        const long long first = std::max(-half, -base);
-        const long long last = std::min(half, inputCount - 1 - base);
+        return {kernel(q).data(), static_cast<long long>(b)};
+    };
+    // Only the taps that land on input samples count, in the sum and in its normalisation.
+    const auto one = [&](std::size_t i, const Output& o) {
+        const long long first = std::max(-half, -o.base);
+        const long long last = std::min(half, inputCount - 1 - o.base);
         double sum = 0, weight = 0;
         for (long long d = first; d <= last; ++d) {
-            const double tap = k[static_cast<std::size_t>(d + half)];
-            sum += tap * static_cast<double>(samples[static_cast<std::size_t>(base + d)]);
+            const double tap = o.taps[d + half];
+            sum += tap * static_cast<double>(samples[static_cast<std::size_t>(o.base + d)]);
             weight += tap;
         }
         out[i] = weight == 0 ? 0.0f : static_cast<float>(sum / weight);
+    };
+    // Outputs whose taps all land on input are summed four at a time: four independent sums in flight
+    // instead of one, each still taken tap by tap in order.
+    constexpr std::size_t lanes = 4;
+    std::size_t i = 0;
+    for (; i + lanes <= count; i += lanes) {
+        Output o[lanes];
+        bool inside = true;
+        for (std::size_t j = 0; j < lanes; ++j) {
+            o[j] = place(i + j);
+            inside = inside && o[j].base - half >= 0 && o[j].base + half <= inputCount - 1;
+        }
+        if (!inside) {
+            for (std::size_t j = 0; j < lanes; ++j)
+                one(i + j, o[j]);
+            continue;
+        }
+        double sum[lanes] = {}, weight[lanes] = {};
+        for (long long d = -half; d <= half; ++d) {
+#pragma GCC unroll 4
+            for (std::size_t j = 0; j < lanes; ++j) {
+                const double tap = o[j].taps[d + half];
+                sum[j] += tap * static_cast<double>(samples[static_cast<std::size_t>(o[j].base + d)]);
+                weight[j] += tap;
+            }
+        }
+        for (std::size_t j = 0; j < lanes; ++j)
+            out[i + j] = weight[j] == 0 ? 0.0f : static_cast<float>(sum[j] / weight[j]);
     }
+    for (; i < count; ++i)
+        one(i, place(i));
     return out;
 }
 

@@ -1,4 +1,5 @@
 #include "live/capture/audio_capture_backend.h"
+#include "ft8/audio/sample_rate.h"
 
 #include <cmath>
 
@@ -22,8 +23,7 @@ std::uint32_t AudioCaptureFormat::recordableRate(const std::optional<AudioCaptur
                             (signedIntegerFlag | packedFlag) &&
                         f.bitsPerChannel == 16 && f.channelsPerFrame == 1 && f.bytesPerFrame == 2;
     const double rate = f.sampleRate;
-    if (!layout || !std::isfinite(rate) || rate < 8'000 || rate > 192'000 ||
-        std::abs(rate - std::round(rate)) > 0.001)
+    if (!layout || !isSupportedSampleRate(rate) || std::abs(rate - std::round(rate)) > 0.001)
         return 0;
     return static_cast<std::uint32_t>(std::llround(rate));
 }

@@ -1,4 +1,5 @@
 #include "live/capture/bounded_pcm16_clip_buffer.h"
+#include "ft8/audio/sample_rate.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,7 +9,7 @@ namespace velmo
 
 bool BoundedPCM16ClipBuffer::start(std::uint32_t sampleRate)
 {
-    if (sampleRate < 8'000 || sampleRate > 192'000)
+    if (!isSupportedSampleRate(sampleRate))
         return false;
     QMutexLocker locker(&lock_);
     if (recording_)

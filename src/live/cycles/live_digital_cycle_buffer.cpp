@@ -1,4 +1,5 @@
 #include "live/cycles/live_digital_cycle_buffer.h"
+#include "ft8/audio/sample_rate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +15,7 @@ constexpr double positionToleranceFrames = 0.05;
 
 bool usableRate(std::uint32_t rate)
 {
-    return rate >= 8'000 && rate <= 192'000;
+    return isSupportedSampleRate(rate);
 }
 
 std::int64_t roundedFrames(double seconds, std::uint32_t rate)

@@ -1,4 +1,5 @@
 #include "live/cycles/live_digital_cycle_decoder.h"
+#include "ft8/audio/sample_rate.h"
 
 #include "ft8/audio/pcm16_audio_clip.h"
 #include "ft8/scan/residual_wav_file.h"
@@ -216,7 +217,7 @@ DecodeFailure::DecodeFailure(DecodeError error)
 
 bool isValidCycle(const LiveDigitalCapturedCycle& cycle)
 {
-    if (cycle.sampleRate < 8'000 || cycle.sampleRate > 192'000)
+    if (!isSupportedSampleRate(cycle.sampleRate))
         return false;
     const std::size_t precedingBytes =
         2 * samplesIn(LiveDigitalCycleBuffer::precedingSeconds(cycle.mode), cycle);

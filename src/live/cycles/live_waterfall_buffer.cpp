@@ -1,4 +1,5 @@
 #include "live/cycles/live_waterfall_buffer.h"
+#include "ft8/audio/sample_rate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,8 +20,8 @@ std::optional<WAVWaterfall> LiveWaterfallBuffer::append(const PCM16Bytes& sample
                                                         std::uint32_t sampleRate)
 {
     const auto byteCount = static_cast<std::int64_t>(samples.size());
-    if (sampleRate < 8'000 || sampleRate > 192'000 || !std::isfinite(startTime) || startTime < 0 ||
-        byteCount == 0 || byteCount % 2 != 0 || byteCount > 2 * static_cast<std::int64_t>(sampleRate))
+    if (!isSupportedSampleRate(sampleRate) || !std::isfinite(startTime) || startTime < 0 || byteCount == 0 ||
+        byteCount % 2 != 0 || byteCount > 2 * static_cast<std::int64_t>(sampleRate))
         return std::nullopt;
     if (sampleRate != sampleRate_ ||
         (expectedNextTime_ && std::abs(startTime - *expectedNextTime_) > maximumGapSeconds))

@@ -8,7 +8,9 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <limits>
+#include <span>
 #include <sys/stat.h>
 #include <system_error>
 
@@ -23,6 +25,24 @@ std::string refusalText(const std::filesystem::path& path)
 {
     try {
         WAVSignalAnalyzer::analyze(path);
+    } catch (const WAVAnalysisFailure& failure) {
+        return failure.what();
+    }
+    return "accepted";
+}
+
+std::vector<std::uint8_t> fileBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// What opening the bytes in memory and reading every frame gives: "accepted" or the refusal's text.
+std::string memoryRefusalText(const std::vector<std::uint8_t>& bytes)
+{
+    try {
+        auto file = WAVAudioFile::openValidated(std::span<const std::uint8_t>(bytes));
+        file.readFrames(0, file.frames());
     } catch (const WAVAnalysisFailure& failure) {
         return failure.what();
     }
@@ -129,6 +149,7 @@ TEST(WAVAudioFile, AcceptsAndRefusesFilesInCheckOrder)
         const auto path = folder.file("case.wav");
         c.write(path);
         EXPECT_EQ(refusalText(path), c.outcome);
+        EXPECT_EQ(memoryRefusalText(fileBytes(path)), c.outcome) << "from memory";
     }
 }
 
@@ -212,6 +233,16 @@ TEST(WAVAudioFile, ReadsFrameRangesPerChannelAtFullScaleOne)
     file.readFrames(9'999, 1, span);
     EXPECT_EQ(span[0].size(), 1u);
     EXPECT_EQ(span[0][0], 9'999.0f / 32'768.0f);
+
+    // The same bytes in memory read the same, also in ranges out of order.
+    const auto bytes = fileBytes(path);
+    auto memory = WAVAudioFile::openValidated(std::span<const std::uint8_t>(bytes));
+    EXPECT_EQ(memory.sampleRate(), 12'000);
+    EXPECT_EQ(memory.channels(), 2);
+    EXPECT_EQ(memory.frames(), 10'000);
+    EXPECT_EQ(memory.readFrames(3'000, 5'000), file.readFrames(3'000, 5'000));
+    EXPECT_EQ(memory.readFrames(0, 10'000), file.readFrames(0, 10'000));
+    EXPECT_EQ(memory.readFrames(9'999, 1), file.readFrames(9'999, 1));
 }
 
 TEST(WAVAudioFile, RefusesRangesOutsideTheFileAndNonFiniteSamples)

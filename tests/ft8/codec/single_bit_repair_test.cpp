@@ -8,7 +8,7 @@ namespace velmo
 namespace
 {
 
-using Status = FT8SingleBitRepairStatus;
+using RepairStatus = FT8SingleBitRepairStatus;
 
 char flippedBit(char c)
 {
@@ -24,7 +24,7 @@ TEST(FT8SingleBitRepairTest, FindsTheOneFlippedBit)
         raw[k] = flippedBit(raw[k]);
         const auto result = FT8SingleBitRepair::inspect(raw);
         ASSERT_TRUE(result);
-        EXPECT_EQ(*result, (FT8SingleBitRepairResult{Status::uniqueCandidate, k, codeword, 1}));
+        EXPECT_EQ(*result, (FT8SingleBitRepairResult{RepairStatus::uniqueCandidate, k, codeword, 1}));
     }
 }
 
@@ -38,11 +38,11 @@ TEST(FT8SingleBitRepairTest, OtherOutcomes)
     unmeasured[100] = '?';
 
     EXPECT_EQ(FT8SingleBitRepair::inspect(codeword),
-              (FT8SingleBitRepairResult{Status::alreadyValid, std::nullopt, codeword, 1}));
+              (FT8SingleBitRepairResult{RepairStatus::alreadyValid, std::nullopt, codeword, 1}));
     EXPECT_EQ(FT8SingleBitRepair::inspect(twoFlips),
-              (FT8SingleBitRepairResult{Status::noCandidate, std::nullopt, std::nullopt, 0}));
+              (FT8SingleBitRepairResult{RepairStatus::noCandidate, std::nullopt, std::nullopt, 0}));
     EXPECT_EQ(FT8SingleBitRepair::inspect(unmeasured),
-              (FT8SingleBitRepairResult{Status::unavailable, std::nullopt, std::nullopt, 0}));
+              (FT8SingleBitRepairResult{RepairStatus::unavailable, std::nullopt, std::nullopt, 0}));
     EXPECT_FALSE(FT8SingleBitRepair::inspect(codeword.substr(1)));
     EXPECT_FALSE(FT8SingleBitRepair::inspect(codeword.substr(1) + " "));
 }

@@ -103,6 +103,24 @@ TEST(FT8OverlapRecoveryTest, WeakSignalBesideAStrongOneIsDecodedFromTheResidual)
     EXPECT_EQ(entries(residualFolder), 0u);
 }
 
+TEST(FT8OverlapRecoveryTest, ResidualIsDecodedWithoutTouchingTheTemporaryFolder)
+{
+    test::TemporaryFolder folder;
+    const auto path = folder.file("overlap.wav");
+    test::writeWav(path,
+                   test::renderSignal({12000, 15, 1, 0.02, 7},
+                                      {test::ft8Transmission(strongVector().tones, 0.5, 1000, 0.3),
+                                       test::ft8Transmission(weakVector().tones, 0.8, 1006.25, 0.09)}),
+                   12000);
+    // No temporary folder at all: the residual stays in memory, so the weak signal is still recovered.
+    const TemporaryFolderOverride missing(folder.file("absent"));
+    FT8ScanCancellation token;
+    const auto readable = FT8RecordingScan::scan(path, token, {}, {}).readableMessages();
+    ASSERT_EQ(readable.size(), 2u);
+    EXPECT_EQ(readable[1].message.text, weakVector().normalised);
+    EXPECT_TRUE(readable[1].usedInterferenceCancellation);
+}
+
 TEST(FT8OverlapRecoveryTest, ResidualFileIsPrivateAndGoesOnEveryWayOut)
 {
     test::TemporaryFolder folder;

@@ -147,11 +147,37 @@ TEST(GoertzelPowers, SideBySideTonesEqualOneToneAtATime)
         std::vector<double> c(tones), fast(tones);
         for (double& v : c)
             v = goertzel::coefficient(frequency(random), 12000);
-        for (auto kernel : {goertzel::Kernel::portable, goertzel::Kernel::wide}) {
+        for (auto kernel : {goertzel::Kernel::portable, goertzel::Kernel::wide, goertzel::Kernel::widest}) {
             goertzel::powers(samples.data(), samples.size(), c.data(), tones, fast.data(), kernel);
             for (std::size_t k = 0; k < tones; ++k)
                 ASSERT_EQ(fast[k], goertzel::power(samples.data(), samples.size(), c[k]))
                     << tones << " tones, tone " << k;
+        }
+    }
+
+    // Groups that each read their own run, as many as fill several passes or only part of one.
+    samples.resize(30'000);
+    for (float& x : samples)
+        x = sample(random);
+    samples[100] = -0.0f;
+    std::uniform_int_distribution<std::size_t> runStart(0, samples.size() - 1920);
+    for (std::size_t groupCount : {1, 2, 5, 9, 10, 23}) {
+        std::vector<goertzel::ToneGroup> groups(groupCount);
+        for (auto& group : groups) {
+            group.samples = samples.data() + runStart(random);
+            for (double& v : group.c)
+                v = goertzel::coefficient(frequency(random), 12000);
+        }
+        groups[0].samples = samples.data() + 100;
+        if (groupCount > 2)
+            groups[2].samples = groups[1].samples; // two groups of one run side by side
+        std::vector<double> fast(4 * groupCount);
+        for (auto kernel : {goertzel::Kernel::portable, goertzel::Kernel::wide, goertzel::Kernel::widest}) {
+            goertzel::groupPowers(groups.data(), groupCount, 1920, fast.data(), kernel);
+            for (std::size_t g = 0; g < groupCount; ++g)
+                for (std::size_t k = 0; k < 4; ++k)
+                    ASSERT_EQ(fast[4 * g + k], goertzel::power(groups[g].samples, 1920, groups[g].c[k]))
+                        << groupCount << " groups, group " << g << " tone " << k;
         }
     }
 }

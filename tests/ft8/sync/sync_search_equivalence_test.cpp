@@ -6,11 +6,14 @@
 #include "ft8/sync/coarse_candidates.h"
 #include "ft8/sync/ft4_sync_analyzer.h"
 #include "ft8/sync/ft8_sync_analyzer.h"
+#include "ft8/sync/ft8_sync_search.h"
 #include "ft8/sync/sync_refinement.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <random>
 
 namespace velmo
@@ -114,6 +117,92 @@ TEST(FT4SyncRefinement, GivesExactlyTheAnalyserResultsEverywhere)
         expectSame(ft4sync::refine(signal, t0, base), slow);
     }
     EXPECT_EQ(ft4sync::refine(signal, 0.3, 1000.0)->matchingSymbols, 16);
+}
+
+// Many grid hits of one signal, as a search refines them: hits whole symbols apart and bases a few tones
+// apart share symbol runs and tones, and enough of them are split between threads where cores allow.
+TEST(SyncRefinementOfManyHits, GivesEachHitsOwnRefinementInOrder)
+{
+    const auto& rows = test::ft8TestVectors();
+    std::vector<float> signal(24000, 0.0f);
+    const auto audio =
+        test::renderSignal({12000, 14.0, 1, 0.01, 9}, {test::ft8Transmission(rows[0].tones, 0.4, 812.5),
+                                                       test::ft8Transmission(rows[2].tones, 1.1, 837.5)})[0];
+    signal.insert(signal.end(), audio.begin(), audio.end());
+    signal.resize(218400, 0.0f);
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> step(0, 12), tone(0, 14);
+    std::vector<CoarseCandidate> hits;
+    for (int i = 0; i < 40; ++i)
+        hits.push_back({28800 + 480LL * step(random), 775 + 6.25 * tone(random), 0});
+    hits.push_back({0, 200, 0});
+    hits.push_back({218400 - 151680, 3950, 0});
+    const auto all = ft8sync::refineAll(signal, hits);
+    ASSERT_EQ(all.size(), hits.size());
+    for (std::size_t i = 0; i < hits.size(); ++i) {
+        SCOPED_TRACE(i);
+        expectSame(all[i], ft8sync::refine(signal, hits[i].startFrame / 12000.0, hits[i].baseHz));
+    }
+
+    const auto ft4Signal =
+        test::renderSignal({12000, 7.5, 1, 0.01, 10}, {test::ft4Transmission(rows[1].tones, 0.3, 1000.0)})[0];
+    std::vector<CoarseCandidate> ft4Hits;
+    for (int i = 0; i < 30; ++i)
+        ft4Hits.push_back({288LL * step(random), 958.3333333333334 + 10.416666666666666 * tone(random), 0});
+    const auto ft4All = ft4sync::refineAll(ft4Signal, ft4Hits);
+    ASSERT_EQ(ft4All.size(), ft4Hits.size());
+    for (std::size_t i = 0; i < ft4Hits.size(); ++i) {
+        SCOPED_TRACE(i);
+        expectSame(ft4All[i], ft4sync::refine(ft4Signal, ft4Hits[i].startFrame / 12000.0, ft4Hits[i].baseHz));
+    }
+}
+
+// The resampler's windowed-sinc sum output by output, every tap that lands on input, in order.
+std::vector<float> referenceResample(const std::vector<float>& samples, double rate)
+{
+    const double ratio = rate / 12000;
+    const double cutoff = 1 / ratio < 1 ? 0.95 / ratio : 0.95;
+    const long long half = static_cast<long long>(std::ceil(8 * std::max(ratio, 1.0)));
+    const auto count =
+        static_cast<std::size_t>(std::floor(static_cast<double>(samples.size()) * 12000 / rate));
+    std::vector<float> out(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const double x = static_cast<double>(i) * ratio;
+        const double b = std::floor(x);
+        const double phi = static_cast<double>(std::llround((x - b) * 4096)) / 4096;
+        const auto base = static_cast<long long>(b);
+        double sum = 0, weight = 0;
+        for (long long d = std::max(-half, -base);
+             d <= std::min(half, static_cast<long long>(samples.size()) - 1 - base); ++d) {
+            const double t = static_cast<double>(d) - phi;
+            const double a = std::numbers::pi * cutoff * t;
+            const double sinc = std::abs(a) < 1e-12 ? 1.0 : std::sin(a) / a;
+            const double window = 0.5 + 0.5 * std::cos(std::numbers::pi * t / static_cast<double>(half + 1));
+            const double tap = cutoff * sinc * window;
+            sum += tap * static_cast<double>(samples[static_cast<std::size_t>(base + d)]);
+            weight += tap;
+        }
+        out[i] = weight == 0 ? 0.0f : static_cast<float>(sum / weight);
+    }
+    return out;
+}
+
+TEST(FT8ResamplerSums, AreThoseOfOneOutputAtATime)
+{
+    std::mt19937 random(8);
+    std::uniform_real_distribution<float> sample(-1, 1);
+    for (const double rate : {8000.0, 11025.0, 44100.0, 48000.0}) {
+        SCOPED_TRACE(rate);
+        std::vector<float> samples(static_cast<std::size_t>(rate * 0.5) + 3);
+        for (float& x : samples)
+            x = sample(random);
+        const auto fast = FT8SyncSearch::resample(samples, rate);
+        ASSERT_TRUE(fast);
+        const auto slow = referenceResample(samples, rate);
+        ASSERT_EQ(fast->size(), slow.size());
+        for (std::size_t i = 0; i < slow.size(); ++i)
+            ASSERT_EQ((*fast)[i], slow[i]) << "output " << i;
+    }
 }
 
 TEST(CoarseCandidateList, KeepsTheOrderOfInsertThenStableSort)
