@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QUuid>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -76,11 +77,23 @@ ToneWriter::ToneWriter(const QString& fifo, int rate, double frequencyHz, double
 {
 }
 
-ToneWriter::ToneWriter(const QString& fifo, int rate, std::vector<std::int16_t> samples, double speed,
-                       std::optional<double> startAtUnix)
+ToneWriter::ToneWriter(const QString& fifo, int rate, std::vector<std::int16_t> samples, double speed)
+    : ToneWriter(
+          fifo, rate,
+          [samples = std::move(samples)](long long first, long long count) {
+              const auto total = static_cast<long long>(samples.size());
+              const long long begin = std::min(first, total);
+              const long long end = std::min(first + count, total);
+              return std::vector<std::int16_t>(samples.begin() + begin, samples.begin() + end);
+          },
+          speed)
+{
+}
+
+ToneWriter::ToneWriter(const QString& fifo, int rate, FrameSource source, double speed)
 {
     const std::string path = fifo.toStdString();
-    thread_ = std::thread([this, path, rate, samples = std::move(samples), speed, startAtUnix] {
+    thread_ = std::thread([this, path, rate, source = std::move(source), speed] {
         // The source may vanish under the writer: a broken pipe ends the writing, not the test.
         sigset_t pipe;
         sigemptyset(&pipe);
@@ -91,18 +104,15 @@ ToneWriter::ToneWriter(const QString& fifo, int rate, std::vector<std::int16_t> 
             done_ = true;
             return;
         }
-        if (startAtUnix)
-            std::this_thread::sleep_until(std::chrono::system_clock::time_point(
-                std::chrono::duration_cast<std::chrono::system_clock::duration>(
-                    std::chrono::duration<double>(*startAtUnix))));
         const auto chunk = static_cast<long long>(rate / 50);
-        const auto total = static_cast<long long>(samples.size());
         const auto begin = std::chrono::steady_clock::now();
-        while (!stop_ && frames_ < total) {
-            const long long count = std::min(chunk, total - frames_);
-            if (::write(fd, samples.data() + frames_, static_cast<std::size_t>(count) * 2) < 0)
+        while (!stop_) {
+            const std::vector<std::int16_t> samples = source(frames_, chunk);
+            if (samples.empty() || ::write(fd, samples.data(), samples.size() * 2) < 0)
                 break;
-            frames_ += count;
+            frames_ += static_cast<long long>(samples.size());
+            // A writer that falls behind (a loaded machine) catches up at once: the capture places audio
+            // by its frame count, not by when it arrives.
             const auto due =
                 begin + std::chrono::duration<double>(static_cast<double>(frames_) / rate / speed);
             std::this_thread::sleep_until(due);
