@@ -15,8 +15,8 @@ namespace velmo
 namespace
 {
 
-constexpr double minimumRate = 8'000;
-constexpr double maximumRate = 192'000;
+constexpr double waterfallMinimumRate = 8'000;
+constexpr double waterfallMaximumRate = 192'000;
 constexpr double maximumSeconds = 15.01;
 constexpr double rowStepSeconds = 0.08;
 constexpr std::int64_t maximumHalfWindow = 16'384;
@@ -33,8 +33,8 @@ double WAVWaterfall::frequencyHz(int band) const
 std::optional<WAVWaterfall> WAVWaterfallAnalyzer::analyze(std::span<const float> samples, double sampleRate,
                                                           double startSeconds)
 {
-    if (!std::isfinite(sampleRate) || sampleRate < minimumRate || sampleRate > maximumRate ||
-        !std::isfinite(startSeconds) || startSeconds < 0)
+    if (!std::isfinite(sampleRate) || sampleRate < waterfallMinimumRate ||
+        sampleRate > waterfallMaximumRate || !std::isfinite(startSeconds) || startSeconds < 0)
         return std::nullopt;
     const auto c = static_cast<std::int64_t>(samples.size());
     if (c > static_cast<std::int64_t>(maximumSeconds * sampleRate))

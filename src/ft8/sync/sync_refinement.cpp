@@ -11,7 +11,7 @@ namespace velmo
 namespace
 {
 
-constexpr double rate = 12000;
+constexpr double refinementRate = 12000;
 
 // Each symbol run of a timing offset is read once for every base offset at the same time, and a tone
 // frequency shared by two bases is measured once. The tallies take the powers in the analyser's order, so
@@ -22,7 +22,7 @@ std::optional<typename Mode::Result> refineGrid(std::span<const float> signal, d
     constexpr int T = Mode::timeOffsets.size();
     constexpr int F = Mode::frequencyOffsets.size();
     constexpr int tones = Mode::tones;
-    const long long n = std::llround(Mode::Analyzer::symbolSeconds * rate);
+    const long long n = std::llround(Mode::Analyzer::symbolSeconds * refinementRate);
     const auto count = static_cast<long long>(signal.size());
 
     double bases[F];
@@ -31,10 +31,10 @@ std::optional<typename Mode::Result> refineGrid(std::span<const float> signal, d
     bool baseUsed[F] = {};
     for (int t = 0; t < T; ++t) {
         const double start = t0 + Mode::timeOffsets[t];
-        startFrames[t] = std::llround(start * rate);
+        startFrames[t] = std::llround(start * refinementRate);
         for (int d = 0; d < F; ++d) {
             bases[d] = base + Mode::frequencyOffsets[d];
-            valid[t][d] = syncmode::positionAccepted<Mode>(signal.size(), rate, start, bases[d]) &&
+            valid[t][d] = syncmode::positionAccepted<Mode>(signal.size(), refinementRate, start, bases[d]) &&
                           startFrames[t] >= 0 && startFrames[t] + Mode::Analyzer::symbolCount * n <= count;
             baseUsed[d] = baseUsed[d] || valid[t][d];
         }
@@ -47,7 +47,8 @@ std::optional<typename Mode::Result> refineGrid(std::span<const float> signal, d
         if (!baseUsed[d])
             continue;
         for (int k = 0; k < tones; ++k) {
-            const double c = goertzel::coefficient(bases[d] + Mode::Analyzer::toneSpacingHz * k, rate);
+            const double c =
+                goertzel::coefficient(bases[d] + Mode::Analyzer::toneSpacingHz * k, refinementRate);
             const auto found = std::find(coefficients, coefficients + distinct, c);
             toneSlot[d][k] = static_cast<int>(found - coefficients);
             if (found == coefficients + distinct)
