@@ -6,6 +6,7 @@
 #include "live/audio_input_catalog.h"
 #include "live/digital_slot_clock.h"
 #include "live/live_receive_controller.h"
+#include "live/qt_audio_capture_backend.h"
 #include "pulse_peer.h"
 
 #include <QDateTime>
@@ -16,10 +17,12 @@
 #include <QTest>
 #include <QTimeZone>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
 #include <random>
+#include <thread>
 
 namespace velmo::test
 {
@@ -36,8 +39,36 @@ std::string tonesOf(const std::string& mode, const std::string& message)
 }
 
 struct EndToEndCase {
+    const char* name;
     DigitalSlotMode mode;
     double speed; // of the writer, against real time
+    // How long the first buffer is held before the monitor sees it, as on a loaded machine.
+    double firstBufferDelaySeconds = 0;
+};
+
+// The real Qt capture, whose first buffer reaches the monitor late.
+class LateFirstBufferBackend : public AudioCaptureBackend
+{
+  public:
+    explicit LateFirstBufferBackend(double delaySeconds) : delay_(delaySeconds) {}
+    AudioCaptureOpening open(const AudioInputDevice& input, const AudioCaptureFormat& requested,
+                             AudioBufferHandler handler) override
+    {
+        auto first = std::make_shared<bool>(true);
+        return real_.open(input, requested,
+                          [this, first, handler = std::move(handler)](const std::uint8_t* bytes,
+                                                                      std::size_t count,
+                                                                      const AudioBufferTimeStamp& stamp) {
+                              if (*first && delay_ > 0)
+                                  std::this_thread::sleep_for(std::chrono::duration<double>(delay_));
+                              *first = false;
+                              handler(bytes, count, stamp);
+                          });
+    }
+
+  private:
+    double delay_;
+    QtAudioCaptureBackend real_;
 };
 
 class LiveEndToEnd : public ::testing::TestWithParam<EndToEndCase>
@@ -141,7 +172,9 @@ TEST_P(LiveEndToEnd, SlotAudioIsCutDecodedAndPublished)
             [&](const QByteArray& record, const QString&) { records.push_back(record); },
             &AudioInputCatalog::discover},
         "G90");
-    ReceiveAudioMonitor monitor;
+    ReceiveAudioMonitorServices services;
+    services.backend = std::make_shared<LateFirstBufferBackend>(c.firstBufferDelaySeconds);
+    ReceiveAudioMonitor monitor(services);
     live.attachMonitor(&monitor);
     live.pageAppeared();
     live.refreshInputs();
@@ -214,11 +247,11 @@ TEST_P(LiveEndToEnd, SlotAudioIsCutDecodedAndPublished)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, LiveEndToEnd,
-                         ::testing::Values(EndToEndCase{DigitalSlotMode::ft4, 1.0},
-                                           EndToEndCase{DigitalSlotMode::ft8, 4.0}),
-                         [](const auto& info) {
-                             return info.param.mode == DigitalSlotMode::ft8 ? "FT8" : "FT4";
-                         });
+                         ::testing::Values(EndToEndCase{"FT4", DigitalSlotMode::ft4, 1.0},
+                                           EndToEndCase{"FT8", DigitalSlotMode::ft8, 4.0},
+                                           EndToEndCase{"FT4FirstBufferLate", DigitalSlotMode::ft4, 1.0,
+                                                        0.3}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace velmo::test
