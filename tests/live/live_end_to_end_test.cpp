@@ -97,7 +97,7 @@ class SlotStream
     std::vector<std::int16_t> frames(long long first, long long count)
     {
         if (payloadStart_ < 0 && std::isfinite(anchor_.load())) {
-            // Half a second of audio past the frame about to be written, so the slot before is whole noise.
+            // The first boundary at least half a second of audio ahead of what the writer has written.
             const double earliest = anchor_ + static_cast<double>(first) / rate_ + 0.5;
             payloadStart_ = std::llround((std::ceil(earliest / period_) * period_ - anchor_) * rate_);
         }
