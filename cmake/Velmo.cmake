@@ -4,6 +4,13 @@ function(velmo_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
 endfunction()
 
+# One compilation per batch of source files rather than per file: the files of a folder share most of their
+# headers (Qt above all), which a clean build on two cores would otherwise parse again for every file.
+# Names in anonymous namespaces must therefore differ between the files of one target.
+function(velmo_batched target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+endfunction()
+
 # velmo_library(<target> SOURCES <files...> DEPS <targets...>)
 function(velmo_library target)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
@@ -18,6 +25,7 @@ function(velmo_library target)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
   velmo_warnings(${target})
+  velmo_batched(${target})
 endfunction()
 
 # velmo_test(<target> SOURCES <files...> DEPS <targets...> [QT])
@@ -45,17 +53,16 @@ function(velmo_test target)
   # Unity batches include the test files into one source, where GCC takes fixtures in anonymous
   # namespaces for types of a header.
   target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
-  # One compilation per batch of test files rather than per file: test files share most of their headers
-  # (gtest, Qt, the library under test). Names in anonymous namespaces must therefore differ between the
-  # files of one test target.
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  velmo_batched(${target})
   # SERIAL: tests that keep real time (audio played into a source as it is captured) run alone, so the
   # load of other tests cannot starve them.
   set(serial FALSE)
   if(ARG_SERIAL)
     set(serial TRUE)
   endif()
+  # Properties go through as one flat list, so a value must not be a list itself (a second environment
+  # entry would shift every later name and value). The Qt test main picks the offscreen platform itself.
   gtest_discover_tests(${target}
     DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8" TIMEOUT 600 RUN_SERIAL ${serial})
+    PROPERTIES TIMEOUT 600 RUN_SERIAL ${serial} ENVIRONMENT "LC_ALL=C.UTF-8")
 endfunction()

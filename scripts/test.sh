@@ -3,6 +3,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+# Cheap checks first: one format for every C++ file, and no two folders of src/ that include each other.
+bash scripts/check-format.sh
+bash scripts/check-includes.sh
 bash scripts/build.sh
 # The audio tests capture from a private PulseAudio server. It must be up before any test process first
 # touches the audio device list, and every test process finds it through XDG_RUNTIME_DIR.

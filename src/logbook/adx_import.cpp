@@ -12,7 +12,7 @@ namespace velmo
 
 namespace
 {
-using Kind = ADXImportError::Kind;
+using AdxKind = ADXImportError::Kind;
 
 const QSet<QString>& recognizedElements()
 {
@@ -57,13 +57,13 @@ class ADXRecordParser
                 break;
             case QXmlStreamReader::Characters:
                 if (reader.isCDATA())
-                    fail(Kind::malformed);
+                    fail(AdxKind::malformed);
                 else
                     characters(reader.text());
                 break;
             case QXmlStreamReader::DTD:
             case QXmlStreamReader::EntityReference:
-                fail(Kind::malformed);
+                fail(AdxKind::malformed);
                 break;
             default:
                 break; // comments, processing instructions, document start and end
@@ -72,16 +72,16 @@ class ADXRecordParser
         if (error_)
             return *error_;
         if (reader.hasError() || !completed_)
-            return ADXImportError{Kind::malformed};
+            return ADXImportError{AdxKind::malformed};
         if (contacts_.isEmpty())
-            return ADXImportError{Kind::noRecords};
+            return ADXImportError{AdxKind::noRecords};
         ADIFImportPreview preview{contacts_, {}};
         ignored_.describe(preview);
         return preview;
     }
 
   private:
-    void fail(Kind kind, qint64 number = 0, const QString& detail = {})
+    void fail(AdxKind kind, qint64 number = 0, const QString& detail = {})
     {
         if (!error_)
             error_ = ADXImportError{kind, number, detail};
@@ -94,27 +94,27 @@ class ADXRecordParser
         const qsizetype depth = path_.size();
         if (depth == 0) {
             if (name != u"ADX")
-                return fail(Kind::malformed);
+                return fail(AdxKind::malformed);
         } else if (depth == 1) {
             if (name == u"HEADER" && !sawHeader_ && !sawRecords_)
                 sawHeader_ = true;
             else if (name == u"RECORDS" && sawHeader_ && !sawRecords_)
                 sawRecords_ = true;
             else
-                return fail(Kind::malformed);
+                return fail(AdxKind::malformed);
         } else if (depth == 2 && path_[1] == u"HEADER") {
             fieldValue_.clear();
             fieldName_.reset();
         } else if (depth == 2) {
             if (name != u"RECORD")
-                return fail(Kind::malformed);
+                return fail(AdxKind::malformed);
             recordFields_.clear();
         } else if (depth == 3 && inRecord()) {
             fieldValue_.clear();
             fieldName_.reset();
             if (recognizedElements().contains(name)) {
                 if (!attributes.isEmpty())
-                    return fail(Kind::malformed);
+                    return fail(AdxKind::malformed);
                 fieldName_ = name == u"NOTES_INTL" ? QStringLiteral("NOTES") : name;
             } else if (name == u"APP" && isOurApplicationField(attributes)) {
                 fieldName_ = ADIFNames::applicationField;
@@ -123,7 +123,7 @@ class ADXRecordParser
             }
         } else {
             // Header and record fields, skipped ones included, hold no child elements.
-            return fail(Kind::malformed);
+            return fail(AdxKind::malformed);
         }
         path_.append(name);
     }
@@ -137,7 +137,7 @@ class ADXRecordParser
         if (path_.size() == 3 && path_[1] == u"HEADER")
             return;
         if (!text.trimmed().isEmpty())
-            fail(Kind::malformed);
+            fail(AdxKind::malformed);
     }
 
     bool inRecordField() const
@@ -148,21 +148,21 @@ class ADXRecordParser
     void endElement(const QString& name)
     {
         if (path_.isEmpty() || path_.last() != name)
-            return fail(Kind::malformed);
+            return fail(AdxKind::malformed);
         if (path_.size() == 4 && fieldName_) {
             // Refused where it stands, as in ADI, so no record holds more than one value per field.
             QStringList& values = recordFields_[*fieldName_];
             if (!values.isEmpty())
-                return fail(Kind::invalidRecord, contacts_.size() + 1,
+                return fail(AdxKind::invalidRecord, contacts_.size() + 1,
                             QStringLiteral("repeated %1 field").arg(*fieldName_));
             values.append(fieldValue_);
         }
         if (inRecord()) {
             if (contacts_.size() >= LocalLogbookStore::maximumContacts)
-                return fail(Kind::tooManyRecords);
+                return fail(AdxKind::tooManyRecords);
             auto made = ADILogbookImporter::makeContact(recordFields_, contacts_.size() + 1);
             if (auto* failure = std::get_if<ADIImportError>(&made))
-                return fail(Kind::invalidRecord, failure->recordNumber, failure->detail);
+                return fail(AdxKind::invalidRecord, failure->recordNumber, failure->detail);
             contacts_.append(std::get<LocalQSO>(std::move(made)));
         }
         if (path_.size() == 1)
@@ -190,17 +190,17 @@ class ADXRecordParser
 QString message(const ADXImportError& error)
 {
     switch (error.kind) {
-    case Kind::invalidRecord:
+    case AdxKind::invalidRecord:
         return QStringLiteral("ADX record %1: %2. Nothing was imported.")
             .arg(error.recordNumber)
             .arg(error.detail);
-    case Kind::tooLarge:
+    case AdxKind::tooLarge:
         return QStringLiteral("ADX file exceeds 10 MB. No contacts were imported.");
-    case Kind::malformed:
+    case AdxKind::malformed:
         return QStringLiteral("ADX XML or record structure is malformed. No contacts were imported.");
-    case Kind::noRecords:
+    case AdxKind::noRecords:
         return QStringLiteral("No ADX QSO records were found. Nothing was imported.");
-    case Kind::tooManyRecords:
+    case AdxKind::tooManyRecords:
         return QStringLiteral("ADX file has more than 10,000 records. Nothing was imported.");
     }
     return {};
@@ -209,14 +209,14 @@ QString message(const ADXImportError& error)
 std::variant<ADIFImportPreview, ADXImportError> ADXLogbookImporter::parse(const QByteArray& data)
 {
     if (data.size() > maximumBytes)
-        return ADXImportError{Kind::tooLarge};
+        return ADXImportError{AdxKind::tooLarge};
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder.decode(data);
     if (decoder.hasError())
-        return ADXImportError{Kind::malformed};
+        return ADXImportError{AdxKind::malformed};
     // No document type or entity declaration is ever processed, wherever it appears.
     if (text.contains(u"<!DOCTYPE", Qt::CaseInsensitive) || text.contains(u"<!ENTITY", Qt::CaseInsensitive))
-        return ADXImportError{Kind::malformed};
+        return ADXImportError{AdxKind::malformed};
     return ADXRecordParser().run(text);
 }
 

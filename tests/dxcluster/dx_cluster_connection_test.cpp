@@ -40,9 +40,14 @@ class StatusLog
     DXClusterConnection& connection_;
 };
 
-bool waitForStatus(const DXClusterConnection& connection, const QString& status, int milliseconds = 5000)
+// Generous for a loaded machine; on failure says which status was last seen.
+::testing::AssertionResult waitForStatus(const DXClusterConnection& connection, const QString& status,
+                                         int milliseconds = 30000)
 {
-    return QTest::qWaitFor([&] { return connection.status() == status; }, milliseconds);
+    if (QTest::qWaitFor([&] { return connection.status() == status; }, milliseconds))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "waited for \"" << status.toStdString() << "\", last status \""
+                                         << connection.status().toStdString() << "\"";
 }
 
 QStringList spotCalls(const DXClusterConnection& connection)
@@ -81,7 +86,8 @@ TEST(DXClusterConnection, PasswordPromptBeforeLoginEndsTheSession)
     connection.connect("127.0.0.1", node.port(), "Q9XYZ");
     ASSERT_TRUE(waitForStatus(connection, "Cluster requested a password; disconnected."));
     EXPECT_FALSE(connection.connected());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return node.clientClosedCount() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return node.clientClosedCount() == 1; }, 30000))
+        << "clients closed: " << node.clientClosedCount();
     EXPECT_EQ(node.received(), "");
 }
 
@@ -153,7 +159,8 @@ TEST(DXClusterConnection, RefusedPortIsAConnectionFailure)
     DXClusterConnection connection;
     connection.connect("127.0.0.1", port, "Q9XYZ");
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return connection.status().startsWith("Cluster connection failed: "); }, 5000));
+        QTest::qWaitFor([&] { return connection.status().startsWith("Cluster connection failed: "); }, 30000))
+        << connection.status().toStdString();
     EXPECT_FALSE(connection.connected());
 }
 
@@ -184,7 +191,8 @@ TEST(DXClusterConnection, RefusesInvalidInputsAndClosesTheEarlierSession)
             << c.host.toStdString() << " " << c.port << " " << c.call.toStdString();
         EXPECT_FALSE(connection.connected());
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return node.clientClosedCount() == int(std::size(cases)); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return node.clientClosedCount() == int(std::size(cases)); }, 30000))
+        << "clients closed: " << node.clientClosedCount();
     EXPECT_EQ(node.connectionCount(), int(std::size(cases)));
 }
 

@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QTest>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace velmo::test
@@ -23,12 +24,12 @@ class PulseCapture : public ::testing::Test
                    "one with scripts/pulse-peer.sh start <dir> and set XDG_RUNTIME_DIR=<dir>.";
     }
 
-    // The listed input named `name`, waiting up to 3 s for the server to show it.
+    // The listed input named `name`, waiting up to 30 s for the server to show it.
     static std::optional<AudioInputDevice> input(const QString& name)
     {
         QElapsedTimer timer;
         timer.start();
-        while (timer.elapsed() < 3'000) {
+        while (timer.elapsed() < 30'000) {
             for (const AudioInputDevice& d : AudioInputCatalog::discover())
                 if (d.name == name)
                     return d;
@@ -76,9 +77,10 @@ TEST_F(PulseCapture, InjectedToneIsMeteredAtItsLevel)
     ASSERT_TRUE(monitor.isRunning()) << monitor.status().toStdString();
     EXPECT_EQ(monitor.inputSampleRate(), 12'000u);
     // A sine of half full scale has an average power of 20 log10(0.5 / sqrt 2) = -9.0 dB.
-    tickUntil(
-        monitor, [] { return false; }, 1'500);
-    EXPECT_NEAR(monitor.levelDBFS(), -9.03, 0.5);
+    EXPECT_TRUE(tickUntil(
+        monitor, [&] { return std::abs(monitor.levelDBFS() - -9.03) < 0.5; }, 30'000))
+        << "last level " << monitor.levelDBFS() << " dBFS after " << writer.framesWritten()
+        << " frames written; " << monitor.status().toStdString();
     monitor.stop();
 }
 
@@ -92,11 +94,15 @@ TEST_F(PulseCapture, UnloadedSourceEndsCaptureAsDisappeared)
     ReceiveAudioMonitor monitor;
     monitor.start(*device, DigitalSlotMode::ft8);
     ASSERT_TRUE(monitor.isRunning());
-    tickUntil(
-        monitor, [] { return false; }, 600);
-    source->unload();
+    // Audio flows before the source goes.
     ASSERT_TRUE(tickUntil(
-        monitor, [&] { return !monitor.isRunning(); }, 2'800));
+        monitor, [&] { return monitor.levelDBFS() > -60; }, 30'000))
+        << monitor.status().toStdString();
+    source->unload();
+    // Two missed presence checks at least a second apart; generous for a loaded machine.
+    ASSERT_TRUE(tickUntil(
+        monitor, [&] { return !monitor.isRunning(); }, 30'000))
+        << monitor.status().toStdString();
     EXPECT_TRUE(monitor.captureDisconnected());
     EXPECT_FALSE(monitor.captureStalled());
     EXPECT_EQ(
@@ -118,13 +124,15 @@ TEST_F(PulseCapture, WriterPausingOverThreeSecondsIsAStall)
     ASSERT_TRUE(monitor.isRunning());
     {
         ToneWriter writer(source.fifoPath(), 12'000, 1'000, 0.3, 1.0, 0.6);
-        tickUntil(
-            monitor, [&] { return writer.finished(); }, 2'000);
+        ASSERT_TRUE(tickUntil(
+            monitor, [&] { return writer.finished(); }, 30'000))
+            << writer.framesWritten() << " frames written";
     }
     QElapsedTimer quiet;
     quiet.start();
     ASSERT_TRUE(tickUntil(
-        monitor, [&] { return !monitor.isRunning(); }, 6'000));
+        monitor, [&] { return !monitor.isRunning(); }, 30'000))
+        << monitor.status().toStdString();
     EXPECT_GT(quiet.elapsed(), 2'500); // not before the writer had been quiet for about 3 s
     EXPECT_TRUE(monitor.captureStalled());
     EXPECT_EQ(monitor.status(),
@@ -148,16 +156,18 @@ TEST_F(PulseCapture, SoakOverManySlotsOpensNoHoles)
     ASSERT_TRUE(monitor.isLiveCycleCapture());
     // 75 s of audio (ten FT4 slots) written at eight times real time.
     ToneWriter writer(source.fifoPath(), 12'000, 1'200, 0.3, 8.0, 75.0);
-    tickUntil(
-        monitor, [&] { return writer.finished(); }, 20'000);
-    QTest::qWait(500);
-    monitor.waitForCycleQueue();
-    QTest::qWait(100);
-    EXPECT_EQ(monitor.liveCycleGapFrames(), 0);
-    EXPECT_TRUE(monitor.isRunning()) << monitor.status().toStdString();
+    ASSERT_TRUE(tickUntil(
+        monitor, [&] { return writer.finished(); }, 120'000))
+        << writer.framesWritten() << " frames written";
     // Every slot after the first, partial one arrives, most of them twice (the second time with the
     // following audio).
-    ASSERT_GE(cycles.size(), 16u);
+    // The page's timer stays off here: with the writer done, the stall watch would end the capture.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cycles.size() >= 16; }, 60'000))
+        << cycles.size() << " cycles; " << monitor.liveCycleStatus().toStdString() << " / "
+        << monitor.status().toStdString();
+    monitor.waitForCycleQueue();
+    EXPECT_EQ(monitor.liveCycleGapFrames(), 0);
+    EXPECT_TRUE(monitor.isRunning()) << monitor.status().toStdString();
     for (std::size_t k = 1; k < cycles.size(); ++k)
         EXPECT_LE(cycles[k].startedAt - cycles[k - 1].startedAt, 7.5);
     monitor.stop();

@@ -2,10 +2,13 @@
 
 #include <QDir>
 #include <QUuid>
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <unistd.h>
 #include <vector>
@@ -76,33 +79,62 @@ ToneWriter::ToneWriter(const QString& fifo, int rate, double frequencyHz, double
 {
 }
 
-ToneWriter::ToneWriter(const QString& fifo, int rate, std::vector<std::int16_t> samples, double speed,
-                       std::optional<double> startAtUnix)
+ToneWriter::ToneWriter(const QString& fifo, int rate, std::vector<std::int16_t> samples, double speed)
+    : ToneWriter(
+          fifo, rate,
+          [samples = std::move(samples)](long long first, long long count) {
+              const auto total = static_cast<long long>(samples.size());
+              const long long begin = std::min(first, total);
+              const long long end = std::min(first + count, total);
+              return std::vector<std::int16_t>(samples.begin() + begin, samples.begin() + end);
+          },
+          speed)
+{
+}
+
+ToneWriter::ToneWriter(const QString& fifo, int rate, FrameSource source, double speed)
 {
     const std::string path = fifo.toStdString();
-    thread_ = std::thread([this, path, rate, samples = std::move(samples), speed, startAtUnix] {
+    thread_ = std::thread([this, path, rate, source = std::move(source), speed] {
         // The source may vanish under the writer: a broken pipe ends the writing, not the test.
         sigset_t pipe;
         sigemptyset(&pipe);
         sigaddset(&pipe, SIGPIPE);
         pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        // Never blocked for good: a source that stopped reading (a test that failed early) must not keep
+        // stop() from joining this thread.
+        int fd = -1;
+        while (!stop_ && (fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0 && errno == ENXIO)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (fd < 0) {
             done_ = true;
             return;
         }
-        if (startAtUnix)
-            std::this_thread::sleep_until(std::chrono::system_clock::time_point(
-                std::chrono::duration_cast<std::chrono::system_clock::duration>(
-                    std::chrono::duration<double>(*startAtUnix))));
+        const auto writeAll = [&](const char* bytes, std::size_t size) {
+            while (size > 0 && !stop_) {
+                const ssize_t n = ::write(fd, bytes, size);
+                if (n > 0) {
+                    bytes += n;
+                    size -= static_cast<std::size_t>(n);
+                } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+                    pollfd entry{fd, POLLOUT, 0};
+                    ::poll(&entry, 1, 100);
+                } else {
+                    return false;
+                }
+            }
+            return size == 0;
+        };
         const auto chunk = static_cast<long long>(rate / 50);
-        const auto total = static_cast<long long>(samples.size());
         const auto begin = std::chrono::steady_clock::now();
-        while (!stop_ && frames_ < total) {
-            const long long count = std::min(chunk, total - frames_);
-            if (::write(fd, samples.data() + frames_, static_cast<std::size_t>(count) * 2) < 0)
+        while (!stop_) {
+            const std::vector<std::int16_t> samples = source(frames_, chunk);
+            if (samples.empty() || !writeAll(reinterpret_cast<const char*>(samples.data()),
+                                             samples.size() * sizeof(std::int16_t)))
                 break;
-            frames_ += count;
+            frames_ += static_cast<long long>(samples.size());
+            // A writer that falls behind (a loaded machine) catches up at once: the capture places audio
+            // by its frame count, not by when it arrives.
             const auto due =
                 begin + std::chrono::duration<double>(static_cast<double>(frames_) / rate / speed);
             std::this_thread::sleep_until(due);

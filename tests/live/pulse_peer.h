@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -37,16 +38,20 @@ class PipeSource
     std::optional<QString> module_;
 };
 
+// Frames `first` ... `first` + `count` - 1 of a stream (fewer at its end, none past it). Called on the
+// writer's thread.
+using FrameSource = std::function<std::vector<std::int16_t>(long long first, long long count)>;
+
 // Writes 16-bit samples into a FIFO on its own thread, in 20-ms chunks paced at `speed` times real time,
-// until stopped or all are written; with `startAtUnix`, the first chunk goes out at that wall-clock time.
+// until stopped or all are written.
 class ToneWriter
 {
   public:
     // A sine of `seconds`.
     ToneWriter(const QString& fifo, int rate, double frequencyHz, double amplitude, double speed,
                double seconds);
-    ToneWriter(const QString& fifo, int rate, std::vector<std::int16_t> samples, double speed,
-               std::optional<double> startAtUnix = std::nullopt);
+    ToneWriter(const QString& fifo, int rate, std::vector<std::int16_t> samples, double speed);
+    ToneWriter(const QString& fifo, int rate, FrameSource source, double speed);
     ~ToneWriter();
     void stop();
     bool finished() const { return done_; }

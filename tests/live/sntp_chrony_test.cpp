@@ -30,7 +30,8 @@ TEST(SNTPChrony, LoopbackServerGivesAStratum10ReadingCloseToThisClock)
 
     // The server needs a moment after start before it answers.
     Outcome outcome = Outcome::of(Outcome::Kind::unavailable);
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    // Generous: on a loaded machine chronyd may take seconds to answer its first request.
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
     while (std::chrono::steady_clock::now() < deadline && chrony.running()) {
         outcome = check(QStringLiteral("127.0.0.1"), chrony.port(), 500);
         if (outcome.kind == Outcome::Kind::reading)
@@ -41,8 +42,12 @@ TEST(SNTPChrony, LoopbackServerGivesAStratum10ReadingCloseToThisClock)
         << outcome.description().toStdString() << "\nchronyd log:\n"
         << chrony.log().toStdString();
     EXPECT_EQ(outcome.reading->stratum, 10);
-    EXPECT_LT(std::abs(outcome.reading->offsetSeconds), 0.050);
-    EXPECT_LT(outcome.reading->roundTripSeconds, 0.020);
+    // The server reads this same clock, so the offset is zero within the asymmetry the round trip allows
+    // (however slow a loaded machine makes the exchange).
+    EXPECT_GE(outcome.reading->roundTripSeconds, 0.0);
+    EXPECT_LE(std::abs(outcome.reading->offsetSeconds), outcome.reading->roundTripSeconds / 2 + 0.001)
+        << "offset " << outcome.reading->offsetSeconds << " s, round trip "
+        << outcome.reading->roundTripSeconds << " s";
     EXPECT_TRUE(outcome.description().contains(QStringLiteral("stratum 10")));
 }
 

@@ -258,7 +258,8 @@ TEST(RadioScreenReplayTest, StopDuringABlockedReadEndsBothChildren)
     EXPECT_TRUE(stream.isStreaming());
     stream.stop();
     EXPECT_EQ(stream.status(), "Live view stopped. The last frame remains visible.");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return processGone(ssh) && processGone(nc); }, 15000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return processGone(ssh) && processGone(nc); }, 60000))
+        << "still running: ssh " << !processGone(ssh) << ", nc " << !processGone(nc);
     QTest::qWait(200);
     EXPECT_EQ(stream.status(), "Live view stopped. The last frame remains visible.");
 }

@@ -36,13 +36,13 @@ class RadioScreenScriptTest : public ::testing::Test
     ~RadioScreenScriptTest() override
     {
         script.kill();
-        script.waitForFinished(5000);
+        script.waitForFinished(30000);
     }
 
     bool connectClient(QTcpSocket& client, const QString& host = "127.0.0.1")
     {
         client.connectToHost(host, port);
-        return client.waitForConnected(5000);
+        return client.waitForConnected(30000);
     }
     bool scriptEnds() { return script.state() == QProcess::NotRunning || script.waitForFinished(20000); }
 

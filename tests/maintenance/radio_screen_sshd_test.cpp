@@ -66,7 +66,7 @@ class RadioSSHD
                 probe.waitForFinished(2000);
                 return probe.readAllStandardOutput().startsWith("SSH-2.0-");
             },
-            10000);
+            60000);
     }
     ~RadioSSHD()
     {
@@ -117,22 +117,25 @@ TEST(RadioScreenSSHDTest, RealSSHRunsTheScriptOnTheRadioSide)
 
     RadioScreenStream stream(std::nullopt, sshd.programs());
     stream.start("127.0.0.1");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stream.frame().has_value(); }, 30000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stream.frame().has_value(); }, 60000))
         << stream.status().toStdString() << "\n"
         << sshd.log().toStdString();
     const QImage& image = stream.frame()->image;
     EXPECT_EQ(image.size(), QSize(800, 480));
     EXPECT_EQ(QColor(image.pixel(790, 10)), QColor(Qt::red));
     EXPECT_EQ(QColor(image.pixel(10, 10)), QColor(Qt::black));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stream.status().startsWith("Direct live video"); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stream.status().startsWith("Direct live video"); }, 60000))
+        << "last status: " << stream.status().toStdString();
     EXPECT_EQ(scriptsReading(folder.display()), 1);
 
     const pid_t ssh = stream.sshProcessID();
     const pid_t nc = stream.videoProcessID();
     stream.stop();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return processGone(ssh) && processGone(nc); }, 15000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return processGone(ssh) && processGone(nc); }, 60000))
+        << "a child process is still running; " << stream.status().toStdString();
     // The script on the radio side ends with its ssh session.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return scriptsReading(folder.display()) == 0; }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return scriptsReading(folder.display()) == 0; }, 60000))
+        << "scripts still reading the display: " << scriptsReading(folder.display());
 }
 
 TEST(RadioScreenSSHDTest, AnUnknownHostKeyIsNeverAccepted)

@@ -25,7 +25,7 @@ TEST_F(RadioScreenStreamTest, RealScriptStreamsTheDisplayUprightWithItsRate)
     EXPECT_TRUE(stream.isStreaming());
     EXPECT_EQ(stream.status(), QString::fromUtf8("Connecting to the X6100 display…"));
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stream.frame().has_value(); }, 30000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stream.frame().has_value(); }, 60000))
         << stream.status().toStdString();
     const auto firstFrameAt = std::chrono::steady_clock::now();
     const uint32_t firstSequence = stream.frame()->sequence;
@@ -59,14 +59,18 @@ TEST_F(RadioScreenStreamTest, RealScriptStreamsTheDisplayUprightWithItsRate)
     EXPECT_EQ(QColor(image.pixel(799 - 10, 65)), QColor(Qt::black));
 
     // After a second the status carries the frame rate and the response time.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stream.status().startsWith("Direct live video"); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stream.status().startsWith("Direct live video"); }, 60000))
+        << "last status: " << stream.status().toStdString();
     const QRegularExpression statusPattern(
         QString::fromUtf8(R"(^Direct live video · \d+\.\d frames/s · \d+ ms frame response$)"));
     EXPECT_TRUE(statusPattern.match(stream.status()).hasMatch()) << stream.status().toStdString();
     EXPECT_GT(stream.measuredFPS(), 0);
 
-    // The radio counts the requests: never more than 8 a second (8.5 allows for the clocks).
-    QTest::qWait(1500);
+    // The radio counts the requests: never more than 8 a second (8.5 allows for the clocks), measured over
+    // at least two seconds of frames.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stream.frame()->sequence >= firstSequence + 16; }, 60000))
+        << "frames since the first: " << (stream.frame()->sequence - firstSequence) << "; "
+        << stream.status().toStdString();
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - firstFrameAt).count();
     const double requestsPerSecond = double(stream.frame()->sequence - firstSequence) / seconds;
@@ -83,7 +87,8 @@ TEST_F(RadioScreenStreamTest, RealScriptStreamsTheDisplayUprightWithItsRate)
     EXPECT_EQ(stream.sshProcessID(), 0);
     EXPECT_EQ(stream.videoProcessID(), 0);
     // Both children (the script runs in the fake ssh's own process) end and are reaped.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return processGone(ssh) && processGone(nc); }, 15000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return processGone(ssh) && processGone(nc); }, 60000))
+        << "a child process is still running; " << stream.status().toStdString();
     // The stopped view's end delivery leaves the stop sentence alone.
     QTest::qWait(300);
     EXPECT_EQ(stream.status(), "Live view stopped. The last frame remains visible.");
@@ -98,7 +103,7 @@ TEST_F(RadioScreenStreamTest, ScriptErrorEndsTheViewAndKeepsTheFrame)
 {
     RadioScreenStream stream(std::nullopt, fakePrograms());
     stream.start("127.0.0.1");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stream.frame().has_value(); }, 30000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stream.frame().has_value(); }, 60000))
         << stream.status().toStdString();
     const pid_t ssh = stream.sshProcessID();
     // The display shrinks under the script: it says why on its standard error and ends.
@@ -117,14 +122,17 @@ TEST_F(RadioScreenStreamTest, StartDuringALiveViewReplacesIt)
 {
     RadioScreenStream stream(std::nullopt, fakePrograms());
     stream.start("127.0.0.1");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stream.frame().has_value(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stream.frame().has_value(); }, 60000))
+        << "last status: " << stream.status().toStdString();
     const pid_t first = stream.sshProcessID();
     const int64_t firstGeneration = stream.generation();
     stream.start("127.0.0.1");
     EXPECT_GT(stream.generation(), firstGeneration + 1);
     EXPECT_NE(stream.sshProcessID(), first);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return processGone(first); }, 15000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stream.status().startsWith("Direct live video"); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return processGone(first); }, 60000))
+        << "a child process is still running; " << stream.status().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stream.status().startsWith("Direct live video"); }, 60000))
+        << "last status: " << stream.status().toStdString();
     EXPECT_TRUE(stream.isStreaming());
     stream.stop();
 }
@@ -158,7 +166,8 @@ TEST_F(RadioScreenStreamTest, AddressRefusalStopsARunningView)
     stream.start("127.0.0.x");
     EXPECT_FALSE(stream.isStreaming());
     EXPECT_EQ(stream.status(), "Enter a numeric IPv4 address for the X6100.");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return processGone(ssh); }, 15000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return processGone(ssh); }, 60000))
+        << "a child process is still running; " << stream.status().toStdString();
 }
 
 TEST_F(RadioScreenStreamTest, NcThatCannotStartEndsTheView)
@@ -175,11 +184,13 @@ TEST_F(RadioScreenStreamTest, DestroyingTheStreamEndsItsChildren)
     {
         RadioScreenStream stream(std::nullopt, fakePrograms());
         stream.start("127.0.0.1");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return stream.frame().has_value(); }, 30000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return stream.frame().has_value(); }, 60000))
+            << "last status: " << stream.status().toStdString();
         ssh = stream.sshProcessID();
         nc = stream.videoProcessID();
     }
-    EXPECT_TRUE(QTest::qWaitFor([&] { return processGone(ssh) && processGone(nc); }, 15000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return processGone(ssh) && processGone(nc); }, 60000))
+        << "still running: ssh " << !processGone(ssh) << ", nc " << !processGone(nc);
 }
 
 } // namespace

@@ -13,7 +13,7 @@ namespace velmo
 
 namespace
 {
-const QString kDot = QStringLiteral(" \u00B7 ");
+const QString kAttemptDot = QStringLiteral(" \u00B7 ");
 const QString kIdentifyAction = QStringLiteral("Identify radio");
 } // namespace
 
@@ -212,7 +212,8 @@ QString ProbeAttemptHistory::exportBundle(const QString& version, const QDateTim
         QStringList ids;
         for (auto id : summary.observedIDs)
             ids << QString::asprintf("0x%04X", unsigned(id));
-        lines << summary.model + kDot + summary.port << QStringLiteral("  ") + summary.candidateStatus()
+        lines << summary.model + kAttemptDot + summary.port
+              << QStringLiteral("  ") + summary.candidateStatus()
               << QStringLiteral(
                      "  Attempts: %1; matching IDs: %2; other IDs: %3; without ID: %4; full status: %5")
                      .arg(summary.attemptCount)

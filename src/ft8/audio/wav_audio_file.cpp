@@ -22,7 +22,7 @@ namespace
 {
 
 constexpr std::int64_t blockFrames = 4'096;
-constexpr std::size_t headerBytes = 12;
+constexpr std::size_t wavHeaderBytes = 12;
 
 [[noreturn]] void throwErrno()
 {
@@ -63,10 +63,10 @@ class Descriptor
 
 void checkHeader(int fd)
 {
-    unsigned char header[headerBytes];
+    unsigned char header[wavHeaderBytes];
     std::size_t got = 0;
-    while (got < headerBytes) {
-        const ssize_t n = ::pread(fd, header + got, headerBytes - got, static_cast<off_t>(got));
+    while (got < wavHeaderBytes) {
+        const ssize_t n = ::pread(fd, header + got, wavHeaderBytes - got, static_cast<off_t>(got));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -76,7 +76,8 @@ void checkHeader(int fd)
             break;
         got += static_cast<std::size_t>(n);
     }
-    if (got < headerBytes || std::memcmp(header, "RIFF", 4) != 0 || std::memcmp(header + 8, "WAVE", 4) != 0)
+    if (got < wavHeaderBytes || std::memcmp(header, "RIFF", 4) != 0 ||
+        std::memcmp(header + 8, "WAVE", 4) != 0)
         refuse(WAVAnalysisError::notWAV);
 }
 

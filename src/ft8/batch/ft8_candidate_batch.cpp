@@ -18,8 +18,8 @@ namespace
 constexpr std::array<double, 5> attemptOffsetsHz = {0, -1.5625, 1.5625, -3.125, 3.125};
 constexpr double ordinaryScale = 0.4;
 constexpr double confidentScale = 1.5;
-constexpr double lowestToneHz = 200;
-constexpr double highestToneHz = 4000;
+constexpr double ft8LowestToneHz = 200;
+constexpr double ft8HighestToneHz = 4000;
 constexpr double strongAdvantageDB = 4;
 constexpr int confidentScaleMinimumMatches = 16;
 constexpr int reconstructionMinimumMatches = 12;
@@ -28,8 +28,8 @@ constexpr double absentAdvantageDB = -120;
 
 bool tonesFitBand(double baseFrequencyHz)
 {
-    return baseFrequencyHz >= lowestToneHz &&
-           baseFrequencyHz + 7 * FT8SyncAnalyzer::toneSpacingHz < highestToneHz;
+    return baseFrequencyHz >= ft8LowestToneHz &&
+           baseFrequencyHz + 7 * FT8SyncAnalyzer::toneSpacingHz < ft8HighestToneHz;
 }
 
 bool strongSync(const FT8SyncResult& candidate, int minimumMatches)

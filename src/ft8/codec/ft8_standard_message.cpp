@@ -13,11 +13,11 @@ namespace
 
 using Tables = FT8ProtocolTables;
 
-constexpr int call1First = 0;
+constexpr int standardCall1First = 0;
 constexpr int suffix1Bit = 28;
-constexpr int call2First = 29;
+constexpr int standardCall2First = 29;
 constexpr int suffix2Bit = 57;
-constexpr int rFlagBit = 58;
+constexpr int standardRFlagBit = 58;
 constexpr int extraFirst = 59;
 
 struct Extra {
@@ -145,7 +145,7 @@ FT8StandardMessageStatus FT8StandardMessage::unpack(std::string_view payload, in
     if (!isPayload(payload) || (type != 1 && type != 2))
         return FT8StandardMessageStatus::invalidPayload();
     Call calls[2];
-    const int callFirsts[2] = {call1First, call2First};
+    const int callFirsts[2] = {standardCall1First, standardCall2First};
     for (int i = 0; i < 2; ++i) {
         calls[i] = decodeCall(static_cast<std::uint32_t>(payloadField(payload, callFirsts[i], 28)));
         if (calls[i].kind == Call::Kind::unsupported)
@@ -160,7 +160,7 @@ FT8StandardMessageStatus FT8StandardMessage::unpack(std::string_view payload, in
 
     std::string text = calls[0].text + (suffix1 ? suffixOf(type) : "") + " " + calls[1].text +
                        (suffix2 ? suffixOf(type) : "");
-    const bool r = payload[rFlagBit] == '1';
+    const bool r = payload[standardRFlagBit] == '1';
     const Extra extra = decodeExtra(static_cast<int>(payloadField(payload, extraFirst, 15)));
     switch (extra.kind) {
     case Extra::Kind::grid:
@@ -189,7 +189,7 @@ std::vector<std::string> FT8StandardMessage::completeCalls(std::string_view payl
     std::vector<std::string> calls;
     if (!isPayload(payload) || (type != 1 && type != 2))
         return calls;
-    const int callFirsts[2] = {call1First, call2First};
+    const int callFirsts[2] = {standardCall1First, standardCall2First};
     const int suffixBits[2] = {suffix1Bit, suffix2Bit};
     for (int i = 0; i < 2; ++i) {
         const Call call = decodeCall(static_cast<std::uint32_t>(payloadField(payload, callFirsts[i], 28)));

@@ -9,7 +9,7 @@ namespace velmo::WAVSignalAnalyzer
 namespace
 {
 
-[[noreturn]] void refuse(WAVAnalysisError error)
+[[noreturn]] void refuseSymbols(WAVAnalysisError error)
 {
     throw WAVAnalysisFailure(error);
 }
@@ -33,11 +33,11 @@ FT8SymbolDecisions ft8PayloadSymbols(const std::filesystem::path& path, const FT
     WAVAudioFile file = WAVAudioFile::openValidated(path);
     const auto placement = ft8FramePlacement(file, candidate);
     if (!placement)
-        refuse(WAVAnalysisError::invalidFT8Candidate);
+        refuseSymbols(WAVAnalysisError::invalidFT8Candidate);
     const auto decisions = FT8SymbolAnalyzer::inspect(frameSamples(file, *placement, candidate),
                                                       file.sampleRate(), 0, candidate.baseFrequencyHz);
     if (!decisions)
-        refuse(WAVAnalysisError::invalidSamples);
+        refuseSymbols(WAVAnalysisError::invalidSamples);
     return decisions->withLocation(candidate.startSeconds, candidate.channelNumber);
 }
 
@@ -46,11 +46,11 @@ FT4SymbolDecisions ft4PayloadSymbols(const std::filesystem::path& path, const FT
     WAVAudioFile file = WAVAudioFile::openValidated(path);
     const auto placement = ft4FramePlacement(file, candidate);
     if (!placement)
-        refuse(WAVAnalysisError::invalidFT4Candidate);
+        refuseSymbols(WAVAnalysisError::invalidFT4Candidate);
     const auto decisions = FT4SymbolAnalyzer::inspect(frameSamples(file, *placement, candidate),
                                                       file.sampleRate(), 0, candidate.baseFrequencyHz);
     if (!decisions)
-        refuse(WAVAnalysisError::invalidSamples);
+        refuseSymbols(WAVAnalysisError::invalidSamples);
     return decisions->withLocation(candidate.startSeconds, candidate.channelNumber);
 }
 

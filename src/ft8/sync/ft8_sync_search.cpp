@@ -14,17 +14,17 @@ namespace velmo
 namespace
 {
 
-constexpr long long symbolFrames = ft8Protocol.samplesPerSymbol;
-constexpr long long transmissionFrames = ft8Protocol.signalSamples;
+constexpr long long ft8SymbolFrames = ft8Protocol.samplesPerSymbol;
+constexpr long long ft8TransmissionFrames = ft8Protocol.signalSamples;
 constexpr long long edgeFrames = 24000;
 constexpr long long tailFrames = 14400;
-constexpr long long startStep = 480;
-constexpr std::size_t keptCoarse = 320;
-constexpr std::size_t refinedCoarse = 160;
+constexpr long long ft8StartStep = 480;
+constexpr std::size_t ft8KeptCoarse = 320;
+constexpr std::size_t ft8RefinedCoarse = 160;
 
 struct FT8CoarseGrid {
     static constexpr std::size_t fftSize = 2048;
-    static constexpr long long symbolFrames = velmo::symbolFrames;
+    static constexpr long long symbolFrames = velmo::ft8SymbolFrames;
     static constexpr int baseCount = 601;
     static constexpr double baseStepHz = ft8Protocol.toneSpacingHz;
     static constexpr double coarseMinimumPower = 9.216e-5;
@@ -54,23 +54,23 @@ FT8SyncSearch::search(std::span<const float> samples, double sampleRate, std::op
         return std::vector<FT8SyncResult>{};
 
     const auto resampled = resample(samples, sampleRate, maximumSegmentSeconds);
-    if (!resampled || static_cast<long long>(resampled->size()) < transmissionFrames)
+    if (!resampled || static_cast<long long>(resampled->size()) < ft8TransmissionFrames)
         return std::nullopt;
 
     std::vector<float> padded(static_cast<std::size_t>(edgeFrames), 0.0f);
     padded.reserve(resampled->size() + edgeFrames + tailFrames);
     padded.insert(padded.end(), resampled->begin(), resampled->end());
     padded.resize(padded.size() + tailFrames, 0.0f);
-    const long long lastStart = static_cast<long long>(padded.size()) - transmissionFrames;
+    const long long lastStart = static_cast<long long>(padded.size()) - ft8TransmissionFrames;
 
     std::vector<long long> starts;
-    for (long long p = 0; p <= lastStart; p += startStep)
+    for (long long p = 0; p <= lastStart; p += ft8StartStep)
         starts.push_back(p);
     if (starts.back() != lastStart)
         starts.push_back(lastStart);
 
     CoarseScorer<syncmode::FT8, FT8CoarseGrid> scorer;
-    CoarseCandidateList kept(startStep, 12.5, keptCoarse);
+    CoarseCandidateList kept(ft8StartStep, 12.5, ft8KeptCoarse);
     for (long long p : starts) {
         if (startRange) {
             const double t = static_cast<double>(p) / analysisRate - edgePaddingSeconds;
@@ -84,7 +84,7 @@ FT8SyncSearch::search(std::span<const float> samples, double sampleRate, std::op
     std::vector<FT8SyncResult> found;
     const auto& coarse = kept.entries();
     const std::size_t refined =
-        ft8sync::samplesAccepted(padded, analysisRate) ? std::min(coarse.size(), refinedCoarse) : 0;
+        ft8sync::samplesAccepted(padded, analysisRate) ? std::min(coarse.size(), ft8RefinedCoarse) : 0;
     for (const auto& best : ft8sync::refineAll(padded, std::span(coarse).first(refined))) {
         if (!best || !accepted(*best))
             continue;

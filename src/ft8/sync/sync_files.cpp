@@ -10,7 +10,7 @@ namespace velmo::WAVSignalAnalyzer
 namespace
 {
 
-[[noreturn]] void refuse(WAVAnalysisError error)
+[[noreturn]] void refuseSync(WAVAnalysisError error)
 {
     throw WAVAnalysisFailure(error);
 }
@@ -26,22 +26,22 @@ Result syncCandidate(const std::filesystem::path& path, double startingAt, doubl
     if (std::abs(rate - std::round(rate)) >= 0.001 || !std::isfinite(startingAt) || startingAt < 0 ||
         startingAt > static_cast<double>(frames) / rate || !std::isfinite(baseFrequencyHz) ||
         baseFrequencyHz < 200 || !(top < rate / 2 && top < 4000))
-        refuse(refused);
+        refuseSync(refused);
 
     const long long n = std::llround(Analyzer::symbolSeconds * rate);
     const long long window = n * Analyzer::symbolCount;
     const long long s0 = std::llround(rate * startingAt);
     if (s0 < 0 || frames - window < s0)
-        refuse(refused);
+        refuseSync(refused);
 
     const WAVChannelSamples channels = file.readFrames(s0, window);
     if (channels.empty())
-        refuse(WAVAnalysisError::invalidSamples);
+        refuseSync(WAVAnalysisError::invalidSamples);
     std::optional<Result> best;
     for (std::size_t c = 0; c < channels.size(); ++c) {
         const auto result = Analyzer::analyze(channels[c], rate, 0, baseFrequencyHz);
         if (!result)
-            refuse(WAVAnalysisError::invalidSamples);
+            refuseSync(WAVAnalysisError::invalidSamples);
         const Result located = result->withLocation(startingAt, static_cast<int>(c + 1));
         if (!best || located.matchingSymbols > best->matchingSymbols ||
             (located.matchingSymbols == best->matchingSymbols &&
@@ -68,18 +68,18 @@ Summary searchSync(WAVAudioFile& file, double segmentStartingAt,
     const auto frames = file.frames();
     if (!std::isfinite(segmentStartingAt) || segmentStartingAt < 0 ||
         segmentStartingAt > static_cast<double>(frames) / rate)
-        refuse(rules.refused);
+        refuseSync(rules.refused);
     const long long s0 = std::llround(segmentStartingAt * rate);
     if (s0 < 0)
-        refuse(rules.refused);
+        refuseSync(rules.refused);
     const long long count =
         std::min<long long>(frames - s0, std::llround(Search::maximumSegmentSeconds * rate));
     if (static_cast<double>(count) / rate < Analyzer::totalSeconds)
-        refuse(rules.refused);
+        refuseSync(rules.refused);
 
     const WAVChannelSamples channels = file.readFrames(s0, count);
     if (channels.empty())
-        refuse(WAVAnalysisError::invalidSamples);
+        refuseSync(WAVAnalysisError::invalidSamples);
     std::optional<StartRange> relative;
     if (candidateStartRange)
         relative = StartRange{candidateStartRange->lower - segmentStartingAt,
@@ -89,7 +89,7 @@ Summary searchSync(WAVAudioFile& file, double segmentStartingAt,
     for (std::size_t c = 0; c < channels.size(); ++c) {
         const auto found = Search::search(channels[c], rate, relative);
         if (!found)
-            refuse(WAVAnalysisError::invalidSamples);
+            refuseSync(WAVAnalysisError::invalidSamples);
         for (const auto& r : *found) {
             const double start = segmentStartingAt + r.startSeconds;
             if (rules.keepInsideRange && candidateStartRange &&

@@ -18,7 +18,7 @@ namespace velmo
 namespace
 {
 
-constexpr double rate = 12000;
+constexpr double refinementRate = 12000;
 
 // Powers of one tone frequency over symbol runs, by the run's first frame: open addressing in one array,
 // as a search asks for a few hundred thousand of them.
@@ -165,7 +165,7 @@ std::optional<typename Mode::Result> refineGrid(std::span<const float> signal, d
     constexpr int F = Mode::frequencyOffsets.size();
     constexpr int tones = Mode::tones;
     constexpr std::size_t syncCount = RunPowers<Mode>::syncCount;
-    const long long n = std::llround(Mode::Analyzer::symbolSeconds * rate);
+    const long long n = std::llround(Mode::Analyzer::symbolSeconds * refinementRate);
     const auto count = static_cast<long long>(signal.size());
 
     double bases[F];
@@ -174,10 +174,10 @@ std::optional<typename Mode::Result> refineGrid(std::span<const float> signal, d
     bool baseUsed[F] = {};
     for (int t = 0; t < T; ++t) {
         const double start = t0 + Mode::timeOffsets[t];
-        startFrames[t] = std::llround(start * rate);
+        startFrames[t] = std::llround(start * refinementRate);
         for (int d = 0; d < F; ++d) {
             bases[d] = base + Mode::frequencyOffsets[d];
-            valid[t][d] = syncmode::positionAccepted<Mode>(signal.size(), rate, start, bases[d]) &&
+            valid[t][d] = syncmode::positionAccepted<Mode>(signal.size(), refinementRate, start, bases[d]) &&
                           startFrames[t] >= 0 && startFrames[t] + Mode::Analyzer::symbolCount * n <= count;
             baseUsed[d] = baseUsed[d] || valid[t][d];
         }
@@ -193,7 +193,7 @@ std::optional<typename Mode::Result> refineGrid(std::span<const float> signal, d
             continue;
         for (int k = 0; k < tones; ++k) {
             const double frequency = bases[d] + Mode::Analyzer::toneSpacingHz * k;
-            const double c = goertzel::coefficient(frequency, rate);
+            const double c = goertzel::coefficient(frequency, refinementRate);
             const auto found = std::find(coefficients, coefficients + distinct, c);
             toneSlot[d][k] = static_cast<int>(found - coefficients);
             if (found == coefficients + distinct) {
@@ -256,7 +256,7 @@ std::vector<std::optional<typename Mode::Result>> refineEach(std::span<const flo
         RunPowers<Mode> runs(true);
         for (std::size_t n = from; n < to; ++n) {
             const std::size_t i = order[n];
-            results[i] = refineGrid<Mode>(signal, static_cast<double>(hits[i].startFrame) / rate,
+            results[i] = refineGrid<Mode>(signal, static_cast<double>(hits[i].startFrame) / refinementRate,
                                           hits[i].baseHz, runs);
         }
     };

@@ -15,7 +15,7 @@ constexpr double twoTo32 = 4'294'967'296.0;
 constexpr std::size_t originateAt = 24;
 constexpr std::size_t receiveAt = 32;
 constexpr std::size_t transmitAt = 40;
-constexpr double longestExchangeSeconds = 3.5;
+constexpr double longestPacketExchangeSeconds = 3.5;
 // A slightly negative delay is rounding between the two clocks, not a broken server.
 constexpr double smallestDelaySeconds = -0.01;
 // Server timestamps are read in the era nearest this clock, which is right only while the two clocks are well
@@ -98,10 +98,10 @@ std::optional<SNTPClockReading> reading(std::span<const std::uint8_t> reply,
     const double t2 = *serverReceived;
     const double t3 = *serverSent;
     const double t4 = receivedAt;
-    if (!(t1 <= t4) || t4 - t1 > longestExchangeSeconds || !(t2 <= t3))
+    if (!(t1 <= t4) || t4 - t1 > longestPacketExchangeSeconds || !(t2 <= t3))
         return std::nullopt;
     const double delay = (t4 - t1) - (t3 - t2);
-    if (!std::isfinite(delay) || delay < smallestDelaySeconds || delay > longestExchangeSeconds)
+    if (!std::isfinite(delay) || delay < smallestDelaySeconds || delay > longestPacketExchangeSeconds)
         return std::nullopt;
     const double offset = ((t2 - t1) + (t3 - t4)) / 2;
     if (!std::isfinite(offset) || std::abs(offset) > largestOffsetSeconds)

@@ -6,7 +6,7 @@ namespace velmo
 namespace
 {
 
-using Error = FirmwareDiskImageInspector::InspectionError;
+using DiskError = FirmwareDiskImageInspector::InspectionError;
 
 constexpr std::uint64_t sector = FirmwareDiskImageInspector::sectorBytes;
 constexpr std::uint8_t gptProtective = 0xEE;
@@ -17,12 +17,12 @@ bool endsWithBootSignature(const QByteArray& bytes)
     return static_cast<std::uint8_t>(bytes[510]) == 0x55 && static_cast<std::uint8_t>(bytes[511]) == 0xAA;
 }
 
-std::optional<Error> sizeProblem(std::uint64_t size)
+std::optional<DiskError> imageSizeProblem(std::uint64_t size)
 {
     if (size > FirmwareDiskImageInspector::maximumBytes)
-        return Error::fileTooLarge;
+        return DiskError::fileTooLarge;
     if (size < sector || size % sector != 0)
-        return Error::invalidLength;
+        return DiskError::invalidLength;
     return std::nullopt;
 }
 
@@ -86,17 +86,17 @@ QString FirmwareDiskPartition::typeLabel() const
 QString FirmwareDiskImageInspector::description(InspectionError error)
 {
     switch (error) {
-    case Error::notRegularFile:
+    case DiskError::notRegularFile:
         return QStringLiteral("Choose a regular local disk-image file.");
-    case Error::fileTooLarge:
+    case DiskError::fileTooLarge:
         return QStringLiteral("The image exceeds the 4 GB inspection limit.");
-    case Error::invalidLength:
+    case DiskError::invalidLength:
         return QStringLiteral("The image is too short or is not a whole number of 512-byte sectors.");
-    case Error::missingMBR:
+    case DiskError::missingMBR:
         return QStringLiteral("No DOS/MBR signature was found in the first sector.");
-    case Error::unsupportedGPT:
+    case DiskError::unsupportedGPT:
         return QStringLiteral("A GPT-protective partition was found; this inspector reads MBR layouts only.");
-    case Error::invalidPartition:
+    case DiskError::invalidPartition:
         return QStringLiteral("The MBR has a partition outside the image, an overlap or invalid entry.");
     }
     return {};
@@ -104,19 +104,20 @@ QString FirmwareDiskImageInspector::description(InspectionError error)
 
 FirmwareDiskImageInspector::Outcome FirmwareDiskImageInspector::inspect(const QString& path)
 {
-    return readLocalFile<Outcome>(path, Error::notRegularFile, Error::invalidLength, &sizeProblem, &read);
+    return readLocalFile<Outcome>(path, DiskError::notRegularFile, DiskError::invalidLength,
+                                  &imageSizeProblem, &read);
 }
 
 FirmwareDiskImageInspector::Outcome FirmwareDiskImageInspector::read(ByteSource& source, std::uint64_t size)
 {
-    if (const auto problem = sizeProblem(size))
+    if (const auto problem = imageSizeProblem(size))
         return *problem;
     auto first = source.readAt(0, 512);
     if (const auto* error = std::get_if<PlatformError>(&first))
         return *error;
     const QByteArray mbr = std::get<QByteArray>(std::move(first));
     if (mbr.size() < 512 || !endsWithBootSignature(mbr))
-        return Error::missingMBR;
+        return DiskError::missingMBR;
 
     const std::uint64_t sectors = size / sector;
     FirmwareDiskImageLayout layout;
@@ -128,20 +129,20 @@ FirmwareDiskImageInspector::Outcome FirmwareDiskImageInspector::read(ByteSource&
         const std::uint64_t start = littleEndian32(mbr, entry + 8);
         const std::uint64_t count = littleEndian32(mbr, entry + 12);
         if (status & 0x7F)
-            return Error::invalidPartition;
+            return DiskError::invalidPartition;
         if (type == 0) {
             if (start != 0 || count != 0)
-                return Error::invalidPartition;
+                return DiskError::invalidPartition;
             continue;
         }
         // A partition may end exactly at the image's last sector.
         if (start == 0 || count == 0 || start > sectors || count > sectors - start)
-            return Error::invalidPartition;
+            return DiskError::invalidPartition;
         if (type == gptProtective)
-            return Error::unsupportedGPT;
+            return DiskError::unsupportedGPT;
         for (const FirmwareDiskPartition& other : layout.partitions) {
             if (start < other.firstSector + other.sectorCount && other.firstSector < start + count)
-                return Error::invalidPartition;
+                return DiskError::invalidPartition;
         }
         const MarkerOutcome marker = filesystemMarker(source, type, start, count);
         if (const auto* error = std::get_if<PlatformError>(&marker))
@@ -150,7 +151,7 @@ FirmwareDiskImageInspector::Outcome FirmwareDiskImageInspector::read(ByteSource&
             {slot, type, start, count, status == 0x80, std::get<FirmwarePartitionMarker>(marker)});
     }
     if (layout.partitions.isEmpty())
-        return Error::invalidPartition;
+        return DiskError::invalidPartition;
     return layout;
 }
 

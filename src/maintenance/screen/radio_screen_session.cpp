@@ -37,7 +37,7 @@ bool isValidUtf8(const QByteArray& bytes)
 }
 
 // Milliseconds left to `deadline`, rounded up, at most one poll slice; 0 once it has passed.
-int pollTime(Clock::time_point deadline)
+int pollSliceLeft(Clock::time_point deadline)
 {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return int(std::clamp<long long>(left, 0, pollSliceMilliseconds));
@@ -51,7 +51,7 @@ ReadResult readExactly(int fd, char* into, size_t count, ChildProcess& ssh, Cloc
 {
     std::optional<Clock::time_point> sshGoneAt;
     while (count > 0) {
-        const int wait = pollTime(deadline);
+        const int wait = pollSliceLeft(deadline);
         if (wait == 0)
             return ReadResult::late;
         pollfd entry{fd, POLLIN, 0};
@@ -223,7 +223,7 @@ std::optional<QByteArray> readRadioScreenLine(int fd, Clock::time_point deadline
 {
     QByteArray line;
     for (;;) {
-        const int wait = pollTime(deadline);
+        const int wait = pollSliceLeft(deadline);
         if (wait == 0)
             return std::nullopt;
         pollfd entry{fd, POLLIN, 0};

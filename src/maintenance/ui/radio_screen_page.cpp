@@ -24,7 +24,7 @@ namespace velmo
 namespace
 {
 
-QLabel* headline(const QString& text)
+QLabel* screenHeadline(const QString& text)
 {
     auto* label = new QLabel(text);
     Style::headline(label);
@@ -49,7 +49,7 @@ QPushButton* button(const QString& title, const QString& symbol, const char* nam
     return push;
 }
 
-void setText(QLabel* label, const QString& text)
+void setScreenText(QLabel* label, const QString& text)
 {
     if (label->text() != text)
         label->setText(text);
@@ -73,7 +73,7 @@ RadioScreenPage::RadioScreenPage(UserDefaults& defaults, RadioScreenWindowState&
     auto* connection = new QVBoxLayout;
     connection->setSpacing(14);
     auto* addressRow = new QHBoxLayout;
-    addressRow->addWidget(headline("Radio IPv4 address"));
+    addressRow->addWidget(screenHeadline("Radio IPv4 address"));
     addressRow->addStretch(1);
     auto* keyNote = new QLabel("Root SSH key required");
     Style::caption(keyNote);
@@ -105,7 +105,7 @@ RadioScreenPage::RadioScreenPage(UserDefaults& defaults, RadioScreenWindowState&
     auto* framePanel = new QVBoxLayout;
     framePanel->setSpacing(12);
     auto* frameRow = new QHBoxLayout;
-    frameRow->addWidget(headline("Live radio screen"));
+    frameRow->addWidget(screenHeadline("Live radio screen"));
     frameRow->addStretch(1);
     frameDetail_ = new QLabel;
     frameDetail_->setObjectName("frameDetail");
@@ -198,14 +198,14 @@ void RadioScreenPage::refresh()
     startStop_->setIcon(symbolIcon(streaming ? "stop.fill" : "play.fill"));
     copy_->setEnabled(frame.has_value());
     save_->setEnabled(frame.has_value());
-    setText(status_, stream.status());
-    setText(saveStatus_, state_.saveStatus);
+    setScreenText(status_, stream.status());
+    setScreenText(saveStatus_, state_.saveStatus);
     saveStatus_->setVisible(!state_.saveStatus.isEmpty());
     if (frame) {
         const QString time = QLocale().toString(frame->capturedAt.toLocalTime().time(), QLocale::ShortFormat);
-        setText(frameDetail_, QString::number(frame->pixelWidth) + QString::fromUtf8(" × ") +
-                                  QString::number(frame->pixelHeight) + QString::fromUtf8("  ·  Captured ") +
-                                  time);
+        setScreenText(frameDetail_, QString::number(frame->pixelWidth) + QString::fromUtf8(" × ") +
+                                        QString::number(frame->pixelHeight) +
+                                        QString::fromUtf8("  ·  Captured ") + time);
     }
     frameDetail_->setVisible(frame.has_value());
     view_->setImage(frame ? frame->image : QImage());

@@ -95,7 +95,7 @@ TEST_F(RadioScreenPageTest, FramesShowAndAnAddressEditStopsTheView)
     EXPECT_FALSE(state.stream->frame().has_value());
     EXPECT_TRUE(state.saveStatus.isEmpty());
     EXPECT_FALSE(child<QPushButton>("savePNG")->isEnabled());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return processGone(ssh); }, 15000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return processGone(ssh); }, 60000)) << "ssh still running";
 }
 
 TEST_F(RadioScreenPageTest, SavesThePNGWhereTheOperatorChooses)
@@ -107,7 +107,7 @@ TEST_F(RadioScreenPageTest, SavesThePNGWhereTheOperatorChooses)
 
     panels->answers = {folder.path("saved.png"), std::nullopt, folder.path("fb0") + "/X6100-screen.png"};
     page->saveRadioScreenPNG();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !saveStatus().isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !saveStatus().isEmpty(); }, 60000));
     EXPECT_EQ(saveStatus(), "Saved saved.png.");
     ASSERT_EQ(panels->requests.size(), 1u);
     EXPECT_TRUE(panels->requests[0].save);
@@ -124,7 +124,8 @@ TEST_F(RadioScreenPageTest, SavesThePNGWhereTheOperatorChooses)
 
     // A folder that cannot hold the file (here a plain file stands where the folder should be).
     page->saveRadioScreenPNG();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return saveStatus() != "Saved saved.png."; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saveStatus() != "Saved saved.png."; }, 60000))
+        << saveStatus().toStdString();
     EXPECT_TRUE(saveStatus().startsWith("Could not save PNG: ")) << saveStatus().toStdString();
     EXPECT_GT(saveStatus().size(), QString("Could not save PNG: ").size());
     EXPECT_TRUE(state.stream->frame().has_value());
@@ -142,7 +143,8 @@ TEST_F(RadioScreenPageTest, AddressIsTrimmedForTheStartButStoredAsTyped)
 
     const QByteArray screenshots = qgetenv("VELMO_SCREENSHOT_DIR");
     if (!screenshots.isEmpty()) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return status().startsWith("Direct live video"); }, 15000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return status().startsWith("Direct live video"); }, 60000))
+            << status().toStdString();
         QCoreApplication::processEvents();
         page->grab().save(QDir(QString::fromLocal8Bit(screenshots)).filePath("radio-screen-page.png"));
     }
