@@ -27,7 +27,12 @@ int main(int argc, char** argv)
     velmo::BundleInfo::registerMain(bundle);
 
     velmo::prepareApplication();
-    velmo::ReruvIvevedaApp app;
-    app.openWindow();
-    return application.exec();
+    int status = 0;
+    {
+        velmo::ReruvIvevedaApp app;
+        app.openWindow();
+        status = application.exec();
+    }
+    velmo::finishApplication();
+    return status;
 }

@@ -1,5 +1,7 @@
 #include "support/async_tool_process.h"
 
+#include "support/background_work.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QObject>
@@ -182,11 +184,14 @@ std::shared_ptr<ToolProcessTask> run(const ToolProcessRequest& request, QObject*
     auto lifetime = std::make_shared<ToolProcessLifetime>();
     auto task = std::make_shared<ToolProcessTask>(lifetime);
     QPointer<QObject> receiver(context);
-    std::thread([request, lifetime, task, receiver, completion = std::move(completion)]() mutable {
+    auto job = std::make_shared<BackgroundJob>();
+    std::thread([request, lifetime, task, receiver, job, completion = std::move(completion)]() mutable {
         ToolProcessOutcome outcome = runBlocking(request, *lifetime);
         QCoreApplication* application = QCoreApplication::instance();
-        if (!application)
+        if (!application) {
+            job->finish();
             return;
+        }
         // Posted to the application object, which outlives every window; the receiver is only
         // looked at on the GUI thread.
         QMetaObject::invokeMethod(
@@ -200,6 +205,7 @@ std::shared_ptr<ToolProcessTask> run(const ToolProcessRequest& request, QObject*
                     completion(outcome);
             },
             Qt::QueuedConnection);
+        job->finish();
     }).detach();
     return task;
 }

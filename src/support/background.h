@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/background_work.h"
+
 #include <QObject>
 #include <QThreadPool>
 #include <functional>
@@ -43,12 +45,14 @@ class GuiDelivery
 
 // Runs `work` on the global thread pool and then `deliver(result)` on the thread of `context` (the GUI
 // thread for widgets). Nothing is delivered when `context` is gone by then. Stale results are the
-// caller's to drop: capture the generation counter in `deliver` and compare it there.
+// caller's to drop: capture the generation counter in `deliver` and compare it there. The work counts as
+// left-over background work (see BackgroundJob) until it has run.
 template <typename Work, typename Deliver> void runInBackground(QObject* context, Work work, Deliver deliver)
 {
     auto channel = std::make_shared<detail::DeliveryChannel>(context);
     channel->watch();
-    QThreadPool::globalInstance()->start([channel, work = std::move(work),
+    auto job = std::make_shared<BackgroundJob>();
+    QThreadPool::globalInstance()->start([channel, job, work = std::move(work),
                                           deliver = std::move(deliver)]() mutable {
         if constexpr (std::is_void_v<std::invoke_result_t<Work&>>) {
             work();
@@ -57,6 +61,7 @@ template <typename Work, typename Deliver> void runInBackground(QObject* context
             auto result = std::make_shared<std::invoke_result_t<Work&>>(work());
             channel->post([deliver = std::move(deliver), result]() mutable { deliver(std::move(*result)); });
         }
+        job->finish();
     });
 }
 

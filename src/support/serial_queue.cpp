@@ -1,5 +1,9 @@
 #include "support/serial_queue.h"
 
+#include "support/background_work.h"
+
+#include <memory>
+
 namespace velmo
 {
 
@@ -18,7 +22,11 @@ SerialQueue::~SerialQueue()
 
 void SerialQueue::async(std::function<void()> job)
 {
-    pool_.start(std::move(job));
+    auto counted = std::make_shared<BackgroundJob>();
+    pool_.start([counted, job = std::move(job)] {
+        job();
+        counted->finish();
+    });
 }
 
 void SerialQueue::waitForDone()

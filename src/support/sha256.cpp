@@ -1,5 +1,6 @@
 #include "support/sha256.h"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <stdexcept>
 
@@ -41,6 +42,11 @@ SHA256::Digest SHA256::of(const QByteArray& bytes)
     SHA256 hash;
     hash.update(bytes);
     return hash.finish();
+}
+
+void SHA256::releaseThreadState()
+{
+    OPENSSL_thread_stop();
 }
 
 QString sha256Hex(const SHA256::Digest& digest)

@@ -31,6 +31,9 @@ class SHA256
     // One-shot digest of a whole buffer.
     static Digest of(const QByteArray& bytes);
 
+    // Frees what the crypto library keeps for the calling thread; it is set up again on the next use.
+    static void releaseThreadState();
+
   private:
     struct Context;
     std::unique_ptr<Context> context;

@@ -1,5 +1,8 @@
 // Test entry for binaries that need a QApplication (widgets, event loop).
+#include "support/background_work.h"
+
 #include <QApplication>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
@@ -8,5 +11,11 @@ int main(int argc, char** argv)
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    // Work a test left behind (cancelled as its owner went away) winds down before the process ends, so
+    // the leak check at exit does not race with it.
+    if (!velmo::BackgroundWork::waitForAll(std::chrono::minutes(2)))
+        std::fprintf(stderr, "%d background job(s) still running at exit\n",
+                     velmo::BackgroundWork::unfinishedCount());
+    return status;
 }

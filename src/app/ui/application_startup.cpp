@@ -3,6 +3,7 @@
 #include "family/log_export.h"
 #include "family/orlune_identity.h"
 #include "family/orlune_store.h"
+#include "support/background_work.h"
 #include "support/stale_files.h"
 #include "support/temporary_files.h"
 #include "support/ui/dialog_file_panels.h"
@@ -49,6 +50,12 @@ void prepareApplication(UserDefaults& defaults, const StartupFolders& folders)
     if (!folders.temporaryFolder.isEmpty())
         removeStaleFiles(folders.temporaryFolder, temporaryNames());
     LogExport::removeLeftoverArchives(defaults);
+}
+
+void finishApplication(std::chrono::milliseconds grace)
+{
+    if (!BackgroundWork::waitForAll(grace))
+        qWarning("Quitting with %d background job(s) still running", BackgroundWork::unfinishedCount());
 }
 
 } // namespace velmo

@@ -3,6 +3,7 @@
 #include "support/user_defaults.h"
 
 #include <QString>
+#include <chrono>
 
 namespace velmo
 {
@@ -19,5 +20,13 @@ struct StartupFolders {
 // exact names, in its own folders and in the log archives it recorded as being built).
 void prepareApplication(UserDefaults& defaults = UserDefaults::standard(),
                         const StartupFolders& folders = StartupFolders::standard());
+
+// How long the exit waits for left-over background work: owners cancel theirs as they go away, so this
+// bounds only a job that is slow to notice, and a quit stays prompt.
+inline constexpr std::chrono::milliseconds backgroundWorkGrace{3000};
+
+// What the process does after its windows and controllers are gone, before the application object: waits
+// for the background work that is left, so none of it is cut off mid-step.
+void finishApplication(std::chrono::milliseconds grace = backgroundWorkGrace);
 
 } // namespace velmo

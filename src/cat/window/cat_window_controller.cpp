@@ -184,6 +184,12 @@ void CATWindowController::useSuggestedAddress()
     setAddressHex(QString::asprintf("%02X", unsigned(*profile->suggestedAddress)));
 }
 
+CATWindowController::~CATWindowController()
+{
+    if (state_.activeProbeCancellation)
+        state_.activeProbeCancellation->cancel();
+}
+
 void CATWindowController::resetProbe()
 {
     if (state_.activeProbeCancellation)

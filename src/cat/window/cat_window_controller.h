@@ -34,6 +34,8 @@ class CATWindowController : public QObject
     Q_OBJECT
   public:
     CATWindowController(CATWindowServices services, const QString& selectedModel, QObject* parent = nullptr);
+    // Stops a probe still running: it would hold the port and keep the exit waiting for its timeouts.
+    ~CATWindowController() override;
 
     const CATWindowState& state() const { return state_; }
     // The window's port catalogue; pages exist only once it is attached.

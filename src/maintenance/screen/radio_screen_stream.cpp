@@ -1,6 +1,7 @@
 #include "maintenance/screen/radio_screen_stream.h"
 
 #include "maintenance/screen/radio_screen_protocol.h"
+#include "support/background_work.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -129,7 +130,11 @@ void RadioScreenStream::start(const QString& ipv4)
                                 generation, programs_.nc,
                                 deadlines_};
     // A thread of its own: the worker blocks for the whole live view.
-    std::thread(runRadioScreenSession, std::move(plan), link_, deliveriesFor(generation)).detach();
+    std::thread([job = std::make_unique<BackgroundJob>(), plan = std::move(plan), link = link_,
+                 deliveries = deliveriesFor(generation)]() mutable {
+        runRadioScreenSession(std::move(plan), std::move(link), std::move(deliveries));
+        job->finish();
+    }).detach();
 }
 
 RadioScreenSessionDeliveries RadioScreenStream::deliveriesFor(int64_t generation)

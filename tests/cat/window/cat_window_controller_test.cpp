@@ -1,6 +1,7 @@
 #include "cat/report/civ_transcript.h"
 #include "cat/telemetry/telemetry_readings.h"
 #include "cat_window_fixture.h"
+#include "support/background_work.h"
 
 #include <QFile>
 #include <QJsonObject>
@@ -187,6 +188,21 @@ TEST_F(CATProbe, ADeliveryAfterAChangeIsRecordedButNotPublished)
         EXPECT_EQ(window->state().attemptHistory.attempts().front().radioResult, std::nullopt) << c.name;
         EXPECT_EQ(records.size(), 1u) << c.name;
     }
+}
+
+TEST_F(CATProbe, ClosingTheWindowStopsItsProbe)
+{
+    startRadio();
+    radio->setReply({0x1D, 0x19}, CIVRadioSimulator::Reply::silent);
+    prepareProbe();
+    window->setResponseTimeout(10);
+    window->runProbe(*RadioProbeProfile::forModel("G90"), false);
+    const std::shared_ptr<ProbeCancellationToken> probe = window->state().activeProbeCancellation;
+    ASSERT_NE(probe, nullptr);
+    window.reset();
+    EXPECT_TRUE(probe->isCancelled());
+    EXPECT_TRUE(BackgroundWork::waitForAll(std::chrono::minutes(2)))
+        << "still running: " << BackgroundWork::unfinishedCount();
 }
 
 TEST_F(CATProbe, UnexpectedTransmitLocksReadsForGood)
