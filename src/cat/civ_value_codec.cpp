@@ -1,5 +1,7 @@
 #include "cat/civ_value_codec.h"
 
+#include "radio/frequency_text.h"
+
 #include <QStringList>
 
 namespace velmo::CIVCodec
@@ -41,7 +43,7 @@ std::optional<std::int64_t> frequency(const CIVBytes& payload)
 
 std::optional<CIVBytes> frequencyBytes(std::int64_t hertz)
 {
-    if (hertz < 0 || hertz > maximumHertz)
+    if (hertz < 0 || hertz > FrequencyText::maximumHertz)
         return std::nullopt;
     CIVBytes bytes;
     for (int i = 0; i < 5; ++i) {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "radio/frequency_text.h"
-
 #include <QString>
 #include <QStringView>
 #include <cstdint>
@@ -18,8 +16,6 @@ using CIVBytes = std::vector<std::uint8_t>;
 // reads more than bytes.
 namespace CIVCodec
 {
-
-inline constexpr std::int64_t maximumHertz = FrequencyText::maximumHertz;
 
 // Five BCD bytes, least significant pair first (commands 03 and 05).
 std::optional<std::int64_t> frequency(const CIVBytes& payload);
