@@ -48,7 +48,8 @@ namespace FrequencyPresetRules
 {
 inline constexpr int maximumNameCharacters = 40;
 
-// A stored or imported preset is shown only within these bounds.
+// A stored or imported preset is shown only with a name of 1 to 40 characters and a frequency within
+// FrequencyText's bounds.
 bool withinBounds(const FrequencyPreset& preset);
 } // namespace FrequencyPresetRules
 
