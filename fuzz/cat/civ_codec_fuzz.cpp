@@ -3,6 +3,7 @@
 #include "fuzz_check.h"
 
 #include "cat/civ_codec.h"
+#include "radio/frequency_text.h"
 
 using namespace velmo;
 
@@ -10,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const CIVBytes payload(data, data + size);
     if (const auto hertz = CIVCodec::frequency(payload)) {
-        VELMO_FUZZ_CHECK(*hertz >= 0 && *hertz <= CIVCodec::maximumHertz);
+        VELMO_FUZZ_CHECK(*hertz >= 0 && *hertz <= FrequencyText::maximumHertz);
         const auto again = CIVCodec::frequencyBytes(*hertz);
         VELMO_FUZZ_CHECK(again && CIVCodec::frequency(*again) == hertz);
     }
@@ -33,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         VELMO_FUZZ_CHECK(CIVCodec::parseHex(written) == parsed);
     }
     if (const auto hertz = CIVCodec::hertz(text))
-        VELMO_FUZZ_CHECK(*hertz >= 0 && *hertz <= CIVCodec::maximumHertz);
+        VELMO_FUZZ_CHECK(*hertz >= 0 && *hertz <= FrequencyText::maximumHertz);
     if (const auto number = CIVCodec::parseHexByteNumber(text)) {
         const QString written = QString::number(*number, 16);
         VELMO_FUZZ_CHECK(CIVCodec::parseHexByteNumber(written) == number);

@@ -1,6 +1,5 @@
 #include "cat/civ_frame.h"
 
-#include "cat/civ_codec.h"
 #include "radio/frequency_text.h"
 
 namespace velmo

@@ -1,13 +1,12 @@
 #pragma once
 
+#include "cat/civ_value_codec.h"
+
 #include <QString>
 #include <cstdint>
-#include <vector>
 
 namespace velmo
 {
-
-using CIVBytes = std::vector<std::uint8_t>;
 
 // One CI-V frame: FE FE destination source command payload... FD.
 struct CIVFrame {

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <poll.h>
 #include <unistd.h>
 
@@ -20,11 +19,6 @@ namespace
 {
 
 using Clock = std::chrono::steady_clock;
-
-QString systemErrorText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 bool isValidTimeout(double seconds)
 {
@@ -131,7 +125,7 @@ class Conversation
         if (ready < 0) {
             if (errno == EINTR)
                 return 0;
-            throw RadioProbeError::ioFailed(systemErrorText(errno));
+            throw RadioProbeError::ioFailed(RadioProbeError::systemErrorText(errno));
         }
         return ready == 0 ? 0 : port.revents;
     }
@@ -143,7 +137,7 @@ class Conversation
             return false;
         if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
             return true;
-        throw RadioProbeError::ioFailed(systemErrorText(errno));
+        throw RadioProbeError::ioFailed(RadioProbeError::systemErrorText(errno));
     }
 
     void report(const ProbeTraceEvent& event) const

@@ -3,7 +3,6 @@
 #include "cat/radio_probe_error.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -11,22 +10,12 @@
 namespace velmo
 {
 
-namespace
-{
-
-QString systemErrorText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-} // namespace
-
 SerialPortSession::SerialPortSession(const QString& path, speed_t speed)
 {
     // No following of a link planted at a validated name; no inheritance by child processes.
     fd_ = ::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd_ < 0)
-        throw RadioProbeError::openFailed(systemErrorText(errno));
+        throw RadioProbeError::openFailed(RadioProbeError::systemErrorText(errno));
 
     if (::ioctl(fd_, TIOCEXCL) != 0) {
         ::close(fd_);
@@ -37,7 +26,7 @@ SerialPortSession::SerialPortSession(const QString& path, speed_t speed)
         const int error = errno;
         ::ioctl(fd_, TIOCNXCL);
         ::close(fd_);
-        throw RadioProbeError::configureFailed(systemErrorText(error));
+        throw RadioProbeError::configureFailed(RadioProbeError::systemErrorText(error));
     }
 
     termios raw = saved_;
@@ -49,7 +38,7 @@ SerialPortSession::SerialPortSession(const QString& path, speed_t speed)
         ::tcsetattr(fd_, TCSANOW, &saved_);
         ::ioctl(fd_, TIOCNXCL);
         ::close(fd_);
-        throw RadioProbeError::configureFailed(systemErrorText(error));
+        throw RadioProbeError::configureFailed(RadioProbeError::systemErrorText(error));
     }
 }
 

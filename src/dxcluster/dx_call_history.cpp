@@ -1,6 +1,6 @@
 #include "dxcluster/dx_call_history.h"
 
-#include "dxcluster/dx_spot_review.h"
+#include "radio/amateur_bands.h"
 
 namespace velmo
 {
@@ -14,14 +14,14 @@ void DXCallHistory::update(const QList<LocalQSO>& contacts)
     bands_.reserve(contacts.size());
     for (const LocalQSO& contact : contacts) {
         quint32& bits = bands_[contact.callsign.toUpper()];
-        if (const auto band = DXSpotReview::bandRow(contact.frequencyHz))
+        if (const auto band = amateurBandIndex(contact.frequencyHz))
             bits |= 1u << *band;
     }
 }
 
 bool DXCallHistory::workedOnBand(const DXSpot& spot) const
 {
-    const auto band = DXSpotReview::bandRow(spot.frequencyHz);
+    const auto band = amateurBandIndex(spot.frequencyHz);
     return band && (bands_.value(spot.call) & (1u << *band)) != 0;
 }
 

@@ -13,11 +13,6 @@ std::optional<QString> DXSpotReview::band(qint64 hertz)
     return amateurBandName(hertz);
 }
 
-std::optional<qsizetype> DXSpotReview::bandRow(qint64 hertz)
-{
-    return amateurBandIndex(hertz);
-}
-
 QList<DXSpot> DXSpotReview::visible(const QList<DXSpot>& spots, const QList<LocalQSO>& contacts,
                                     const QDateTime& now, std::optional<qint64> maximumAgeMinutes,
                                     const std::optional<QString>& bandName,

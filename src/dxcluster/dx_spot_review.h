@@ -21,8 +21,6 @@ constexpr qint64 toleratedAheadSeconds = 300;
 
 // The band table's name for `hertz`.
 std::optional<QString> band(qint64 hertz);
-// The row of that band in the table, 0 for the first.
-std::optional<qsizetype> bandRow(qint64 hertz);
 
 // The spots passing every filter, in input order, uncapped.
 QList<DXSpot> visible(const QList<DXSpot>& spots, const QList<LocalQSO>& contacts, const QDateTime& now,

@@ -10,9 +10,9 @@ namespace velmo
 bool LocalLogbookStore::isValid(const LocalQSO& contact)
 {
     using namespace ContactTextRules;
-    return validCallsign(contact.callsign) && contact.frequencyHz >= minimumHertz &&
-           contact.frequencyHz <= maximumHertz && validReport(contact.sentReport) &&
-           validReport(contact.receivedReport) && withinCharacters(contact.notes, maximumNotesCharacters) &&
+    return validCallsign(contact.callsign) && FrequencyText::withinBounds(contact.frequencyHz) &&
+           validReport(contact.sentReport) && validReport(contact.receivedReport) &&
+           withinCharacters(contact.notes, maximumNotesCharacters) &&
            withinCharacters(contact.radioModel, maximumRadioModelCharacters) && contact.startedAt.isValid() &&
            (!contact.originalADIFMode || validOriginalMode(*contact.originalADIFMode)) &&
            (!contact.originalADIFSubmode || validOriginalMode(*contact.originalADIFSubmode));

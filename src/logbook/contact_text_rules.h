@@ -1,7 +1,5 @@
 #pragma once
 
-#include "radio/frequency_text.h"
-
 #include <QString>
 
 namespace velmo
@@ -11,8 +9,6 @@ namespace velmo
 // every scalar, so anything outside the listed ASCII ranges fails them.
 namespace ContactTextRules
 {
-inline constexpr qint64 minimumHertz = FrequencyText::minimumHertz;
-inline constexpr qint64 maximumHertz = FrequencyText::maximumHertz;
 inline constexpr int maximumNotesCharacters = 1'000;
 inline constexpr int maximumRadioModelCharacters = 40;
 

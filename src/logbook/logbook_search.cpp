@@ -153,7 +153,7 @@ LogbookFrequencyFilter LogbookFrequencyFilter::parse(const QString& minimumMHz, 
         if (text->isEmpty())
             continue;
         const auto hertz = FrequencyText::hertz(*text);
-        if (!hertz || *hertz < ContactTextRules::minimumHertz || *hertz > ContactTextRules::maximumHertz)
+        if (!hertz || !FrequencyText::withinBounds(*hertz))
             return {Kind::invalidValue, std::nullopt, std::nullopt};
         *bound = hertz;
     }

@@ -1,5 +1,6 @@
 #include "station/frequency_preset.h"
 
+#include "radio/frequency_text.h"
 #include "support/graphemes.h"
 
 namespace velmo
@@ -55,8 +56,8 @@ QString message(FrequencyPresetArchiveError error)
 bool FrequencyPresetRules::withinBounds(const FrequencyPreset& preset)
 {
     const qsizetype characters = graphemeCount(preset.name);
-    return characters >= 1 && characters <= maximumNameCharacters && preset.hertz >= minimumHertz &&
-           preset.hertz <= maximumHertz;
+    return characters >= 1 && characters <= maximumNameCharacters &&
+           FrequencyText::withinBounds(preset.hertz);
 }
 
 } // namespace velmo

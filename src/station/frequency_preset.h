@@ -1,7 +1,5 @@
 #pragma once
 
-#include "radio/frequency_text.h"
-
 #include <QList>
 #include <QString>
 #include <QUuid>
@@ -48,11 +46,10 @@ QString message(FrequencyPresetArchiveError error);
 
 namespace FrequencyPresetRules
 {
-inline constexpr qint64 minimumHertz = FrequencyText::minimumHertz;
-inline constexpr qint64 maximumHertz = FrequencyText::maximumHertz;
 inline constexpr int maximumNameCharacters = 40;
 
-// A stored or imported preset is shown only within these bounds.
+// A stored or imported preset is shown only with a name of 1 to 40 characters and a frequency within
+// FrequencyText's bounds.
 bool withinBounds(const FrequencyPreset& preset);
 } // namespace FrequencyPresetRules
 

@@ -206,7 +206,7 @@ class AttemptRow : public QWidget
             controller_.setPTTObservation(id_, allOperatorPTTObservations[size_t(index)]);
         });
         connect(note_, &QLineEdit::textEdited, this,
-                [this](const QString& text) { controller_.setObservationNote(id_, text); });
+                [this](const QString& text) { controller_.reports.setObservationNote(id_, text); });
         connect(copy, &QPushButton::clicked, this, [this] {
             if (const ProbeAttempt* attempt = controller_.state().attemptHistory.find(id_))
                 QGuiApplication::clipboard()->setText(attempt->exportReport());
@@ -220,10 +220,10 @@ class AttemptRow : public QWidget
             request.title = QStringLiteral("Save report");
             request.nameFilters = {QStringLiteral("Plain text (*.txt)")};
             request.suggestedName = value.suggestedFilename();
-            CATWindowController* controller = &controller_;
-            FilePanels::current().save(request, controller, [controller, value](std::optional<QString> path) {
+            CATReportsController* reports = &controller_.reports;
+            FilePanels::current().save(request, reports, [reports, value](std::optional<QString> path) {
                 if (path)
-                    controller->saveReport(value, *path);
+                    reports->saveReport(value, *path);
             });
         });
     }
@@ -293,23 +293,23 @@ RecentAttemptsCard::RecentAttemptsCard(CATWindowController& controller, QWidget*
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(card(column));
 
-    connect(clear, &QPushButton::clicked, &controller_, &CATWindowController::clearHistory);
+    connect(clear, &QPushButton::clicked, &controller_.reports, &CATReportsController::clearHistory);
     connect(copyAll, &QPushButton::clicked, this,
-            [this] { QGuiApplication::clipboard()->setText(controller_.prepareBundle().first); });
+            [this] { QGuiApplication::clipboard()->setText(controller_.reports.prepareBundle().first); });
     connect(saveAll, &QPushButton::clicked, this, &RecentAttemptsCard::saveHistoryBundle);
 }
 
 void RecentAttemptsCard::saveHistoryBundle()
 {
-    const auto [text, name] = controller_.prepareBundle();
+    const auto [text, name] = controller_.reports.prepareBundle();
     FilePanelRequest request;
     request.title = QStringLiteral("Save all reports");
     request.nameFilters = {QStringLiteral("Plain text (*.txt)")};
     request.suggestedName = name;
-    CATWindowController* controller = &controller_;
-    FilePanels::current().save(request, controller, [controller, text = text](std::optional<QString> path) {
+    CATReportsController* reports = &controller_.reports;
+    FilePanels::current().save(request, reports, [reports, text = text](std::optional<QString> path) {
         if (path)
-            controller->saveBundle(text, *path);
+            reports->saveBundle(text, *path);
     });
 }
 

@@ -151,7 +151,7 @@ void CATStudioPage::openSavedCATReport()
     FilePanels::current().open(request, this, [this](std::optional<QString> path) {
         if (!path)
             return;
-        controller_.openSavedReport(*path);
+        controller_.reports.openSavedReport(*path);
     });
 }
 

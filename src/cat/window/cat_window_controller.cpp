@@ -1,16 +1,11 @@
 #include "cat/window/cat_window_controller.h"
 
 #include "cat/cat_hardware_safety_policy.h"
-#include "cat/report/cat_report_file_loader.h"
 #include "cat/report/probe_diagnostic.h"
-#include "cat/window/cat_attempt_record.h"
 #include "support/background.h"
 
-#include <QFileInfo>
-#include <QMetaObject>
 #include <chrono>
 #include <cmath>
-#include <mutex>
 
 namespace velmo
 {
@@ -23,7 +18,6 @@ const QString kLockedSentence = QStringLiteral(
     "CAT reads locked after unexpected TX/CW. Inspect the radio and cable before any further test.");
 const QString kCableRemovedSentence =
     QStringLiteral("CAT cable confirmation removed. Any active read is stopping.");
-const QString kCatChannel = QStringLiteral("cat");
 constexpr size_t kMaximumTraceEvents = 64;
 
 double uptimeSeconds()
@@ -69,6 +63,7 @@ CATWindowController::CATWindowController(CATWindowServices services, const QStri
     state_.catReadIncident = services_.safetyStore.incident();
     if (services_.serialPorts)
         attachSerialPorts(services_.serialPorts);
+    connect(&reports, &CATReportsController::changed, this, &CATWindowController::changed);
     connect(&services_.safetyStore.defaults(), &UserDefaults::changed, this, [this](const QString& key) {
         if (key == CATReadSafetyStore::lockKey || key == CATReadSafetyStore::incidentKey)
             lockChanged();
@@ -405,23 +400,7 @@ void CATWindowController::deliver(const ProbeRequest& request, const ProbeOutcom
     input.outcome = sentence;
     input.events = outcome.events;
     input.truncated = outcome.truncated;
-    const QString report = ProbeDiagnostic::report(input);
-
-    if (services_.diagnostics)
-        services_.diagnostics(catAttemptCompletedRecord(request.model, sentence, report, outcome.completedAt),
-                              kCatChannel);
-
-    ProbeAttempt attempt;
-    attempt.startedAt = request.startedAt;
-    attempt.model = request.model;
-    attempt.port = request.settings.portPath;
-    attempt.action =
-        request.includeStatus ? QStringLiteral("Read radio status") : QStringLiteral("Identify radio");
-    attempt.outcome = sentence;
-    attempt.report = report;
-    attempt.radioResult = kept;
-    attempt.settings = request.settings;
-    state_.attemptHistory.append(attempt);
+    reports.recordAttempt(input, request.settings, kept);
 
     const bool current =
         state_.probeGeneration == request.generation && portListed(request.settings.portPath) &&
@@ -464,62 +443,9 @@ void CATWindowController::setPTTObservation(const QUuid& attemptID, OperatorPTTO
     finish(cable);
 }
 
-void CATWindowController::setObservationNote(const QUuid& attemptID, const QString& note)
-{
-    state_.attemptHistory.setObservationNote(note, attemptID, QDateTime::currentDateTimeUtc());
-    emit changed();
-}
-
-void CATWindowController::clearHistory()
-{
-    state_.attemptHistory.clear();
-    state_.reportSaveMessage =
-        state_.catReadLocked
-            ? QStringLiteral("History cleared. CAT reads remain locked after reported TX/CW.")
-            : QString();
-    emit changed();
-}
-
-std::pair<QString, QString> CATWindowController::prepareBundle() const
-{
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    return {state_.attemptHistory.exportBundle(services_.versionLabel, now),
-            ProbeAttemptHistory::bundleFilename(now)};
-}
-
-void CATWindowController::saveReport(const ProbeAttempt& attempt, const QString& path)
-{
-    showSaveOutcome(attempt.save(path), QStringLiteral("Could not save report: "), path);
-}
-
-void CATWindowController::saveBundle(const QString& bundleText, const QString& path)
-{
-    showSaveOutcome(writeTextAtomically(path, bundleText), QStringLiteral("Could not save reports: "), path);
-}
-
-void CATWindowController::showSaveOutcome(const std::optional<QString>& failure, const QString& failedLead,
-                                          const QString& path)
-{
-    const QString sentence =
-        failure ? failedLead + *failure : QStringLiteral("Saved ") + QFileInfo(path).fileName() + u'.';
-    QMetaObject::invokeMethod(
-        this,
-        [this, sentence] {
-            state_.reportSaveMessage = sentence;
-            emit changed();
-        },
-        Qt::QueuedConnection);
-}
-
 void CATWindowController::studioChanged()
 {
     emit changed();
-}
-
-void CATWindowController::openSavedReport(const QString& path)
-{
-    CATStudio::applyOpenedReport(state_.studio, QFileInfo(path).fileName(), CATReportFileLoader::load(path));
-    studioChanged();
 }
 
 void CATWindowController::selectModel(const QString& model)

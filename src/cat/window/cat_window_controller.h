@@ -1,25 +1,23 @@
 // The window-level CAT logic: connection-setting edits, probe resets, the port
-// watch, the guarded probe run with its delivery, the attempt observations and
-// the model-change steps. Pages only call these and render the state.
+// watch, the guarded probe run with its delivery, the PTT observation's lock and
+// the model-change steps; the reports are its member `reports`. Pages only call
+// these and render the state.
 #pragma once
 
 #include "cat/cat_read_safety_store.h"
 #include "cat/radio_connection_settings_store.h"
 #include "cat/radio_probe.h"
 #include "cat/serial_port_catalog.h"
+#include "cat/window/cat_reports_controller.h"
 #include "cat/window/cat_window_state.h"
 
 #include <QObject>
 #include <QStringList>
 #include <QUuid>
-#include <functional>
 #include <optional>
 
 namespace velmo
 {
-
-// Where a finished attempt's diagnostics record goes: (JSON object, channel).
-using CATDiagnosticsSink = std::function<void(const QByteArray& record, const QString& channel)>;
 
 struct CATWindowServices {
     SerialPortCatalog* serialPorts = nullptr; // may be attached later
@@ -75,20 +73,12 @@ class CATWindowController : public QObject
     // Starts one probe when every guard passes; otherwise changes nothing at all.
     void runProbe(const RadioProbeProfile& profile, bool includeStatus);
 
-    // Attempt panel.
+    // The attempt panel's PTT observation; an unexpected transmit locks CAT reads for good.
     void setPTTObservation(const QUuid& attemptID, OperatorPTTObservation observation);
-    void setObservationNote(const QUuid& attemptID, const QString& note);
-    void clearHistory();
-    void saveReport(const ProbeAttempt& attempt, const QString& path);
-    // The bundle text and its proposed file name, both for one instant.
-    std::pair<QString, QString> prepareBundle() const;
-    void saveBundle(const QString& bundleText, const QString& path);
 
     // CAT Studio page.
     CATStudioState& studio() { return state_.studio; }
     void studioChanged();
-    // Reads the saved report or bundle the operator chose into the studio.
-    void openSavedReport(const QString& path);
 
     // The CAT steps of the window's radio-model change, in their fixed order.
     void selectModel(const QString& model);
@@ -113,13 +103,15 @@ class CATWindowController : public QObject
     // Runs after every action: the cable-confirmation handler of the shown page, then a repaint.
     void finish(bool cableWasConfirmed);
     bool portListed(const QString& path) const;
-    // Shows how a save to `path` went, on this object's thread; `failedLead` opens the failure sentence.
-    void showSaveOutcome(const std::optional<QString>& failure, const QString& failedLead,
-                         const QString& path);
 
     CATWindowServices services_;
     CATWindowState state_;
     bool connectionPageShown_ = false;
+
+  public:
+    // The attempt history's recording and actions, the report saves and the opening of a saved report;
+    // shares this controller's state, and its changed() is this controller's.
+    CATReportsController reports{state_, services_.versionLabel, services_.diagnostics};
 };
 
 } // namespace velmo

@@ -16,12 +16,6 @@ namespace
 using VerificationError = FirmwareFileVerifier::VerificationError;
 using ListingOutcome = FirmwareArchiveInspector::Outcome;
 
-// `modelID` is a catalogue id, as modelID() gives it.
-bool readsCardImages(const QString& modelID)
-{
-    return RadioModel::named(modelID).readsCardImages;
-}
-
 // What the background verification hands back: the verifier's failure, or its result with the listing.
 struct VerificationDelivery {
     FirmwareFileVerifier::Outcome verification;
@@ -184,7 +178,7 @@ void FirmwareLibraryController::chooseFirmwareImage()
     FilePanelRequest request;
     request.nameFilters = {QStringLiteral("Disk image (*.img)")};
     FilePanels::current().open(request, this, [this](std::optional<QString> path) {
-        if (!path || path->isEmpty() || !pageShown() || !readsCardImages(modelID()))
+        if (!path || path->isEmpty() || !pageShown() || !RadioModel::named(modelID()).readsCardImages)
             return;
         startImageReading(*path);
     });
@@ -193,8 +187,9 @@ void FirmwareLibraryController::chooseFirmwareImage()
 void FirmwareLibraryController::startImageReading(const QString& path)
 {
     ++state_.firmwareImageGeneration;
-    const auto current = allCurrent(GenerationTicket(state_.firmwareImageGeneration),
-                                    [this] { return pageShown() && readsCardImages(modelID()); });
+    const auto current = allCurrent(GenerationTicket(state_.firmwareImageGeneration), [this] {
+        return pageShown() && RadioModel::named(modelID()).readsCardImages;
+    });
     state_.firmwareImageLayout.reset();
     state_.firmwareImageStatus = QStringLiteral("Reading the local image layout…");
     imageReadingPending_ = true;

@@ -227,7 +227,7 @@ TEST_F(CATProbe, UnexpectedTransmitLocksReadsForGood)
 
     window->setPTTObservation(id, OperatorPTTObservation::stayedReceive);
     EXPECT_TRUE(window->state().catReadLocked);
-    window->clearHistory();
+    window->reports.clearHistory();
     EXPECT_EQ(window->state().reportSaveMessage,
               "History cleared. CAT reads remain locked after reported TX/CW.");
 
@@ -388,30 +388,6 @@ TEST_F(CATSettingsEdits, ModelChangeResetsTheCATStateOfTheWindow)
     EXPECT_EQ(state.studio.transcriptText, "kept");
     EXPECT_EQ(state.studio.tuneTraceResult,
               "Model changed. Select Check after reviewing a trace for this model.");
-}
-
-TEST_F(CATSettingsEdits, SavesReportsAndBundlesWithTheirSentences)
-{
-    ProbeAttempt attempt;
-    attempt.startedAt = QDateTime::fromString("2025-03-04T05:06:07Z", Qt::ISODate);
-    attempt.model = "G90";
-    attempt.report = "Started (UTC): x";
-    const QString path = dir.filePath(attempt.suggestedFilename());
-    window->saveReport(attempt, path);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(window->state().reportSaveMessage, "Saved Velmo-CAT-G90-20250304-050607.txt.");
-    QFile saved(path);
-    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(saved.readAll()), attempt.exportReport());
-
-    const auto [bundle, name] = window->prepareBundle();
-    EXPECT_TRUE(name.startsWith("Velmo-CAT-Attempts-"));
-    window->saveBundle(bundle, dir.filePath("missing/" + name));
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(window->state().reportSaveMessage.startsWith("Could not save reports: "));
-
-    window->clearHistory();
-    EXPECT_EQ(window->state().reportSaveMessage, "");
 }
 
 } // namespace

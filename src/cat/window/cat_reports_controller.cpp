@@ -1,0 +1,99 @@
+#include "cat/window/cat_reports_controller.h"
+
+#include "cat/report/cat_report_file_loader.h"
+#include "cat/window/cat_attempt_record.h"
+
+#include <QFileInfo>
+#include <QMetaObject>
+
+namespace velmo
+{
+
+namespace
+{
+const QString kCatChannel = QStringLiteral("cat");
+} // namespace
+
+CATReportsController::CATReportsController(CATWindowState& state, QString versionLabel,
+                                           CATDiagnosticsSink diagnostics, QObject* parent)
+    : QObject(parent), state_(state), versionLabel_(std::move(versionLabel)),
+      diagnostics_(std::move(diagnostics))
+{
+}
+
+void CATReportsController::recordAttempt(const ProbeReportInput& input,
+                                         const RadioConnectionSettings& settings,
+                                         const std::optional<RadioProbeResult>& result)
+{
+    const QString report = ProbeDiagnostic::report(input);
+    if (diagnostics_)
+        diagnostics_(catAttemptCompletedRecord(input.selectedModel, input.outcome, report,
+                                               input.completedAt.value_or(QDateTime::currentDateTimeUtc())),
+                     kCatChannel);
+
+    ProbeAttempt attempt;
+    attempt.startedAt = input.startedAt;
+    attempt.model = input.selectedModel;
+    attempt.port = input.port;
+    attempt.action =
+        input.includeStatus ? QStringLiteral("Read radio status") : QStringLiteral("Identify radio");
+    attempt.outcome = input.outcome;
+    attempt.report = report;
+    attempt.radioResult = result;
+    attempt.settings = settings;
+    state_.attemptHistory.append(attempt);
+}
+
+void CATReportsController::setObservationNote(const QUuid& attemptID, const QString& note)
+{
+    state_.attemptHistory.setObservationNote(note, attemptID, QDateTime::currentDateTimeUtc());
+    emit changed();
+}
+
+void CATReportsController::clearHistory()
+{
+    state_.attemptHistory.clear();
+    state_.reportSaveMessage =
+        state_.catReadLocked
+            ? QStringLiteral("History cleared. CAT reads remain locked after reported TX/CW.")
+            : QString();
+    emit changed();
+}
+
+std::pair<QString, QString> CATReportsController::prepareBundle() const
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    return {state_.attemptHistory.exportBundle(versionLabel_, now), ProbeAttemptHistory::bundleFilename(now)};
+}
+
+void CATReportsController::saveReport(const ProbeAttempt& attempt, const QString& path)
+{
+    showSaveOutcome(attempt.save(path), QStringLiteral("Could not save report: "), path);
+}
+
+void CATReportsController::saveBundle(const QString& bundleText, const QString& path)
+{
+    showSaveOutcome(writeTextAtomically(path, bundleText), QStringLiteral("Could not save reports: "), path);
+}
+
+void CATReportsController::showSaveOutcome(const std::optional<QString>& failure, const QString& failedLead,
+                                           const QString& path)
+{
+    const QString sentence =
+        failure ? failedLead + *failure : QStringLiteral("Saved ") + QFileInfo(path).fileName() + u'.';
+    QMetaObject::invokeMethod(
+        this,
+        [this, sentence] {
+            state_.reportSaveMessage = sentence;
+            emit changed();
+        },
+        Qt::QueuedConnection);
+}
+
+void CATReportsController::openSavedReport(const QString& path)
+{
+    CATStudio::applyOpenedReport(state_.studio, QFileInfo(path).fileName(), CATReportFileLoader::load(path));
+    emit changed();
+}
+
+} // namespace velmo
