@@ -55,7 +55,7 @@ void LiveReceiveController::pageDisappeared()
     resetPipeline();
     if (monitor_) {
         monitor_->stop();
-        monitor_->discardClip();
+        monitor_->clipRecorder().discard();
     }
     state_.clipSaveStatus.clear();
     emit changed();
@@ -260,7 +260,7 @@ void LiveReceiveController::selectModel(const QString& model)
 {
     if (monitor_) {
         monitor_->stop();
-        monitor_->discardClip();
+        monitor_->clipRecorder().discard();
     }
     state_.clipSaveStatus.clear();
     state_.receiveAudioInputUID = services_.selectionStore.load(model);
