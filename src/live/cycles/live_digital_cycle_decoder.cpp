@@ -1,6 +1,7 @@
 #include "live/cycles/live_digital_cycle_decoder.h"
 #include "ft8/audio/sample_rate.h"
 
+#include "digital/digital_mode_rules.h"
 #include "ft8/audio/pcm16_audio_clip.h"
 #include "ft8/scan/residual_wav_file.h"
 #include "live/cycles/live_digital_cycle_buffer.h"
@@ -22,11 +23,6 @@ namespace
 // hair beside it; limits are compared with this much slack.
 constexpr double limitSlack = 1e-6;
 constexpr double duplicateFrequencyHz = 12.5;
-
-double duplicateSeconds(DigitalSlotMode mode)
-{
-    return mode == DigitalSlotMode::ft8 ? 0.16 : 0.08;
-}
 
 double uptimeNow()
 {
@@ -127,7 +123,8 @@ bool isDuplicate(const std::vector<LiveDigitalDecodedMessage>& messages, const Q
     return std::any_of(messages.begin(), messages.end(), [&](const LiveDigitalDecodedMessage& kept) {
         return kept.text == text &&
                std::abs(kept.audioFrequencyHz - frequencyHz) <= duplicateFrequencyHz + limitSlack &&
-               std::abs(kept.estimatedAt - estimatedAt) <= duplicateSeconds(mode) + limitSlack;
+               std::abs(kept.estimatedAt - estimatedAt) <=
+                   DigitalModeRules::of(mode).liveDuplicateSeconds + limitSlack;
     });
 }
 
