@@ -11,9 +11,4 @@ QString modeText(DigitalSlotMode mode)
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-double DigitalModeRules::rxHalfWidthHz(DigitalSlotMode mode)
-{
-    return mode == DigitalSlotMode::ft8 ? 50.0 : 100.0;
-}
-
 } // namespace velmo

@@ -122,7 +122,7 @@ void AudioCardController::chooseInput(const QString& uid)
     s.liveDecodeStatus = QStringLiteral("Audio input changed. Start live receive again.");
     if (ReceiveAudioMonitor* monitor = live_.monitor()) {
         monitor->stop();
-        monitor->discardClip();
+        monitor->clipRecorder().discard();
     }
     s.clipSaveStatus.clear();
     s.receiveAudioInputUID = uid;
@@ -139,7 +139,7 @@ void AudioCardController::refreshInputs()
     // The chosen input has gone: capture ends and the clip goes, but the choice stays.
     if (ReceiveAudioMonitor* monitor = live_.monitor()) {
         monitor->stop();
-        monitor->discardClip();
+        monitor->clipRecorder().discard();
     }
     emit changed();
 }
@@ -172,7 +172,7 @@ void AudioCardController::recordClip()
 void AudioCardController::discardClip()
 {
     if (ReceiveAudioMonitor* monitor = live_.monitor())
-        monitor->discardClip();
+        monitor->clipRecorder().discard();
     live_.state().clipSaveStatus.clear();
     emit changed();
 }
@@ -180,10 +180,10 @@ void AudioCardController::discardClip()
 void AudioCardController::saveAudioClip()
 {
     ReceiveAudioMonitor* monitor = live_.monitor();
-    if (!monitor || !monitor->capturedClip())
+    if (!monitor || !monitor->clipRecorder().capturedClip())
         return;
     // The clip as it is now, whatever the monitor does with its own afterwards.
-    const PCM16AudioClip clip = *monitor->capturedClip();
+    const PCM16AudioClip clip = *monitor->clipRecorder().capturedClip();
     const QDateTime now =
         QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(wallNow_() * 1000.0), QTimeZone::utc());
     FilePanelRequest request;

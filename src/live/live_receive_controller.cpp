@@ -1,10 +1,10 @@
 #include "live/live_receive_controller.h"
 
 #include "digital/digital_mode_rules.h"
-#include "family/orlune_store.h"
 #include "live/cycles/digital_slot_clock.h"
 #include "live/wrapping_counter.h"
 #include "support/guarded_background.h"
+#include "support/time_formats.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -55,7 +55,7 @@ void LiveReceiveController::pageDisappeared()
     resetPipeline();
     if (monitor_) {
         monitor_->stop();
-        monitor_->discardClip();
+        monitor_->clipRecorder().discard();
     }
     state_.clipSaveStatus.clear();
     emit changed();
@@ -260,7 +260,7 @@ void LiveReceiveController::selectModel(const QString& model)
 {
     if (monitor_) {
         monitor_->stop();
-        monitor_->discardClip();
+        monitor_->clipRecorder().discard();
     }
     state_.clipSaveStatus.clear();
     state_.receiveAudioInputUID = services_.selectionStore.load(model);
@@ -275,7 +275,7 @@ QByteArray LiveReceiveController::decodedRecord(const LiveDigitalDecodedCycle& c
         static_cast<qint64>(std::llround(cycle.startedAt * 1000.0)), QTimeZone::utc());
     QJsonObject record{{QStringLiteral("event"), QStringLiteral("capture-slot-decoded")},
                        {QStringLiteral("mode"), modeText(cycle.mode)},
-                       {QStringLiteral("cycleStartUTC"), OrluneStore::timestamp(start)},
+                       {QStringLiteral("cycleStartUTC"), iso8601UTC(start, true)},
                        {QStringLiteral("decodeSeconds"), cycle.decoderSeconds},
                        {QStringLiteral("messages"), messages}};
     return QJsonDocument(record).toJson(QJsonDocument::Compact);

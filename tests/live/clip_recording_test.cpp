@@ -57,41 +57,42 @@ TEST(ClipRecording, FifteenSecondCapFinishesOnRefresh)
 {
     ClipRig rig;
     rig.monitor->startClip();
-    EXPECT_TRUE(rig.monitor->isRecording());
-    EXPECT_EQ(rig.monitor->recordingStatus(),
+    EXPECT_TRUE(rig.monitor->clipRecorder().isRecording());
+    EXPECT_EQ(rig.monitor->clipRecorder().recordingStatus(),
               "Recording locally for up to 15 seconds. Finish or stop audio input to end it.");
     rig.audio(16.0);
     rig.monitor->refreshLevel();
-    EXPECT_FALSE(rig.monitor->isRecording());
-    ASSERT_TRUE(rig.monitor->capturedClip());
-    EXPECT_EQ(rig.monitor->capturedClip()->samples.size(), 2u * 720'000);
-    EXPECT_EQ(rig.monitor->recordedSeconds(), 15.0);
-    EXPECT_EQ(rig.monitor->recordingStatus(), "15.00 seconds captured in memory. Save or discard this clip.");
+    EXPECT_FALSE(rig.monitor->clipRecorder().isRecording());
+    ASSERT_TRUE(rig.monitor->clipRecorder().capturedClip());
+    EXPECT_EQ(rig.monitor->clipRecorder().capturedClip()->samples.size(), 2u * 720'000);
+    EXPECT_EQ(rig.monitor->clipRecorder().recordedSeconds(), 15.0);
+    EXPECT_EQ(rig.monitor->clipRecorder().recordingStatus(),
+              "15.00 seconds captured in memory. Save or discard this clip.");
 
     rig.monitor->startClip(); // a clip is held: nothing changes
-    EXPECT_FALSE(rig.monitor->isRecording());
-    EXPECT_TRUE(rig.monitor->capturedClip());
+    EXPECT_FALSE(rig.monitor->clipRecorder().isRecording());
+    EXPECT_TRUE(rig.monitor->clipRecorder().capturedClip());
 }
 
 TEST(ClipRecording, FinishWithoutAudioAndStopDuringRecording)
 {
     ClipRig rig;
     rig.monitor->startClip();
-    rig.monitor->finishClip();
-    EXPECT_FALSE(rig.monitor->capturedClip());
-    EXPECT_EQ(rig.monitor->recordingStatus(), "No audio frames were captured.");
+    rig.monitor->clipRecorder().finish();
+    EXPECT_FALSE(rig.monitor->clipRecorder().capturedClip());
+    EXPECT_EQ(rig.monitor->clipRecorder().recordingStatus(), "No audio frames were captured.");
 
     rig.monitor->startClip();
     rig.audio(1.0);
     rig.monitor->stop();
-    ASSERT_TRUE(rig.monitor->capturedClip());
-    EXPECT_EQ(rig.monitor->recordingStatus(),
+    ASSERT_TRUE(rig.monitor->clipRecorder().capturedClip());
+    EXPECT_EQ(rig.monitor->clipRecorder().recordingStatus(),
               QString::asprintf("%.2f seconds captured in memory. Save or discard "
                                 "this clip.",
-                                rig.monitor->recordedSeconds()));
-    rig.monitor->discardClip();
-    EXPECT_FALSE(rig.monitor->capturedClip());
-    EXPECT_EQ(rig.monitor->recordingStatus(), "No clip has been recorded.");
+                                rig.monitor->clipRecorder().recordedSeconds()));
+    rig.monitor->clipRecorder().discard();
+    EXPECT_FALSE(rig.monitor->clipRecorder().capturedClip());
+    EXPECT_EQ(rig.monitor->clipRecorder().recordingStatus(), "No clip has been recorded.");
 }
 
 TEST(ClipRecording, AnalysesRunOneAtATimeAndDiscardDropsTheirResults)
@@ -99,33 +100,34 @@ TEST(ClipRecording, AnalysesRunOneAtATimeAndDiscardDropsTheirResults)
     ClipRig rig;
     rig.monitor->startClip();
     rig.audio(3.0);
-    rig.monitor->finishClip();
+    rig.monitor->clipRecorder().finish();
 
-    rig.monitor->inspectClipFrequencyMap();
-    EXPECT_EQ(rig.monitor->clipMapStatus(), "Mapping captured audio in memory…");
-    rig.monitor->inspectClip(); // the map runs: nothing
-    EXPECT_FALSE(rig.monitor->clipAnalysisInProgress());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.monitor->clipMapInProgress(); }, 10'000));
-    ASSERT_TRUE(rig.monitor->clipFrequencyMap());
-    EXPECT_EQ(rig.monitor->clipFrequencyMap()->snapshots.size(), 32u);
-    EXPECT_EQ(rig.monitor->clipMapStatus(),
+    rig.monitor->clipRecorder().inspectFrequencyMap();
+    EXPECT_EQ(rig.monitor->clipRecorder().clipMapStatus(), "Mapping captured audio in memory…");
+    rig.monitor->clipRecorder().inspect(); // the map runs: nothing
+    EXPECT_FALSE(rig.monitor->clipRecorder().clipAnalysisInProgress());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.monitor->clipRecorder().clipMapInProgress(); }, 10'000));
+    ASSERT_TRUE(rig.monitor->clipRecorder().clipFrequencyMap());
+    EXPECT_EQ(rig.monitor->clipRecorder().clipFrequencyMap()->snapshots.size(), 32u);
+    EXPECT_EQ(rig.monitor->clipRecorder().clipMapStatus(),
               "32 sampled audio sections; gaps between them were not analyzed.");
 
-    rig.monitor->inspectClip();
-    EXPECT_EQ(rig.monitor->clipAnalysisStatus(), "Inspecting captured audio in memory…");
-    rig.monitor->discardClip();
-    EXPECT_FALSE(rig.monitor->clipAnalysisInProgress());
+    rig.monitor->clipRecorder().inspect();
+    EXPECT_EQ(rig.monitor->clipRecorder().clipAnalysisStatus(), "Inspecting captured audio in memory…");
+    rig.monitor->clipRecorder().discard();
+    EXPECT_FALSE(rig.monitor->clipRecorder().clipAnalysisInProgress());
     QTest::qWait(300);
-    EXPECT_FALSE(rig.monitor->clipAnalysis());
-    EXPECT_EQ(rig.monitor->clipAnalysisStatus(), "");
+    EXPECT_FALSE(rig.monitor->clipRecorder().clipAnalysis());
+    EXPECT_EQ(rig.monitor->clipRecorder().clipAnalysisStatus(), "");
 
     rig.monitor->startClip();
     rig.audio(2.0);
-    rig.monitor->finishClip();
-    rig.monitor->inspectClip();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.monitor->clipAnalysisInProgress(); }, 10'000));
-    ASSERT_TRUE(rig.monitor->clipAnalysis());
-    EXPECT_EQ(rig.monitor->clipAnalysisStatus(),
+    rig.monitor->clipRecorder().finish();
+    rig.monitor->clipRecorder().inspect();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !rig.monitor->clipRecorder().clipAnalysisInProgress(); }, 10'000));
+    ASSERT_TRUE(rig.monitor->clipRecorder().clipAnalysis());
+    EXPECT_EQ(rig.monitor->clipRecorder().clipAnalysisStatus(),
               "Measured locally from the captured clip; no file was created.");
 }
 

@@ -1,6 +1,5 @@
 // FT8 and FT4 transmissions of the test vectors played into a PulseAudio source from a UTC slot boundary,
 // captured, cut, decoded by the real decoder and published with their diagnostics records.
-#include "family/orlune_store.h"
 #include "ft8/support/signal_generator.h"
 #include "ft8/support/vectors.h"
 #include "live/capture/audio_input_catalog.h"
@@ -8,6 +7,7 @@
 #include "live/cycles/digital_slot_clock.h"
 #include "live/live_receive_controller.h"
 #include "pulse_peer.h"
+#include "support/time_formats.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -211,8 +211,8 @@ TEST_P(LiveEndToEnd, SlotAudioIsCutDecodedAndPublished)
     ASSERT_TRUE(QTest::qWaitFor([&] { return stream.payloadStart() >= 0; }, 60'000)) << lastSeen();
     const double boundary = std::round(stream.boundary() / period) * period;
     ASSERT_NEAR(stream.boundary(), boundary, 1e-6);
-    const QString boundaryText = OrluneStore::timestamp(
-        QDateTime::fromMSecsSinceEpoch(std::llround(boundary * 1000), QTimeZone::utc()));
+    const QString boundaryText =
+        iso8601UTC(QDateTime::fromMSecsSinceEpoch(std::llround(boundary * 1000), QTimeZone::utc()), true);
 
     const auto recordsOfSlot = [&] {
         int n = 0;

@@ -330,8 +330,8 @@ class AudioCardControllerTest : public ::testing::Test
             rig.backend->deliver(PCM16Bytes(n * 2, 0));
             sent += n;
         }
-        rig.monitor->finishClip();
-        ASSERT_TRUE(rig.monitor->capturedClip());
+        rig.monitor->clipRecorder().finish();
+        ASSERT_TRUE(rig.monitor->clipRecorder().capturedClip());
     }
 
     QTemporaryDir dir;
@@ -353,7 +353,7 @@ TEST_F(AudioCardControllerTest, ChoosingTheSameInputAgainStillResetsEverything)
 
     card->chooseInput("usb-codec");
     EXPECT_FALSE(rig.monitor->isRunning());
-    EXPECT_FALSE(rig.monitor->capturedClip());
+    EXPECT_FALSE(rig.monitor->clipRecorder().capturedClip());
     EXPECT_TRUE(live->state().liveCycleHistory.empty());
     EXPECT_TRUE(live->state().clipSaveStatus.isEmpty());
     EXPECT_EQ(live->state().liveDecodeGeneration, generation + 1);
@@ -372,7 +372,7 @@ TEST_F(AudioCardControllerTest, RefreshThatLosesTheChosenInputStopsButKeepsTheCh
     rig.listed.clear();
     card->refreshInputs();
     EXPECT_FALSE(rig.monitor->isRunning());
-    EXPECT_FALSE(rig.monitor->capturedClip());
+    EXPECT_FALSE(rig.monitor->clipRecorder().capturedClip());
     EXPECT_EQ(live->state().receiveAudioInputUID, "usb-codec");
     EXPECT_EQ(AudioCardText::inputChoices(live->state()).back().title,
               "Previously selected input is unavailable");

@@ -197,10 +197,11 @@ TEST_F(LiveReceiveControllerTest, RecordHasExactlyItsFiveKeys)
     EXPECT_EQ(state().liveDecodeStatus, "0 validated message(s) in the 14:03:45 UTC cycle.");
 
     messagesPerCycle = 1;
-    controller->processLiveCapturedCycle(captured(utc(14, 4, 0), false, DigitalSlotMode::ft4));
+    controller->processLiveCapturedCycle(captured(utc(14, 4, 7.5), false, DigitalSlotMode::ft4));
     settle();
     const QJsonObject second = QJsonDocument::fromJson(records[1]).object();
     EXPECT_EQ(second["mode"].toString(), "FT4");
+    EXPECT_EQ(second["cycleStartUTC"].toString(), "2026-03-01T14:04:07.500Z");
     EXPECT_EQ(second["messages"].toArray(), QJsonArray{"CQ K1ABC FN42"});
 }
 

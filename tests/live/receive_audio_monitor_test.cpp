@@ -56,7 +56,7 @@ TEST(ReceiveAudioMonitor, ReadBackRateDecidesWhetherCyclesAndClipsWork)
             EXPECT_EQ(rig.monitor->liveCycleStatus(),
                       "Start a compatible, selected audio input before live digital receive.");
             rig.monitor->startClip();
-            EXPECT_EQ(rig.monitor->recordingStatus(),
+            EXPECT_EQ(rig.monitor->clipRecorder().recordingStatus(),
                       "This input's capture format is unavailable for a 16-bit mono WAV clip.");
         }
     }

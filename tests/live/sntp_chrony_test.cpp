@@ -84,12 +84,13 @@ TEST(SNTPChrony, RelayedAnswers)
         const char* name;
         std::function<std::vector<test::Bytes>(test::Bytes answer)> reshape;
         Outcome::Kind expected;
+        double offset;
     } cases[] = {
         {"garbage ahead of the answer",
          [](test::Bytes answer) {
              return std::vector<test::Bytes>{test::Bytes(48, 0x5A), answer};
          },
-         Outcome::Kind::reading},
+         Outcome::Kind::reading, 0},
         {"answer moved fifty years ahead",
          [=](test::Bytes answer) {
              for (const std::size_t position : {32, 40})
@@ -97,7 +98,7 @@ TEST(SNTPChrony, RelayedAnswers)
                                    test::ntpStamp(answer, position) + test::ntpInterval(fiftyYears));
              return std::vector<test::Bytes>{answer};
          },
-         Outcome::Kind::invalidReply},
+         Outcome::Kind::reading, fiftyYears},
     };
     LoopbackChrony chrony;
     ASSERT_TRUE(chrony.error().empty()) << chrony.error();
@@ -124,7 +125,7 @@ TEST(SNTPChrony, RelayedAnswers)
         EXPECT_EQ(outcome.kind, c.expected) << c.name << ": " << outcome.description().toStdString();
         if (outcome.kind == Outcome::Kind::reading) {
             EXPECT_EQ(outcome.reading->stratum, 10);
-            EXPECT_LT(std::abs(outcome.reading->offsetSeconds), 0.050);
+            EXPECT_NEAR(outcome.reading->offsetSeconds, c.offset, 0.050) << c.name;
         }
     }
 }

@@ -3,6 +3,7 @@
 
 #include "live/sntp_scripted_peer.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -113,12 +114,30 @@ TEST(SNTPExchange, DatagramsBeforeTheRealReplyAreSkipped)
     EXPECT_EQ(check(loopback, garbage.port(), 600).kind, Kind::invalidReply);
 }
 
-TEST(SNTPExchange, AServerFiftyYearsAheadGivesAnInvalidReply)
+TEST(SNTPExchange, AClockDecadesOffGetsItsOffset)
 {
     constexpr double fiftyYears = 50 * 365.25 * 86400;
-    ScriptedUDPPeer peer([&](const Bytes& request) { return serverReply(request, fiftyYears); });
-    const Outcome outcome = check(loopback, peer.port(), 600);
-    EXPECT_EQ(outcome.kind, Kind::invalidReply) << outcome.description().toStdString();
+    ScriptedUDPPeer ahead([&](const Bytes& request) { return serverReply(request, fiftyYears); });
+    const Outcome fifty = check(loopback, ahead.port());
+    ASSERT_EQ(fifty.kind, Kind::reading) << fifty.description().toStdString();
+    // The server answers at once, so the offset is its lead less half the round trip.
+    EXPECT_NEAR(fifty.reading->offsetSeconds + fifty.reading->roundTripSeconds / 2, fiftyYears, 1e-3);
+
+    // A machine whose clock was reset to 1970-01-02 asks a server that keeps today's time.
+    const double sinceReset = Clocks::system().wallNow() - 86400;
+    ScriptedUDPPeer today([&](const Bytes& request) { return serverReply(request, sinceReset); });
+    const Outcome reset = check(loopback, today.port(), 3000, shiftedClocks(-sinceReset));
+    ASSERT_EQ(reset.kind, Kind::reading) << reset.description().toStdString();
+    EXPECT_NEAR(reset.reading->offsetSeconds + reset.reading->roundTripSeconds / 2, sinceReset, 1e-3);
+    EXPECT_NEAR(reset.reading->observedAt, 86400, 5.0);
+    // The card's offset sentence, with the offset in whole milliseconds.
+    const QRegularExpressionMatch sentence =
+        QRegularExpression(
+            QStringLiteral("^Server estimate: (\\d+) ms ahead of this Mac\\. Round trip: \\d+ ms "
+                           "· stratum 2\\."))
+            .match(reset.description());
+    ASSERT_TRUE(sentence.hasMatch()) << reset.description().toStdString();
+    EXPECT_NEAR(sentence.captured(1).toDouble(), reset.reading->offsetSeconds * 1000, 1);
 }
 
 TEST(SNTPExchange, SilentOrAbsentServerIsUnavailable)

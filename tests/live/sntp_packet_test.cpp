@@ -122,29 +122,32 @@ TEST(SNTPPacket, SlightlyNegativeDelayCountsAsZeroButALargerOneIsRefused)
     EXPECT_FALSE(reading(replyTo(sent, 0.1, 0.010, 0.030), sent, sentAt, sentAt + 0.010).has_value());
 }
 
-TEST(SNTPPacket, OffsetsBeyondAQuarterEraAreRefused)
+TEST(SNTPPacket, OffsetsUpToHalfAnEraAreReported)
 {
     constexpr double year = 365.25 * 86400;
-    constexpr double quarterEra = 4'294'967'296.0 / 4;
+    constexpr double halfEra = 4'294'967'296.0 / 2;
+    // Both server timestamps are read in the era nearest this clock, so an offset past half an era comes
+    // back as the offset the other way round.
     const struct {
         double ahead;
-        bool accepted;
+        double reported;
     } cases[] = {
-        {3600, true},
-        {-30 * year, true},
-        {30 * year, true},
-        {quarterEra - 10, true},
-        {quarterEra + 10, false},
-        {-(quarterEra + 10), false},
-        {50 * year, false},
-        {-50 * year, false},
+        {3600, 3600},
+        {-30 * year, -30 * year},
+        {30 * year, 30 * year},
+        {50 * year, 50 * year},
+        {-50 * year, -50 * year},
+        {56 * year, 56 * year},
+        {halfEra - 10, halfEra - 10},
+        {-(halfEra - 10), -(halfEra - 10)},
+        {halfEra + 10, -(halfEra - 10)},
     };
     const Packet sent = request(sentAt);
     for (const auto& c : cases) {
         const auto result = reading(replyTo(sent, c.ahead, 0.040), sent, sentAt, sentAt + 0.040);
-        EXPECT_EQ(result.has_value(), c.accepted) << std::fixed << c.ahead << " s ahead";
-        if (result && c.accepted)
-            EXPECT_NEAR(result->offsetSeconds, c.ahead, 1e-3) << std::fixed << c.ahead;
+        ASSERT_TRUE(result.has_value()) << std::fixed << c.ahead << " s ahead";
+        EXPECT_NEAR(result->offsetSeconds, c.reported, 1e-3) << std::fixed << c.ahead << " s ahead";
+        EXPECT_NEAR(result->roundTripSeconds, 0.040, 1e-6) << std::fixed << c.ahead << " s ahead";
     }
 }
 

@@ -160,7 +160,7 @@ void ReceiveAudioMonitor::beginCapture(const AudioInputDevice& input)
     {
         QMutexLocker locker(&liveStateLock_);
         inputSampleRate_ = AudioCaptureFormat::recordableRate(opening.readBack);
-        sampleTimeAnchor_.reset();
+        bufferTimes_.reset();
         lastAudioCallbackUptime_ = services_.clock->uptimeSeconds();
     }
     pendingStart_ = false;
@@ -194,7 +194,7 @@ void ReceiveAudioMonitor::stop()
     {
         QMutexLocker locker(&liveStateLock_);
         inputSampleRate_ = 0;
-        sampleTimeAnchor_.reset();
+        bufferTimes_.reset();
         lastAudioCallbackUptime_.reset();
     }
     selectedInputUID_.reset();
@@ -287,36 +287,17 @@ void ReceiveAudioMonitor::handleIncomingAudio(const std::uint8_t* bytes, std::si
     }
     if (!enabled || rate == 0)
         return;
-    const double startTime = estimatedStartTime(stamp, byteCount, rate);
+    const double wallNow = services_.clock->wallClockSeconds();
+    const double uptimeNow = services_.clock->uptimeSeconds();
+    double startTime = 0;
+    {
+        QMutexLocker locker(&liveStateLock_);
+        startTime = bufferTimes_.startTime(stamp, byteCount / 2, rate, wallNow, uptimeNow);
+    }
     PCM16Bytes copy(bytes, bytes + byteCount);
     cycleQueue_.async([this, generation, copy = std::move(copy), startTime, rate] {
         cutOnCycleQueue(generation, copy, startTime, rate);
     });
-}
-
-double ReceiveAudioMonitor::estimatedStartTime(const AudioBufferTimeStamp& stamp, std::size_t byteCount,
-                                               std::uint32_t sampleRate)
-{
-    const double now = services_.clock->wallClockSeconds();
-    if (stamp.hostUptime) {
-        const double age = services_.clock->uptimeSeconds() - *stamp.hostUptime;
-        if (std::isfinite(age) && age >= 0 && age < 2.0)
-            return now - age;
-    }
-    const double fallback = now - static_cast<double>(byteCount / 2) / sampleRate;
-    if (!stamp.sampleTime || !std::isfinite(*stamp.sampleTime))
-        return fallback;
-    SampleTimeAnchor anchor;
-    {
-        QMutexLocker locker(&liveStateLock_);
-        if (!sampleTimeAnchor_)
-            // On a sample of the epoch's grid: every later stamp then sits on whole samples, which keeps
-            // the cutter's positions exact despite the rounding of times near 2e9 s.
-            sampleTimeAnchor_ =
-                SampleTimeAnchor{*stamp.sampleTime, std::round(fallback * sampleRate) / sampleRate};
-        anchor = *sampleTimeAnchor_;
-    }
-    return (*stamp.sampleTime - anchor.sample) / sampleRate + anchor.unix;
 }
 
 // --- the cycle queue and deliveries ----------------------------------------------------------------

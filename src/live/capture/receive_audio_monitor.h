@@ -8,6 +8,7 @@
 #include "ft8/audio/wav_waterfall_analyzer.h"
 #include "live/capture/audio_capture_backend.h"
 #include "live/capture/audio_input_presence_watchdog.h"
+#include "live/capture/buffer_time_stamper.h"
 #include "live/capture/live_platform.h"
 #include "live/capture/receive_clip_recorder.h"
 #include "live/cycles/live_digital_cycle_buffer.h"
@@ -55,16 +56,6 @@ class ReceiveAudioMonitor : public QObject
     bool isStarting() const { return isStarting_; }
     float levelDBFS() const { return levelDBFS_; }
     const QString& status() const { return status_; }
-    bool isRecording() const { return clips_.isRecording(); }
-    double recordedSeconds() const { return clips_.recordedSeconds(); }
-    const std::optional<PCM16AudioClip>& capturedClip() const { return clips_.capturedClip(); }
-    const QString& recordingStatus() const { return clips_.recordingStatus(); }
-    const std::optional<PCM16ClipAnalysis>& clipAnalysis() const { return clips_.clipAnalysis(); }
-    bool clipAnalysisInProgress() const { return clips_.clipAnalysisInProgress(); }
-    const QString& clipAnalysisStatus() const { return clips_.clipAnalysisStatus(); }
-    const std::optional<PCM16ClipFrequencyMap>& clipFrequencyMap() const { return clips_.clipFrequencyMap(); }
-    bool clipMapInProgress() const { return clips_.clipMapInProgress(); }
-    const QString& clipMapStatus() const { return clips_.clipMapStatus(); }
     bool isLiveCycleCapture() const { return isLiveCycleCapture_; }
     const QString& liveCycleStatus() const { return liveCycleStatus_; }
     bool captureStalled() const { return captureStalled_; }
@@ -89,12 +80,12 @@ class ReceiveAudioMonitor : public QObject
     // One step of metering and watching; the page calls it every 0.2 s.
     void refreshLevel();
 
-    // Clips: a recording needs the input open.
+    // The short recording: its state, and finishing, discarding and inspecting it. Its `changed()` is
+    // forwarded as this monitor's.
+    const ReceiveClipRecorder& clipRecorder() const { return clips_; }
+    ReceiveClipRecorder& clipRecorder() { return clips_; }
+    // Starts a recording at the open input's rate; nothing while no input is open.
     void startClip();
-    void finishClip() { clips_.finish(); }
-    void discardClip() { clips_.discard(); }
-    void inspectClip() { clips_.inspect(); }
-    void inspectClipFrequencyMap() { clips_.inspectFrequencyMap(); }
 
     // Holes the cutter skipped inside slots of the current live run (soak checks).
     std::int64_t liveCycleGapFrames() const { return liveCycleBuffer_.runGapFrames(); }
@@ -112,18 +103,11 @@ class ReceiveAudioMonitor : public QObject
     void captureDisconnectedChanged(bool disconnected);
 
   private:
-    struct SampleTimeAnchor {
-        double sample = 0;
-        double unix = 0;
-    };
-
     void beginCapture(const AudioInputDevice& input);
     void fail(int code);
     void failMicrophoneAccess(const QString& message);
     void handleIncomingAudio(const std::uint8_t* bytes, std::size_t byteCount,
                              const AudioBufferTimeStamp& stamp);
-    double estimatedStartTime(const AudioBufferTimeStamp& stamp, std::size_t byteCount,
-                              std::uint32_t sampleRate);
     void cutOnCycleQueue(std::int64_t generation, const PCM16Bytes& bytes, double startTime,
                          std::uint32_t rate);
     bool liveRunIsCurrent(std::int64_t generation);
@@ -167,7 +151,7 @@ class ReceiveAudioMonitor : public QObject
     std::int64_t liveGeneration_ = 0;
     bool liveEnabled_ = false;
     std::optional<DigitalSlotMode> pendingLiveMode_;
-    std::optional<SampleTimeAnchor> sampleTimeAnchor_;
+    BufferTimeStamper bufferTimes_; // under liveStateLock_
     std::optional<double> lastAudioCallbackUptime_;
     std::optional<QString> selectedInputUID_;
     AudioInputPresenceWatchdog inputPresenceWatchdog_;

@@ -82,7 +82,7 @@ std::optional<double> timestamp(std::span<const std::uint8_t> bytes, std::size_t
 
 // The reading a reply gives for its request, or nothing when the reply is short, unsynchronised, from the
 // wrong mode, version or stratum, not an answer to this request, or gives an impossible delay or an offset
-// of more than a quarter of the 2^32-second era.
+// that is not finite.
 std::optional<SNTPClockReading> reading(std::span<const std::uint8_t> reply,
                                         std::span<const std::uint8_t> request, double sentAt,
                                         double receivedAt);

@@ -18,10 +18,6 @@ constexpr std::size_t transmitAt = 40;
 constexpr double longestPacketExchangeSeconds = 3.5;
 // A slightly negative delay is rounding between the two clocks, not a broken server.
 constexpr double smallestDelaySeconds = -0.01;
-// Server timestamps are read in the era nearest this clock, which is right only while the two clocks are well
-// within half an era (about 68 years) of each other. An offset beyond a quarter era (about 34 years) is taken
-// for a broken or forged server, not for a clock that far off.
-constexpr double largestOffsetSeconds = twoTo32 / 4;
 
 void writeBigEndian32(std::uint32_t value, std::span<std::uint8_t> bytes, std::size_t position)
 {
@@ -104,7 +100,9 @@ std::optional<SNTPClockReading> reading(std::span<const std::uint8_t> reply,
     if (!std::isfinite(delay) || delay < smallestDelaySeconds || delay > longestPacketExchangeSeconds)
         return std::nullopt;
     const double offset = ((t2 - t1) + (t3 - t4)) / 2;
-    if (!std::isfinite(offset) || std::abs(offset) > largestOffsetSeconds)
+    // Server timestamps are read in the era nearest this clock, so any offset within half an era (about 68
+    // years either way) comes out right: a clock reset to 1970 is shown how far off it is.
+    if (!std::isfinite(offset))
         return std::nullopt;
     return SNTPClockReading{offset, std::max(delay, 0.0), stratum, receivedAt};
 }

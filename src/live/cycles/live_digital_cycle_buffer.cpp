@@ -32,12 +32,12 @@ std::int64_t truncatedFrames(double seconds, std::uint32_t rate)
 
 double LiveDigitalCycleBuffer::precedingSeconds(DigitalSlotMode mode)
 {
-    return mode == DigitalSlotMode::ft8 ? ft8PrecedingSeconds : ft4PrecedingSeconds;
+    return DigitalModeRules::of(mode).livePrecedingSeconds;
 }
 
 double LiveDigitalCycleBuffer::followingSeconds(DigitalSlotMode mode)
 {
-    return mode == DigitalSlotMode::ft8 ? ft8FollowingSeconds : ft4FollowingSeconds;
+    return DigitalModeRules::of(mode).liveFollowingSeconds;
 }
 
 std::int64_t LiveDigitalCycleBuffer::slotFrames(DigitalSlotMode mode, std::uint32_t sampleRate)

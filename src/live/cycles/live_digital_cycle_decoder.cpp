@@ -1,15 +1,19 @@
 #include "live/cycles/live_digital_cycle_decoder.h"
 #include "ft8/audio/sample_rate.h"
 
+#include "digital/digital_mode_rules.h"
 #include "ft8/audio/pcm16_audio_clip.h"
 #include "ft8/scan/residual_wav_file.h"
 #include "live/cycles/live_digital_cycle_buffer.h"
+#include "support/temporary_files.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <exception>
 #include <future>
+#include <string_view>
 #include <system_error>
 
 namespace velmo::LiveDigitalCycleDecoder
@@ -22,11 +26,6 @@ namespace
 // hair beside it; limits are compared with this much slack.
 constexpr double limitSlack = 1e-6;
 constexpr double duplicateFrequencyHz = 12.5;
-
-double duplicateSeconds(DigitalSlotMode mode)
-{
-    return mode == DigitalSlotMode::ft8 ? 0.16 : 0.08;
-}
 
 double uptimeNow()
 {
@@ -57,7 +56,9 @@ double roundedToMicroseconds(double seconds)
     return std::round(seconds * 1e6) / 1e6;
 }
 
-ResidualWAVFile writeTemporaryWAV(const char* prefix, std::uint32_t sampleRate, PCM16Bytes samples)
+// Each file is the prefix, a random UUID and ".wav", in the temporary-file list so a crash's leftovers are
+// swept.
+ResidualWAVFile writeTemporaryWAV(std::string_view prefix, std::uint32_t sampleRate, PCM16Bytes samples)
 {
     const std::vector<std::uint8_t> wav = PCM16AudioClip{sampleRate, std::move(samples)}.wavData();
     std::error_code error;
@@ -67,9 +68,27 @@ ResidualWAVFile writeTemporaryWAV(const char* prefix, std::uint32_t sampleRate, 
     return std::move(*file);
 }
 
+// What the two boundary scans of each mode write and take, in the order of allDigitalSlotModes: FT8 names
+// each side's file, FT4 writes both under one name; FT4's tail scan takes a start on its lower bound.
+struct ModeEdgeScans {
+    std::string_view leadFilePrefix;
+    std::string_view tailFilePrefix;
+    bool tailAcceptsLowerBound;
+};
+
+constexpr std::array<ModeEdgeScans, 2> edgeScansByMode{{
+    {TemporaryFiles::liveLeadPrefix, TemporaryFiles::liveTailPrefix, false},
+    {TemporaryFiles::liveFT4EdgePrefix, TemporaryFiles::liveFT4EdgePrefix, true},
+}};
+
+const ModeEdgeScans& edgeScans(DigitalSlotMode mode)
+{
+    return edgeScansByMode[static_cast<std::size_t>(mode)];
+}
+
 // One scan of a slot's length of audio shifted across a boundary by the audio kept on that side.
 struct EdgeScan {
-    const char* filePrefix;
+    std::string_view filePrefix;
     bool beforeSlot;        // the preceding audio and the slot's start, else the slot's end and the following
     double shiftSeconds;    // audio kept on that side of the boundary
     StartRange range;       // candidate starts given to the engine, in seconds of the edge audio
@@ -81,9 +100,8 @@ struct EdgeScan {
 // Slot time -2 s to P - 2 s: transmissions that began up to 2 s before the opening boundary.
 EdgeScan leadScan(DigitalSlotMode mode)
 {
-    const char* prefix = mode == DigitalSlotMode::ft8 ? ft8LeadFilePrefix : ft4EdgeFilePrefix;
     const double preceding = LiveDigitalCycleBuffer::precedingSeconds(mode);
-    return {prefix, true, preceding, {0.0, preceding}, true};
+    return {edgeScans(mode).leadFilePrefix, true, preceding, {0.0, preceding}, true};
 }
 
 // Slot time 2 s to P + 2 s: transmissions that started late enough to run past the closing boundary, by up
@@ -94,8 +112,8 @@ EdgeScan tailScan(DigitalSlotMode mode)
     const double latestFullStart = periodSeconds(mode) - transmissionSeconds(mode);
     const StartRange range{roundedToMicroseconds(latestFullStart - following),
                            roundedToMicroseconds(latestFullStart)};
-    const bool ft8 = mode == DigitalSlotMode::ft8;
-    return {ft8 ? ft8TailFilePrefix : ft4EdgeFilePrefix, false, following, range, !ft8};
+    const ModeEdgeScans& files = edgeScans(mode);
+    return {files.tailFilePrefix, false, following, range, files.tailAcceptsLowerBound};
 }
 
 bool accepts(const EdgeScan& scan, double startSeconds)
@@ -127,7 +145,8 @@ bool isDuplicate(const std::vector<LiveDigitalDecodedMessage>& messages, const Q
     return std::any_of(messages.begin(), messages.end(), [&](const LiveDigitalDecodedMessage& kept) {
         return kept.text == text &&
                std::abs(kept.audioFrequencyHz - frequencyHz) <= duplicateFrequencyHz + limitSlack &&
-               std::abs(kept.estimatedAt - estimatedAt) <= duplicateSeconds(mode) + limitSlack;
+               std::abs(kept.estimatedAt - estimatedAt) <=
+                   DigitalModeRules::of(mode).liveDuplicateSeconds + limitSlack;
     });
 }
 
@@ -248,7 +267,8 @@ LiveDigitalDecodedCycle decode(const LiveDigitalCapturedCycle& cycle, const Live
                 wallNow()};
     }
 
-    const ResidualWAVFile slotFile = writeTemporaryWAV(slotFilePrefix, cycle.sampleRate, cycle.pcm16Samples);
+    const ResidualWAVFile slotFile =
+        writeTemporaryWAV(TemporaryFiles::liveSlotPrefix, cycle.sampleRate, cycle.pcm16Samples);
     // A live decode has to be done long before the next slot ends. The slot scan takes most of the time, so
     // the waterfall and the edge scans run beside it on a second thread; the results are joined below in
     // the order one thread would have taken them, and so is the first error.

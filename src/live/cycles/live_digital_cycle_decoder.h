@@ -6,7 +6,6 @@
 #include "ft8/protocol/digital_mode_protocol.h"
 #include "live/cycles/live_digital_captured_cycle.h"
 #include "live/cycles/live_digital_cycle_decoder_engine.h"
-#include "support/temporary_files.h"
 
 #include <QString>
 #include <cstdint>
@@ -35,11 +34,6 @@ class DecodeFailure : public std::runtime_error
     DecodeError error_;
 };
 
-// Temporary file name prefixes; each file is the prefix, a random UUID and ".wav".
-inline constexpr const char* slotFilePrefix = TemporaryFiles::liveSlotPrefix.data();
-inline constexpr const char* ft8LeadFilePrefix = TemporaryFiles::liveLeadPrefix.data();
-inline constexpr const char* ft8TailFilePrefix = TemporaryFiles::liveTailPrefix.data();
-inline constexpr const char* ft4EdgeFilePrefix = TemporaryFiles::liveFT4EdgePrefix.data();
 inline constexpr const char* adjacentSlotLabel = "Adjacent-slot audio";
 
 // A full decode of the cycle, or, when `previous` is the earlier result for the same slot and this copy

@@ -198,16 +198,16 @@ AudioInputCard::AudioInputCard(LiveReceiveController& live, AudioCardController&
     connect(record_, &QPushButton::clicked, &controller_, &AudioCardController::recordClip);
     connect(finish_, &QPushButton::clicked, this, [this] {
         if (ReceiveAudioMonitor* m = live_.monitor())
-            m->finishClip();
+            m->clipRecorder().finish();
     });
     connect(discard_, &QPushButton::clicked, &controller_, &AudioCardController::discardClip);
     connect(inspect_, &QPushButton::clicked, this, [this] {
         if (ReceiveAudioMonitor* m = live_.monitor())
-            m->inspectClip();
+            m->clipRecorder().inspect();
     });
     connect(map_, &QPushButton::clicked, this, [this] {
         if (ReceiveAudioMonitor* m = live_.monitor())
-            m->inspectClipFrequencyMap();
+            m->clipRecorder().inspectFrequencyMap();
     });
     connect(save_, &QPushButton::clicked, &controller_, &AudioCardController::saveAudioClip);
     connect(refreshList, &QPushButton::clicked, &controller_, &AudioCardController::refreshInputs);
@@ -244,28 +244,29 @@ void AudioInputCard::refresh()
 void AudioInputCard::refreshClip()
 {
     const ReceiveAudioMonitor* m = live_.monitor();
-    const bool recording = m && m->isRecording();
-    const bool held = m && m->capturedClip().has_value();
+    const ReceiveClipRecorder* clip = m ? &m->clipRecorder() : nullptr;
+    const bool recording = clip && clip->isRecording();
+    const bool held = clip && clip->capturedClip().has_value();
     record_->setEnabled(m && m->canRecordClip() && !recording && !held);
     finish_->setEnabled(recording);
     discard_->setEnabled(!recording && held);
-    recordingStatus_->setText(m ? m->recordingStatus() : QString());
+    recordingStatus_->setText(clip ? clip->recordingStatus() : QString());
     formatNote_->setVisible(m && m->isRunning() && !m->canRecordClip());
     recordingBar_->setVisible(recording);
     recordedSeconds_->setVisible(recording);
     if (recording) {
-        recordingBar_->setValue(static_cast<int>(std::lround(std::min(m->recordedSeconds(), 15.0) * 100)));
-        recordedSeconds_->setText(AudioCardText::recordedSeconds(m->recordedSeconds()));
+        recordingBar_->setValue(static_cast<int>(std::lround(std::min(clip->recordedSeconds(), 15.0) * 100)));
+        recordedSeconds_->setText(AudioCardText::recordedSeconds(clip->recordedSeconds()));
     }
     clipBlock_->setVisible(held);
     if (!held)
         return;
-    const bool busy = m->clipAnalysisInProgress() || m->clipMapInProgress();
+    const bool busy = clip->clipAnalysisInProgress() || clip->clipMapInProgress();
     inspect_->setEnabled(!busy);
     map_->setEnabled(!busy);
     clipBusy_->setVisible(busy);
-    PanelText::showText(analysisStatus_, m->clipAnalysisStatus());
-    const auto& analysis = m->clipAnalysis();
+    PanelText::showText(analysisStatus_, clip->clipAnalysisStatus());
+    const auto& analysis = clip->clipAnalysis();
     analysisLine_->setVisible(analysis.has_value());
     fullScale_->setVisible(analysis.has_value());
     strongest_->setVisible(analysis && analysis->spectrum);
@@ -281,8 +282,8 @@ void AudioInputCard::refreshClip()
             spectrum_->setLevels(analysis->spectrum->bandLevelsDBFS);
         }
     }
-    PanelText::showText(mapStatus_, m->clipMapStatus());
-    const auto& map = m->clipFrequencyMap();
+    PanelText::showText(mapStatus_, clip->clipMapStatus());
+    const auto& map = clip->clipFrequencyMap();
     mapBlock_->setVisible(map.has_value());
     if (map) {
         mapView_->setSnapshots(map->snapshots);

@@ -75,7 +75,7 @@ TEST_F(LiveWindow, LeavingTheDigitalPageEndsCaptureTheClipAndTheClockCheck)
     ASSERT_TRUE(window.receiveAudioMonitor->isRunning())
         << window.receiveAudioMonitor->status().toStdString();
     window.audioCard.recordClip();
-    ASSERT_TRUE(window.receiveAudioMonitor->isRecording());
+    ASSERT_TRUE(window.receiveAudioMonitor->clipRecorder().isRecording());
     window.live.state().clipSaveStatus = QStringLiteral("Saving local WAV clip…");
     // A check to a loopback port nobody serves: it stays in flight until it times out.
     window.clockCheck.setTimeServerIPv4(QStringLiteral("127.0.0.1"));
@@ -86,8 +86,8 @@ TEST_F(LiveWindow, LeavingTheDigitalPageEndsCaptureTheClipAndTheClockCheck)
 
     window.audioCard.pageLeft();
     EXPECT_FALSE(window.receiveAudioMonitor->isRunning());
-    EXPECT_FALSE(window.receiveAudioMonitor->isRecording());
-    EXPECT_FALSE(window.receiveAudioMonitor->capturedClip());
+    EXPECT_FALSE(window.receiveAudioMonitor->clipRecorder().isRecording());
+    EXPECT_FALSE(window.receiveAudioMonitor->clipRecorder().capturedClip());
     EXPECT_TRUE(window.live.state().clipSaveStatus.isEmpty());
     EXPECT_EQ(window.live.state().liveDecodeGeneration, decodeGeneration + 1);
     EXPECT_FALSE(window.clockCheck.state.clockCheckInProgress);
