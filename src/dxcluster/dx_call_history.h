@@ -11,8 +11,9 @@ namespace velmo
 {
 
 // The logged calls, upper-cased, each with the bands it was logged on: what the spot badges and the
-// new-calls filter ask of the logbook, answered without scanning it. One pass over the contacts builds
-// it; it is built again only when the logbook's list changes.
+// new-calls filter ask of the logbook, answered without scanning it. Only the contacts' callsign and
+// frequency are read; a call matches only as the whole upper-cased text (a portable form is another
+// station). One pass over the contacts builds it; it is built again only when the logbook's list changes.
 class DXCallHistory
 {
   public:

@@ -69,13 +69,8 @@ QList<DXSpot> DXClusterReview::visible(const DXClusterPageState& state, const QL
         return choice == allChoice ? std::nullopt : std::optional<QString>(choice);
     };
     const std::optional<qint64> age = state.dxAge == 0 ? std::nullopt : std::optional<qint64>(state.dxAge);
-    // The logbook test is the history's, so the contacts are not scanned on every redraw; the other
-    // filters are the review's.
-    QList<DXSpot> shown =
-        DXSpotReview::visible(merged, {}, now, age, chosen(state.dxBand), chosen(state.dxMode), false);
-    if (state.dxUnworkedOnly)
-        shown.removeIf([&history](const DXSpot& spot) { return history.worked(spot.call); });
-    return shown;
+    return DXSpotReview::visible(merged, history, now, age, chosen(state.dxBand), chosen(state.dxMode),
+                                 state.dxUnworkedOnly);
 }
 
 QString DXClusterReview::historyBadge(const DXSpot& spot, const DXCallHistory& history)

@@ -2,7 +2,6 @@
 
 #include "radio/amateur_bands.h"
 
-#include <QSet>
 #include <algorithm>
 
 namespace velmo
@@ -13,16 +12,11 @@ std::optional<QString> DXSpotReview::band(qint64 hertz)
     return amateurBandName(hertz);
 }
 
-QList<DXSpot> DXSpotReview::visible(const QList<DXSpot>& spots, const QList<LocalQSO>& contacts,
+QList<DXSpot> DXSpotReview::visible(const QList<DXSpot>& spots, const DXCallHistory& history,
                                     const QDateTime& now, std::optional<qint64> maximumAgeMinutes,
                                     const std::optional<QString>& bandName,
                                     const std::optional<QString>& mode, bool unworkedOnly)
 {
-    QSet<QString> loggedCalls;
-    if (unworkedOnly) {
-        for (const LocalQSO& contact : contacts)
-            loggedCalls.insert(contact.callsign.toUpper());
-    }
     const qint64 nowMs = now.toMSecsSinceEpoch();
     QList<DXSpot> shown;
     for (const DXSpot& spot : spots) {
@@ -36,21 +30,24 @@ QList<DXSpot> DXSpotReview::visible(const QList<DXSpot>& spots, const QList<Loca
             continue;
         if (mode && spot.modeHint != *mode)
             continue;
-        if (unworkedOnly && loggedCalls.contains(spot.call))
+        if (unworkedOnly && history.worked(spot.call))
             continue;
         shown.append(spot);
     }
     return shown;
 }
 
+QList<DXSpot> DXSpotReview::visible(const QList<DXSpot>& spots, const QList<LocalQSO>& contacts,
+                                    const QDateTime& now, std::optional<qint64> maximumAgeMinutes,
+                                    const std::optional<QString>& bandName,
+                                    const std::optional<QString>& mode, bool unworkedOnly)
+{
+    return visible(spots, DXCallHistory(contacts), now, maximumAgeMinutes, bandName, mode, unworkedOnly);
+}
+
 bool DXSpotReview::workedOnBand(const DXSpot& spot, const QList<LocalQSO>& contacts)
 {
-    const auto spotBand = band(spot.frequencyHz);
-    if (!spotBand)
-        return false;
-    return std::any_of(contacts.begin(), contacts.end(), [&](const LocalQSO& contact) {
-        return contact.callsign.toUpper() == spot.call && band(contact.frequencyHz) == spotBand;
-    });
+    return DXCallHistory(contacts).workedOnBand(spot);
 }
 
 } // namespace velmo

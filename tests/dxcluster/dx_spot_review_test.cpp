@@ -3,6 +3,7 @@
 #include "dxcluster/dx_call_history.h"
 
 #include "common/qt_printers.h"
+#include "dxcluster/worked_before_scan.h"
 
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
@@ -102,18 +103,26 @@ TEST(DXSpotReview, FiltersByTimeBandModeAndLogbook)
          false,
          {"Q3CCC", "Q1AAA", "Q2BBB"}},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(calls(DXSpotReview::visible(c.spots, c.contacts, now, c.age, c.band, c.mode, c.unworked)),
+    for (const auto& c : cases) {
+        EXPECT_EQ(calls(DXSpotReview::visible(c.spots, DXCallHistory(c.contacts), now, c.age, c.band, c.mode,
+                                              c.unworked)),
                   c.shown)
             << c.name;
+        // The entry over the contacts themselves answers the same.
+        EXPECT_EQ(calls(DXSpotReview::visible(c.spots, c.contacts, now, c.age, c.band, c.mode, c.unworked)),
+                  c.shown)
+            << c.name << " (over the contacts)";
+    }
 }
 
-TEST(DXSpotReview, WorkedOnBandComparesBandsOfTheSameCall)
+TEST(DXCallHistory, WorkedOnBandComparesBandsOfTheSameCall)
 {
+    EXPECT_TRUE(DXCallHistory({contact("q1abc", 14'074'000)}).workedOnBand(spot("Q1ABC", 14'020'000)));
+    EXPECT_FALSE(DXCallHistory({contact("Q1ABC", 7'074'000)}).workedOnBand(spot("Q1ABC", 14'020'000)));
+    EXPECT_FALSE(DXCallHistory({contact("Q1ABC", 475'000)}).workedOnBand(spot("Q1ABC", 475'000)));
+    EXPECT_FALSE(DXCallHistory({contact("Q1ABC/P", 14'074'000)}).workedOnBand(spot("Q1ABC", 14'020'000)));
     EXPECT_TRUE(DXSpotReview::workedOnBand(spot("Q1ABC", 14'020'000), {contact("q1abc", 14'074'000)}));
     EXPECT_FALSE(DXSpotReview::workedOnBand(spot("Q1ABC", 14'020'000), {contact("Q1ABC", 7'074'000)}));
-    EXPECT_FALSE(DXSpotReview::workedOnBand(spot("Q1ABC", 475'000), {contact("Q1ABC", 475'000)}));
-    EXPECT_FALSE(DXSpotReview::workedOnBand(spot("Q1ABC", 14'020'000), {contact("Q1ABC/P", 14'074'000)}));
 }
 
 TEST(DXCallHistory, AnswersAsTheLogbookScan)
@@ -127,17 +136,19 @@ TEST(DXCallHistory, AnswersAsTheLogbookScan)
         for (int i = random.bounded(6); i > 0; --i)
             logbook.append(contact(calls[random.bounded(5)], hertz[random.bounded(7)]));
         const DXCallHistory history(logbook);
+        QList<DXSpot> spotted;
         for (const QString& call : calls) {
             for (const qint64 frequency : hertz) {
-                const DXSpot spotted = spot(call.toUpper(), frequency);
-                const bool logged = std::any_of(logbook.begin(), logbook.end(), [&](const LocalQSO& c) {
-                    return c.callsign.toUpper() == spotted.call;
-                });
-                EXPECT_EQ(history.worked(spotted.call), logged) << round;
-                EXPECT_EQ(history.workedOnBand(spotted), DXSpotReview::workedOnBand(spotted, logbook))
-                    << round << " " << spotted.call.toStdString() << " " << frequency;
+                spotted.append(spot(call.toUpper(), frequency));
+                const DXSpot& last = spotted.last();
+                EXPECT_EQ(history.worked(last.call), testing::workedByScan(last, logbook)) << round;
+                EXPECT_EQ(history.workedOnBand(last), testing::workedOnBandByScan(last, logbook))
+                    << round << " " << last.call.toStdString() << " " << frequency;
             }
         }
+        QList<DXSpot> unworked = spotted;
+        unworked.removeIf([&](const DXSpot& s) { return testing::workedByScan(s, logbook); });
+        EXPECT_EQ(DXSpotReview::visible(spotted, history, now, {}, {}, {}, true), unworked) << round;
     }
 }
 

@@ -2,16 +2,15 @@
 
 #include "dxcluster/dx_cluster_connection.h"
 #include "dxcluster/dx_cluster_review.h"
-#include "radio/frequency_text.h"
+#include "dxcluster/ui/dx_spot_row.h"
 #include "support/shell_state.h"
-#include "support/ui/accessible_action_button.h"
 #include "support/ui/page_frame.h"
 #include "support/ui/style.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,22 +30,6 @@ QLabel* captionLabel(const QString& text, QWidget* parent, const QString& name =
 {
     QLabel* label = wrappingLabel(text, parent);
     label->setObjectName(name);
-    Style::caption(label);
-    Style::secondary(label);
-    return label;
-}
-
-// A caption of a spot row: plain text, not selectable, so a hundred rows lay out quickly (a selectable
-// label carries a text document of its own).
-QLabel* rowCaption(const QString& text, QWidget* parent, const QString& name, bool wrap)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(wrap);
-    // Long text never widens the page.
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    label->setMinimumWidth(0);
     Style::caption(label);
     Style::secondary(label);
     return label;
@@ -78,12 +61,6 @@ QComboBox* picker(const QString& title, const QString& name, int width, QWidget*
     combo->setMaximumWidth(width);
     row->addWidget(combo);
     return combo;
-}
-
-// The spot's report time as "HH:mm:ss" in UTC.
-QString utcTime(const QDateTime& time)
-{
-    return time.toUTC().toString(QStringLiteral("HH:mm:ss"));
 }
 
 // The editor's text as pasted: block ends become line feeds, and nothing else is converted (the plain
@@ -265,9 +242,12 @@ QWidget* DXClusterPage::buildReviewCard()
 
     empty_ = captionLabel("No spot matches the current filters.", content, "emptyList");
     column->addWidget(empty_);
-    reviewColumn_ = column;
-    rowList_ = new QWidget(content);
-    column->addWidget(rowList_);
+    auto* rowList = new QWidget(content);
+    rowList->setObjectName("spotList");
+    rowLayout_ = new QVBoxLayout(rowList);
+    rowLayout_->setContentsMargins(0, 0, 0, 0);
+    rowLayout_->setSpacing(6);
+    column->addWidget(rowList);
     overflow_ = captionLabel({}, content, "rowOverflow");
     column->addWidget(overflow_);
     column->addWidget(
@@ -324,84 +304,67 @@ void DXClusterPage::refresh()
 
 void DXClusterPage::refreshRows(const QList<DXSpot>& visible)
 {
-    const QList<DXSpot> drawn = visible.mid(0, DXClusterReview::maximumRows);
-    QStringList badges;
-    QStringList keys;
-    for (const DXSpot& spot : drawn) {
-        badges.append(DXClusterReview::historyBadge(spot, history_));
-        keys.append(spot.id() + QLatin1Char('|') + spot.spotter + QLatin1Char('|') + spot.comment +
-                    QLatin1Char('|') + badges.last());
+    const qsizetype count = std::min(visible.size(), DXClusterReview::maximumRows);
+    QHash<QString, DXSpotRow*> shown;
+    for (DXSpotRow* row : std::as_const(rows_))
+        shown.insert(row->id(), row);
+    // Each spot still drawn keeps its row; `shown` is left with the rows whose spot left.
+    QList<DXSpotRow*> order;
+    for (qsizetype i = 0; i < count; ++i)
+        order.append(shown.take(visible[i].id()));
+    // A row whose spot left takes a new spot's place, unless it holds the keyboard focus: a key would then
+    // act on another spot than the one it was pressed for.
+    const auto drop = [this](DXSpotRow* row) {
+        rowLayout_->removeWidget(row);
+        // Later, as a redraw may come from a click on this row.
+        row->hide();
+        row->deleteLater();
+    };
+    QList<DXSpotRow*> spare;
+    for (DXSpotRow* row : std::as_const(rows_)) {
+        if (!shown.contains(row->id()))
+            continue;
+        if (row->isAncestorOf(QApplication::focusWidget()))
+            drop(row);
+        else
+            spare.append(row);
     }
-    if (keys == shownRows_)
-        return;
-    shownRows_ = keys;
-    // The rows go into a new list that is shown once it is complete: each row added to a shown list would
-    // lay out every row above it again.
-    auto* list = new QWidget;
-    list->setObjectName("spotList");
-    auto* layout = new QVBoxLayout(list);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
-    for (qsizetype i = 0; i < drawn.size(); ++i) {
-        layout->addWidget(spotRow(drawn[i], badges[i]));
-        auto* divider = new QFrame(list);
-        divider->setFrameShape(QFrame::HLine);
-        divider->setFrameShadow(QFrame::Plain);
-        QPalette faint = divider->palette();
-        faint.setColor(QPalette::WindowText, QColor(128, 128, 128, 60));
-        divider->setPalette(faint);
-        layout->addWidget(divider);
+    QWidget* list = rowLayout_->parentWidget();
+    int made = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        if (!order[i] && spare.isEmpty()) {
+            order[i] = new DXSpotRow(logbook_, list);
+            ++made;
+        } else if (!order[i]) {
+            order[i] = spare.takeLast();
+        }
+        order[i]->setSpot(visible[i], DXClusterReview::historyBadge(visible[i], history_));
     }
-    delete reviewColumn_->replaceWidget(rowList_, list);
-    // Later, as a redraw may come from a click on one of these rows.
-    rowList_->hide();
-    rowList_->deleteLater();
-    rowList_ = list;
-    list->show();
+    for (DXSpotRow* row : std::as_const(spare))
+        drop(row);
+    // Each row shown in a shown list lays out the whole page at once: new rows go into a hidden list, laid
+    // out once as it is shown again. Not while a row holds the keyboard focus, which hiding would move.
+    const bool hidden = made > 1 && list->isVisible() && !list->isAncestorOf(QApplication::focusWidget());
+    if (hidden)
+        list->hide();
+    arrangeRows(order);
+    if (hidden)
+        list->show();
+    rows_ = order;
 }
 
-QWidget* DXClusterPage::spotRow(const DXSpot& spot, const QString& badge)
+void DXClusterPage::arrangeRows(const QList<DXSpotRow*>& rows)
 {
-    auto* row = new QWidget;
-    row->setObjectName("spotRow");
-    row->setProperty("spotID", spot.id());
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
-
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(3);
-    auto* first = new QLabel(
-        spot.call + " \u00b7 " + FrequencyText::mhz(spot.frequencyHz) + " MHz \u00b7 " + spot.modeHint, row);
-    first->setObjectName("spotLine");
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPointSizeF(first->font().pointSizeF() * 0.95);
-    first->setFont(mono);
-    texts->addWidget(first);
-    texts->addWidget(rowCaption(spot.spotter + " \u00b7 " + utcTime(spot.reportedAt) + " UTC \u00b7 " + badge,
-                                row, "spotDetail", false));
-    if (!spot.comment.isEmpty())
-        texts->addWidget(rowCaption(spot.comment, row, "spotComment", true));
-    layout->addLayout(texts, 1);
-
-    const QString call = spot.call;
-    layout->addWidget(new AccessibleActionButton(
-                          "Find in Logbook", "Find DX spot " + call + " in Logbook", true,
-                          [this, call] {
-                              if (logbook_.findInLogbook)
-                                  logbook_.findInLogbook(call);
-                          },
-                          row),
-                      0, Qt::AlignTop);
-    auto* draft = new QPushButton("Prepare log draft", row);
-    draft->setObjectName("prepareDraft");
-    QObject::connect(draft, &QPushButton::clicked, this, [this, spot] {
-        if (logbook_.prepareDraft)
-            logbook_.prepareDraft(spot.call, spot.frequencyHz, spot.modeHint,
-                                  DXClusterReview::draftSource(spot));
-    });
-    layout->addWidget(draft, 0, Qt::AlignTop);
-    return row;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QLayoutItem* item = rowLayout_->itemAt(int(i));
+        if (item && item->widget() == rows[i])
+            continue;
+        const int at = rowLayout_->indexOf(rows[i]);
+        if (at >= 0)
+            delete rowLayout_->takeAt(at);
+        rowLayout_->insertWidget(int(i), rows[i]);
+        rows[i]->show();
+    }
 }
 
 } // namespace velmo

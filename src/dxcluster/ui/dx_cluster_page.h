@@ -7,7 +7,7 @@
 #include "dxcluster/dx_cluster_page_state.h"
 #include "support/ui/page.h"
 
-#include <QStringList>
+#include <QList>
 
 class QCheckBox;
 class QComboBox;
@@ -22,6 +22,7 @@ namespace velmo
 {
 
 class DXClusterConnection;
+class DXSpotRow;
 struct ShellState;
 
 class DXClusterPage : public Page
@@ -45,7 +46,8 @@ class DXClusterPage : public Page
     QWidget* buildTranscriptCard();
     QWidget* buildReviewCard();
     void refreshRows(const QList<DXSpot>& visible);
-    QWidget* spotRow(const DXSpot& spot, const QString& badge);
+    // Puts `rows` into the list in this order; rows already in place stay.
+    void arrangeRows(const QList<DXSpotRow*>& rows);
 
     DXClusterPageState& state_;
     DXClusterConnection& connection_;
@@ -66,12 +68,10 @@ class DXClusterPage : public Page
     QComboBox* age_;
     QCheckBox* newCalls_;
     QLabel* empty_;
-    // The card's column, and in it the list of spot rows, replaced whole when the rows change.
-    QVBoxLayout* reviewColumn_;
-    QWidget* rowList_;
+    // The spot rows, top to bottom: one per drawn spot, keyed by its identity.
+    QVBoxLayout* rowLayout_;
+    QList<DXSpotRow*> rows_;
     QLabel* overflow_;
-    // What the drawn rows show, so a redraw that changes nothing keeps them.
-    QStringList shownRows_;
     // The logbook's calls, rebuilt when its list changes.
     DXCallHistory history_;
     QTimer* liveRedraw_;

@@ -6,13 +6,16 @@
 #include "dxcluster/node/loopback_cluster_node.h"
 #include "support/shell_state.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -46,21 +49,27 @@ LocalQSO contact(const QString& call, qint64 hertz)
     return qso;
 }
 
+void show(QScrollArea& window, DXClusterPage* page)
+{
+    window.setWidgetResizable(true);
+    window.resize(1100, 900);
+    window.setWidget(page);
+    window.show();
+}
+
 class DXClusterPageTest : public ::testing::Test
 {
   protected:
     DXClusterPageTest()
     {
-        DXClusterLogbookLinks links;
         links.contacts = [this] { return contacts; };
         links.findInLogbook = [this](const QString& call) { lookups.append(call); };
         links.prepareDraft = [this](const QString& call, std::optional<qint64> hertz, const QString& mode,
                                     const QString& source) {
             drafts.append({call, hertz, mode, source});
         };
-        page = std::make_unique<DXClusterPage>(state, connection, shell, links);
-        page->resize(1100, 900);
-        page->show();
+        page = new DXClusterPage(state, connection, shell, links);
+        show(window, page);
     }
 
     template <typename T = QLabel> T* child(const QString& name) const
@@ -70,10 +79,16 @@ class DXClusterPageTest : public ::testing::Test
         return widget;
     }
     QString text(const QString& name) const { return child<QLabel>(name)->text(); }
+    // The spot rows as drawn, top to bottom.
     QList<QWidget*> rows() const
     {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return page->findChildren<QWidget*>("spotRow");
+        QList<QWidget*> drawn;
+        const QLayout* list = child<QWidget>("spotList")->layout();
+        for (int i = 0; i < list->count(); ++i)
+            drawn.append(list->itemAt(i)->widget());
+        EXPECT_EQ(drawn.size(), page->findChildren<QWidget*>("spotRow").size());
+        return drawn;
     }
     void paste(const QString& transcript)
     {
@@ -94,7 +109,10 @@ class DXClusterPageTest : public ::testing::Test
     QList<LocalQSO> contacts;
     QStringList lookups;
     QList<Draft> drafts;
-    std::unique_ptr<DXClusterPage> page;
+    DXClusterLogbookLinks links;
+    // The page in a scrolled view of the window's size, as the window shows it.
+    QScrollArea window;
+    DXClusterPage* page;
 };
 
 TEST_F(DXClusterPageTest, FirstView)
@@ -332,6 +350,155 @@ TEST_F(DXClusterPageTest, LiveSpotsAreDrawnInBatches)
     ASSERT_EQ(rows().size(), 50);
     EXPECT_TRUE(rows().first()->findChild<QLabel*>("spotLine")->text().startsWith("Q1A49 "));
     connection.disconnect();
+}
+
+// Everything a spot row shows and tells assistive technology, top to bottom, with each widget's place in
+// its row and each row's place in the list.
+std::string drawing(const DXClusterPage& page)
+{
+    QStringList lines;
+    for (const char* name : {"reviewHeadline", "emptyList", "rowOverflow"}) {
+        const auto* label = page.findChild<QLabel*>(name);
+        lines.append(QString("%1 %2 %3").arg(name).arg(label->isVisibleTo(&page)).arg(label->text()));
+    }
+    const QLayout* list = page.findChild<QWidget*>("spotList")->layout();
+    for (int i = 0; i < list->count(); ++i) {
+        const QWidget* row = list->itemAt(i)->widget();
+        const auto place = [](const QRect& r) {
+            return QString("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+        };
+        lines.append(QString("%1 %2 %3 %4")
+                         .arg(row->objectName(), row->property("spotID").toString(), place(row->geometry()))
+                         .arg(row->isVisibleTo(&page)));
+        for (const QWidget* widget : row->findChildren<QWidget*>()) {
+            QString text;
+            if (const auto* label = qobject_cast<const QLabel*>(widget))
+                text = label->text();
+            else if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+                text = button->text();
+            // A hidden widget draws nothing, wherever it was left.
+            const bool visible = widget->isVisibleTo(row);
+            lines.append(QString("  %1 %2 \"%3\" \"%4\" %5 enabled %6 font %7")
+                             .arg(widget->metaObject()->className(), widget->objectName(), text,
+                                  widget->accessibleName(), visible ? place(widget->geometry()) : "hidden")
+                             .arg(widget->isEnabled())
+                             .arg(widget->font().toString()));
+        }
+    }
+    return lines.join('\n').toStdString();
+}
+
+// Layout requests, and the rows that left.
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// Rows are kept and refilled from redraw to redraw: after each change the page must look and act exactly
+// as a page drawn afresh from the same state.
+TEST_F(DXClusterPageTest, KeptRowsShowWhatFreshRowsShow)
+{
+    // Clicks both buttons of every drawn row and returns what reached the logbook.
+    const auto handOffs = [this](const DXClusterPage& shown) {
+        lookups.clear();
+        drafts.clear();
+        const QLayout* list = shown.findChild<QWidget*>("spotList")->layout();
+        for (int i = 0; i < list->count(); ++i) {
+            QWidget* row = list->itemAt(i)->widget();
+            for (QPushButton* button : row->findChildren<QPushButton*>())
+                button->click();
+        }
+        QStringList told = lookups;
+        for (const Draft& draft : drafts)
+            told.append(
+                QString("%1 %2 %3 %4").arg(draft.call).arg(*draft.hertz).arg(draft.mode, draft.source));
+        return told;
+    };
+    const auto expectAsFresh = [&](const char* step) {
+        QScrollArea freshWindow;
+        auto* fresh = new DXClusterPage(state, connection, shell, links);
+        show(freshWindow, fresh);
+        page->refresh();
+        settle();
+        EXPECT_EQ(drawing(*page), drawing(*fresh)) << step;
+        EXPECT_EQ(handOffs(*page), handOffs(*fresh)) << step;
+    };
+    const auto choose = [this](const QString& name, const QString& choice) {
+        auto* combo = child<QComboBox>(name);
+        combo->setCurrentText(choice);
+        emit combo->activated(combo->currentIndex());
+    };
+
+    contacts = {contact("q1a3", 14'074'000), contact("Q1A7", 7'074'000)};
+    QStringList lines;
+    for (int i = 0; i < 104; ++i) {
+        const int kilohertz = (i % 3 == 0 ? 7000 : 14000) + i;
+        lines.append(spotLine(QString("Q1A%1").arg(i), kilohertz, i % 4 == 0 ? "CW" : "FT8 -12 dB", i % 40,
+                              QString("Q2S%1").arg(i % 5)));
+    }
+    paste(lines.join('\n'));
+    expectAsFresh("first list, more than a hundred");
+
+    // New spots in front, as from a live node; one is another report of a listed spot, now with a comment.
+    DXSpot arriving = state.dxSpots[5];
+    arriving.spotter = "Q9NEW";
+    arriving.comment = "loud now";
+    state.dxSpots.prepend(arriving);
+    expectAsFresh("another report of a listed spot in front");
+    for (int i = 0; i < 3; ++i) {
+        state.dxSpots.prepend({QString("Q3N%1").arg(i), "Q2XYZ", 14'074'000 + i, "", shell.now, "FT8"});
+        expectAsFresh("new spot in front");
+    }
+
+    choose("ageFilter", "15 min");
+    expectAsFresh("age limit");
+    shell.now = shell.now.addSecs(5 * 60);
+    expectAsFresh("spots aged out");
+
+    choose("bandFilter", "40m");
+    expectAsFresh("band filter");
+    choose("bandFilter", "All");
+    choose("modeFilter", "CW");
+    expectAsFresh("mode filter");
+    choose("modeFilter", "All");
+    expectAsFresh("filters back");
+
+    contacts.append(contact("Q1A6", 14'074'000));
+    contacts[0].frequencyHz = 7'074'000;
+    expectAsFresh("logbook changed");
+    child<QCheckBox>("newCallsOnly")->setChecked(true);
+    expectAsFresh("new calls only");
+    contacts.clear();
+    expectAsFresh("logbook emptied");
+    child<QCheckBox>("newCallsOnly")->setChecked(false);
+
+    choose("modeFilter", "SSB");
+    expectAsFresh("nothing matches");
+    choose("modeFilter", "All");
+    choose("ageFilter", "All");
+    expectAsFresh("everything again");
+}
+
+TEST_F(DXClusterPageTest, AFocusedRowIsNotGivenAnotherSpot)
+{
+    paste(QStringList{spotLine("Q1ABC", 14074), spotLine("Q2DEF", 7074)}.join('\n'));
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 30'000));
+    QPointer<QPushButton> find = rows().first()->findChild<QPushButton*>();
+    find->setFocus();
+    ASSERT_TRUE(find->hasFocus());
+
+    // Q1ABC leaves the list as Q3GHI enters it: its row must not now offer to find Q3GHI.
+    paste(QStringList{spotLine("Q3GHI", 21074), spotLine("Q2DEF", 7074)}.join('\n'));
+    settle();
+    if (find) {
+        EXPECT_EQ(find->accessibleName(), "Find DX spot Q1ABC in Logbook");
+    }
+    ASSERT_EQ(rows().size(), 2);
+    EXPECT_EQ(rows().first()->findChild<QPushButton*>()->accessibleName(), "Find DX spot Q3GHI in Logbook");
 }
 
 } // namespace
