@@ -1,6 +1,7 @@
 #include "ft8/sync/sync_refinement.h"
 
 #include "ft8/support/available_cores.h"
+#include "ft8/support/slow_paths.h"
 #include "ft8/sync/sync_mode.h"
 
 #include <algorithm>
@@ -252,8 +253,9 @@ std::vector<std::optional<typename Mode::Result>> refineEach(std::span<const flo
     std::stable_sort(order.begin(), order.end(),
                      [&](std::size_t a, std::size_t b) { return hits[a].baseHz < hits[b].baseHz; });
     std::vector<std::optional<typename Mode::Result>> results(hits.size());
+    const bool keep = !engineSlowPaths().refinementPowersMeasuredAfresh;
     const auto refineRange = [&](std::size_t from, std::size_t to) {
-        RunPowers<Mode> runs(true);
+        RunPowers<Mode> runs(keep);
         for (std::size_t n = from; n < to; ++n) {
             const std::size_t i = order[n];
             results[i] = refineGrid<Mode>(signal, static_cast<double>(hits[i].startFrame) / refinementRate,
@@ -263,7 +265,7 @@ std::vector<std::optional<typename Mode::Result>> refineEach(std::span<const flo
     constexpr std::size_t fewestToShare = 16;
     std::size_t split = order.size();
     std::jthread helper;
-    if (order.size() >= fewestToShare && availableCores() > 1) {
+    if (keep && order.size() >= fewestToShare && availableCores() > 1) {
         try {
             helper = std::jthread(refineRange, order.size() / 2, order.size());
             split = order.size() / 2;
