@@ -1,5 +1,6 @@
 #include "ft8/sync/sync_refinement.h"
 
+#include "ft8/protocol/digital_mode_protocol.h"
 #include "ft8/support/available_cores.h"
 #include "ft8/support/slow_paths.h"
 #include "ft8/sync/sync_mode.h"
@@ -18,8 +19,6 @@ namespace velmo
 {
 namespace
 {
-
-constexpr double refinementRate = 12000;
 
 // Powers of one tone frequency over symbol runs, by the run's first frame: open addressing in one array,
 // as a search asks for a few hundred thousand of them.
@@ -166,7 +165,7 @@ std::optional<typename Mode::Result> refineGrid(std::span<const float> signal, d
     constexpr int F = Mode::frequencyOffsets.size();
     constexpr int tones = Mode::tones;
     constexpr std::size_t syncCount = RunPowers<Mode>::syncCount;
-    const long long n = std::llround(Mode::Analyzer::symbolSeconds * refinementRate);
+    const long long n = std::llround(Mode::Analyzer::symbolSeconds * analysisSampleRate);
     const auto count = static_cast<long long>(signal.size());
 
     double bases[F];
@@ -175,11 +174,12 @@ std::optional<typename Mode::Result> refineGrid(std::span<const float> signal, d
     bool baseUsed[F] = {};
     for (int t = 0; t < T; ++t) {
         const double start = t0 + Mode::timeOffsets[t];
-        startFrames[t] = std::llround(start * refinementRate);
+        startFrames[t] = std::llround(start * analysisSampleRate);
         for (int d = 0; d < F; ++d) {
             bases[d] = base + Mode::frequencyOffsets[d];
-            valid[t][d] = syncmode::positionAccepted<Mode>(signal.size(), refinementRate, start, bases[d]) &&
-                          startFrames[t] >= 0 && startFrames[t] + Mode::Analyzer::symbolCount * n <= count;
+            valid[t][d] =
+                syncmode::positionAccepted<Mode>(signal.size(), analysisSampleRate, start, bases[d]) &&
+                startFrames[t] >= 0 && startFrames[t] + Mode::Analyzer::symbolCount * n <= count;
             baseUsed[d] = baseUsed[d] || valid[t][d];
         }
     }
@@ -194,7 +194,7 @@ std::optional<typename Mode::Result> refineGrid(std::span<const float> signal, d
             continue;
         for (int k = 0; k < tones; ++k) {
             const double frequency = bases[d] + Mode::Analyzer::toneSpacingHz * k;
-            const double c = goertzel::coefficient(frequency, refinementRate);
+            const double c = goertzel::coefficient(frequency, analysisSampleRate);
             const auto found = std::find(coefficients, coefficients + distinct, c);
             toneSlot[d][k] = static_cast<int>(found - coefficients);
             if (found == coefficients + distinct) {
@@ -258,8 +258,8 @@ std::vector<std::optional<typename Mode::Result>> refineEach(std::span<const flo
         RunPowers<Mode> runs(keep);
         for (std::size_t n = from; n < to; ++n) {
             const std::size_t i = order[n];
-            results[i] = refineGrid<Mode>(signal, static_cast<double>(hits[i].startFrame) / refinementRate,
-                                          hits[i].baseHz, runs);
+            results[i] = refineGrid<Mode>(
+                signal, static_cast<double>(hits[i].startFrame) / analysisSampleRate, hits[i].baseHz, runs);
         }
     };
     constexpr std::size_t fewestToShare = 16;
