@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::filesystem::path file = path.toStdString();
 
-    // The same bytes held in memory give the same verdict and the same samples as the file.
+    // The same bytes held in memory give the same verdict, the same refusal text and the same samples as
+    // the file.
     const auto outcome = [](auto open) -> std::string {
         try {
             WAVAudioFile audio = open();
@@ -37,10 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             return text;
         } catch (const WAVAnalysisFailure& failure) {
             return failure.what();
-        } catch (const WAVReaderFailure&) {
-            return "reader";
-        } catch (const std::system_error&) {
-            return "system";
+        } catch (const WAVReaderFailure& failure) {
+            return std::string("reader: ") + failure.what();
+        } catch (const std::system_error& failure) {
+            return std::string("system: ") + failure.what();
         }
     };
     const std::span<const std::uint8_t> bytes(data, size);

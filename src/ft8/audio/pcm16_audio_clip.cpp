@@ -2,6 +2,7 @@
 #include "ft8/audio/sample_rate.h"
 
 #include "ft8/audio/audio_levels.h"
+#include "ft8/audio/wav_header.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +17,6 @@ namespace
 constexpr std::uint64_t maximumBytesPerRateUnit = 30; // 15 s of 2-byte samples
 constexpr double nearFullScale = 0.98;
 constexpr std::int64_t maximumMapWindow = 32'768;
-constexpr std::size_t headerBytes = 44;
 
 void putU16(std::vector<std::uint8_t>& out, std::uint16_t value)
 {
@@ -139,7 +139,7 @@ std::vector<std::uint8_t> PCM16AudioClip::wavData() const
         return {};
 
     std::vector<std::uint8_t> out;
-    out.reserve(headerBytes + samples.size());
+    out.reserve(canonicalWAVHeaderBytes + samples.size());
     putTag(out, "RIFF");
     putU32(out, static_cast<std::uint32_t>(d + 36));
     putTag(out, "WAVE");

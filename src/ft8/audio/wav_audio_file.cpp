@@ -2,6 +2,7 @@
 #include "ft8/audio/sample_rate.h"
 
 #include "ft8/audio/wav_analysis_error.h"
+#include "ft8/audio/wav_header.h"
 
 #include <sndfile.h>
 
@@ -22,7 +23,6 @@ namespace
 {
 
 constexpr std::int64_t blockFrames = 4'096;
-constexpr std::size_t wavHeaderBytes = 12;
 
 [[noreturn]] void throwErrno()
 {
@@ -63,10 +63,10 @@ class Descriptor
 
 void checkHeader(int fd)
 {
-    unsigned char header[wavHeaderBytes];
+    std::uint8_t header[riffWaveHeaderBytes];
     std::size_t got = 0;
-    while (got < wavHeaderBytes) {
-        const ssize_t n = ::pread(fd, header + got, wavHeaderBytes - got, static_cast<off_t>(got));
+    while (got < riffWaveHeaderBytes) {
+        const ssize_t n = ::pread(fd, header + got, riffWaveHeaderBytes - got, static_cast<off_t>(got));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -76,8 +76,7 @@ void checkHeader(int fd)
             break;
         got += static_cast<std::size_t>(n);
     }
-    if (got < wavHeaderBytes || std::memcmp(header, "RIFF", 4) != 0 ||
-        std::memcmp(header + 8, "WAVE", 4) != 0)
+    if (!beginsWithRiffWaveHeader(std::span<const std::uint8_t>(header, got)))
         refuse(WAVAnalysisError::notWAV);
 }
 
@@ -150,8 +149,7 @@ WAVAudioFile WAVAudioFile::openValidated(std::span<const std::uint8_t> bytes)
 {
     if (static_cast<std::int64_t>(bytes.size()) > maximumFileBytes)
         refuse(WAVAnalysisError::tooLarge);
-    if (bytes.size() < headerBytes || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
-        std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
+    if (!beginsWithRiffWaveHeader(bytes))
         refuse(WAVAnalysisError::notWAV);
     auto memory = std::make_unique<MemorySource>(MemorySource{bytes, 0});
     SF_VIRTUAL_IO io{&MemorySource::length, &MemorySource::seek, &MemorySource::read, &MemorySource::write,

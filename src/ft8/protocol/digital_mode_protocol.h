@@ -5,8 +5,11 @@
 namespace velmo
 {
 
+// The sample rate every FT8/FT4 analysis runs at, in Hz: audio at another rate is resampled to it first.
+inline constexpr int analysisSampleRate = 12'000;
+
 // Frame and timing figures of one mode, held once: the analysers, scans, protocol tables and pages read
-// them from here. Sample counts are at 12,000 Hz.
+// them from here. Sample counts are at analysisSampleRate.
 struct DigitalModeProtocol {
     DigitalSlotMode mode;
     int toneCount;
@@ -24,8 +27,8 @@ struct DigitalModeProtocol {
 
 inline constexpr DigitalModeProtocol ft8Protocol{
     DigitalSlotMode::ft8, 8, 79, 58, 21, 3, 1920, 0.16, 6.25, 15.0, 151680, 12.64};
-inline constexpr DigitalModeProtocol ft4Protocol{DigitalSlotMode::ft4, 4,   105,   87,  16, 2, 576, 0.048,
-                                                 12000.0 / 576.0,      7.5, 60480, 5.04};
+inline constexpr DigitalModeProtocol ft4Protocol{
+    DigitalSlotMode::ft4, 4, 105, 87, 16, 2, 576, 0.048, double(analysisSampleRate) / 576, 7.5, 60480, 5.04};
 
 namespace protocolcheck
 {
@@ -41,10 +44,11 @@ constexpr bool consistent(const DigitalModeProtocol& p, int rampSymbols)
 {
     return p.symbolCount == p.dataSymbolCount + p.syncSymbolCount + rampSymbols &&
            p.dataSymbolCount * p.bitsPerSymbol == 174 && p.toneCount == 1 << p.bitsPerSymbol &&
-           p.samplesPerSymbol == nearest(p.symbolSeconds * 12000) &&
-           nearest(p.toneSpacingHz * p.samplesPerSymbol) == 12000 &&
+           p.samplesPerSymbol == nearest(p.symbolSeconds * analysisSampleRate) &&
+           nearest(p.toneSpacingHz * p.samplesPerSymbol) == analysisSampleRate &&
            p.signalSamples == p.samplesPerSymbol * p.symbolCount &&
-           nearest(p.signalSeconds * 12000) == p.signalSamples && p.signalSeconds < p.slotSeconds;
+           nearest(p.signalSeconds * analysisSampleRate) == p.signalSamples &&
+           p.signalSeconds < p.slotSeconds;
 }
 
 } // namespace protocolcheck

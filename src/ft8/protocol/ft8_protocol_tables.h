@@ -16,8 +16,6 @@ using FT8ModeConstants = DigitalModeProtocol;
 // The tables of the published FT8/FT4 protocol, in one place. Built once on first use, then only read,
 // so any thread may use them. Indices are 0-based; bit groups are most significant bit first.
 struct FT8ProtocolTables {
-    static constexpr int sampleRate = 12000;
-
     static constexpr int messageBits = 77;
     static constexpr int crcBits = 14;
     static constexpr int informationBits = 91;

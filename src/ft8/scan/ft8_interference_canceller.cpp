@@ -128,14 +128,14 @@ FT8InterferenceCanceller::residualWAV(const std::filesystem::path& url, double s
     const auto resampled = FT8SyncSearch::resample(channels[static_cast<size_t>(channel - 1)], rate);
     if (!resampled)
         return std::nullopt;
-    const auto residual = subtract(*resampled, static_cast<int>(FT8SyncSearch::analysisRate),
-                                   strong.sync.startSeconds - segmentStartingAt, strong.sync.baseFrequencyHz,
-                                   *strong.decode.validatedCodeword);
+    const auto residual =
+        subtract(*resampled, analysisSampleRate, strong.sync.startSeconds - segmentStartingAt,
+                 strong.sync.baseFrequencyHz, *strong.decode.validatedCodeword);
     if (!residual)
         return std::nullopt;
 
     PCM16AudioClip clip;
-    clip.sampleRate = static_cast<std::uint32_t>(FT8SyncSearch::analysisRate);
+    clip.sampleRate = analysisSampleRate;
     clip.samples.reserve(residual->size() * 2);
     for (const float x : *residual) {
         long value;

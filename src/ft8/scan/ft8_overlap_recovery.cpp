@@ -2,6 +2,8 @@
 #include "ft8/scan/ft8_interference_canceller.h"
 #include "ft8/scan/ft8_overlap_interferers.h"
 #include "ft8/scan/ft8_recording_scan.h"
+#include "ft8/scan/residual_wav_file.h"
+#include "ft8/support/slow_paths.h"
 #include "ft8/sync/sync_file_entries.h"
 
 #include <algorithm>
@@ -47,17 +49,17 @@ std::vector<FT8SyncResult> undecodedCandidates(const FT8SyncSearchSummary& searc
     return undecoded;
 }
 
-// Decodes one residual, the bytes of its WAV file; what it finds is moved back to file time and the
-// interferer's channel. The bytes are read as the file would be, so nothing needs to go through the disk.
-std::vector<FT8ValidatedCandidate> decodeResidual(std::span<const std::uint8_t> residual, double segmentStart,
-                                                  const FT8ValidatedCandidate& interferer,
-                                                  std::optional<StartRange> range, int& inspected,
-                                                  int& failures)
+// Decodes one residual WAV file, opened by `open` once for the search and once for the batch; what it
+// finds is moved back to file time and the interferer's channel.
+template <typename Open>
+std::vector<FT8ValidatedCandidate>
+decodeResidual(const Open& open, double segmentStart, const FT8ValidatedCandidate& interferer,
+               std::optional<StartRange> range, int& inspected, int& failures)
 {
     std::optional<StartRange> residualRange;
     if (range)
         residualRange = StartRange{range->lower - segmentStart, range->upper - segmentStart};
-    WAVAudioFile searched = WAVAudioFile::openValidated(residual);
+    WAVAudioFile searched = open();
     FT8SyncSearchSummary summary = WAVSignalAnalyzer::searchFT8Sync(searched, 0, residualRange);
     if (range) {
         std::erase_if(summary.candidates, [&](const FT8SyncResult& c) {
@@ -65,8 +67,7 @@ std::vector<FT8ValidatedCandidate> decodeResidual(std::span<const std::uint8_t> 
             return !(range->lower <= start && start < range->upper);
         });
     }
-    const FT8CandidateBatchSummary batch =
-        FT8CandidateBatch::inspect(WAVAudioFile::openValidated(residual), summary.candidates);
+    const FT8CandidateBatchSummary batch = FT8CandidateBatch::inspect(open(), summary.candidates);
     inspected += batch.inspectedCount;
     failures += batch.readFailureCount;
     std::vector<FT8ValidatedCandidate> found;
@@ -99,8 +100,19 @@ ResidualOutcome decodeWithout(const FT8ValidatedCandidate& interferer, const std
         const auto bytes = FT8InterferenceCanceller::residualWAV(url, segmentStart, interferer);
         if (!bytes)
             return outcome;
+        // The bytes are read as the file would be, so nothing needs to go through the disk.
+        if (!engineSlowPaths().residualsThroughFiles) {
+            const auto inMemory = [&] { return WAVAudioFile::openValidated(*bytes); };
+            outcome.found = decodeResidual(inMemory, segmentStart, interferer, range, outcome.inspected,
+                                           outcome.failures);
+            return outcome;
+        }
+        const std::optional<ResidualWAVFile> residual = ResidualWAVFile::create(*bytes);
+        if (!residual)
+            return outcome;
+        const auto onDisk = [&] { return WAVAudioFile::openValidated(residual->path()); };
         outcome.found =
-            decodeResidual(*bytes, segmentStart, interferer, range, outcome.inspected, outcome.failures);
+            decodeResidual(onDisk, segmentStart, interferer, range, outcome.inspected, outcome.failures);
     } catch (const std::exception&) {
     }
     return outcome;

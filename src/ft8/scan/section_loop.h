@@ -3,6 +3,7 @@
 #include "ft8/scan/recording_scan_failure.h"
 #include "ft8/scan/scan_progress.h"
 #include "ft8/support/available_cores.h"
+#include "ft8/support/slow_paths.h"
 
 #include <condition_variable>
 #include <exception>
@@ -73,7 +74,8 @@ Result scanPlannedSections(const std::vector<double>& starts, const Cancellation
     result.segments.reserve(count);
     {
         std::vector<std::jthread> helpers;
-        const std::size_t threads = std::min(availableCores(), count);
+        const std::size_t threads =
+            engineSlowPaths().sectionsOneAfterAnother ? 1 : std::min(availableCores(), count);
         for (std::size_t h = 1; h < threads; ++h) {
             try {
                 helpers.emplace_back(help);

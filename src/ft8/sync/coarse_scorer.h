@@ -4,6 +4,7 @@
 // the power spectra of the sync symbols, and the hits are offered to the kept list.
 
 #include "ft8/audio/radix2_fft.h"
+#include "ft8/protocol/digital_mode_protocol.h"
 #include "ft8/sync/coarse_candidates.h"
 #include "ft8/sync/sync_mode.h"
 
@@ -17,7 +18,7 @@
 namespace velmo
 {
 
-// Grid describes the search's grid at 12,000 Hz: fftSize, symbolFrames, baseCount, baseStepHz (bases
+// Grid describes the search's grid at analysisSampleRate: fftSize, symbolFrames, baseCount, baseStepHz (bases
 // from 200 Hz) and coarseMinimumPower, below which a symbol counts nowhere.
 template <typename Mode, typename Grid> class CoarseScorer
 {
@@ -79,8 +80,8 @@ template <typename Mode, typename Grid> class CoarseScorer
 
     static BinPosition binPosition(int base, int tone)
     {
-        const double position =
-            (200 + Grid::baseStepHz * base + Mode::Analyzer::toneSpacingHz * tone) * Grid::fftSize / 12000;
+        const double position = (200 + Grid::baseStepHz * base + Mode::Analyzer::toneSpacingHz * tone) *
+                                Grid::fftSize / analysisSampleRate;
         const double lower = std::floor(position);
         return {static_cast<int>(lower), position - lower};
     }

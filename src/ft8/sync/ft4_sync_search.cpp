@@ -1,6 +1,7 @@
 #include "ft8/sync/ft4_sync_search.h"
 #include "ft8/audio/sample_rate.h"
 
+#include "ft8/protocol/digital_mode_protocol.h"
 #include "ft8/sync/coarse_scorer.h"
 #include "ft8/sync/ft4_sync_analyzer.h"
 #include "ft8/sync/sync_dedup.h"
@@ -14,7 +15,6 @@ namespace velmo
 namespace
 {
 
-constexpr double rate = 12000;
 constexpr long long symbolFrames = ft4Protocol.samplesPerSymbol;
 constexpr long long transmissionFrames = ft4Protocol.signalSamples;
 constexpr long long startStep = 288;
@@ -66,8 +66,9 @@ std::optional<std::vector<FT4SyncResult>> FT4SyncSearch::search(std::span<const 
     CoarseCandidateList kept(startStep, 10.5, keptCoarse);
     for (long long p : starts) {
         // A bound that is not a number admits no start.
-        if (candidateStartRange && !(candidateStartRange->lower <= static_cast<double>(p) / rate &&
-                                     static_cast<double>(p) / rate < candidateStartRange->upper))
+        if (candidateStartRange &&
+            !(candidateStartRange->lower <= static_cast<double>(p) / analysisSampleRate &&
+              static_cast<double>(p) / analysisSampleRate < candidateStartRange->upper))
             continue;
         scorer.score(*signal, p, kept);
     }
@@ -76,7 +77,7 @@ std::optional<std::vector<FT4SyncResult>> FT4SyncSearch::search(std::span<const 
     const auto& coarse = kept.entries();
     // Samples are tested once here rather than in each of the nine analyses per candidate.
     const std::size_t refined =
-        ft4sync::samplesAccepted(*signal, rate) ? std::min(coarse.size(), refinedCoarse) : 0;
+        ft4sync::samplesAccepted(*signal, analysisSampleRate) ? std::min(coarse.size(), refinedCoarse) : 0;
     for (const auto& best : ft4sync::refineAll(*signal, std::span(coarse).first(refined)))
         if (best && accepted(*best))
             found.push_back(*best);

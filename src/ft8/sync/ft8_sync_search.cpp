@@ -1,6 +1,7 @@
 #include "ft8/sync/ft8_sync_search.h"
 #include "ft8/audio/sample_rate.h"
 
+#include "ft8/protocol/digital_mode_protocol.h"
 #include "ft8/sync/coarse_scorer.h"
 #include "ft8/sync/ft8_sync_analyzer.h"
 #include "ft8/sync/sync_dedup.h"
@@ -73,7 +74,7 @@ FT8SyncSearch::search(std::span<const float> samples, double sampleRate, std::op
     CoarseCandidateList kept(ft8StartStep, 12.5, ft8KeptCoarse);
     for (long long p : starts) {
         if (startRange) {
-            const double t = static_cast<double>(p) / analysisRate - edgePaddingSeconds;
+            const double t = static_cast<double>(p) / analysisSampleRate - edgePaddingSeconds;
             if (!(startRange->lower - 0.08 <= t && t < startRange->upper + 0.08))
                 continue;
         }
@@ -84,7 +85,7 @@ FT8SyncSearch::search(std::span<const float> samples, double sampleRate, std::op
     std::vector<FT8SyncResult> found;
     const auto& coarse = kept.entries();
     const std::size_t refined =
-        ft8sync::samplesAccepted(padded, analysisRate) ? std::min(coarse.size(), ft8RefinedCoarse) : 0;
+        ft8sync::samplesAccepted(padded, analysisSampleRate) ? std::min(coarse.size(), ft8RefinedCoarse) : 0;
     for (const auto& best : ft8sync::refineAll(padded, std::span(coarse).first(refined))) {
         if (!best || !accepted(*best))
             continue;

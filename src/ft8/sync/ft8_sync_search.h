@@ -25,7 +25,6 @@ struct FT8SyncSearchSummary {
 // Finds FT8 transmissions in up to 15 s of one channel: a coarse FFT grid over the Costas symbols, then
 // Goertzel refinement of the best grid hits, acceptance thresholds and removal of near duplicates.
 struct FT8SyncSearch {
-    static constexpr double analysisRate = 12000;
     static constexpr double maximumSegmentSeconds = 15;
     static constexpr double edgePaddingSeconds = 2;
     static constexpr double tailPaddingSeconds = 1.2;

@@ -1,6 +1,8 @@
 #include "ft8/sync/sync_refinement.h"
 
+#include "ft8/protocol/digital_mode_protocol.h"
 #include "ft8/support/available_cores.h"
+#include "ft8/support/slow_paths.h"
 #include "ft8/sync/sync_mode.h"
 
 #include <algorithm>
@@ -17,8 +19,6 @@ namespace velmo
 {
 namespace
 {
-
-constexpr double refinementRate = 12000;
 
 // Powers of one tone frequency over symbol runs, by the run's first frame: open addressing in one array,
 // as a search asks for a few hundred thousand of them.
@@ -165,7 +165,7 @@ std::optional<typename Mode::Result> refineGrid(std::span<const float> signal, d
     constexpr int F = Mode::frequencyOffsets.size();
     constexpr int tones = Mode::tones;
     constexpr std::size_t syncCount = RunPowers<Mode>::syncCount;
-    const long long n = std::llround(Mode::Analyzer::symbolSeconds * refinementRate);
+    const long long n = std::llround(Mode::Analyzer::symbolSeconds * analysisSampleRate);
     const auto count = static_cast<long long>(signal.size());
 
     double bases[F];
@@ -174,11 +174,12 @@ std::optional<typename Mode::Result> refineGrid(std::span<const float> signal, d
     bool baseUsed[F] = {};
     for (int t = 0; t < T; ++t) {
         const double start = t0 + Mode::timeOffsets[t];
-        startFrames[t] = std::llround(start * refinementRate);
+        startFrames[t] = std::llround(start * analysisSampleRate);
         for (int d = 0; d < F; ++d) {
             bases[d] = base + Mode::frequencyOffsets[d];
-            valid[t][d] = syncmode::positionAccepted<Mode>(signal.size(), refinementRate, start, bases[d]) &&
-                          startFrames[t] >= 0 && startFrames[t] + Mode::Analyzer::symbolCount * n <= count;
+            valid[t][d] =
+                syncmode::positionAccepted<Mode>(signal.size(), analysisSampleRate, start, bases[d]) &&
+                startFrames[t] >= 0 && startFrames[t] + Mode::Analyzer::symbolCount * n <= count;
             baseUsed[d] = baseUsed[d] || valid[t][d];
         }
     }
@@ -193,7 +194,7 @@ std::optional<typename Mode::Result> refineGrid(std::span<const float> signal, d
             continue;
         for (int k = 0; k < tones; ++k) {
             const double frequency = bases[d] + Mode::Analyzer::toneSpacingHz * k;
-            const double c = goertzel::coefficient(frequency, refinementRate);
+            const double c = goertzel::coefficient(frequency, analysisSampleRate);
             const auto found = std::find(coefficients, coefficients + distinct, c);
             toneSlot[d][k] = static_cast<int>(found - coefficients);
             if (found == coefficients + distinct) {
@@ -252,18 +253,19 @@ std::vector<std::optional<typename Mode::Result>> refineEach(std::span<const flo
     std::stable_sort(order.begin(), order.end(),
                      [&](std::size_t a, std::size_t b) { return hits[a].baseHz < hits[b].baseHz; });
     std::vector<std::optional<typename Mode::Result>> results(hits.size());
+    const bool keep = !engineSlowPaths().refinementPowersMeasuredAfresh;
     const auto refineRange = [&](std::size_t from, std::size_t to) {
-        RunPowers<Mode> runs(true);
+        RunPowers<Mode> runs(keep);
         for (std::size_t n = from; n < to; ++n) {
             const std::size_t i = order[n];
-            results[i] = refineGrid<Mode>(signal, static_cast<double>(hits[i].startFrame) / refinementRate,
-                                          hits[i].baseHz, runs);
+            results[i] = refineGrid<Mode>(
+                signal, static_cast<double>(hits[i].startFrame) / analysisSampleRate, hits[i].baseHz, runs);
         }
     };
     constexpr std::size_t fewestToShare = 16;
     std::size_t split = order.size();
     std::jthread helper;
-    if (order.size() >= fewestToShare && availableCores() > 1) {
+    if (keep && order.size() >= fewestToShare && availableCores() > 1) {
         try {
             helper = std::jthread(refineRange, order.size() / 2, order.size());
             split = order.size() / 2;

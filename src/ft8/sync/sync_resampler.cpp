@@ -1,5 +1,7 @@
 #include "ft8/sync/ft8_sync_search.h"
 
+#include "ft8/protocol/digital_mode_protocol.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -10,15 +12,16 @@ namespace velmo
 std::optional<std::vector<float>> FT8SyncSearch::resample(std::span<const float> samples, double sampleRate,
                                                           double maximumSeconds)
 {
-    if (std::abs(sampleRate - analysisRate) < 0.001)
+    if (std::abs(sampleRate - analysisSampleRate) < 0.001)
         return std::vector<float>(samples.begin(), samples.end());
 
-    const double outputCount = std::floor(static_cast<double>(samples.size()) * analysisRate / sampleRate);
-    if (!(outputCount >= 1) || std::trunc(maximumSeconds * analysisRate) < outputCount)
+    const double outputCount =
+        std::floor(static_cast<double>(samples.size()) * analysisSampleRate / sampleRate);
+    if (!(outputCount >= 1) || std::trunc(maximumSeconds * analysisSampleRate) < outputCount)
         return std::nullopt;
     const auto count = static_cast<std::size_t>(outputCount);
 
-    const double ratio = sampleRate / analysisRate;
+    const double ratio = sampleRate / analysisSampleRate;
     const double cutoff = 1 / ratio < 1 ? 0.95 / ratio : 0.95;
     const long long half = static_cast<long long>(std::ceil(8 * std::max(ratio, 1.0)));
     const std::size_t taps = static_cast<std::size_t>(2 * half + 1);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -201,6 +202,82 @@ TEST(WAVAudioFile, ReaderRejectionKeepsReaderText)
     test::writeWAV(path, {}, {});
     std::filesystem::resize_file(path, 12);
     EXPECT_THROW(WAVAudioFile::openValidated(path), WAVReaderFailure);
+}
+
+// What an opening gives: the format of an accepted file, or the kind and text of the refusal.
+std::string openingOutcome(const std::function<WAVAudioFile()>& open)
+{
+    try {
+        const WAVAudioFile file = open();
+        return "accepted " + std::to_string(std::lround(file.sampleRate())) + " Hz, " +
+               std::to_string(file.channels()) + " channels, " + std::to_string(file.frames()) + " frames";
+    } catch (const WAVAnalysisFailure& failure) {
+        return failure.what();
+    } catch (const WAVReaderFailure& failure) {
+        return std::string("reader: ") + failure.what();
+    } catch (const std::system_error& failure) {
+        return std::string("system: ") + failure.what();
+    }
+}
+
+// Short and cut inputs judged by the file opening and by the same bytes in memory: the same verdict and the
+// same text, whichever check decides. Only the first 12 bytes are the header test; the reader judges the
+// rest.
+TEST(WAVAudioFile, FileAndMemoryOpeningsJudgeShortInputsAlike)
+{
+    const std::string notWAV(errorDescription(WAVAnalysisError::notWAV));
+    const std::string empty(errorDescription(WAVAnalysisError::empty));
+    const std::string reader = "reader: ";
+
+    TemporaryFolder folder;
+    const auto whole = folder.file("whole.wav");
+    test::writePCM16(whole, 12'000, 1, {1, 2});
+    const std::vector<std::uint8_t> canonical = fileBytes(whole); // 44-byte header and two frames
+    ASSERT_EQ(canonical.size(), 48u);
+    const auto first = [&](std::size_t n) {
+        return std::vector<std::uint8_t>(canonical.begin(), canonical.begin() + n);
+    };
+    const auto with = [&](std::vector<std::uint8_t> bytes, std::size_t at, const std::string& text) {
+        std::copy(text.begin(), text.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+        return bytes;
+    };
+
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        std::string outcome; // a refusal's text, "reader: " for any reader refusal, or the accepted format
+    };
+    const Case cases[] = {
+        {"0 bytes", {}, notWAV},
+        {"11 bytes", first(11), notWAV},
+        {"the RIFF letters alone", first(4), notWAV},
+        {"a RIFF header cut before WAVE", first(8), notWAV},
+        {"12 bytes of RIFF and WAVE", first(12), reader},
+        {"12 bytes, WAVE misspelt", with(first(12), 8, "WAVF"), notWAV},
+        {"12 bytes, RIFX", with(first(12), 0, "RIFX"), notWAV},
+        {"the fmt chunk cut short", first(20), reader},
+        {"the fmt chunk whole, no data chunk", first(36), reader},
+        {"43 bytes, the data size cut short", first(43), empty},
+        {"44 bytes, a data chunk without data", first(44), empty},
+        {"45 bytes, half a frame", first(45), empty},
+        {"48 bytes, two frames", canonical, "accepted 12000 Hz, 1 channels, 2 frames"},
+        {"43 bytes of zeros", std::vector<std::uint8_t>(43, 0), notWAV},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = folder.file("case.wav");
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(c.bytes.data()),
+                   static_cast<std::streamsize>(c.bytes.size()));
+        const std::string fromFile = openingOutcome([&] { return WAVAudioFile::openValidated(path); });
+        const std::string fromMemory = openingOutcome(
+            [&] { return WAVAudioFile::openValidated(std::span<const std::uint8_t>(c.bytes)); });
+        EXPECT_EQ(fromMemory, fromFile);
+        if (c.outcome == reader)
+            EXPECT_TRUE(fromFile.starts_with(reader)) << fromFile;
+        else
+            EXPECT_EQ(fromFile, c.outcome);
+    }
 }
 
 TEST(WAVAudioFile, ReadsFrameRangesPerChannelAtFullScaleOne)

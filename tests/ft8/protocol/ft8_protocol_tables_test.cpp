@@ -57,8 +57,8 @@ TEST(FT8ProtocolTablesTest, ModeFiguresAgreeWithEachOther)
         SCOPED_TRACE(mode->toneCount);
         EXPECT_EQ(mode->dataSymbolCount * mode->bitsPerSymbol, FT8ProtocolTables::codewordBits);
         EXPECT_EQ(1 << mode->bitsPerSymbol, mode->toneCount);
-        EXPECT_DOUBLE_EQ(mode->toneSpacingHz, double(FT8ProtocolTables::sampleRate) / mode->samplesPerSymbol);
-        EXPECT_DOUBLE_EQ(mode->symbolSeconds, double(mode->samplesPerSymbol) / FT8ProtocolTables::sampleRate);
+        EXPECT_DOUBLE_EQ(mode->toneSpacingHz, double(analysisSampleRate) / mode->samplesPerSymbol);
+        EXPECT_DOUBLE_EQ(mode->symbolSeconds, double(mode->samplesPerSymbol) / analysisSampleRate);
         EXPECT_EQ(mode->signalSamples, mode->symbolCount * mode->samplesPerSymbol);
         EXPECT_NEAR(mode->signalSeconds, mode->symbolCount * mode->symbolSeconds, 1e-9);
         EXPECT_LT(mode->signalSeconds, mode->slotSeconds);
