@@ -3,8 +3,6 @@
 #pragma once
 
 #include "ft8/protocol/digital_slot_mode.h"
-#include "ft8/scan/ft4_recording_scan.h"
-#include "ft8/scan/ft8_recording_scan.h"
 
 #include <QString>
 #include <cstdint>
@@ -19,10 +17,6 @@ namespace CycleWorkspace
 // Whole transmissions that start at a cycle boundary, at most the scan's segment limit; no tolerance, so a
 // file a hair shorter than one transmission has none.
 std::int64_t cycleCount(std::optional<double> durationSeconds, DigitalSlotMode mode);
-
-// Readable messages of a scanned cycle; 0 without a result or outside its segments.
-std::int64_t cycleMessageCount(const FT8RecordingScanResult* result, std::int64_t cycle);
-std::int64_t cycleMessageCount(const FT4RecordingScanResult* result, std::int64_t cycle);
 
 // `cycle` is 0-based; `count` is absent for a cycle not scanned.
 QString cycleButtonLabel(std::int64_t cycle, std::optional<std::int64_t> count);

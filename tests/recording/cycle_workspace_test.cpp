@@ -38,18 +38,8 @@ TEST(CycleWorkspace, CaptionEndsAtTheFileEnd)
     EXPECT_EQ(CycleWorkspace::cycleCaption(ft4, 0, 600), "Cycle 1 · file time 0.0–7.5 s · audio 200–4000 Hz");
 }
 
-TEST(CycleWorkspace, AStoppedScanCountsItsFinishedCyclesAndLeavesTheRestPending)
+TEST(CycleWorkspace, CycleButtonsNameTheirCountOrPending)
 {
-    FT8RecordingScanResult stopped;
-    stopped.totalSegments = 40;
-    stopped.segments.resize(3);
-    FT8ValidatedCandidate readable{};
-    readable.message.text = std::string("CQ Q1ABC FN42");
-    stopped.segments[1].batch.validated = {readable, readable};
-    EXPECT_EQ(CycleWorkspace::cycleMessageCount(&stopped, 1), 2);
-    EXPECT_EQ(CycleWorkspace::cycleMessageCount(&stopped, 0), 0);
-    EXPECT_EQ(CycleWorkspace::cycleMessageCount(&stopped, 3), 0);
-    EXPECT_EQ(CycleWorkspace::cycleMessageCount(static_cast<const FT4RecordingScanResult*>(nullptr), 0), 0);
     EXPECT_EQ(CycleWorkspace::cycleButtonLabel(1, 2), "Cycle 2 · 2");
     EXPECT_EQ(CycleWorkspace::cycleButtonLabel(3, std::nullopt), "Cycle 4 · pending");
     EXPECT_EQ(CycleWorkspace::cycleButtonAccessibleName(ft8, 1, 2), "FT8 cycle 2, 2 decoded messages");

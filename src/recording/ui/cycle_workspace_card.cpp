@@ -181,7 +181,6 @@ void CycleWorkspaceCard::refresh()
 {
     const DigitalPageState& s = workbench_.state;
     const DigitalSlotMode mode = workbench_.selection().mode();
-    const bool ft8 = mode == DigitalSlotMode::ft8;
     open_->setEnabled(!s.wavAnalysisInProgress);
     modes_->button(static_cast<int>(mode))->setChecked(true);
     analysing_->setVisible(s.wavAnalysisInProgress);
@@ -200,19 +199,13 @@ void CycleWorkspaceCard::refresh()
         return;
     }
 
-    const FT8RecordingScanResult* ft8Result = s.ft8.scan.result ? &*s.ft8.scan.result : nullptr;
-    const FT4RecordingScanResult* ft4Result = s.ft4.scan.result ? &*s.ft4.scan.result : nullptr;
-    const auto scanned = [&](std::int64_t i) {
-        return ft8 ? DigitalCycleMessages::cycleWasScanned(ft8Result, i)
-                   : DigitalCycleMessages::cycleWasScanned(ft4Result, i);
-    };
+    const std::vector<LiveDigitalDecodedCycle>& scanned = s.scannedCycles(mode);
     QStringList labels;
     QStringList names;
     for (std::int64_t i = 0; i < count; ++i) {
         std::optional<std::int64_t> messages;
-        if (scanned(i))
-            messages = ft8 ? CycleWorkspace::cycleMessageCount(ft8Result, i)
-                           : CycleWorkspace::cycleMessageCount(ft4Result, i);
+        if (const LiveDigitalDecodedCycle* c = DigitalCycleMessages::cycleAt(scanned, i))
+            messages = static_cast<std::int64_t>(c->messages.size());
         labels << CycleWorkspace::cycleButtonLabel(i, messages);
         names << CycleWorkspace::cycleButtonAccessibleName(mode, i, messages);
     }
@@ -238,18 +231,20 @@ void CycleWorkspaceCard::refresh()
     }
     rxValue_->setText(wholeRx + QStringLiteral(" Hz"));
 
-    const bool scanning = ft8 ? (s.ft8.scan.running() || s.ft8.search.inProgress)
-                              : (s.ft4.scan.running() || s.ft4.search.inProgress);
+    const bool scanning =
+        s.ofMode(mode, [](const auto& w) { return w.scan.running() || w.search.inProgress; });
     const bool anyScan = s.ft8.scan.running() || s.ft4.scan.running();
     decode_->setEnabled(s.wavURL.has_value() && !scanning);
     working_->setVisible(s.waterfallInProgress || anyScan);
-    PanelText::showText(scanStatus_, ft8 ? s.ft8.scan.status : s.ft4.scan.status);
+    PanelText::showText(scanStatus_, s.ofMode(mode, [](const auto& w) { return w.scan.status; }));
 
-    std::vector<DigitalCycleMessage> rows = ft8 ? DigitalCycleMessages::cycleMessages(ft8Result, cycle)
-                                                : DigitalCycleMessages::cycleMessages(ft4Result, cycle);
+    const LiveDigitalDecodedCycle* shown = DigitalCycleMessages::cycleAt(scanned, cycle);
+    std::vector<DigitalCycleMessage> rows;
+    if (shown)
+        rows = DigitalCycleMessages::cycleRows(*shown, DigitalCycleMessages::fileTimeLabel);
     const double halfWidth = DigitalModeRules::rxHalfWidthHz(mode);
     messages_->show(cycle, rows, DigitalCycleMessages::rxSubset(rows, rxHz, halfWidth), halfWidth,
-                    scanned(cycle));
+                    shown != nullptr);
 }
 
 void CycleWorkspaceCard::showCycleButtons(const QStringList& labels, const QStringList& accessibleNames,
