@@ -11,11 +11,14 @@ namespace velmo
 namespace DigitalCycleMessages
 {
 
+bool cycleWasScanned(const std::vector<LiveDigitalDecodedCycle>& cycles, std::int64_t cycle)
+{
+    return cycle >= 0 && cycle < static_cast<std::int64_t>(cycles.size());
+}
+
 const LiveDigitalDecodedCycle* cycleAt(const std::vector<LiveDigitalDecodedCycle>& cycles, std::int64_t index)
 {
-    if (index < 0 || index >= static_cast<std::int64_t>(cycles.size()))
-        return nullptr;
-    return &cycles[static_cast<std::size_t>(index)];
+    return cycleWasScanned(cycles, index) ? &cycles[static_cast<std::size_t>(index)] : nullptr;
 }
 
 std::vector<DigitalCycleMessage> cycleRows(const LiveDigitalDecodedCycle& cycle,

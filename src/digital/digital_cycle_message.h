@@ -27,8 +27,11 @@ struct DigitalCycleMessage {
 namespace DigitalCycleMessages
 {
 
-// The cycle at `index`, or nothing outside the list: a stopped scan holds only the sections it finished,
-// and a cycle it does not hold reads as not scanned.
+// True when the list holds the cycle: a stopped scan holds only the sections it finished, so a later cycle
+// reads as not scanned, and so does every cycle of a mode not scanned yet.
+bool cycleWasScanned(const std::vector<LiveDigitalDecodedCycle>& cycles, std::int64_t cycle);
+
+// The cycle at `index`, or nothing where the list does not hold it.
 const LiveDigitalDecodedCycle* cycleAt(const std::vector<LiveDigitalDecodedCycle>& cycles,
                                        std::int64_t index);
 

@@ -1,5 +1,6 @@
 #include "recording/cycle_workspace.h"
 
+#include "digital/digital_cycle_message.h"
 #include "digital/digital_mode_rules.h"
 #include "ft8/protocol/digital_mode_protocol.h"
 #include "ft8/scan/ft4_recording_scan.h"
@@ -24,6 +25,12 @@ std::int64_t cycleCount(std::optional<double> durationSeconds, DigitalSlotMode m
         mode == DigitalSlotMode::ft8 ? FT8RecordingScan::maximumSegments : FT4RecordingScan::maximumSegments;
     const auto whole = static_cast<std::int64_t>(std::trunc((d - transmission) / periodSeconds(mode))) + 1;
     return std::min(whole, maximum);
+}
+
+std::int64_t cycleMessageCount(const std::vector<LiveDigitalDecodedCycle>& scanned, std::int64_t cycle)
+{
+    const LiveDigitalDecodedCycle* shown = DigitalCycleMessages::cycleAt(scanned, cycle);
+    return shown ? static_cast<std::int64_t>(shown->messages.size()) : 0;
 }
 
 QString cycleButtonLabel(std::int64_t cycle, std::optional<std::int64_t> count)

@@ -36,9 +36,14 @@ TEST(DigitalCycleMessageTest, RowsAreSortedStablyByFrequencyAndKeepTheMessageIds
     EXPECT_DOUBLE_EQ(markers[2].durationSeconds, 12.64);
 }
 
-TEST(DigitalCycleMessageTest, OnlyCyclesInTheListAreFound)
+TEST(DigitalCycleMessageTest, OnlyCyclesInTheListCountAsScanned)
 {
-    const std::vector<LiveDigitalDecodedCycle> two(2);
+    const std::vector<LiveDigitalDecodedCycle> two(2); // a scan stopped after two sections
+    for (const std::int64_t cycle : {0, 1})
+        EXPECT_TRUE(DigitalCycleMessages::cycleWasScanned(two, cycle));
+    for (const std::int64_t cycle : {-1, 2})
+        EXPECT_FALSE(DigitalCycleMessages::cycleWasScanned(two, cycle));
+    EXPECT_FALSE(DigitalCycleMessages::cycleWasScanned({}, 0));
     EXPECT_EQ(DigitalCycleMessages::cycleAt(two, 0), &two[0]);
     EXPECT_EQ(DigitalCycleMessages::cycleAt(two, 1), &two[1]);
     EXPECT_EQ(DigitalCycleMessages::cycleAt(two, 2), nullptr);

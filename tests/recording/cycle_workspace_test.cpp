@@ -38,8 +38,14 @@ TEST(CycleWorkspace, CaptionEndsAtTheFileEnd)
     EXPECT_EQ(CycleWorkspace::cycleCaption(ft4, 0, 600), "Cycle 1 · file time 0.0–7.5 s · audio 200–4000 Hz");
 }
 
-TEST(CycleWorkspace, CycleButtonsNameTheirCountOrPending)
+TEST(CycleWorkspace, AStoppedScanCountsItsFinishedCyclesAndLeavesTheRestPending)
 {
+    std::vector<LiveDigitalDecodedCycle> stopped(3); // three of forty sections
+    stopped[1].messages.resize(2);
+    EXPECT_EQ(CycleWorkspace::cycleMessageCount(stopped, 1), 2);
+    EXPECT_EQ(CycleWorkspace::cycleMessageCount(stopped, 0), 0);
+    EXPECT_EQ(CycleWorkspace::cycleMessageCount(stopped, 3), 0);
+    EXPECT_EQ(CycleWorkspace::cycleMessageCount({}, 0), 0);
     EXPECT_EQ(CycleWorkspace::cycleButtonLabel(1, 2), "Cycle 2 · 2");
     EXPECT_EQ(CycleWorkspace::cycleButtonLabel(3, std::nullopt), "Cycle 4 · pending");
     EXPECT_EQ(CycleWorkspace::cycleButtonAccessibleName(ft8, 1, 2), "FT8 cycle 2, 2 decoded messages");

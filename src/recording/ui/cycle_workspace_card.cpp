@@ -173,8 +173,8 @@ void CycleWorkspaceCard::refresh()
     CycleWorkspaceContent content;
     for (std::int64_t i = 0; i < count; ++i) {
         std::optional<std::int64_t> messages;
-        if (const LiveDigitalDecodedCycle* c = DigitalCycleMessages::cycleAt(scanned, i))
-            messages = static_cast<std::int64_t>(c->messages.size());
+        if (DigitalCycleMessages::cycleWasScanned(scanned, i))
+            messages = CycleWorkspace::cycleMessageCount(scanned, i);
         content.cycles.push_back({CycleWorkspace::cycleButtonLabel(i, messages),
                                   CycleWorkspace::cycleButtonAccessibleName(mode, i, messages)});
     }
@@ -202,12 +202,12 @@ void CycleWorkspaceCard::refresh()
     working_->setVisible(s.waterfallInProgress || anyScan);
     PanelText::showText(scanStatus_, s.ofMode(mode, [](const auto& w) { return w.scan.status; }));
 
-    const LiveDigitalDecodedCycle* shown = DigitalCycleMessages::cycleAt(scanned, cycle);
-    if (shown)
-        content.rows = DigitalCycleMessages::cycleRows(*shown, DigitalCycleMessages::fileTimeLabel);
+    content.scanned = DigitalCycleMessages::cycleWasScanned(scanned, cycle);
+    if (content.scanned)
+        content.rows = DigitalCycleMessages::cycleRows(scanned[static_cast<std::size_t>(cycle)],
+                                                       DigitalCycleMessages::fileTimeLabel);
     const double halfWidth = DigitalModeRules::rxHalfWidthHz(mode);
     content.rxRows = DigitalCycleMessages::rxSubset(content.rows, content.receiveAudioHz, halfWidth);
-    content.scanned = shown != nullptr;
     messagesHeading_->setText(QStringLiteral("Decoded messages · cycle ") + QString::number(cycle + 1));
     rxNote_->setText(QStringLiteral("Rx frequency shows base tones within ±") +
                      QString::number(static_cast<qint64>(halfWidth)) +
