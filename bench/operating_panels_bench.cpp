@@ -87,7 +87,7 @@ int main(int argc, char** argv)
         OperatingReceiveSource source;
         source.wavChosen = true;
         source.waterfallMode = selection.mode();
-        source.ft8RecordingResult = &*s.ft8.scan.result;
+        source.scannedCycles = &s.scannedCycles(selection.mode());
         return source;
     };
     DigitalOperatingController operating(defaults, links);

@@ -62,8 +62,7 @@ DigitalOperatingLinks WindowModel::operatingLinks()
         source.liveReceiveMode = live.state().liveReceiveMode;
         source.liveCycleHistory = &live.state().liveCycleHistory;
         source.waterfallMode = digitalSelection.mode();
-        source.ft8RecordingResult = r.ft8.scan.result ? &*r.ft8.scan.result : nullptr;
-        source.ft4RecordingResult = r.ft4.scan.result ? &*r.ft4.scan.result : nullptr;
+        source.scannedCycles = &r.scannedCycles(digitalSelection.mode());
         return source;
     };
     links.setReceiveAudioHz = [this](double hz) { recording.setReceiveAudioHz(hz); };

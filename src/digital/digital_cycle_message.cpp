@@ -1,5 +1,7 @@
 #include "digital/digital_cycle_message.h"
 
+#include "ft8/protocol/digital_mode_protocol.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -9,27 +11,43 @@ namespace velmo
 namespace DigitalCycleMessages
 {
 
-namespace
+bool cycleWasScanned(const std::vector<LiveDigitalDecodedCycle>& cycles, std::int64_t cycle)
 {
-
-QString startLabel(double startSeconds)
-{
-    return QString::asprintf("%.2f s", startSeconds);
+    return cycle >= 0 && cycle < static_cast<std::int64_t>(cycles.size());
 }
 
-QString rowText(const FT8MessageUnpackResult& message)
+const LiveDigitalDecodedCycle* cycleAt(const std::vector<LiveDigitalDecodedCycle>& cycles, std::int64_t index)
 {
-    const QString text = message.text ? QString::fromStdString(*message.text) : QString();
-    return message.status == FT8MessageUnpackStatus::telemetry ? QStringLiteral("Telemetry hex: ") + text
-                                                               : text;
+    return cycleWasScanned(cycles, index) ? &cycles[static_cast<std::size_t>(index)] : nullptr;
 }
 
-template <typename Result> bool holds(const Result* result, std::int64_t cycle)
+std::vector<DigitalCycleMessage> cycleRows(const LiveDigitalDecodedCycle& cycle,
+                                           const std::function<QString(double estimatedAt)>& timeLabel)
 {
-    return result && cycle >= 0 && cycle < static_cast<std::int64_t>(result->segments.size());
+    std::vector<DigitalCycleMessage> rows;
+    rows.reserve(cycle.messages.size());
+    for (const LiveDigitalDecodedMessage& m : cycle.messages)
+        rows.push_back({m.id, timeLabel(m.estimatedAt), m.audioFrequencyHz, m.text, m.recoveryLabel});
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const DigitalCycleMessage& a, const DigitalCycleMessage& b) {
+                         return a.baseFrequencyHz < b.baseFrequencyHz;
+                     });
+    return rows;
 }
 
-} // namespace
+QString fileTimeLabel(double seconds)
+{
+    return QString::asprintf("%.2f s", seconds);
+}
+
+std::vector<WaterfallDecodeMarker> cycleMarkers(const LiveDigitalDecodedCycle& cycle, double origin)
+{
+    std::vector<WaterfallDecodeMarker> markers;
+    markers.reserve(cycle.messages.size());
+    for (const LiveDigitalDecodedMessage& m : cycle.messages)
+        markers.push_back({m.estimatedAt - origin, transmissionSeconds(cycle.mode), m.audioFrequencyHz});
+    return markers;
+}
 
 std::vector<DigitalCycleMessage> rxSubset(const std::vector<DigitalCycleMessage>& rows, double selectedHz,
                                           double halfWidthHz)
@@ -45,62 +63,6 @@ double receiveAudioHzAt(double x, double width, double lowerFrequencyHz, double 
 {
     const double fraction = width > 0 && std::isfinite(x) ? std::clamp(x / width, 0.0, 1.0) : 0.0;
     return std::round(lowerFrequencyHz + (upperFrequencyHz - lowerFrequencyHz) * fraction);
-}
-
-void sortByFrequency(std::vector<DigitalCycleMessage>& rows)
-{
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const DigitalCycleMessage& a, const DigitalCycleMessage& b) {
-                         return a.baseFrequencyHz < b.baseFrequencyHz;
-                     });
-}
-
-bool cycleWasScanned(const FT8RecordingScanResult* result, std::int64_t cycle)
-{
-    return holds(result, cycle);
-}
-
-bool cycleWasScanned(const FT4RecordingScanResult* result, std::int64_t cycle)
-{
-    return holds(result, cycle);
-}
-
-std::vector<DigitalCycleMessage> cycleMessages(const FT8RecordingScanResult* result, std::int64_t cycle)
-{
-    if (!holds(result, cycle))
-        return {};
-    const std::vector<FT8ValidatedCandidate> readable =
-        result->segments[static_cast<std::size_t>(cycle)].batch.readableMessages();
-    std::vector<DigitalCycleMessage> rows;
-    rows.reserve(readable.size());
-    for (std::size_t i = 0; i < readable.size(); ++i) {
-        const FT8ValidatedCandidate& c = readable[i];
-        std::optional<QString> recovery;
-        if (const std::optional<std::string> label = c.recoveryLabel())
-            recovery = QString::fromStdString(*label);
-        rows.push_back({static_cast<std::int64_t>(i), startLabel(c.sync.startSeconds), c.sync.baseFrequencyHz,
-                        rowText(c.message), recovery});
-    }
-    sortByFrequency(rows);
-    return rows;
-}
-
-std::vector<DigitalCycleMessage> cycleMessages(const FT4RecordingScanResult* result, std::int64_t cycle)
-{
-    if (!holds(result, cycle))
-        return {};
-    const std::vector<FT4ValidatedCandidate> readable =
-        result->segments[static_cast<std::size_t>(cycle)].batch.readableMessages();
-    std::vector<DigitalCycleMessage> rows;
-    rows.reserve(readable.size());
-    for (std::size_t i = 0; i < readable.size(); ++i) {
-        const FT4ValidatedCandidate& c = readable[i];
-        const QString text = c.message() ? rowText(*c.message()) : QString();
-        rows.push_back({static_cast<std::int64_t>(i), startLabel(c.sync.startSeconds), c.sync.baseFrequencyHz,
-                        text, std::nullopt});
-    }
-    sortByFrequency(rows);
-    return rows;
 }
 
 } // namespace DigitalCycleMessages

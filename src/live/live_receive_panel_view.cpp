@@ -12,12 +12,9 @@ namespace LivePanelView
 
 std::vector<DigitalCycleMessage> messageRows(const LiveDigitalDecodedCycle& cycle)
 {
-    std::vector<DigitalCycleMessage> rows;
-    rows.reserve(cycle.messages.size());
-    for (const LiveDigitalDecodedMessage& m : cycle.messages)
-        rows.push_back({m.id, DigitalSlotClock::utcText(m.estimatedAt, true) + QStringLiteral(" UTC"),
-                        m.audioFrequencyHz, m.text, m.recoveryLabel});
-    return rows;
+    return DigitalCycleMessages::cycleRows(cycle, [](double estimatedAt) {
+        return DigitalSlotClock::utcText(estimatedAt, true) + QStringLiteral(" UTC");
+    });
 }
 
 LiveReceivePanelView view(const LiveReceiveState& state, const QString& liveCycleStatus,
@@ -25,23 +22,22 @@ LiveReceivePanelView view(const LiveReceiveState& state, const QString& liveCycl
 {
     LiveReceivePanelView v;
     const auto& history = state.liveCycleHistory;
-    if (state.liveSelectedCycle >= 0 && state.liveSelectedCycle < static_cast<std::int64_t>(history.size()))
-        v.selectedCycle = &history[static_cast<std::size_t>(state.liveSelectedCycle)];
+    v.selectedCycle = DigitalCycleMessages::cycleAt(history, state.liveSelectedCycle);
     const DigitalSlotMode rxMode = v.selectedCycle ? v.selectedCycle->mode : state.liveReceiveMode;
     v.rxToleranceHz = DigitalModeRules::rxHalfWidthHz(rxMode);
     if (v.selectedCycle) {
         v.rows = messageRows(*v.selectedCycle);
         v.rxRows = DigitalCycleMessages::rxSubset(v.rows, selectedReceiveAudioHz, v.rxToleranceHz);
-        for (const LiveDigitalDecodedMessage& m : v.selectedCycle->messages)
-            v.cycleMarkers.push_back({m.estimatedAt - v.selectedCycle->startedAt,
-                                      transmissionSeconds(v.selectedCycle->mode), m.audioFrequencyHz});
+        // The cycle's waterfall counts from its slot start, the rolling one on the wall clock.
+        v.cycleMarkers = DigitalCycleMessages::cycleMarkers(*v.selectedCycle, v.selectedCycle->startedAt);
     }
     for (const QString& line : {liveCycleStatus, monitorStatus, state.liveDecodeStatus})
         if (!v.statusLines.contains(line))
             v.statusLines << line;
-    for (const LiveDigitalDecodedCycle& cycle : history)
-        for (const LiveDigitalDecodedMessage& m : cycle.messages)
-            v.rollingMarkers.push_back({m.estimatedAt, transmissionSeconds(cycle.mode), m.audioFrequencyHz});
+    for (const LiveDigitalDecodedCycle& cycle : history) {
+        const std::vector<WaterfallDecodeMarker> markers = DigitalCycleMessages::cycleMarkers(cycle, 0);
+        v.rollingMarkers.insert(v.rollingMarkers.end(), markers.begin(), markers.end());
+    }
     return v;
 }
 

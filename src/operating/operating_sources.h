@@ -1,12 +1,10 @@
 // Where the operating panels take the current decoded messages from: the live cycle history while live
-// capture runs or while no WAV file is open and the history holds cycles, otherwise the whole-file scan of
+// capture runs or while no WAV file is open and the history holds cycles, otherwise the scanned cycles of
 // the open WAV file in the workspace mode.
 #pragma once
 
 #include "digital/decoded_cycle.h"
 #include "ft8/protocol/digital_slot_mode.h"
-#include "ft8/scan/ft4_recording_scan.h"
-#include "ft8/scan/ft8_recording_scan.h"
 #include "operating/digital_hunt_planner.h"
 
 #include <QList>
@@ -22,10 +20,12 @@ struct OperatingReceiveSource {
     DigitalSlotMode liveReceiveMode = DigitalSlotMode::ft8;
     const std::vector<LiveDigitalDecodedCycle>* liveCycleHistory = nullptr;
     DigitalSlotMode waterfallMode = DigitalSlotMode::ft8;
-    const FT8RecordingScanResult* ft8RecordingResult = nullptr;
-    const FT4RecordingScanResult* ft4RecordingResult = nullptr;
+    // The whole-file scan of the workspace mode as cycles; none or empty before that scan has run.
+    const std::vector<LiveDigitalDecodedCycle>* scannedCycles = nullptr;
 
     bool usesLive() const;
+    // The cycles of the source in use; empty when it holds none.
+    const std::vector<LiveDigitalDecodedCycle>& cycles() const;
     // The mode a log draft names.
     DigitalSlotMode draftMode() const;
 };
@@ -33,7 +33,8 @@ struct OperatingReceiveSource {
 namespace OperatingSources
 {
 
-// The CQ hunt's observations, in history or segment order.
+// The CQ hunt's observations: each message of each cycle of the source, in order, with the cycle's
+// position in its list as the cycle number and the cycle's own mode.
 QList<DigitalHuntPlanner::Observation> huntObservations(const OperatingReceiveSource& source);
 
 } // namespace OperatingSources

@@ -1,7 +1,10 @@
 #include "recording/cycle_workspace.h"
 
+#include "digital/digital_cycle_message.h"
 #include "digital/digital_mode_rules.h"
 #include "ft8/protocol/digital_mode_protocol.h"
+#include "ft8/scan/ft4_recording_scan.h"
+#include "ft8/scan/ft8_recording_scan.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,19 +14,6 @@ namespace velmo
 
 namespace CycleWorkspace
 {
-
-namespace
-{
-
-template <typename Result> std::int64_t countIn(const Result* result, std::int64_t cycle)
-{
-    if (!result || cycle < 0 || cycle >= static_cast<std::int64_t>(result->segments.size()))
-        return 0;
-    return static_cast<std::int64_t>(
-        result->segments[static_cast<size_t>(cycle)].batch.readableMessages().size());
-}
-
-} // namespace
 
 std::int64_t cycleCount(std::optional<double> durationSeconds, DigitalSlotMode mode)
 {
@@ -37,14 +27,10 @@ std::int64_t cycleCount(std::optional<double> durationSeconds, DigitalSlotMode m
     return std::min(whole, maximum);
 }
 
-std::int64_t cycleMessageCount(const FT8RecordingScanResult* result, std::int64_t cycle)
+std::int64_t cycleMessageCount(const std::vector<LiveDigitalDecodedCycle>& scanned, std::int64_t cycle)
 {
-    return countIn(result, cycle);
-}
-
-std::int64_t cycleMessageCount(const FT4RecordingScanResult* result, std::int64_t cycle)
-{
-    return countIn(result, cycle);
+    const LiveDigitalDecodedCycle* shown = DigitalCycleMessages::cycleAt(scanned, cycle);
+    return shown ? static_cast<std::int64_t>(shown->messages.size()) : 0;
 }
 
 QString cycleButtonLabel(std::int64_t cycle, std::optional<std::int64_t> count)

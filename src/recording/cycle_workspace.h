@@ -2,13 +2,13 @@
 // the cycle buttons' labels and the caption of the selected cycle. Plain functions of the window state.
 #pragma once
 
+#include "digital/decoded_cycle.h"
 #include "ft8/protocol/digital_slot_mode.h"
-#include "ft8/scan/ft4_recording_scan.h"
-#include "ft8/scan/ft8_recording_scan.h"
 
 #include <QString>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace velmo
 {
@@ -20,9 +20,8 @@ namespace CycleWorkspace
 // file a hair shorter than one transmission has none.
 std::int64_t cycleCount(std::optional<double> durationSeconds, DigitalSlotMode mode);
 
-// Readable messages of a scanned cycle; 0 without a result or outside its segments.
-std::int64_t cycleMessageCount(const FT8RecordingScanResult* result, std::int64_t cycle);
-std::int64_t cycleMessageCount(const FT4RecordingScanResult* result, std::int64_t cycle);
+// Messages of a scanned cycle of the open file; 0 for a cycle the scan does not hold.
+std::int64_t cycleMessageCount(const std::vector<LiveDigitalDecodedCycle>& scanned, std::int64_t cycle);
 
 // `cycle` is 0-based; `count` is absent for a cycle not scanned.
 QString cycleButtonLabel(std::int64_t cycle, std::optional<std::int64_t> count);

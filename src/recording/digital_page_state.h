@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <optional>
 #include <type_traits>
+#include <vector>
 
 namespace velmo
 {
@@ -51,6 +52,18 @@ struct DigitalPageState {
     template <typename Mode> const ModeWorkspace<Mode>& workspace() const
     {
         return const_cast<DigitalPageState*>(this)->workspace<Mode>();
+    }
+
+    // What `read` gives of the mode's workspace, for reads that are the same in both modes.
+    template <typename Read> decltype(auto) ofMode(DigitalSlotMode mode, Read&& read) const
+    {
+        return mode == DigitalSlotMode::ft8 ? read(ft8) : read(ft4);
+    }
+
+    // The decoded cycles of the mode's whole-file scan; empty until one was shown.
+    const std::vector<LiveDigitalDecodedCycle>& scannedCycles(DigitalSlotMode mode) const
+    {
+        return mode == DigitalSlotMode::ft8 ? ft8.scan.cycles : ft4.scan.cycles;
     }
 
     // Whether the chosen file holds one whole transmission of the mode, as its checks and scans need.

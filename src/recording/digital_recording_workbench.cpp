@@ -1,5 +1,6 @@
 #include "recording/digital_recording_workbench.h"
 
+#include "digital/digital_cycle_message.h"
 #include "ft8/audio/wav_signal_analyzer.h"
 #include "recording/background_outcome.h"
 #include "support/file_panels.h"
@@ -273,23 +274,10 @@ void DigitalRecordingWorkbench::setReceiveAudioHz(double hz)
 
 std::vector<WaterfallDecodeMarker> DigitalRecordingWorkbench::waterfallMarkers() const
 {
-    const DigitalPageState& s = state;
-    std::vector<WaterfallDecodeMarker> markers;
-    const auto add = [&](const auto& workspace) {
-        const auto& result = workspace.scan.result;
-        if (!result || selection_.cycle() < 0 ||
-            selection_.cycle() >= static_cast<int>(result->segments.size()))
-            return;
-        for (const auto& candidate :
-             result->segments[static_cast<size_t>(selection_.cycle())].batch.readableMessages())
-            markers.push_back({candidate.sync.startSeconds, transmissionSeconds(selection_.mode()),
-                               candidate.sync.baseFrequencyHz});
-    };
-    if (selection_.mode() == DigitalSlotMode::ft8)
-        add(s.ft8);
-    else
-        add(s.ft4);
-    return markers;
+    // The rendered section keeps the file's time base, as the scanned messages do.
+    const LiveDigitalDecodedCycle* cycle =
+        DigitalCycleMessages::cycleAt(state.scannedCycles(selection_.mode()), selection_.cycle());
+    return cycle ? DigitalCycleMessages::cycleMarkers(*cycle, 0) : std::vector<WaterfallDecodeMarker>{};
 }
 
 } // namespace velmo

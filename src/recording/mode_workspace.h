@@ -1,11 +1,13 @@
 #pragma once
 
+#include "digital/scanned_cycles.h"
 #include "recording/recording_modes.h"
 
 #include <QString>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace velmo
 {
@@ -54,6 +56,9 @@ template <typename Mode> struct SegmentSearch {
 template <typename Mode> struct WholeFileScan {
     // Changed only through showResult() and dropResult(), whose serial tells views when to rebuild rows.
     std::optional<typename Mode::ScanResult> result;
+    // The result's segments as decoded cycles, made once as it is shown: what the cycle workspace and the
+    // operating panels read. Empty without a result.
+    std::vector<LiveDigitalDecodedCycle> cycles;
     std::uint64_t resultSerial = 0;
     QString status;
     int progress = 0;
@@ -65,11 +70,13 @@ template <typename Mode> struct WholeFileScan {
     void showResult(typename Mode::ScanResult&& scanned)
     {
         result = std::move(scanned);
+        cycles = decodedCycles(*result);
         resultSerial += 1;
     }
     void dropResult()
     {
         result.reset();
+        cycles.clear();
         resultSerial += 1;
     }
     bool running() const { return cancellation != nullptr; }

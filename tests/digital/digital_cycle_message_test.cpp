@@ -8,78 +8,47 @@ namespace velmo
 namespace
 {
 
-FT8ValidatedCandidate scannedFT8Candidate(double start, double base, FT8MessageUnpackStatus status,
-                                          const char* text, bool parity = false)
-{
-    FT8ValidatedCandidate c{};
-    c.sync.startSeconds = start;
-    c.sync.baseFrequencyHz = base;
-    c.message.status = status;
-    c.message.i3 = 1;
-    c.message.text = std::string(text);
-    c.usedParityReconstruction = parity;
-    return c;
-}
-
 DigitalCycleMessage cycleRow(std::int64_t id, double hz)
 {
     return {id, "0.00 s", hz, QString::number(id), std::nullopt};
 }
 
-TEST(DigitalCycleMessageTest, WAVRowsAreSortedStablyAndKeepTheirBatchPositions)
+TEST(DigitalCycleMessageTest, RowsAreSortedStablyByFrequencyAndKeepTheMessageIds)
 {
-    FT8RecordingScanResult scan;
-    scan.segments.resize(2);
-    auto& validated = scan.segments[1].batch.validated;
-    validated.push_back(scannedFT8Candidate(15.5, 1800, FT8MessageUnpackStatus::standard, "CQ K1ABC FN42"));
-    validated.push_back(
-        scannedFT8Candidate(15.6, 900, FT8MessageUnpackStatus::telemetry, "0123456789ABCDEF01", true));
-    validated.push_back(scannedFT8Candidate(16.25, 1800, FT8MessageUnpackStatus::freeText, "TNX 73"));
-
-    const std::vector<DigitalCycleMessage> rows = DigitalCycleMessages::cycleMessages(&scan, 1);
+    LiveDigitalDecodedCycle cycle;
+    cycle.messages = {{0, 15.5, 1800, "CQ K1ABC FN42", std::nullopt},
+                      {1, 15.6, 900, "Telemetry hex: 0123456789ABCDEF01", "Parity recovery"},
+                      {2, 16.25, 1800, "TNX 73", std::nullopt}};
+    const std::vector<DigitalCycleMessage> rows =
+        DigitalCycleMessages::cycleRows(cycle, DigitalCycleMessages::fileTimeLabel);
     ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[0].id, 1);
-    EXPECT_EQ(rows[0].text, "Telemetry hex: 0123456789ABCDEF01");
-    EXPECT_EQ(rows[0].recoveryLabel, QString("Parity recovery"));
-    EXPECT_EQ(rows[0].timeLabel, "15.60 s");
-    // Equal frequencies keep the batch order, so the ids are not ascending after the sort.
+    EXPECT_EQ(rows[0], (DigitalCycleMessage{1, "15.60 s", 900, "Telemetry hex: 0123456789ABCDEF01",
+                                            QString("Parity recovery")}));
+    // Equal frequencies keep the cycle's order, so the ids are not ascending after the sort.
     EXPECT_EQ(rows[1].id, 0);
     EXPECT_EQ(rows[2].id, 2);
     EXPECT_EQ(rows[2].timeLabel, "16.25 s");
-    EXPECT_FALSE(rows[1].recoveryLabel);
+    // Markers keep the cycle's order: the dots are drawn in it.
+    const std::vector<WaterfallDecodeMarker> markers = DigitalCycleMessages::cycleMarkers(cycle, 15);
+    ASSERT_EQ(markers.size(), 3u);
+    EXPECT_EQ(markers[1].baseFrequencyHz, 900);
+    EXPECT_DOUBLE_EQ(markers[2].startSeconds, 1.25);
+    EXPECT_DOUBLE_EQ(markers[2].durationSeconds, 12.64);
 }
 
-TEST(DigitalCycleMessageTest, OnlyCyclesOfAnExistingScanCountAsScanned)
+TEST(DigitalCycleMessageTest, OnlyCyclesInTheListCountAsScanned)
 {
-    FT8RecordingScanResult stopped; // stopped after two of four sections
-    stopped.totalSegments = 4;
-    stopped.segments.resize(2);
-    EXPECT_TRUE(DigitalCycleMessages::cycleWasScanned(&stopped, 0));
-    EXPECT_TRUE(DigitalCycleMessages::cycleWasScanned(&stopped, 1));
-    EXPECT_FALSE(DigitalCycleMessages::cycleWasScanned(&stopped, 2));
-    EXPECT_FALSE(DigitalCycleMessages::cycleWasScanned(&stopped, -1));
-    EXPECT_TRUE(DigitalCycleMessages::cycleMessages(&stopped, 3).empty());
-
-    const FT4RecordingScanResult* none = nullptr;
-    EXPECT_FALSE(DigitalCycleMessages::cycleWasScanned(none, 0));
-    EXPECT_TRUE(DigitalCycleMessages::cycleMessages(none, 0).empty());
-}
-
-TEST(DigitalCycleMessageTest, FT4RowsCarryNoRecoveryLabelAndMayLackText)
-{
-    FT4RecordingScanResult scan;
-    scan.segments.resize(1);
-    FT4ValidatedCandidate withText{};
-    withText.sync.startSeconds = 0.5;
-    withText.sync.baseFrequencyHz = 1200;
-    withText.inspection.message = FT8MessageUnpackResult{FT8MessageUnpackStatus::standard, 1, std::nullopt,
-                                                         std::string("K1ABC W9XYZ -10")};
-    scan.segments[0].batch.validated.push_back(withText);
-    const std::vector<DigitalCycleMessage> rows = DigitalCycleMessages::cycleMessages(&scan, 0);
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].text, "K1ABC W9XYZ -10");
-    EXPECT_EQ(rows[0].timeLabel, "0.50 s");
-    EXPECT_FALSE(rows[0].recoveryLabel);
+    const std::vector<LiveDigitalDecodedCycle> two(2); // a scan stopped after two sections
+    for (const std::int64_t cycle : {0, 1})
+        EXPECT_TRUE(DigitalCycleMessages::cycleWasScanned(two, cycle));
+    for (const std::int64_t cycle : {-1, 2})
+        EXPECT_FALSE(DigitalCycleMessages::cycleWasScanned(two, cycle));
+    EXPECT_FALSE(DigitalCycleMessages::cycleWasScanned({}, 0));
+    EXPECT_EQ(DigitalCycleMessages::cycleAt(two, 0), &two[0]);
+    EXPECT_EQ(DigitalCycleMessages::cycleAt(two, 1), &two[1]);
+    EXPECT_EQ(DigitalCycleMessages::cycleAt(two, 2), nullptr);
+    EXPECT_EQ(DigitalCycleMessages::cycleAt(two, -1), nullptr);
+    EXPECT_EQ(DigitalCycleMessages::cycleAt({}, 0), nullptr);
 }
 
 TEST(DigitalCycleMessageTest, RxSubsetIncludesItsEdgesOnly)

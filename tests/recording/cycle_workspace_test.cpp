@@ -40,16 +40,12 @@ TEST(CycleWorkspace, CaptionEndsAtTheFileEnd)
 
 TEST(CycleWorkspace, AStoppedScanCountsItsFinishedCyclesAndLeavesTheRestPending)
 {
-    FT8RecordingScanResult stopped;
-    stopped.totalSegments = 40;
-    stopped.segments.resize(3);
-    FT8ValidatedCandidate readable{};
-    readable.message.text = std::string("CQ Q1ABC FN42");
-    stopped.segments[1].batch.validated = {readable, readable};
-    EXPECT_EQ(CycleWorkspace::cycleMessageCount(&stopped, 1), 2);
-    EXPECT_EQ(CycleWorkspace::cycleMessageCount(&stopped, 0), 0);
-    EXPECT_EQ(CycleWorkspace::cycleMessageCount(&stopped, 3), 0);
-    EXPECT_EQ(CycleWorkspace::cycleMessageCount(static_cast<const FT4RecordingScanResult*>(nullptr), 0), 0);
+    std::vector<LiveDigitalDecodedCycle> stopped(3); // three of forty sections
+    stopped[1].messages.resize(2);
+    EXPECT_EQ(CycleWorkspace::cycleMessageCount(stopped, 1), 2);
+    EXPECT_EQ(CycleWorkspace::cycleMessageCount(stopped, 0), 0);
+    EXPECT_EQ(CycleWorkspace::cycleMessageCount(stopped, 3), 0);
+    EXPECT_EQ(CycleWorkspace::cycleMessageCount({}, 0), 0);
     EXPECT_EQ(CycleWorkspace::cycleButtonLabel(1, 2), "Cycle 2 · 2");
     EXPECT_EQ(CycleWorkspace::cycleButtonLabel(3, std::nullopt), "Cycle 4 · pending");
     EXPECT_EQ(CycleWorkspace::cycleButtonAccessibleName(ft8, 1, 2), "FT8 cycle 2, 2 decoded messages");

@@ -32,6 +32,22 @@ QHBoxLayout* panelHeaderRow(const QString& title, const QString& badge)
     return row;
 }
 
+QWidget* frequencyAxis(QWidget* parent)
+{
+    auto* axis = new QWidget(parent);
+    auto* row = new QHBoxLayout(axis);
+    row->setContentsMargins(0, 0, 0, 0);
+    const QStringList ticks{"200 Hz", "1 kHz", "2 kHz", "3 kHz", "4 kHz"};
+    for (qsizetype i = 0; i < ticks.size(); ++i) {
+        if (i > 0)
+            row->addStretch(1);
+        QLabel* tick = PanelText::small(ticks[i]);
+        Style::secondary(tick);
+        row->addWidget(tick);
+    }
+    return axis;
+}
+
 QVBoxLayout* panelColumn(QWidget* owner)
 {
     auto* layout = new QVBoxLayout(owner);

@@ -18,6 +18,9 @@ namespace velmo
 // A panel's header: its title (headline) on the left, its badge (small, bold, secondary) on the right.
 QHBoxLayout* panelHeaderRow(const QString& title, const QString& badge);
 
+// "200 Hz", "1 kHz" … "4 kHz" spread evenly under a waterfall of the receive band.
+QWidget* frequencyAxis(QWidget* parent = nullptr);
+
 // A margin-less column of 8-point spacing laid over `owner`.
 QVBoxLayout* panelColumn(QWidget* owner);
 

@@ -3,6 +3,7 @@
 #include "digital/digital_mode_rules.h"
 #include "digital/digital_selection.h"
 #include "digital/ui/analysis_views.h"
+#include "digital/ui/cycle_workspace_view.h"
 #include "digital/ui/panel_text.h"
 #include "digital/ui/panel_widgets.h"
 #include "live/audio_card_controller.h"
@@ -15,10 +16,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QSlider>
 #include <QVBoxLayout>
-#include <cmath>
 
 namespace velmo
 {
@@ -43,6 +41,23 @@ QWidget* column(QVBoxLayout*& layout, int spacing)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(spacing);
     return w;
+}
+
+CycleWorkspaceLayout liveLayout()
+{
+    CycleWorkspaceLayout layout;
+    layout.sectionSpacing = 10;
+    layout.itemSpacing = 8;
+    layout.cycleRowHeight = 56;
+    layout.selectedButtonStyle = QStringLiteral("QPushButton { color: palette(highlighted-text); "
+                                                "background: palette(highlight); border-radius: 5px; "
+                                                "padding: 3px 8px; }");
+    layout.otherButtonStyle = QStringLiteral(
+        "QPushButton { border: 1px solid palette(mid); border-radius: 5px; padding: 3px 8px; }");
+    layout.waterfallHeight = 200;
+    layout.rxRowWithWaterfall = false;
+    layout.rxSliderName = QStringLiteral("Selected live receive audio frequency");
+    return layout;
 }
 
 } // namespace
@@ -89,7 +104,7 @@ LiveReceivePanel::LiveReceivePanel(LiveReceiveController& live, AudioCardControl
     rollingView_ = new WAVWaterfallView;
     rollingView_->setObjectName("rollingWaterfall");
     rollingView_->setFixedHeight(210);
-    rollingScale_ = frequencyScale();
+    rollingScale_ = frequencyAxis();
     waiting_ = PanelText::caption(
         QStringLiteral("Waiting for about one second of uninterrupted sound from the selected input…"));
     rolling->addWidget(rollingView_);
@@ -110,8 +125,7 @@ LiveReceivePanel::LiveReceivePanel(LiveReceiveController& live, AudioCardControl
     layout->addWidget(inputNote_);
     layout->addWidget(skippedNote_);
 
-    QVBoxLayout* cycles = nullptr;
-    cycles_ = column(cycles, 6);
+    cycles_ = new CycleWorkspaceView(liveLayout(), std::move(rowActions));
     auto* cyclesHead = new QHBoxLayout;
     QLabel* cyclesTitle = PanelText::small(QStringLiteral("Receive cycles"));
     QFont semibold = cyclesTitle->font();
@@ -124,73 +138,26 @@ LiveReceivePanel::LiveReceivePanel(LiveReceiveController& live, AudioCardControl
     cyclesHead->addWidget(cyclesTitle);
     cyclesHead->addWidget(follow_);
     cyclesHead->addStretch(1);
-    cycles->addLayout(cyclesHead);
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* strip = new QWidget;
-    cycleButtons_ = new QHBoxLayout(strip);
-    cycleButtons_->setContentsMargins(0, 0, 0, 0);
-    cycleButtons_->setSpacing(5);
-    cycleButtons_->addStretch(1);
-    scroll->setWidget(strip);
-    scroll->setFixedHeight(56);
-    cycles->addWidget(scroll);
-    layout->addWidget(cycles_);
-
-    QVBoxLayout* selected = nullptr;
-    selected_ = column(selected, 8);
+    cycles_->aboveCycleButtons()->addLayout(cyclesHead);
     summary_ = PanelText::captionPrimary();
     summary_->setObjectName("cycleSummary");
     decoder_ = note({}, "decoderLine");
-    selected->addWidget(summary_);
-    selected->addWidget(decoder_);
-    QVBoxLayout* waterfall = nullptr;
-    cycleWaterfall_ = column(waterfall, 6);
-    cycleView_ = new WAVWaterfallView;
-    cycleView_->setObjectName("cycleWaterfall");
-    cycleView_->setFixedHeight(200);
-    waterfall->addWidget(cycleView_);
-    waterfall->addWidget(frequencyScale());
-    waterfall->addWidget(
+    cycles_->captionLines()->addWidget(summary_);
+    cycles_->captionLines()->addWidget(decoder_);
+    cycles_->waterfallNotes()->addWidget(
         note(QStringLiteral("Pink dots mark validated message starts at their estimated base audio "
                             "frequencies; a dot at the top may have started before this cycle.")));
-    selected->addWidget(cycleWaterfall_);
-    auto* rxLine = new QHBoxLayout;
-    rxLine->addWidget(PanelText::captionPrimary(QStringLiteral("Rx audio")));
-    slider_ = new QSlider(Qt::Horizontal);
-    slider_->setObjectName("rxSlider");
-    slider_->setRange(20, 400); // tens of hertz: the slider moves in steps of 10 Hz
-    slider_->setAccessibleName(QStringLiteral("Selected live receive audio frequency"));
-    sliderValue_ = PanelText::captionPrimary();
-    sliderValue_->setObjectName("rxValue");
-    sliderValue_->setFixedWidth(78);
-    sliderValue_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    rxLine->addWidget(slider_, 1);
-    rxLine->addWidget(sliderValue_);
-    selected->addLayout(rxLine);
-    rowActions.chooseReceiveFrequency = [this](double hz) { chooseReceiveAudioHz(hz); };
-    auto* columns = new QHBoxLayout;
-    columns->setSpacing(12);
-    band_ = new CycleActivityColumn(rowActions);
-    band_->setObjectName("bandActivityColumn");
-    rx_ = new CycleActivityColumn(rowActions);
-    rx_->setObjectName("rxFrequencyColumn");
-    columns->addWidget(band_, 1, Qt::AlignTop);
-    columns->addWidget(rx_, 1, Qt::AlignTop);
-    selected->addLayout(columns);
-    selected->addWidget(
+    cycles_->listNotes()->addWidget(
         note(QStringLiteral("Labels identify messages recovered through interference processing, "
                             "parity reconstruction or adjacent-cycle audio. Every listed message "
                             "passes CRC and parity validation.")));
-    selected->addWidget(note(QStringLiteral("Times use the Mac clock and audio buffer timestamps; UTC "
-                                            "accuracy and the selected input's radio source are "
-                                            "not established by the app. The observed X6100 setup is "
-                                            "described in Help. Only CRC/parity-validated "
-                                            "messages are shown.")));
-    layout->addWidget(selected_);
+    cycles_->listNotes()->addWidget(
+        note(QStringLiteral("Times use the Mac clock and audio buffer timestamps; UTC "
+                            "accuracy and the selected input's radio source are "
+                            "not established by the app. The observed X6100 setup "
+                            "is described in Help. Only CRC/parity-validated "
+                            "messages are shown.")));
+    layout->addWidget(cycles_);
 
     connect(picker_, &AudioInputPicker::chosen, &audioCard_, &AudioCardController::chooseInput);
     connect(mode_, &ModeSegments::modeChosen, this, [this](DigitalSlotMode mode) {
@@ -203,14 +170,17 @@ LiveReceivePanel::LiveReceivePanel(LiveReceiveController& live, AudioCardControl
         LivePanelView::setFollowLatest(live_.state(), on);
         refresh();
     });
-    connect(slider_, &QSlider::valueChanged, this, [this](int tens) {
-        if (std::lround(selection_.receiveAudioHz() / 10.0) != tens)
-            chooseReceiveAudioHz(tens * 10.0);
+    connect(cycles_, &CycleWorkspaceView::cycleChosen, this, [this](int index) {
+        LivePanelView::selectCycle(live_.state(), index);
+        refresh();
     });
-    connect(rollingView_, &WAVWaterfallView::released, this,
-            [this](double x, double w) { chooseOnWaterfall(rollingView_, x, w); });
-    connect(cycleView_, &WAVWaterfallView::released, this,
-            [this](double x, double w) { chooseOnWaterfall(cycleView_, x, w); });
+    connect(cycles_, &CycleWorkspaceView::receiveAudioHzChosen, this,
+            &LiveReceivePanel::chooseReceiveAudioHz);
+    connect(rollingView_, &WAVWaterfallView::released, this, [this](double x, double width) {
+        if (const auto& waterfall = rollingView_->waterfall())
+            chooseReceiveAudioHz(DigitalCycleMessages::receiveAudioHzAt(x, width, waterfall->lowerFrequencyHz,
+                                                                        waterfall->upperFrequencyHz));
+    });
     refresh();
 }
 
@@ -222,13 +192,6 @@ void LiveReceivePanel::chooseReceiveAudioHz(double hz)
     emit receiveAudioHzChanged();
 }
 
-void LiveReceivePanel::chooseOnWaterfall(WAVWaterfallView* view, double x, double width)
-{
-    if (const auto& waterfall = view->waterfall())
-        chooseReceiveAudioHz(DigitalCycleMessages::receiveAudioHzAt(x, width, waterfall->lowerFrequencyHz,
-                                                                    waterfall->upperFrequencyHz));
-}
-
 void LiveReceivePanel::refresh()
 {
     LiveReceiveState& s = live_.state();
@@ -238,8 +201,8 @@ void LiveReceivePanel::refresh()
     const bool capturing = m && m->isLiveCycleCapture();
     const bool alarmed = m && (m->captureStalled() || m->captureDisconnected());
     const std::optional<AudioInputDevice> input = live_.selectedInput();
-    const LiveReceivePanelView v = LivePanelView::view(
-        s, m ? m->liveCycleStatus() : QString(), m ? m->status() : QString(), selection_.receiveAudioHz());
+    LiveReceivePanelView v = LivePanelView::view(s, m ? m->liveCycleStatus() : QString(),
+                                                 m ? m->status() : QString(), selection_.receiveAudioHz());
 
     picker_->showChoices(AudioCardText::inputChoices(s), s.receiveAudioInputUID);
     mode_->setMode(s.liveReceiveMode);
@@ -280,70 +243,30 @@ void LiveReceivePanel::refresh()
     skippedNote_->setVisible(s.liveSkippedCycles >= 1);
     skippedNote_->setText(LivePanelView::skippedNote(s.liveSkippedCycles));
 
-    cycles_->setVisible(!s.liveCycleHistory.empty());
     {
         const QSignalBlocker block(follow_);
         follow_->setChecked(s.liveFollowLatestCycle);
     }
-    refreshCycleButtons();
-
-    selected_->setVisible(v.selectedCycle != nullptr);
-    {
-        const QSignalBlocker block(slider_);
-        slider_->setValue(static_cast<int>(std::lround(selection_.receiveAudioHz() / 10.0)));
+    CycleWorkspaceContent content;
+    for (const LiveDigitalDecodedCycle& cycle : s.liveCycleHistory)
+        content.cycles.push_back(
+            {LivePanelView::cycleButtonLabel(cycle), LivePanelView::cycleButtonAccessibleName(cycle)});
+    content.selectedCycle = s.liveSelectedCycle;
+    content.receiveAudioHz = selection_.receiveAudioHz();
+    if (const LiveDigitalDecodedCycle* cycle = v.selectedCycle) {
+        content.showsSelectedCycle = true;
+        summary_->setText(LivePanelView::cycleSummary(*cycle));
+        decoder_->setText(LivePanelView::decoderLine(*cycle));
+        content.waterfall = cycle->waterfall ? &*cycle->waterfall : nullptr;
+        content.waterfallName = QStringLiteral("Captured ") + modeText(cycle->mode) +
+                                QStringLiteral(" cycle audio waterfall, 200 to 4000 hertz, ") +
+                                QString::number(v.cycleMarkers.size()) +
+                                QStringLiteral(" decoded message markers");
+        content.markers = std::move(v.cycleMarkers);
+        content.rows = std::move(v.rows);
+        content.rxRows = std::move(v.rxRows);
     }
-    sliderValue_->setText(QString::number(static_cast<qint64>(selection_.receiveAudioHz())) +
-                          QStringLiteral(" Hz"));
-    if (!v.selectedCycle)
-        return;
-    const LiveDigitalDecodedCycle& cycle = *v.selectedCycle;
-    summary_->setText(LivePanelView::cycleSummary(cycle));
-    decoder_->setText(LivePanelView::decoderLine(cycle));
-    cycleWaterfall_->setVisible(cycle.waterfall.has_value());
-    if (cycle.waterfall) {
-        cycleView_->setContent(cycle.waterfall, selection_.receiveAudioHz(), v.cycleMarkers);
-        cycleView_->setAccessibleName(QStringLiteral("Captured ") + modeText(cycle.mode) +
-                                      QStringLiteral(" cycle audio waterfall, 200 to 4000 hertz, ") +
-                                      QString::number(v.cycleMarkers.size()) +
-                                      QStringLiteral(" decoded message markers"));
-    }
-    band_->show(QStringLiteral("Band activity (%1)").arg(v.rows.size()), v.rows, true, false);
-    rx_->show(QStringLiteral("Rx frequency (%1)").arg(v.rxRows.size()), v.rxRows, true, true);
-}
-
-void LiveReceivePanel::refreshCycleButtons()
-{
-    const LiveReceiveState& s = live_.state();
-    QStringList keys;
-    for (std::size_t i = 0; i < s.liveCycleHistory.size(); ++i)
-        keys << LivePanelView::cycleButtonLabel(s.liveCycleHistory[i]) +
-                    (static_cast<std::int64_t>(i) == s.liveSelectedCycle ? QStringLiteral("*") : QString());
-    if (keys == shownCycleButtons_)
-        return;
-    shownCycleButtons_ = keys;
-    while (cycleButtons_->count() > 1) {
-        QLayoutItem* item = cycleButtons_->takeAt(0);
-        delete item->widget();
-        delete item;
-    }
-    for (std::size_t i = 0; i < s.liveCycleHistory.size(); ++i) {
-        const LiveDigitalDecodedCycle& cycle = s.liveCycleHistory[i];
-        auto* button = new QPushButton(LivePanelView::cycleButtonLabel(cycle));
-        button->setObjectName("cycleButton");
-        button->setAccessibleName(LivePanelView::cycleButtonAccessibleName(cycle));
-        const bool chosen = static_cast<std::int64_t>(i) == s.liveSelectedCycle;
-        button->setStyleSheet(
-            chosen ? "QPushButton { color: palette(highlighted-text); background: palette(highlight); "
-                     "border-radius: 5px; padding: 3px 8px; }"
-                   : "QPushButton { border: 1px solid palette(mid); border-radius: 5px; "
-                     "padding: 3px 8px; }");
-        const auto index = static_cast<std::int64_t>(i);
-        connect(button, &QPushButton::clicked, this, [this, index] {
-            LivePanelView::selectCycle(live_.state(), index);
-            refresh();
-        });
-        cycleButtons_->insertWidget(static_cast<int>(i), button);
-    }
+    cycles_->setContent(content);
 }
 
 } // namespace velmo

@@ -1,27 +1,24 @@
 // The live receive panel: input and live mode, Start / Stop live receive, the rolling waterfall, the status
-// sentences, the received cycles and, for the selected cycle, its waterfall and message columns.
+// sentences, the received cycles and, for the selected cycle, its waterfall and message columns (the
+// page's shared cycle view).
 #pragma once
 
 #include "digital/ui/cycle_activity_column.h"
 
-#include <QFrame>
-#include <QString>
-#include <QStringList>
+#include <QList>
+#include <QWidget>
 
 class QCheckBox;
-class QHBoxLayout;
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class QScrollArea;
-class QSlider;
-class QVBoxLayout;
 
 namespace velmo
 {
 
 class AudioCardController;
 class AudioInputPicker;
+class CycleWorkspaceView;
 class DigitalSelection;
 class LiveReceiveController;
 class ModeSegments;
@@ -43,8 +40,6 @@ class LiveReceivePanel : public QWidget
 
   private:
     void chooseReceiveAudioHz(double hz);
-    void chooseOnWaterfall(WAVWaterfallView* view, double x, double width);
-    void refreshCycleButtons();
 
     LiveReceiveController& live_;
     AudioCardController& audioCard_;
@@ -61,19 +56,10 @@ class LiveReceivePanel : public QWidget
     QList<QLabel*> statusLines_;
     QLabel* inputNote_;
     QLabel* skippedNote_;
-    QWidget* cycles_;
+    CycleWorkspaceView* cycles_;
     QCheckBox* follow_;
-    QHBoxLayout* cycleButtons_;
-    QStringList shownCycleButtons_;
-    QWidget* selected_;
     QLabel* summary_;
     QLabel* decoder_;
-    QWidget* cycleWaterfall_;
-    WAVWaterfallView* cycleView_;
-    QSlider* slider_;
-    QLabel* sliderValue_;
-    CycleActivityColumn* band_;
-    CycleActivityColumn* rx_;
 };
 
 } // namespace velmo

@@ -1,11 +1,7 @@
 #include "live/ui/live_widgets.h"
 
-#include "digital/ui/panel_text.h"
-#include "support/ui/style.h"
-
 #include <QButtonGroup>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -61,22 +57,6 @@ void ModeSegments::setMode(DigitalSlotMode mode)
 {
     if (QAbstractButton* button = group_->button(static_cast<int>(mode)))
         button->setChecked(true);
-}
-
-QWidget* frequencyScale(QWidget* parent)
-{
-    auto* scale = new QWidget(parent);
-    auto* row = new QHBoxLayout(scale);
-    row->setContentsMargins(0, 0, 0, 0);
-    const QStringList marks{"200 Hz", "1 kHz", "2 kHz", "3 kHz", "4 kHz"};
-    for (int i = 0; i < marks.size(); ++i) {
-        if (i > 0)
-            row->addStretch(1);
-        QLabel* label = PanelText::small(marks[i]);
-        Style::secondary(label);
-        row->addWidget(label);
-    }
-    return scale;
 }
 
 QProgressBar* busyIndicator(QWidget* parent)

@@ -46,9 +46,6 @@ class ModeSegments : public QWidget
     QButtonGroup* group_;
 };
 
-// "200 Hz" … "4 kHz" spread evenly under a live waterfall.
-QWidget* frequencyScale(QWidget* parent = nullptr);
-
 // A small indeterminate progress indicator.
 QProgressBar* busyIndicator(QWidget* parent = nullptr);
 

@@ -2,10 +2,9 @@
 
 #include "digital/digital_cycle_message.h"
 #include "digital/digital_mode_rules.h"
-#include "digital/ui/cycle_messages_block.h"
+#include "digital/ui/cycle_workspace_view.h"
 #include "digital/ui/panel_text.h"
 #include "digital/ui/panel_widgets.h"
-#include "digital/ui/receive_waterfall_view.h"
 #include "recording/cycle_workspace.h"
 #include "recording/digital_recording_workbench.h"
 #include "support/ui/style.h"
@@ -15,8 +14,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QSlider>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -26,8 +23,6 @@ namespace velmo
 namespace
 {
 
-constexpr int sliderStepHz = 10;
-
 QProgressBar* busyIndicator(const char* name)
 {
     auto* bar = new QProgressBar;
@@ -36,6 +31,28 @@ QProgressBar* busyIndicator(const char* name)
     bar->setTextVisible(false);
     bar->setFixedSize(48, 10);
     return bar;
+}
+
+QLabel* smallNote(const QString& text = {})
+{
+    QLabel* label = PanelText::small(text);
+    Style::secondary(label);
+    return label;
+}
+
+CycleWorkspaceLayout wavLayout()
+{
+    CycleWorkspaceLayout layout;
+    layout.sectionSpacing = 12;
+    layout.itemSpacing = 12;
+    layout.cycleRowHeight = 44;
+    layout.selectedButtonStyle =
+        QStringLiteral("QPushButton { color: palette(highlight); font-weight: 600; }");
+    layout.otherButtonStyle = QStringLiteral("QPushButton { color: palette(mid); }");
+    layout.waterfallHeight = 240;
+    layout.rxRowWithWaterfall = true;
+    layout.rxSliderName = QStringLiteral("Selected receive audio frequency");
+    return layout;
 }
 
 } // namespace
@@ -84,79 +101,24 @@ CycleWorkspaceCard::CycleWorkspaceCard(DigitalRecordingWorkbench& workbench, Cyc
     noCycle_->setObjectName("noCycleText");
     layout->addWidget(noCycle_);
 
-    cycles_ = new QWidget;
-    auto* body = new QVBoxLayout(cycles_);
-    body->setContentsMargins(0, 0, 0, 0);
-    body->setSpacing(12);
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName("cycleButtonRow");
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    auto* buttonStrip = new QWidget;
-    cycleButtons_ = new QHBoxLayout(buttonStrip);
-    cycleButtons_->setContentsMargins(0, 0, 0, 0);
-    cycleButtons_->setSpacing(5);
-    cycleButtons_->addStretch(1);
-    scroll->setWidget(buttonStrip);
-    scroll->setFixedHeight(buttonStrip->sizeHint().height() + 44);
-    body->addWidget(scroll);
+    cycles_ = new CycleWorkspaceView(wavLayout(), std::move(rowActions));
+    connect(cycles_, &CycleWorkspaceView::cycleChosen, this,
+            [this](int cycle) { workbench_.selectWaterfallCycle(cycle); });
+    connect(cycles_, &CycleWorkspaceView::receiveAudioHzChosen, this,
+            [this](double hz) { workbench_.setReceiveAudioHz(hz); });
     caption_ = PanelText::captionPrimary();
     caption_->setObjectName("cycleCaption");
-    body->addWidget(caption_);
-
-    waterfallBox_ = new QWidget;
-    auto* box = new QVBoxLayout(waterfallBox_);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->setSpacing(6);
-    waterfall_ = new ReceiveWaterfallView;
-    waterfall_->setObjectName("cycleWaterfall");
-    waterfall_->setFixedHeight(240);
-    waterfall_->released = [this](double x, double width) {
-        const std::optional<WAVWaterfall>& shown = workbench_.state.waterfall;
-        if (shown)
-            workbench_.setReceiveAudioHz(DigitalCycleMessages::receiveAudioHzAt(
-                x, width, shown->lowerFrequencyHz, shown->upperFrequencyHz));
-    };
-    box->addWidget(waterfall_);
-    auto* axis = new QHBoxLayout;
-    const QStringList ticks{"200 Hz", "1 kHz", "2 kHz", "3 kHz", "4 kHz"};
-    for (qsizetype i = 0; i < ticks.size(); ++i) {
-        if (i > 0)
-            axis->addStretch(1);
-        QLabel* tick = PanelText::small(ticks[i]);
-        Style::secondary(tick);
-        axis->addWidget(tick);
-    }
-    box->addLayout(axis);
-    auto* rx = new QHBoxLayout;
-    rx->addWidget(PanelText::captionPrimary("Rx audio"));
-    rxSlider_ = new QSlider(Qt::Horizontal);
-    rxSlider_->setObjectName("rxSlider");
-    rxSlider_->setAccessibleName("Selected receive audio frequency");
-    rxSlider_->setRange(200 / sliderStepHz, 4000 / sliderStepHz);
-    connect(rxSlider_, &QSlider::valueChanged, this,
-            [this](int step) { workbench_.setReceiveAudioHz(static_cast<double>(step * sliderStepHz)); });
-    rx->addWidget(rxSlider_, 1);
-    rxValue_ = PanelText::captionPrimary();
-    rxValue_->setObjectName("rxValue");
-    rxValue_->setFixedWidth(78);
-    rxValue_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    rx->addWidget(rxValue_);
-    box->addLayout(rx);
-    box->addWidget(
+    cycles_->captionLines()->addWidget(caption_);
+    cycles_->waterfallNotes()->addWidget(
         PanelText::caption("Time runs downward; brighter color means stronger received audio. These "
                            "pixels do not themselves indicate a decoded message."));
-    QLabel* dots = PanelText::small("Pink dots mark validated message starts at their estimated base audio "
-                                    "frequencies; a dot at the top may have started before this section.");
-    Style::secondary(dots);
-    box->addWidget(dots);
-    body->addWidget(waterfallBox_);
+    cycles_->waterfallNotes()->addWidget(
+        smallNote("Pink dots mark validated message starts at their estimated base "
+                  "audio frequencies; a dot at the top may have started before "
+                  "this section."));
     waterfallStatus_ = PanelText::caption();
     waterfallStatus_->setObjectName("waterfallStatus");
-    body->addWidget(waterfallStatus_);
-
+    cycles_->underWaterfall()->addWidget(waterfallStatus_);
     auto* decodeRow = new QHBoxLayout;
     decode_ = new QPushButton("Decode all cycles");
     decode_->setObjectName("decodeAllCyclesButton");
@@ -168,11 +130,19 @@ CycleWorkspaceCard::CycleWorkspaceCard(DigitalRecordingWorkbench& workbench, Cyc
     scanStatus_ = PanelText::caption();
     scanStatus_->setObjectName("scanStatus");
     decodeRow->addWidget(scanStatus_, 1);
-    body->addLayout(decodeRow);
+    cycles_->underWaterfall()->addLayout(decodeRow);
 
-    rowActions.chooseReceiveFrequency = [this](double hz) { workbench_.setReceiveAudioHz(hz); };
-    messages_ = new CycleMessagesBlock(std::move(rowActions));
-    body->addWidget(messages_);
+    messagesHeading_ = PanelText::subheadline();
+    messagesHeading_->setObjectName("cycleMessagesHeading");
+    cycles_->listHeading()->addWidget(messagesHeading_);
+    rxNote_ = smallNote();
+    cycles_->listNotes()->addWidget(rxNote_);
+    cycles_->listNotes()->addWidget(
+        smallNote("Only CRC and parity validated, supported messages are listed. Times "
+                  "are positions in this file, not verified UTC receive times."));
+    cycles_->listNotes()->addWidget(smallNote("A recovery label identifies messages found after interference "
+                                              "subtraction or parity reconstruction; validation does not "
+                                              "establish the radio source."));
     layout->addWidget(cycles_);
     refresh();
 }
@@ -181,7 +151,6 @@ void CycleWorkspaceCard::refresh()
 {
     const DigitalPageState& s = workbench_.state;
     const DigitalSlotMode mode = workbench_.selection().mode();
-    const bool ft8 = mode == DigitalSlotMode::ft8;
     open_->setEnabled(!s.wavAnalysisInProgress);
     modes_->button(static_cast<int>(mode))->setChecked(true);
     analysing_->setVisible(s.wavAnalysisInProgress);
@@ -194,99 +163,57 @@ void CycleWorkspaceCard::refresh()
         s.wavSummary ? std::optional<double>(s.wavSummary->durationSeconds) : std::nullopt;
     const std::int64_t count = CycleWorkspace::cycleCount(duration, mode);
     noCycle_->setVisible(count == 0);
-    cycles_->setVisible(count > 0);
     if (count == 0) {
         noCycle_->setText(CycleWorkspace::noCycleText(s.wavSummary.has_value(), mode));
+        cycles_->setContent({});
         return;
     }
 
-    const FT8RecordingScanResult* ft8Result = s.ft8.scan.result ? &*s.ft8.scan.result : nullptr;
-    const FT4RecordingScanResult* ft4Result = s.ft4.scan.result ? &*s.ft4.scan.result : nullptr;
-    const auto scanned = [&](std::int64_t i) {
-        return ft8 ? DigitalCycleMessages::cycleWasScanned(ft8Result, i)
-                   : DigitalCycleMessages::cycleWasScanned(ft4Result, i);
-    };
-    QStringList labels;
-    QStringList names;
+    const std::vector<LiveDigitalDecodedCycle>& scanned = s.scannedCycles(mode);
+    CycleWorkspaceContent content;
     for (std::int64_t i = 0; i < count; ++i) {
         std::optional<std::int64_t> messages;
-        if (scanned(i))
-            messages = ft8 ? CycleWorkspace::cycleMessageCount(ft8Result, i)
-                           : CycleWorkspace::cycleMessageCount(ft4Result, i);
-        labels << CycleWorkspace::cycleButtonLabel(i, messages);
-        names << CycleWorkspace::cycleButtonAccessibleName(mode, i, messages);
+        if (DigitalCycleMessages::cycleWasScanned(scanned, i))
+            messages = CycleWorkspace::cycleMessageCount(scanned, i);
+        content.cycles.push_back({CycleWorkspace::cycleButtonLabel(i, messages),
+                                  CycleWorkspace::cycleButtonAccessibleName(mode, i, messages)});
     }
     const std::int64_t cycle = workbench_.selection().cycle();
-    showCycleButtons(labels, names, static_cast<int>(cycle));
+    content.selectedCycle = cycle;
+    content.showsSelectedCycle = true;
     caption_->setText(CycleWorkspace::cycleCaption(mode, cycle, *duration));
 
-    const std::vector<WaterfallDecodeMarker> markers = workbench_.waterfallMarkers();
-    const double rxHz = workbench_.selection().receiveAudioHz();
-    waterfallBox_->setVisible(s.waterfall.has_value());
+    content.waterfall = s.waterfall ? &*s.waterfall : nullptr;
+    content.markers = workbench_.waterfallMarkers();
+    content.receiveAudioHz = workbench_.selection().receiveAudioHz();
+    content.waterfallName =
+        QStringLiteral("Audio waterfall for ") + modeText(mode) + QStringLiteral(" cycle ") +
+        QString::number(cycle + 1) + QStringLiteral(", 200 to 4000 hertz, ") +
+        QString::number(content.markers.size()) +
+        QStringLiteral(" decoded message markers; selected receive frequency ") +
+        QString::number(static_cast<qint64>(std::trunc(content.receiveAudioHz))) + QStringLiteral(" hertz");
     waterfallStatus_->setVisible(!s.waterfall);
     waterfallStatus_->setText(s.waterfallStatus);
-    waterfall_->setContent(s.waterfall, rxHz, markers);
-    const QString wholeRx = QString::number(static_cast<qint64>(std::trunc(rxHz)));
-    waterfall_->setAccessibleName(QStringLiteral("Audio waterfall for ") + modeText(mode) +
-                                  QStringLiteral(" cycle ") + QString::number(cycle + 1) +
-                                  QStringLiteral(", 200 to 4000 hertz, ") + QString::number(markers.size()) +
-                                  QStringLiteral(" decoded message markers; selected receive frequency ") +
-                                  wholeRx + QStringLiteral(" hertz"));
-    {
-        const QSignalBlocker block(rxSlider_);
-        rxSlider_->setValue(static_cast<int>(std::lround(rxHz / sliderStepHz)));
-    }
-    rxValue_->setText(wholeRx + QStringLiteral(" Hz"));
 
-    const bool scanning = ft8 ? (s.ft8.scan.running() || s.ft8.search.inProgress)
-                              : (s.ft4.scan.running() || s.ft4.search.inProgress);
+    const bool scanning =
+        s.ofMode(mode, [](const auto& w) { return w.scan.running() || w.search.inProgress; });
     const bool anyScan = s.ft8.scan.running() || s.ft4.scan.running();
     decode_->setEnabled(s.wavURL.has_value() && !scanning);
     working_->setVisible(s.waterfallInProgress || anyScan);
-    PanelText::showText(scanStatus_, ft8 ? s.ft8.scan.status : s.ft4.scan.status);
+    PanelText::showText(scanStatus_, s.ofMode(mode, [](const auto& w) { return w.scan.status; }));
 
-    std::vector<DigitalCycleMessage> rows = ft8 ? DigitalCycleMessages::cycleMessages(ft8Result, cycle)
-                                                : DigitalCycleMessages::cycleMessages(ft4Result, cycle);
+    content.scanned = DigitalCycleMessages::cycleWasScanned(scanned, cycle);
+    if (content.scanned)
+        content.rows = DigitalCycleMessages::cycleRows(scanned[static_cast<std::size_t>(cycle)],
+                                                       DigitalCycleMessages::fileTimeLabel);
     const double halfWidth = DigitalModeRules::rxHalfWidthHz(mode);
-    messages_->show(cycle, rows, DigitalCycleMessages::rxSubset(rows, rxHz, halfWidth), halfWidth,
-                    scanned(cycle));
-}
-
-void CycleWorkspaceCard::showCycleButtons(const QStringList& labels, const QStringList& accessibleNames,
-                                          int selected)
-{
-    if (labels == shownLabels_ && selected == shownSelected_)
-        return;
-    const bool sameCount = labels.size() == shownLabels_.size();
-    shownLabels_ = labels;
-    shownSelected_ = selected;
-    if (!sameCount) {
-        while (cycleButtons_->count() > 1) {
-            QLayoutItem* item = cycleButtons_->takeAt(0);
-            if (QWidget* widget = item->widget()) {
-                widget->hide();
-                widget->deleteLater();
-            }
-            delete item;
-        }
-        for (qsizetype i = 0; i < labels.size(); ++i) {
-            auto* button = new QPushButton;
-            button->setObjectName("cycleButton");
-            connect(button, &QPushButton::clicked, this,
-                    [this, i] { workbench_.selectWaterfallCycle(static_cast<int>(i)); });
-            cycleButtons_->insertWidget(static_cast<int>(i), button);
-        }
-    }
-    for (qsizetype i = 0; i < labels.size(); ++i) {
-        auto* button = static_cast<QPushButton*>(cycleButtons_->itemAt(static_cast<int>(i))->widget());
-        button->setText(labels[i]);
-        button->setAccessibleName(accessibleNames[i]);
-        const bool chosen = i == selected;
-        button->setStyleSheet(
-            chosen ? QStringLiteral("QPushButton { color: palette(highlight); font-weight: 600; }")
-                   : QStringLiteral("QPushButton { color: palette(mid); }"));
-        button->setProperty("selectedCycle", chosen);
-    }
+    content.rxRows = DigitalCycleMessages::rxSubset(content.rows, content.receiveAudioHz, halfWidth);
+    messagesHeading_->setText(QStringLiteral("Decoded messages · cycle ") + QString::number(cycle + 1));
+    rxNote_->setText(QStringLiteral("Rx frequency shows base tones within ±") +
+                     QString::number(static_cast<qint64>(halfWidth)) +
+                     QStringLiteral(" Hz of the white cursor. Choose a message or move the cursor to retune "
+                                    "this local view; the radio is never tuned."));
+    cycles_->setContent(content);
 }
 
 } // namespace velmo

@@ -1,26 +1,22 @@
 // The decoded-cycle workspace of the FT8 / FT4 page: a local WAV recording as a row of FT8 or FT4 decode
 // cycles, the selected cycle's waterfall with its message dots and the Rx cursor, the whole-file decode, and
-// the cycle's message lists. Holds nothing of its own: everything is drawn from the window state.
+// the cycle's message lists. Holds nothing of its own: everything is drawn from the window state, the
+// cycles through the page's shared cycle view.
 #pragma once
 
 #include "digital/ui/cycle_activity_column.h"
 #include "support/ui/page.h"
 
-#include <QStringList>
-
 class QButtonGroup;
-class QHBoxLayout;
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class QSlider;
 
 namespace velmo
 {
 
-class CycleMessagesBlock;
+class CycleWorkspaceView;
 class DigitalRecordingWorkbench;
-class ReceiveWaterfallView;
 
 class CycleWorkspaceCard : public Page
 {
@@ -33,28 +29,20 @@ class CycleWorkspaceCard : public Page
     void refresh() override;
 
   private:
-    void showCycleButtons(const QStringList& labels, const QStringList& accessibleNames, int selected);
-
     DigitalRecordingWorkbench& workbench_;
     QPushButton* open_;
     QButtonGroup* modes_;
     QProgressBar* analysing_;
     QLabel* fileLine_;
     QLabel* noCycle_;
-    QWidget* cycles_;
-    QHBoxLayout* cycleButtons_;
-    QStringList shownLabels_;
-    int shownSelected_ = -1;
+    CycleWorkspaceView* cycles_;
     QLabel* caption_;
-    QWidget* waterfallBox_;
-    ReceiveWaterfallView* waterfall_;
-    QSlider* rxSlider_;
-    QLabel* rxValue_;
     QLabel* waterfallStatus_;
     QPushButton* decode_;
     QProgressBar* working_;
     QLabel* scanStatus_;
-    CycleMessagesBlock* messages_;
+    QLabel* messagesHeading_;
+    QLabel* rxNote_;
 };
 
 } // namespace velmo

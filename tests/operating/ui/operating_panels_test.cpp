@@ -68,8 +68,7 @@ class OperatingPanelsTest : public ::testing::Test
             source.wavChosen = workbench.state.wavURL.has_value();
             source.liveCycleHistory = &history;
             source.waterfallMode = selection.mode();
-            source.ft8RecordingResult =
-                workbench.state.ft8.scan.result ? &*workbench.state.ft8.scan.result : nullptr;
+            source.scannedCycles = &workbench.state.scannedCycles(selection.mode());
             return source;
         };
         l.setReceiveAudioHz = [this](double hz) { workbench.setReceiveAudioHz(hz); };
