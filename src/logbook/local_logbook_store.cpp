@@ -63,8 +63,9 @@ std::optional<LocalLogbookError> listProblem(const QList<LocalQSO>& contacts)
     return std::nullopt;
 }
 
-// The last file each store of this process verified or wrote, byte for byte, with its contacts. A load that
-// reads exactly those bytes again (nobody else has written meanwhile) skips decoding and checking them.
+// The last file each store of this process verified or wrote, byte for byte, with its contacts as those bytes
+// decode. A load that reads exactly those bytes again (nobody else has written meanwhile) skips decoding and
+// checking them; so every list remembered must be what the bytes give back, never what a caller handed in.
 class VerifiedFiles
 {
   public:
@@ -104,6 +105,16 @@ class VerifiedFiles
     mutable std::mutex lock_;
     QHash<QString, File> files_;
 };
+
+// A contact as the file will give it back (whole seconds); the store keeps no other form, so what it returns
+// and remembers after a write is what a later read of the file decodes.
+std::variant<LocalQSO, LocalLogbookError> asStored(const LocalQSO& contact)
+{
+    auto stored = LogbookJSON::asStored({contact});
+    if (!stored || stored->size() != 1)
+        return LocalLogbookError::writeFailed;
+    return stored->first();
+}
 
 LogbookResult<QByteArray> encodeBackup(const QList<LocalQSO>& contacts)
 {
@@ -179,6 +190,8 @@ LogbookResult<QList<LocalQSO>> LocalLogbookStore::load() const
     return checked;
 }
 
+// Every contact in `contacts` came from a read of the file or through asStored, so the list is remembered
+// as what its bytes decode to.
 LogbookResult<QList<LocalQSO>> LocalLogbookStore::save(const QList<LocalQSO>& contacts) const
 {
     if (auto problem = listProblem(contacts))
@@ -224,10 +237,13 @@ LogbookResult<QList<LocalQSO>> LocalLogbookStore::add(const LocalQSOInput& input
     auto made = makeContact(QUuid::createUuid(), input, std::nullopt, true);
     if (auto* failure = std::get_if<LocalLogbookError>(&made))
         return *failure;
+    const auto stored = asStored(std::get<LocalQSO>(made));
+    if (auto* failure = std::get_if<LocalLogbookError>(&stored))
+        return *failure;
     return edit([&](QList<LocalQSO>& contacts) -> EditOutcome {
         if (contacts.size() >= maximumContacts)
             return LocalLogbookError::full;
-        insertNewestFirst(contacts, std::get<LocalQSO>(made));
+        insertNewestFirst(contacts, std::get<LocalQSO>(stored));
         return Edited::changed;
     });
 }
@@ -243,9 +259,13 @@ LogbookResult<QList<LocalQSO>> LocalLogbookStore::update(const QUuid& id, const 
         auto made = makeContact(id, input, *stored, preserveOriginalADIFMode);
         if (auto* failure = std::get_if<LocalLogbookError>(&made))
             return *failure;
-        if (std::get<LocalQSO>(made) == *stored)
+        const auto changed = asStored(std::get<LocalQSO>(made));
+        if (auto* failure = std::get_if<LocalLogbookError>(&changed))
+            return *failure;
+        // A change the file cannot hold (a fraction of a second) is no change.
+        if (std::get<LocalQSO>(changed) == *stored)
             return Edited::unchanged;
-        *stored = std::get<LocalQSO>(made);
+        *stored = std::get<LocalQSO>(changed);
         sortNewestFirst(contacts);
         return Edited::changed;
     });
@@ -265,6 +285,10 @@ LogbookResult<LocalLogbookMergeResult> LocalLogbookStore::merge(const QList<Loca
     if (incoming.isEmpty() || incoming.size() > maximumContacts || hasRepeatedIds(incoming) ||
         !allValid(incoming))
         return LocalLogbookError::invalidFile;
+    // Compared and added as the file would hold them, so a contact is known again after its round trip.
+    const std::optional<QList<LocalQSO>> stored = LogbookJSON::asStored(incoming);
+    if (!stored)
+        return LocalLogbookError::writeFailed;
     LogbookWriteLock lock(filePath_);
     if (!lock.held())
         return LocalLogbookError::writeFailed;
@@ -274,15 +298,15 @@ LogbookResult<LocalLogbookMergeResult> LocalLogbookStore::merge(const QList<Loca
     QList<LocalQSO> working = std::get<QList<LocalQSO>>(std::move(loaded));
 
     QSet<LocalQSOContent> contents;
-    contents.reserve(working.size() + incoming.size());
+    contents.reserve(working.size() + stored->size());
     QHash<QUuid, qsizetype> byId;
-    byId.reserve(working.size() + incoming.size());
+    byId.reserve(working.size() + stored->size());
     for (qsizetype i = 0; i < working.size(); ++i) {
         contents.insert(LocalQSOContent(working[i]));
         byId.insert(working[i].id, i);
     }
     LocalLogbookMergeResult result;
-    for (const LocalQSO& contact : incoming) {
+    for (const LocalQSO& contact : *stored) {
         if (const auto known = byId.constFind(contact.id); known != byId.cend()) {
             if (!(working[*known] == contact))
                 return LocalLogbookError::conflictingContact;

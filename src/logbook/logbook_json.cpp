@@ -367,6 +367,12 @@ QByteArray LogbookJSON::encodeFile(const QList<LocalQSO>& contacts)
     return QByteArray(out.data(), qsizetype(out.size()));
 }
 
+std::optional<QList<LocalQSO>> LogbookJSON::asStored(const QList<LocalQSO>& contacts)
+{
+    // The canonical list holds each contact's values as the file does; only the white space differs.
+    return LogbookJSONReader::readContacts(canonicalContacts(contacts));
+}
+
 std::optional<QUuid> LogbookJSON::parseUUID(const QString& text)
 {
     if (text.size() != 36)

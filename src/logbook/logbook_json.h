@@ -34,6 +34,10 @@ QByteArray encodeArchive(const QList<LocalQSO>& contacts, const QString& checksu
 // The same file with the list's own checksum, in one pass: each contact is encoded once, and its canonical
 // form goes to SHA-256 while the file is written.
 QByteArray encodeFile(const QList<LocalQSO>& contacts);
+// The contacts exactly as the file gives them back once written: each encoded as the file holds it and read
+// back by the file's own reader, so a time keeps whole seconds only. Nothing when the reader would refuse
+// one.
+std::optional<QList<LocalQSO>> asStored(const QList<LocalQSO>& contacts);
 // invalidFile for anything that is not a well-formed archive; the schema and the rules are checked later.
 std::variant<LocalLogbookArchive, LocalLogbookError> decodeArchive(const QByteArray& data);
 

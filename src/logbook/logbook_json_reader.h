@@ -11,6 +11,8 @@ namespace velmo
 namespace LogbookJSONReader
 {
 std::optional<LocalLogbookArchive> read(const QByteArray& data);
-}
+// A "contacts" array alone, as the canonical contact list holds it.
+std::optional<QList<LocalQSO>> readContacts(const QByteArray& data);
+} // namespace LogbookJSONReader
 
 } // namespace velmo
