@@ -4,10 +4,10 @@
 //   build/bench/logbook_bench [runs]
 #include "logbook/adif_export.h"
 #include "logbook/adif_import.h"
-#include "logbook/durable_file.h"
 #include "logbook/local_logbook_store.h"
 #include "logbook/logbook_json.h"
 #include "logbook/logbook_search.h"
+#include "support/durable_files.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -99,7 +99,7 @@ int main(int argc, char** argv)
            30);
     const QString copy = dir.filePath(QStringLiteral("copy.json"));
     report("durable write of the file",
-           medianMilliseconds(runs, [&] { sink += DurableFile::writeAtomically(copy, encoded); }), 30);
+           medianMilliseconds(runs, [&] { sink += !DurableFiles::writePrivately(copy, encoded); }), 30);
 
     // Writes: the 10,000th contact joins a logbook of 9,999 and leaves again after each timed run.
     const QUuid spare = contacts.last().id;

@@ -1,9 +1,9 @@
 #include "logbook/local_logbook_store.h"
 
-#include "logbook/durable_file.h"
 #include "logbook/logbook_json.h"
 #include "logbook/logbook_write_lock.h"
 #include "support/app_paths.h"
+#include "support/durable_files.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -201,7 +201,8 @@ LogbookResult<QList<LocalQSO>> LocalLogbookStore::save(const QList<LocalQSO>& co
         return *failure;
     const QString folder = QFileInfo(filePath_).absolutePath();
     const QByteArray& bytes = std::get<QByteArray>(encoded);
-    if (!DurableFile::makePrivateFolder(folder) || !DurableFile::writeAtomically(filePath_, bytes))
+    if (DurableFiles::makePrivateFolder(folder, DurableFiles::ExistingFolder::restrictToOwner) ||
+        DurableFiles::writePrivately(filePath_, bytes))
         return LocalLogbookError::writeFailed;
     VerifiedFiles::shared().remember(filePath_, bytes, contacts);
     return contacts;
@@ -228,7 +229,7 @@ template <typename Change> LogbookResult<QList<LocalQSO>> LocalLogbookStore::edi
         return *failure;
     if (std::get<Edited>(outcome) == Edited::unchanged)
         return loaded;
-    DurableFile::removeStaleTemporaries(filePath_);
+    lock.removeStaleTemporaries();
     return save(contacts);
 }
 
@@ -327,7 +328,7 @@ LogbookResult<LocalLogbookMergeResult> LocalLogbookStore::merge(const QList<Loca
     }
     sortNewestFirst(working);
     if (result.importedCount > 0) {
-        DurableFile::removeStaleTemporaries(filePath_);
+        lock.removeStaleTemporaries();
         auto saved = save(working);
         if (auto* failure = std::get_if<LocalLogbookError>(&saved))
             return *failure;
