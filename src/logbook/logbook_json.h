@@ -1,5 +1,6 @@
 #pragma once
 
+#include "logbook/local_logbook_archive.h"
 #include "logbook/local_logbook_error.h"
 #include "logbook/local_qso.h"
 
@@ -11,13 +12,6 @@
 
 namespace velmo
 {
-
-// The top-level value of the logbook file and of a JSON backup.
-struct LocalLogbookArchive {
-    int schemaVersion = 2;
-    QList<LocalQSO> contacts; // in file order
-    std::optional<QString> checksum;
-};
 
 // The logbook file's JSON form. The checksum covers the canonical contact list: the "contacts" array alone
 // as compact JSON with sorted keys, UTF-8 text, "/" written "\/", \n \r \t and lower-case \u00xx for the
@@ -41,12 +35,6 @@ std::optional<QList<LocalQSO>> asStored(const QList<LocalQSO>& contacts);
 // invalidFile for anything that is not a well-formed archive; the schema and the rules are checked later.
 std::variant<LocalLogbookArchive, LocalLogbookError> decodeArchive(const QByteArray& data);
 
-// "2024-03-01T14:05:00Z"
-QString timestampText(const QDateTime& time);
-// Internet date-time with a zone designator and no fraction of a second.
-std::optional<QDateTime> parseTimestamp(QStringView text);
-// 36 characters, hyphens at 8, 13, 18 and 23, hexadecimal digits of either case elsewhere.
-std::optional<QUuid> parseUUID(const QString& text);
 } // namespace LogbookJSON
 
 } // namespace velmo

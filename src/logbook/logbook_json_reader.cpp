@@ -1,5 +1,7 @@
 #include "logbook/logbook_json_reader.h"
 
+#include "logbook/logbook_json_values.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <limits>

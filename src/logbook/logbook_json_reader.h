@@ -1,6 +1,10 @@
 #pragma once
 
-#include "logbook/logbook_json.h"
+#include "logbook/local_logbook_archive.h"
+
+#include <QByteArray>
+#include <QList>
+#include <optional>
 
 namespace velmo
 {
