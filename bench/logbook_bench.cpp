@@ -2,10 +2,10 @@
 // removing one contact, a text search, a filter, and an ADI import and export. Prints the median of several
 // runs of each.
 //   build/bench/logbook_bench [runs]
-#include "logbook/adif_export.h"
-#include "logbook/adif_import.h"
-#include "logbook/local_logbook_store.h"
-#include "logbook/logbook_json.h"
+#include "logbook/adif/adif_export.h"
+#include "logbook/adif/adif_import.h"
+#include "logbook/file/local_logbook_store.h"
+#include "logbook/file/logbook_json.h"
 #include "logbook/logbook_search.h"
 #include "support/durable_files.h"
 

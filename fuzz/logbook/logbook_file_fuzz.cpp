@@ -3,7 +3,7 @@
 // same; a refused file is never overwritten by a write.
 #include "fuzz_check.h"
 
-#include "logbook/local_logbook_store.h"
+#include "logbook/file/local_logbook_store.h"
 
 #include <QFile>
 #include <QSet>

@@ -1,6 +1,6 @@
 #include "logbook/logbook_search.h"
 
-#include "logbook/contact_text_rules.h"
+#include "logbook/contact/contact_text_rules.h"
 #include "radio/frequency_text.h"
 
 #include <algorithm>

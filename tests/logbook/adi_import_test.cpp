@@ -1,5 +1,5 @@
-#include "logbook/adif_export.h"
-#include "logbook/adif_import.h"
+#include "logbook/adif/adif_export.h"
+#include "logbook/adif/adif_import.h"
 #include "logbook_test_support.h"
 
 namespace velmo::adi_import_test

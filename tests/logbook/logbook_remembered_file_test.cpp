@@ -1,10 +1,10 @@
 // The store remembers the last file it read or wrote and skips decoding those bytes again. Whatever happened
 // before, a load must give exactly what a fresh decode of the same file gives.
-#include "logbook/adif_export.h"
-#include "logbook/adif_import.h"
-#include "logbook/adx_import.h"
-#include "logbook/local_logbook_store.h"
-#include "logbook/logbook_json.h"
+#include "logbook/adif/adif_export.h"
+#include "logbook/adif/adif_import.h"
+#include "logbook/adif/adx_import.h"
+#include "logbook/file/local_logbook_store.h"
+#include "logbook/file/logbook_json.h"
 #include "logbook_test_support.h"
 
 #include <QFile>

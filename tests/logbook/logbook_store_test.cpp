@@ -1,5 +1,5 @@
-#include "logbook/local_logbook_store.h"
-#include "logbook/logbook_json.h"
+#include "logbook/file/local_logbook_store.h"
+#include "logbook/file/logbook_json.h"
 #include "logbook_test_support.h"
 #include "support/durable_files.h"
 

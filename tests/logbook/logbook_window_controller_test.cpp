@@ -1,8 +1,8 @@
 #include "common/fake_file_panels.h"
 #include "common/qt_printers.h"
-#include "logbook/adif_export.h"
-#include "logbook/adif_import.h"
-#include "logbook/logbook_json.h"
+#include "logbook/adif/adif_export.h"
+#include "logbook/adif/adif_import.h"
+#include "logbook/file/logbook_json.h"
 #include "logbook/logbook_window_controller.h"
 #include "logbook_test_support.h"
 

@@ -1,4 +1,4 @@
-#include "logbook/logbook_write_lock.h"
+#include "logbook/file/logbook_write_lock.h"
 
 #include "support/durable_files.h"
 

@@ -1,7 +1,7 @@
-#include "logbook/local_logbook_store.h"
+#include "logbook/file/local_logbook_store.h"
 
-#include "logbook/logbook_json.h"
-#include "logbook/logbook_write_lock.h"
+#include "logbook/file/logbook_json.h"
+#include "logbook/file/logbook_write_lock.h"
 #include "support/app_paths.h"
 #include "support/durable_files.h"
 

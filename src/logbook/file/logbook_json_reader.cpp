@@ -1,6 +1,6 @@
-#include "logbook/logbook_json_reader.h"
+#include "logbook/file/logbook_json_reader.h"
 
-#include "logbook/logbook_json_values.h"
+#include "logbook/file/logbook_json_values.h"
 
 #include <cmath>
 #include <cstdlib>

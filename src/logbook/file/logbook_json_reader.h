@@ -1,6 +1,6 @@
 #pragma once
 
-#include "logbook/local_logbook_archive.h"
+#include "logbook/file/local_logbook_archive.h"
 
 #include <QByteArray>
 #include <QList>

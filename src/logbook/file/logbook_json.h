@@ -1,8 +1,8 @@
 #pragma once
 
-#include "logbook/local_logbook_archive.h"
-#include "logbook/local_logbook_error.h"
-#include "logbook/local_qso.h"
+#include "logbook/contact/local_logbook_error.h"
+#include "logbook/contact/local_qso.h"
+#include "logbook/file/local_logbook_archive.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "logbook/logbook_json_values.h"
+#include "logbook/file/logbook_json_values.h"
 
 namespace velmo
 {

@@ -1,7 +1,7 @@
-#include "logbook/logbook_json.h"
+#include "logbook/file/logbook_json.h"
 
-#include "logbook/logbook_json_reader.h"
-#include "logbook/logbook_json_values.h"
+#include "logbook/file/logbook_json_reader.h"
+#include "logbook/file/logbook_json_values.h"
 #include "support/json_string_escape.h"
 #include "support/sha256.h"
 #include "support/uuid.h"
