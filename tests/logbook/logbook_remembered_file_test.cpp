@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <random>
 
 namespace velmo::logbook_remembered_file_test
@@ -130,10 +131,23 @@ TEST_F(RememberedLogbookFile, EveryLoadEqualsAFreshDecodeAfterAnySequenceOfChang
             const int operation = before.isEmpty() ? 0 : random.below(8);
             const char* name = "";
             switch (operation) {
-            case 0:
+            case 0: {
                 name = "add";
-                check(store.add(random.input()), name);
+                const auto added = store.add(random.input());
+                check(added, name);
+                // The new contact goes where appending it and sorting the whole list would put it.
+                const QList<LocalQSO> after = value(added);
+                QList<LocalQSO> sorted = before;
+                for (const LocalQSO& contact : after)
+                    if (std::none_of(before.begin(), before.end(),
+                                     [&](const LocalQSO& c) { return c.id == contact.id; }))
+                        sorted.append(contact);
+                std::stable_sort(sorted.begin(), sorted.end(), [](const LocalQSO& a, const LocalQSO& b) {
+                    return a.startedAt.toMSecsSinceEpoch() > b.startedAt.toMSecsSinceEpoch();
+                });
+                EXPECT_EQ(exactly(after), exactly(sorted)) << name;
                 break;
+            }
             case 1: {
                 name = "edit";
                 const LocalQSO& old = before[random.below(int(before.size()))];
