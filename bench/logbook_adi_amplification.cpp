@@ -3,7 +3,7 @@
 //   repeated: one record of 700,000 <CALL:5> fields
 //   distinct: one valid record with 600,000 differently named unknown fields
 //   build/bench/logbook_adi_amplification
-#include "logbook/adif_import.h"
+#include "logbook/adif/adif_import.h"
 
 #include <QByteArray>
 

@@ -1,13 +1,13 @@
 // Logbook timings over 10,000 contacts: loading the file with its checksum check, adding, editing and
-// removing one contact, a text search, a filter, and an ADI import and export. Prints the median of several
-// runs of each.
+// removing one contact (and the stored form each new contact is put in), a text search, a filter, and an ADI
+// import and export. Prints the median of several runs of each.
 //   build/bench/logbook_bench [runs]
-#include "logbook/adif_export.h"
-#include "logbook/adif_import.h"
-#include "logbook/durable_file.h"
-#include "logbook/local_logbook_store.h"
-#include "logbook/logbook_json.h"
+#include "logbook/adif/adif_export.h"
+#include "logbook/adif/adif_import.h"
+#include "logbook/file/local_logbook_store.h"
+#include "logbook/file/logbook_json.h"
 #include "logbook/logbook_search.h"
+#include "support/durable_files.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -92,6 +92,14 @@ int main(int argc, char** argv)
     QByteArray encoded;
     report("encode the file with its checksum",
            medianMilliseconds(runs, [&] { encoded = LogbookJSON::encodeFile(contacts); }), 30);
+    // What an add or an edit adds to its write: the new contact encoded and read back as the file holds it.
+    report("stored form of 1,000 contacts one by one",
+           medianMilliseconds(runs,
+                              [&] {
+                                  for (qsizetype i = 0; i < 1'000; ++i)
+                                      sink += LogbookJSON::asStored({contacts[i]})->size();
+                              }),
+           30);
     report("check every contact's rules",
            medianMilliseconds(
                runs,
@@ -99,7 +107,7 @@ int main(int argc, char** argv)
            30);
     const QString copy = dir.filePath(QStringLiteral("copy.json"));
     report("durable write of the file",
-           medianMilliseconds(runs, [&] { sink += DurableFile::writeAtomically(copy, encoded); }), 30);
+           medianMilliseconds(runs, [&] { sink += !DurableFiles::writePrivately(copy, encoded); }), 30);
 
     // Writes: the 10,000th contact joins a logbook of 9,999 and leaves again after each timed run.
     const QUuid spare = contacts.last().id;

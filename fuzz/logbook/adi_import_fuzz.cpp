@@ -2,9 +2,9 @@
 // export as ADI and read back to the same contacts (notes' line breaks as CR LF).
 #include "fuzz_check.h"
 
-#include "logbook/adif_export.h"
-#include "logbook/adif_import.h"
-#include "logbook/local_logbook_store.h"
+#include "logbook/adif/adif_export.h"
+#include "logbook/adif/adif_import.h"
+#include "logbook/file/local_logbook_store.h"
 
 using namespace velmo;
 

@@ -2,9 +2,9 @@
 // export as ADX and read back to exactly the same contacts.
 #include "fuzz_check.h"
 
-#include "logbook/adif_export.h"
-#include "logbook/adx_import.h"
-#include "logbook/local_logbook_store.h"
+#include "logbook/adif/adif_export.h"
+#include "logbook/adif/adx_import.h"
+#include "logbook/file/local_logbook_store.h"
 
 using namespace velmo;
 

@@ -1,14 +1,31 @@
 // The logbook file reader over arbitrary bytes, through the store as the application reads it: an
 // accepted file gives valid contacts, newest first, with distinct ids; written again it reads back the
-// same; a refused file is never overwritten by a write.
+// same; a refused file is never overwritten by a write; after a write, what the store returns and remembers
+// is exactly what the written file decodes to.
 #include "fuzz_check.h"
 
-#include "logbook/local_logbook_store.h"
+#include "logbook/file/local_logbook_store.h"
 
 #include <QFile>
 #include <QSet>
 
+#include <algorithm>
+
 using namespace velmo;
+
+namespace
+{
+// Field by field: the time to the millisecond and texts code unit for code unit.
+bool identical(const QList<LocalQSO>& a, const QList<LocalQSO>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const LocalQSO& x, const LocalQSO& y) {
+        return x == y && x.startedAt.toMSecsSinceEpoch() == y.startedAt.toMSecsSinceEpoch() &&
+               x.callsign == y.callsign && x.sentReport == y.sentReport &&
+               x.receivedReport == y.receivedReport && x.radioModel == y.radioModel && x.notes == y.notes &&
+               x.originalADIFMode == y.originalADIFMode && x.originalADIFSubmode == y.originalADIFSubmode;
+    });
+}
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -51,5 +68,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto reread = LocalLogbookStore::previewBackup(std::get<QByteArray>(backup));
     VELMO_FUZZ_CHECK(std::holds_alternative<QList<LocalQSO>>(reread) &&
                      std::get<QList<LocalQSO>>(reread) == *contacts);
+
+    // A form's time carries milliseconds; the file holds whole seconds.
+    LocalQSOInput typed = input;
+    typed.startedAt = typed.startedAt.addMSecs(345);
+    const auto added = store.add(typed);
+    if (const auto* list = std::get_if<QList<LocalQSO>>(&added)) {
+        QFile file(path);
+        VELMO_FUZZ_CHECK(file.open(QIODevice::ReadOnly));
+        const auto fresh = LocalLogbookStore::previewBackup(file.readAll());
+        const auto* decoded = std::get_if<QList<LocalQSO>>(&fresh);
+        const auto again = store.load();
+        VELMO_FUZZ_CHECK(decoded && identical(*list, *decoded));
+        VELMO_FUZZ_CHECK(std::holds_alternative<QList<LocalQSO>>(again) &&
+                         identical(std::get<QList<LocalQSO>>(again), *decoded));
+    }
     return 0;
 }

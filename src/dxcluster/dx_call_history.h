@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dxcluster/dx_spot.h"
-#include "logbook/local_qso.h"
+#include "logbook/contact/local_qso.h"
 
 #include <QHash>
 #include <QList>

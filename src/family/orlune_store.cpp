@@ -2,6 +2,7 @@
 
 #include "family/private_files.h"
 #include "support/app_paths.h"
+#include "support/durable_files.h"
 #include "support/graphemes.h"
 #include "support/json_writer.h"
 #include "support/stale_files.h"
@@ -191,27 +192,9 @@ OrluneStoreStatus validateSettings(const OrluneSettingValues& values)
 
 OrluneStoreStatus createPrivateDirectory(const QString& path)
 {
-    const QString clean = QDir::cleanPath(QDir(path).absolutePath());
-    QStringList missing;
-    QString current = clean;
-    while (!QFileInfo(current).isDir()) {
-        missing.prepend(current);
-        const QString parent = QFileInfo(current).path();
-        if (parent == current)
-            break;
-        current = parent;
-    }
-    for (const QString& folder : missing) {
-        const QByteArray name = QFile::encodeName(folder);
-        if (::mkdir(name.constData(), 0700) != 0) {
-            if (errno == EEXIST && QFileInfo(folder).isDir())
-                continue;
-            return fileSystemFailure(QStringLiteral("Could not create the folder"), folder,
-                                     PrivateFiles::errorText(errno));
-        }
-        // The process umask may only take bits away; this keeps exactly owner access.
-        ::chmod(name.constData(), 0700);
-    }
+    if (const auto failure = DurableFiles::makePrivateFolder(path))
+        return fileSystemFailure(QStringLiteral("Could not create the folder"), failure->folder,
+                                 failure->error);
     return std::nullopt;
 }
 
@@ -226,7 +209,7 @@ OrluneStoreStatus publishSettings(const OrluneSettingValues& values, const Orlun
         return failure;
     const OrluneSettingsSnapshot snapshot{1, identity, timestamp(), values};
     const QString path = snapshotPath(root, identity.appID);
-    if (auto error = PrivateFiles::writeAtomically(path, encodeSnapshot(snapshot)))
+    if (auto error = DurableFiles::writePrivately(path, encodeSnapshot(snapshot)))
         return fileSystemFailure(QStringLiteral("Could not write"), path, *error);
     return std::nullopt;
 }

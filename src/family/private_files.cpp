@@ -1,7 +1,6 @@
 #include "family/private_files.h"
 
 #include "support/chosen_file.h"
-#include "support/durable_files.h"
 
 #include <QFile>
 
@@ -17,11 +16,6 @@ namespace velmo::PrivateFiles
 QString errorText(int posixError)
 {
     return QString::fromLocal8Bit(std::strerror(posixError));
-}
-
-std::optional<QString> writeAtomically(const QString& path, const QByteArray& bytes)
-{
-    return DurableFiles::writeAtomically(path, bytes, 0600, true);
 }
 
 std::optional<QByteArray> readRegularFile(const QString& path, qint64 limit)

@@ -8,10 +8,6 @@
 namespace velmo::PrivateFiles
 {
 
-// Replaces `path` in one step with a file of mode 0600 holding `bytes`; a failure leaves any earlier
-// file intact. Answers the error text on failure.
-std::optional<QString> writeAtomically(const QString& path, const QByteArray& bytes);
-
 // Reads a regular file, refusing links and special files, up to `limit` + 1 bytes so an oversize
 // file shows as such. Absent when it cannot be read.
 std::optional<QByteArray> readRegularFile(const QString& path, qint64 limit);

@@ -1,28 +1,16 @@
 #pragma once
 
-#include "logbook/local_qso.h"
-
-#include <QDateTime>
-#include <QString>
+#include "logbook/contact/local_qso.h"
 
 namespace velmo
 {
 
-// One contact as typed: the add form and the edit form are both one of these.
-struct ContactForm {
-    QDateTime startedAt;
-    QString callsign;
-    QString frequencyMHz;
-    QSOMode mode = QSOMode::ssb;
-    QString sentReport;
-    QString receivedReport;
-    QString radioModel; // the edit form's; a new contact takes the station's selected model
-    QString notes;
+// One contact as typed: the add form and the edit form are each the store's input as it stands in the form.
+// The add form's radio model is not used: a new contact takes the station's selected model.
+struct ContactForm : LocalQSOInput {
+    // A form starts on SSB.
+    ContactForm() { mode = QSOMode::ssb; }
 
-    LocalQSOInput input() const
-    {
-        return {startedAt, callsign, frequencyMHz, mode, sentReport, receivedReport, radioModel, notes};
-    }
     // After a save or a cleared draft: the next contact keeps the frequency and the mode.
     void clearEntry()
     {

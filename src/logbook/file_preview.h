@@ -1,7 +1,7 @@
 #pragma once
 
-#include "logbook/adif_import.h"
-#include "logbook/local_qso.h"
+#include "logbook/adif/adif_import.h"
+#include "logbook/contact/local_qso.h"
 
 #include <QList>
 #include <QString>

@@ -1,10 +1,10 @@
 #include "logbook/logbook_file_controller.h"
 
-#include "logbook/durable_file.h"
 #include "logbook/logbook_display.h"
 #include "logbook/logbook_file_reads.h"
 #include "radio/frequency_text.h"
 #include "support/background.h"
+#include "support/durable_files.h"
 #include "support/file_panels.h"
 #include "support/guarded_background.h"
 #include "support/time_formats.h"
@@ -53,11 +53,10 @@ void LogbookFileController::saveToChosenFile(const FilePanelRequest& request, co
         [this, bytes, saved = std::move(saved), failed = std::move(failed)](std::optional<QString> path) {
             if (!path || path->isEmpty())
                 return;
-            QString error;
-            if (DurableFile::writeAtomically(*path, bytes, &error))
-                saved(*path);
+            if (const auto error = DurableFiles::writePrivately(*path, bytes))
+                failed(*error);
             else
-                failed(error);
+                saved(*path);
             emit changed();
         });
 }

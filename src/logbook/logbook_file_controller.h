@@ -1,7 +1,7 @@
 #pragma once
 
-#include "logbook/adif_export.h"
-#include "logbook/local_logbook_store.h"
+#include "logbook/adif/adif_export.h"
+#include "logbook/file/local_logbook_store.h"
 #include "logbook/logbook_page_state.h"
 #include "support/app_localization.h"
 

@@ -1,6 +1,6 @@
 #include "logbook/logbook_file_reads.h"
 
-#include "logbook/adx_import.h"
+#include "logbook/adif/adx_import.h"
 #include "support/app_localization.h"
 #include "support/chosen_file.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "logbook/adif_export.h"
-#include "logbook/adif_import.h"
-#include "logbook/local_logbook_store.h"
+#include "logbook/adif/adif_export.h"
+#include "logbook/adif/adif_import.h"
+#include "logbook/file/local_logbook_store.h"
 
 #include <QString>
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "logbook/adif_export.h"
+#include "logbook/adif/adif_export.h"
 #include "logbook/contact_form.h"
 #include "logbook/file_preview.h"
 #include "logbook/logbook_search.h"

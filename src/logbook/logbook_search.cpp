@@ -1,6 +1,6 @@
 #include "logbook/logbook_search.h"
 
-#include "logbook/contact_text_rules.h"
+#include "logbook/contact/contact_text_rules.h"
 #include "radio/frequency_text.h"
 
 #include <algorithm>
@@ -23,7 +23,7 @@ const DateFilterTitle dateFilters[] = {
     {LogbookDateFilter::custom, "Custom dates", 0},
 };
 
-bool isAscii(QStringView text)
+bool allAscii(QStringView text)
 {
     // One pass without early exit, which the compiler turns into wide loads.
     char16_t bits = 0;
@@ -187,7 +187,7 @@ std::optional<QString> LogbookFrequencyFilter::warning() const
 
 QString LogbookSearch::foldForSearch(const QString& text)
 {
-    if (isAscii(text))
+    if (allAscii(text))
         return text.toCaseFolded();
     // Decompose, drop the combining marks, then fold the case: é, É and e all become e.
     const QString decomposed = text.normalized(QString::NormalizationForm_KD);
@@ -204,7 +204,7 @@ QString LogbookSearch::foldForSearch(const QString& text)
 
 bool LogbookSearch::containsLoosely(const QString& text, const QString& foldedTerm)
 {
-    if (isAscii(text))
+    if (allAscii(text))
         return text.contains(foldedTerm, Qt::CaseInsensitive);
     return foldForSearch(text).contains(foldedTerm);
 }

@@ -110,7 +110,7 @@ void LogbookWindowController::reloadLogbook()
 
 void LogbookWindowController::saveLogbookContact()
 {
-    LocalQSOInput input = state.qso.input();
+    LocalQSOInput input = state.qso;
     input.radioModel = selectedRadioModel();
     const auto saved = store_.add(input);
     if (const auto* contacts = std::get_if<QList<LocalQSO>>(&saved)) {
@@ -215,7 +215,7 @@ void LogbookWindowController::saveEditedLogbookContact(const QUuid& id)
 {
     if (state.editingQSOID != id || state.logbookImportInProgress)
         return;
-    const auto updated = store_.update(id, state.editQSO.input(), state.editPreserveImportedMode);
+    const auto updated = store_.update(id, state.editQSO, state.editPreserveImportedMode);
     if (const auto* contacts = std::get_if<QList<LocalQSO>>(&updated)) {
         state.logbookContacts = *contacts;
         state.editingQSOID.reset();

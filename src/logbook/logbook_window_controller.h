@@ -1,6 +1,6 @@
 #pragma once
 
-#include "logbook/local_logbook_store.h"
+#include "logbook/file/local_logbook_store.h"
 #include "logbook/logbook_file_controller.h"
 #include "logbook/logbook_page_state.h"
 #include "support/app_localization.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "ft8/protocol/digital_slot_mode.h"
-#include "logbook/local_qso.h"
+#include "logbook/contact/local_qso.h"
 #include "operating/digital_hunt_planner.h"
 #include "operating/digital_qso_tracker.h"
 #include "operating/digital_reply_planner.h"

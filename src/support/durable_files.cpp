@@ -2,12 +2,14 @@
 
 #include "support/uuid.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,6 +38,12 @@ void flushFolderAfterRename(const QString& path)
 QString errorText(int posixError)
 {
     return qt_error_string(posixError);
+}
+
+// strerror's wording, which the folder messages show.
+QString folderErrorText(int posixError)
+{
+    return QString::fromLocal8Bit(std::strerror(posixError));
 }
 
 bool syncFile(const QByteArray& name, int& error)
@@ -98,6 +106,46 @@ std::optional<QString> writeAtomically(const QString& path, const QByteArray& by
         return errorText(error);
     }
     flushFolderAfterRename(path);
+    return std::nullopt;
+}
+
+std::optional<QString> writePrivately(const QString& path, const QByteArray& bytes)
+{
+    return writeAtomically(path, bytes, 0600, true);
+}
+
+std::optional<FolderFailure> makePrivateFolder(const QString& folder, ExistingFolder existing)
+{
+    const QString target = QDir::cleanPath(QDir(folder).absolutePath());
+    QStringList missing;
+    for (QString current = target; !QFileInfo(current).isDir();) {
+        missing.prepend(current);
+        const QString parent = QFileInfo(current).path();
+        if (parent == current)
+            break;
+        current = parent;
+    }
+    for (const QString& made : missing) {
+        const QByteArray name = QFile::encodeName(made);
+        if (::mkdir(name.constData(), 0700) != 0) {
+            if (errno == EEXIST && QFileInfo(made).isDir())
+                continue;
+            return FolderFailure{made, folderErrorText(errno)};
+        }
+        // The umask may only take bits away; this keeps exactly owner access.
+        ::chmod(name.constData(), 0700);
+    }
+    if (existing == ExistingFolder::keep)
+        return std::nullopt;
+    const QByteArray name = QFile::encodeName(target);
+    struct stat info {
+    };
+    if (::stat(name.constData(), &info) != 0)
+        return FolderFailure{target, folderErrorText(errno)};
+    if (!S_ISDIR(info.st_mode))
+        return FolderFailure{target, folderErrorText(ENOTDIR)};
+    if ((info.st_mode & 0077) != 0 && ::chmod(name.constData(), info.st_mode & 0700) != 0)
+        return FolderFailure{target, folderErrorText(errno)};
     return std::nullopt;
 }
 

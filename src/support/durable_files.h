@@ -16,6 +16,20 @@ namespace velmo::DurableFiles
 std::optional<QString> writeAtomically(const QString& path, const QByteArray& bytes, unsigned mode = 0666,
                                        bool exactMode = false);
 
+// writeAtomically for a file only its owner may read or write: 0600, whatever the umask.
+std::optional<QString> writePrivately(const QString& path, const QByteArray& bytes);
+
+// A folder made with any missing parents, each folder made 0700 whatever the umask. A folder already there is
+// kept as it is, or with `restrictToOwner` loses any group and other access it had. On failure, the folder
+// that could not be made (or is no folder) and the error's text.
+enum class ExistingFolder { keep, restrictToOwner };
+struct FolderFailure {
+    QString folder;
+    QString error;
+};
+std::optional<FolderFailure> makePrivateFolder(const QString& folder,
+                                               ExistingFolder existing = ExistingFolder::keep);
+
 // Moves a complete file over `to`: flushes `from` to disk, renames it and flushes the folder of `to`. The
 // answer is the error's text; `from` is left in place on failure.
 std::optional<QString> moveIntoPlace(const QString& from, const QString& to);

@@ -4,7 +4,7 @@
 
 #include "dxcluster/dx_spot.h"
 #include "dxcluster/dx_spot_review.h"
-#include "logbook/local_qso.h"
+#include "logbook/contact/local_qso.h"
 
 #include <QList>
 #include <QString>

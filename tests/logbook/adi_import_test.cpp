@@ -1,5 +1,5 @@
-#include "logbook/adif_export.h"
-#include "logbook/adif_import.h"
+#include "logbook/adif/adif_export.h"
+#include "logbook/adif/adif_import.h"
 #include "logbook_test_support.h"
 
 namespace velmo::adi_import_test
@@ -140,6 +140,7 @@ TEST(ADIImport, FramingAndFileLevelOutcomes)
     const std::vector<Case> cases{
         {"empty", "", Kind::noRecords},
         {"header only", "text <EOH>", Kind::noRecords},
+        {"field repeated in the header", "<CALL:5>K1ABC<CALL:5>K2ABC<EOH>", Kind::noRecords},
         {"no EOR", good.left(good.size() - 7), Kind::incompleteRecord},
         {"value ends the data", field("CALL", "K1ABC"), Kind::incompleteRecord},
         {"two-letter type", "<CALL:5:SS>K1ABC<EOR>", Kind::malformed},
@@ -183,6 +184,10 @@ TEST(ADIImport, RefusesARepeatedFieldAtItsSecondOccurrence)
     };
     for (const auto& c : cases)
         EXPECT_EQ(failure(file(record() + c.data)), recordError(2, "repeated CALL field")) << c.name;
+    // Fields before the header's end are neither used nor checked; in a file without one they are the first
+    // record's.
+    EXPECT_EQ(preview("<CALL:5>K1ABC<CALL:5>K2ABC<EOH>" + record()).contacts.size(), 1);
+    EXPECT_EQ(failure(field("CALL", "K1ABC") + record()), recordError(1, "repeated CALL field"));
     // An unrecognised field may repeat.
     EXPECT_EQ(preview(file(record("<MODE:3>FT8<X:1>a<X:1>b"))).ignoredFieldNames, QStringList{"X"});
 }

@@ -1,4 +1,4 @@
-#include "logbook/adif_export.h"
+#include "logbook/adif/adif_export.h"
 #include "logbook_test_support.h"
 
 namespace velmo::adif_export_test

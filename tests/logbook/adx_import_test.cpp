@@ -1,5 +1,5 @@
-#include "logbook/adif_export.h"
-#include "logbook/adx_import.h"
+#include "logbook/adif/adif_export.h"
+#include "logbook/adif/adx_import.h"
 #include "logbook_test_support.h"
 
 namespace velmo::adx_import_test

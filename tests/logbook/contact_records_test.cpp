@@ -1,4 +1,4 @@
-#include "logbook/local_logbook_store.h"
+#include "logbook/file/local_logbook_store.h"
 #include "logbook_test_support.h"
 
 #include <limits>

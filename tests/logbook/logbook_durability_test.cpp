@@ -1,7 +1,7 @@
 // A saved contact is never lost: not by a writer killed mid-save, nor by writers racing each other in one
 // process or in two.
-#include "logbook/local_logbook_store.h"
-#include "logbook/logbook_json.h"
+#include "logbook/file/local_logbook_store.h"
+#include "logbook/file/logbook_json.h"
 #include "logbook_test_support.h"
 
 #include <QDir>

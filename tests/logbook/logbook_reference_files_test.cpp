@@ -4,8 +4,8 @@
 //
 // VELMO_WRITE_LOGBOOK_REFERENCES=1 rewrites the files instead of comparing (only when the format changes on
 // purpose).
-#include "logbook/local_logbook_store.h"
-#include "logbook/logbook_json.h"
+#include "logbook/file/local_logbook_store.h"
+#include "logbook/file/logbook_json.h"
 #include "logbook_test_support.h"
 
 #include <QDir>

@@ -1,6 +1,5 @@
-#include "logbook/durable_file.h"
-#include "logbook/local_logbook_store.h"
-#include "logbook/logbook_json.h"
+#include "logbook/file/local_logbook_store.h"
+#include "logbook/file/logbook_json.h"
 #include "logbook_test_support.h"
 #include "support/durable_files.h"
 
@@ -107,6 +106,27 @@ TEST_F(LogbookStore, AddWritesAPrivateSchema2FileWithTheNormalisedContact)
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     ASSERT_EQ(::stat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+// A write killed before its rename leaves its temporary beside the file; the next write clears both the
+// writer's names and those of earlier builds, and nothing else.
+TEST_F(LogbookStore, AWriteClearsTheTemporariesOfKilledWrites)
+{
+    ASSERT_FALSE(error(store.add(input(QStringLiteral("K1ABC")))));
+    const QStringList stale{QStringLiteral("logbook-v1.json.tmp-6F1C0B2A-0004-4E5F-9A0B-C0FFEE000004"),
+                            QStringLiteral("logbook-v1.json.tmp-a1B2c3")};
+    const QStringList kept{QStringLiteral("logbook-v1.json.tmp-notes.txt"),
+                           QStringLiteral("other.json.tmp-a1B2c3")};
+    QDir folder(QFileInfo(path).absolutePath());
+    for (const QString& name : stale + kept) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    ASSERT_FALSE(error(store.add(input(QStringLiteral("N2ABC")))));
+    for (const QString& name : stale)
+        EXPECT_FALSE(folder.exists(name)) << qPrintable(name);
+    for (const QString& name : kept)
+        EXPECT_TRUE(folder.exists(name)) << qPrintable(name);
 }
 
 TEST_F(LogbookStore, CanonicalListIsTheExactCompactForm)

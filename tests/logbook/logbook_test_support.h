@@ -1,9 +1,11 @@
 #pragma once
 
-#include "logbook/local_qso.h"
+#include "logbook/contact/local_qso.h"
 
 #include <QDateTime>
 #include <QUuid>
+#include <optional>
+#include <ostream>
 #include <variant>
 
 #include <gtest/gtest.h>
@@ -41,6 +43,42 @@ inline QList<LocalQSO> contacts(int count, int firstMinute = 0)
         list.append(
             contact(QStringLiteral("K%1AB").arg(i + firstMinute), base.addSecs(60LL * (i + firstMinute))));
     return list;
+}
+
+// A contact field by field, exactly: the time to the millisecond and every text code unit for code unit,
+// where LocalQSO's own comparison treats canonically equivalent texts as equal.
+struct ExactContact {
+    QUuid id;
+    qint64 startedAtMilliseconds = 0;
+    QString callsign;
+    qint64 frequencyHz = 0;
+    QSOMode mode = QSOMode::other;
+    QString sentReport;
+    QString receivedReport;
+    QString radioModel;
+    QString notes;
+    std::optional<QString> originalADIFMode;
+    std::optional<QString> originalADIFSubmode;
+
+    bool operator==(const ExactContact&) const = default;
+};
+
+inline QList<ExactContact> exactly(const QList<LocalQSO>& contacts)
+{
+    QList<ExactContact> list;
+    for (const LocalQSO& c : contacts)
+        list.append({c.id, c.startedAt.toMSecsSinceEpoch(), c.callsign, c.frequencyHz, c.mode, c.sentReport,
+                     c.receivedReport, c.radioModel, c.notes, c.originalADIFMode, c.originalADIFSubmode});
+    return list;
+}
+
+inline void PrintTo(const ExactContact& c, std::ostream* os)
+{
+    *os << c.callsign.toStdString() << " at "
+        << QDateTime::fromMSecsSinceEpoch(c.startedAtMilliseconds, Qt::UTC)
+               .toString(Qt::ISODateWithMs)
+               .toStdString()
+        << " notes \"" << c.notes.toStdString() << '"';
 }
 
 template <typename T, typename E> T value(const std::variant<T, E>& result)

@@ -1,7 +1,8 @@
 #include "common/fake_file_panels.h"
-#include "logbook/adif_export.h"
-#include "logbook/adif_import.h"
-#include "logbook/logbook_json.h"
+#include "common/qt_printers.h"
+#include "logbook/adif/adif_export.h"
+#include "logbook/adif/adif_import.h"
+#include "logbook/file/logbook_json.h"
 #include "logbook/logbook_window_controller.h"
 #include "logbook_test_support.h"
 
@@ -381,6 +382,104 @@ TEST_F(LogbookController, ExportBackupAndRestoreThroughThePanels)
     EXPECT_EQ(state.logbookStatus,
               "Imported 2 backup contacts; skipped 0 identical contacts. Nothing was uploaded.");
     EXPECT_EQ(state.logbookContacts, original);
+}
+
+// The add and edit forms keep the time to the millisecond; the file holds whole seconds. What the page shows
+// and works on after a save is what the file holds, so the logbook's own export or backup, read back in, is
+// the same contact again.
+class LogbookRoundTrip : public LogbookController
+{
+  protected:
+    const QDateTime formTime = utc(2024, 3, 1, 14, 5, 7).addMSecs(345);
+
+    void saveFromTheForm(const QString& call)
+    {
+        state.qso.startedAt = formTime;
+        state.qso.callsign = call;
+        state.qso.frequencyMHz = QStringLiteral("14.074");
+        state.qso.mode = QSOMode::ft8;
+        state.qso.sentReport = QStringLiteral("-10");
+        state.qso.receivedReport = QStringLiteral("-12");
+        controller.saveLogbookContact();
+        ASSERT_EQ(state.logbookStatus, "Saved contact locally. Nothing was sent to the radio.");
+        expectThePageShowsTheFile();
+    }
+    void expectThePageShowsTheFile()
+    {
+        const QList<LocalQSO> decoded = value(LocalLogbookStore::previewBackup(fileBytes()));
+        EXPECT_EQ(exactly(state.logbookContacts), exactly(decoded));
+        EXPECT_EQ(exactly(value(controller.store().load())), exactly(decoded));
+    }
+    void waitForStatus(const QString& start)
+    {
+        ASSERT_TRUE(waitFor([&] { return state.logbookStatus.startsWith(start); }))
+            << "waited for \"" << qPrintable(start) << "\", last seen \"" << qPrintable(state.logbookStatus)
+            << "\"";
+    }
+    // "Export ADI…" into a file, "Preview ADI import…" of it and "Import reviewed contacts".
+    void exportAndImportAgain(ADIFExportFormat format)
+    {
+        const QString file =
+            dir.filePath(QStringLiteral("round-trip.") + ADIFExportFormats::filenameExtension(format));
+        panels->answers.push_back(file);
+        controller.files.exportLogbook(format);
+        waitForStatus(QStringLiteral("Exported"));
+        panels->answers.push_back(file);
+        controller.files.previewADIFImport(format);
+        ASSERT_TRUE(waitFor([&] { return !state.adifPreview.contacts.isEmpty(); }))
+            << qPrintable(state.logbookStatus);
+        controller.files.commitADIFImport();
+        waitForStatus(QStringLiteral("Imported"));
+    }
+};
+
+TEST_F(LogbookRoundTrip, AContactSavedFromTheFormComesBackFromItsADIFExportAsTheSameContact)
+{
+    for (const ADIFExportFormat format : {ADIFExportFormat::adi, ADIFExportFormat::adx}) {
+        QFile::remove(path);
+        saveFromTheForm(QStringLiteral("K1ABC"));
+        exportAndImportAgain(format);
+        EXPECT_EQ(state.logbookStatus, QStringLiteral("Imported 0 %1 contacts; skipped 1 identical contact. "
+                                                      "Nothing was uploaded.")
+                                           .arg(ADIFExportFormats::rawValue(format)));
+        EXPECT_EQ(state.logbookContacts.size(), 1);
+        expectThePageShowsTheFile();
+    }
+}
+
+TEST_F(LogbookRoundTrip, AContactSavedFromTheFormComesBackFromItsBackupAsTheSameContact)
+{
+    saveFromTheForm(QStringLiteral("K1ABC"));
+    panels->answers.push_back(dir.filePath(QStringLiteral("backup.json")));
+    controller.files.exportLogbookBackup();
+    waitForStatus(QStringLiteral("Saved a full"));
+    panels->answers.push_back(dir.filePath(QStringLiteral("backup.json")));
+    controller.files.previewLogbookBackup();
+    ASSERT_TRUE(waitFor([&] { return !state.backupPreview.contacts.isEmpty(); }))
+        << qPrintable(state.logbookStatus);
+    controller.files.commitLogbookBackup();
+    waitForStatus(QStringLiteral("Imported"));
+    EXPECT_EQ(state.logbookStatus,
+              "Imported 0 backup contacts; skipped 1 identical contact. Nothing was uploaded.");
+    EXPECT_EQ(state.logbookContacts.size(), 1);
+    expectThePageShowsTheFile();
+}
+
+TEST_F(LogbookRoundTrip, AnEditedContactComesBackFromItsExportAsTheSameContact)
+{
+    saveFromTheForm(QStringLiteral("K1ABC"));
+    saveFromTheForm(QStringLiteral("N2XYZ"));
+    controller.beginEditingLogbookContact(state.logbookContacts[0]);
+    state.editQSO.notes = QStringLiteral("edited");
+    state.editQSO.startedAt = formTime.addSecs(90).addMSecs(432);
+    controller.saveEditedLogbookContact(*state.editingQSOID);
+    ASSERT_EQ(state.logbookStatus, "Updated contact locally. Nothing was sent to the radio.");
+    expectThePageShowsTheFile();
+    exportAndImportAgain(ADIFExportFormat::adi);
+    EXPECT_EQ(state.logbookStatus,
+              "Imported 0 ADI contacts; skipped 2 identical contacts. Nothing was uploaded.");
+    EXPECT_EQ(state.logbookContacts.size(), 2);
+    expectThePageShowsTheFile();
 }
 
 } // namespace

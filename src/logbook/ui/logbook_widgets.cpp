@@ -1,6 +1,6 @@
 #include "logbook/ui/logbook_widgets.h"
 
-#include "logbook/qso_mode.h"
+#include "logbook/contact/qso_mode.h"
 #include "support/ui/style.h"
 #include "support/ui/symbols.h"
 

@@ -7,7 +7,7 @@
 #include "dxcluster/dx_cluster_connection.h"
 #include "dxcluster/ui/dx_cluster_page.h"
 #include "dxcluster/worked_before_scan.h"
-#include "logbook/adif_export.h"
+#include "logbook/adif/adif_export.h"
 #include "logbook/logbook_window_controller.h"
 #include "support/shell_state.h"
 

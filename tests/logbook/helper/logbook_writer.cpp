@@ -2,8 +2,8 @@
 //   logbook_writer_helper add <file> <count> <callsign prefix>   adds <count> contacts, then exits
 //   logbook_writer_helper churn <file>                           adds contacts until it is killed
 //   logbook_writer_helper hold <file>                            holds the write lock until its input closes
-#include "logbook/local_logbook_store.h"
-#include "logbook/logbook_write_lock.h"
+#include "logbook/file/local_logbook_store.h"
+#include "logbook/file/logbook_write_lock.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

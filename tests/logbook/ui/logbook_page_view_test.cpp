@@ -1,5 +1,5 @@
 #include "common/fake_file_panels.h"
-#include "logbook/adif_export.h"
+#include "logbook/adif/adif_export.h"
 #include "logbook/logbook_window_controller.h"
 #include "logbook/ui/logbook_page_view.h"
 

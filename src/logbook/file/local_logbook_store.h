@@ -1,7 +1,7 @@
 #pragma once
 
-#include "logbook/local_logbook_error.h"
-#include "logbook/local_qso.h"
+#include "logbook/contact/local_logbook_error.h"
+#include "logbook/contact/local_qso.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "logbook/local_qso.h"
+#include "logbook/contact/local_qso.h"
 
 #include <QHash>
 

@@ -1,7 +1,8 @@
-#include "logbook/logbook_write_lock.h"
+#include "logbook/file/logbook_write_lock.h"
 
-#include "logbook/durable_file.h"
+#include "support/durable_files.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -48,6 +49,7 @@ bool lockBefore(int fd, std::chrono::steady_clock::time_point deadline)
 } // namespace
 
 LogbookWriteLock::LogbookWriteLock(const QString& filePath, std::chrono::milliseconds wait)
+    : filePath_(filePath)
 {
     const auto deadline = std::chrono::steady_clock::now() + wait;
     const QFileInfo info(filePath);
@@ -55,7 +57,8 @@ LogbookWriteLock::LogbookWriteLock(const QString& filePath, std::chrono::millise
     guard_ = std::unique_lock(*processLock_, std::defer_lock);
     if (!guard_.try_lock_until(deadline))
         return;
-    if (!DurableFile::makePrivateFolder(info.absolutePath()))
+    // Contacts are the operator's own: nobody else may list or open them.
+    if (DurableFiles::makePrivateFolder(info.absolutePath(), DurableFiles::ExistingFolder::restrictToOwner))
         return;
     const QByteArray lockPath = QFile::encodeName(info.absoluteFilePath() + QStringLiteral(".lock"));
     const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -66,6 +69,22 @@ LogbookWriteLock::LogbookWriteLock(const QString& filePath, std::chrono::millise
         return;
     }
     fd_ = fd;
+}
+
+void LogbookWriteLock::removeStaleTemporaries() const
+{
+    if (!held())
+        return;
+    const QFileInfo info(filePath_);
+    QDir folder(info.absolutePath());
+    // Earlier builds named the temporary with six random characters, the shared writer with a UUID.
+    const QString temporary = info.fileName() + QStringLiteral(".tmp-");
+    const auto any = [](int count) { return QString(count, u'?'); };
+    const QString uuid = any(8) + u'-' + any(4) + u'-' + any(4) + u'-' + any(4) + u'-' + any(12);
+    const QStringList stale =
+        folder.entryList({temporary + any(6), temporary + uuid}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : stale)
+        folder.remove(name);
 }
 
 LogbookWriteLock::~LogbookWriteLock()

@@ -1,9 +1,9 @@
-#include "logbook/local_logbook_store.h"
+#include "logbook/file/local_logbook_store.h"
 
-#include "logbook/durable_file.h"
-#include "logbook/logbook_json.h"
-#include "logbook/logbook_write_lock.h"
+#include "logbook/file/logbook_json.h"
+#include "logbook/file/logbook_write_lock.h"
 #include "support/app_paths.h"
+#include "support/durable_files.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -63,8 +63,9 @@ std::optional<LocalLogbookError> listProblem(const QList<LocalQSO>& contacts)
     return std::nullopt;
 }
 
-// The last file each store of this process verified or wrote, byte for byte, with its contacts. A load that
-// reads exactly those bytes again (nobody else has written meanwhile) skips decoding and checking them.
+// The last file each store of this process verified or wrote, byte for byte, with its contacts as those bytes
+// decode. A load that reads exactly those bytes again (nobody else has written meanwhile) skips decoding and
+// checking them; so every list remembered must be what the bytes give back, never what a caller handed in.
 class VerifiedFiles
 {
   public:
@@ -104,6 +105,16 @@ class VerifiedFiles
     mutable std::mutex lock_;
     QHash<QString, File> files_;
 };
+
+// A contact as the file will give it back (whole seconds); the store keeps no other form, so what it returns
+// and remembers after a write is what a later read of the file decodes.
+std::variant<LocalQSO, LocalLogbookError> asStored(const LocalQSO& contact)
+{
+    auto stored = LogbookJSON::asStored({contact});
+    if (!stored || stored->size() != 1)
+        return LocalLogbookError::writeFailed;
+    return stored->first();
+}
 
 LogbookResult<QByteArray> encodeBackup(const QList<LocalQSO>& contacts)
 {
@@ -179,6 +190,8 @@ LogbookResult<QList<LocalQSO>> LocalLogbookStore::load() const
     return checked;
 }
 
+// Every contact in `contacts` came from a read of the file or through asStored, so the list is remembered
+// as what its bytes decode to.
 LogbookResult<QList<LocalQSO>> LocalLogbookStore::save(const QList<LocalQSO>& contacts) const
 {
     if (auto problem = listProblem(contacts))
@@ -188,7 +201,8 @@ LogbookResult<QList<LocalQSO>> LocalLogbookStore::save(const QList<LocalQSO>& co
         return *failure;
     const QString folder = QFileInfo(filePath_).absolutePath();
     const QByteArray& bytes = std::get<QByteArray>(encoded);
-    if (!DurableFile::makePrivateFolder(folder) || !DurableFile::writeAtomically(filePath_, bytes))
+    if (DurableFiles::makePrivateFolder(folder, DurableFiles::ExistingFolder::restrictToOwner) ||
+        DurableFiles::writePrivately(filePath_, bytes))
         return LocalLogbookError::writeFailed;
     VerifiedFiles::shared().remember(filePath_, bytes, contacts);
     return contacts;
@@ -215,7 +229,7 @@ template <typename Change> LogbookResult<QList<LocalQSO>> LocalLogbookStore::edi
         return *failure;
     if (std::get<Edited>(outcome) == Edited::unchanged)
         return loaded;
-    DurableFile::removeStaleTemporaries(filePath_);
+    lock.removeStaleTemporaries();
     return save(contacts);
 }
 
@@ -224,10 +238,13 @@ LogbookResult<QList<LocalQSO>> LocalLogbookStore::add(const LocalQSOInput& input
     auto made = makeContact(QUuid::createUuid(), input, std::nullopt, true);
     if (auto* failure = std::get_if<LocalLogbookError>(&made))
         return *failure;
+    const auto stored = asStored(std::get<LocalQSO>(made));
+    if (auto* failure = std::get_if<LocalLogbookError>(&stored))
+        return *failure;
     return edit([&](QList<LocalQSO>& contacts) -> EditOutcome {
         if (contacts.size() >= maximumContacts)
             return LocalLogbookError::full;
-        insertNewestFirst(contacts, std::get<LocalQSO>(made));
+        insertNewestFirst(contacts, std::get<LocalQSO>(stored));
         return Edited::changed;
     });
 }
@@ -243,9 +260,13 @@ LogbookResult<QList<LocalQSO>> LocalLogbookStore::update(const QUuid& id, const 
         auto made = makeContact(id, input, *stored, preserveOriginalADIFMode);
         if (auto* failure = std::get_if<LocalLogbookError>(&made))
             return *failure;
-        if (std::get<LocalQSO>(made) == *stored)
+        const auto changed = asStored(std::get<LocalQSO>(made));
+        if (auto* failure = std::get_if<LocalLogbookError>(&changed))
+            return *failure;
+        // A change the file cannot hold (a fraction of a second) is no change.
+        if (std::get<LocalQSO>(changed) == *stored)
             return Edited::unchanged;
-        *stored = std::get<LocalQSO>(made);
+        *stored = std::get<LocalQSO>(changed);
         sortNewestFirst(contacts);
         return Edited::changed;
     });
@@ -265,6 +286,10 @@ LogbookResult<LocalLogbookMergeResult> LocalLogbookStore::merge(const QList<Loca
     if (incoming.isEmpty() || incoming.size() > maximumContacts || hasRepeatedIds(incoming) ||
         !allValid(incoming))
         return LocalLogbookError::invalidFile;
+    // Compared and added as the file would hold them, so a contact is known again after its round trip.
+    const std::optional<QList<LocalQSO>> stored = LogbookJSON::asStored(incoming);
+    if (!stored)
+        return LocalLogbookError::writeFailed;
     LogbookWriteLock lock(filePath_);
     if (!lock.held())
         return LocalLogbookError::writeFailed;
@@ -274,15 +299,15 @@ LogbookResult<LocalLogbookMergeResult> LocalLogbookStore::merge(const QList<Loca
     QList<LocalQSO> working = std::get<QList<LocalQSO>>(std::move(loaded));
 
     QSet<LocalQSOContent> contents;
-    contents.reserve(working.size() + incoming.size());
+    contents.reserve(working.size() + stored->size());
     QHash<QUuid, qsizetype> byId;
-    byId.reserve(working.size() + incoming.size());
+    byId.reserve(working.size() + stored->size());
     for (qsizetype i = 0; i < working.size(); ++i) {
         contents.insert(LocalQSOContent(working[i]));
         byId.insert(working[i].id, i);
     }
     LocalLogbookMergeResult result;
-    for (const LocalQSO& contact : incoming) {
+    for (const LocalQSO& contact : *stored) {
         if (const auto known = byId.constFind(contact.id); known != byId.cend()) {
             if (!(working[*known] == contact))
                 return LocalLogbookError::conflictingContact;
@@ -303,7 +328,7 @@ LogbookResult<LocalLogbookMergeResult> LocalLogbookStore::merge(const QList<Loca
     }
     sortNewestFirst(working);
     if (result.importedCount > 0) {
-        DurableFile::removeStaleTemporaries(filePath_);
+        lock.removeStaleTemporaries();
         auto saved = save(working);
         if (auto* failure = std::get_if<LocalLogbookError>(&saved))
             return *failure;

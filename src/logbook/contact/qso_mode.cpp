@@ -1,4 +1,4 @@
-#include "logbook/qso_mode.h"
+#include "logbook/contact/qso_mode.h"
 
 #include <array>
 

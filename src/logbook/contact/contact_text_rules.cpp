@@ -1,4 +1,4 @@
-#include "logbook/contact_text_rules.h"
+#include "logbook/contact/contact_text_rules.h"
 
 #include "radio/callsign_rules.h"
 #include "support/graphemes.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "logbook/qso_mode.h"
+#include "logbook/contact/qso_mode.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,7 +1,7 @@
 // The contact rules of the logbook store: the validity test every stored contact passes and the builder
 // that turns form input into a normalised contact.
-#include "logbook/contact_text_rules.h"
-#include "logbook/local_logbook_store.h"
+#include "logbook/contact/contact_text_rules.h"
+#include "logbook/file/local_logbook_store.h"
 #include "radio/frequency_text.h"
 
 namespace velmo

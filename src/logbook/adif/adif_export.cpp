@@ -1,4 +1,4 @@
-#include "logbook/adif_export.h"
+#include "logbook/adif/adif_export.h"
 
 #include "radio/frequency_text.h"
 

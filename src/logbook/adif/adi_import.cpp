@@ -1,6 +1,6 @@
-#include "logbook/adif_export.h"
-#include "logbook/adif_import.h"
-#include "logbook/local_logbook_store.h"
+#include "logbook/adif/adif_export.h"
+#include "logbook/adif/adif_import.h"
+#include "logbook/file/local_logbook_store.h"
 
 #include <QSet>
 
@@ -103,6 +103,7 @@ class ADIReader
         // Fields before the header's end are neither used nor reported.
         fields_.clear();
         ignored_.clear();
+        repeatBeforeHeader_.reset();
         headerEnded_ = true;
         recordOpen_ = false;
         return std::nullopt;
@@ -112,6 +113,8 @@ class ADIReader
     {
         if (contacts_.size() >= LocalLogbookStore::maximumContacts)
             return ADIImportError{Kind::tooManyRecords};
+        if (repeatBeforeHeader_)
+            return repeated(*repeatBeforeHeader_);
         auto made = ADILogbookImporter::makeContact(fields_, contacts_.size() + 1);
         if (auto* failure = std::get_if<ADIImportError>(&made))
             return *failure;
@@ -143,18 +146,28 @@ class ADIReader
                 return ADIImportError::invalidRecord(contacts_.size() + 1,
                                                      QStringLiteral("non-ASCII data in ") + fieldName);
             // A repeat is refused where it stands: a record of a million copies of one field would
-            // otherwise be held whole until its end.
+            // otherwise be held whole until its end. Before the first <EOH> or <EOR> the fields may still
+            // turn out to be the header's, which is not checked: there the repeat is only noted (its value
+            // dropped) and refused if the first record ends without a header having ended.
             QStringList& values = fields_[fieldName];
-            if (!values.isEmpty())
-                return ADIImportError::invalidRecord(contacts_.size() + 1,
-                                                     QStringLiteral("repeated %1 field").arg(fieldName));
-            values.append(QString::fromLatin1(value));
+            if (values.isEmpty())
+                values.append(QString::fromLatin1(value));
+            else if (headerEnded_ || !contacts_.isEmpty())
+                return repeated(fieldName);
+            else if (!repeatBeforeHeader_)
+                repeatBeforeHeader_ = fieldName;
         } else if (fieldName != u"ADIF_VER" && fieldName != u"PROGRAMID") {
             ignored_.insert(fieldName);
         }
         pos_ += *count;
         recordOpen_ = true;
         return std::nullopt;
+    }
+
+    ADIImportError repeated(const QString& fieldName) const
+    {
+        return ADIImportError::invalidRecord(contacts_.size() + 1,
+                                             QStringLiteral("repeated %1 field").arg(fieldName));
     }
 
     const QByteArray& data_;
@@ -164,6 +177,7 @@ class ADIReader
     IgnoredFieldNames ignored_;
     bool headerEnded_ = false;
     bool recordOpen_ = false;
+    std::optional<QString> repeatBeforeHeader_; // the first field repeated before any <EOH> or <EOR>
 };
 } // namespace
 

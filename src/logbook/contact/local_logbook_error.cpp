@@ -1,4 +1,4 @@
-#include "logbook/local_logbook_error.h"
+#include "logbook/contact/local_logbook_error.h"
 
 namespace velmo
 {

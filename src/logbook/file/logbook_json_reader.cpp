@@ -1,4 +1,6 @@
-#include "logbook/logbook_json_reader.h"
+#include "logbook/file/logbook_json_reader.h"
+
+#include "logbook/file/logbook_json_values.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -36,15 +38,7 @@ class Reader
             }
             if (key == "contacts") {
                 sawContacts = true;
-                result.contacts.clear();
-                // A stored contact takes about 350 bytes; growing the list step by step costs more than this.
-                result.contacts.reserve(std::min<qsizetype>((end_ - p_) / 300, 10'001));
-                return array([&] {
-                    auto contact = this->contact();
-                    if (contact)
-                        result.contacts.append(std::move(*contact));
-                    return contact.has_value();
-                });
+                return contactList(result.contacts);
             }
             return skipValue(0);
         });
@@ -54,6 +48,16 @@ class Reader
             return std::nullopt;
         result.schemaVersion = static_cast<int>(*schema);
         return result;
+    }
+
+    std::optional<QList<LocalQSO>> contacts()
+    {
+        QList<LocalQSO> list;
+        const bool ok = contactList(list);
+        skipSpace();
+        if (!ok || p_ != end_)
+            return std::nullopt;
+        return list;
     }
 
   private:
@@ -353,6 +357,19 @@ class Reader
         }
     }
 
+    bool contactList(QList<LocalQSO>& list)
+    {
+        list.clear();
+        // A stored contact takes about 350 bytes; growing the list step by step costs more than this.
+        list.reserve(std::min<qsizetype>((end_ - p_) / 300, 10'001));
+        return array([&] {
+            auto contact = this->contact();
+            if (contact)
+                list.append(std::move(*contact));
+            return contact.has_value();
+        });
+    }
+
     std::optional<LocalQSO> contact()
     {
         LocalQSO qso;
@@ -417,6 +434,11 @@ class Reader
 std::optional<LocalLogbookArchive> LogbookJSONReader::read(const QByteArray& data)
 {
     return Reader(data).archive();
+}
+
+std::optional<QList<LocalQSO>> LogbookJSONReader::readContacts(const QByteArray& data)
+{
+    return Reader(data).contacts();
 }
 
 } // namespace velmo

@@ -1,6 +1,10 @@
 #pragma once
 
-#include "logbook/logbook_json.h"
+#include "logbook/file/local_logbook_archive.h"
+
+#include <QByteArray>
+#include <QList>
+#include <optional>
 
 namespace velmo
 {
@@ -11,6 +15,8 @@ namespace velmo
 namespace LogbookJSONReader
 {
 std::optional<LocalLogbookArchive> read(const QByteArray& data);
-}
+// A "contacts" array alone, as the canonical contact list holds it.
+std::optional<QList<LocalQSO>> readContacts(const QByteArray& data);
+} // namespace LogbookJSONReader
 
 } // namespace velmo

@@ -1,7 +1,7 @@
-#include "logbook/adx_import.h"
+#include "logbook/adif/adx_import.h"
 
-#include "logbook/adif_export.h"
-#include "logbook/local_logbook_store.h"
+#include "logbook/adif/adif_export.h"
+#include "logbook/file/local_logbook_store.h"
 
 #include <QSet>
 #include <QStringDecoder>

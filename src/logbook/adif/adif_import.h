@@ -1,6 +1,6 @@
 #pragma once
 
-#include "logbook/local_qso.h"
+#include "logbook/contact/local_qso.h"
 
 #include <QByteArray>
 #include <QHash>

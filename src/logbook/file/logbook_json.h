@@ -1,7 +1,8 @@
 #pragma once
 
-#include "logbook/local_logbook_error.h"
-#include "logbook/local_qso.h"
+#include "logbook/contact/local_logbook_error.h"
+#include "logbook/contact/local_qso.h"
+#include "logbook/file/local_logbook_archive.h"
 
 #include <QByteArray>
 #include <QList>
@@ -11,13 +12,6 @@
 
 namespace velmo
 {
-
-// The top-level value of the logbook file and of a JSON backup.
-struct LocalLogbookArchive {
-    int schemaVersion = 2;
-    QList<LocalQSO> contacts; // in file order
-    std::optional<QString> checksum;
-};
 
 // The logbook file's JSON form. The checksum covers the canonical contact list: the "contacts" array alone
 // as compact JSON with sorted keys, UTF-8 text, "/" written "\/", \n \r \t and lower-case \u00xx for the
@@ -34,15 +28,13 @@ QByteArray encodeArchive(const QList<LocalQSO>& contacts, const QString& checksu
 // The same file with the list's own checksum, in one pass: each contact is encoded once, and its canonical
 // form goes to SHA-256 while the file is written.
 QByteArray encodeFile(const QList<LocalQSO>& contacts);
+// The contacts exactly as the file gives them back once written: each encoded as the file holds it and read
+// back by the file's own reader, so a time keeps whole seconds only. Nothing when the reader would refuse
+// one.
+std::optional<QList<LocalQSO>> asStored(const QList<LocalQSO>& contacts);
 // invalidFile for anything that is not a well-formed archive; the schema and the rules are checked later.
 std::variant<LocalLogbookArchive, LocalLogbookError> decodeArchive(const QByteArray& data);
 
-// "2024-03-01T14:05:00Z"
-QString timestampText(const QDateTime& time);
-// Internet date-time with a zone designator and no fraction of a second.
-std::optional<QDateTime> parseTimestamp(QStringView text);
-// 36 characters, hyphens at 8, 13, 18 and 23, hexadecimal digits of either case elsewhere.
-std::optional<QUuid> parseUUID(const QString& text);
 } // namespace LogbookJSON
 
 } // namespace velmo

@@ -1,7 +1,7 @@
 // The field rules both ADIF readers share: one record's fields to one contact.
-#include "logbook/adif_export.h"
-#include "logbook/adif_import.h"
-#include "logbook/local_logbook_store.h"
+#include "logbook/adif/adif_export.h"
+#include "logbook/adif/adif_import.h"
+#include "logbook/file/local_logbook_store.h"
 #include "radio/frequency_text.h"
 #include "support/graphemes.h"
 

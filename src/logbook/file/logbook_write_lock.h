@@ -26,7 +26,12 @@ class LogbookWriteLock
     // False when the lock file could not be made or the lock not taken in time; the caller must not write.
     bool held() const { return fd_ >= 0; }
 
+    // Removes the temporary files of writes that never finished (the writer was killed); while the lock is
+    // held no write of ours is under way.
+    void removeStaleTemporaries() const;
+
   private:
+    QString filePath_;
     std::shared_ptr<std::timed_mutex> processLock_;
     std::unique_lock<std::timed_mutex> guard_;
     int fd_ = -1;

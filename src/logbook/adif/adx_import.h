@@ -1,6 +1,6 @@
 #pragma once
 
-#include "logbook/adif_import.h"
+#include "logbook/adif/adif_import.h"
 
 namespace velmo
 {
