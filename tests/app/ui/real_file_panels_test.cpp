@@ -2,12 +2,12 @@
 // among the top-level widgets, type a path, accept.
 #include "app/ui/application_startup.h"
 #include "app/ui/main_window.h"
+#include "common/wait_until.h"
 #include "ft8/report/digital_decode_report.h"
 #include "recording/ui/digital_page.h"
 #include "support/ui/dialog_file_panels.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -17,30 +17,18 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace velmo;
+using namespace std::chrono_literals;
 
 namespace
 {
 
-bool waitForPanels(const std::function<bool()>& done, int milliseconds = 120'000)
-{
-    QDeadlineTimer deadline(milliseconds);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
-    return true;
-}
-
 QFileDialog* shownPanel()
 {
     QFileDialog* found = nullptr;
-    waitForPanels(
+    test::waitUntil(
         [&] {
             for (QWidget* widget : QApplication::topLevelWidgets()) {
                 auto* dialog = qobject_cast<QFileDialog*>(widget);
@@ -49,7 +37,7 @@ QFileDialog* shownPanel()
             }
             return found != nullptr;
         },
-        10'000);
+        10s);
     return found;
 }
 
@@ -104,7 +92,7 @@ TEST_F(RealFilePanels, ARecordingOpenedAndItsReportSavedThroughTheDialogs)
     typeAndAccept(open, QString(VELMO_TEST_DATA_DIR) + "/ft8-real/191111_110130.wav");
 
     const DigitalPageState& s = window.model().recording.state;
-    ASSERT_TRUE(waitForPanels([&] { return s.ft8.scan.result && !s.waterfallInProgress; }));
+    ASSERT_TRUE(test::waitUntil([&] { return s.ft8.scan.result && !s.waterfallInProgress; }));
     Page* page = window.currentPage();
     EXPECT_EQ(page->findChild<QLabel*>("wavFileName")->text(), "191111_110130.wav");
     EXPECT_EQ(page->findChild<QLabel*>("ft8RecordingStatus")->text(),
@@ -119,7 +107,7 @@ TEST_F(RealFilePanels, ARecordingOpenedAndItsReportSavedThroughTheDialogs)
     EXPECT_EQ(save->defaultSuffix(), "json");
     // Typed without its suffix: the panel adds it.
     typeAndAccept(save, dir.filePath("night-report"));
-    ASSERT_TRUE(waitForPanels([&] { return !s.ft8.scan.reportStatus.isEmpty(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !s.ft8.scan.reportStatus.isEmpty(); }));
     EXPECT_EQ(s.ft8.scan.reportStatus, "Saved FT8 result report to night-report.json.");
 
     QFile file(dir.filePath("night-report.json"));
@@ -143,7 +131,7 @@ TEST_F(RealFilePanels, AnswersGoOnlyToARequesterThatStillExists)
     QPointer<QFileDialog> panel = shownPanel();
     ASSERT_NE(panel, nullptr);
     delete requester; // the panel goes with it, and nobody is answered
-    EXPECT_TRUE(waitForPanels([&] { return panel.isNull(); }, 10'000));
+    EXPECT_TRUE(test::waitUntil([&] { return panel.isNull(); }, 10s));
     EXPECT_FALSE(answered);
 
     std::optional<QString> answer = QString("unset");
@@ -154,7 +142,7 @@ TEST_F(RealFilePanels, AnswersGoOnlyToARequesterThatStillExists)
     panel = shownPanel();
     ASSERT_NE(panel, nullptr);
     panel->reject();
-    ASSERT_TRUE(waitForPanels([&] { return answer != QString("unset"); }, 10'000));
+    ASSERT_TRUE(test::waitUntil([&] { return answer != QString("unset"); }, 10s));
     EXPECT_EQ(answer, std::nullopt);
 }
 
