@@ -51,11 +51,12 @@ void DurableFile::removeStaleTemporaries(const QString& path)
 {
     const QFileInfo info(path);
     QDir folder(info.absolutePath());
-    // Earlier builds named the temporary with six random characters, the shared writer with a UUID.
-    const QStringList stale = folder.entryList(
-        {info.fileName() + temporaryInfix + QStringLiteral("??????"),
-         info.fileName() + temporaryInfix + QStringLiteral("????????-????-????-????-????????????")},
-        QDir::Files | QDir::Hidden | QDir::System);
+    // Earlier builds named the temporary with six random characters, the shared writer with a UUID. (The
+    // UUID's wildcards are written as '#' first: "??-" in a literal would be a trigraph.)
+    const QString uuidWildcards = QStringLiteral("########-####-####-####-############").replace(u'#', u'?');
+    const QStringList stale = folder.entryList({info.fileName() + temporaryInfix + QStringLiteral("??????"),
+                                                info.fileName() + temporaryInfix + uuidWildcards},
+                                               QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : stale)
         folder.remove(name);
 }

@@ -23,7 +23,7 @@ const DateFilterTitle dateFilters[] = {
     {LogbookDateFilter::custom, "Custom dates", 0},
 };
 
-bool isAscii(QStringView text)
+bool isAsciiText(QStringView text)
 {
     // One pass without early exit, which the compiler turns into wide loads.
     char16_t bits = 0;
@@ -187,7 +187,7 @@ std::optional<QString> LogbookFrequencyFilter::warning() const
 
 QString LogbookSearch::foldForSearch(const QString& text)
 {
-    if (isAscii(text))
+    if (isAsciiText(text))
         return text.toCaseFolded();
     // Decompose, drop the combining marks, then fold the case: é, É and e all become e.
     const QString decomposed = text.normalized(QString::NormalizationForm_KD);
@@ -204,7 +204,7 @@ QString LogbookSearch::foldForSearch(const QString& text)
 
 bool LogbookSearch::containsLoosely(const QString& text, const QString& foldedTerm)
 {
-    if (isAscii(text))
+    if (isAsciiText(text))
         return text.contains(foldedTerm, Qt::CaseInsensitive);
     return foldForSearch(text).contains(foldedTerm);
 }

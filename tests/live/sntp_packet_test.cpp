@@ -143,8 +143,9 @@ TEST(SNTPPacket, OffsetsBeyondAQuarterEraAreRefused)
     for (const auto& c : cases) {
         const auto result = reading(replyTo(sent, c.ahead, 0.040), sent, sentAt, sentAt + 0.040);
         EXPECT_EQ(result.has_value(), c.accepted) << std::fixed << c.ahead << " s ahead";
-        if (result && c.accepted)
+        if (result && c.accepted) {
             EXPECT_NEAR(result->offsetSeconds, c.ahead, 1e-3) << std::fixed << c.ahead;
+        }
     }
 }
 

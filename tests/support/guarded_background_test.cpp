@@ -45,8 +45,9 @@ TEST(GuardedBackgroundTest, AppliesOnlyWhileTheRequestCounterIsUnchanged)
         QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
         EXPECT_EQ(applied.has_value(), c.applied) << c.name;
-        if (c.applied)
+        if (c.applied) {
             EXPECT_EQ(*applied, 42) << c.name;
+        }
         EXPECT_EQ(ticket.value(), 7) << c.name;
     }
 }
