@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -50,6 +51,32 @@ void typeAndAccept(QFileDialog* panel, const QString& path)
     ASSERT_NE(accept, nullptr);
     accept->click();
 }
+
+QString canonical(const QString& folder)
+{
+    return QFileInfo(folder).canonicalFilePath();
+}
+
+// Points HOME and the working folder elsewhere for one test, and puts them back.
+class HomeAndWorkingFolder
+{
+  public:
+    HomeAndWorkingFolder(const QString& home, const QString& working)
+        : home_(qgetenv("HOME")), working_(QDir::currentPath())
+    {
+        qputenv("HOME", QFile::encodeName(home));
+        QDir::setCurrent(working);
+    }
+    ~HomeAndWorkingFolder()
+    {
+        qputenv("HOME", home_);
+        QDir::setCurrent(working_);
+    }
+
+  private:
+    QByteArray home_;
+    QString working_;
+};
 
 class RealFilePanels : public ::testing::Test
 {
@@ -144,6 +171,51 @@ TEST_F(RealFilePanels, AnswersGoOnlyToARequesterThatStillExists)
     panel->reject();
     ASSERT_TRUE(test::waitUntil([&] { return answer != QString("unset"); }, 10s));
     EXPECT_EQ(answer, std::nullopt);
+}
+
+TEST_F(RealFilePanels, APanelStartsInTheFolderOfTheFileChosenLastElseInTheHomeFolder)
+{
+    const QString home = dir.filePath("home");
+    const QString started = dir.filePath("started");
+    const QString logs = dir.filePath("logs");
+    for (const QString& folder : {home, started, logs})
+        ASSERT_TRUE(QDir().mkpath(folder));
+    QFile chosen(logs + "/contacts.adi");
+    ASSERT_TRUE(chosen.open(QIODevice::WriteOnly));
+    chosen.close();
+    const HomeAndWorkingFolder environment(home, started);
+
+    QWidget first;
+    first.show();
+    std::optional<QString> answer;
+    FilePanels::current().open({"Pick", {"Any (*)"}, {}, {}}, &first,
+                               [&](std::optional<QString> path) { answer = path; });
+    QFileDialog* panel = shownPanel();
+    ASSERT_NE(panel, nullptr);
+    // Nothing chosen yet: the home folder, not the folder the program was started from.
+    EXPECT_EQ(canonical(panel->directory().absolutePath()), canonical(home));
+    typeAndAccept(panel, logs + "/contacts.adi");
+    ASSERT_TRUE(test::waitUntil([&] { return answer.has_value(); }, 10s));
+
+    // Another requester's save panel opens where that file was chosen; cancelling it changes nothing.
+    QWidget second;
+    second.show();
+    bool answered = false;
+    FilePanels::current().save({"Save", {"JSON (*.json)"}, {}, "backup.json"}, &second,
+                               [&](std::optional<QString>) { answered = true; });
+    panel = shownPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(canonical(panel->directory().absolutePath()), canonical(logs));
+    panel->reject();
+    ASSERT_TRUE(test::waitUntil([&] { return answered; }, 10s));
+
+    // The next launch's panels start there too, and in the home folder once that folder is gone.
+    UserDefaults relaunched(dir.filePath("defaults.ini"));
+    const DialogFilePanels next(relaunched);
+    EXPECT_EQ(canonical(next.startFolder({})), canonical(logs));
+    EXPECT_EQ(next.startFolder({"Pick", {}, started, {}}), started);
+    ASSERT_TRUE(QDir(logs).removeRecursively());
+    EXPECT_EQ(canonical(next.startFolder({})), canonical(home));
 }
 
 } // namespace
