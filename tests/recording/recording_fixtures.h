@@ -1,6 +1,6 @@
 #pragma once
 // WAV files for the page tests, written into a temporary folder: synthetic FT8/FT4 transmissions and
-// silence, plus a wait for the workbench's background deliveries.
+// silence. The tests wait for the workbench's background deliveries with test::waitUntil.
 
 #include "recording/digital_recording_workbench.h"
 
