@@ -6,9 +6,13 @@ endfunction()
 
 # One compilation per batch of source files rather than per file: the files of a folder share most of their
 # headers (Qt above all), which a clean build on two cores would otherwise parse again for every file.
-# Names in anonymous namespaces must therefore differ between the files of one target.
+# Names in anonymous namespaces must therefore differ between the files of one target. -DVELMO_UNITY=OFF
+# compiles every file on its own, which shows a file that builds only with its batch neighbours' includes.
+option(VELMO_UNITY "Compile the sources of each library and test in batches (unity build)" ON)
 function(velmo_batched target)
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  if(VELMO_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
 endfunction()
 
 # velmo_library(<target> SOURCES <files...> DEPS <targets...>)

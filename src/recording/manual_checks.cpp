@@ -11,12 +11,14 @@ namespace
 {
 const QString numericPosition = "Enter numeric start seconds and base tone hertz.";
 const QString numericSegment = "Enter numeric segment start seconds.";
+} // namespace
 
-template <typename Mode> struct SearchAndBatch {
+// What one segment search hands back. Named outside the anonymous namespace: the background runner's
+// closures, which hold it, belong to a header.
+template <typename Mode> struct SegmentSearchAndBatch {
     typename Mode::SearchSummary search;
     typename Mode::BatchSummary batch;
 };
-} // namespace
 
 void DigitalRecordingWorkbench::checkSyncCandidate(DigitalSlotMode mode)
 {
@@ -85,7 +87,7 @@ template <typename Mode> void DigitalRecordingWorkbench::searchSyncCandidates(Mo
     search.inProgress = true;
     search.status = Mode::texts.searching;
     const std::filesystem::path url = *state.wavURL;
-    using Outcome = SearchAndBatch<Mode>;
+    using Outcome = SegmentSearchAndBatch<Mode>;
     runGuardedInBackground(
         this, current,
         [url, segment] {

@@ -1,5 +1,6 @@
 #include "common/fake_file_panels.h"
 #include "common/qt_printers.h"
+#include "common/wait_until.h"
 #include "logbook/adif/adif_export.h"
 #include "logbook/adif/adif_import.h"
 #include "logbook/file/logbook_json.h"
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <sys/stat.h>
 
@@ -20,18 +20,7 @@ namespace velmo::logbook_window_controller_test
 namespace
 {
 using namespace logbook_test;
-
-bool waitFor(const std::function<bool()>& done)
-{
-    QDeadlineTimer deadline(30'000);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
-    return true;
-}
+using namespace std::chrono_literals;
 
 class LogbookController : public ::testing::Test
 {
@@ -233,7 +222,7 @@ TEST_F(LogbookController, ADIFPreviewCountsTheIgnoredNamesItDoesNotList)
     writeFile(QStringLiteral("many.adi"), adi);
     panels->answers.push_back(dir.filePath(QStringLiteral("many.adi")));
     controller.files.previewADIFImport(ADIFExportFormat::adi);
-    ASSERT_TRUE(waitFor([&] { return !state.adifPreview.contacts.isEmpty(); }))
+    ASSERT_TRUE(test::waitUntil([&] { return !state.adifPreview.contacts.isEmpty(); }, 30s))
         << qPrintable(state.logbookStatus);
     ASSERT_EQ(state.adifPreview.ignoredFieldNames.size(), IgnoredFieldNames::listed);
     EXPECT_EQ(LogbookFileController::ignoredFieldsLine(state.adifPreview.ignoredFieldNames,
@@ -273,7 +262,7 @@ TEST_F(LogbookController, PreviewsRefuseOversizeFilesAndWhatIsNotAFile)
     for (const auto& c : cases) {
         panels->answers.push_back(c.path);
         c.start();
-        EXPECT_TRUE(waitFor([&] { return state.logbookStatus == c.status; }))
+        EXPECT_TRUE(test::waitUntil([&] { return state.logbookStatus == c.status; }, 30s))
             << "expected \"" << qPrintable(c.status) << "\", last seen \"" << qPrintable(state.logbookStatus)
             << "\"";
     }
@@ -286,7 +275,7 @@ TEST_F(LogbookController, ADIFImportPreviewAndMerge)
               std::get<QByteArray>(ADIFLogbookExporter::exportContacts(six, ADIFExportFormat::adi)));
     panels->answers.push_back(dir.filePath(QStringLiteral("six.adi")));
     controller.files.previewADIFImport(ADIFExportFormat::adi);
-    ASSERT_TRUE(waitFor([&] { return !state.adifPreview.contacts.isEmpty(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !state.adifPreview.contacts.isEmpty(); }, 30s));
     EXPECT_EQ(state.adifPreview.fileName, "six.adi");
     EXPECT_EQ(state.logbookStatus,
               "ADI preview ready. Review the contacts, then select Import reviewed contacts.");
@@ -301,7 +290,7 @@ TEST_F(LogbookController, ADIFImportPreviewAndMerge)
     conflicting.notes = QStringLiteral("other");
     seed({conflicting});
     controller.files.commitADIFImport();
-    ASSERT_TRUE(waitFor([&] { return !state.logbookImportInProgress; }));
+    ASSERT_TRUE(test::waitUntil([&] { return !state.logbookImportInProgress; }, 30s));
     EXPECT_EQ(state.logbookStatus, message(LocalLogbookError::conflictingContact));
     EXPECT_EQ(state.adifPreview.contacts.size(), 6);
 
@@ -312,15 +301,18 @@ TEST_F(LogbookController, ADIFImportPreviewAndMerge)
     panels->answers.push_back(dir.filePath(QStringLiteral("one.adx")));
     controller.files.previewADIFImport(ADIFExportFormat::adi);
     EXPECT_TRUE(state.adifPreview.contacts.isEmpty()); // cleared as soon as the request is made
-    ASSERT_TRUE(waitFor([&] {
-        return state.logbookStatus.startsWith(u"ADI record") || state.logbookStatus.contains(u"malformed");
-    }));
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            return state.logbookStatus.startsWith(u"ADI record") ||
+                   state.logbookStatus.contains(u"malformed");
+        },
+        30s));
     panels->answers.push_back(dir.filePath(QStringLiteral("one.adx")));
     controller.files.previewADIFImport(ADIFExportFormat::adx);
-    ASSERT_TRUE(waitFor([&] { return !state.adifPreview.contacts.isEmpty(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !state.adifPreview.contacts.isEmpty(); }, 30s));
     controller.files.commitADIFImport();
     controller.files.commitADIFImport(); // a second press starts nothing
-    ASSERT_TRUE(waitFor([&] { return !state.logbookImportInProgress; }));
+    ASSERT_TRUE(test::waitUntil([&] { return !state.logbookImportInProgress; }, 30s));
     EXPECT_EQ(state.logbookStatus,
               "Imported 1 ADX contact; skipped 0 identical contacts. Nothing was uploaded.");
     EXPECT_EQ(state.logbookContacts.size(), 1);
@@ -336,8 +328,8 @@ TEST_F(LogbookController, StalePreviewIsDropped)
     // A backup preview requested before the ADIF file has been read makes that read stale; its panel is
     // cancelled.
     controller.files.previewLogbookBackup();
-    ASSERT_TRUE(
-        waitFor([&] { return panels->requests.size() == 2 && state.logbookStatus.startsWith(u"Checking"); }));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return panels->requests.size() == 2 && state.logbookStatus.startsWith(u"Checking"); }, 30s));
     QDeadlineTimer settle(500);
     while (!settle.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -361,24 +353,24 @@ TEST_F(LogbookController, ExportBackupAndRestoreThroughThePanels)
     panels->answers.clear();
     panels->answers.push_back(dir.filePath(QStringLiteral("out.adx")));
     controller.files.exportLogbook(ADIFExportFormat::adx);
-    ASSERT_TRUE(waitFor([&] { return state.logbookStatus.startsWith(u"Exported"); }));
+    ASSERT_TRUE(test::waitUntil([&] { return state.logbookStatus.startsWith(u"Exported"); }, 30s));
     EXPECT_EQ(state.logbookStatus, "Exported 2 contacts as ADX to out.adx. Nothing was uploaded.");
     EXPECT_TRUE(panels->requests.back().request.suggestedName.startsWith(u"Velmo-Logbook-"));
     EXPECT_TRUE(panels->requests.back().request.suggestedName.endsWith(u".adx"));
 
     panels->answers.push_back(dir.filePath(QStringLiteral("backup.json")));
     controller.files.exportLogbookBackup();
-    ASSERT_TRUE(waitFor([&] { return state.logbookStatus.startsWith(u"Saved a full"); }));
+    ASSERT_TRUE(test::waitUntil([&] { return state.logbookStatus.startsWith(u"Saved a full"); }, 30s));
 
     // Restore into an empty logbook.
     QFile::remove(path);
     controller.reloadLogbook();
     panels->answers.push_back(dir.filePath(QStringLiteral("backup.json")));
     controller.files.previewLogbookBackup();
-    ASSERT_TRUE(waitFor([&] { return !state.backupPreview.contacts.isEmpty(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !state.backupPreview.contacts.isEmpty(); }, 30s));
     controller.files.commitLogbookBackup();
-    ASSERT_TRUE(
-        waitFor([&] { return state.backupPreview.contacts.isEmpty() && !state.logbookImportInProgress; }));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return state.backupPreview.contacts.isEmpty() && !state.logbookImportInProgress; }, 30s));
     EXPECT_EQ(state.logbookStatus,
               "Imported 2 backup contacts; skipped 0 identical contacts. Nothing was uploaded.");
     EXPECT_EQ(state.logbookContacts, original);

@@ -42,9 +42,9 @@ struct ZipBuilder {
         QByteArray data;
         std::uint16_t method = 0;
         std::uint16_t flags = 0;
-        QByteArray localName; // empty: the same as name
-        std::optional<std::uint32_t> centralCompressed;
-        std::optional<std::uint32_t> localOffset;
+        QByteArray localName{}; // empty: the same as name
+        std::optional<std::uint32_t> centralCompressed{};
+        std::optional<std::uint32_t> localOffset{};
     };
     std::vector<Entry> entries;
     QByteArray comment;

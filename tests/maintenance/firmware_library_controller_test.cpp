@@ -59,14 +59,14 @@ class FirmwareLibraryControllerTest : public ::testing::Test
     FirmwareCatalogEntry x6100() const { return *FirmwareCatalog::entry(QStringLiteral("X6100")); }
     bool finished()
     {
-        return waitFor([this] { return !state().verificationRunning(); }, 60s);
+        return waitUntil([this] { return !state().verificationRunning(); }, 60s);
     }
     // Lets every pending delivery arrive.
     void drain(std::chrono::milliseconds time = 300ms)
     {
         QElapsedTimer timer;
         timer.start();
-        waitFor([&] { return timer.elapsed() > time.count(); });
+        waitUntil([&] { return timer.elapsed() > time.count(); }, 20s);
     }
 
     QTemporaryDir dir;
@@ -80,7 +80,7 @@ TEST_F(FirmwareLibraryControllerTest, VerifiesAndListsAChosenPackage)
 {
     panels->answers.push_back(zipWithEntries(31));
     controller.chooseFirmwareFile(x6100());
-    ASSERT_TRUE(waitFor([this] { return state().firmwareVerificationGeneration == 1; }));
+    ASSERT_TRUE(waitUntil([this] { return state().firmwareVerificationGeneration == 1; }, 20s));
     ASSERT_TRUE(finished());
     ASSERT_TRUE(state().firmwareVerification.has_value());
     EXPECT_EQ(state().firmwareVerificationStatus,
@@ -113,7 +113,7 @@ TEST_F(FirmwareLibraryControllerTest, StopMidHashRetainsNothing)
 {
     controller.startVerification(large(), x6100());
     EXPECT_EQ(state().firmwareVerificationStatus, QStringLiteral("Reading the selected local archive…"));
-    ASSERT_TRUE(waitFor([this] { return state().firmwareVerificationTotal > 0; }));
+    ASSERT_TRUE(waitUntil([this] { return state().firmwareVerificationTotal > 0; }, 20s));
     const auto running = state().firmwareVerificationCancellation;
     controller.stopVerification();
     EXPECT_EQ(state().firmwareVerificationStatus, QStringLiteral("Stopping local file verification…"));
@@ -130,7 +130,7 @@ TEST_F(FirmwareLibraryControllerTest, StopMidHashRetainsNothing)
 TEST_F(FirmwareLibraryControllerTest, LeavingThePageStopsTheRunAndDropsItsResult)
 {
     controller.startVerification(large(), x6100());
-    ASSERT_TRUE(waitFor([this] { return state().firmwareVerificationTotal > 0; }));
+    ASSERT_TRUE(waitUntil([this] { return state().firmwareVerificationTotal > 0; }, 20s));
     const auto running = state().firmwareVerificationCancellation;
     shell.page = AppPage::station;
     controller.pageDisappeared();
@@ -210,7 +210,7 @@ TEST_F(FirmwareLibraryControllerTest, ImageReadings)
     panels->answers.push_back(write(QStringLiteral("card.img"), image));
     controller.chooseFirmwareImage();
     controller.chooseFirmwareImage();
-    ASSERT_TRUE(waitFor([this] { return state().firmwareImageLayout.has_value(); }));
+    ASSERT_TRUE(waitUntil([this] { return state().firmwareImageLayout.has_value(); }, 20s));
     drain();
     EXPECT_EQ(state().firmwareImageStatus,
               QStringLiteral("MBR layout read from card.img. No content was changed."));
@@ -230,8 +230,9 @@ TEST_F(FirmwareLibraryControllerTest, ImageReadings)
     // An error is the inspector's own sentence.
     shell.page = AppPage::firmware;
     controller.startImageReading(dir.filePath(QStringLiteral("first.img")));
-    ASSERT_TRUE(waitFor(
-        [this] { return state().firmwareImageStatus != QStringLiteral("Reading the local image layout…"); }));
+    ASSERT_TRUE(waitUntil(
+        [this] { return state().firmwareImageStatus != QStringLiteral("Reading the local image layout…"); },
+        20s));
     EXPECT_EQ(state().firmwareImageStatus,
               QStringLiteral("The image is too short or is not a whole number of 512-byte sectors."));
 }

@@ -94,19 +94,6 @@ bool runPython(const QString& script, const QStringList& arguments)
                       script.toUtf8());
 }
 
-bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > limit.count())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
-}
-
 LoopbackSSHD::LoopbackSSHD(std::uint16_t port) : port_(port == 0 ? freeLoopbackPort() : port)
 {
     ::mkdir("/run/sshd", 0755); // privilege separation folder, needed when run as root

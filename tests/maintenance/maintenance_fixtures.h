@@ -2,6 +2,8 @@
 // Real peers and files for the maintenance tests: a loopback sshd started and stopped by PID, scripted TCP
 // peers that record what they receive, and helpers that write files with other programs.
 
+#include "common/wait_until.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -9,7 +11,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -27,9 +28,6 @@ bool runProgram(const QString& program, const QStringList& arguments, const QByt
 
 // Writes `script` to python3's standard input; true on success.
 bool runPython(const QString& script, const QStringList& arguments = {});
-
-// Processes Qt events until `done` holds; false after a generous time limit.
-bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20));
 
 // Debian's sshd on a free loopback port (or the given one), with a host key made in a temporary folder.
 class LoopbackSSHD

@@ -26,7 +26,7 @@ TEST(SSHBannerProbeTest, TheLoopbackSSHDAnswersAndReceivesNothing)
     EXPECT_TRUE(outcome.description().startsWith(QStringLiteral("SSH service answered: SSH-2.0-")));
     // sshd tells a client that closed before sending its own identification line from one that sent it.
     ASSERT_TRUE(
-        waitFor([&] { return sshd.log().contains(QStringLiteral("Connection closed by 127.0.0.1")); }, 5s))
+        waitUntil([&] { return sshd.log().contains(QStringLiteral("Connection closed by 127.0.0.1")); }, 5s))
         << sshd.log().toStdString();
     EXPECT_TRUE(
         sshd.log().contains(QStringLiteral("kex_exchange_identification: Connection closed by remote host")))

@@ -18,8 +18,9 @@ TEST(AmateurBandTable, RowsAreOrderedDisjointAndNameTheirOwnEdges)
     for (qsizetype i = 0; i < bands.size(); ++i) {
         const AmateurBand& band = bands[i];
         EXPECT_LT(band.lowestHz, band.highestHz) << band.name.toStdString();
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GT(band.lowestHz, bands[i - 1].highestHz + 1) << band.name.toStdString();
+        }
         for (const qint64 edge : {band.lowestHz, band.highestHz}) {
             EXPECT_EQ(amateurBandIndex(edge), i) << edge;
             EXPECT_EQ(amateurBandName(edge), band.name) << edge;

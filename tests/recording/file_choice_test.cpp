@@ -49,7 +49,7 @@ TEST_F(FileChoice, TwoQuickChoicesShowOnlyTheSecond)
     panels->answers = {first, second};
     workbench.chooseWAVFile();
     workbench.chooseWAVFile();
-    ASSERT_TRUE(test::waitFor([&] { return workbench.state.wavAnalysisGeneration == 2; }));
+    ASSERT_TRUE(test::waitUntil([&] { return workbench.state.wavAnalysisGeneration == 2; }));
     settle();
     EXPECT_EQ(workbench.state.wavFileName, "second.wav");
     EXPECT_NEAR(workbench.state.wavSummary->durationSeconds, 3.0, 1e-9);

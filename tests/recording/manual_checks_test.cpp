@@ -248,7 +248,7 @@ TEST_F(ManualChecks, FT4DeliveriesNeedTheShownPage)
     choose(files.ft4Signal());
     workbench.checkSyncCandidate(DigitalSlotMode::ft4);
     shell.page = AppPage::logbook;
-    ASSERT_TRUE(test::waitFor([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }));
+    ASSERT_TRUE(test::waitUntil([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }));
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
     EXPECT_FALSE(workbench.state.ft4.check.result);

@@ -3,8 +3,6 @@
 #include "ft8/support/signal_generator.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QThread>
 #include <QThreadPool>
 #include <limits>
 
@@ -60,30 +58,18 @@ QString RecordingFiles::silence(double durationSeconds, const QString& name, int
     return file;
 }
 
-bool waitFor(const std::function<bool()>& done)
-{
-    QDeadlineTimer deadline(120'000);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
-    return true;
-}
-
 void WorkbenchTest::choose(const QString& path)
 {
     const std::int64_t before = workbench.state.wavAnalysisGeneration;
     panels->answers.push_back(path);
     workbench.chooseWAVFile();
-    ASSERT_TRUE(waitFor([&] { return workbench.state.wavAnalysisGeneration > before; }));
+    ASSERT_TRUE(waitUntil([&] { return workbench.state.wavAnalysisGeneration > before; }));
     settle();
 }
 
 void WorkbenchTest::settle()
 {
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(waitUntil([&] {
         const DigitalPageState& s = workbench.state;
         return !s.wavAnalysisInProgress && !s.waterfallInProgress && !s.spectrumInProgress &&
                !s.frequencyMapInProgress && !s.ft8.check.inProgress && !s.ft4.check.inProgress &&

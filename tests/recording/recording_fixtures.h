@@ -1,14 +1,14 @@
 #pragma once
 // WAV files for the page tests, written into a temporary folder: synthetic FT8/FT4 transmissions and
-// silence, plus a wait for the workbench's background deliveries.
+// silence. The tests wait for the workbench's background deliveries with test::waitUntil.
 
 #include "recording/digital_recording_workbench.h"
 
 #include "common/fake_file_panels.h"
+#include "common/wait_until.h"
 
 #include <QString>
 #include <QTemporaryDir>
-#include <functional>
 #include <gtest/gtest.h>
 
 namespace velmo::test
@@ -33,9 +33,6 @@ class RecordingFiles
   private:
     QTemporaryDir dir_;
 };
-
-// Processes events until `done` holds; false after a generous time limit.
-bool waitFor(const std::function<bool()>& done);
 
 // Real recordings copied into the repository.
 QString realRecording(const QString& name);

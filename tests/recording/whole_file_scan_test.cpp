@@ -33,7 +33,7 @@ TEST_F(WholeFileScan, RealRecordingIsScannedAtOnceAndItsReportMatchesTheBenchmar
     const QString target = files.path("report.json");
     panels->answers.push_back(target);
     workbench.saveDigitalDecodeReport(DigitalSlotMode::ft8);
-    ASSERT_TRUE(test::waitFor([&] { return !s.ft8.scan.reportStatus.isEmpty(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !s.ft8.scan.reportStatus.isEmpty(); }));
     EXPECT_EQ(s.ft8.scan.reportStatus, "Saved FT8 result report to report.json.");
     EXPECT_EQ(panels->requests.back().request.suggestedName, "Velmo-FT8-191111_110130.json");
     EXPECT_TRUE(s.ft4.scan.reportStatus.isEmpty());
@@ -98,7 +98,7 @@ TEST_F(WholeFileScan, FileChoiceClearResultAndLeavingThePageEndARunningScan)
     for (const Case& c : cases) {
         panels->answers.push_back(path);
         workbench.chooseWAVFile();
-        ASSERT_TRUE(test::waitFor([&] { return workbench.state.ft8.scan.cancellation != nullptr; }));
+        ASSERT_TRUE(test::waitUntil([&] { return workbench.state.ft8.scan.cancellation != nullptr; }));
         const std::shared_ptr<FT8ScanCancellation> token = workbench.state.ft8.scan.cancellation;
         c.act();
         EXPECT_TRUE(token->isCancelled()) << c.name;
@@ -175,7 +175,7 @@ TEST_F(WholeFileScan, ReportSaveFailuresAndCancelledPanels)
 
     panels->answers.push_back(files.path("missing-folder/report.json"));
     workbench.saveDigitalDecodeReport(DigitalSlotMode::ft8);
-    ASSERT_TRUE(test::waitFor([&] { return !s.ft8.scan.reportStatus.isEmpty(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !s.ft8.scan.reportStatus.isEmpty(); }));
     EXPECT_TRUE(s.ft8.scan.reportStatus.startsWith("Could not save FT8 result report: "))
         << s.ft8.scan.reportStatus.toStdString();
     EXPECT_EQ(panels->requests.back().request.suggestedName, "Velmo-FT8-band.40m.json");
@@ -183,7 +183,7 @@ TEST_F(WholeFileScan, ReportSaveFailuresAndCancelledPanels)
     panels->answers.push_back(files.path("kept.json"));
     workbench.saveDigitalDecodeReport(DigitalSlotMode::ft8);
     ASSERT_TRUE(
-        test::waitFor([&] { return s.ft8.scan.reportStatus == "Saved FT8 result report to kept.json."; }));
+        test::waitUntil([&] { return s.ft8.scan.reportStatus == "Saved FT8 result report to kept.json."; }));
     panels->answers.push_back(std::nullopt);
     workbench.saveDigitalDecodeReport(DigitalSlotMode::ft8);
     QCoreApplication::processEvents();
@@ -201,7 +201,7 @@ TEST_F(WholeFileScan, AReportSavedOntoAFullDiskFailsAndLeavesTheEarlierFile)
     disk.fill();
     panels->answers.push_back(disk.path("report.json"));
     workbench.saveDigitalDecodeReport(DigitalSlotMode::ft8);
-    ASSERT_TRUE(test::waitFor([&] { return !s.ft8.scan.reportStatus.isEmpty(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !s.ft8.scan.reportStatus.isEmpty(); }));
     disk.release();
     EXPECT_EQ(s.ft8.scan.reportStatus, "Could not save FT8 result report: " + disk.reason());
     QFile file(disk.path("report.json"));

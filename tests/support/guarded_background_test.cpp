@@ -2,28 +2,19 @@
 #include "support/guarded_background.h"
 
 #include "common/qt_printers.h"
+#include "common/wait_until.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
 #include <semaphore>
 #include <thread>
 #include <vector>
 
 using namespace velmo;
+using namespace std::chrono_literals;
 
 namespace
 {
-
-// Spins the event loop until `done` holds or a generous deadline passes.
-template <typename Done> bool spinUntil(Done done)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
 
 TEST(GuardedBackgroundTest, AppliesOnlyWhileTheRequestCounterIsUnchanged)
 {
@@ -50,12 +41,13 @@ TEST(GuardedBackgroundTest, AppliesOnlyWhileTheRequestCounterIsUnchanged)
             [&](int value) { applied = value; });
         generation += c.bumps;
         release.release();
-        ASSERT_TRUE(spinUntil([&] { return workDone.load(); })) << c.name;
+        ASSERT_TRUE(test::waitUntil([&] { return workDone.load(); }, 10s)) << c.name;
         QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
         EXPECT_EQ(applied.has_value(), c.applied) << c.name;
-        if (c.applied)
+        if (c.applied) {
             EXPECT_EQ(*applied, 42) << c.name;
+        }
         EXPECT_EQ(ticket.value(), 7) << c.name;
     }
 }
@@ -72,7 +64,7 @@ TEST(GuardedBackgroundTest, CombinedTestsNeedEveryOneAndVoidWorkIsGuardedToo)
             [&] { ++applied; });
     };
     run();
-    ASSERT_TRUE(spinUntil([&] { return applied == 1; })) << "last seen: " << applied;
+    ASSERT_TRUE(test::waitUntil([&] { return applied == 1; }, 10s)) << "last seen: " << applied;
 
     run();
     ++request; // the analysis is unchanged, the request is not
@@ -91,7 +83,7 @@ TEST(GuardedBackgroundTest, InterimDeliveriesStopOnceTheRequestIsStale)
         for (int i = 1; i <= 3; ++i)
             delivery.post([&seen, i] { seen.push_back(i); });
     }).join();
-    ASSERT_TRUE(spinUntil([&] { return seen.size() == 3; })) << "last seen: " << seen.size();
+    ASSERT_TRUE(test::waitUntil([&] { return seen.size() == 3; }, 10s)) << "last seen: " << seen.size();
     EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
 
     ++generation;

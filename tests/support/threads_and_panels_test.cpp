@@ -3,9 +3,9 @@
 #include "support/serial_queue.h"
 
 #include "common/qt_printers.h"
+#include "common/wait_until.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QThread>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -15,19 +15,10 @@
 #include <vector>
 
 using namespace velmo;
+using namespace std::chrono_literals;
 
 namespace
 {
-
-// Spins the event loop until `done` holds or a generous deadline passes (a hang fails, not blocks).
-template <typename Done> bool processEventsUntil(Done done)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
 
 TEST(BackgroundTest, WorkRunsOffTheGUIThreadAndTheResultComesBackOnIt)
 {
@@ -45,7 +36,7 @@ TEST(BackgroundTest, WorkRunsOffTheGUIThreadAndTheResultComesBackOnIt)
             deliveryThread = QThread::currentThread();
             result = value;
         });
-    ASSERT_TRUE(processEventsUntil([&] { return result.has_value(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return result.has_value(); }, 10s));
     EXPECT_EQ(*result, 42);
     EXPECT_NE(workThread, QThread::currentThread());
     EXPECT_EQ(deliveryThread, QThread::currentThread());
@@ -66,7 +57,7 @@ TEST(BackgroundTest, ResultIsDroppedWhenTheContextIsGone)
         [&] { delivered = true; });
     context.reset();
     release.release();
-    ASSERT_TRUE(processEventsUntil([&] { return workDone.load(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return workDone.load(); }, 10s));
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
     EXPECT_FALSE(delivered);
@@ -81,7 +72,7 @@ TEST(BackgroundTest, RepeatedDeliveriesArriveInOrderAndStopWithTheContext)
         for (int i = 1; i <= 3; ++i)
             delivery.post([&seen, i] { seen.push_back(i); });
     }).join();
-    ASSERT_TRUE(processEventsUntil([&] { return seen.size() == 3; }));
+    ASSERT_TRUE(test::waitUntil([&] { return seen.size() == 3; }, 10s));
     EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
 
     // Earlier deliveries have run; one posted after the context is gone must still be dropped.
@@ -125,7 +116,7 @@ TEST(FilePanelsTest, AnswersArriveLaterAndOnlyWhileTheContextLives)
     FilePanels::current().open({"Open", {"WAV audio (*.wav)"}, {}, {}}, &context,
                                [&](auto path) { answer = path; });
     EXPECT_FALSE(answer.has_value());
-    ASSERT_TRUE(processEventsUntil([&] { return answer.has_value(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return answer.has_value(); }, 10s));
     EXPECT_FALSE(answer->has_value());
 
     auto fake = fakes::FakeFilePanels::install();
@@ -133,7 +124,7 @@ TEST(FilePanelsTest, AnswersArriveLaterAndOnlyWhileTheContextLives)
     answer.reset();
     FilePanels::current().open({"Open", {"WAV audio (*.wav)"}, {}, {}}, &context,
                                [&](auto path) { answer = path; });
-    ASSERT_TRUE(processEventsUntil([&] { return answer.has_value(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return answer.has_value(); }, 10s));
     EXPECT_EQ(*answer, "/tmp/a.wav");
     ASSERT_EQ(fake->requests.size(), 1u);
     EXPECT_FALSE(fake->requests[0].save);

@@ -44,7 +44,7 @@ StartupFolders StartupFolders::standard()
 
 void prepareApplication(UserDefaults& defaults, const StartupFolders& folders)
 {
-    FilePanels::install(std::make_shared<DialogFilePanels>());
+    FilePanels::install(std::make_shared<DialogFilePanels>(defaults));
 
     OrluneStore::removeStaleTemporaries(OrluneIdentity::current(), folders.familyRoot);
     if (!folders.temporaryFolder.isEmpty())

@@ -1,12 +1,17 @@
 #include "support/ui/dialog_file_panels.h"
 
+#include "support/user_defaults.h"
+
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
-#include <QPointer>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace velmo
 {
+
+const QString DialogFilePanels::lastFolderKey = QStringLiteral("filePanelLastFolder");
 
 namespace
 {
@@ -19,10 +24,36 @@ QWidget* ownerWindow(QObject* context)
     return QApplication::activeWindow();
 }
 
-void showPanel(bool save, const FilePanelRequest& request, QObject* context, FilePanels::Completion done)
+} // namespace
+
+DialogFilePanels::DialogFilePanels(UserDefaults& defaults) : defaults_(&defaults) {}
+
+void DialogFilePanels::open(const FilePanelRequest& request, QObject* context, Completion done)
+{
+    show(false, request, context, std::move(done));
+}
+
+void DialogFilePanels::save(const FilePanelRequest& request, QObject* context, Completion done)
+{
+    show(true, request, context, std::move(done));
+}
+
+QString DialogFilePanels::startFolder(const FilePanelRequest& request) const
+{
+    if (!request.directory.isEmpty())
+        return request.directory;
+    if (defaults_) {
+        const std::optional<QString> last = defaults_->string(lastFolderKey);
+        if (last && QFileInfo(*last).isDir())
+            return *last;
+    }
+    return QDir::homePath();
+}
+
+void DialogFilePanels::show(bool save, const FilePanelRequest& request, QObject* context, Completion done)
 {
     QWidget* owner = ownerWindow(context);
-    auto* dialog = new QFileDialog(owner, request.title, request.directory);
+    auto* dialog = new QFileDialog(owner, request.title, startFolder(request));
     dialog->setObjectName(save ? QStringLiteral("savePanel") : QStringLiteral("openPanel"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
@@ -32,7 +63,7 @@ void showPanel(bool save, const FilePanelRequest& request, QObject* context, Fil
     if (!request.nameFilters.isEmpty())
         dialog->setNameFilters(request.nameFilters);
     if (save) {
-        dialog->setDefaultSuffix(DialogFilePanels::defaultSuffix(request.nameFilters));
+        dialog->setDefaultSuffix(defaultSuffix(request.nameFilters));
         if (!request.suggestedName.isEmpty())
             dialog->selectFile(request.suggestedName);
     }
@@ -47,26 +78,17 @@ void showPanel(bool save, const FilePanelRequest& request, QObject* context, Fil
             dialog->reject();
         });
     QObject::connect(dialog, &QDialog::finished, dialog,
-                     [dialog, requester, gone, done = std::move(done)](int result) {
+                     [dialog, requester, gone, defaults = defaults_, done = std::move(done)](int result) {
                          std::optional<QString> path;
                          if (result == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
                              path = dialog->selectedFiles().front();
+                         // Remembered whoever asked; a failed write still holds for this run.
+                         if (path && defaults)
+                             defaults->setString(lastFolderKey, QFileInfo(*path).absolutePath());
                          if (requester && !*gone)
                              done(path);
                      });
     dialog->open();
-}
-
-} // namespace
-
-void DialogFilePanels::open(const FilePanelRequest& request, QObject* context, Completion done)
-{
-    showPanel(false, request, context, std::move(done));
-}
-
-void DialogFilePanels::save(const FilePanelRequest& request, QObject* context, Completion done)
-{
-    showPanel(true, request, context, std::move(done));
 }
 
 QString DialogFilePanels::defaultSuffix(const QStringList& nameFilters)

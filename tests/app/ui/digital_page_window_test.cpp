@@ -1,16 +1,15 @@
 #include "app/ui/main_window.h"
 #include "common/fake_file_panels.h"
+#include "common/wait_until.h"
 #include "recording/ui/digital_page.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -18,18 +17,6 @@ using namespace velmo;
 
 namespace
 {
-
-bool waitFor(const std::function<bool()>& done)
-{
-    QDeadlineTimer deadline(120'000);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
-    return true;
-}
 
 class DigitalPageWindow : public ::testing::Test
 {
@@ -49,7 +36,7 @@ class DigitalPageWindow : public ::testing::Test
         panels->answers.push_back(QString(VELMO_TEST_DATA_DIR) + "/ft8-real/" + name);
         window->currentPage()->findChild<QPushButton*>("chooseWAVFile")->click();
         const DigitalPageState& s = window->model().recording.state;
-        ASSERT_TRUE(waitFor([&] { return s.ft8.scan.result && !s.waterfallInProgress; }));
+        ASSERT_TRUE(test::waitUntil([&] { return s.ft8.scan.result && !s.waterfallInProgress; }));
     }
 
     void screenshot(const QString& name)
@@ -79,7 +66,7 @@ TEST_F(DigitalPageWindow, DecodedRecordingAtTheMinimumWindowSize)
     screenshot("ft8-page-waterfall.png");
     page->findChild<QPushButton*>("buildFrequencyMap")->click();
     const DigitalPageState& s = window->model().recording.state;
-    ASSERT_TRUE(waitFor([&] { return s.wavFrequencyMap.has_value(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return s.wavFrequencyMap.has_value(); }));
     auto* scroll = window->findChild<QScrollArea*>("detailScroll");
     ASSERT_NE(scroll, nullptr);
     QCoreApplication::processEvents();
@@ -99,7 +86,7 @@ TEST_F(DigitalPageWindow, LeavingThePageDuringAScanStopsIt)
     panels->answers.push_back(QString(VELMO_TEST_DATA_DIR) + "/ft8-real/191111_110145.wav");
     window->currentPage()->findChild<QPushButton*>("chooseWAVFile")->click();
     const DigitalPageState& s = window->model().recording.state;
-    ASSERT_TRUE(waitFor([&] { return s.ft8.scan.cancellation != nullptr; }));
+    ASSERT_TRUE(test::waitUntil([&] { return s.ft8.scan.cancellation != nullptr; }));
     window->showPage(AppPage::station);
     EXPECT_EQ(s.ft8.scan.status, "Scan stopped because this page was closed.");
     EXPECT_FALSE(s.ft8.scan.cancellation);

@@ -1,10 +1,10 @@
 // The FT8 / FT4 page as an operating position, in a whole window over a real recording.
 #include "app/ui/main_window.h"
 #include "common/fake_file_panels.h"
+#include "common/wait_until.h"
 #include "support/app_paths.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,7 +14,6 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -22,18 +21,6 @@ using namespace velmo;
 
 namespace
 {
-
-bool waitForDelivery(const std::function<bool()>& done)
-{
-    QDeadlineTimer deadline(120'000);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
-    return true;
-}
 
 class OperatingPositionWindow : public ::testing::Test
 {
@@ -87,7 +74,7 @@ TEST_F(OperatingPositionWindow, ARecordingBecomesCyclesWithRepliesAndHuntTargets
     panels->answers.push_back(QString(VELMO_TEST_DATA_DIR) + "/ft8-real/191111_110130.wav");
     page->findChild<QPushButton*>("openAudioFileButton")->click();
     const DigitalPageState& s = window->model().recording.state;
-    ASSERT_TRUE(waitForDelivery([&] { return s.ft8.scan.result && !s.ft8.scan.running() && s.waterfall; }));
+    ASSERT_TRUE(test::waitUntil([&] { return s.ft8.scan.result && !s.ft8.scan.running() && s.waterfall; }));
     QCoreApplication::processEvents();
 
     const QList<QPushButton*> cycles = page->findChildren<QPushButton*>("cycleButton");

@@ -2,45 +2,34 @@
 // among the top-level widgets, type a path, accept.
 #include "app/ui/application_startup.h"
 #include "app/ui/main_window.h"
+#include "common/wait_until.h"
 #include "ft8/report/digital_decode_report.h"
 #include "recording/ui/digital_page.h"
 #include "support/ui/dialog_file_panels.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace velmo;
+using namespace std::chrono_literals;
 
 namespace
 {
 
-bool waitForPanels(const std::function<bool()>& done, int milliseconds = 120'000)
-{
-    QDeadlineTimer deadline(milliseconds);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
-    return true;
-}
-
 QFileDialog* shownPanel()
 {
     QFileDialog* found = nullptr;
-    waitForPanels(
+    test::waitUntil(
         [&] {
             for (QWidget* widget : QApplication::topLevelWidgets()) {
                 auto* dialog = qobject_cast<QFileDialog*>(widget);
@@ -49,7 +38,7 @@ QFileDialog* shownPanel()
             }
             return found != nullptr;
         },
-        10'000);
+        10s);
     return found;
 }
 
@@ -62,6 +51,32 @@ void typeAndAccept(QFileDialog* panel, const QString& path)
     ASSERT_NE(accept, nullptr);
     accept->click();
 }
+
+QString canonical(const QString& folder)
+{
+    return QFileInfo(folder).canonicalFilePath();
+}
+
+// Points HOME and the working folder elsewhere for one test, and puts them back.
+class HomeAndWorkingFolder
+{
+  public:
+    HomeAndWorkingFolder(const QString& home, const QString& working)
+        : home_(qgetenv("HOME")), working_(QDir::currentPath())
+    {
+        qputenv("HOME", QFile::encodeName(home));
+        QDir::setCurrent(working);
+    }
+    ~HomeAndWorkingFolder()
+    {
+        qputenv("HOME", home_);
+        QDir::setCurrent(working_);
+    }
+
+  private:
+    QByteArray home_;
+    QString working_;
+};
 
 class RealFilePanels : public ::testing::Test
 {
@@ -104,7 +119,7 @@ TEST_F(RealFilePanels, ARecordingOpenedAndItsReportSavedThroughTheDialogs)
     typeAndAccept(open, QString(VELMO_TEST_DATA_DIR) + "/ft8-real/191111_110130.wav");
 
     const DigitalPageState& s = window.model().recording.state;
-    ASSERT_TRUE(waitForPanels([&] { return s.ft8.scan.result && !s.waterfallInProgress; }));
+    ASSERT_TRUE(test::waitUntil([&] { return s.ft8.scan.result && !s.waterfallInProgress; }));
     Page* page = window.currentPage();
     EXPECT_EQ(page->findChild<QLabel*>("wavFileName")->text(), "191111_110130.wav");
     EXPECT_EQ(page->findChild<QLabel*>("ft8RecordingStatus")->text(),
@@ -119,7 +134,7 @@ TEST_F(RealFilePanels, ARecordingOpenedAndItsReportSavedThroughTheDialogs)
     EXPECT_EQ(save->defaultSuffix(), "json");
     // Typed without its suffix: the panel adds it.
     typeAndAccept(save, dir.filePath("night-report"));
-    ASSERT_TRUE(waitForPanels([&] { return !s.ft8.scan.reportStatus.isEmpty(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !s.ft8.scan.reportStatus.isEmpty(); }));
     EXPECT_EQ(s.ft8.scan.reportStatus, "Saved FT8 result report to night-report.json.");
 
     QFile file(dir.filePath("night-report.json"));
@@ -143,7 +158,7 @@ TEST_F(RealFilePanels, AnswersGoOnlyToARequesterThatStillExists)
     QPointer<QFileDialog> panel = shownPanel();
     ASSERT_NE(panel, nullptr);
     delete requester; // the panel goes with it, and nobody is answered
-    EXPECT_TRUE(waitForPanels([&] { return panel.isNull(); }, 10'000));
+    EXPECT_TRUE(test::waitUntil([&] { return panel.isNull(); }, 10s));
     EXPECT_FALSE(answered);
 
     std::optional<QString> answer = QString("unset");
@@ -154,8 +169,53 @@ TEST_F(RealFilePanels, AnswersGoOnlyToARequesterThatStillExists)
     panel = shownPanel();
     ASSERT_NE(panel, nullptr);
     panel->reject();
-    ASSERT_TRUE(waitForPanels([&] { return answer != QString("unset"); }, 10'000));
+    ASSERT_TRUE(test::waitUntil([&] { return answer != QString("unset"); }, 10s));
     EXPECT_EQ(answer, std::nullopt);
+}
+
+TEST_F(RealFilePanels, APanelStartsInTheFolderOfTheFileChosenLastElseInTheHomeFolder)
+{
+    const QString home = dir.filePath("home");
+    const QString started = dir.filePath("started");
+    const QString logs = dir.filePath("logs");
+    for (const QString& folder : {home, started, logs})
+        ASSERT_TRUE(QDir().mkpath(folder));
+    QFile chosen(logs + "/contacts.adi");
+    ASSERT_TRUE(chosen.open(QIODevice::WriteOnly));
+    chosen.close();
+    const HomeAndWorkingFolder environment(home, started);
+
+    QWidget first;
+    first.show();
+    std::optional<QString> answer;
+    FilePanels::current().open({"Pick", {"Any (*)"}, {}, {}}, &first,
+                               [&](std::optional<QString> path) { answer = path; });
+    QFileDialog* panel = shownPanel();
+    ASSERT_NE(panel, nullptr);
+    // Nothing chosen yet: the home folder, not the folder the program was started from.
+    EXPECT_EQ(canonical(panel->directory().absolutePath()), canonical(home));
+    typeAndAccept(panel, logs + "/contacts.adi");
+    ASSERT_TRUE(test::waitUntil([&] { return answer.has_value(); }, 10s));
+
+    // Another requester's save panel opens where that file was chosen; cancelling it changes nothing.
+    QWidget second;
+    second.show();
+    bool answered = false;
+    FilePanels::current().save({"Save", {"JSON (*.json)"}, {}, "backup.json"}, &second,
+                               [&](std::optional<QString>) { answered = true; });
+    panel = shownPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(canonical(panel->directory().absolutePath()), canonical(logs));
+    panel->reject();
+    ASSERT_TRUE(test::waitUntil([&] { return answered; }, 10s));
+
+    // The next launch's panels start there too, and in the home folder once that folder is gone.
+    UserDefaults relaunched(dir.filePath("defaults.ini"));
+    const DialogFilePanels next(relaunched);
+    EXPECT_EQ(canonical(next.startFolder({})), canonical(logs));
+    EXPECT_EQ(next.startFolder({"Pick", {}, started, {}}), started);
+    ASSERT_TRUE(QDir(logs).removeRecursively());
+    EXPECT_EQ(canonical(next.startFolder({})), canonical(home));
 }
 
 } // namespace

@@ -3,12 +3,12 @@
 #include "cat/ui/telemetry_page.h"
 #include "cat_window_fixture.h"
 #include "common/fake_file_panels.h"
+#include "common/wait_until.h"
 #include "support/ui/page_frame.h"
 #include "support/window_actions.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +21,8 @@ namespace velmo::test
 namespace
 {
 
+using namespace std::chrono_literals;
+
 template <typename T> T* child(QWidget& page, const char* name)
 {
     T* found = page.findChild<T*>(name);
@@ -31,15 +33,6 @@ template <typename T> T* child(QWidget& page, const char* name)
 QString labelText(QWidget& page, const char* name)
 {
     return child<QLabel>(page, name)->text();
-}
-
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = 3000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < timeoutMs)
-        QTest::qWait(10);
-    return done();
 }
 
 class FakeWindow : public WindowActions
@@ -131,10 +124,12 @@ TEST_F(CATPages, StudioPageDecodesPreviewsAndOpensReports)
     QTest::keyClicks(editor, "pasted");
     panels->answers.push_back(big);
     page.openSavedCATReport();
-    EXPECT_TRUE(waitUntil([&] {
-        return labelText(page, "transcriptImportStatus") ==
-               "Report exceeds the 500 KB limit. Existing text was kept.";
-    }));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return labelText(page, "transcriptImportStatus") ==
+                   "Report exceeds the 500 KB limit. Existing text was kept.";
+        },
+        3s));
     EXPECT_EQ(editor->toPlainText(), "pasted");
     EXPECT_EQ(panels->requests.back().request.nameFilters.size(), 1);
 
@@ -148,7 +143,7 @@ TEST_F(CATPages, StudioPageDecodesPreviewsAndOpensReports)
     ASSERT_EQ(attempt.save(saved), std::nullopt);
     panels->answers.push_back(saved);
     child<QPushButton>(page, "openReport")->click();
-    ASSERT_TRUE(waitUntil([&] { return editor->toPlainText() == attempt.exportReport(); }));
+    ASSERT_TRUE(waitUntil([&] { return editor->toPlainText() == attempt.exportReport(); }, 3s));
     EXPECT_EQ(labelText(page, "transcriptResult"),
               "Trace changed. Select Analyze again; no radio port is opened.");
     child<QPushButton>(page, "analyze")->click();

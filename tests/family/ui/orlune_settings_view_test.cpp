@@ -1,10 +1,10 @@
 #include "family/ui/orlune_settings_view.h"
 
 #include "common/fake_file_panels.h"
+#include "common/wait_until.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -19,6 +19,8 @@ namespace velmo
 {
 namespace
 {
+
+using namespace std::chrono_literals;
 
 const OrluneIdentity velmo{"velmo-utility", "Velmo Varovoz", "net.orlune.velmo-varovoz", "0.1.0", "1"};
 const OrluneIdentity ombra{"ombra-radio-utility", "Ombra Radio Varovoz", "ombra", "2.0", "5"};
@@ -203,13 +205,9 @@ TEST_F(SettingsWindow, ClosingTheWindowDoesNotStopTheExport)
     panels->answers.push_back(destination);
     auto view = makeView();
     view->exportLogs();
-    while (!view->exporting())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    ASSERT_TRUE(test::waitUntil([&] { return view->exporting(); }, 20s));
     view.reset();
-    QElapsedTimer waited;
-    waited.start();
-    while (!QFile::exists(destination) && waited.elapsed() < 20'000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    EXPECT_TRUE(test::waitUntil([&] { return QFile::exists(destination); }, 20s));
     EXPECT_FALSE(zipEntryNames(destination).isEmpty());
 }
 
@@ -235,8 +233,7 @@ TEST_F(SettingsWindow, FailingToolShowsItsOutputAndTheButtonComesBack)
 
     QSignalSpy finished(view.get(), &OrluneSettingsView::exportFinished);
     view->exportLogs();
-    while (!view->exporting())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    ASSERT_TRUE(test::waitUntil([&] { return view->exporting(); }, 20s));
     EXPECT_EQ(button->text(), QStringLiteral("Exporting…"));
     EXPECT_FALSE(button->isEnabled());
     ASSERT_TRUE(finished.wait(20'000));

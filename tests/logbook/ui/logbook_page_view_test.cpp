@@ -1,4 +1,5 @@
 #include "common/fake_file_panels.h"
+#include "common/wait_until.h"
 #include "logbook/adif/adif_export.h"
 #include "logbook/logbook_window_controller.h"
 #include "logbook/ui/logbook_page_view.h"
@@ -6,7 +7,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -15,7 +15,6 @@
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 #include <gtest/gtest.h>
 
 namespace velmo::logbook_page_view_test
@@ -23,17 +22,7 @@ namespace velmo::logbook_page_view_test
 namespace
 {
 
-bool waitFor(const std::function<bool()>& done)
-{
-    QDeadlineTimer deadline(30'000);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
-    return true;
-}
+using namespace std::chrono_literals;
 
 QList<LocalQSO> sample(int count)
 {
@@ -174,14 +163,14 @@ TEST_F(LogbookPageTest, ImportPreviewShowsFiveRowsAndTheRest)
     file.close();
     panels->answers.push_back(file.fileName());
     child<QPushButton>("previewADX")->click();
-    ASSERT_TRUE(waitFor([&] { return !controller.state.adifPreview.contacts.isEmpty(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !controller.state.adifPreview.contacts.isEmpty(); }, 30s));
     EXPECT_TRUE(child<QWidget>("adifPreview")->isVisible());
     const QStringList rows = child<QLabel>("adifPreviewRows")->text().split(u'\n');
     ASSERT_EQ(rows.size(), 6);
     EXPECT_EQ(rows[5], QString::fromUtf8("\u2026and 1 more"));
     screenshot(QStringLiteral("logbook-import-preview.png"));
     child<QPushButton>("importADIF")->click();
-    ASSERT_TRUE(waitFor([&] { return controller.state.adifPreview.contacts.isEmpty(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return controller.state.adifPreview.contacts.isEmpty(); }, 30s));
     EXPECT_EQ(child<QLabel>("logbookStatus")->text(),
               "Imported 6 ADX contacts; skipped 0 identical contacts. Nothing was uploaded.");
     EXPECT_EQ(child<QLabel>("contactCount")->text(), "Contacts · 8");

@@ -90,7 +90,7 @@ TEST_F(FirmwareLibraryPageTest, AVerifiedPackageShowsThirtyOfItsEntries)
     auto page = openPage();
     panels->answers.push_back(archive);
     pushButton(page.get(), "inspectZIP")->click();
-    ASSERT_TRUE(waitFor([&] { return controller.state().firmwareArchiveInventory.has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return controller.state().firmwareArchiveInventory.has_value(); }, 20s));
     QCoreApplication::processEvents();
     const QStringList items = shownTexts(page.get(), "archiveItem");
     ASSERT_EQ(items.size(), 30);
@@ -117,20 +117,20 @@ TEST_F(FirmwareLibraryPageTest, StopAndLeaveDuringAHash)
 
     panels->answers.push_back(large);
     pushButton(page.get(), "inspectZIP")->click();
-    ASSERT_TRUE(waitFor([&] { return controller.state().verificationRunning(); }));
+    ASSERT_TRUE(waitUntil([&] { return controller.state().verificationRunning(); }, 20s));
     EXPECT_FALSE(pushButton(page.get(), "inspectZIP")->isEnabled());
-    ASSERT_TRUE(waitFor([&] { return controller.state().firmwareVerificationTotal > 0; }));
+    ASSERT_TRUE(waitUntil([&] { return controller.state().firmwareVerificationTotal > 0; }, 20s));
     EXPECT_EQ(shown<QProgressBar>(page.get(), "verificationProgress")->width(), 120);
     pushButton(page.get(), "stopVerification")->click();
     EXPECT_EQ(status(page.get()), QStringLiteral("Stopping local file verification…"));
     EXPECT_FALSE(pushButton(page.get(), "stopVerification")->isEnabled());
-    ASSERT_TRUE(waitFor([&] { return !controller.state().verificationRunning(); }));
+    ASSERT_TRUE(waitUntil([&] { return !controller.state().verificationRunning(); }, 20s));
     EXPECT_EQ(status(page.get()), QStringLiteral("File verification stopped. No result was retained."));
     EXPECT_TRUE(shownTexts(page.get(), "verificationFile").isEmpty());
 
     panels->answers.push_back(large);
     pushButton(page.get(), "inspectZIP")->click();
-    ASSERT_TRUE(waitFor([&] { return controller.state().verificationRunning(); }));
+    ASSERT_TRUE(waitUntil([&] { return controller.state().verificationRunning(); }, 20s));
     shell.page = AppPage::station;
     page->disappeared();
     page.reset();
@@ -141,7 +141,7 @@ TEST_F(FirmwareLibraryPageTest, StopAndLeaveDuringAHash)
     EXPECT_TRUE(pushButton(page.get(), "inspectZIP")->isEnabled());
     QElapsedTimer started;
     started.start();
-    waitFor([&] { return started.elapsed() > 1500; });
+    waitUntil([&] { return started.elapsed() > 1500; }, 20s);
     EXPECT_EQ(status(page.get()), QStringLiteral("Verification stopped because this page was closed."));
     EXPECT_TRUE(shownTexts(page.get(), "verificationFile").isEmpty());
 }
@@ -167,7 +167,7 @@ TEST_F(FirmwareLibraryPageTest, ImageLayoutLines)
     auto page = openPage();
     panels->answers.push_back(path);
     pushButton(page.get(), "inspectImage")->click();
-    ASSERT_TRUE(waitFor([&] { return controller.state().firmwareImageLayout.has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return controller.state().firmwareImageLayout.has_value(); }, 20s));
     QCoreApplication::processEvents();
     EXPECT_EQ(
         shownTexts(page.get(), "partition"),

@@ -17,6 +17,7 @@ namespace
 {
 
 using namespace velmo::test;
+using namespace std::chrono_literals;
 
 TEST(NetworkCheckPageTest, TypedAddressCheckedAgainstTheLoopbackSSHD)
 {
@@ -40,7 +41,7 @@ TEST(NetworkCheckPageTest, TypedAddressCheckedAgainstTheLoopbackSSHD)
     check->click();
     EXPECT_EQ(check->text(), QStringLiteral("Checking…"));
     EXPECT_FALSE(check->isEnabled());
-    ASSERT_TRUE(waitFor([&] { return check->isEnabled(); }));
+    ASSERT_TRUE(waitUntil([&] { return check->isEnabled(); }, 20s));
     EXPECT_EQ(check->text(), QStringLiteral("Check SSH"));
     EXPECT_TRUE(result->text().startsWith(QStringLiteral("SSH service answered: SSH-2.0-")))
         << result->text().toStdString();
