@@ -28,7 +28,7 @@ MAY_INCLUDE = {
     "station": ["cat", "radio", "support"],
     "dxcluster": ["logbook", "radio", "support"],
     "recording": ["digital", "ft8", "support"],
-    "live": ["digital", "ft8", "family", "support"],
+    "live": ["digital", "ft8", "support"],
     "operating": ["digital", "ft8", "logbook", "radio", "support"],
     "app": ["*"],
 }

@@ -404,7 +404,7 @@ class LogbookRoundTrip : public LogbookController
     }
     void waitForStatus(const QString& start)
     {
-        ASSERT_TRUE(waitFor([&] { return state.logbookStatus.startsWith(start); }))
+        ASSERT_TRUE(test::waitUntil([&] { return state.logbookStatus.startsWith(start); }, 30s))
             << "waited for \"" << qPrintable(start) << "\", last seen \"" << qPrintable(state.logbookStatus)
             << "\"";
     }
@@ -418,7 +418,7 @@ class LogbookRoundTrip : public LogbookController
         waitForStatus(QStringLiteral("Exported"));
         panels->answers.push_back(file);
         controller.files.previewADIFImport(format);
-        ASSERT_TRUE(waitFor([&] { return !state.adifPreview.contacts.isEmpty(); }))
+        ASSERT_TRUE(test::waitUntil([&] { return !state.adifPreview.contacts.isEmpty(); }, 30s))
             << qPrintable(state.logbookStatus);
         controller.files.commitADIFImport();
         waitForStatus(QStringLiteral("Imported"));
@@ -447,7 +447,7 @@ TEST_F(LogbookRoundTrip, AContactSavedFromTheFormComesBackFromItsBackupAsTheSame
     waitForStatus(QStringLiteral("Saved a full"));
     panels->answers.push_back(dir.filePath(QStringLiteral("backup.json")));
     controller.files.previewLogbookBackup();
-    ASSERT_TRUE(waitFor([&] { return !state.backupPreview.contacts.isEmpty(); }))
+    ASSERT_TRUE(test::waitUntil([&] { return !state.backupPreview.contacts.isEmpty(); }, 30s))
         << qPrintable(state.logbookStatus);
     controller.files.commitLogbookBackup();
     waitForStatus(QStringLiteral("Imported"));
