@@ -69,8 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     VELMO_FUZZ_CHECK(reply.size() >= 48);
     VELMO_FUZZ_CHECK(std::memcmp(reply.constData() + 24, request.data() + 40, 8) == 0);
     VELMO_FUZZ_CHECK(reading->stratum >= 1 && reading->stratum <= 15);
+    // Server times are read in the era nearest this clock, so no offset exceeds half an era (plus the
+    // exchange's own seconds).
     VELMO_FUZZ_CHECK(std::isfinite(reading->offsetSeconds) &&
-                     std::abs(reading->offsetSeconds) <= 1073741824.0);
+                     std::abs(reading->offsetSeconds) <= 2147483648.0 + 4.0);
     VELMO_FUZZ_CHECK(reading->roundTripSeconds >= 0 && reading->roundTripSeconds <= 3.5);
     VELMO_FUZZ_CHECK(reading->observedAt == receivedAt);
     VELMO_FUZZ_CHECK(!P::Outcome::of(*reading).description().isEmpty());
