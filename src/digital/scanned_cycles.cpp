@@ -53,7 +53,9 @@ std::vector<LiveDigitalDecodedCycle> decodedCycles(const FT4RecordingScanResult&
 
 QString decodedMessageText(const FT8MessageUnpackResult& message)
 {
-    const QString text = message.text ? QString::fromStdString(*message.text) : QString();
+    if (!message.text)
+        return {};
+    const QString text = QString::fromStdString(*message.text);
     return message.status == FT8MessageUnpackStatus::telemetry ? QStringLiteral("Telemetry hex: ") + text
                                                                : text;
 }

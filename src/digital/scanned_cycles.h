@@ -21,8 +21,8 @@ namespace velmo
 std::vector<LiveDigitalDecodedCycle> decodedCycles(const FT8RecordingScanResult& result);
 std::vector<LiveDigitalDecodedCycle> decodedCycles(const FT4RecordingScanResult& result);
 
-// The text a scanned message shows: "Telemetry hex: " before the text of a telemetry message, the text of
-// any other; a missing text or message reads as empty.
+// The text a decoded message shows, live or scanned: "Telemetry hex: " before the text of a telemetry
+// message, the text of any other; a missing text or message reads as empty.
 QString decodedMessageText(const FT8MessageUnpackResult& message);
 QString decodedMessageText(const std::optional<FT8MessageUnpackResult>& message);
 

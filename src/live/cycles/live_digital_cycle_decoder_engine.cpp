@@ -1,5 +1,7 @@
 #include "live/cycles/live_digital_cycle_decoder_engine.h"
 
+#include "digital/scanned_cycles.h"
+
 #include "ft8/audio/wav_signal_analyzer.h"
 #include "ft8/scan/ft4_recording_scan.h"
 #include "ft8/scan/ft8_recording_scan.h"
@@ -33,7 +35,7 @@ std::vector<LiveScanMessage> scanFT8(const std::filesystem::path& file, std::opt
         if (const std::optional<std::string> recovery = candidate.recoveryLabel())
             label = QString::fromStdString(*recovery);
         messages.push_back({candidate.sync.startSeconds, candidate.sync.baseFrequencyHz,
-                            liveMessageText(candidate.message), label});
+                            decodedMessageText(candidate.message), label});
     }
     return messages;
 }
@@ -48,7 +50,7 @@ std::vector<LiveScanMessage> scanFT4(const std::filesystem::path& file, std::opt
     std::vector<LiveScanMessage> messages;
     for (const FT4ValidatedCandidate& candidate : result.readableMessages())
         messages.push_back({candidate.sync.startSeconds, candidate.sync.baseFrequencyHz,
-                            liveMessageText(candidate.message()), std::nullopt});
+                            decodedMessageText(candidate.message()), std::nullopt});
     return messages;
 }
 
@@ -64,15 +66,6 @@ LiveCycleDecodingEngine LiveCycleDecodingEngine::real()
             return mode == DigitalSlotMode::ft8 ? scanFT8(file, range) : scanFT4(file, range);
         },
     };
-}
-
-QString liveMessageText(const std::optional<FT8MessageUnpackResult>& message)
-{
-    if (!message || !message->text)
-        return {};
-    const QString text = QString::fromStdString(*message->text);
-    return message->status == FT8MessageUnpackStatus::telemetry ? QStringLiteral("Telemetry hex: ") + text
-                                                                : text;
 }
 
 } // namespace velmo

@@ -19,7 +19,7 @@ namespace velmo
 struct LiveScanMessage {
     double startSeconds = 0; // from the start of the scanned file
     double baseFrequencyHz = 0;
-    QString text;                         // see liveMessageText
+    QString text;                         // see decodedMessageText
     std::optional<QString> recoveryLabel; // FT8 repairs only
 
     bool operator==(const LiveScanMessage&) const = default;
@@ -39,8 +39,5 @@ struct LiveCycleDecodingEngine {
     // The decoding engine itself: never-cancelled scans that report no progress.
     static LiveCycleDecodingEngine real();
 };
-
-// "Telemetry hex: " and the text for a telemetry message, the text for any other, empty without one.
-QString liveMessageText(const std::optional<FT8MessageUnpackResult>& message);
 
 } // namespace velmo
