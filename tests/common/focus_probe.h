@@ -1,0 +1,115 @@
+#pragma once
+// What the keyboard focus does when a page changes under it, for tables of cases per page: focus a control,
+// make the change, then read which widget holds the focus and the order Tab walks and a screen reader reads.
+
+#include "wait_until.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
+#include <QPointer>
+#include <QStringList>
+#include <QTest>
+#include <QWidget>
+#include <functional>
+
+namespace velmo::test
+{
+
+// The name a screen reader announces: the accessible name, else the visible text of a button.
+inline QString spokenName(QWidget* widget)
+{
+    if (widget == nullptr)
+        return QStringLiteral("<nothing>");
+    if (!widget->accessibleName().isEmpty())
+        return widget->accessibleName();
+    if (auto* button = qobject_cast<QAbstractButton*>(widget); button != nullptr && !button->text().isEmpty())
+        return button->text();
+    if (QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget))
+        return face->text(QAccessible::Name);
+    return {};
+}
+
+// Focus only moves in an active window, on screen as offscreen.
+inline bool activate(QWidget* widget)
+{
+    QWidget* window = widget->window();
+    window->show();
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    return waitUntil([window] { return QApplication::activeWindow() == window; }, std::chrono::seconds(30));
+}
+
+// The spoken names Tab visits inside `scope`, starting after `from`, as real Tab presses move the focus;
+// stops when the focus leaves the scope or comes round again.
+inline QStringList tabOrder(QWidget* scope, QWidget* from, int limit = 400)
+{
+    QStringList names;
+    if (from == nullptr)
+        return names;
+    from->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    for (int i = 0; i < limit; ++i) {
+        QWidget* before = QApplication::focusWidget();
+        QTest::keyClick(before, Qt::Key_Tab);
+        QWidget* now = QApplication::focusWidget();
+        if (now == nullptr || now == from || now == before || !scope->isAncestorOf(now))
+            break;
+        names << spokenName(now);
+    }
+    return names;
+}
+
+// The names a screen reader reads under `scope`, depth first in the accessibility tree's child order, of
+// the widgets `keep` selects (every focusable one when none is given).
+inline QStringList accessibleOrder(QWidget* scope, const std::function<bool(QWidget*)>& keep = {})
+{
+    QStringList names;
+    std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* face) {
+        if (face == nullptr)
+            return;
+        auto* widget = qobject_cast<QWidget*>(face->object());
+        if (widget != nullptr && widget != scope && widget->isVisible()
+            && (keep ? keep(widget) : (widget->focusPolicy() & Qt::TabFocus) != 0))
+            names << spokenName(widget);
+        for (int i = 0; i < face->childCount(); ++i)
+            walk(face->child(i));
+    };
+    walk(QAccessible::queryAccessibleInterface(scope));
+    return names;
+}
+
+struct FocusOutcome
+{
+    QPointer<QWidget> focused;  // what holds the focus after the change (null: nothing)
+    QString focusedName;        // its spoken name, "<nothing>" when none
+    bool startKept = false;     // the focused control is still the one focused before the change
+};
+
+// Focuses `start` in the active window of `page`, performs `change`, lets the event loop settle and tells
+// where the focus went.
+inline FocusOutcome focusAfter(QWidget* page, QWidget* start, const std::function<void()>& change)
+{
+    FocusOutcome outcome;
+    if (!activate(page) || start == nullptr)
+        return outcome;
+    start->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    QPointer<QWidget> before = start;
+    change();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    outcome.focused = QApplication::focusWidget();
+    outcome.focusedName = spokenName(outcome.focused);
+    outcome.startKept = before != nullptr && outcome.focused == before;
+    return outcome;
+}
+
+// Presses a key on whatever holds the focus, as an operator's next key would land.
+inline void pressOnFocus(Qt::Key key)
+{
+    if (QWidget* focused = QApplication::focusWidget())
+        QTest::keyClick(focused, key);
+}
+
+} // namespace velmo::test
