@@ -69,8 +69,8 @@ inline QStringList accessibleOrder(QWidget* scope, const std::function<bool(QWid
         if (face == nullptr)
             return;
         auto* widget = qobject_cast<QWidget*>(face->object());
-        if (widget != nullptr && widget != scope && widget->isVisible()
-            && (keep ? keep(widget) : (widget->focusPolicy() & Qt::TabFocus) != 0))
+        if (widget != nullptr && widget != scope && widget->isVisible() &&
+            (keep ? keep(widget) : (widget->focusPolicy() & Qt::TabFocus) != 0))
             names << spokenName(widget);
         for (int i = 0; i < face->childCount(); ++i)
             walk(face->child(i));
@@ -79,11 +79,10 @@ inline QStringList accessibleOrder(QWidget* scope, const std::function<bool(QWid
     return names;
 }
 
-struct FocusOutcome
-{
-    QPointer<QWidget> focused;  // what holds the focus after the change (null: nothing)
-    QString focusedName;        // its spoken name, "<nothing>" when none
-    bool startKept = false;     // the focused control is still the one focused before the change
+struct FocusOutcome {
+    QPointer<QWidget> focused; // what holds the focus after the change (null: nothing)
+    QString focusedName;       // its spoken name, "<nothing>" when none
+    bool startKept = false;    // the focused control is still the one focused before the change
 };
 
 // Focuses `start` in the active window of `page`, performs `change`, lets the event loop settle and tells
