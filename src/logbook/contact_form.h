@@ -2,6 +2,8 @@
 
 #include "logbook/contact/local_qso.h"
 
+#include <optional>
+
 namespace velmo
 {
 
@@ -19,6 +21,13 @@ struct ContactForm : LocalQSOInput {
         receivedReport.clear();
         notes.clear();
     }
+
+    // The edit form: the contact's values as text to edit, and the contact itself in `filledFrom`.
+    void fill(const LocalQSO& contact);
+
+    // What the edit form was filled from. A save hands it to the store, which then changes only the fields
+    // typed over, so what another window or process changed in the meantime stays.
+    std::optional<LocalQSO> filledFrom;
 };
 
 } // namespace velmo

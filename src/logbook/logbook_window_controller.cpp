@@ -198,14 +198,7 @@ void LogbookWindowController::beginEditingLogbookContact(const LocalQSO& contact
     if (state.editingQSOID || state.logbookImportInProgress)
         return;
     state.editingQSOID = contact.id;
-    state.editQSO.startedAt = contact.startedAt;
-    state.editQSO.callsign = contact.callsign;
-    state.editQSO.frequencyMHz = FrequencyText::mhz(contact.frequencyHz);
-    state.editQSO.mode = contact.mode;
-    state.editQSO.sentReport = contact.sentReport;
-    state.editQSO.receivedReport = contact.receivedReport;
-    state.editQSO.radioModel = contact.radioModel;
-    state.editQSO.notes = contact.notes;
+    state.editQSO.fill(contact);
     state.editPreserveImportedMode = true;
     setStatus(QStringLiteral("Editing %@. No change has been saved yet."), {contact.callsign});
     emit changed();
@@ -215,7 +208,10 @@ void LogbookWindowController::saveEditedLogbookContact(const QUuid& id)
 {
     if (state.editingQSOID != id || state.logbookImportInProgress)
         return;
-    const auto updated = store_.update(id, state.editQSO, state.editPreserveImportedMode);
+    // Another window or process may have changed this contact since the form opened: only the fields
+    // changed here are saved.
+    const auto updated =
+        store_.update(id, state.editQSO, state.editPreserveImportedMode, state.editQSO.filledFrom);
     if (const auto* contacts = std::get_if<QList<LocalQSO>>(&updated)) {
         state.logbookContacts = *contacts;
         state.editingQSOID.reset();

@@ -1,5 +1,6 @@
 #include "logbook/file/local_logbook_store.h"
 
+#include "logbook/file/edited_fields.h"
 #include "logbook/file/logbook_json.h"
 #include "logbook/file/logbook_write_lock.h"
 #include "support/app_paths.h"
@@ -250,7 +251,8 @@ LogbookResult<QList<LocalQSO>> LocalLogbookStore::add(const LocalQSOInput& input
 }
 
 LogbookResult<QList<LocalQSO>> LocalLogbookStore::update(const QUuid& id, const LocalQSOInput& input,
-                                                         bool preserveOriginalADIFMode) const
+                                                         bool preserveOriginalADIFMode,
+                                                         const std::optional<LocalQSO>& openedAs) const
 {
     return edit([&](QList<LocalQSO>& contacts) -> EditOutcome {
         const auto stored =
@@ -263,10 +265,14 @@ LogbookResult<QList<LocalQSO>> LocalLogbookStore::update(const QUuid& id, const 
         const auto changed = asStored(std::get<LocalQSO>(made));
         if (auto* failure = std::get_if<LocalLogbookError>(&changed))
             return *failure;
+        const LocalQSO updated = openedAs
+                                     ? EditedFields::applied(*stored, *openedAs, std::get<LocalQSO>(changed),
+                                                             preserveOriginalADIFMode)
+                                     : std::get<LocalQSO>(changed);
         // A change the file cannot hold (a fraction of a second) is no change.
-        if (std::get<LocalQSO>(changed) == *stored)
+        if (updated == *stored)
             return Edited::unchanged;
-        *stored = std::get<LocalQSO>(changed);
+        *stored = updated;
         sortNewestFirst(contacts);
         return Edited::changed;
     });

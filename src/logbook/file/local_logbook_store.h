@@ -34,8 +34,11 @@ class LocalLogbookStore
     // Newest first; empty, and nothing created, when there is no file.
     LogbookResult<QList<LocalQSO>> load() const;
     LogbookResult<QList<LocalQSO>> add(const LocalQSOInput& input) const;
+    // With `openedAs`, the contact an edit form was filled from, only the fields the input changes against it
+    // replace those stored now; without it the input replaces the whole contact.
     LogbookResult<QList<LocalQSO>> update(const QUuid& id, const LocalQSOInput& input,
-                                          bool preserveOriginalADIFMode = true) const;
+                                          bool preserveOriginalADIFMode = true,
+                                          const std::optional<LocalQSO>& openedAs = std::nullopt) const;
     LogbookResult<QList<LocalQSO>> remove(const QUuid& id) const;
     LogbookResult<LocalLogbookMergeResult> merge(const QList<LocalQSO>& incoming) const;
     // A complete backup of the current file: schema 2 with a fresh checksum.

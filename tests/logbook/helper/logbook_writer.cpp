@@ -2,12 +2,17 @@
 //   logbook_writer_helper add <file> <count> <callsign prefix>   adds <count> contacts, then exits
 //   logbook_writer_helper churn <file>                           adds contacts until it is killed
 //   logbook_writer_helper hold <file>                            holds the write lock until its input closes
+//   logbook_writer_helper edit <file> <callsign> <field> <value> opens the contact in a Logbook page's edit
+//                                                                form, types the value and saves
+#include "../form_typing.h"
 #include "logbook/file/local_logbook_store.h"
 #include "logbook/file/logbook_write_lock.h"
+#include "logbook/logbook_window_controller.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace velmo;
@@ -60,7 +65,24 @@ int main(int argc, char** argv)
         }
         return 0;
     }
-    std::fputs("usage: logbook_writer_helper add <file> <count> <prefix> | churn <file> | hold <file>\n",
+    if (args.size() >= 6 && args[1] == u"edit") {
+        LogbookWindowController window(LocalLogbookStore(args[2]), [] { return QStringLiteral("G90"); });
+        window.windowAppeared();
+        const QList<LocalQSO>& contacts = window.state.logbookContacts;
+        const auto found = std::find_if(contacts.begin(), contacts.end(),
+                                        [&](const LocalQSO& contact) { return contact.callsign == args[3]; });
+        if (found == contacts.end())
+            return 1;
+        const QUuid id = found->id;
+        window.beginEditingLogbookContact(*found);
+        if (!logbook_test::typeInto(window.state, {args[4], args[5]}))
+            return 2;
+        window.saveEditedLogbookContact(id);
+        std::fputs(qPrintable(window.state.logbookStatus + u'\n'), stdout);
+        return window.state.editingQSOID ? 1 : 0;
+    }
+    std::fputs("usage: logbook_writer_helper add <file> <count> <prefix> | churn <file> | hold <file> | "
+               "edit <file> <callsign> <field> <value>\n",
                stderr);
     return 2;
 }
