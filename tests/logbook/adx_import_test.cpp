@@ -137,6 +137,8 @@ TEST(ADXImport, SizeAndRecordLimits)
     const QByteArray padded = doc + QByteArray(ADXLogbookImporter::maximumBytes - doc.size(), ' ');
     EXPECT_EQ(preview(padded).contacts.size(), 1);
     EXPECT_EQ(failure(padded + " "), ADXImportError(Kind::tooLarge));
+    EXPECT_EQ(ADXLogbookImporter::maximumBytes, ADIFLogbookExporter::maximumBytes);
+    EXPECT_EQ(message(ADXImportError(Kind::tooLarge)), "ADX file exceeds 20 MB. No contacts were imported.");
 }
 
 TEST(ADXImport, ReadsBackWhatTheExporterWrote)

@@ -195,7 +195,8 @@ QString message(const ADXImportError& error)
             .arg(error.recordNumber)
             .arg(error.detail);
     case AdxKind::tooLarge:
-        return QStringLiteral("ADX file exceeds 10 MB. No contacts were imported.");
+        return QStringLiteral("ADX file exceeds %1 MB. No contacts were imported.")
+            .arg(ADXLogbookImporter::maximumBytes / 1'000'000);
     case AdxKind::malformed:
         return QStringLiteral("ADX XML or record structure is malformed. No contacts were imported.");
     case AdxKind::noRecords:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "logbook/adif/adif_export.h"
 #include "logbook/adif/adif_import.h"
 
 namespace velmo
@@ -24,7 +25,8 @@ QString message(const ADXImportError& error);
 // CDATA; each record goes through the ADI reader's field rules. Stateless.
 namespace ADXLogbookImporter
 {
-inline constexpr qint64 maximumBytes = 10'000'000;
+// As large as an export may be, as for ADI.
+inline constexpr qint64 maximumBytes = ADIFLogbookExporter::maximumBytes;
 
 std::variant<ADIFImportPreview, ADXImportError> parse(const QByteArray& data);
 } // namespace ADXLogbookImporter
