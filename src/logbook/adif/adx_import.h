@@ -29,6 +29,9 @@ namespace ADXLogbookImporter
 inline constexpr qint64 maximumBytes = ADIFLogbookExporter::maximumBytes;
 
 std::variant<ADIFImportPreview, ADXImportError> parse(const QByteArray& data);
+// The same, reading the file in pieces of about `pieceBytes` (parse reads 64 KiB at a time); what the reader
+// finds does not depend on where the pieces end.
+std::variant<ADIFImportPreview, ADXImportError> parseInPieces(const QByteArray& data, qsizetype pieceBytes);
 } // namespace ADXLogbookImporter
 
 } // namespace velmo
