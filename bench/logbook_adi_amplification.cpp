@@ -1,7 +1,7 @@
 // Time and peak memory of the ADIF readers at their size limit (the export's 20,000,000 bytes), each case in
 // a child process of its own so that the peak of one does not hide the other:
 //   repeated: an ADI file of one record of 1,500,000 <CALL:5> fields (hostile)
-//   distinct: an ADI file of one valid record with 1,300,000 differently named unknown fields (hostile)
+//   distinct: an ADI file of one valid record with 1,150,000 differently named unknown fields (hostile)
 //   ADI preview: a 20 MB ADI file of 10,000 records read from disk and parsed, as the preview action does
 //   ADX preview: the program's own ADX export of 10,000 contacts, just under 20 MB, read and parsed likewise
 //   build/bench/logbook_adi_amplification
@@ -36,7 +36,7 @@ QByteArray distinctNamesFile()
 {
     QByteArray data =
         "header<EOH>\n<QSO_DATE:8>20240301<TIME_ON:4>1405<CALL:5>K1ABC<FREQ:6>14.074<MODE:3>FT8";
-    for (int i = 0; i < 1'300'000; ++i)
+    for (int i = 0; i < 1'150'000; ++i)
         data += "<APP_X_" + QByteArray::number(i).rightJustified(7, '0') + ":0>";
     data += "<EOR>\n";
     return data;
