@@ -1,11 +1,17 @@
-// Time and peak memory of the ADI reader over two hostile files of about 9 MB, each read in a child process
-// of its own so that the peak of one does not hide the other:
-//   repeated: one record of 700,000 <CALL:5> fields
-//   distinct: one valid record with 600,000 differently named unknown fields
+// Time and peak memory of the ADIF readers at their size limit (the export's 20,000,000 bytes), each case in
+// a child process of its own so that the peak of one does not hide the other:
+//   repeated: an ADI file of one record of 1,500,000 <CALL:5> fields (hostile)
+//   distinct: an ADI file of one valid record with 1,150,000 differently named unknown fields (hostile)
+//   ADI preview: a 20 MB ADI file of 10,000 records read from disk and parsed, as the preview action does
+//   ADX preview: the program's own ADX export of 10,000 contacts, just under 20 MB, read and parsed likewise
 //   build/bench/logbook_adi_amplification
+#include "logbook/adif/adif_export.h"
 #include "logbook/adif/adif_import.h"
+#include "logbook/logbook_file_reads.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
 
 #include <chrono>
 #include <cstdio>
@@ -20,7 +26,7 @@ namespace
 QByteArray repeatedCallFile()
 {
     QByteArray data = "header<EOH>\n";
-    for (int i = 0; i < 700'000; ++i)
+    for (int i = 0; i < 1'500'000; ++i)
         data += "<CALL:5>K1ABC";
     data += "<EOR>\n";
     return data;
@@ -30,10 +36,57 @@ QByteArray distinctNamesFile()
 {
     QByteArray data =
         "header<EOH>\n<QSO_DATE:8>20240301<TIME_ON:4>1405<CALL:5>K1ABC<FREQ:6>14.074<MODE:3>FT8";
-    for (int i = 0; i < 600'000; ++i)
-        data += "<APP_X_" + QByteArray::number(i).rightJustified(6, '0') + ":0>";
+    for (int i = 0; i < 1'150'000; ++i)
+        data += "<APP_X_" + QByteArray::number(i).rightJustified(7, '0') + ":0>";
     data += "<EOR>\n";
     return data;
+}
+
+// 10,000 contacts with 1,000-character notes of everyday text; `ampersands` of each note's characters are
+// "&".
+QList<LocalQSO> fullLogbook(int ampersands)
+{
+    const QString sentence =
+        QStringLiteral("Worked him on the second call, good copy both ways, dipole at 8 m. ");
+    QList<LocalQSO> list;
+    const QDateTime start(QDate(2020, 1, 1), QTime(0, 0), Qt::UTC);
+    for (int i = 9'999; i >= 0; --i) {
+        LocalQSO qso;
+        qso.id = QUuid::createUuid();
+        qso.startedAt = start.addSecs(600LL * i);
+        qso.callsign = QStringLiteral("K%1AB%2").arg(i % 10).arg(QChar(u'A' + i % 26));
+        qso.frequencyHz = 14'074'000 + (i % 3) * 500;
+        qso.mode = QSOMode::ft8;
+        qso.sentReport = QStringLiteral("-10");
+        qso.receivedReport = QStringLiteral("+05");
+        qso.radioModel = QStringLiteral("G90");
+        qso.notes = QString(ampersands, u'&') + sentence.repeated(16).left(1'000 - ampersands);
+        list.append(qso);
+    }
+    return list;
+}
+
+// Records of another program: our fields with 1,000-character notes, padded with a field this logbook
+// ignores so that the file reaches the limit.
+QByteArray fullADIFile()
+{
+    QByteArray data =
+        std::get<QByteArray>(ADIFLogbookExporter::exportContacts(fullLogbook(0), ADIFExportFormat::adi));
+    const qsizetype pad = (ADILogbookImporter::maximumBytes - data.size()) / 10'000 - 20;
+    const QByteArray comment = "<COMMENT:" + QByteArray::number(pad) + '>' + QByteArray(pad, 'x') + "<EOR>";
+    data.replace("<EOR>", comment);
+    return data;
+}
+
+// The largest ADX export under the limit: each "&" is written as five bytes.
+QByteArray fullADXFile()
+{
+    const qsizetype plain =
+        std::get<QByteArray>(ADIFLogbookExporter::exportContacts(fullLogbook(0), ADIFExportFormat::adx))
+            .size();
+    const int ampersands = int((ADIFLogbookExporter::maximumBytes - plain) / (4 * 10'000));
+    return std::get<QByteArray>(
+        ADIFLogbookExporter::exportContacts(fullLogbook(ampersands), ADIFExportFormat::adx));
 }
 
 long peakKilobytes()
@@ -43,7 +96,15 @@ long peakKilobytes()
     return usage.ru_maxrss;
 }
 
-void measure(const char* name, QByteArray (*make)())
+void print(const char* name, qint64 bytes, double seconds, long before, const QString& outcome)
+{
+    std::printf("%-11s %9lld bytes  %7.3f s  peak %7.1f MB (%.1f MB before)\n  %s\n", name,
+                static_cast<long long>(bytes), seconds, peakKilobytes() / 1024.0, before / 1024.0,
+                qPrintable(outcome));
+    std::fflush(stdout);
+}
+
+void parseInMemory(const char* name, QByteArray (*make)())
 {
     const QByteArray data = make();
     const long before = peakKilobytes();
@@ -56,25 +117,55 @@ void measure(const char* name, QByteArray (*make)())
             QStringLiteral("preview with %1 ignored names carried").arg(preview->ignoredFieldNames.size());
     else
         outcome = message(std::get<ADIImportError>(result));
-    std::printf("%-9s %9lld bytes  %7.3f s  peak %7.1f MB (%.1f MB before parsing)\n  %s\n", name,
-                static_cast<long long>(data.size()), seconds, peakKilobytes() / 1024.0, before / 1024.0,
-                qPrintable(outcome));
-    std::fflush(stdout);
+    print(name, data.size(), seconds, before, outcome);
+}
+
+// The preview action's background half over a file on disk; the file is written by another child first, so
+// building it costs this process nothing.
+void previewFromDisk(const char* name, const QString& path, ADIFExportFormat format)
+{
+    const long before = peakKilobytes();
+    const auto begin = std::chrono::steady_clock::now();
+    const LogbookFileReads::ADIFRead read = LogbookFileReads::readADIFPreview(path, format);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    const QString outcome = read.preview
+                                ? QStringLiteral("preview of %1 contacts").arg(read.preview->contacts.size())
+                                : read.failure;
+    print(name, QFile(path).size(), seconds, before, outcome);
+}
+
+template <typename Work> void inChild(Work work)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        work();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+}
+
+void writeFile(const QString& path, QByteArray (*make)())
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(make()) < 0)
+        std::fprintf(stderr, "could not write %s\n", qPrintable(path));
 }
 } // namespace
 
 int main()
 {
-    const std::pair<const char*, QByteArray (*)()> cases[] = {{"repeated", repeatedCallFile},
-                                                              {"distinct", distinctNamesFile}};
-    for (const auto& [name, make] : cases) {
-        const pid_t child = fork();
-        if (child == 0) {
-            measure(name, make);
-            _exit(0);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-    }
+    inChild([] { parseInMemory("repeated", repeatedCallFile); });
+    inChild([] { parseInMemory("distinct", distinctNamesFile); });
+
+    const QString folder = QDir::tempPath() + QStringLiteral("/velmo-adif-bench-%1").arg(getpid());
+    QDir().mkpath(folder);
+    const QString adi = folder + QStringLiteral("/full.adi");
+    const QString adx = folder + QStringLiteral("/full.adx");
+    inChild([&] { writeFile(adi, fullADIFile); });
+    inChild([&] { writeFile(adx, fullADXFile); });
+    inChild([&] { previewFromDisk("ADI preview", adi, ADIFExportFormat::adi); });
+    inChild([&] { previewFromDisk("ADX preview", adx, ADIFExportFormat::adx); });
+    QDir(folder).removeRecursively();
     return 0;
 }

@@ -1,5 +1,6 @@
 // The ADI reader over arbitrary bytes: an accepted file gives valid contacts within the limits, and they
-// export as ADI and read back to the same contacts (notes' line breaks as CR LF).
+// export as ADI and read back to the same contacts (notes' line breaks as CR LF), which a merge takes as the
+// same content.
 #include "fuzz_check.h"
 
 #include "logbook/adif/adif_export.h"
@@ -46,6 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         LocalQSO actual = back->contacts[i];
         actual.id = expected.id;
         VELMO_FUZZ_CHECK(actual == expected);
+        VELMO_FUZZ_CHECK(LocalQSOContent(back->contacts[i]) == LocalQSOContent(preview->contacts[i]));
     }
     return 0;
 }

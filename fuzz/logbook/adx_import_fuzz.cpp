@@ -1,5 +1,6 @@
 // The ADX reader over arbitrary bytes: an accepted file gives valid contacts within the limits, and they
-// export as ADX and read back to exactly the same contacts.
+// export as ADX and read back to exactly the same contacts; read in small pieces, the bytes give the same
+// outcome as read in the usual ones.
 #include "fuzz_check.h"
 
 #include "logbook/adif/adif_export.h"
@@ -8,9 +9,37 @@
 
 using namespace velmo;
 
+namespace
+{
+// Equal outcomes; contacts equal but for their new ids.
+bool sameOutcome(const std::variant<ADIFImportPreview, ADXImportError>& a,
+                 const std::variant<ADIFImportPreview, ADXImportError>& b)
+{
+    if (a.index() != b.index())
+        return false;
+    if (const auto* failure = std::get_if<ADXImportError>(&a))
+        return *failure == std::get<ADXImportError>(b);
+    const ADIFImportPreview& x = std::get<ADIFImportPreview>(a);
+    const ADIFImportPreview& y = std::get<ADIFImportPreview>(b);
+    if (x.ignoredFieldNames != y.ignoredFieldNames || x.moreIgnoredFieldCount != y.moreIgnoredFieldCount ||
+        x.contacts.size() != y.contacts.size())
+        return false;
+    for (qsizetype i = 0; i < x.contacts.size(); ++i) {
+        LocalQSO renamed = y.contacts[i];
+        renamed.id = x.contacts[i].id;
+        if (!(renamed == x.contacts[i]) || renamed.notes != x.contacts[i].notes)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const auto read = ADXLogbookImporter::parse(fuzz::bytes(data, size));
+    const QByteArray bytes = fuzz::bytes(data, size);
+    const auto read = ADXLogbookImporter::parse(bytes);
+    const qsizetype pieceBytes = size > 0 ? 4 + data[0] % 29 : 4;
+    VELMO_FUZZ_CHECK(sameOutcome(read, ADXLogbookImporter::parseInPieces(bytes, pieceBytes)));
     const auto* preview = std::get_if<ADIFImportPreview>(&read);
     if (!preview)
         return 0;

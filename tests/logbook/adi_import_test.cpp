@@ -218,6 +218,9 @@ TEST(ADIImport, SizeAndRecordLimits)
     QByteArray padded = one + QByteArray(ADILogbookImporter::maximumBytes - one.size(), ' ');
     EXPECT_EQ(preview(padded).contacts.size(), 1);
     EXPECT_EQ(failure(padded + " "), ADIImportError(Kind::tooLarge));
+    // As large as the program's own export may be.
+    EXPECT_EQ(ADILogbookImporter::maximumBytes, ADIFLogbookExporter::maximumBytes);
+    EXPECT_EQ(message(ADIImportError(Kind::tooLarge)), "ADI file exceeds 20 MB. No contacts were imported.");
 }
 
 TEST(ADIImport, ReadsBackWhatTheExporterWrote)

@@ -146,6 +146,7 @@ TEST(ADIFExport, RefusesADocumentOverTwentyMillionBytes)
     for (int i = 0; i < 10'000; ++i)
         list.append(withNotes(QString(1000, u'&')));
     EXPECT_EQ(exportError(list, ADIFExportFormat::adx), ADIFExportError::tooLarge);
+    EXPECT_EQ(message(ADIFExportError::tooLarge), "The export exceeds 20 MB. No file was written.");
 }
 
 TEST(ADIFExportFormatText, RawValuesAndExtensions)

@@ -24,14 +24,46 @@ QByteArray record(const QByteArray& extra = "<MODE>FT8</MODE>")
     return "    <RECORD>" + required + extra + "</RECORD>\n";
 }
 
+using Outcome = std::variant<ADIFImportPreview, ADXImportError>;
+
+// The reader takes a file in pieces; wherever they end, it finds the same: every document of these tests is
+// also read in pieces of a few bytes, cutting characters, tags, entities and line ends, and in one piece.
+Outcome parsed(const QByteArray& data)
+{
+    Outcome whole = ADXLogbookImporter::parse(data);
+    if (data.size() > 100'000)
+        return whole;
+    for (const qsizetype pieceBytes :
+         {qsizetype(4), qsizetype(5), qsizetype(7), qsizetype(64), data.size() + 4}) {
+        Outcome cut = ADXLogbookImporter::parseInPieces(data, pieceBytes);
+        if (auto* read = std::get_if<ADIFImportPreview>(&cut);
+            read && std::holds_alternative<ADIFImportPreview>(whole))
+            for (qsizetype i = 0;
+                 i < read->contacts.size() && i < std::get<ADIFImportPreview>(whole).contacts.size(); ++i)
+                read->contacts[i].id = std::get<ADIFImportPreview>(whole).contacts[i].id;
+        EXPECT_EQ(cut.index(), whole.index())
+            << "pieces of " << pieceBytes << ": " << data.right(150).constData();
+        if (cut.index() == whole.index()) {
+            if (whole.index() == 0) {
+                EXPECT_EQ(exactly(std::get<0>(cut).contacts), exactly(std::get<0>(whole).contacts))
+                    << pieceBytes;
+                EXPECT_EQ(std::get<0>(cut).ignoredFieldNames, std::get<0>(whole).ignoredFieldNames);
+            } else {
+                EXPECT_EQ(std::get<1>(cut), std::get<1>(whole)) << "pieces of " << pieceBytes;
+            }
+        }
+    }
+    return whole;
+}
+
 ADIFImportPreview preview(const QByteArray& data)
 {
-    return value(ADXLogbookImporter::parse(data));
+    return value(parsed(data));
 }
 
 std::optional<ADXImportError> failure(const QByteArray& data)
 {
-    return error(ADXLogbookImporter::parse(data));
+    return error(parsed(data));
 }
 
 TEST(ADXImport, ReadsRecordsTheWayTheADIReaderDoes)
@@ -137,6 +169,8 @@ TEST(ADXImport, SizeAndRecordLimits)
     const QByteArray padded = doc + QByteArray(ADXLogbookImporter::maximumBytes - doc.size(), ' ');
     EXPECT_EQ(preview(padded).contacts.size(), 1);
     EXPECT_EQ(failure(padded + " "), ADXImportError(Kind::tooLarge));
+    EXPECT_EQ(ADXLogbookImporter::maximumBytes, ADIFLogbookExporter::maximumBytes);
+    EXPECT_EQ(message(ADXImportError(Kind::tooLarge)), "ADX file exceeds 20 MB. No contacts were imported.");
 }
 
 TEST(ADXImport, ReadsBackWhatTheExporterWrote)

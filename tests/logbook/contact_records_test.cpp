@@ -173,6 +173,37 @@ TEST(ContactContent, IgnoresIdButNotNotesCaseAndTreatsCanonicalFormsAsEqual)
     EXPECT_EQ(qHash(LocalQSOContent(a)), qHash(LocalQSOContent(b)));
 }
 
+// ADI writes every line break of a note as CR LF; the form gives LF. As content (what a merge compares) every
+// form of a line break is one, while the contact itself keeps its notes as they came.
+TEST(ContactContent, TakesEveryFormOfALineBreakAsOne)
+{
+    const struct {
+        const char* typed;
+        const char* other;
+        bool sameContent;
+    } cases[] = {
+        {"line one\nline two", "line one\r\nline two", true},
+        {"line one\nline two", "line one\rline two", true},
+        {"line one\r\nline two", "line one\rline two", true},
+        {"\nblank\n\nline\n", "\r\nblank\r\n\rline\r", true},
+        {"a\n\nb", "a\r\r\nb", true}, // a lone CR, then CR LF: two breaks
+        {"a\nb", "a\n\rb", false},    // LF then CR is two breaks, not one
+        {"a\nb", "a b", false},
+        {"a\nb", "a\tb", false},
+    };
+    for (const auto& c : cases) {
+        LocalQSO a = contact();
+        a.notes = QString::fromUtf8(c.typed);
+        LocalQSO b = a;
+        b.notes = QString::fromUtf8(c.other);
+        EXPECT_EQ(LocalQSOContent(a) == LocalQSOContent(b), c.sameContent) << c.other;
+        if (c.sameContent) {
+            EXPECT_EQ(qHash(LocalQSOContent(a)), qHash(LocalQSOContent(b))) << c.other;
+        }
+        EXPECT_NE(a, b) << c.other;
+    }
+}
+
 TEST(LogbookErrorText, SentencesAreTheOperatorsStatusLines)
 {
     EXPECT_EQ(message(LocalLogbookError::invalidCallsign),

@@ -31,6 +31,15 @@ const QString notes[] = {
     QString(QChar(0x01)) + QStringLiteral(" control"),
     QStringLiteral("half ") + QChar(0xD83D) + QStringLiteral(" a pair"),
 };
+// Notes ADI can carry: its export writes every line break as CR LF.
+const QString adiNotes[] = {
+    QStringLiteral("ascii"),
+    QStringLiteral("line one\nline two"),
+    QStringLiteral("line one\r\nline two"),
+    QStringLiteral("lone\rCR"),
+    QStringLiteral("blank\n\nline & <tag> 'q' \"dq\""),
+    QStringLiteral("trailing break\r\n"),
+};
 const QSOMode modes[] = {QSOMode::ssb, QSOMode::cw, QSOMode::ft8, QSOMode::ft4, QSOMode::other};
 
 class RandomLogbook
@@ -52,7 +61,7 @@ class RandomLogbook
             below(2) ? QStringLiteral("-%1").arg(below(25)) : QString(),
             QStringLiteral("+%1").arg(below(10)),
             below(2) ? QStringLiteral("G90") : QString::fromUtf8("IC-705 \u00e9"),
-            notes[below(std::size(notes))]};
+            below(2) ? notes[below(std::size(notes))] : adiNotes[below(std::size(adiNotes))]};
     }
     // Contacts as another program's file would give them, some with an imported mode.
     QList<LocalQSO> contacts(bool asciiOnly)
@@ -61,8 +70,10 @@ class RandomLogbook
         for (int i = below(3); i >= 0; --i) {
             LocalQSO qso = std::get<LocalQSO>(
                 LocalLogbookStore::makeContact(QUuid::createUuid(), input(), std::nullopt, true));
-            if (asciiOnly)
-                qso.notes = qso.radioModel = QStringLiteral("ascii");
+            if (asciiOnly) {
+                qso.notes = adiNotes[below(std::size(adiNotes))];
+                qso.radioModel = QStringLiteral("ascii");
+            }
             if (qso.mode == QSOMode::other && below(2)) {
                 qso.originalADIFMode = QStringLiteral("MFSK");
                 qso.originalADIFSubmode = QStringLiteral("Q65");
@@ -174,17 +185,26 @@ TEST_F(RememberedLogbookFile, EveryLoadEqualsAFreshDecodeAfterAnySequenceOfChang
                 restoreBackup(LogbookJSON::encodeFile(random.contacts(false)), name);
                 break;
             case 6: {
-                // The logbook's own export and backup, read back in, add nothing.
+                // The logbook's own export and backup, read back in, add nothing: every contact each format
+                // can export.
                 name = "own export and backup";
                 for (const ADIFExportFormat format : {ADIFExportFormat::adi, ADIFExportFormat::adx}) {
-                    const auto exported = ADIFLogbookExporter::exportContacts(before, format);
-                    if (!std::holds_alternative<QByteArray>(exported))
+                    QList<LocalQSO> exportable;
+                    for (const LocalQSO& contact : before)
+                        if (std::holds_alternative<QByteArray>(
+                                ADIFLogbookExporter::exportContacts({contact}, format)))
+                            exportable.append(contact);
+                    if (exportable.isEmpty())
                         continue;
+                    const auto exported = ADIFLogbookExporter::exportContacts(exportable, format);
                     const QByteArray& bytes = std::get<QByteArray>(exported);
                     const auto read = format == ADIFExportFormat::adi
                                           ? value(ADILogbookImporter::parse(bytes)).contacts
                                           : value(ADXLogbookImporter::parse(bytes)).contacts;
-                    EXPECT_EQ(value(store.merge(read)).importedCount, 0) << name;
+                    const LocalLogbookMergeResult merged = value(store.merge(read));
+                    EXPECT_EQ(merged.importedCount, 0)
+                        << name << " " << qPrintable(ADIFExportFormats::rawValue(format));
+                    EXPECT_EQ(merged.skippedCount, exportable.size()) << name;
                 }
                 EXPECT_EQ(
                     value(store.merge(value(LocalLogbookStore::previewBackup(value(store.exportBackup())))))

@@ -348,6 +348,67 @@ TEST_F(LogbookStore, MergeRefusesBadListsAndOverfilling)
     EXPECT_EQ(fileBytes(), before);
 }
 
+// ADI brings every line break of a note back as CR LF; a merge takes CR LF, a lone CR and LF as one line
+// break, under a known id as under a new one, and keeps the stored note as it was.
+TEST_F(LogbookStore, MergeTakesEveryFormOfALineBreakInNotesAsOne)
+{
+    LocalQSO stored = contact();
+    stored.notes = QStringLiteral("line one\nline two\n");
+    seed({stored});
+    const QByteArray before = fileBytes();
+    LocalQSO sameId = stored;
+    sameId.notes = QStringLiteral("line one\r\nline two\r\n");
+    LocalQSO crlf = sameId;
+    crlf.id = QUuid::createUuid();
+    LocalQSO loneCR = stored;
+    loneCR.id = QUuid::createUuid();
+    loneCR.notes = QStringLiteral("line one\rline two\r");
+    const LocalLogbookMergeResult merged = value(store.merge({sameId, crlf, loneCR}));
+    EXPECT_EQ(merged.importedCount, 0);
+    EXPECT_EQ(merged.skippedCount, 3);
+    EXPECT_EQ(exactly(merged.contacts), exactly({stored}));
+    EXPECT_EQ(fileBytes(), before);
+
+    // Another number of line breaks is another note.
+    LocalQSO blankLine = crlf;
+    blankLine.notes = QStringLiteral("line one\r\n\r\nline two\r\n");
+    EXPECT_EQ(value(store.merge({blankLine})).importedCount, 1);
+    sameId.notes = QStringLiteral("line one line two");
+    EXPECT_EQ(error(store.merge({sameId})), LocalLogbookError::conflictingContact);
+}
+
+// The file holds whole seconds and the store compares, sorts and writes only that stored form.
+TEST_F(LogbookStore, WholeSecondsDecideOrderChangesAndSameness)
+{
+    const QDateTime second = utc(2024, 3, 1, 14, 5, 7);
+    // Two contacts within one second keep their adding order, the later-started one second.
+    value(store.add(input(QStringLiteral("K1FIRST"), second.addMSecs(300))));
+    const QList<LocalQSO> added = value(store.add(input(QStringLiteral("K2LATER"), second.addMSecs(100))));
+    ASSERT_EQ(added.size(), 2);
+    EXPECT_EQ(added[0].callsign, "K1FIRST");
+    EXPECT_EQ(added[1].callsign, "K2LATER");
+    EXPECT_EQ(added[0].startedAt, second);
+
+    // An edit of a schema 1 file that changes only the fraction of a second writes nothing.
+    LocalQSO old = contact(QStringLiteral("K3OLD"), second);
+    writeArchive(1, {old}, std::nullopt);
+    const QByteArray schema1 = fileBytes();
+    LocalQSOInput edited = input(QStringLiteral("K3OLD"), second.addMSecs(900));
+    edited.sentReport = old.sentReport;
+    edited.receivedReport = old.receivedReport;
+    EXPECT_EQ(exactly(value(store.update(old.id, edited))), exactly({old}));
+    EXPECT_EQ(fileBytes(), schema1);
+
+    // Two incoming contacts a fraction apart are one content.
+    LocalQSO early = contact(QStringLiteral("K4TWIN"), second.addSecs(60).addMSecs(100));
+    LocalQSO late = early;
+    late.id = QUuid::createUuid();
+    late.startedAt = early.startedAt.addMSecs(800);
+    const LocalLogbookMergeResult merged = value(store.merge({early, late}));
+    EXPECT_EQ(merged.importedCount, 1);
+    EXPECT_EQ(merged.skippedCount, 1);
+}
+
 TEST(LogbookUTCText, ShowsMinutesWithoutRoundingUp)
 {
     EXPECT_EQ(LocalLogbookStore::utcText(utc(2024, 3, 1, 23, 59, 59)), "2024-03-01 23:59 UTC");

@@ -235,12 +235,16 @@ TEST_F(LogbookController, ADIFPreviewCountsTheIgnoredNamesItDoesNotList)
 }
 
 // A chosen file over the limit is refused with its reader's size sentence, and a FIFO with the read-failure
-// sentence, without waiting for a writer.
+// sentence, without waiting for a writer. The ADIF readers take as much as an export may write, more than a
+// logbook or backup holds.
 TEST_F(LogbookController, PreviewsRefuseOversizeFilesAndWhatIsNotAFile)
 {
     QFile big(dir.filePath(QStringLiteral("big.bin")));
     ASSERT_TRUE(big.open(QIODevice::WriteOnly) && big.resize(LocalLogbookStore::maximumBytes + 1));
     big.close();
+    QFile bigADIF(dir.filePath(QStringLiteral("big-adif.bin")));
+    ASSERT_TRUE(bigADIF.open(QIODevice::WriteOnly) && bigADIF.resize(ADIFLogbookExporter::maximumBytes + 1));
+    bigADIF.close();
     const QString fifo = dir.filePath(QStringLiteral("pipe"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const struct {
@@ -248,10 +252,13 @@ TEST_F(LogbookController, PreviewsRefuseOversizeFilesAndWhatIsNotAFile)
         std::function<void()> start;
         QString status;
     } cases[] = {
+        {bigADIF.fileName(), [&] { controller.files.previewADIFImport(ADIFExportFormat::adi); },
+         "ADI file exceeds 20 MB. No contacts were imported."},
+        {bigADIF.fileName(), [&] { controller.files.previewADIFImport(ADIFExportFormat::adx); },
+         "ADX file exceeds 20 MB. No contacts were imported."},
+        // Over the logbook's limit but within the reader's: read whole and parsed.
         {big.fileName(), [&] { controller.files.previewADIFImport(ADIFExportFormat::adi); },
-         "ADI file exceeds 10 MB. No contacts were imported."},
-        {big.fileName(), [&] { controller.files.previewADIFImport(ADIFExportFormat::adx); },
-         "ADX file exceeds 10 MB. No contacts were imported."},
+         "No ADI QSO records were found. Nothing was imported."},
         {big.fileName(), [&] { controller.files.previewLogbookBackup(); },
          message(LocalLogbookError::tooLarge)},
         {fifo, [&] { controller.files.previewADIFImport(ADIFExportFormat::adx); },
@@ -384,9 +391,10 @@ class LogbookRoundTrip : public LogbookController
   protected:
     const QDateTime formTime = utc(2024, 3, 1, 14, 5, 7).addMSecs(345);
 
-    void saveFromTheForm(const QString& call)
+    void saveFromTheForm(const QString& call, const QString& notes = {})
     {
         state.qso.startedAt = formTime;
+        state.qso.notes = notes;
         state.qso.callsign = call;
         state.qso.frequencyMHz = QStringLiteral("14.074");
         state.qso.mode = QSOMode::ft8;
@@ -437,6 +445,119 @@ TEST_F(LogbookRoundTrip, AContactSavedFromTheFormComesBackFromItsADIFExportAsThe
         EXPECT_EQ(state.logbookContacts.size(), 1);
         expectThePageShowsTheFile();
     }
+}
+
+// ADI writes every line break of a note as CR LF and its reader keeps them; the note typed in the form, with
+// whatever line breaks, is still the same contact when it comes back.
+TEST_F(LogbookRoundTrip, NotesWithLineBreaksComeBackFromTheirADIFExportAsTheSameContact)
+{
+    const QString notes[] = {
+        QStringLiteral("one line"),
+        QStringLiteral("line one\nline two"),
+        QStringLiteral("line one\r\nline two"),
+        QStringLiteral("line one\rline two"),
+        QStringLiteral("paragraph one\n\nparagraph two"),
+        QStringLiteral("ends with a line break\n"),
+        QStringLiteral("\r\n\rmixed\n\r\n"),
+    };
+    for (const ADIFExportFormat format : {ADIFExportFormat::adi, ADIFExportFormat::adx}) {
+        for (const QString& note : notes) {
+            SCOPED_TRACE(note.toStdString());
+            QFile::remove(path);
+            saveFromTheForm(QStringLiteral("Q6RT"), note);
+            const QList<LocalQSO> saved = state.logbookContacts;
+            exportAndImportAgain(format);
+            EXPECT_EQ(state.logbookStatus,
+                      QStringLiteral("Imported 0 %1 contacts; skipped 1 identical contact. "
+                                     "Nothing was uploaded.")
+                          .arg(ADIFExportFormats::rawValue(format)));
+            EXPECT_EQ(exactly(state.logbookContacts), exactly(saved));
+            expectThePageShowsTheFile();
+        }
+    }
+}
+
+// 10,000 contacts whose every free text holds the characters XML escapes (and a line break), their notes
+// as long as lets the file stay within its limit.
+QList<LocalQSO> fullLogbookOfEscapedText()
+{
+    const QString sentence =
+        QStringLiteral("Tom & Ann's <QRP> \"portable\" op > 5 W, good copy.\nAntenna: R&D's <EFHW>. ");
+    auto make = [&](int notesLength) {
+        QList<LocalQSO> list;
+        for (int i = LocalLogbookStore::maximumContacts - 1; i >= 0; --i) {
+            LocalQSO qso = contact(QStringLiteral("K%1AB").arg(i), utc(2020, 1, 1).addSecs(61LL * i));
+            qso.radioModel = QStringLiteral("R&D <G90> 'x' \"%1\"").arg(i % 100);
+            qso.notes = sentence.repeated(notesLength / sentence.size() + 1).left(notesLength);
+            if (i % 4 == 0) {
+                qso.mode = QSOMode::other;
+                qso.originalADIFMode = QStringLiteral("A&B <C> 'D' \"E\"");
+                qso.originalADIFSubmode = QStringLiteral("X&Y<Z>");
+            }
+            list.append(qso);
+        }
+        return list;
+    };
+    // The file grows by about the same number of bytes for each character of every note.
+    const double small = double(LogbookJSON::encodeFile(make(100)).size());
+    const double large = double(LogbookJSON::encodeFile(make(200)).size());
+    int length = 100 + int((double(LocalLogbookStore::maximumBytes) - small) / ((large - small) / 100));
+    auto fits = [&](int notesLength) {
+        return LogbookJSON::encodeFile(make(notesLength)).size() <= LocalLogbookStore::maximumBytes;
+    };
+    while (!fits(length))
+        --length;
+    while (fits(length + 1))
+        ++length;
+    return make(length);
+}
+
+// The logbook stores & < > ' as one byte each, where ADX writes them as entities: the ADX export of a full
+// logbook is larger than the logbook, and the program still reads it back.
+TEST_F(LogbookRoundTrip, AFullLogbookComesBackFromItsADIFExportAsTheSameContacts)
+{
+    const QList<LocalQSO> full = fullLogbookOfEscapedText();
+    const QByteArray file = LogbookJSON::encodeFile(full);
+    ASSERT_LE(file.size(), LocalLogbookStore::maximumBytes);
+    ASSERT_GT(file.size(), LocalLogbookStore::maximumBytes - 20'000);
+    writeFile(QStringLiteral("logbook-v1.json"), file);
+    controller.reloadLogbook();
+    ASSERT_EQ(state.logbookContacts.size(), LocalLogbookStore::maximumContacts);
+    for (const ADIFExportFormat format : {ADIFExportFormat::adi, ADIFExportFormat::adx}) {
+        exportAndImportAgain(format);
+        EXPECT_EQ(state.logbookStatus,
+                  QStringLiteral("Imported 0 %1 contacts; skipped 10000 identical contacts. "
+                                 "Nothing was uploaded.")
+                      .arg(ADIFExportFormats::rawValue(format)));
+        EXPECT_EQ(fileBytes(), file);
+    }
+    QFile adx(dir.filePath(QStringLiteral("round-trip.adx")));
+    EXPECT_GT(adx.size(), LocalLogbookStore::maximumBytes);
+}
+
+// An import may be twice the logbook's size; one whose contacts the file cannot hold is refused whole with
+// the logbook's own sentence, and the preview stays for another try.
+TEST_F(LogbookRoundTrip, AnImportLargerThanTheLogbookCanHoldIsRefusedWhole)
+{
+    saveFromTheForm(QStringLiteral("K1ABC"));
+    const QByteArray before = fileBytes();
+    QList<LocalQSO> big = contacts(LocalLogbookStore::maximumContacts - 1);
+    for (LocalQSO& qso : big)
+        qso.notes = QStringLiteral("Q&A on ").repeated(143).left(1'000);
+    const QByteArray adx =
+        std::get<QByteArray>(ADIFLogbookExporter::exportContacts(big, ADIFExportFormat::adx));
+    ASSERT_GT(adx.size(), 15'000'000);
+    writeFile(QStringLiteral("big.adx"), adx);
+    panels->answers.push_back(dir.filePath(QStringLiteral("big.adx")));
+    controller.files.previewADIFImport(ADIFExportFormat::adx);
+    ASSERT_TRUE(test::waitUntil([&] { return !state.adifPreview.contacts.isEmpty(); }, 30s))
+        << qPrintable(state.logbookStatus);
+    controller.files.commitADIFImport();
+    ASSERT_TRUE(test::waitUntil([&] { return !state.logbookImportInProgress; }, 30s));
+    EXPECT_EQ(state.logbookStatus, message(LocalLogbookError::tooLarge));
+    EXPECT_EQ(state.adifPreview.contacts.size(), big.size());
+    EXPECT_EQ(state.logbookContacts.size(), 1);
+    EXPECT_EQ(fileBytes(), before);
 }
 
 TEST_F(LogbookRoundTrip, AContactSavedFromTheFormComesBackFromItsBackupAsTheSameContact)

@@ -189,7 +189,8 @@ QString message(const ADIImportError& error)
             .arg(error.recordNumber)
             .arg(error.detail);
     case Kind::tooLarge:
-        return QStringLiteral("ADI file exceeds 10 MB. No contacts were imported.");
+        return QStringLiteral("ADI file exceeds %1 MB. No contacts were imported.")
+            .arg(ADILogbookImporter::maximumBytes / 1'000'000);
     case Kind::malformed:
         return QStringLiteral("ADI field framing or length is malformed. No contacts were imported.");
     case Kind::incompleteRecord:

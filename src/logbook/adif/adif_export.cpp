@@ -1,5 +1,6 @@
 #include "logbook/adif/adif_export.h"
 
+#include "logbook/contact/contact_text_rules.h"
 #include "radio/frequency_text.h"
 
 #include <algorithm>
@@ -100,12 +101,9 @@ QList<Field> recordFields(const LocalQSO& contact)
 }
 
 // Every line break inside an ADI note becomes CR LF.
-QString adiLineBreaks(QString text)
+QString adiLineBreaks(const QString& text)
 {
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(u'\r', u'\n');
-    text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-    return text;
+    return ContactTextRules::withLineFeeds(text).replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
 }
 
 QString xmlEscaped(QString text)
@@ -215,7 +213,8 @@ QString message(ADIFExportError error)
         return QStringLiteral("A contact contains a control character that XML cannot represent. No file was "
                               "exported.");
     case ADIFExportError::tooLarge:
-        return QStringLiteral("The export exceeds 20 MB. No file was written.");
+        return QStringLiteral("The export exceeds %1 MB. No file was written.")
+            .arg(ADIFLogbookExporter::maximumBytes / 1'000'000);
     }
     return {};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "logbook/adif/adif_export.h"
 #include "logbook/contact/local_qso.h"
 
 #include <QByteArray>
@@ -65,7 +66,8 @@ using ADIFRecordFields = QHash<QString, QStringList>;
 // Reads ADI (tagged text) strictly and all or nothing. Stateless.
 namespace ADILogbookImporter
 {
-inline constexpr qint64 maximumBytes = 10'000'000;
+// The program reads every file it writes: an export of a full logbook may be larger than the logbook.
+inline constexpr qint64 maximumBytes = ADIFLogbookExporter::maximumBytes;
 
 std::variant<ADIFImportPreview, ADIImportError> parse(const QByteArray& data);
 // One record's fields as a contact with a new id; only invalidRecord(number, detail) on failure. The ADX

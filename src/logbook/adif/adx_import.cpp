@@ -40,20 +40,81 @@ bool isOurApplicationField(const QXmlStreamAttributes& attributes)
 }
 
 // Walks the document as a small state machine; the first error stops it.
+// A file's bytes in pieces that end on a character boundary, so that no piece splits a UTF-8 sequence.
+class UTF8Pieces
+{
+  public:
+    UTF8Pieces(const QByteArray& data, qsizetype pieceBytes)
+        : data_(data), pieceBytes_(std::max<qsizetype>(pieceBytes, 4))
+    {
+    }
+    bool more() const { return next_ < data_.size(); }
+    QByteArrayView next()
+    {
+        qsizetype end = std::min(data_.size(), next_ + pieceBytes_);
+        // Back to the start of the character the piece would cut (a continuation byte is 10xxxxxx).
+        for (int back = 0; back < 3 && end < data_.size() && (static_cast<uchar>(data_[end]) & 0xc0) == 0x80;
+             ++back)
+            --end;
+        const QByteArrayView piece(data_.constData() + next_, end - next_);
+        next_ = end;
+        return piece;
+    }
+
+  private:
+    const QByteArray& data_;
+    const qsizetype pieceBytes_;
+    qsizetype next_ = 0;
+};
+
+// The whole file is UTF-8 and holds no document type or entity declaration, in any letter case, anywhere.
+bool acceptableText(const QByteArray& data, qsizetype pieceBytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    UTF8Pieces pieces(data, pieceBytes);
+    QString carried; // the end of the previous piece, for a declaration cut in two
+    while (pieces.more()) {
+        const QString text = carried + decoder.decode(pieces.next());
+        if (decoder.hasError())
+            return false;
+        if (text.contains(u"<!DOCTYPE", Qt::CaseInsensitive) ||
+            text.contains(u"<!ENTITY", Qt::CaseInsensitive))
+            return false;
+        carried = text.right(8);
+    }
+    return true;
+}
+
 class ADXRecordParser
 {
   public:
-    std::variant<ADIFImportPreview, ADXImportError> run(const QString& text)
+    // The XML reader is fed the file piece by piece as it asks for more, so it never holds the whole file
+    // as text.
+    std::variant<ADIFImportPreview, ADXImportError> run(const QByteArray& data, qsizetype pieceBytes)
     {
-        QXmlStreamReader reader(text);
+        QXmlStreamReader reader;
         reader.setNamespaceProcessing(true);
-        while (!reader.atEnd() && !error_) {
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        UTF8Pieces pieces(data, pieceBytes);
+        // Text, not bytes: the reader then takes it as UTF-8 whatever the XML declaration names.
+        reader.addData(decoder.decode(pieces.next()));
+        while (!error_) {
+            if (reader.atEnd()) {
+                if (reader.error() != QXmlStreamReader::PrematureEndOfDocumentError || !pieces.more())
+                    break;
+                reader.addData(decoder.decode(pieces.next()));
+            }
             switch (reader.readNext()) {
             case QXmlStreamReader::StartElement:
                 startElement(reader.name().toString().toUpper(), reader.attributes());
                 break;
             case QXmlStreamReader::EndElement:
                 endElement(reader.name().toString().toUpper());
+                // After the root the reader would take the end of a piece for the end of the document: it
+                // gets all the rest now, so what follows the root is judged as in a file read whole.
+                if (path_.isEmpty())
+                    while (pieces.more())
+                        reader.addData(decoder.decode(pieces.next()));
                 break;
             case QXmlStreamReader::Characters:
                 if (reader.isCDATA())
@@ -195,7 +256,8 @@ QString message(const ADXImportError& error)
             .arg(error.recordNumber)
             .arg(error.detail);
     case AdxKind::tooLarge:
-        return QStringLiteral("ADX file exceeds 10 MB. No contacts were imported.");
+        return QStringLiteral("ADX file exceeds %1 MB. No contacts were imported.")
+            .arg(ADXLogbookImporter::maximumBytes / 1'000'000);
     case AdxKind::malformed:
         return QStringLiteral("ADX XML or record structure is malformed. No contacts were imported.");
     case AdxKind::noRecords:
@@ -208,16 +270,18 @@ QString message(const ADXImportError& error)
 
 std::variant<ADIFImportPreview, ADXImportError> ADXLogbookImporter::parse(const QByteArray& data)
 {
+    return parseInPieces(data, 64 * 1024);
+}
+
+std::variant<ADIFImportPreview, ADXImportError> ADXLogbookImporter::parseInPieces(const QByteArray& data,
+                                                                                  qsizetype pieceBytes)
+{
     if (data.size() > maximumBytes)
         return ADXImportError{AdxKind::tooLarge};
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(data);
-    if (decoder.hasError())
-        return ADXImportError{AdxKind::malformed};
     // No document type or entity declaration is ever processed, wherever it appears.
-    if (text.contains(u"<!DOCTYPE", Qt::CaseInsensitive) || text.contains(u"<!ENTITY", Qt::CaseInsensitive))
+    if (!acceptableText(data, pieceBytes))
         return ADXImportError{AdxKind::malformed};
-    return ADXRecordParser().run(text);
+    return ADXRecordParser().run(data, pieceBytes);
 }
 
 } // namespace velmo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "logbook/adif/adif_export.h"
 #include "logbook/adif/adif_import.h"
 
 namespace velmo
@@ -24,9 +25,13 @@ QString message(const ADXImportError& error);
 // CDATA; each record goes through the ADI reader's field rules. Stateless.
 namespace ADXLogbookImporter
 {
-inline constexpr qint64 maximumBytes = 10'000'000;
+// As large as an export may be, as for ADI.
+inline constexpr qint64 maximumBytes = ADIFLogbookExporter::maximumBytes;
 
 std::variant<ADIFImportPreview, ADXImportError> parse(const QByteArray& data);
+// The same, reading the file in pieces of about `pieceBytes` (parse reads 64 KiB at a time); what the reader
+// finds does not depend on where the pieces end.
+std::variant<ADIFImportPreview, ADXImportError> parseInPieces(const QByteArray& data, qsizetype pieceBytes);
 } // namespace ADXLogbookImporter
 
 } // namespace velmo

@@ -50,4 +50,12 @@ bool ContactTextRules::withinCharacters(const QString& text, int maximum)
     return graphemeCount(text) <= maximum;
 }
 
+QString ContactTextRules::withLineFeeds(QString notes)
+{
+    if (!notes.contains(u'\r'))
+        return notes;
+    notes.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return notes.replace(u'\r', u'\n');
+}
+
 } // namespace velmo

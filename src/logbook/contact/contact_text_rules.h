@@ -19,6 +19,8 @@ bool validReport(const QString& text);
 // At most 40 of U+0020 to U+007E.
 bool validOriginalMode(const QString& text);
 bool withinCharacters(const QString& text, int maximum);
+// Every line break of a note (CR LF, a lone CR or LF) as one LF: the form the notes box gives.
+QString withLineFeeds(QString notes);
 } // namespace ContactTextRules
 
 } // namespace velmo

@@ -1,5 +1,7 @@
 #include "logbook/contact/local_qso.h"
 
+#include "logbook/contact/contact_text_rules.h"
+
 #include <QHash>
 
 namespace velmo
@@ -39,6 +41,16 @@ bool sameInstant(const QDateTime& a, const QDateTime& b)
         return a.isValid() == b.isValid();
     return a.toMSecsSinceEpoch() == b.toMSecsSinceEpoch();
 }
+
+// Every field but the id; a contact and its content have the same field names.
+template <typename Record> bool sameDetails(const Record& a, const Record& b)
+{
+    return sameInstant(a.startedAt, b.startedAt) && a.frequencyHz == b.frequencyHz && a.mode == b.mode &&
+           sameText(a.callsign, b.callsign) && sameText(a.sentReport, b.sentReport) &&
+           sameText(a.receivedReport, b.receivedReport) && sameText(a.radioModel, b.radioModel) &&
+           sameText(a.notes, b.notes) && sameOptionalText(a.originalADIFMode, b.originalADIFMode) &&
+           sameOptionalText(a.originalADIFSubmode, b.originalADIFSubmode);
+}
 } // namespace
 
 bool sameText(const QString& a, const QString& b)
@@ -52,25 +64,20 @@ bool sameText(const QString& a, const QString& b)
 
 bool LocalQSO::operator==(const LocalQSO& other) const
 {
-    return id == other.id && LocalQSOContent(*this) == LocalQSOContent(other);
+    return id == other.id && sameDetails(*this, other);
 }
 
 LocalQSOContent::LocalQSOContent(const LocalQSO& contact)
     : startedAt(contact.startedAt), callsign(contact.callsign), frequencyHz(contact.frequencyHz),
       mode(contact.mode), sentReport(contact.sentReport), receivedReport(contact.receivedReport),
-      radioModel(contact.radioModel), notes(contact.notes), originalADIFMode(contact.originalADIFMode),
-      originalADIFSubmode(contact.originalADIFSubmode)
+      radioModel(contact.radioModel), notes(ContactTextRules::withLineFeeds(contact.notes)),
+      originalADIFMode(contact.originalADIFMode), originalADIFSubmode(contact.originalADIFSubmode)
 {
 }
 
 bool LocalQSOContent::operator==(const LocalQSOContent& other) const
 {
-    return sameInstant(startedAt, other.startedAt) && frequencyHz == other.frequencyHz &&
-           mode == other.mode && sameText(callsign, other.callsign) &&
-           sameText(sentReport, other.sentReport) && sameText(receivedReport, other.receivedReport) &&
-           sameText(radioModel, other.radioModel) && sameText(notes, other.notes) &&
-           sameOptionalText(originalADIFMode, other.originalADIFMode) &&
-           sameOptionalText(originalADIFSubmode, other.originalADIFSubmode);
+    return sameDetails(*this, other);
 }
 
 size_t qHash(const LocalQSOContent& content, size_t seed)

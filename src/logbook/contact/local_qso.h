@@ -41,7 +41,9 @@ struct LocalQSOInput {
     QString notes;
 };
 
-// A contact without its id: recognises the same contact stored under another id.
+// A contact without its id: recognises the same contact stored under another id. The notes are kept with
+// every line break as LF, so a note that went through ADI (which writes CR LF) or carries a lone CR is the
+// same content as the note typed with LF; the contact itself keeps its notes as they came.
 struct LocalQSOContent {
     QDateTime startedAt;
     QString callsign;
@@ -50,7 +52,7 @@ struct LocalQSOContent {
     QString sentReport;
     QString receivedReport;
     QString radioModel;
-    QString notes;
+    QString notes; // line breaks as LF
     std::optional<QString> originalADIFMode;
     std::optional<QString> originalADIFSubmode;
 

@@ -314,13 +314,14 @@ LogbookResult<LocalLogbookMergeResult> LocalLogbookStore::merge(const QList<Loca
     }
     LocalLogbookMergeResult result;
     for (const LocalQSO& contact : *stored) {
+        const LocalQSOContent content(contact);
         if (const auto known = byId.constFind(contact.id); known != byId.cend()) {
-            if (!(working[*known] == contact))
+            // Compared as content too: a note that differs only in its line breaks' form is the same note.
+            if (!(LocalQSOContent(working[*known]) == content))
                 return LocalLogbookError::conflictingContact;
             ++result.skippedCount;
             continue;
         }
-        const LocalQSOContent content(contact);
         if (contents.contains(content)) {
             ++result.skippedCount;
             continue;

@@ -19,6 +19,18 @@ template <typename T> using LogbookResult = std::variant<T, LocalLogbookError>;
 // the file afresh (decoding and checking it only when its bytes differ from those this process last
 // checked or wrote), and every write sequence (read, change, save) runs whole under a lock shared by all
 // stores of the file, in this process and in others.
+//
+// The file keeps start times in whole seconds, and the store works only on contacts in that stored form: a
+// new or edited contact and every incoming one of a merge lose their fraction of a second before anything is
+// compared, sorted or written. Three effects follow that only the store's own calls can show:
+// - Two contacts started within the same second are listed in the order they were added (the sort is
+//   stable), whatever fractions of that second they were typed with.
+// - An edit that changes only the fraction of a second is no change: nothing is written, so a schema 1
+//   file stays schema 1 on disk.
+// - Two incoming contacts of a merge that differ only in the fraction of a second are one content: the
+//   second is skipped as identical.
+// A merge also takes the line breaks of notes as one form (CR LF, a lone CR and LF alike, see
+// LocalQSOContent), so the program's own ADI export, which writes CR LF, comes back as known contacts.
 class LocalLogbookStore
 {
   public:

@@ -1,0 +1,87 @@
+// Writes a full logbook, 10,000 contacts with 600-character notes of everyday English (with the & < > ' that
+// ADX writes as entities), through the store, and prints the sizes of the file and of its ADI and ADX
+// exports. For trying the Logbook page with a full file:
+//   build/bench/logbook_full_file "$HOME/.local/share/Velmo Varovoz/logbook-v1.json"
+#include "logbook/adif/adif_export.h"
+#include "logbook/file/local_logbook_store.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <cstdio>
+
+using namespace velmo;
+
+namespace
+{
+const char* const sentences[] = {
+    "Tom's on the club's portable rig & he's got a fine signal; we'd a good chat. ",
+    "It's > 5 9 here & he's < S3 noise there, so we didn't miss a word. ",
+    "Worked O'Brien's 'field day' station; he'll QSL & I'll send mine. ",
+    "Band's open west & it's loud; we'll try 40 m when it's dark. ",
+    "He's running 5 W into the club's end-fed & it's working great. ",
+    "We didn't hear the 'DX' call at first, but he's > S9 now & it's solid. ",
+    "Rig & antenna: G90 into Ann's dipole at 8 m; that's the station's setup. ",
+    "Couldn't stay long; he'd a net to run & I'd dinner on the table. ",
+};
+
+QString notes(int number)
+{
+    QString text;
+    for (int i = number; text.size() < 600; ++i)
+        text += QString::fromLatin1(sentences[i % std::size(sentences)]);
+    return text.left(600);
+}
+
+QList<LocalQSO> fullLogbook()
+{
+    static const QSOMode modes[] = {QSOMode::ft8, QSOMode::ssb, QSOMode::cw, QSOMode::ft4};
+    static const qint64 bands[] = {7'074'000, 14'074'000, 21'074'000, 28'074'000, 3'573'000};
+    QList<LocalQSO> list;
+    const QDateTime start(QDate(2021, 1, 1), QTime(0, 0), Qt::UTC);
+    for (int i = LocalLogbookStore::maximumContacts - 1; i >= 0; --i) {
+        LocalQSO qso;
+        qso.id = QUuid::createUuid();
+        qso.startedAt = start.addSecs(900LL * i);
+        qso.callsign =
+            QStringLiteral("K%1A%2%3").arg(i % 10).arg(QChar(u'A' + i % 26)).arg(QChar(u'A' + i / 26 % 26));
+        qso.frequencyHz = bands[i % 5] + (i % 3) * 500;
+        qso.mode = modes[i % 4];
+        qso.sentReport = qso.mode == QSOMode::ssb ? QStringLiteral("59") : QStringLiteral("-%1").arg(i % 20);
+        qso.receivedReport =
+            qso.mode == QSOMode::ssb ? QStringLiteral("57") : QStringLiteral("-%1").arg(i % 17);
+        qso.radioModel = QStringLiteral("G90");
+        qso.notes = notes(i);
+        list.append(qso);
+    }
+    return list;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc != 2) {
+        std::fputs("usage: logbook_full_file <logbook-v1.json>\n", stderr);
+        return 2;
+    }
+    const QString path = QString::fromLocal8Bit(argv[1]);
+    if (QFile::exists(path)) {
+        std::fputs("the file exists already; nothing was written\n", stderr);
+        return 1;
+    }
+    const QList<LocalQSO> contacts = fullLogbook();
+    if (!std::holds_alternative<LocalLogbookMergeResult>(LocalLogbookStore(path).merge(contacts))) {
+        std::fputs("the store refused the logbook\n", stderr);
+        return 1;
+    }
+    const auto size = [&](ADIFExportFormat format) {
+        const auto exported = ADIFLogbookExporter::exportContacts(contacts, format);
+        return std::holds_alternative<QByteArray>(exported) ? std::get<QByteArray>(exported).size() : -1;
+    };
+    std::printf("logbook %lld bytes; ADI export %lld bytes, ADX export %lld bytes\n",
+                static_cast<long long>(QFile(path).size()),
+                static_cast<long long>(size(ADIFExportFormat::adi)),
+                static_cast<long long>(size(ADIFExportFormat::adx)));
+    return 0;
+}
