@@ -65,6 +65,11 @@ double receiveAudioHzAt(double x, double width, double lowerFrequencyHz, double 
     return std::round(lowerFrequencyHz + (upperFrequencyHz - lowerFrequencyHz) * fraction);
 }
 
+bool waterfallButtonChoosesFrequency(Qt::MouseButton button)
+{
+    return button == Qt::LeftButton;
+}
+
 } // namespace DigitalCycleMessages
 
 } // namespace velmo

@@ -6,6 +6,7 @@
 #include "ft8/audio/waterfall_marker_layout.h"
 
 #include <QString>
+#include <Qt>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -54,6 +55,10 @@ std::vector<DigitalCycleMessage> rxSubset(const std::vector<DigitalCycleMessage>
 // The receive audio frequency a click on a waterfall chooses: the click's share of the view's width
 // (outside the view counts as its nearer edge) across the band, rounded to whole hertz, halves away from 0.
 double receiveAudioHzAt(double x, double width, double lowerFrequencyHz, double upperFrequencyHz);
+
+// Whether a click or drag on a waterfall ending with this button chooses the receive audio frequency: the
+// primary button alone, the same on every waterfall, so another button never moves the Rx cursor.
+bool waterfallButtonChoosesFrequency(Qt::MouseButton button);
 
 } // namespace DigitalCycleMessages
 

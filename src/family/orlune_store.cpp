@@ -264,9 +264,8 @@ int removeStaleTemporaries(const OrluneIdentity& identity, const QString& root)
 {
     if (!validComponent(identity.appID))
         return 0;
-    const QRegularExpression name(QStringLiteral("^%1\\.json\\.tmp-%2$")
-                                      .arg(QRegularExpression::escape(identity.appID), uuidNamePattern));
-    return removeStaleFiles(root + '/' + settingsFolder, name);
+    return removeStaleFiles(root + '/' + settingsFolder,
+                            DurableFiles::temporaryNames(identity.appID + QStringLiteral(".json")));
 }
 
 } // namespace OrluneStore

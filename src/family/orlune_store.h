@@ -63,8 +63,9 @@ OrluneStoreStatus publishSettings(const OrluneSettingValues& values, const Orlun
 std::variant<QList<OrluneSettingsSnapshot>, OrluneStoreFailure>
 settingsSnapshots(const QString& root = rootURL());
 OrluneStoreStatus stopPublishing(const OrluneIdentity& identity, const QString& root = rootURL());
-// Removes this member's own stale "<appID>.json.tmp-<UUID>" files, left by a write that never finished, from
-// the "Settings" folder; other members' files are theirs. Answers how many it removed.
+// Removes the stale temporaries of this member's own "<appID>.json" (DurableFiles::temporaryNames), left by
+// a write that never finished, from the "Settings" folder; other members' files are theirs. Answers how many
+// it removed.
 int removeStaleTemporaries(const OrluneIdentity& identity, const QString& root = rootURL());
 
 } // namespace OrluneStore

@@ -1,7 +1,9 @@
 #include "support/durable_files.h"
 
+#include "support/stale_files.h"
 #include "support/uuid.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -59,7 +61,27 @@ bool syncFile(const QByteArray& name, int& error)
     return synced;
 }
 
+QString nameTag(const QString& fileName)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(fileName.toUtf8(), QCryptographicHash::Sha256).toHex().left(8));
+}
+
 } // namespace
+
+QString temporaryPathFor(const QString& path)
+{
+    const QFileInfo target(path);
+    const QString name = u'.' + temporaryPrefix + nameTag(target.fileName()) + u'-' + newUUIDText();
+    return target.dir().filePath(name);
+}
+
+QRegularExpression temporaryNames(const QString& fileName)
+{
+    return QRegularExpression(QStringLiteral("^(?:\\.%1%2-%4|%3\\.tmp-%4)$")
+                                  .arg(QRegularExpression::escape(temporaryPrefix), nameTag(fileName),
+                                       QRegularExpression::escape(fileName), uuidNamePattern));
+}
 
 bool syncFolder(const QString& folder)
 {
@@ -75,7 +97,7 @@ std::optional<QString> writeAtomically(const QString& path, const QByteArray& by
                                        bool exactMode)
 {
     const QByteArray target = QFile::encodeName(path);
-    const QByteArray temporary = QFile::encodeName(path + ".tmp-" + newUUIDText());
+    const QByteArray temporary = QFile::encodeName(temporaryPathFor(path));
     const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0)
         return errorText(errno);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QRegularExpression>
 #include <QString>
 #include <optional>
 
@@ -8,7 +9,17 @@
 namespace velmo::DurableFiles
 {
 
-// Replaces `path` in one step: writes `bytes` to a new file beside it (named path + ".tmp-" + UUID, never
+// The new file a write of `path` makes beside it: "." + temporaryPrefix + a tag of the file's name + "-" +
+// UUID. Its length never depends on the chosen name, so any name the file system takes can be written; the
+// tag (8 hex digits of the name's SHA-256) lets a sweep tell the temporaries of one file from another's.
+inline const QString temporaryPrefix = QStringLiteral("velmo-tmp-");
+QString temporaryPathFor(const QString& path);
+
+// The whole names of the temporaries that writes of a file named `fileName` leave in its folder: the form
+// above and that of earlier builds (fileName + ".tmp-" + UUID), since a killed write may have left either.
+QRegularExpression temporaryNames(const QString& fileName);
+
+// Replaces `path` in one step: writes `bytes` to a new file beside it (named by temporaryPathFor, never
 // an existing file or link), flushes it to disk, renames it over `path` and flushes the folder. `mode` is
 // the new file's permission bits, applied exactly when `exactMode` is set (else the umask applies). A
 // failure before the rename removes the new file and leaves any earlier one untouched; the answer is the

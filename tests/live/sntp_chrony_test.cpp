@@ -125,7 +125,10 @@ TEST(SNTPChrony, RelayedAnswers)
         EXPECT_EQ(outcome.kind, c.expected) << c.name << ": " << outcome.description().toStdString();
         if (outcome.kind == Outcome::Kind::reading) {
             EXPECT_EQ(outcome.reading->stratum, 10);
-            EXPECT_NEAR(outcome.reading->offsetSeconds, c.offset, 0.050) << c.name;
+            // The server reads this same clock: within half the measured round trip, plus chronyd's stamps.
+            EXPECT_NEAR(outcome.reading->offsetSeconds, c.offset,
+                        outcome.reading->roundTripSeconds / 2 + 0.001)
+                << c.name << " (round trip " << outcome.reading->roundTripSeconds << " s)";
         }
     }
 }

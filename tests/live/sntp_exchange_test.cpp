@@ -32,14 +32,24 @@ Clocks shiftedClocks(double wallShift, double jump = 0, int jumpAfter = 1)
             system.uptimeNow};
 }
 
+// The scripted server stamps the request exactly `trueOffset` ahead of the client, but the client may read
+// the reply late: the offset then errs by at most half the round trip the probe measured, plus what the
+// stamps carry themselves (2^-32 s on the wire, a few steps of a double near 2040's seconds).
+void expectOffsetWithinExchange(const SNTPClockReading& reading, double trueOffset, const char* what = "")
+{
+    constexpr double stampError = 1e-5;
+    EXPECT_NEAR(reading.offsetSeconds, trueOffset, reading.roundTripSeconds / 2 + stampError)
+        << what << " (round trip " << reading.roundTripSeconds << " s)";
+}
+
 TEST(SNTPExchange, ReadsAnAnsweringServer)
 {
     ScriptedUDPPeer peer([](const Bytes& request) { return serverReply(request, 0.25); });
     const double before = Clocks::system().wallNow();
     const Outcome outcome = check(loopback, peer.port());
     ASSERT_EQ(outcome.kind, Kind::reading) << outcome.description().toStdString();
-    EXPECT_NEAR(outcome.reading->offsetSeconds, 0.25, 0.02);
     EXPECT_GE(outcome.reading->roundTripSeconds, 0.0);
+    expectOffsetWithinExchange(*outcome.reading, 0.25);
     EXPECT_EQ(outcome.reading->stratum, 2);
     EXPECT_GE(outcome.reading->observedAt, before);
     EXPECT_EQ(peer.requestsSeen(), 1);
@@ -105,7 +115,7 @@ TEST(SNTPExchange, DatagramsBeforeTheRealReplyAreSkipped)
         })};
         const Outcome outcome = check(loopback, peer.port());
         ASSERT_EQ(outcome.kind, Kind::reading) << c.before << ": " << outcome.description().toStdString();
-        EXPECT_NEAR(outcome.reading->offsetSeconds, 0.25, 0.02) << c.before;
+        expectOffsetWithinExchange(*outcome.reading, 0.25, c.before);
     }
 
     // Only invalid datagrams until the deadline: the reply is invalid, not missing.
@@ -126,10 +136,13 @@ TEST(SNTPExchange, AClockDecadesOffGetsItsOffset)
     // A machine whose clock was reset to 1970-01-02 asks a server that keeps today's time.
     const double sinceReset = Clocks::system().wallNow() - 86400;
     ScriptedUDPPeer today([&](const Bytes& request) { return serverReply(request, sinceReset); });
-    const Outcome reset = check(loopback, today.port(), 3000, shiftedClocks(-sinceReset));
+    const Clocks resetClocks = shiftedClocks(-sinceReset);
+    const double resetBefore = resetClocks.wallNow();
+    const Outcome reset = check(loopback, today.port(), 3000, resetClocks);
     ASSERT_EQ(reset.kind, Kind::reading) << reset.description().toStdString();
     EXPECT_NEAR(reset.reading->offsetSeconds + reset.reading->roundTripSeconds / 2, sinceReset, 1e-3);
-    EXPECT_NEAR(reset.reading->observedAt, 86400, 5.0);
+    EXPECT_GE(reset.reading->observedAt, resetBefore);
+    EXPECT_LE(reset.reading->observedAt, resetClocks.wallNow());
     // The card's offset sentence, with the offset in whole milliseconds.
     const QRegularExpressionMatch sentence =
         QRegularExpression(
@@ -170,10 +183,12 @@ TEST(SNTPExchange, WorksAfterThe2036EraWrap)
     const double in2040 = 2'222'121'600.0;
     const Clocks clocks = shiftedClocks(in2040 - Clocks::system().wallNow());
     ScriptedUDPPeer peer([](const Bytes& request) { return serverReply(request, -0.5); });
+    const double before = clocks.wallNow();
     const Outcome outcome = check(loopback, peer.port(), 3000, clocks);
     ASSERT_EQ(outcome.kind, Kind::reading);
-    EXPECT_NEAR(outcome.reading->offsetSeconds, -0.5, 0.02);
-    EXPECT_NEAR(outcome.reading->observedAt, in2040, 5.0);
+    expectOffsetWithinExchange(*outcome.reading, -0.5);
+    EXPECT_GE(outcome.reading->observedAt, before);
+    EXPECT_LE(outcome.reading->observedAt, clocks.wallNow());
 }
 
 TEST(SNTPExchange, MalformedAddressesSendNothing)

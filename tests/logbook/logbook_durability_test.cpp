@@ -3,10 +3,12 @@
 #include "logbook/file/local_logbook_store.h"
 #include "logbook/file/logbook_json.h"
 #include "logbook_test_support.h"
+#include "support/durable_files.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSet>
@@ -87,7 +89,9 @@ TEST(LogbookDurability, WriterKilledAtAnyPointLeavesTheOldOrTheNewContacts)
     // No temporary file is left behind by the next completed write.
     ASSERT_TRUE(
         std::holds_alternative<QList<LocalQSO>>(LocalLogbookStore(path).add(input(QStringLiteral("LAST1")))));
-    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.tmp-*")}, QDir::Files).size(), 0);
+    const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_TRUE(left.filter(DurableFiles::temporaryNames(QFileInfo(path).fileName())).isEmpty())
+        << left.join(u' ').toStdString();
 }
 
 TEST(LogbookDurability, EightThreadsOnTwoStoresLoseNoContact)

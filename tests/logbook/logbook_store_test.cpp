@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -114,9 +115,11 @@ TEST_F(LogbookStore, AWriteClearsTheTemporariesOfKilledWrites)
 {
     ASSERT_FALSE(error(store.add(input(QStringLiteral("K1ABC")))));
     const QStringList stale{QStringLiteral("logbook-v1.json.tmp-6F1C0B2A-0004-4E5F-9A0B-C0FFEE000004"),
-                            QStringLiteral("logbook-v1.json.tmp-a1B2c3")};
-    const QStringList kept{QStringLiteral("logbook-v1.json.tmp-notes.txt"),
-                           QStringLiteral("other.json.tmp-a1B2c3")};
+                            QStringLiteral("logbook-v1.json.tmp-a1B2c3"),
+                            QFileInfo(DurableFiles::temporaryPathFor(path)).fileName()};
+    const QStringList kept{
+        QStringLiteral("logbook-v1.json.tmp-notes.txt"), QStringLiteral("other.json.tmp-a1B2c3"),
+        QFileInfo(DurableFiles::temporaryPathFor(QStringLiteral("other.json"))).fileName()};
     QDir folder(QFileInfo(path).absolutePath());
     for (const QString& name : stale + kept) {
         QFile file(folder.filePath(name));

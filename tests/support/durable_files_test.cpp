@@ -1,10 +1,13 @@
 #include "support/durable_files.h"
+#include "support/stale_files.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <utime.h>
 
 using namespace velmo;
 
@@ -33,6 +36,82 @@ TEST(DurableFiles, AtomicWriteReplacesWholeAndLeavesNothingBeside)
     // A folder that is not there: the old file elsewhere is untouched and the error is told.
     EXPECT_TRUE(DurableFiles::writeAtomically(dir.filePath("missing/report.json"), "x").has_value());
     EXPECT_EQ(fileContents(path), "new");
+}
+
+// The temporary beside the target must not make a name the file system takes too long to write: every
+// length up to its 255-byte limit is saved, in single-byte and multi-byte characters alike.
+TEST(DurableFiles, AnyNameTheFileSystemTakesCanBeWritten)
+{
+    QTemporaryDir dir;
+    const struct {
+        const char* what;
+        QString name;
+    } cases[] = {
+        {"1 byte", QStringLiteral("a")},
+        {"214 bytes", QString(210, u'n') + QStringLiteral(".txt")},
+        {"215 bytes", QString(211, u'n') + QStringLiteral(".txt")},
+        {"255 bytes", QString(251, u'n') + QStringLiteral(".txt")},
+        {"255 bytes of UTF-8", QString(125, u'\u00F6') + QStringLiteral("n.wav")},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(c.name.toUtf8().size() <= 255) << c.what;
+        const QString path = dir.filePath(c.name);
+        EXPECT_EQ(DurableFiles::writeAtomically(path, "first"), std::nullopt) << c.what;
+        EXPECT_EQ(DurableFiles::writePrivately(path, "second"), std::nullopt) << c.what;
+        EXPECT_EQ(fileContents(path), "second") << c.what;
+        const QStringList beside = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        EXPECT_EQ(beside, QStringList{c.name}) << c.what;
+        QFile::remove(path);
+    }
+    EXPECT_EQ(QString(125, u'\u00F6').toUtf8().size() + 5, 255);
+
+    // One byte over the limit is the file system's own refusal, and leaves nothing behind.
+    const std::optional<QString> tooLong =
+        DurableFiles::writeAtomically(dir.filePath(QString(256, u'n')), "x");
+    ASSERT_TRUE(tooLong.has_value());
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+void makeFile(const QString& path, int hoursAgo)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.close();
+    const time_t when = ::time(nullptr) - hoursAgo * 3600;
+    const utimbuf times{when, when};
+    ASSERT_EQ(::utime(QFile::encodeName(path).constData(), &times), 0);
+}
+
+// Killed writes leave temporaries under the writer's name or under that of earlier builds; a sweep of one
+// file's temporaries clears both once stale, and leaves young ones and those of other files alone.
+TEST(DurableFiles, SweepClearsStaleTemporariesOfBothNamings)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath("logbook-v1.json");
+    const QString uuid = QStringLiteral("6F1C0B2A-0004-4E5F-9A0B-C0FFEE000004");
+    const struct {
+        QString path;
+        int hoursAgo;
+        bool removed;
+    } cases[] = {
+        {DurableFiles::temporaryPathFor(target), 2, true},
+        {target + ".tmp-" + uuid, 2, true},
+        {target + ".tmp-" + uuid.toLower(), 2, true},
+        {DurableFiles::temporaryPathFor(target), 0, false},                     // young: may still be written
+        {target, 2, false},                                                     // the file itself
+        {DurableFiles::temporaryPathFor(dir.filePath("other.json")), 2, false}, // another file's
+        {dir.filePath("other.json.tmp-") + uuid, 2, false},
+        {target + ".tmp-" + uuid + ".bak", 2, false},
+        {dir.filePath("." + DurableFiles::temporaryPrefix + "notatag-" + uuid), 2, false},
+    };
+    for (const auto& c : cases)
+        makeFile(c.path, c.hoursAgo);
+    EXPECT_EQ(QFileInfo(DurableFiles::temporaryPathFor(target)).fileName().size(),
+              QFileInfo(DurableFiles::temporaryPathFor(dir.filePath(QString(200, u'n')))).fileName().size());
+
+    EXPECT_EQ(removeStaleFiles(dir.path(), DurableFiles::temporaryNames("logbook-v1.json")), 3);
+    for (const auto& c : cases)
+        EXPECT_EQ(!QFile::exists(c.path), c.removed) << c.path.toStdString();
 }
 
 unsigned permissions(const QString& path)

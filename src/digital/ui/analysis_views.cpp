@@ -1,5 +1,7 @@
 #include "digital/ui/analysis_views.h"
 
+#include "digital/digital_cycle_message.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -196,7 +198,8 @@ void WAVFrequencyMapView::setSnapshots(std::vector<std::optional<WAVSpectrumSnap
 
 void WAVWaterfallView::mouseReleaseEvent(QMouseEvent* event)
 {
-    emit released(event->position().x(), width());
+    if (DigitalCycleMessages::waterfallButtonChoosesFrequency(event->button()))
+        emit released(event->position().x(), width());
 }
 
 void WAVFrequencyMapView::paintEvent(QPaintEvent*)

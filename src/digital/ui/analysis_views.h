@@ -57,7 +57,8 @@ class WAVWaterfallView : public QWidget
     const std::optional<WAVWaterfall>& waterfall() const { return waterfall_; }
 
   signals:
-    // A click or drag ended at x (view coordinates, possibly outside) on a view of the given width.
+    // A click or drag ended at x (view coordinates, possibly outside) on a view of the given width, with a
+    // button that chooses the frequency (DigitalCycleMessages::waterfallButtonChoosesFrequency).
     void released(double x, double width);
 
   protected:

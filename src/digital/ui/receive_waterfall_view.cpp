@@ -1,5 +1,7 @@
 #include "digital/ui/receive_waterfall_view.h"
 
+#include "digital/digital_cycle_message.h"
+
 #include <QMouseEvent>
 
 namespace velmo
@@ -13,7 +15,7 @@ void ReceiveWaterfallView::mousePressEvent(QMouseEvent* event)
 void ReceiveWaterfallView::mouseReleaseEvent(QMouseEvent* event)
 {
     event->accept();
-    if (event->button() == Qt::LeftButton && released)
+    if (DigitalCycleMessages::waterfallButtonChoosesFrequency(event->button()) && released)
         released(event->position().x(), width());
 }
 

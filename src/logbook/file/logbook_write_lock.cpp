@@ -1,11 +1,12 @@
 #include "logbook/file/logbook_write_lock.h"
 
 #include "support/durable_files.h"
+#include "support/stale_files.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cerrno>
@@ -75,16 +76,14 @@ void LogbookWriteLock::removeStaleTemporaries() const
 {
     if (!held())
         return;
+    // Under the lock no write of this file is under way, so its temporaries of any age are leftovers. Earlier
+    // builds also named them with six random characters after ".tmp-".
     const QFileInfo info(filePath_);
-    QDir folder(info.absolutePath());
-    // Earlier builds named the temporary with six random characters, the shared writer with a UUID.
-    const QString temporary = info.fileName() + QStringLiteral(".tmp-");
-    const auto any = [](int count) { return QString(count, u'?'); };
-    const QString uuid = any(8) + u'-' + any(4) + u'-' + any(4) + u'-' + any(4) + u'-' + any(12);
-    const QStringList stale =
-        folder.entryList({temporary + any(6), temporary + uuid}, QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& name : stale)
-        folder.remove(name);
+    const QString folder = info.absolutePath();
+    const QRegularExpression sixCharacters(
+        QStringLiteral("^%1\\.tmp-.{6}$").arg(QRegularExpression::escape(info.fileName())));
+    for (const QRegularExpression& names : {DurableFiles::temporaryNames(info.fileName()), sixCharacters})
+        removeStaleFiles(folder, names, std::chrono::seconds(0));
 }
 
 LogbookWriteLock::~LogbookWriteLock()

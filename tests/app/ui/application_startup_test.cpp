@@ -3,6 +3,7 @@
 #include "family/orlune_identity.h"
 #include "ft8/scan/residual_wav_file.h"
 #include "support/bundle_info.h"
+#include "support/durable_files.h"
 #include "support/file_panels.h"
 
 #include <QDateTime>
@@ -60,6 +61,9 @@ TEST(ApplicationStartup, RemovesOnlyThisApplicationsOwnStaleTemporaryFiles)
         {settings + "/" + appID + ".json", 2, false},
         {settings + "/ombra-radio.json.tmp-" + kStaleUUID, 2, false}, // another member's
         {settings + "/" + appID + ".json.tmp-" + kStaleUUID + ".bak", 2, false},
+        {DurableFiles::temporaryPathFor(settings + "/" + appID + ".json"), 2, true},
+        {DurableFiles::temporaryPathFor(settings + "/" + appID + ".json"), 0, false}, // young
+        {DurableFiles::temporaryPathFor(settings + "/ombra-radio.json"), 2, false},   // another member's
         {temporary + "/velmo-ft8-residual-" + kStaleUUID + ".wav", 2, true},
         {temporary + "/velmo-receive-" + kStaleUUID + ".wav", 2, true},
         {temporary + "/velmo-receive-lead-" + kStaleUUID + ".wav", 2, true},
