@@ -158,6 +158,7 @@ LiveReceivePanel::LiveReceivePanel(LiveReceiveController& live, AudioCardControl
                             "is described in Help. Only CRC/parity-validated "
                             "messages are shown.")));
     layout->addWidget(cycles_);
+    cycles_->setFocusFallback(follow_);
 
     connect(picker_, &AudioInputPicker::chosen, &audioCard_, &AudioCardController::chooseInput);
     connect(mode_, &ModeSegments::modeChosen, this, [this](DigitalSlotMode mode) {
@@ -249,8 +250,9 @@ void LiveReceivePanel::refresh()
     }
     CycleWorkspaceContent content;
     for (const LiveDigitalDecodedCycle& cycle : s.liveCycleHistory)
-        content.cycles.push_back(
-            {LivePanelView::cycleButtonLabel(cycle), LivePanelView::cycleButtonAccessibleName(cycle)});
+        content.cycles.push_back({LivePanelView::cycleButtonLabel(cycle),
+                                  LivePanelView::cycleButtonAccessibleName(cycle),
+                                  modeText(cycle.mode) + QString::number(cycle.startedAt, 'f', 3)});
     content.selectedCycle = s.liveSelectedCycle;
     content.receiveAudioHz = selection_.receiveAudioHz();
     if (const LiveDigitalDecodedCycle* cycle = v.selectedCycle) {
@@ -267,6 +269,7 @@ void LiveReceivePanel::refresh()
         content.rxRows = std::move(v.rxRows);
     }
     cycles_->setContent(content);
+    emit refreshed();
 }
 
 } // namespace velmo

@@ -176,7 +176,8 @@ void CycleWorkspaceCard::refresh()
         if (DigitalCycleMessages::cycleWasScanned(scanned, i))
             messages = CycleWorkspace::cycleMessageCount(scanned, i);
         content.cycles.push_back({CycleWorkspace::cycleButtonLabel(i, messages),
-                                  CycleWorkspace::cycleButtonAccessibleName(mode, i, messages)});
+                                  CycleWorkspace::cycleButtonAccessibleName(mode, i, messages),
+                                  modeText(mode) + QString::number(i)});
     }
     const std::int64_t cycle = workbench_.selection().cycle();
     content.selectedCycle = cycle;
