@@ -1,6 +1,7 @@
 #include "digital/ui/focus_keeping.h"
 
 #include <QApplication>
+#include <QLayout>
 #include <QVariant>
 #include <QWidget>
 
@@ -26,6 +27,36 @@ QString itemKeyOf(const QWidget* control, const QWidget* scope)
 bool stopsTab(const QWidget* w)
 {
     return (w->focusPolicy() & Qt::TabFocus) != 0;
+}
+
+void collect(QWidget* widget, QList<QWidget*>& out);
+
+// The widgets of a layout in the order it places them, nested layouts and the widgets inside included.
+void collect(QLayout* layout, QList<QWidget*>& out)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (QWidget* widget = item->widget())
+            collect(widget, out);
+        else if (QLayout* inner = item->layout())
+            collect(inner, out);
+    }
+}
+
+// `widget` and what it holds, in the order on screen: by its layout, or, without one (a scroll area and
+// its viewport), by its children.
+void collect(QWidget* widget, QList<QWidget*>& out)
+{
+    out << widget;
+    if (QLayout* layout = widget->layout()) {
+        collect(layout, out);
+        return;
+    }
+    for (QObject* child : widget->children()) {
+        auto* inner = qobject_cast<QWidget*>(child);
+        if (inner != nullptr && !inner->isWindow())
+            collect(inner, out);
+    }
 }
 
 } // namespace
@@ -86,9 +117,15 @@ void chainInPlace(QWidget* container)
         anchor = anchor->previousInFocusChain();
     if (anchor->isWindow())
         return;
+    QList<QWidget*> onScreen;
+    collect(container, onScreen);
     QWidget* previous = anchor;
-    for (QWidget* control : container->findChildren<QWidget*>()) {
-        if (control->isWindow() || control->window() != container->window() || !stopsTab(control))
+    for (QWidget* control : onScreen) {
+        if (control == container)
+            continue;
+        // A screen reader reads siblings in child order.
+        control->raise();
+        if (!stopsTab(control))
             continue;
         QWidget::setTabOrder(previous, control);
         previous = control;

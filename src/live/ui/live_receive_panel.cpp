@@ -4,6 +4,7 @@
 #include "digital/digital_selection.h"
 #include "digital/ui/analysis_views.h"
 #include "digital/ui/cycle_workspace_view.h"
+#include "digital/ui/focus_keeping.h"
 #include "digital/ui/panel_text.h"
 #include "digital/ui/panel_widgets.h"
 #include "live/audio_card_controller.h"
@@ -159,6 +160,8 @@ LiveReceivePanel::LiveReceivePanel(LiveReceiveController& live, AudioCardControl
                             "messages are shown.")));
     layout->addWidget(cycles_);
     cycles_->setFocusFallback(follow_);
+    // "Follow latest" and the panel's other lines joined the view after it was built.
+    FocusKeeping::chainInPlace(cycles_);
 
     connect(picker_, &AudioInputPicker::chosen, &audioCard_, &AudioCardController::chooseInput);
     connect(mode_, &ModeSegments::modeChosen, this, [this](DigitalSlotMode mode) {
