@@ -167,7 +167,7 @@ void CycleWorkspaceView::showCycleButtons(const std::vector<CycleButtonText>& cy
     if (!sameCycles) {
         // Each button stays with its cycle; the focus, on a button whose cycle left the row, goes to the
         // page's fallback before the button goes.
-        std::map<QString, QPushButton*> kept;
+        std::multimap<QString, QPushButton*> kept;
         while (cycleButtons_->count() > 1) {
             QLayoutItem* item = cycleButtons_->takeAt(0);
             if (auto* button = qobject_cast<QPushButton*>(item->widget()))

@@ -4,6 +4,7 @@
 #include "app/ui/main_window.h"
 #include "common/fake_file_panels.h"
 #include "common/focus_probe.h"
+#include "common/qt_printers.h"
 #include "live/ui/live_receive_panel.h"
 
 #include <QLabel>

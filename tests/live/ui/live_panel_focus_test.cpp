@@ -1,6 +1,7 @@
 // Where the keyboard focus goes in the live receive panel when a new cycle arrives, and the order Tab and a
 // screen reader walk its cycle buttons in.
 #include "common/focus_probe.h"
+#include "common/qt_printers.h"
 #include "digital/digital_selection.h"
 #include "digital/ui/cycle_activity_column.h"
 #include "live/audio_card_controller.h"

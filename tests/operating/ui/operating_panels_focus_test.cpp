@@ -1,6 +1,7 @@
 // Where the keyboard focus goes in the hunt panel when a new decoded cycle changes its rows, and the order
 // Tab and a screen reader walk the rows in, with the reply panel after it as on the page.
 #include "common/focus_probe.h"
+#include "common/qt_printers.h"
 #include "operating/digital_operating_controller.h"
 #include "operating/ui/hunt_panel.h"
 #include "operating/ui/reply_panel.h"
