@@ -211,8 +211,20 @@ void LiveReceivePanel::refresh()
     picker_->showChoices(AudioCardText::inputChoices(s), s.receiveAudioInputUID);
     mode_->setMode(s.liveReceiveMode);
     mode_->setEnabled(!capturing && !starting);
-    start_->setEnabled(input.has_value() && !starting && !capturing);
-    stop_->setEnabled(running || starting);
+    // Start and Stop hand the focus to each other as one turns the other on: the counterpart is enabled
+    // before the focus moves, and the focus moves before its button is disabled.
+    const bool canStart = input.has_value() && !starting && !capturing;
+    const bool canStop = running || starting;
+    if (canStart)
+        start_->setEnabled(true);
+    if (canStop)
+        stop_->setEnabled(true);
+    if (!canStart)
+        FocusKeeping::handOver(start_, nullptr, {stop_, picker_});
+    if (!canStop)
+        FocusKeeping::handOver(stop_, nullptr, {start_, picker_});
+    start_->setEnabled(canStart);
+    stop_->setEnabled(canStop);
     busy_->setVisible(starting || s.liveDecodeInProgress);
 
     rolling_->setVisible(capturing);

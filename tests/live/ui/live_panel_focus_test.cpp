@@ -165,6 +165,24 @@ TEST_F(LivePanelFocus, ANewCycleLeavesTheFocusWithTheChosenItemOrOnAControlOfThe
     }
 }
 
+TEST_F(LivePanelFocus, StartAndStopHandTheFocusToEachOther)
+{
+    QWidget* start = panel->findChild<QPushButton*>("startLiveReceive");
+    QWidget* stop = panel->findChild<QPushButton*>("stopLiveReceive");
+    struct Case {
+        const char* what;
+        QWidget* pressed;
+        QWidget* expected;
+    };
+    for (const Case& c : {Case{"Space on Stop live receive: Start live receive", stop, start},
+                          Case{"Space on Start live receive: Stop live receive", start, stop}}) {
+        SCOPED_TRACE(c.what);
+        const test::FocusOutcome outcome =
+            test::focusAfter(&host, c.pressed, [] { test::pressOnFocus(Qt::Key_Space); });
+        EXPECT_EQ(outcome.focused, c.expected) << "focus on " << outcome.focusedName.toStdString();
+    }
+}
+
 TEST_F(LivePanelFocus, TabAndTheReadingOrderWalkTheCycleButtonsWhereTheyAreShown)
 {
     for (int k = 0; k < 10; ++k)
