@@ -109,13 +109,35 @@ bool handOver(QWidget* leaving, QWidget* newItems, std::initializer_list<QWidget
     return passTo(fallbacks);
 }
 
+// The last control Tab stops at before `container` in the order on screen: looked for among the widgets
+// around it, one parent further at a time. The Tab chain itself cannot tell, since moving a control in it
+// leaves the widgets around the control where they were.
+QWidget* tabStopBefore(QWidget* container)
+{
+    QWidget* inner = container;
+    for (QWidget* outer = container->parentWidget(); outer != nullptr;
+         inner = outer, outer = outer->parentWidget()) {
+        QList<QWidget*> onScreen;
+        collect(outer, onScreen);
+        QWidget* last = nullptr;
+        for (QWidget* widget : onScreen) {
+            if (widget == inner)
+                break;
+            if (stopsTab(widget))
+                last = widget;
+        }
+        if (last != nullptr)
+            return last;
+        if (outer->isWindow())
+            break;
+    }
+    return nullptr;
+}
+
 void chainInPlace(QWidget* container)
 {
-    // The chain runs through every widget of the window, focusable or not, from the window round to it.
-    QWidget* anchor = container->previousInFocusChain();
-    while (!anchor->isWindow() && (container->isAncestorOf(anchor) || !stopsTab(anchor)))
-        anchor = anchor->previousInFocusChain();
-    if (anchor->isWindow())
+    QWidget* anchor = tabStopBefore(container);
+    if (anchor == nullptr)
         return;
     QList<QWidget*> onScreen;
     collect(container, onScreen);

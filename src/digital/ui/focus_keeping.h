@@ -33,8 +33,8 @@ bool handOver(QWidget* leaving, QWidget* newItems, std::initializer_list<QWidget
 // Controls built at run time, and those a page puts into another widget's slots later, join the end of
 // the window's Tab chain, and a widget moved in its layout keeps its place in it. This puts the focusable
 // controls under `container`, in the order its layouts show them, right after the last focusable control
-// that precedes `container` in the chain, and their children in the same order, so Tab and a screen
-// reader follow the screen.
+// before `container` on screen, and their children in the same order, so Tab and a screen reader follow
+// the screen.
 void chainInPlace(QWidget* container);
 
 } // namespace velmo::FocusKeeping
