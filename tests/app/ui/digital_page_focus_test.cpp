@@ -141,4 +141,30 @@ TEST_F(DigitalPageFocus, OneChangeOfLiveReceiveRedrawsTheLivePanelOnce)
     }
 }
 
+// On the page, as in the live panel alone: a focused cycle button stays with its cycle when a cycle joins.
+TEST_F(DigitalPageFocus, ACycleButtonOfTheLivePanelKeepsItsCycleOnThePage)
+{
+    LiveReceiveController& live = window->model().live;
+    const auto receive = [&live](int k) {
+        LiveDigitalDecodedCycle cycle;
+        cycle.startedAt = 1'800'000'000.0 + 15.0 * k;
+        cycle.messages.push_back({0, cycle.startedAt + 0.5, 1000.0, QStringLiteral("CQ K1ABC FN42"), {}});
+        live.state().liveCycleHistory.push_back(cycle);
+        live.state().liveSelectedCycle = static_cast<std::int64_t>(live.state().liveCycleHistory.size()) - 1;
+        emit live.changed();
+    };
+    receive(0);
+    receive(1);
+    QWidget* first = nullptr;
+    for (QPushButton* button : window->currentPage()->findChildren<QPushButton*>("cycleButton"))
+        if (first == nullptr && button->isVisible() &&
+            button->accessibleName().startsWith("FT8 receive cycle "))
+            first = button;
+    ASSERT_NE(first, nullptr);
+    const QString name = test::spokenName(first);
+    const test::FocusOutcome outcome = test::focusAfter(window.get(), first, [&] { receive(2); });
+    EXPECT_TRUE(outcome.startKept) << outcome.focusedName.toStdString();
+    EXPECT_EQ(outcome.focusedName, name);
+}
+
 } // namespace
