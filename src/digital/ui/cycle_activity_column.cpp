@@ -1,5 +1,6 @@
 #include "digital/ui/cycle_activity_column.h"
 
+#include "digital/ui/focus_keeping.h"
 #include "support/ui/style.h"
 #include "support/ui/symbols.h"
 
@@ -93,28 +94,43 @@ void CycleActivityColumn::show(const QString& title, const std::vector<DigitalCy
     built_ = true;
     shown_ = listed;
     shownEmpty_ = empty;
+    // The old rows go once the new ones are in, so a focused row can hand the focus to the same message's
+    // row, or else to the list.
+    std::vector<QWidget*> old;
     while (rows_->count() > 1) {
         QLayoutItem* item = rows_->takeAt(0);
-        delete item->widget();
+        if (QWidget* widget = item->widget())
+            old.push_back(widget);
         delete item;
     }
+    QWidget* inner = scroll_->widget();
     if (!empty.isEmpty()) {
         QLabel* label = smallLabel(empty, 0.85);
         label->setObjectName("columnEmptyText");
         label->setWordWrap(true);
         Style::secondary(label);
         rows_->insertWidget(0, label);
-        return;
+    } else {
+        int position = 0;
+        for (const DigitalCycleMessage& m : listed) {
+            QWidget* row = makeRow(m);
+            rows_->insertWidget(position++, row);
+            row->show();
+        }
     }
-    int position = 0;
-    for (const DigitalCycleMessage& m : listed)
-        rows_->insertWidget(position++, makeRow(m));
+    for (QWidget* widget : old) {
+        FocusKeeping::handOver(widget, inner, {scroll_});
+        delete widget;
+    }
+    FocusKeeping::chainInPlace(inner);
 }
 
 QWidget* CycleActivityColumn::makeRow(const DigitalCycleMessage& m)
 {
     auto* row = new QWidget;
     row->setObjectName("messageRow");
+    FocusKeeping::setItemKey(row, m.timeLabel + QLatin1Char('|') +
+                                      QString::number(m.baseFrequencyHz, 'f', 1) + QLatin1Char('|') + m.text);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(6);

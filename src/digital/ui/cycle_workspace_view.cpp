@@ -1,5 +1,6 @@
 #include "digital/ui/cycle_workspace_view.h"
 
+#include "digital/ui/focus_keeping.h"
 #include "digital/ui/panel_text.h"
 #include "digital/ui/panel_widgets.h"
 #include "digital/ui/receive_waterfall_view.h"
@@ -10,7 +11,9 @@
 #include <QScrollArea>
 #include <QSlider>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace velmo
 {
@@ -60,6 +63,7 @@ CycleWorkspaceView::CycleWorkspaceView(const CycleWorkspaceLayout& layout, Cycle
     cycleButtons_->addStretch(1);
     scroll->setWidget(strip);
     scroll->setFixedHeight(layout.cycleRowHeight);
+    cycleScroll_ = scroll;
     row->addWidget(scroll);
     sections->addWidget(cycleRow_);
 
@@ -155,26 +159,46 @@ void CycleWorkspaceView::showCycleButtons(const std::vector<CycleButtonText>& cy
 {
     if (cycles == shownCycles_ && selected == shownSelected_)
         return;
-    const bool sameCount = cycles.size() == shownCycles_.size();
+    const bool sameCycles =
+        std::equal(cycles.begin(), cycles.end(), shownCycles_.begin(), shownCycles_.end(),
+                   [](const CycleButtonText& a, const CycleButtonText& b) { return a.key == b.key; });
     shownCycles_ = cycles;
     shownSelected_ = selected;
-    if (!sameCount) {
-        // Hidden now and deleted later: the pressed button may be the one whose click led here.
+    if (!sameCycles) {
+        // Each button stays with its cycle; the focus, on a button whose cycle left the row, goes to the
+        // page's fallback before the button goes.
+        std::multimap<QString, QPushButton*> kept;
         while (cycleButtons_->count() > 1) {
             QLayoutItem* item = cycleButtons_->takeAt(0);
-            if (QWidget* widget = item->widget()) {
-                widget->hide();
-                widget->deleteLater();
-            }
+            if (auto* button = qobject_cast<QPushButton*>(item->widget()))
+                kept.emplace(button->property("cycleKey").toString(), button);
             delete item;
         }
         for (std::size_t i = 0; i < cycles.size(); ++i) {
-            auto* button = new QPushButton;
-            button->setObjectName("cycleButton");
-            const int index = static_cast<int>(i);
-            connect(button, &QPushButton::clicked, this, [this, index] { emit cycleChosen(index); });
-            cycleButtons_->insertWidget(index, button);
+            QPushButton* button = nullptr;
+            if (const auto found = kept.find(cycles[i].key); found != kept.end()) {
+                button = found->second;
+                kept.erase(found);
+            } else {
+                button = new QPushButton;
+                button->setObjectName("cycleButton");
+                button->setProperty("cycleKey", cycles[i].key);
+                FocusKeeping::setItemKey(button, cycles[i].key);
+                connect(button, &QPushButton::clicked, this,
+                        [this, button] { emit cycleChosen(button->property("cycleIndex").toInt()); });
+            }
+            button->setProperty("cycleIndex", static_cast<int>(i));
+            cycleButtons_->insertWidget(static_cast<int>(i), button);
+            button->show();
+            button->raise(); // the reading order follows the row
         }
+        // Hidden now and deleted later: the pressed button may be the one whose click led here.
+        for (const auto& [key, button] : kept) {
+            FocusKeeping::handOver(button, nullptr, {focusFallback_, cycleScroll_});
+            button->hide();
+            button->deleteLater();
+        }
+        FocusKeeping::chainInPlace(cycleButtons_->parentWidget());
     }
     for (std::size_t i = 0; i < cycles.size(); ++i) {
         auto* button = static_cast<QPushButton*>(cycleButtons_->itemAt(static_cast<int>(i))->widget());

@@ -27,6 +27,9 @@ class ReceiveWaterfallView;
 struct CycleButtonText {
     QString label;
     QString accessibleName;
+    // Which cycle the button stands for: a button stays with its cycle, and with it the focus, when the row
+    // shifts.
+    QString key;
 
     bool operator==(const CycleButtonText&) const = default;
 };
@@ -70,6 +73,9 @@ class CycleWorkspaceView : public QWidget
     CycleWorkspaceView(const CycleWorkspaceLayout& layout, CycleMessageActions rowActions,
                        QWidget* parent = nullptr);
     void setContent(const CycleWorkspaceContent& content);
+    // Where the focus goes when the cycle of a focused button leaves the row: a control of the page that
+    // acts on no cycle. Without one, the row itself takes it.
+    void setFocusFallback(QWidget* control) { focusFallback_ = control; }
 
     // The page's own lines, each slot at the spacing of its place and shown with the part around it.
     QVBoxLayout* aboveCycleButtons() const { return aboveCycleButtons_; }
@@ -88,7 +94,9 @@ class CycleWorkspaceView : public QWidget
     void showCycleButtons(const std::vector<CycleButtonText>& cycles, std::int64_t selected);
 
     const CycleWorkspaceLayout layout_;
+    QWidget* focusFallback_ = nullptr;
     QWidget* cycleRow_;
+    QWidget* cycleScroll_;
     QVBoxLayout* aboveCycleButtons_;
     QHBoxLayout* cycleButtons_;
     std::vector<CycleButtonText> shownCycles_;

@@ -25,7 +25,7 @@ LiveReceiveCards::LiveReceiveCards(LiveReceiveController& live, MacClockCheck& c
     timingCard_ = card(timing_);
     audioCard_ = card(audio_);
     connect(panel_, &LiveReceivePanel::receiveAudioHzChanged, this, &LiveReceiveCards::receiveAudioHzChanged);
-    connect(&live_, &LiveReceiveController::changed, this, &LiveReceiveCards::refresh);
+    // A change of the live controller reaches the cards once, through the window's redraw of the page.
     connect(&controller_, &AudioCardController::changed, this, &LiveReceiveCards::refresh);
     if (ReceiveAudioMonitor* monitor = live_.monitor())
         connect(monitor, &ReceiveAudioMonitor::changed, this, &LiveReceiveCards::refresh);

@@ -4,6 +4,7 @@
 #include "digital/digital_selection.h"
 #include "digital/ui/analysis_views.h"
 #include "digital/ui/cycle_workspace_view.h"
+#include "digital/ui/focus_keeping.h"
 #include "digital/ui/panel_text.h"
 #include "digital/ui/panel_widgets.h"
 #include "live/audio_card_controller.h"
@@ -158,6 +159,9 @@ LiveReceivePanel::LiveReceivePanel(LiveReceiveController& live, AudioCardControl
                             "is described in Help. Only CRC/parity-validated "
                             "messages are shown.")));
     layout->addWidget(cycles_);
+    cycles_->setFocusFallback(follow_);
+    // "Follow latest" and the panel's other lines joined the view after it was built.
+    FocusKeeping::chainInPlace(cycles_);
 
     connect(picker_, &AudioInputPicker::chosen, &audioCard_, &AudioCardController::chooseInput);
     connect(mode_, &ModeSegments::modeChosen, this, [this](DigitalSlotMode mode) {
@@ -207,8 +211,20 @@ void LiveReceivePanel::refresh()
     picker_->showChoices(AudioCardText::inputChoices(s), s.receiveAudioInputUID);
     mode_->setMode(s.liveReceiveMode);
     mode_->setEnabled(!capturing && !starting);
-    start_->setEnabled(input.has_value() && !starting && !capturing);
-    stop_->setEnabled(running || starting);
+    // Start and Stop hand the focus to each other as one turns the other on: the counterpart is enabled
+    // before the focus moves, and the focus moves before its button is disabled.
+    const bool canStart = input.has_value() && !starting && !capturing;
+    const bool canStop = running || starting;
+    if (canStart)
+        start_->setEnabled(true);
+    if (canStop)
+        stop_->setEnabled(true);
+    if (!canStart)
+        FocusKeeping::handOver(start_, nullptr, {stop_, picker_});
+    if (!canStop)
+        FocusKeeping::handOver(stop_, nullptr, {start_, picker_});
+    start_->setEnabled(canStart);
+    stop_->setEnabled(canStop);
     busy_->setVisible(starting || s.liveDecodeInProgress);
 
     rolling_->setVisible(capturing);
@@ -249,8 +265,9 @@ void LiveReceivePanel::refresh()
     }
     CycleWorkspaceContent content;
     for (const LiveDigitalDecodedCycle& cycle : s.liveCycleHistory)
-        content.cycles.push_back(
-            {LivePanelView::cycleButtonLabel(cycle), LivePanelView::cycleButtonAccessibleName(cycle)});
+        content.cycles.push_back({LivePanelView::cycleButtonLabel(cycle),
+                                  LivePanelView::cycleButtonAccessibleName(cycle),
+                                  modeText(cycle.mode) + QString::number(cycle.startedAt, 'f', 3)});
     content.selectedCycle = s.liveSelectedCycle;
     content.receiveAudioHz = selection_.receiveAudioHz();
     if (const LiveDigitalDecodedCycle* cycle = v.selectedCycle) {
@@ -267,6 +284,7 @@ void LiveReceivePanel::refresh()
         content.rxRows = std::move(v.rxRows);
     }
     cycles_->setContent(content);
+    emit refreshed();
 }
 
 } // namespace velmo

@@ -37,6 +37,8 @@ class LiveReceivePanel : public QWidget
   signals:
     // The Rx cursor moved; other views of it redraw.
     void receiveAudioHzChanged();
+    // The panel redrew from the state.
+    void refreshed();
 
   private:
     void chooseReceiveAudioHz(double hz);

@@ -1,5 +1,6 @@
 #include "operating/ui/hunt_panel.h"
 
+#include "digital/ui/focus_keeping.h"
 #include "digital/ui/panel_text.h"
 #include "digital/ui/panel_widgets.h"
 #include "operating/digital_operating_controller.h"
@@ -55,9 +56,13 @@ HuntPanel::HuntPanel(DigitalOperatingController& operating, QWidget* parent)
     count_ = PanelText::caption();
     count_->setObjectName("huntCountSentence");
     layout->addWidget(count_);
-    rows_ = new QVBoxLayout;
+    // The rows have a widget of their own, so Tab and the reading order find them where they are shown.
+    rowsBox_ = new QWidget;
+    rowsBox_->setObjectName("huntCandidateRows");
+    rows_ = new QVBoxLayout(rowsBox_);
+    rows_->setContentsMargins(0, 0, 0, 0);
     rows_->setSpacing(6);
-    layout->addLayout(rows_);
+    layout->addWidget(rowsBox_);
     more_ = PanelText::small();
     more_->setObjectName("huntMoreSentence");
     Style::secondary(more_);
@@ -115,22 +120,34 @@ void HuntPanel::refresh()
         return;
     built_ = true;
     shown_ = listed;
-    // Later, since the pressed "Select target" may be among them.
+    // The old rows go once the new ones are in, so a focused row can hand the focus to the same
+    // candidate's row, or else to the sentence over the list; later, since the pressed "Select target"
+    // may be among them.
+    std::vector<QWidget*> old;
     while (QLayoutItem* item = rows_->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
+        if (QWidget* widget = item->widget())
+            old.push_back(widget);
         delete item;
     }
-    for (const DigitalHuntPlanner::Candidate& candidate : listed)
-        rows_->addWidget(makeRow(candidate));
+    for (const DigitalHuntPlanner::Candidate& candidate : listed) {
+        QWidget* row = makeRow(candidate);
+        rows_->addWidget(row);
+        row->show();
+    }
+    for (QWidget* widget : old) {
+        FocusKeeping::handOver(widget, rowsBox_, {count_});
+        widget->hide();
+        widget->deleteLater();
+    }
+    rowsBox_->setVisible(!listed.isEmpty());
+    FocusKeeping::chainInPlace(rowsBox_);
 }
 
 QWidget* HuntPanel::makeRow(const DigitalHuntPlanner::Candidate& candidate)
 {
     auto* row = new QWidget;
     row->setObjectName("huntCandidateRow");
+    FocusKeeping::setItemKey(row, candidate.call + QLatin1Char('|') + candidate.mode);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     auto* text = new QVBoxLayout;

@@ -37,6 +37,7 @@ class HuntPanel : public Page
     QLineEdit* dial_;
     QLabel* dialWarning_;
     QLabel* count_;
+    QWidget* rowsBox_;
     QVBoxLayout* rows_;
     QLabel* more_;
     QLabel* none_;

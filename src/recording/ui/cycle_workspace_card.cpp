@@ -3,6 +3,7 @@
 #include "digital/digital_cycle_message.h"
 #include "digital/digital_mode_rules.h"
 #include "digital/ui/cycle_workspace_view.h"
+#include "digital/ui/focus_keeping.h"
 #include "digital/ui/panel_text.h"
 #include "digital/ui/panel_widgets.h"
 #include "recording/cycle_workspace.h"
@@ -144,6 +145,8 @@ CycleWorkspaceCard::CycleWorkspaceCard(DigitalRecordingWorkbench& workbench, Cyc
                                               "subtraction or parity reconstruction; validation does not "
                                               "establish the radio source."));
     layout->addWidget(cycles_);
+    // "Decode all cycles" and the card's other lines joined the view after it was built.
+    FocusKeeping::chainInPlace(cycles_);
     refresh();
 }
 
@@ -176,7 +179,8 @@ void CycleWorkspaceCard::refresh()
         if (DigitalCycleMessages::cycleWasScanned(scanned, i))
             messages = CycleWorkspace::cycleMessageCount(scanned, i);
         content.cycles.push_back({CycleWorkspace::cycleButtonLabel(i, messages),
-                                  CycleWorkspace::cycleButtonAccessibleName(mode, i, messages)});
+                                  CycleWorkspace::cycleButtonAccessibleName(mode, i, messages),
+                                  modeText(mode) + QString::number(i)});
     }
     const std::int64_t cycle = workbench_.selection().cycle();
     content.selectedCycle = cycle;

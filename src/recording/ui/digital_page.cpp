@@ -1,5 +1,6 @@
 #include "recording/ui/digital_page.h"
 
+#include "digital/ui/focus_keeping.h"
 #include "digital/ui/panel_text.h"
 #include "recording/digital_recording_workbench.h"
 #include "recording/ui/wav_analysis_panel.h"
@@ -60,6 +61,8 @@ void DigitalPage::placeLivePanel()
     layout_->removeWidget(cards_.livePanel);
     const int workspace = layout_->indexOf(workspaceCard_);
     layout_->insertWidget(above ? workspace : workspace + 1, cards_.livePanel);
+    // A widget moved in its layout keeps its place in the Tab chain.
+    FocusKeeping::chainInPlace(this);
 }
 
 void DigitalPage::refresh()

@@ -1,5 +1,6 @@
 #include "recording/ui/scan_section.h"
 
+#include "digital/ui/focus_keeping.h"
 #include "digital/ui/panel_text.h"
 #include "digital/ui/panel_widgets.h"
 #include "recording/digital_recording_workbench.h"
@@ -71,7 +72,8 @@ WholeFileScanSection<Mode>::WholeFileScanSection(DigitalRecordingWorkbench& work
 {
     const ModeCardTexts& t = cardTexts<Mode>();
     QVBoxLayout* layout = panelColumn(this);
-    layout->addWidget(PanelText::subheadline(t.scanTitle));
+    heading_ = PanelText::subheadline(t.scanTitle);
+    layout->addWidget(heading_);
     layout->addWidget(PanelText::caption(t.scanCaption));
     auto* row = new QHBoxLayout;
     scan_ = new AccessibleActionButton({}, {}, false, {});
@@ -132,12 +134,31 @@ template <typename Mode> void WholeFileScanSection<Mode>::refresh()
     const bool checkBlocks = Mode::checkAndSearchExclusive && w.check.inProgress;
     const bool enabled =
         s.wavURL && !w.search.inProgress && !checkBlocks && s.holdsTransmission(Mode::protocol.mode);
-    scan_->configure(t.scanButton, t.scanDescription, enabled,
-                     [this] { workbench_.scanWholeRecording(Mode::protocol.mode); });
-    stop_->setVisible(w.scan.running());
-    stop_->setEnabled(!w.scan.stopping());
-    preparing_->setVisible(w.scan.running() && w.scan.total < 1);
-    progress_->setVisible(w.scan.running() && w.scan.total >= 1);
+    const bool running = w.scan.running();
+    const bool stopping = w.scan.stopping();
+    const auto scan = [this] { workbench_.scanWholeRecording(Mode::protocol.mode); };
+    // The focus follows the scan without leaving the section: from the scan button to Stop while the scan
+    // runs, to the heading once Stop is pressed, back to the scan button when it is over. A control is
+    // shown or enabled before the focus moves to it, and the focus moves before its control goes, as
+    // Qt would otherwise pass it down the Tab chain.
+    if (running)
+        stop_->setVisible(true);
+    if (running && !stopping)
+        stop_->setEnabled(true);
+    if (enabled)
+        scan_->configure(t.scanButton, t.scanDescription, true, scan);
+    if (!enabled)
+        FocusKeeping::handOver(scan_, nullptr, {stop_, heading_});
+    if (!running || stopping)
+        FocusKeeping::handOver(stop_, nullptr, {scan_, heading_});
+    if (enabled && FocusKeeping::focusIn(heading_))
+        scan_->setFocus(Qt::OtherFocusReason);
+    if (!enabled)
+        scan_->configure(t.scanButton, t.scanDescription, false, scan);
+    stop_->setEnabled(!stopping);
+    stop_->setVisible(running);
+    preparing_->setVisible(running && w.scan.total < 1);
+    progress_->setVisible(running && w.scan.total >= 1);
     if (w.scan.total >= 1) {
         progress_->setRange(0, w.scan.total);
         progress_->setValue(w.scan.progress);
@@ -223,6 +244,7 @@ template <typename Mode> void WholeFileScanSection<Mode>::buildRows()
         rowsLayout->addLayout(row);
     }
     messages_->content()->addWidget(rows);
+    FocusKeeping::chainInPlace(rows);
 }
 
 template class WholeFileScanSection<FT8RecordingMode>;

@@ -29,6 +29,7 @@ template <typename Mode> class WholeFileScanSection : public QWidget
     void buildRows();
 
     DigitalRecordingWorkbench& workbench_;
+    QLabel* heading_;
     AccessibleActionButton* scan_;
     QPushButton* stop_;
     QProgressBar* preparing_;

@@ -49,7 +49,7 @@ CycleWorkspaceContent threeCycles(std::int64_t selected)
 {
     CycleWorkspaceContent content;
     for (const char* label : {"Cycle 1 · 0", "Cycle 2 · 1", "Cycle 3 · pending"})
-        content.cycles.push_back({label, QString(label) + " name"});
+        content.cycles.push_back({label, QString(label) + " name", label});
     content.selectedCycle = selected;
     return content;
 }

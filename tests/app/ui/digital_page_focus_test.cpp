@@ -1,0 +1,170 @@
+// The FT8 / FT4 page in a whole window over a real recording: where the keyboard focus goes while a
+// whole-file scan starts, stops and ends, the order Tab and a screen reader walk the page in after a scan,
+// and how often the live panel redraws for one change of live receive.
+#include "app/ui/main_window.h"
+#include "common/fake_file_panels.h"
+#include "common/focus_probe.h"
+#include "common/qt_printers.h"
+#include "live/ui/live_receive_panel.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace velmo;
+
+namespace
+{
+
+class DigitalPageFocus : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        window = std::make_unique<MainWindow>(defaults);
+        window->resize(1400, 1000);
+        window->showPage(AppPage::digital);
+        ASSERT_TRUE(test::activate(window.get()));
+    }
+
+    // Opens a real recording through the page's button and waits for its automatic scan.
+    void openRecording(const QString& name)
+    {
+        panels->answers.push_back(QString(VELMO_TEST_DATA_DIR) + "/ft8-real/" + name);
+        window->currentPage()->findChild<QPushButton*>("chooseWAVFile")->click();
+        ASSERT_TRUE(test::waitUntil([this] { return scanOver() && !state().waterfallInProgress; }));
+    }
+
+    const DigitalPageState& state() { return window->model().recording.state; }
+    bool scanOver() { return state().ft8.scan.result.has_value() && !state().ft8.scan.running(); }
+    QWidget* named(const char* name) { return window->currentPage()->findChild<QWidget*>(name); }
+    QString focusedName() { return test::spokenName(QApplication::focusWidget()); }
+
+    QTemporaryDir dir;
+    UserDefaults defaults{dir.filePath("defaults.ini")};
+    std::shared_ptr<fakes::FakeFilePanels> panels = fakes::FakeFilePanels::install();
+    std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(DigitalPageFocus, TheFocusFollowsTheScanInsideItsSectionAndReturnsToTheScanButton)
+{
+    openRecording("191111_110130.wav");
+    struct Case {
+        const char* what;
+        int spaces;         // presses on the focused control, starting on the scan button
+        const char* during; // the focused control while the scan runs
+    };
+    const Case cases[] = {
+        {"Space on the scan button: Stop while the scan runs", 1, "Stop scan"},
+        {"Space on Stop too: the section's heading while the scan winds down", 2, "Scan entire local WAV"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        named("scanFT8")->setFocus(Qt::TabFocusReason);
+        // No turn of the event loop between the presses and the look: the scan cannot end in between.
+        for (int i = 0; i < c.spaces; ++i)
+            test::pressOnFocus(Qt::Key_Space);
+        EXPECT_TRUE(state().ft8.scan.running());
+        EXPECT_EQ(focusedName(), c.during);
+        ASSERT_TRUE(test::waitUntil([this] { return scanOver(); }));
+        EXPECT_EQ(focusedName(), "Scan the selected local WAV for FT8 messages");
+        EXPECT_EQ(QApplication::focusWidget(), named("scanFT8"));
+    }
+}
+
+TEST_F(DigitalPageFocus, AfterAScanTabAndTheReadingOrderFollowTheScreen)
+{
+    openRecording("191111_110130.wav");
+    QWidget* page = window->currentPage();
+    const QString firstCycle = QStringLiteral("FT8 cycle 1, ");
+    const auto indexOf = [](const QStringList& names, const QString& start) {
+        for (qsizetype i = 0; i < names.size(); ++i)
+            if (names[i].startsWith(start))
+                return i;
+        return qsizetype(-1);
+    };
+
+    // From the scan button near the bottom, Tab goes on down the page, not back to the cycles at the top.
+    const QStringList afterScan = test::tabOrder(page, named("scanFT8"));
+    EXPECT_EQ(indexOf(afterScan, firstCycle), -1) << afterScan.join(" | ").toStdString();
+
+    // From the workspace's file button, the cycles come before the rest of the page.
+    const QStringList fromTop = test::tabOrder(page, named("openAudioFileButton"));
+    const qsizetype cycle = indexOf(fromTop, firstCycle);
+    const qsizetype slider = fromTop.indexOf("Selected receive audio frequency");
+    const qsizetype decode = fromTop.indexOf("Decode all cycles");
+    const qsizetype firstRow = indexOf(fromTop, "Select receive audio ");
+    ASSERT_GE(cycle, 0) << fromTop.join(" | ").toStdString();
+    EXPECT_LT(cycle, slider);
+    EXPECT_LT(slider, decode);
+    EXPECT_LT(decode, firstRow);
+    EXPECT_LT(firstRow, fromTop.indexOf("Scan the selected local WAV for FT8 messages"));
+
+    // A screen reader reads them in the same order.
+    const QStringList read = test::accessibleOrder(page);
+    EXPECT_LT(indexOf(read, firstCycle), read.indexOf("Selected receive audio frequency"));
+    EXPECT_LT(read.indexOf("Selected receive audio frequency"), read.indexOf("Decode all cycles"));
+    EXPECT_LT(read.indexOf("Decode all cycles"), indexOf(read, "Select receive audio "));
+}
+
+TEST_F(DigitalPageFocus, OneChangeOfLiveReceiveRedrawsTheLivePanelOnce)
+{
+    auto* panel = window->currentPage()->findChild<LiveReceivePanel*>();
+    ASSERT_NE(panel, nullptr);
+    LiveReceiveController& live = window->model().live;
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"the input list refreshed", [&] { live.refreshInputs(); }},
+        {"a captured cycle waits while another decodes",
+         [&] {
+             live.state().liveDecodeInProgress = true;
+             LiveDigitalCapturedCycle cycle;
+             cycle.startedAt = 1'800'000'000.0;
+             cycle.sampleRate = 8'000;
+             cycle.pcm16Samples = PCM16Bytes(8, 0);
+             live.processLiveCapturedCycle(cycle);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A change of the controller alone; the monitor's own changes redraw the panel on their own.
+        QSignalSpy changes(&live, &LiveReceiveController::changed);
+        QSignalSpy redraws(panel, &LiveReceivePanel::refreshed);
+        c.change();
+        ASSERT_EQ(changes.count(), 1);
+        EXPECT_EQ(redraws.count(), 1);
+    }
+}
+
+// On the page, as in the live panel alone: a focused cycle button stays with its cycle when a cycle joins.
+TEST_F(DigitalPageFocus, ACycleButtonOfTheLivePanelKeepsItsCycleOnThePage)
+{
+    LiveReceiveController& live = window->model().live;
+    const auto receive = [&live](int k) {
+        LiveDigitalDecodedCycle cycle;
+        cycle.startedAt = 1'800'000'000.0 + 15.0 * k;
+        cycle.messages.push_back({0, cycle.startedAt + 0.5, 1000.0, QStringLiteral("CQ K1ABC FN42"), {}});
+        live.state().liveCycleHistory.push_back(cycle);
+        live.state().liveSelectedCycle = static_cast<std::int64_t>(live.state().liveCycleHistory.size()) - 1;
+        emit live.changed();
+    };
+    receive(0);
+    receive(1);
+    QWidget* first = nullptr;
+    for (QPushButton* button : window->currentPage()->findChildren<QPushButton*>("cycleButton"))
+        if (first == nullptr && button->isVisible() &&
+            button->accessibleName().startsWith("FT8 receive cycle "))
+            first = button;
+    ASSERT_NE(first, nullptr);
+    const QString name = test::spokenName(first);
+    const test::FocusOutcome outcome = test::focusAfter(window.get(), first, [&] { receive(2); });
+    EXPECT_TRUE(outcome.startKept) << outcome.focusedName.toStdString();
+    EXPECT_EQ(outcome.focusedName, name);
+}
+
+} // namespace

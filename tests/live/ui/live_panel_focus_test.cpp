@@ -1,0 +1,210 @@
+// Where the keyboard focus goes in the live receive panel when a new cycle arrives, and the order Tab and a
+// screen reader walk its cycle buttons in.
+#include "common/focus_probe.h"
+#include "common/qt_printers.h"
+#include "digital/digital_selection.h"
+#include "digital/ui/cycle_activity_column.h"
+#include "live/audio_card_controller.h"
+#include "live/live_test_support.h"
+#include "live/monitor_fakes.h"
+#include "live/ui/live_receive_panel.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace velmo::live_panel_focus_test
+{
+namespace
+{
+
+using test::MonitorRig;
+using test::utc;
+
+double cycleStart(int k)
+{
+    return utc(4, 7, 0) + 15.0 * k;
+}
+
+// The live panel over a monitor on a fake input and a decoder that answers at once, with a control after
+// it as the page has; the panel redraws once per change of the controller, as on the page.
+class LivePanelFocus : public ::testing::Test
+{
+  protected:
+    LivePanelFocus()
+    {
+        defaults.setString(AudioInputSelectionStore::key("G90"), "usb-codec");
+        LiveReceiveServices services{AudioInputSelectionStore(defaults),
+                                     [](const LiveDigitalCapturedCycle& c, const LiveDigitalDecodedCycle*) {
+                                         LiveDigitalDecodedCycle d;
+                                         d.mode = c.mode;
+                                         d.startedAt = c.startedAt;
+                                         d.completedAt = c.startedAt + 16;
+                                         const int count = c.followingPCM16Samples ? 3 : 2;
+                                         for (int k = 0; k < count; ++k)
+                                             d.messages.push_back({k, c.startedAt + 0.5, 1000.0 + 100 * k,
+                                                                   QStringLiteral("CQ K%1ABC FN42").arg(k),
+                                                                   std::nullopt});
+                                         return d;
+                                     },
+                                     {},
+                                     [this] { return rig.listed; }};
+        live = std::make_unique<LiveReceiveController>(services, "G90");
+        live->attachMonitor(rig.monitor.get());
+        live->refreshInputs();
+        card = std::make_unique<AudioCardController>(*live, clock, [] { return QStringLiteral("G90"); });
+        CycleMessageActions actions;
+        actions.planReply = [](const QString&) {};
+        actions.canPlanReply = [](const QString&) { return true; };
+        auto* layout = new QVBoxLayout(&host);
+        panel = new LiveReceivePanel(*live, *card, selection, actions);
+        layout->addWidget(panel);
+        layout->addWidget(new QPushButton(QStringLiteral("After the panel")));
+        QObject::connect(live.get(), &LiveReceiveController::changed, panel, &LiveReceivePanel::refresh);
+        host.resize(1000, 1800);
+        live->startLiveReceive();
+    }
+
+    // A decoded cycle k arrives (with the first seconds of the next slot when `following`).
+    void deliver(int k, bool following = false)
+    {
+        LiveDigitalCapturedCycle c;
+        c.mode = DigitalSlotMode::ft8;
+        c.startedAt = cycleStart(k);
+        c.sampleRate = 8'000;
+        c.pcm16Samples = PCM16Bytes(8, 0);
+        if (following)
+            c.followingPCM16Samples = PCM16Bytes(4, 0);
+        const std::size_t messages = following ? 3 : 2;
+        live->processLiveCapturedCycle(c);
+        ASSERT_TRUE(test::waitUntil([&] {
+            const auto& history = live->state().liveCycleHistory;
+            return !live->state().liveDecodeInProgress && !history.empty() &&
+                   history.back().startedAt == c.startedAt && history.back().messages.size() == messages;
+        }));
+    }
+
+    QWidget* cycleButton(int k)
+    {
+        const QString name = QStringLiteral("FT8 receive cycle ") + DigitalSlotClock::utcText(cycleStart(k)) +
+                             QStringLiteral(" UTC, ");
+        for (QPushButton* button : panel->findChildren<QPushButton*>("cycleButton"))
+            if (!button->isHidden() && button->accessibleName().startsWith(name))
+                return button;
+        return nullptr;
+    }
+    QWidget* bandRowControl(const char* name, int message)
+    {
+        auto* band = panel->findChild<CycleActivityColumn*>("bandActivityColumn");
+        const QList<QWidget*> controls = band->findChildren<QWidget*>(name);
+        return message < controls.size() ? controls[message] : nullptr;
+    }
+    QWidget* bandList()
+    {
+        return panel->findChild<CycleActivityColumn*>("bandActivityColumn")->findChild<QScrollArea*>();
+    }
+    QWidget* followLatest() { return panel->findChild<QCheckBox*>("followLatest"); }
+
+    QTemporaryDir dir;
+    UserDefaults defaults{dir.filePath("defaults.ini")};
+    MonitorRig rig;
+    MacClockCheck clock{[](const QString&) { return SNTPClockProbe::Outcome{}; }};
+    DigitalSelection selection;
+    std::unique_ptr<LiveReceiveController> live;
+    std::unique_ptr<AudioCardController> card;
+    QWidget host;
+    LiveReceivePanel* panel;
+};
+
+TEST_F(LivePanelFocus, ANewCycleLeavesTheFocusWithTheChosenItemOrOnAControlOfTheCard)
+{
+    struct Case {
+        const char* what;
+        int cycles; // already received, follow latest on
+        std::function<QWidget*()> start;
+        std::function<void()> change;
+        std::function<QWidget*()> expected;
+    };
+    const std::vector<Case> cases{
+        {"a cycle button follows its cycle when the row of 20 shifts", 20, [this] { return cycleButton(5); },
+         [this] { deliver(20); }, [this] { return cycleButton(5); }},
+        {"the oldest cycle leaves the row: Follow latest", 20, [this] { return cycleButton(0); },
+         [this] { deliver(20); }, [this] { return followLatest(); }},
+        {"a Band activity row of the cycle left behind: its list", 3,
+         [this] { return bandRowControl("messageButton", 1); }, [this] { deliver(3); },
+         [this] { return bandList(); }},
+        {"Plan reply of the cycle left behind: its list", 3,
+         [this] { return bandRowControl("planReplyButton", 0); }, [this] { deliver(3); },
+         [this] { return bandList(); }},
+        {"a Band activity row whose slot is decoded again keeps its message", 3,
+         [this] { return bandRowControl("messageButton", 1); }, [this] { deliver(2, true); },
+         [this] { return bandRowControl("messageButton", 1); }},
+        {"Plan reply whose slot is decoded again keeps its message", 3,
+         [this] { return bandRowControl("planReplyButton", 0); }, [this] { deliver(2, true); },
+         [this] { return bandRowControl("planReplyButton", 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        live->startLiveReceive(); // empties the history
+        for (int k = 0; k < c.cycles; ++k)
+            deliver(k);
+        QWidget* start = c.start();
+        ASSERT_NE(start, nullptr);
+        const QString before = test::spokenName(start);
+        const test::FocusOutcome outcome = test::focusAfter(&host, start, c.change);
+        QWidget* expected = c.expected();
+        ASSERT_NE(expected, nullptr);
+        EXPECT_EQ(outcome.focused, expected) << "focus on " << outcome.focusedName.toStdString()
+                                             << ", expected " << test::spokenName(expected).toStdString();
+        if (expected != followLatest() && expected != bandList()) {
+            EXPECT_EQ(outcome.focusedName, before);
+        }
+    }
+}
+
+TEST_F(LivePanelFocus, StartAndStopHandTheFocusToEachOther)
+{
+    QWidget* start = panel->findChild<QPushButton*>("startLiveReceive");
+    QWidget* stop = panel->findChild<QPushButton*>("stopLiveReceive");
+    struct Case {
+        const char* what;
+        QWidget* pressed;
+        QWidget* expected;
+    };
+    for (const Case& c : {Case{"Space on Stop live receive: Start live receive", stop, start},
+                          Case{"Space on Start live receive: Stop live receive", start, stop}}) {
+        SCOPED_TRACE(c.what);
+        const test::FocusOutcome outcome =
+            test::focusAfter(&host, c.pressed, [] { test::pressOnFocus(Qt::Key_Space); });
+        EXPECT_EQ(outcome.focused, c.expected) << "focus on " << outcome.focusedName.toStdString();
+    }
+}
+
+TEST_F(LivePanelFocus, TabAndTheReadingOrderWalkTheCycleButtonsWhereTheyAreShown)
+{
+    for (int k = 0; k < 10; ++k)
+        deliver(k);
+    ASSERT_TRUE(test::activate(&host));
+    QStringList shown;
+    for (int k = 0; k < 10; ++k)
+        shown << test::spokenName(cycleButton(k));
+    const QStringList tabs = test::tabOrder(&host, followLatest());
+    ASSERT_GE(tabs.size(), 11);
+    // The row's scroll area may take a Tab stop of its own before the buttons.
+    const qsizetype first = tabs.indexOf(shown.first());
+    ASSERT_GE(first, 0) << tabs.join(" | ").toStdString();
+    EXPECT_LE(first, 1) << tabs.join(" | ").toStdString();
+    EXPECT_EQ(tabs.mid(first, 10), shown);
+    const QStringList read = test::accessibleOrder(panel);
+    const qsizetype follow = read.indexOf(QStringLiteral("Follow latest"));
+    const qsizetype firstRead = read.indexOf(shown.first());
+    ASSERT_GE(follow, 0);
+    EXPECT_GT(firstRead, follow);
+    EXPECT_EQ(read.mid(firstRead, 10), shown);
+}
+
+} // namespace
+} // namespace velmo::live_panel_focus_test
