@@ -9,8 +9,7 @@
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
-#include <QStyleOptionFocusRect>
-#include <QStylePainter>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace velmo
@@ -303,10 +302,11 @@ void LogbookContactList::paintEvent(QPaintEvent* event)
     QWidget::paintEvent(event);
     if (!hasFocus())
         return;
-    QStylePainter painter(this);
-    QStyleOptionFocusRect option;
-    option.initFrom(this);
-    painter.drawPrimitive(QStyle::PE_FrameFocusRect, option);
+    // A frame in the highlight colour shows the focus resting on the list, whatever the style draws.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
 }
 
 } // namespace velmo

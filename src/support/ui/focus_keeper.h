@@ -30,6 +30,9 @@ class FocusKeeper
     static bool canTake(const QWidget* widget);
 
   private:
+    // Scrolls the nearest scroll area to `widget` when none of it is in view.
+    static void bringIntoView(QWidget* widget);
+
     QPointer<QWidget> noted_;
 };
 
