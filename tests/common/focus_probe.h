@@ -11,7 +11,9 @@
 #include <QStringList>
 #include <QTest>
 #include <QWidget>
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace velmo::test
 {
@@ -76,6 +78,46 @@ inline QStringList accessibleOrder(QWidget* scope, const std::function<bool(QWid
             walk(face->child(i));
     };
     walk(QAccessible::queryAccessibleInterface(scope));
+    return names;
+}
+
+// What Tab can reach: shown, enabled, taking Tab focus itself rather than through a proxy.
+inline bool reachableByTab(QWidget* widget)
+{
+    return widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus) != 0 &&
+           widget->focusProxy() == nullptr;
+}
+
+// The spoken names of the widgets `keep` selects under `scope` (those Tab can reach when none is given) in
+// reading order on screen: lines top to bottom, each line left to right. Widgets whose heights overlap
+// share a line, so a button beside a taller field reads after it.
+inline QStringList screenOrder(QWidget* scope, const std::function<bool(QWidget*)>& keep = {})
+{
+    struct Placed {
+        QWidget* widget;
+        QRect rect;
+    };
+    std::vector<Placed> placed;
+    for (QWidget* widget : scope->findChildren<QWidget*>())
+        if (widget->isVisible() && (keep ? keep(widget) : reachableByTab(widget)))
+            placed.push_back({widget, QRect(widget->mapTo(scope, QPoint(0, 0)), widget->size())});
+    std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+        return a.rect.top() != b.rect.top() ? a.rect.top() < b.rect.top() : a.rect.left() < b.rect.left();
+    });
+    QStringList names;
+    for (std::size_t start = 0; start < placed.size();) {
+        std::size_t end = start + 1;
+        int bottom = placed[start].rect.bottom();
+        while (end < placed.size() && placed[end].rect.top() < bottom) {
+            bottom = std::max(bottom, placed[end].rect.bottom());
+            ++end;
+        }
+        std::sort(placed.begin() + std::ptrdiff_t(start), placed.begin() + std::ptrdiff_t(end),
+                  [](const Placed& a, const Placed& b) { return a.rect.left() < b.rect.left(); });
+        for (std::size_t i = start; i < end; ++i)
+            names << spokenName(placed[i].widget);
+        start = end;
+    }
     return names;
 }
 

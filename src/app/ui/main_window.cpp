@@ -216,6 +216,9 @@ void MainWindow::installPage()
 {
     const AppPage wanted = model_.shell.shownPage();
     pageTitle_->setText(title(wanted));
+    // Tab stops on the scrolling frame of the page too: it is spoken as the page.
+    if (auto* frame = findChild<QScrollArea*>(QStringLiteral("detailScroll")))
+        frame->setAccessibleName(title(wanted));
     if (page_ && shownPage_ == wanted)
         return;
     if (page_) {

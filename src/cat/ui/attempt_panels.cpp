@@ -3,6 +3,7 @@
 #include "cat/ui/cat_ui_parts.h"
 #include "cat/window/cat_window_controller.h"
 #include "support/file_panels.h"
+#include "support/ui/focus_keeper.h"
 #include "support/ui/page_frame.h"
 #include "support/ui/style.h"
 
@@ -19,6 +20,7 @@
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <tuple>
 
 namespace velmo
 {
@@ -178,6 +180,7 @@ class AttemptRow : public QWidget
         pickerRow->addWidget(new QLabel("Radio PTT behavior"));
         picker_ = new QComboBox;
         picker_->setObjectName("pttObservation");
+        picker_->setAccessibleName(QStringLiteral("Radio PTT behavior"));
         for (auto observation : allOperatorPTTObservations)
             picker_->addItem(rawValue(observation));
         pickerRow->addWidget(picker_);
@@ -186,9 +189,10 @@ class AttemptRow : public QWidget
         note_ = new QLineEdit;
         note_->setObjectName("observationNote");
         note_->setPlaceholderText("Optional observation note");
+        note_->setAccessibleName(note_->placeholderText());
         details->addWidget(note_);
-        const auto [copy, save] = addCopyAndSave(details, QStringLiteral("Copy report"), "copyReport",
-                                                 QString::fromUtf8("Save report…"), "saveReport");
+        std::tie(copy_, save_) = addCopyAndSave(details, QStringLiteral("Copy report"), "copyReport",
+                                                QString::fromUtf8("Save report…"), "saveReport");
         report_ = resultText();
         report_->setObjectName("exportReport");
         QFont small = report_->font();
@@ -207,11 +211,11 @@ class AttemptRow : public QWidget
         });
         connect(note_, &QLineEdit::textEdited, this,
                 [this](const QString& text) { controller_.reports.setObservationNote(id_, text); });
-        connect(copy, &QPushButton::clicked, this, [this] {
+        connect(copy_, &QPushButton::clicked, this, [this] {
             if (const ProbeAttempt* attempt = controller_.state().attemptHistory.find(id_))
                 QGuiApplication::clipboard()->setText(attempt->exportReport());
         });
-        connect(save, &QPushButton::clicked, this, [this] {
+        connect(save_, &QPushButton::clicked, this, [this] {
             const ProbeAttempt* attempt = controller_.state().attemptHistory.find(id_);
             if (!attempt)
                 return;
@@ -228,9 +232,15 @@ class AttemptRow : public QWidget
         });
     }
 
+    // The row's controls in the order they stand on screen.
+    QList<QWidget*> keyboardOrder() const { return {toggle_, picker_, note_, copy_, save_, report_}; }
+
     void update(const ProbeAttempt& attempt)
     {
         setText(title_, attempt.action + kDot + attempt.model + kDot + shortDateTime(attempt.startedAt));
+        // The arrow opens this attempt: it is spoken as the attempt's first line.
+        if (toggle_->accessibleName() != title_->text())
+            toggle_->setAccessibleName(title_->text());
         setText(port_, attempt.port);
         setText(outcome_, attempt.outcome);
         const bool observed = attempt.pttObservation != OperatorPTTObservation::notRecorded;
@@ -261,6 +271,8 @@ class AttemptRow : public QWidget
     QWidget* details_;
     QComboBox* picker_;
     QLineEdit* note_;
+    QPushButton* copy_;
+    QPushButton* save_;
     QLabel* report_;
 };
 
@@ -269,17 +281,17 @@ RecentAttemptsCard::RecentAttemptsCard(CATWindowController& controller, QWidget*
 {
     auto* column = new QVBoxLayout;
     auto* header = new QHBoxLayout;
-    auto* title = headline("Recent CAT attempts");
-    title->setWordWrap(false);
-    header->addWidget(title);
+    title_ = headline("Recent CAT attempts");
+    title_->setWordWrap(false);
+    header->addWidget(title_);
     header->addStretch();
     auto* clear = button("Clear history", "trash");
     clear->setObjectName("clearHistory");
     header->addWidget(clear);
     column->addLayout(header);
-    const auto [copyAll, saveAll] =
-        addCopyAndSave(column, QStringLiteral("Copy all reports"), "copyAllReports",
-                       QString::fromUtf8("Save all reports…"), "saveAllReports");
+    QPushButton* copyAll = nullptr;
+    std::tie(copyAll, saveAll_) = addCopyAndSave(column, QStringLiteral("Copy all reports"), "copyAllReports",
+                                                 QString::fromUtf8("Save all reports…"), "saveAllReports");
     column->addWidget(
         caption("Up to 20 attempts are kept in this window until you close it or clear them. Reports "
                 "include local port paths and CI-V frames; only Save writes one to disk."));
@@ -296,7 +308,12 @@ RecentAttemptsCard::RecentAttemptsCard(CATWindowController& controller, QWidget*
     connect(clear, &QPushButton::clicked, &controller_.reports, &CATReportsController::clearHistory);
     connect(copyAll, &QPushButton::clicked, this,
             [this] { QGuiApplication::clipboard()->setText(controller_.reports.prepareBundle().first); });
-    connect(saveAll, &QPushButton::clicked, this, &RecentAttemptsCard::saveHistoryBundle);
+    connect(saveAll_, &QPushButton::clicked, this, &RecentAttemptsCard::saveHistoryBundle);
+}
+
+QWidget* RecentAttemptsCard::restingPlace() const
+{
+    return title_;
 }
 
 void RecentAttemptsCard::saveHistoryBundle()
@@ -334,11 +351,31 @@ void RecentAttemptsCard::refresh()
     // Lay the rows out newest first.
     while (QLayoutItem* item = rows_->takeAt(0))
         delete item;
-    for (const auto& attempt : attempts)
+    std::vector<QUuid> shown;
+    for (const auto& attempt : attempts) {
+        shown.push_back(attempt.id);
         rows_->addWidget(rowByID_[attempt.id]);
+    }
+    if (shown != orderedIDs_)
+        followScreenOrder(shown);
     const QString& message = controller_.state().reportSaveMessage;
     setText(saveMessage_, message);
     saveMessage_->setVisible(!message.isEmpty());
+}
+
+void RecentAttemptsCard::followScreenOrder(const std::vector<QUuid>& shown)
+{
+    QList<QWidget*> siblings;
+    QList<QWidget*> keys = {saveAll_};
+    for (const QUuid& id : shown) {
+        AttemptRow* row = rowByID_.at(id);
+        siblings << row;
+        keys << row->keyboardOrder();
+    }
+    siblings << saveMessage_;
+    orderSiblings(siblings);
+    chainTabOrder(keys);
+    orderedIDs_ = shown;
 }
 
 } // namespace velmo

@@ -5,8 +5,10 @@
 #include <QUuid>
 #include <QWidget>
 #include <map>
+#include <vector>
 
 class QLabel;
+class QPushButton;
 class QVBoxLayout;
 
 namespace velmo
@@ -35,11 +37,19 @@ class RecentAttemptsCard : public QWidget
     explicit RecentAttemptsCard(CATWindowController& controller, QWidget* parent = nullptr);
     void refresh();
     void saveHistoryBundle();
+    // Where the focus goes when the attempt it was on leaves: the card's heading, which acts on none.
+    QWidget* restingPlace() const;
 
   private:
+    // Rows are built as attempts arrive but shown newest first: Tab and the reading order follow the screen.
+    void followScreenOrder(const std::vector<QUuid>& shown);
+
     CATWindowController& controller_;
+    QLabel* title_;
+    QPushButton* saveAll_;
     QVBoxLayout* rows_;
     std::map<QUuid, AttemptRow*> rowByID_;
+    std::vector<QUuid> orderedIDs_;
     QLabel* saveMessage_;
 };
 

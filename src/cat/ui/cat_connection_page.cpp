@@ -5,6 +5,7 @@
 #include "cat/ui/cat_ui_parts.h"
 #include "cat/window/cat_window_controller.h"
 #include "radio/radio_model.h"
+#include "support/ui/focus_keeper.h"
 #include "support/ui/page_frame.h"
 #include "support/ui/style.h"
 #include "support/ui/symbols.h"
@@ -47,6 +48,7 @@ QLineEdit* noteField(const QString& placeholder, const char* name)
 {
     auto* field = new QLineEdit;
     field->setPlaceholderText(placeholder);
+    field->setAccessibleName(placeholder);
     field->setObjectName(name);
     return field;
 }
@@ -131,6 +133,7 @@ QWidget* CATConnectionPage::buildPortsCard()
     pickerRow->addWidget(new QLabel("Port"));
     portPicker_ = new QComboBox;
     portPicker_->setObjectName("portPicker");
+    portPicker_->setAccessibleName(QStringLiteral("Port"));
     pickerRow->addWidget(portPicker_, 1);
     column->addWidget(pickerRow_);
     portRows_ = new QVBoxLayout;
@@ -190,7 +193,8 @@ QWidget* CATConnectionPage::buildDetailsCard()
 QWidget* CATConnectionPage::buildProbeCard()
 {
     auto* column = new QVBoxLayout;
-    column->addWidget(headline("Check radio connection"));
+    probeTitle_ = headline("Check radio connection");
+    column->addWidget(probeTitle_);
     noProfile_ = secondaryText({});
     noProfile_->setObjectName("noProfile");
     column->addWidget(noProfile_);
@@ -199,9 +203,11 @@ QWidget* CATConnectionPage::buildProbeCard()
     auto* controls = new QVBoxLayout(profileControls_);
     controls->setContentsMargins(0, 0, 0, 0);
     auto* addressRow = new QHBoxLayout;
-    addressRow->addWidget(new QLabel("Radio address (2 hex digits)"));
+    auto* addressLabel = new QLabel("Radio address (2 hex digits)");
+    addressRow->addWidget(addressLabel);
     address_ = new QLineEdit;
     address_->setObjectName("address");
+    address_->setAccessibleName(addressLabel->text());
     addressRow->addWidget(address_);
     suggestion_ = button({});
     suggestion_->setObjectName("useSuggestion");
@@ -219,8 +225,10 @@ QWidget* CATConnectionPage::buildProbeCard()
         timeout_->addItem(QString::number(wait) +
                               (wait == 1 ? QStringLiteral(" second") : QStringLiteral(" seconds")),
                           wait);
-    pickers->addRow("Serial speed", speed_);
-    pickers->addRow("Response wait per query", timeout_);
+    speed_->setAccessibleName(QStringLiteral("Serial speed"));
+    timeout_->setAccessibleName(QStringLiteral("Response wait per query"));
+    pickers->addRow(speed_->accessibleName(), speed_);
+    pickers->addRow(timeout_->accessibleName(), timeout_);
     controls->addLayout(pickers);
     expectedID_ = caption({});
     expectedID_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
@@ -301,6 +309,7 @@ QWidget* CATConnectionPage::buildProbeCard()
             controller_.setReadVoltageMeter(on);
     });
     const auto run = [this](bool includeStatus) {
+        pressedProbe_ = includeStatus ? readStatus_ : identify_;
         if (const auto profile = RadioProbeProfile::forModel(controller_.state().selectedRadioModel))
             controller_.runProbe(*profile, includeStatus);
     };
@@ -358,6 +367,7 @@ void CATConnectionPage::refreshPorts()
 
 void CATConnectionPage::refresh()
 {
+    const FocusKeeper focus(this);
     refreshing_ = true;
     const CATWindowState& state = controller_.state();
     const QString& model = state.selectedRadioModel;
@@ -434,6 +444,28 @@ void CATConnectionPage::refresh()
     comparison_->refresh();
     attempts_->refresh();
     refreshing_ = false;
+    settleFocus(focus);
+}
+
+void CATConnectionPage::settleFocus(const FocusKeeper& focus)
+{
+    QWidget* noted = focus.noted();
+    if (noted == nullptr)
+        return;
+    QList<QWidget*> candidates;
+    if (noted == identify_ || noted == readStatus_ || noted == stop_) {
+        if (controller_.state().probeInProgress)
+            candidates << stop_;
+        if (noted != stop_)
+            candidates << noted;
+        candidates << pressedProbe_ << identify_ << readStatus_;
+    } else {
+        candidates << noted;
+        if (attempts_->isAncestorOf(noted))
+            candidates << attempts_->restingPlace();
+    }
+    candidates << probeTitle_;
+    focus.settle(candidates);
 }
 
 } // namespace velmo

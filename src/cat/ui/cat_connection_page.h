@@ -18,6 +18,7 @@ namespace velmo
 {
 
 class CATWindowController;
+class FocusKeeper;
 class NoticeCard;
 class PortComparisonCard;
 class RecentAttemptsCard;
@@ -38,6 +39,9 @@ class CATConnectionPage : public Page
     QWidget* buildDetailsCard();
     QWidget* buildProbeCard();
     void refreshPorts();
+    // While a probe runs the focus is on Stop; afterwards on the button that started it, else on a
+    // control of the same card that starts nothing.
+    void settleFocus(const FocusKeeper& focus);
 
     CATWindowController& controller_;
     bool refreshing_ = false;
@@ -59,6 +63,7 @@ class CATConnectionPage : public Page
     QLineEdit* printedModel_;
     QLineEdit* firmwareShown_;
     QLineEdit* cable_;
+    QLabel* probeTitle_;
     QLabel* noProfile_;
     QWidget* profileControls_;
     QLineEdit* address_;
@@ -74,6 +79,7 @@ class CATConnectionPage : public Page
     QWidget* buttonRow_;
     QPushButton* identify_;
     QPushButton* readStatus_;
+    QPushButton* pressedProbe_ = nullptr; // the probe button pressed last
     QLabel* x6100Line_;
     QPushButton* stop_;
     QLabel* status_;

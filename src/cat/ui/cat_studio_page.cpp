@@ -33,6 +33,7 @@ CATStudioPage::CATStudioPage(CATWindowController& controller, QWidget* parent)
     frameHex_ = new QLineEdit;
     frameHex_->setObjectName("frameHex");
     frameHex_->setPlaceholderText(QString::fromUtf8("FE FE … FD"));
+    frameHex_->setAccessibleName(QStringLiteral("Hexadecimal frame"));
     frameHex_->setFont(fixed);
     frameCard->addWidget(frameHex_);
     decode_ = button("Decode frame");
@@ -60,6 +61,7 @@ CATStudioPage::CATStudioPage(CATWindowController& controller, QWidget* parent)
     frequency_ = new QLineEdit;
     frequency_->setObjectName("frequencyProposal");
     frequency_->setPlaceholderText("Frequency in MHz, up to six decimal places");
+    frequency_->setAccessibleName(frequency_->placeholderText());
     previewCard->addWidget(frequency_);
     preview_ = button("Preview set-frequency frame", "waveform.path");
     preview_->setObjectName("preview");
@@ -83,6 +85,7 @@ CATStudioPage::CATStudioPage(CATWindowController& controller, QWidget* parent)
     reportCard->addWidget(importStatus_);
     transcript_ = new QPlainTextEdit;
     transcript_->setObjectName("transcriptText");
+    transcript_->setAccessibleName(QStringLiteral("Inspect a CAT report"));
     transcript_->setFont(fixed);
     transcript_->setMinimumHeight(150);
     reportCard->addWidget(transcript_);

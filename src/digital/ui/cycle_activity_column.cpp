@@ -86,6 +86,7 @@ void CycleActivityColumn::show(const QString& title, const std::vector<DigitalCy
                                bool scanned, bool rxOnly)
 {
     title_->setText(title);
+    scroll_->setAccessibleName(title);
     const QString empty = emptyText(!messages.empty(), scanned, rxOnly);
     const std::vector<DigitalCycleMessage> listed =
         empty.isEmpty() ? messages : std::vector<DigitalCycleMessage>{};

@@ -53,6 +53,7 @@ TimingCard::TimingCard(MacClockCheck& clock, QWidget* parent) : QWidget(parent),
     address_ = new QLineEdit;
     address_->setObjectName("timeServerField");
     address_->setPlaceholderText(QStringLiteral("Time server IPv4"));
+    address_->setAccessibleName(address_->placeholderText());
     address_->setMaximumWidth(220);
     check_ = new QPushButton(QStringLiteral("Check Mac clock"));
     check_->setObjectName("checkMacClock");

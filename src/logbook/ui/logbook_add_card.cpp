@@ -83,6 +83,11 @@ LogbookAddCard::LogbookAddCard(LogbookWindowController& controller, QWidget* par
     refresh();
 }
 
+QWidget* LogbookAddCard::restingPlace() const
+{
+    return callsign_;
+}
+
 void LogbookAddCard::refresh()
 {
     const LogbookPageState& state = controller_.state;

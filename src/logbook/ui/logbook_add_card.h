@@ -21,6 +21,8 @@ class LogbookAddCard : public QWidget
   public:
     LogbookAddCard(LogbookWindowController& controller, QWidget* parent = nullptr);
     void refresh();
+    // Where the focus goes when the control it was on leaves: the callsign, where the next contact starts.
+    QWidget* restingPlace() const;
 
   private:
     LogbookWindowController& controller_;

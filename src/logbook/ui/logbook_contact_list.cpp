@@ -4,10 +4,12 @@
 #include "logbook/ui/logbook_edit_form.h"
 #include "logbook/ui/logbook_widgets.h"
 #include "radio/frequency_text.h"
+#include "support/ui/focus_keeper.h"
 #include "support/ui/style.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace velmo
@@ -94,6 +96,11 @@ class LogbookContactRow : public QWidget
         }
     }
 
+    const QUuid& contactID() const { return contact_.id; }
+    QPushButton* editButton() const { return edit_; }
+    QPushButton* removeButton() const { return remove_; }
+    bool holdsForm(const QWidget* form) const { return form->parentWidget() == this; }
+
   private:
     LogbookWindowController& controller_;
     LocalQSO contact_;
@@ -140,6 +147,7 @@ void LogbookPageControls::refresh(const LogbookPage<LocalQSO>& page)
 LogbookContactList::LogbookContactList(LogbookWindowController& controller, QWidget* parent)
     : QWidget(parent), controller_(controller)
 {
+    setObjectName("contactList");
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
@@ -202,6 +210,103 @@ void LogbookContactList::refresh(const LogbookPage<LocalQSO>& page)
             rows_[i]->hide();
         }
     }
+    if (chainedRows_ != rows_.size() || chainedFormRow_ != editForm_->parentWidget())
+        chainTabOrder();
+}
+
+void LogbookContactList::chainTabOrder()
+{
+    QList<QWidget*> order = {top_->previousButton(), top_->nextButton()};
+    for (LogbookContactRow* row : std::as_const(rows_)) {
+        order << row->editButton() << row->removeButton();
+        if (row->holdsForm(editForm_))
+            order << editForm_->keyboardOrder();
+    }
+    order << bottom_->previousButton() << bottom_->nextButton();
+    velmo::chainTabOrder(order);
+    chainedRows_ = rows_.size();
+    chainedFormRow_ = editForm_->parentWidget();
+}
+
+LogbookContactRow* LogbookContactList::rowShowing(const QUuid& contact) const
+{
+    const auto found = std::find_if(rows_.begin(), rows_.end(), [&](const LogbookContactRow* row) {
+        return !row->isHidden() && row->contactID() == contact;
+    });
+    return found != rows_.end() ? *found : nullptr;
+}
+
+LogbookContactList::FocusNote LogbookContactList::noteFocus(QWidget* focused) const
+{
+    FocusNote note;
+    note.widget = focused;
+    if (focused == nullptr || !isAncestorOf(focused))
+        return note;
+    for (LogbookPageControls* bar : {top_, bottom_}) {
+        if (bar->isAncestorOf(focused)) {
+            note.bar = bar;
+            note.control =
+                focused == bar->nextButton() ? FocusNote::Control::next : FocusNote::Control::previous;
+            return note;
+        }
+    }
+    if (editForm_->isAncestorOf(focused)) {
+        note.control = FocusNote::Control::form;
+        note.contact = editForm_->contactID();
+        return note;
+    }
+    for (const LogbookContactRow* row : rows_) {
+        if (focused == row->editButton() || focused == row->removeButton()) {
+            note.control =
+                focused == row->editButton() ? FocusNote::Control::edit : FocusNote::Control::remove;
+            note.contact = row->contactID();
+            return note;
+        }
+    }
+    return note;
+}
+
+QList<QWidget*> LogbookContactList::focusCandidates(const FocusNote& note) const
+{
+    using Control = FocusNote::Control;
+    const std::optional<QUuid>& editing = controller_.state.editingQSOID;
+    LogbookContactRow* row = note.contact ? rowShowing(*note.contact) : nullptr;
+    switch (note.control) {
+    case Control::previous:
+    case Control::next: {
+        if (note.bar.isNull())
+            return {};
+        // The counterpart keeps the operator on the same bar when the pressed button turns off.
+        QWidget* same = note.control == Control::next ? note.bar->nextButton() : note.bar->previousButton();
+        QWidget* other = note.control == Control::next ? note.bar->previousButton() : note.bar->nextButton();
+        return {same, other};
+    }
+    case Control::edit:
+        if (row != nullptr && editing == note.contact)
+            return {editForm_->keyboardOrder().first()};
+        return {row != nullptr ? row->editButton() : nullptr};
+    case Control::remove:
+        return {row != nullptr ? row->removeButton() : nullptr};
+    case Control::form:
+        if (editing == note.contact)
+            return {note.widget};
+        return {row != nullptr ? row->editButton() : nullptr};
+    case Control::none:
+        break;
+    }
+    return {note.widget};
+}
+
+void LogbookContactList::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    if (!hasFocus())
+        return;
+    // A frame in the highlight colour shows the focus resting on the list, whatever the style draws.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
 }
 
 } // namespace velmo

@@ -3,7 +3,10 @@
 #include "logbook/logbook_search.h"
 
 #include <QList>
+#include <QPointer>
+#include <QUuid>
 #include <QWidget>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -23,6 +26,8 @@ class LogbookPageControls : public QWidget
   public:
     LogbookPageControls(LogbookWindowController& controller, QWidget* parent = nullptr);
     void refresh(const LogbookPage<LocalQSO>& page);
+    QPushButton* previousButton() const { return previous_; }
+    QPushButton* nextButton() const { return next_; }
 
   private:
     LogbookWindowController& controller_;
@@ -33,7 +38,9 @@ class LogbookPageControls : public QWidget
 };
 
 // The list of the Logbook page: the empty texts, or the rows of the current page between paging controls.
-// Rows are kept and refilled, so a redraw builds no widgets once a full page has been shown.
+// Rows are kept and refilled, so a redraw builds no widgets once a full page has been shown. Because a row
+// may show another contact after a redraw, the focus follows the contact, not the row; the list itself is
+// where the focus rests when its contact or control is gone, since a key pressed on it acts on nothing.
 class LogbookContactList : public QWidget
 {
     Q_OBJECT
@@ -41,7 +48,26 @@ class LogbookContactList : public QWidget
     LogbookContactList(LogbookWindowController& controller, QWidget* parent = nullptr);
     void refresh(const LogbookPage<LocalQSO>& page);
 
+    // What a focused control of the list acts on, noted before a redraw.
+    struct FocusNote {
+        enum class Control { none, edit, remove, form, previous, next };
+        QPointer<QWidget> widget;
+        Control control = Control::none;
+        std::optional<QUuid> contact;      // for a row's buttons and the edit form
+        QPointer<LogbookPageControls> bar; // for the page buttons
+    };
+    FocusNote noteFocus(QWidget* focused) const;
+    // After the redraw: the controls that now act on what the noted one did, best first (may be empty).
+    QList<QWidget*> focusCandidates(const FocusNote& note) const;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
   private:
+    LogbookContactRow* rowShowing(const QUuid& contact) const;
+    // Tab walks the page buttons, the rows and the edit form where it is shown, in screen order.
+    void chainTabOrder();
+
     LogbookWindowController& controller_;
     QLabel* empty_;
     LogbookPageControls* top_;
@@ -50,6 +76,8 @@ class LogbookContactList : public QWidget
     QVBoxLayout* rowsLayout_;
     QList<LogbookContactRow*> rows_;
     LogbookEditForm* editForm_;
+    qsizetype chainedRows_ = 0;
+    QPointer<QWidget> chainedFormRow_;
 };
 
 } // namespace velmo

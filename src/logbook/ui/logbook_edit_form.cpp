@@ -50,7 +50,8 @@ LogbookEditForm::LogbookEditForm(LogbookWindowController& controller, QWidget* p
         state.editQSO.mode = QSOModes::allCases().value(index, QSOMode::ssb);
         refresh(contact_);
     });
-    keepImported_ = new QCheckBox(this);
+    // The contact's imported mode completes the label when the form opens.
+    keepImported_ = new QCheckBox(QStringLiteral("Keep imported mode"), this);
     keepImported_->setObjectName("keepImportedMode");
     column->addWidget(keepImported_);
     connect(keepImported_, &QCheckBox::toggled, this,
@@ -80,14 +81,21 @@ LogbookEditForm::LogbookEditForm(LogbookWindowController& controller, QWidget* p
             [this, &state] { state.editQSO.notes = notes_->toPlainText(); });
 
     auto* buttons = new QHBoxLayout;
-    auto* save = button(QStringLiteral("Save changes"), QString(), "saveEdit", this);
-    auto* cancel = button(QStringLiteral("Cancel edit"), QString(), "cancelEdit", this);
-    buttons->addWidget(save);
-    buttons->addWidget(cancel);
+    save_ = button(QStringLiteral("Save changes"), QString(), "saveEdit", this);
+    cancel_ = button(QStringLiteral("Cancel edit"), QString(), "cancelEdit", this);
+    buttons->addWidget(save_);
+    buttons->addWidget(cancel_);
     buttons->addStretch(1);
     column->addLayout(buttons);
-    connect(save, &QPushButton::clicked, this, [this] { controller_.saveEditedLogbookContact(contact_.id); });
-    connect(cancel, &QPushButton::clicked, &controller_, &LogbookWindowController::cancelEdit);
+    connect(save_, &QPushButton::clicked, this,
+            [this] { controller_.saveEditedLogbookContact(contact_.id); });
+    connect(cancel_, &QPushButton::clicked, &controller_, &LogbookWindowController::cancelEdit);
+}
+
+QList<QWidget*> LogbookEditForm::keyboardOrder() const
+{
+    return {startedAt_, callsign_, frequency_, mode_, keepImported_, sent_,
+            received_,  radio_,    notes_,     save_, cancel_};
 }
 
 void LogbookEditForm::refresh(const LocalQSO& contact)

@@ -10,6 +10,7 @@ class QDateTimeEdit;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QPushButton;
 
 namespace velmo
 {
@@ -24,6 +25,9 @@ class LogbookEditForm : public QFrame
     LogbookEditForm(LogbookWindowController& controller, QWidget* parent = nullptr);
     // Redraws for the saved contact `contact` (whose imported mode decides the switch).
     void refresh(const LocalQSO& contact);
+    const QUuid& contactID() const { return contact_.id; }
+    // The form's controls in the order they stand on screen.
+    QList<QWidget*> keyboardOrder() const;
 
   private:
     LogbookWindowController& controller_;
@@ -38,6 +42,8 @@ class LogbookEditForm : public QFrame
     QLineEdit* received_;
     QLineEdit* radio_;
     QPlainTextEdit* notes_;
+    QPushButton* save_;
+    QPushButton* cancel_;
 };
 
 } // namespace velmo

@@ -77,9 +77,11 @@ LogbookFilterBar::LogbookFilterBar(LogbookWindowController& controller, QWidget*
     auto* days = new QHBoxLayout;
     from_ = new QDateEdit(customDays_);
     from_->setObjectName("dateFrom");
+    from_->setAccessibleName(QStringLiteral("From"));
     from_->setCalendarPopup(true);
     through_ = new QDateEdit(customDays_);
     through_->setObjectName("dateThrough");
+    through_->setAccessibleName(QStringLiteral("Through"));
     through_->setCalendarPopup(true);
     days->addWidget(new QLabel(QStringLiteral("From"), customDays_));
     days->addWidget(from_);
@@ -123,6 +125,11 @@ LogbookFilterBar::LogbookFilterBar(LogbookWindowController& controller, QWidget*
     orderRow->addWidget(order_);
     orderRow->addStretch(1);
     column->addLayout(orderRow);
+}
+
+QWidget* LogbookFilterBar::restingPlace() const
+{
+    return search_;
 }
 
 void LogbookFilterBar::refresh(const LogbookView& view)

@@ -22,6 +22,8 @@ class LogbookFilterBar : public QWidget
   public:
     LogbookFilterBar(LogbookWindowController& controller, QWidget* parent = nullptr);
     void refresh(const LogbookView& view);
+    // Where the focus goes when the control it was on leaves ("Clear filters" once used): the search field.
+    QWidget* restingPlace() const;
 
   private:
     LogbookWindowController& controller_;

@@ -6,6 +6,7 @@
 #include "logbook/ui/logbook_file_actions.h"
 #include "logbook/ui/logbook_filter_bar.h"
 #include "logbook/ui/logbook_widgets.h"
+#include "support/ui/focus_keeper.h"
 #include "support/ui/page_frame.h"
 #include "support/ui/style.h"
 
@@ -65,6 +66,8 @@ LogbookPageView::LogbookPageView(LogbookWindowController& controller, QWidget* p
 
 void LogbookPageView::refresh()
 {
+    const FocusKeeper focus(this);
+    const LogbookContactList::FocusNote listFocus = list_->noteFocus(focus.noted());
     const LogbookPageState& state = controller_.state;
     const LogbookView view = controller_.view();
     addCard_->refresh();
@@ -76,7 +79,30 @@ void LogbookPageView::refresh()
                                                       {qint64(view.matchingCount)}));
     fileActions_->refresh();
     list_->refresh(view.page);
+    // The list is spoken as the count of what it lists.
+    if (list_->accessibleName() != matchingCount_->text())
+        list_->setAccessibleName(matchingCount_->text());
     syncRemovalDialog();
+    settleFocus(focus, listFocus);
+}
+
+void LogbookPageView::settleFocus(const FocusKeeper& focus, const LogbookContactList::FocusNote& listFocus)
+{
+    QWidget* noted = focus.noted();
+    if (noted == nullptr)
+        return;
+    QList<QWidget*> candidates;
+    if (list_->isAncestorOf(noted)) {
+        candidates = list_->focusCandidates(listFocus);
+    } else {
+        candidates << noted;
+        if (addCard_->isAncestorOf(noted))
+            candidates << addCard_->restingPlace();
+        else if (filters_->isAncestorOf(noted))
+            candidates << filters_->restingPlace();
+    }
+    candidates << list_;
+    focus.settle(candidates);
 }
 
 void LogbookPageView::syncRemovalDialog()

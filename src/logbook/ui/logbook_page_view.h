@@ -1,5 +1,6 @@
 #pragma once
 
+#include "logbook/ui/logbook_contact_list.h"
 #include "support/ui/page.h"
 
 class QLabel;
@@ -9,8 +10,8 @@ class QPushButton;
 namespace velmo
 {
 
+class FocusKeeper;
 class LogbookAddCard;
-class LogbookContactList;
 class LogbookFileActions;
 class LogbookFilterBar;
 class LogbookWindowController;
@@ -26,6 +27,8 @@ class LogbookPageView : public Page
 
   private:
     void syncRemovalDialog();
+    // Keeps the focus on what the operator chose, else on a control of the same card that acts on no contact.
+    void settleFocus(const FocusKeeper& focus, const LogbookContactList::FocusNote& listFocus);
 
     LogbookWindowController& controller_;
     LogbookAddCard* addCard_;

@@ -106,9 +106,11 @@ QPlainTextEdit* LogbookWidgets::notesEditor(const QString& accessibleName, QWidg
 QDateTimeEdit* LogbookWidgets::addTimeRow(QVBoxLayout* column, const char* objectName, QWidget* parent)
 {
     auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("QSO time (shown locally, saved as UTC)"), parent));
+    const QString label = QStringLiteral("QSO time (shown locally, saved as UTC)");
+    row->addWidget(new QLabel(label, parent));
     auto* editor = new QDateTimeEdit(parent);
     editor->setObjectName(objectName);
+    editor->setAccessibleName(label);
     editor->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
     editor->setCalendarPopup(true);
     row->addWidget(editor);

@@ -32,6 +32,7 @@ NetworkCheckPage::NetworkCheckPage(NetworkCheckController& controller, QWidget* 
     address_ = new QLineEdit;
     address_->setObjectName("networkAddress");
     address_->setPlaceholderText(QStringLiteral("Radio IPv4 address, for example 192.168.1.20"));
+    address_->setAccessibleName(address_->placeholderText());
     column->addWidget(address_);
     check_ = button(QStringLiteral("Check SSH"), QStringLiteral("network"));
     check_->setObjectName("checkSSH");

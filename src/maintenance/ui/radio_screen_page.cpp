@@ -83,6 +83,7 @@ RadioScreenPage::RadioScreenPage(UserDefaults& defaults, RadioScreenWindowState&
     address_ = new QLineEdit(RadioScreenSettings::ipv4(defaults_));
     address_->setObjectName("radioScreenIPv4");
     address_->setPlaceholderText("X6100 IPv4 address");
+    address_->setAccessibleName(QStringLiteral("Radio IPv4 address"));
     connection->addWidget(address_);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);

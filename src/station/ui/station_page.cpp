@@ -169,11 +169,13 @@ QWidget* StationPage::buildPresetCard()
     presetName_ = new QLineEdit(content);
     presetName_->setObjectName("presetName");
     presetName_->setPlaceholderText("Preset name");
+    presetName_->setAccessibleName(presetName_->placeholderText());
     connect(presetName_, &QLineEdit::textEdited, this,
             [this](const QString& text) { station_.newPresetName = text; });
     presetMHz_ = new QLineEdit(content);
     presetMHz_->setObjectName("presetMHz");
     presetMHz_->setPlaceholderText("Frequency in MHz");
+    presetMHz_->setAccessibleName(presetMHz_->placeholderText());
     presetMHz_->setFixedWidth(170);
     connect(presetMHz_, &QLineEdit::textEdited, this,
             [this](const QString& text) { station_.newPresetMHz = text; });

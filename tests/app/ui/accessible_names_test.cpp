@@ -1,0 +1,87 @@
+// Every control the keyboard reaches on any page has a name a screen reader can speak: a control announced
+// as nothing leaves the operator guessing what Space would do.
+#include "app/ui/main_window.h"
+#include "logbook/logbook_window_controller.h"
+#include "support/app_page.h"
+
+#include "common/focus_probe.h"
+
+#include <QTemporaryDir>
+#include <QUuid>
+#include <gtest/gtest.h>
+
+using namespace velmo;
+
+namespace
+{
+
+// Controls Tab can reach in `scope` as it is shown. A widget that hands its focus to another (the line
+// edit inside a spin box) is spoken as that other one.
+QList<QWidget*> keyboardControls(QWidget* scope)
+{
+    QList<QWidget*> controls;
+    QList<QWidget*> widgets = scope->findChildren<QWidget*>();
+    widgets << scope;
+    for (QWidget* widget : std::as_const(widgets)) {
+        if (!widget->isVisibleTo(scope->window()) || widget->focusProxy() != nullptr)
+            continue;
+        if ((widget->focusPolicy() & Qt::TabFocus) != 0)
+            controls << widget;
+    }
+    return controls;
+}
+
+QString describe(QWidget* widget)
+{
+    return QStringLiteral("%1 (%2)").arg(widget->objectName(),
+                                         QString::fromLatin1(widget->metaObject()->className()));
+}
+
+// A contact of an imported mode open in the edit form, and the custom days shown: the Logbook controls the
+// first view of the page does not show.
+void openLogbookEditForm(WindowModel& model)
+{
+    LocalQSO contact;
+    contact.id = QUuid::createUuid();
+    contact.startedAt = QDateTime(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC);
+    contact.callsign = QStringLiteral("Q1K001");
+    contact.frequencyHz = 14'074'000;
+    contact.mode = QSOMode::other;
+    contact.originalADIFMode = QStringLiteral("MFSK");
+    LocalLogbookStore store = model.logbook.store();
+    ASSERT_TRUE(std::holds_alternative<LocalLogbookMergeResult>(store.merge({contact})));
+    model.logbook.reloadLogbook();
+    model.logbook.setDateFilter(LogbookDateFilter::custom);
+    model.logbook.beginEditingLogbookContact(model.logbook.state.logbookContacts.first());
+}
+
+TEST(AccessibleNames, NoPageHasAKeyboardControlWithoutASpokenName)
+{
+    QTemporaryDir dir;
+    UserDefaults defaults(dir.filePath("defaults.ini"));
+    MainWindow window(defaults);
+    window.show();
+    struct View {
+        AppPage page;
+        std::function<void(WindowModel&)> prepare;
+    };
+    QList<View> views;
+    for (const AppPage page : allAppPages())
+        views.append({page, {}});
+    views.append({AppPage::logbook, openLogbookEditForm});
+    QStringList unnamed;
+    for (const View& view : std::as_const(views)) {
+        window.showPage(view.page);
+        if (view.prepare)
+            view.prepare(window.model());
+        QCoreApplication::processEvents();
+        // The page with its scrolling frame; the sidebar lists the pages by their titles.
+        for (QWidget* control : keyboardControls(window.findChild<QWidget*>(QStringLiteral("detailScroll"))))
+            if (test::spokenName(control).trimmed().isEmpty())
+                unnamed << title(view.page) + QStringLiteral(": ") + describe(control);
+    }
+    unnamed.removeDuplicates();
+    EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(u'\n').toStdString();
+}
+
+} // namespace

@@ -1,0 +1,348 @@
+// Where the keyboard focus goes on the Logbook page when keys change it: never to a contact nobody chose,
+// never to nowhere; and Tab and the reading order follow the screen, also for rows refilled at run time.
+#include "common/fake_file_panels.h"
+#include "common/focus_probe.h"
+#include "common/qt_printers.h"
+#include "logbook/adif/adif_export.h"
+#include "logbook/logbook_window_controller.h"
+#include "logbook/ui/logbook_page_view.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace velmo::logbook_focus_test
+{
+namespace
+{
+
+using namespace std::chrono_literals;
+
+// Q1K000 … Q1K<count-1>, the higher number the newer, newest first as the store keeps them.
+QList<LocalQSO> numbered(int count)
+{
+    QList<LocalQSO> list;
+    for (int i = count - 1; i >= 0; --i) {
+        LocalQSO qso;
+        qso.id = QUuid::createUuid();
+        qso.startedAt = QDateTime(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC).addSecs(60LL * i);
+        qso.callsign = QStringLiteral("Q1K%1").arg(i, 3, 10, QChar(u'0'));
+        qso.frequencyHz = 14'074'000;
+        qso.mode = QSOMode::ft8;
+        qso.radioModel = QStringLiteral("G90");
+        list.append(qso);
+    }
+    return list;
+}
+
+QWidget* ancestorNamed(QWidget* widget, const char* name)
+{
+    for (QWidget* w = widget; w != nullptr; w = w->parentWidget())
+        if (w->objectName() == QLatin1String(name))
+            return w;
+    return nullptr;
+}
+
+// Names a control by what it acts on: "Edit of Q1K049", "Next page (top)", "the list".
+QString describe(QWidget* widget)
+{
+    if (widget == nullptr)
+        return QStringLiteral("<nothing>");
+    if (widget->objectName() == QLatin1String("contactList"))
+        return QStringLiteral("the list");
+    const QString name = test::spokenName(widget);
+    if (ancestorNamed(widget, "pageControlsTop"))
+        return name + QStringLiteral(" (top)");
+    if (ancestorNamed(widget, "pageControlsBottom"))
+        return name + QStringLiteral(" (bottom)");
+    if (QWidget* row = ancestorNamed(widget, "logbookContactRow"))
+        return name + QStringLiteral(" of ") + row->findChild<QLabel*>(QStringLiteral("rowCallsign"))->text();
+    return name;
+}
+
+class LogbookFocus : public ::testing::Test
+{
+  public:
+    void SetUp() override
+    {
+        scroll.setWidgetResizable(true);
+        scroll.resize(1100, 900);
+        page = new LogbookPageView(controller);
+        scroll.setWidget(page);
+        ASSERT_TRUE(test::activate(&scroll));
+    }
+    void seed(int count)
+    {
+        ASSERT_TRUE(
+            std::holds_alternative<LocalLogbookMergeResult>(LocalLogbookStore(path).merge(numbered(count))));
+        controller.reloadLogbook();
+    }
+    const LocalQSO& contact(const QString& callsign) const
+    {
+        const auto& list = controller.state.logbookContacts;
+        return *std::find_if(list.begin(), list.end(),
+                             [&](const LocalQSO& qso) { return qso.callsign == callsign; });
+    }
+    // The shown control that `describe` names so.
+    QWidget* control(const QString& description) const
+    {
+        for (QWidget* widget : page->findChildren<QWidget*>())
+            if (widget->isVisible() && describe(widget) == description)
+                return widget;
+        ADD_FAILURE() << "no control " << description.toStdString();
+        return nullptr;
+    }
+    // A key as the operator presses it, then the turns of the event loop that open or close the dialog. A
+    // closed dialog hands the activation back to the window, as the window manager does.
+    void press(Qt::Key key)
+    {
+        test::pressOnFocus(key);
+        ASSERT_TRUE(test::waitUntil([this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            return (modal != nullptr) == controller.state.showQSODeleteConfirmation &&
+                   (modal == nullptr || QApplication::activeWindow() == modal);
+        }));
+        if (QApplication::activeModalWidget() == nullptr) {
+            ASSERT_TRUE(test::activate(&scroll));
+        }
+    }
+    void previewADIFile()
+    {
+        QFile file(dir.filePath(QStringLiteral("two.adi")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        QList<LocalQSO> two = numbered(2);
+        for (LocalQSO& qso : two)
+            qso.callsign.replace(QStringLiteral("Q1K"), QStringLiteral("OE1K"));
+        file.write(std::get<QByteArray>(ADIFLogbookExporter::exportContacts(two, ADIFExportFormat::adi)));
+        file.close();
+        panels->answers.push_back(file.fileName());
+        controller.files.previewADIFImport(ADIFExportFormat::adi);
+        ASSERT_TRUE(test::waitUntil([&] { return !controller.state.adifPreview.contacts.isEmpty(); }));
+    }
+
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("logbook-v1.json"));
+    std::shared_ptr<fakes::FakeFilePanels> panels = fakes::FakeFilePanels::install();
+    LogbookWindowController controller{LocalLogbookStore(path), [] { return QStringLiteral("G90"); }};
+    QScrollArea scroll;
+    LogbookPageView* page = nullptr;
+};
+
+struct KeyCase {
+    const char* name;
+    int contacts;
+    qint64 pageIndex;
+    std::function<void(LogbookFocus&)> prepare; // may be empty
+    const char* start;                          // the control focused first, as `describe` names it
+    std::vector<Qt::Key> keys;
+    std::function<bool(LogbookFocus&)> settled; // waited for after the keys; may be empty
+    const char* expected;                       // where the focus must be afterwards
+};
+
+void PrintTo(const KeyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LogbookFocusAfterKeys : public LogbookFocus, public ::testing::WithParamInterface<KeyCase>
+{
+  public:
+    // Opens the edit form of `callsign`, as its Edit button does.
+    static std::function<void(LogbookFocus&)> editing(const char* callsign)
+    {
+        return [callsign](LogbookFocus& f) {
+            f.controller.beginEditingLogbookContact(f.contact(QString::fromLatin1(callsign)));
+        };
+    }
+};
+
+const KeyCase keyCases[] = {
+    {"NextPageTop", 150, 0, {}, "Next page (top)", {Qt::Key_Space}, {}, "Previous page (top)"},
+    {"NextPageBottom", 150, 0, {}, "Next page (bottom)", {Qt::Key_Space}, {}, "Previous page (bottom)"},
+    {"NextPageOf101", 101, 0, {}, "Next page (top)", {Qt::Key_Space}, {}, "Previous page (top)"},
+    {"PreviousPageTop", 150, 1, {}, "Previous page (top)", {Qt::Key_Space}, {}, "Next page (top)"},
+    {"PreviousPageBottom", 150, 1, {}, "Previous page (bottom)", {Qt::Key_Space}, {}, "Next page (bottom)"},
+    {"NextPageStaysWhileThereIsAThird",
+     250,
+     0,
+     {},
+     "Next page (top)",
+     {Qt::Key_Space},
+     {},
+     "Next page (top)"},
+    {"RemoveTheOnlyContactOfPage2",
+     101,
+     1,
+     {},
+     "Remove of Q1K000",
+     {Qt::Key_Space, Qt::Key_Return},
+     {},
+     "the list"},
+    {"RemoveWithinOnePage", 150, 1, {}, "Remove of Q1K003", {Qt::Key_Space, Qt::Key_Return}, {}, "the list"},
+    {"RemoveTheNewestContact",
+     150,
+     0,
+     {},
+     "Remove of Q1K149",
+     {Qt::Key_Space, Qt::Key_Return},
+     {},
+     "the list"},
+    {"DismissedRemovalKeepsTheChosenContact",
+     150,
+     1,
+     {},
+     "Remove of Q1K003",
+     {Qt::Key_Space, Qt::Key_Escape},
+     {},
+     "Remove of Q1K003"},
+    {"EditOpensTheFormAtItsFirstField",
+     150,
+     1,
+     {},
+     "Edit of Q1K049",
+     {Qt::Key_Space},
+     {},
+     "QSO time (shown locally, saved as UTC) of Q1K049"},
+    {"CancelEditReturnsToThatContactsEdit",
+     150,
+     1,
+     LogbookFocusAfterKeys::editing("Q1K040"),
+     "Cancel edit of Q1K040",
+     {Qt::Key_Space},
+     {},
+     "Edit of Q1K040"},
+    {"SavedChangesReturnToThatContactsEdit",
+     150,
+     1,
+     LogbookFocusAfterKeys::editing("Q1K040"),
+     "Save changes of Q1K040",
+     {Qt::Key_Space},
+     {},
+     "Edit of Q1K040"},
+    {"ImportReviewedContacts",
+     150,
+     1,
+     [](LogbookFocus& f) { f.previewADIFile(); },
+     "Import reviewed contacts",
+     {Qt::Key_Space},
+     [](LogbookFocus& f) {
+         return !f.controller.state.logbookImportInProgress &&
+                f.controller.state.adifPreview.contacts.isEmpty();
+     },
+     "the list"},
+    {"ClearUnsavedDraft",
+     3,
+     0,
+     [](LogbookFocus& f) {
+         f.controller.state.qso.callsign = QStringLiteral("DL1ABC");
+         f.page->refresh();
+     },
+     "Clear unsaved draft",
+     {Qt::Key_Space},
+     {},
+     "Worked callsign"},
+    {"ClearFilters",
+     150,
+     0,
+     [](LogbookFocus& f) { f.controller.setSearchText(QStringLiteral("Q1K00")); },
+     "Clear filters",
+     {Qt::Key_Space},
+     {},
+     "Search callsign, notes, radio, mode or frequency"},
+};
+
+TEST_P(LogbookFocusAfterKeys, LandsOnAControlThatActsOnNoContactNobodyChose)
+{
+    const KeyCase& c = GetParam();
+    seed(c.contacts);
+    controller.showPage(c.pageIndex);
+    if (c.prepare)
+        c.prepare(*this);
+    QWidget* start = control(QString::fromLatin1(c.start));
+    ASSERT_NE(start, nullptr);
+    const test::FocusOutcome outcome = test::focusAfter(page, start, [&] {
+        for (Qt::Key key : c.keys)
+            press(key);
+        if (c.settled) {
+            ASSERT_TRUE(test::waitUntil([&] { return c.settled(*this); }));
+        }
+    });
+    EXPECT_EQ(describe(outcome.focused), QString::fromLatin1(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, LogbookFocusAfterKeys, ::testing::ValuesIn(keyCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct OrderCase {
+    const char* name;
+    int contacts;
+    qint64 pageIndex;
+    std::function<void(LogbookFocus&)> prepare; // may be empty
+};
+
+void PrintTo(const OrderCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LogbookOrder : public LogbookFocus, public ::testing::WithParamInterface<OrderCase>
+{
+};
+
+const OrderCase orderCases[] = {
+    {"FirstPageOf150", 150, 0, {}},
+    {"SecondPageRefilledFromTheFirst", 150, 1, {}},
+    {"EditFormInTheSecondRow", 3, 0,
+     [](LogbookFocus& f) { f.controller.beginEditingLogbookContact(f.contact(QStringLiteral("Q1K001"))); }},
+    {"AfterARemoval", 150, 1,
+     [](LogbookFocus& f) {
+         f.controller.requestRemoval(f.contact(QStringLiteral("Q1K003")).id);
+         f.controller.confirmRemoval();
+     }},
+};
+
+// Tab from the list card's first control walks its controls as they stand on screen, and a screen reader
+// reads them in that order too.
+TEST_P(LogbookOrder, TabAndReadingFollowTheScreen)
+{
+    const OrderCase& c = GetParam();
+    seed(c.contacts);
+    controller.showPage(c.pageIndex);
+    if (c.prepare)
+        c.prepare(*this);
+    ASSERT_TRUE(test::activate(&scroll)); // a removal's dialog took the activation
+    for (int turn = 0; turn < 5; ++turn)  // lays the rows out
+        QCoreApplication::processEvents();
+    QWidget* card = page->findChild<QWidget*>(QStringLiteral("reloadContacts"));
+    ASSERT_NE(card, nullptr);
+    while (card->parentWidget() != page)
+        card = card->parentWidget();
+    // Tab inside a date editor walks its day, month and time first: the walk starts after any.
+    QStringList onScreen = test::screenOrder(card);
+    QWidget* first = nullptr;
+    for (const QString& name : std::as_const(onScreen)) {
+        for (QWidget* widget : card->findChildren<QWidget*>())
+            if (test::reachableByTab(widget) && test::spokenName(widget) == name &&
+                qobject_cast<QAbstractSpinBox*>(widget) == nullptr)
+                first = widget;
+        if (first != nullptr)
+            break;
+        onScreen.removeFirst();
+    }
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(test::tabOrder(card, first), onScreen.mid(1));
+    const auto shownFocusable = [](QWidget* widget) {
+        return (widget->focusPolicy() & Qt::TabFocus) != 0 && widget->focusProxy() == nullptr;
+    };
+    EXPECT_EQ(test::accessibleOrder(card, shownFocusable), test::screenOrder(card, shownFocusable));
+}
+
+INSTANTIATE_TEST_SUITE_P(States, LogbookOrder, ::testing::ValuesIn(orderCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace velmo::logbook_focus_test
