@@ -53,7 +53,7 @@ ShownWaterfall cycle(const WAVWaterfall& waterfall)
     column->addWidget(view);
     column->addStretch(1);
     CycleWorkspaceContent content;
-    content.cycles.push_back({"Cycle 1 · 0", "Cycle 1 name"});
+    content.cycles.push_back({"Cycle 1 · 0", "Cycle 1 name", "cycle-1"});
     content.selectedCycle = 0;
     content.showsSelectedCycle = true;
     content.waterfall = &waterfall;
