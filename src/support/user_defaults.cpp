@@ -204,9 +204,18 @@ void UserDefaults::watchFile()
     if (!watcher_)
         return;
     const QFileInfo file(filePath());
+    QString folder = file.absolutePath();
+    // Before the first write the folder may not exist yet: watch the nearest one that does, to see it come.
+    while (!QFileInfo(folder).isDir() && QFileInfo(folder).absolutePath() != folder)
+        folder = QFileInfo(folder).absolutePath();
+    const QStringList watched = watcher_->directories();
+    for (const QString& old : watched) {
+        if (old != folder)
+            watcher_->removePath(old);
+    }
     QStringList paths;
-    if (QFileInfo::exists(file.absolutePath()) && !watcher_->directories().contains(file.absolutePath()))
-        paths << file.absolutePath();
+    if (!watched.contains(folder))
+        paths << folder;
     if (file.exists() && !watcher_->files().contains(file.absoluteFilePath()))
         paths << file.absoluteFilePath();
     if (!paths.isEmpty())

@@ -176,6 +176,20 @@ TEST_F(SharedDefaultsTest, AValueAnotherProcessWroteIsReadAndAnnounced)
     EXPECT_EQ(changed.last().value(0).toString(), "digitalOwnCall");
 }
 
+// On a first run the settings folder does not exist until one of the processes writes.
+TEST_F(SharedDefaultsTest, AFirstWriteOfAnotherProcessIsAnnouncedWhenTheFolderCameLater)
+{
+    const QString path = dir.filePath("Velmo Varovoz/defaults.ini");
+    UserDefaults defaults(path);
+    QSignalSpy changed(&defaults, &UserDefaults::changed);
+    ASSERT_EQ(test::runSettingsWriter(path, {"preset-add", "G90", "Saved for G90", "7.074"}), 0);
+    EXPECT_TRUE(test::waitUntil([&] { return !changed.isEmpty(); }));
+    EXPECT_EQ(changed.value(0).value(0).toString(), "velmoFrequencyPresets.v1");
+    // Watched from then on: the next write is heard too.
+    ASSERT_EQ(test::runSettingsWriter(path, {"set", "digitalOwnGrid", "EM10"}), 0);
+    EXPECT_TRUE(test::waitUntil([&] { return changed.count() == 2; }));
+}
+
 TEST_F(SharedDefaultsTest, TwoProcessesWritingDifferentKeysAtOnceBothLand)
 {
     constexpr int count = 150;
