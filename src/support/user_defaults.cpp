@@ -11,6 +11,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QThread>
 
 namespace velmo
 {
@@ -340,7 +341,11 @@ UserDefaultsStatus UserDefaults::edit(const std::function<void(Edit&)>& change)
             keepModificationTimeRising(path, replaced);
         keys = takeChangedKeys();
     }
-    watchFile();
+    // The watcher belongs to this object's thread; a write from another thread re-arms it there.
+    if (QThread::currentThread() == thread())
+        watchFile();
+    else
+        QMetaObject::invokeMethod(this, &UserDefaults::watchFile, Qt::QueuedConnection);
     announce(keys);
     return status;
 }
