@@ -6,10 +6,12 @@
 //   preset-add <model> <name> <mhz>        a frequency preset
 //   lock <model> <port>                    records an unexpected transmit (the CAT read lock)
 //   connection <model> <field> <value>     one connection setting: port, address, baud or timeout
+//   audio <model> <uid>                    the model's audio input choice
 //   station <grid>                         the grid, as the Settings window's import applies it
 #include "app/settings_bridge.h"
 #include "cat/cat_read_safety_store.h"
 #include "cat/radio_connection_settings_store.h"
+#include "live/capture/audio_input_selection_store.h"
 #include "station/frequency_preset_store.h"
 #include "support/user_defaults.h"
 
@@ -63,6 +65,10 @@ int run(UserDefaults& defaults, const QStringList& args)
         else
             return 2;
         return store.save(edited, args[1]) ? 1 : 0;
+    }
+    if (command == "audio" && args.size() == 3) {
+        AudioInputSelectionStore(defaults).save(args[1], args[2]);
+        return 0;
     }
     if (command == "station" && args.size() == 2) {
         SettingsBridge::applySettings({{SettingsBridge::gridKey, args[1]}}, defaults);
