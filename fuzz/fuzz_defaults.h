@@ -17,6 +17,7 @@ inline std::unique_ptr<UserDefaults> freshDefaults()
     static int counter = 0;
     const QString previous = scratchFolder() + QStringLiteral("/defaults-%1.ini").arg(counter);
     QFile::remove(previous);
+    QFile::remove(previous + QStringLiteral(".write-lock")); // the writers' lock beside it
     ++counter;
     return std::make_unique<UserDefaults>(scratchFolder() + QStringLiteral("/defaults-%1.ini").arg(counter));
 }

@@ -87,6 +87,12 @@ void WindowModel::selectRadioModel(const QString& modelID)
 
 void WindowModel::defaultsChanged(const QString& key)
 {
+    if (key == FrequencyPresetStore::key) {
+        // Another window or process changed the presets: the list on screen follows the stored one.
+        station.frequencyPresets = presetStore.load(lastModel_);
+        emit stateChanged();
+        return;
+    }
     if (key != WindowSettings::selectedRadioModelKey)
         return;
     const QString model = selectedRadioModel();

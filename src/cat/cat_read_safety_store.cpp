@@ -70,13 +70,13 @@ std::optional<CATReadIncident> CATReadSafetyStore::incident() const
 UserDefaultsStatus CATReadSafetyStore::recordUnexpectedTransmit(const QString& model, const QString& port,
                                                                 const QDateTime& at)
 {
-    UserDefaultsStatus incidentStatus;
-    if (!isLocked())
-        incidentStatus =
-            defaults_.setJson(incidentKey, writeJson(CATReadIncident{model, port, at.toUTC()}.toJson(),
-                                                     JsonWriteOptions{false, true}));
-    const UserDefaultsStatus lockStatus = defaults_.setBool(lockKey, true);
-    return lockStatus ? lockStatus : incidentStatus;
+    // Asked under the settings lock, so a lock another process took first keeps its incident.
+    return defaults_.edit([&](UserDefaults::Edit& values) {
+        if (!values.boolean(lockKey).value_or(false))
+            values.setJson(incidentKey, writeJson(CATReadIncident{model, port, at.toUTC()}.toJson(),
+                                                  JsonWriteOptions{false, true}));
+        values.setBool(lockKey, true);
+    });
 }
 
 } // namespace velmo

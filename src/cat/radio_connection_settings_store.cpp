@@ -33,9 +33,8 @@ struct StoredProfiles {
     bool whole = true;
 };
 
-StoredProfiles readProfiles(const UserDefaults& defaults)
+StoredProfiles readProfiles(const std::optional<QByteArray>& data)
 {
-    const auto data = defaults.json(RadioConnectionSettingsStore::profilesKey);
     if (!data)
         return {};
     const QJsonDocument document = QJsonDocument::fromJson(*data);
@@ -44,56 +43,87 @@ StoredProfiles readProfiles(const UserDefaults& defaults)
     return {document.object(), true};
 }
 
-} // namespace
-
-RadioConnectionSettings RadioConnectionSettingsStore::load(const QString& model)
+RadioConnectionSettings storedOrDefaults(const StoredProfiles& stored, const QString& model)
 {
-    migrateLegacyOnce();
-    const StoredProfiles stored = readProfiles(defaults_);
     if (const auto settings = RadioConnectionSettings::fromJson(stored.entries.value(model)))
         return settings->normalized();
     return RadioConnectionSettings::defaults(model).normalized();
 }
 
+// Puts one model's entry into the stored document as `values` holds it now.
+void storeEntry(UserDefaults::Edit& values, const QString& model, const RadioConnectionSettings& settings)
+{
+    const QString& key = RadioConnectionSettingsStore::profilesKey;
+    const std::optional<QByteArray> data = values.json(key);
+    StoredProfiles stored = readProfiles(data);
+    if (!stored.whole && data) {
+        // Nothing in it can be read, but it is not ours to lose: keep the text aside, beside any earlier
+        // copy, before replacing it.
+        values.setJson(values.unusedKey(RadioConnectionSettingsStore::unreadableCopyKey), *data);
+    }
+    stored.entries.insert(model, settings.toJson());
+    values.setJson(key, writeJson(stored.entries, JsonWriteOptions{false, true}));
+}
+
+} // namespace
+
+RadioConnectionSettings RadioConnectionSettingsStore::load(const QString& model)
+{
+    migrateLegacyOnce();
+    return storedOrDefaults(readProfiles(defaults_.json(profilesKey)), model);
+}
+
 UserDefaultsStatus RadioConnectionSettingsStore::save(const RadioConnectionSettings& settings,
                                                       const QString& model)
 {
-    return storeEntry(model, settings.normalized());
+    return defaults_.edit(
+        [&](UserDefaults::Edit& values) { storeEntry(values, model, settings.normalized()); });
+}
+
+RadioConnectionSettingsStore::Saved
+RadioConnectionSettingsStore::saveChanges(const RadioConnectionSettings& before,
+                                          const RadioConnectionSettings& edited, const QString& model)
+{
+    migrateLegacyOnce();
+    Saved saved;
+    saved.status = defaults_.edit([&](UserDefaults::Edit& values) {
+        RadioConnectionSettings merged = storedOrDefaults(readProfiles(values.json(profilesKey)), model);
+        if (edited.portPath != before.portPath)
+            merged.portPath = edited.portPath;
+        if (edited.addressHex != before.addressHex)
+            merged.addressHex = edited.addressHex;
+        if (edited.baudRate != before.baudRate)
+            merged.baudRate = edited.baudRate;
+        if (edited.responseTimeoutSeconds != before.responseTimeoutSeconds)
+            merged.responseTimeoutSeconds = edited.responseTimeoutSeconds;
+        saved.settings = merged;
+        storeEntry(values, model, merged.normalized());
+    });
+    return saved;
 }
 
 void RadioConnectionSettingsStore::migrateLegacyOnce()
 {
     if (defaults_.boolean(migratedKey).value_or(false))
         return;
-    const QString legacyModel = defaults_.string(kLegacyModelKey).value_or(WindowSettings::defaultRadioModel);
-    // An entry that is present, even one that cannot be read, is newer than the legacy keys.
-    if (!readProfiles(defaults_).entries.contains(legacyModel)) {
-        RadioConnectionSettings legacy = RadioConnectionSettings::defaults(legacyModel);
-        legacy.portPath = defaults_.string(kLegacyPortKey).value_or(QString());
-        // A legacy speed that is not a number reads as 0, which normalises to 19200.
-        if (defaults_.contains(kLegacyBaudKey))
-            legacy.baudRate = static_cast<int>(
-                std::clamp<qint64>(defaults_.integer(kLegacyBaudKey).value_or(0), INT_MIN, INT_MAX));
-        storeEntry(legacyModel, legacy.normalized());
-    }
-    defaults_.setBool(migratedKey, true);
-}
-
-UserDefaultsStatus RadioConnectionSettingsStore::storeEntry(const QString& model,
-                                                            const RadioConnectionSettings& settings)
-{
-    StoredProfiles stored = readProfiles(defaults_);
-    if (!stored.whole) {
-        // Nothing in it can be read, but it is not ours to lose: keep the text aside, beside any earlier
-        // copy, before replacing it.
-        if (const auto data = defaults_.json(profilesKey)) {
-            if (const UserDefaultsStatus failure =
-                    defaults_.setJson(defaults_.unusedKey(unreadableCopyKey), *data))
-                return failure;
+    // Decided under the lock: two processes starting at once carry the legacy keys over once.
+    defaults_.edit([](UserDefaults::Edit& values) {
+        if (values.boolean(migratedKey).value_or(false))
+            return;
+        const QString legacyModel =
+            values.string(kLegacyModelKey).value_or(WindowSettings::defaultRadioModel);
+        // An entry that is present, even one that cannot be read, is newer than the legacy keys.
+        if (!readProfiles(values.json(profilesKey)).entries.contains(legacyModel)) {
+            RadioConnectionSettings legacy = RadioConnectionSettings::defaults(legacyModel);
+            legacy.portPath = values.string(kLegacyPortKey).value_or(QString());
+            // A legacy speed that is not a number reads as 0, which normalises to 19200.
+            if (values.contains(kLegacyBaudKey))
+                legacy.baudRate = static_cast<int>(
+                    std::clamp<qint64>(values.integer(kLegacyBaudKey).value_or(0), INT_MIN, INT_MAX));
+            storeEntry(values, legacyModel, legacy.normalized());
         }
-    }
-    stored.entries.insert(model, settings.toJson());
-    return defaults_.setJson(profilesKey, writeJson(stored.entries, JsonWriteOptions{false, true}));
+        values.setBool(migratedKey, true);
+    });
 }
 
 } // namespace velmo

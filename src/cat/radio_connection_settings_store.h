@@ -30,9 +30,20 @@ class RadioConnectionSettingsStore
     // leaves the settings in force for this run.
     UserDefaultsStatus save(const RadioConnectionSettings& settings, const QString& model);
 
+    // What an edit made of the settings: the model's entry as stored now with only the edited fields
+    // replaced (as delivered), and whether that reached the file.
+    struct Saved {
+        RadioConnectionSettings settings;
+        UserDefaultsStatus status;
+    };
+    // Stores only the fields in which `edited` differs from `before` (the copy the edit started from), on
+    // top of the model's entry as stored now, so a field another window or process changed meanwhile
+    // keeps its new value.
+    Saved saveChanges(const RadioConnectionSettings& before, const RadioConnectionSettings& edited,
+                      const QString& model);
+
   private:
     void migrateLegacyOnce();
-    UserDefaultsStatus storeEntry(const QString& model, const RadioConnectionSettings& settings);
 
     UserDefaults& defaults_;
 };

@@ -34,10 +34,9 @@ struct FrequencyPresetStore::Stored {
     }
 };
 
-FrequencyPresetStore::Stored FrequencyPresetStore::readStored() const
+FrequencyPresetStore::Stored FrequencyPresetStore::readStored(const std::optional<QByteArray>& bytes)
 {
     Stored stored;
-    const std::optional<QByteArray> bytes = defaults_->json(key);
     if (!bytes)
         return stored;
     QJsonParseError error;
@@ -47,6 +46,18 @@ FrequencyPresetStore::Stored FrequencyPresetStore::readStored() const
     else
         stored.object = document.object();
     return stored;
+}
+
+QList<FrequencyPreset> FrequencyPresetStore::shownPresets(const Stored& stored, const QString& model)
+{
+    QList<FrequencyPreset> shown;
+    for (const FrequencyPreset& preset : stored.presets(model)) {
+        if (FrequencyPresetRules::withinBounds(preset))
+            shown.append(preset);
+        if (shown.size() == maximumPresets)
+            break;
+    }
+    return shown;
 }
 
 namespace
@@ -63,54 +74,59 @@ QString unusedMember(const QJsonObject& object, const QString& base)
 
 } // namespace
 
-bool FrequencyPresetStore::write(const QString& model, const QList<FrequencyPreset>& presets) const
+bool FrequencyPresetStore::update(const QString& model, const ListChange& change) const
 {
-    const std::optional<QByteArray> before = defaults_->json(key);
-    Stored stored = readStored();
-    if (stored.unreadableWhole) {
-        // Kept beside the new value rather than overwritten: the operator's data is never thrown away.
-        const QString copyKey =
-            defaults_->unusedKey(key + ".unreadable-" + fileStampUTC(QDateTime::currentDateTimeUtc()));
-        if (defaults_->setJson(copyKey, *stored.unreadableWhole)) {
-            defaults_->remove(copyKey);
-            return false;
+    std::optional<QByteArray> before;
+    std::optional<QString> copyKey;
+    bool written = false;
+    const UserDefaultsStatus status = defaults_->edit([&](UserDefaults::Edit& values) {
+        before = values.json(key);
+        Stored stored = readStored(before);
+        const std::optional<QList<FrequencyPreset>> presets = change(shownPresets(stored, model));
+        if (!presets)
+            return;
+        written = true;
+        if (stored.unreadableWhole) {
+            // Kept beside the new value rather than overwritten: the operator's data is never thrown away.
+            copyKey = values.unusedKey(key + ".unreadable-" + fileStampUTC(QDateTime::currentDateTimeUtc()));
+            values.setJson(*copyKey, *stored.unreadableWhole);
         }
-    }
-    QJsonArray entries;
-    for (const FrequencyPreset& preset : presets)
-        entries.append(FrequencyPresetCodec::encode(preset));
-    // Entries of this model that could not be read stay stored after the readable ones.
-    const QJsonValue previous = stored.object.value(model);
-    if (previous.isArray()) {
-        for (const QJsonValue& entry : previous.toArray()) {
-            if (!FrequencyPresetCodec::decode(entry))
-                entries.append(entry);
+        QJsonArray entries;
+        for (const FrequencyPreset& preset : *presets)
+            entries.append(FrequencyPresetCodec::encode(preset));
+        // Entries of this model that could not be read stay stored after the readable ones.
+        const QJsonValue previous = stored.object.value(model);
+        if (previous.isArray()) {
+            for (const QJsonValue& entry : previous.toArray()) {
+                if (!FrequencyPresetCodec::decode(entry))
+                    entries.append(entry);
+            }
+        } else if (!previous.isUndefined()) {
+            stored.object.insert(unusedMember(stored.object, model + ".unreadable"), previous);
         }
-    } else if (!previous.isUndefined()) {
-        stored.object.insert(unusedMember(stored.object, model + ".unreadable"), previous);
-    }
-    stored.object.insert(model, entries);
-    if (!defaults_->setJson(
-            key, writeJson(stored.object, JsonWriteOptions{.pretty = false, .escapeSlashes = true})))
+        stored.object.insert(model, entries);
+        values.setJson(key,
+                       writeJson(stored.object, JsonWriteOptions{.pretty = false, .escapeSlashes = true}));
+    });
+    if (!status)
         return true;
+    if (!written)
+        return false;
     // Not stored: this run goes on with what was there before, as the operator was told.
-    if (before)
-        defaults_->setJson(key, *before);
-    else
-        defaults_->remove(key);
+    defaults_->edit([&](UserDefaults::Edit& values) {
+        if (copyKey)
+            values.remove(*copyKey);
+        if (before)
+            values.setJson(key, *before);
+        else
+            values.remove(key);
+    });
     return false;
 }
 
 QList<FrequencyPreset> FrequencyPresetStore::load(const QString& model) const
 {
-    QList<FrequencyPreset> shown;
-    for (const FrequencyPreset& preset : readStored().presets(model)) {
-        if (FrequencyPresetRules::withinBounds(preset))
-            shown.append(preset);
-        if (shown.size() == maximumPresets)
-            break;
-    }
-    return shown;
+    return shownPresets(readStored(defaults_->json(key)), model);
 }
 
 std::variant<QList<FrequencyPreset>, FrequencyPresetError>
@@ -124,23 +140,37 @@ FrequencyPresetStore::add(const QString& model, const QString& name, const QStri
     const std::optional<qint64> hertz = FrequencyText::hertz(mhz);
     if (!hertz)
         return FrequencyPresetError::invalidFrequency;
-    QList<FrequencyPreset> presets = load(model);
-    if (presets.size() >= maximumPresets)
+    QList<FrequencyPreset> added;
+    bool full = false;
+    const bool saved =
+        update(model, [&](QList<FrequencyPreset> presets) -> std::optional<QList<FrequencyPreset>> {
+            if (presets.size() >= maximumPresets) {
+                full = true;
+                return std::nullopt;
+            }
+            presets.append(FrequencyPreset{QUuid::createUuid(), trimmed, *hertz});
+            added = presets;
+            return presets;
+        });
+    if (full)
         return FrequencyPresetError::full;
-    presets.append(FrequencyPreset{QUuid::createUuid(), trimmed, *hertz});
-    if (!write(model, presets))
+    if (!saved)
         return FrequencyPresetError::notSaved;
-    return presets;
+    return added;
 }
 
 std::variant<QList<FrequencyPreset>, FrequencyPresetError> FrequencyPresetStore::remove(const QString& model,
                                                                                         const QUuid& id) const
 {
-    QList<FrequencyPreset> presets = load(model);
-    presets.removeIf([&](const FrequencyPreset& preset) { return preset.id == id; });
-    if (!write(model, presets))
+    QList<FrequencyPreset> kept;
+    const bool saved = update(model, [&](QList<FrequencyPreset> presets) {
+        presets.removeIf([&](const FrequencyPreset& preset) { return preset.id == id; });
+        kept = presets;
+        return std::optional(presets);
+    });
+    if (!saved)
         return FrequencyPresetError::notSaved;
-    return presets;
+    return kept;
 }
 
 std::variant<QByteArray, FrequencyPresetArchiveError>
@@ -209,22 +239,33 @@ FrequencyPresetStore::importArchive(const QByteArray& data, const QString& model
             return FrequencyPresetArchiveError::invalidPreset;
     }
 
-    FrequencyPresetImportResult result{load(model), 0, 0};
-    for (const FrequencyPreset& preset : archive->presets) {
-        const bool present = std::any_of(result.presets.begin(), result.presets.end(), [&](const auto& kept) {
-            return kept.id == preset.id ||
-                   (kept.hertz == preset.hertz && kept.name.compare(preset.name, Qt::CaseInsensitive) == 0);
+    FrequencyPresetImportResult result;
+    bool full = false;
+    const bool saved =
+        update(model, [&](const QList<FrequencyPreset>& stored) -> std::optional<QList<FrequencyPreset>> {
+            result = FrequencyPresetImportResult{stored, 0, 0};
+            for (const FrequencyPreset& preset : archive->presets) {
+                const bool present =
+                    std::any_of(result.presets.begin(), result.presets.end(), [&](const auto& kept) {
+                        return kept.id == preset.id ||
+                               (kept.hertz == preset.hertz &&
+                                kept.name.compare(preset.name, Qt::CaseInsensitive) == 0);
+                    });
+                if (present) {
+                    ++result.skippedCount;
+                } else {
+                    result.presets.append(preset);
+                    ++result.importedCount;
+                }
+            }
+            full = result.presets.size() > maximumPresets;
+            if (full || result.importedCount == 0)
+                return std::nullopt;
+            return result.presets;
         });
-        if (present) {
-            ++result.skippedCount;
-        } else {
-            result.presets.append(preset);
-            ++result.importedCount;
-        }
-    }
-    if (result.presets.size() > maximumPresets)
+    if (full)
         return FrequencyPresetArchiveError::full;
-    if (result.importedCount > 0 && !write(model, result.presets))
+    if (result.importedCount > 0 && !saved)
         return FrequencyPresetArchiveError::notSaved;
     return result;
 }

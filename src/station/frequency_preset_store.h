@@ -7,6 +7,8 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <functional>
+#include <optional>
 #include <variant>
 
 namespace velmo
@@ -15,7 +17,8 @@ namespace velmo
 class UserDefaults;
 
 // The presets of every model in one user-defaults value keyed by model id. Holds nothing between
-// calls: every operation reads the stored value afresh and every change is written at once.
+// calls: every change is one read-modify-write of the value as stored now (another window or process
+// may have changed it since this one last read it), written at once.
 class FrequencyPresetStore
 {
   public:
@@ -41,10 +44,13 @@ class FrequencyPresetStore
 
   private:
     struct Stored;
-    Stored readStored() const;
-    // False when the settings file could not take the value; the stored value is then left as it was
-    // for this run, and an unreadable value is still kept.
-    bool write(const QString& model, const QList<FrequencyPreset>& presets) const;
+    static Stored readStored(const std::optional<QByteArray>& bytes);
+    static QList<FrequencyPreset> shownPresets(const Stored& stored, const QString& model);
+    // `change` gets the model's list as stored now and gives the list to store, or nothing to leave the
+    // value alone. False when the settings file could not take the value; the stored value is then left as
+    // it was for this run, and an unreadable value is still kept.
+    using ListChange = std::function<std::optional<QList<FrequencyPreset>>(const QList<FrequencyPreset>&)>;
+    bool update(const QString& model, const ListChange& change) const;
 
     UserDefaults* defaults_;
 };

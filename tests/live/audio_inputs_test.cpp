@@ -2,6 +2,8 @@
 #include "live/capture/audio_input_presence_watchdog.h"
 #include "live/capture/audio_input_selection_store.h"
 
+#include "common/settings_writer.h"
+
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <limits>
@@ -96,6 +98,19 @@ TEST(AudioInputSelectionStore, OneKeyPerModel)
     store.save("G106", "");
     EXPECT_FALSE(defaults.contains("receiveAudioInputUID.G106"));
     EXPECT_EQ(store.load("G106"), "");
+}
+
+// Another process (the settings writer) chooses the G90's input after this one saved its own choice.
+TEST(AudioInputSelectionStore, AChoiceAnotherProcessSavedIsReadAndKept)
+{
+    QTemporaryDir dir;
+    UserDefaults defaults(dir.filePath("defaults.ini"));
+    AudioInputSelectionStore store(defaults);
+    store.save("G90", "virtmic");
+    ASSERT_EQ(runSettingsWriter(defaults.filePath(), {"audio", "G90", "fifoin"}), 0);
+    EXPECT_EQ(store.load("G90"), "fifoin");
+    store.save("X6100", "virtmic");
+    EXPECT_EQ(UserDefaults(defaults.filePath()).string(AudioInputSelectionStore::key("G90")), "fifoin");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "station/frequency_preset_store.h"
 
+#include "common/settings_writer.h"
 #include "support/user_defaults.h"
 
 #include <QFile>
@@ -295,6 +296,22 @@ TEST(PresetStoreUnwritable, EveryChangeReportsItAndLeavesTheStoredListAsItWas)
     EXPECT_EQ(std::get<FrequencyPresetError>(store.remove("G90", QUuid())), FrequencyPresetError::notSaved);
     EXPECT_EQ(message(FrequencyPresetError::notSaved), message(FrequencyPresetArchiveError::notSaved));
     EXPECT_TRUE(message(FrequencyPresetError::notSaved).startsWith("Could not save presets"));
+}
+
+// Another process (the settings writer) saves a preset after this one read the presets.
+TEST_F(PresetStore, PresetsSavedByTwoProcessesOneAfterTheOtherAreBothKept)
+{
+    EXPECT_TRUE(store.load("G90").isEmpty());
+    ASSERT_EQ(test::runSettingsWriter(defaults.filePath(), {"preset-add", "G90", "Saved for G90", "7.074"}),
+              0);
+    added("G90", "Second", "14.074");
+
+    QStringList names;
+    for (const FrequencyPreset& preset : FrequencyPresetStore(defaults).load("G90"))
+        names << preset.name;
+    EXPECT_EQ(names, QStringList({"Saved for G90", "Second"}));
+    ASSERT_EQ(test::runSettingsWriter(defaults.filePath(), {"preset-add", "G90", "Third", "21.074"}), 0);
+    EXPECT_EQ(store.load("G90").size(), 3);
 }
 
 } // namespace

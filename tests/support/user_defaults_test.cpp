@@ -1,12 +1,18 @@
 #include "support/user_defaults.h"
 
 #include "common/qt_printers.h"
+#include "common/settings_writer.h"
+#include "common/wait_until.h"
+#include "support/settings_file_lock.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace velmo;
 
@@ -133,6 +139,128 @@ TEST_F(UnwritableDefaultsTest, EveryWriteReportsTheFailureAndHoldsForTheSession)
     ASSERT_TRUE(QDir().mkpath(blocker));
     EXPECT_EQ(defaults.setBool("locked", true), std::nullopt);
     EXPECT_EQ(UserDefaults(path).integer("n"), 3);
+}
+
+} // namespace
+
+namespace
+{
+
+// Two processes over one settings file: the writer child writes through its own UserDefaults.
+class SharedDefaultsTest : public ::testing::Test
+{
+  protected:
+    QTemporaryDir dir;
+    QString path() const { return dir.filePath("defaults.ini"); }
+};
+
+TEST_F(SharedDefaultsTest, AValueAnotherProcessWroteIsReadAndAnnounced)
+{
+    UserDefaults defaults(path());
+    ASSERT_EQ(defaults.setString("digitalOwnGrid", "FN42"), std::nullopt);
+    QSignalSpy changed(&defaults, &UserDefaults::changed);
+    ASSERT_EQ(test::runSettingsWriter(path(), {"set", "digitalOwnGrid", "EM10"}), 0);
+    ASSERT_EQ(test::runSettingsWriter(path(), {"set", "radioScreenIPv4", "192.168.1.7"}), 0);
+
+    EXPECT_EQ(defaults.string("digitalOwnGrid"), "EM10");
+    EXPECT_EQ(defaults.string("radioScreenIPv4"), "192.168.1.7");
+    const auto heard = [&](const QString& key) {
+        return std::any_of(changed.cbegin(), changed.cend(),
+                           [&](const QList<QVariant>& signal) { return signal.value(0).toString() == key; });
+    };
+    EXPECT_TRUE(test::waitUntil([&] { return heard("digitalOwnGrid") && heard("radioScreenIPv4"); }));
+    // Told once each: this object's own later write of another key announces only that key.
+    const qsizetype before = changed.count();
+    ASSERT_EQ(defaults.setString("digitalOwnCall", "K1ABC"), std::nullopt);
+    EXPECT_EQ(changed.count(), before + 1);
+    EXPECT_EQ(changed.last().value(0).toString(), "digitalOwnCall");
+}
+
+// On a first run the settings folder does not exist until one of the processes writes.
+TEST_F(SharedDefaultsTest, AFirstWriteOfAnotherProcessIsAnnouncedWhenTheFolderCameLater)
+{
+    const QString path = dir.filePath("Velmo Varovoz/defaults.ini");
+    UserDefaults defaults(path);
+    QSignalSpy changed(&defaults, &UserDefaults::changed);
+    ASSERT_EQ(test::runSettingsWriter(path, {"preset-add", "G90", "Saved for G90", "7.074"}), 0);
+    EXPECT_TRUE(test::waitUntil([&] { return !changed.isEmpty(); }));
+    EXPECT_EQ(changed.value(0).value(0).toString(), "velmoFrequencyPresets.v1");
+    // Watched from then on: the next write is heard too.
+    ASSERT_EQ(test::runSettingsWriter(path, {"set", "digitalOwnGrid", "EM10"}), 0);
+    EXPECT_TRUE(test::waitUntil([&] { return changed.count() == 2; }));
+}
+
+TEST_F(SharedDefaultsTest, TwoProcessesWritingDifferentKeysAtOnceBothLand)
+{
+    constexpr int count = 150;
+    UserDefaults defaults(path());
+    QProcess child;
+    test::startSettingsWriter(child, path(), {"set-many", "child", QString::number(count)});
+    ASSERT_TRUE(child.waitForStarted());
+    for (int i = 0; i < count; ++i)
+        ASSERT_EQ(defaults.setString("parent-" + QString::number(i), QString::number(i)), std::nullopt);
+    ASSERT_EQ(test::finishSettingsWriter(child), 0);
+
+    UserDefaults reread(path());
+    for (int i = 0; i < count; ++i) {
+        EXPECT_EQ(reread.string("parent-" + QString::number(i)), QString::number(i));
+        EXPECT_EQ(reread.string("child-" + QString::number(i)), QString::number(i));
+    }
+}
+
+// Reads answer from what was read before while the file is unchanged; that shortcut must give what reading
+// the file afresh gives, also when another process rewrote a value of the same length many times a second.
+TEST_F(SharedDefaultsTest, ReadsBetweenRapidWritesOfAnotherProcessEndOnTheStoredValue)
+{
+    UserDefaults defaults(path());
+    ASSERT_EQ(defaults.setString("counter", "000000"), std::nullopt);
+    QProcess child;
+    test::startSettingsWriter(child, path(), {"count-up", "counter", "300"});
+    ASSERT_TRUE(child.waitForStarted());
+    while (child.state() != QProcess::NotRunning) {
+        (void)defaults.string("counter");
+        child.waitForFinished(1);
+    }
+    ASSERT_EQ(test::finishSettingsWriter(child), 0);
+
+    // The slow path: the same file read by a settings reader that never saw it before.
+    const QString copy = dir.filePath("copy.ini");
+    ASSERT_TRUE(QFile::copy(path(), copy));
+    EXPECT_EQ(defaults.string("counter"), UserDefaults(copy).string("counter"));
+    EXPECT_EQ(defaults.string("counter"), "000299");
+}
+
+} // namespace
+
+namespace
+{
+
+// Readers see a rewrite by its size and modification time in milliseconds; a rewrite of the same size
+// whose time the file system's coarse clock left unchanged would go unseen, so writers move it on.
+TEST(SettingsFileLock, AWriteMovesTheModificationTimePastTheOneItReplaced)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("defaults.ini");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const qint64 replaced = *modifiedMilliseconds(path) + 60'000; // the clock stepped back, or had not moved
+    keepModificationTimeRising(path, replaced);
+    EXPECT_EQ(modifiedMilliseconds(path), replaced + 1);
+    keepModificationTimeRising(path, replaced - 10); // already later: left alone
+    EXPECT_EQ(modifiedMilliseconds(path), replaced + 1);
+    EXPECT_FALSE(modifiedMilliseconds(dir.filePath("missing.ini")).has_value());
+}
+
+// A writer that holds the lock too long is waited for only so long; the write then goes ahead alone.
+TEST(SettingsFileLock, WaitsBoundedForAnotherHolder)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("defaults.ini");
+    const SettingsFileLock first(path, std::chrono::milliseconds(0));
+    ASSERT_TRUE(first.held());
+    const SettingsFileLock second(path, std::chrono::milliseconds(30));
+    EXPECT_FALSE(second.held());
 }
 
 } // namespace

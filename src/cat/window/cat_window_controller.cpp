@@ -67,6 +67,8 @@ CATWindowController::CATWindowController(CATWindowServices services, const QStri
     connect(&services_.safetyStore.defaults(), &UserDefaults::changed, this, [this](const QString& key) {
         if (key == CATReadSafetyStore::lockKey || key == CATReadSafetyStore::incidentKey)
             lockChanged();
+        else if (key == RadioConnectionSettingsStore::profilesKey)
+            storedSettingsChanged();
     });
 }
 
@@ -127,11 +129,34 @@ void CATWindowController::applyConnectionSettings(const RadioConnectionSettings&
 {
     if (updated == state_.connectionSettings)
         return;
+    // Only the edited fields are stored, over what is stored now; this window then shows the result.
+    savingSettings_ = true;
+    const RadioConnectionSettingsStore::Saved saved =
+        services_.settingsStore.saveChanges(state_.connectionSettings, updated, state_.selectedRadioModel);
+    savingSettings_ = false;
+    takeSettings(saved.settings, saved.status);
+}
+
+void CATWindowController::storedSettingsChanged()
+{
+    if (savingSettings_)
+        return;
+    // Another window or process saved the model's settings: show them before anything here saves.
+    const RadioConnectionSettings stored = services_.settingsStore.load(state_.selectedRadioModel);
+    if (stored == state_.connectionSettings.normalized())
+        return;
+    takeSettings(stored, std::nullopt);
+}
+
+void CATWindowController::takeSettings(const RadioConnectionSettings& updated,
+                                       const UserDefaultsStatus& saved)
+{
+    if (updated == state_.connectionSettings)
+        return;
     const bool cable = state_.catCableConfirmed;
     const bool portChanged = updated.portPath != state_.connectionSettings.portPath;
     state_.connectionSettings = updated;
     CATStudio::connectionSettingsChanged(state_.studio);
-    const UserDefaultsStatus saved = services_.settingsStore.save(updated, state_.selectedRadioModel);
     resetProbe();
     if (saved)
         state_.probeStatus = RadioConnectionSettingsStore::notSavedSentence;
@@ -302,6 +327,11 @@ bool CATWindowController::statusReadEnabled() const
 
 void CATWindowController::runProbe(const RadioProbeProfile& profile, bool includeStatus)
 {
+    // The lock as stored right now, before any port is opened: another process may have taken it.
+    if (readsLocked() && !state_.catReadLocked) {
+        lockChanged();
+        return;
+    }
     const auto address = RadioProbe::parseAddress(state_.connectionSettings.addressHex);
     if (!address || !portListed(state_.connectionSettings.portPath) || !state_.catCableConfirmed ||
         readsLocked() || CATHardwareSafetyPolicy::liveReadBlocked(state_.selectedRadioModel) ||

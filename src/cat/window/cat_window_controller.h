@@ -98,8 +98,12 @@ class CATWindowController : public QObject
     // The lock as stored now; every window asks the store, so a lock taken in one stops probes in all.
     bool readsLocked() const;
     QString lockedSentence() const;
-    // Another window (or this one) changed the stored lock or incident.
+    // Another window or process (or this one) changed the stored lock or incident.
     void lockChanged();
+    // Another window or process changed the stored connection settings.
+    void storedSettingsChanged();
+    // The selected model's settings are now `updated`: reset what depended on the old ones.
+    void takeSettings(const RadioConnectionSettings& updated, const UserDefaultsStatus& saved);
     // Runs after every action: the cable-confirmation handler of the shown page, then a repaint.
     void finish(bool cableWasConfirmed);
     bool portListed(const QString& path) const;
@@ -107,6 +111,7 @@ class CATWindowController : public QObject
     CATWindowServices services_;
     CATWindowState state_;
     bool connectionPageShown_ = false;
+    bool savingSettings_ = false; // this window's own save, which it applies itself
 
   public:
     // The attempt history's recording and actions, the report saves and the opening of a saved report;

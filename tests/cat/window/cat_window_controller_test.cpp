@@ -1,6 +1,8 @@
 #include "cat/report/civ_transcript.h"
 #include "cat/telemetry/telemetry_readings.h"
 #include "cat_window_fixture.h"
+#include "common/settings_writer.h"
+#include "common/wait_until.h"
 #include "support/background_work.h"
 
 #include <QFile>
@@ -303,7 +305,83 @@ TEST_F(CATProbe, ALockTheSettingsFileCannotTakeIsShownAndHoldsForTheRun)
     EXPECT_FALSE(window->probeButtonsEnabled());
 }
 
+// Another process (the settings writer) records an unexpected transmit while this one is ready to probe.
+TEST_F(CATProbe, ALockAnotherProcessStoredStopsProbesBeforeAnyByteIsSent)
+{
+    startRadio();
+    prepareProbe();
+    window->setConnectionPageShown(true);
+    ASSERT_TRUE(window->probeButtonsEnabled());
+    // A second window that does nothing: the lock must reach it too.
+    CATWindowController idle(CATWindowServices{catalog.get(),
+                                               RadioConnectionSettingsStore(*defaults),
+                                               CATReadSafetyStore(*defaults),
+                                               {},
+                                               QStringLiteral("vTest")},
+                             "G90");
+    idle.setCableConfirmed(true);
+
+    ASSERT_EQ(runSettingsWriter(defaults->filePath(), {"lock", "X6100", "/dev/ttyUSB9"}), 0);
+    EXPECT_FALSE(window->probeButtonsEnabled());
+    window->runProbe(*RadioProbeProfile::forModel("G90"), false);
+    EXPECT_FALSE(window->state().probeInProgress);
+    EXPECT_TRUE(window->state().catReadLocked);
+    EXPECT_FALSE(window->state().catCableConfirmed);
+    EXPECT_EQ(window->state().probeStatus, kLockedSentence);
+    EXPECT_TRUE(window->state().attemptHistory.attempts().empty());
+    EXPECT_TRUE(radio->receivedQueries().empty());
+
+    ASSERT_TRUE(waitUntil([&] { return idle.state().catReadLocked; }));
+    EXPECT_EQ(idle.state().catReadIncident->model, "X6100");
+    EXPECT_FALSE(idle.state().catCableConfirmed);
+    EXPECT_EQ(idle.state().probeStatus, kLockedSentence);
+    // The first incident stays: this process's own report only confirms the lock.
+    EXPECT_EQ(CATReadSafetyStore(*defaults).recordUnexpectedTransmit("G90", radio->portPath()), std::nullopt);
+    EXPECT_EQ(CATReadSafetyStore(*defaults).incident()->model, "X6100");
+}
+
 using CATSettingsEdits = CATWindowFixture;
+
+// Window 1 and window 2 show the same settings; each edits one field.
+TEST_F(CATSettingsEdits, AnEditInOneWindowKeepsWhatAnotherWindowSaved)
+{
+    listPorts({"/dev/ttyUSB0", "/dev/ttyUSB1"});
+    CATWindowController other(CATWindowServices{catalog.get(),
+                                                RadioConnectionSettingsStore(*defaults),
+                                                CATReadSafetyStore(*defaults),
+                                                {},
+                                                QStringLiteral("vTest")},
+                              "G90");
+    window->setBaudRate(9600);
+    EXPECT_EQ(other.state().connectionSettings.baudRate, 9600);
+
+    other.setResponseTimeout(5);
+    other.setPortPath("/dev/ttyUSB1");
+    const RadioConnectionSettings stored = RadioConnectionSettingsStore(*defaults).load("G90");
+    EXPECT_EQ(stored.baudRate, 9600);
+    EXPECT_EQ(stored.responseTimeoutSeconds, 5);
+    EXPECT_EQ(stored.portPath, "/dev/ttyUSB1");
+    EXPECT_EQ(window->state().connectionSettings, stored);
+    EXPECT_EQ(other.state().connectionSettings, stored);
+}
+
+// The same with the first edit made by another process (the settings writer).
+TEST_F(CATSettingsEdits, AnEditKeepsWhatAnotherProcessSaved)
+{
+    listPorts({"/dev/ttyUSB0"});
+    ASSERT_EQ(window->state().connectionSettings.baudRate, 19200);
+    ASSERT_EQ(runSettingsWriter(defaults->filePath(), {"connection", "G90", "baud", "9600"}), 0);
+    window->setResponseTimeout(5);
+    const RadioConnectionSettings stored = RadioConnectionSettingsStore(*defaults).load("G90");
+    EXPECT_EQ(stored.baudRate, 9600);
+    EXPECT_EQ(stored.responseTimeoutSeconds, 5);
+    EXPECT_EQ(window->state().connectionSettings, stored);
+
+    // Without any edit here, the page's state follows the stored value.
+    ASSERT_EQ(runSettingsWriter(defaults->filePath(), {"connection", "G90", "baud", "38400"}), 0);
+    EXPECT_TRUE(waitUntil([&] { return window->state().connectionSettings.baudRate == 38400; }));
+    EXPECT_EQ(window->state().connectionSettings.responseTimeoutSeconds, 5);
+}
 
 TEST_F(CATSettingsEdits, SaveResetAndClearTheCableOnlyForAPortChange)
 {

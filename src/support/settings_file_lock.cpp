@@ -1,0 +1,84 @@
+#include "support/settings_file_lock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <thread>
+#include <unistd.h>
+
+namespace velmo
+{
+
+namespace
+{
+
+// flock has no timeout: try without blocking until the deadline, a little less often the longer it takes.
+bool lockBefore(int fd, std::chrono::steady_clock::time_point deadline)
+{
+    auto pause = std::chrono::milliseconds(1);
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return false;
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
+        pause = std::min(pause * 2, std::chrono::milliseconds(20));
+    }
+}
+
+} // namespace
+
+SettingsFileLock::SettingsFileLock(const QString& settingsPath, std::chrono::milliseconds wait)
+{
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    const QFileInfo info(settingsPath);
+    // The settings writer makes the folder too; the lock needs it first.
+    if (!QDir().mkpath(info.absolutePath()))
+        return;
+    const QByteArray lockPath = QFile::encodeName(info.absoluteFilePath() + QStringLiteral(".write-lock"));
+    const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    if (!lockBefore(fd, deadline)) {
+        ::close(fd);
+        return;
+    }
+    fd_ = fd;
+}
+
+SettingsFileLock::~SettingsFileLock()
+{
+    if (fd_ < 0)
+        return;
+    ::flock(fd_, LOCK_UN);
+    ::close(fd_);
+}
+
+std::optional<qint64> modifiedMilliseconds(const QString& path)
+{
+    struct stat status {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return std::nullopt;
+    return qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1'000'000;
+}
+
+void keepModificationTimeRising(const QString& path, std::optional<qint64> replacedMilliseconds)
+{
+    const std::optional<qint64> now = modifiedMilliseconds(path);
+    if (!now || !replacedMilliseconds || *now > *replacedMilliseconds)
+        return;
+    const qint64 next = *replacedMilliseconds + 1;
+    const timespec times[2] = {{0, UTIME_OMIT}, {time_t(next / 1000), long(next % 1000) * 1'000'000}};
+    ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
+}
+
+} // namespace velmo

@@ -1,0 +1,92 @@
+// Another process writing through the real stores, for tests of what two processes sharing one settings
+// file keep. Usage: velmo_settings_writer <ini file> <command> <arguments...>
+//   set <key> <value>                      one user-defaults key
+//   set-many <prefix> <count>              <prefix>-0 ... <prefix>-(count-1), one write each
+//   count-up <key> <count>                 the key rewritten <count> times, every text of one length
+//   preset-add <model> <name> <mhz>        a frequency preset
+//   lock <model> <port>                    records an unexpected transmit (the CAT read lock)
+//   connection <model> <field> <value>     one connection setting: port, address, baud or timeout
+//   audio <model> <uid>                    the model's audio input choice
+//   station <grid>                         the grid, as the Settings window's import applies it
+#include "app/settings_bridge.h"
+#include "cat/cat_read_safety_store.h"
+#include "cat/radio_connection_settings_store.h"
+#include "live/capture/audio_input_selection_store.h"
+#include "station/frequency_preset_store.h"
+#include "support/user_defaults.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <cstdio>
+#include <variant>
+
+using namespace velmo;
+
+namespace
+{
+
+int run(UserDefaults& defaults, const QStringList& args)
+{
+    const QString command = args.value(0);
+    if (command == "set" && args.size() == 3)
+        return defaults.setString(args[1], args[2]) ? 1 : 0;
+    if (command == "set-many" && args.size() == 3) {
+        for (int i = 0; i < args[2].toInt(); ++i) {
+            if (defaults.setString(args[1] + '-' + QString::number(i), QString::number(i)))
+                return 1;
+        }
+        return 0;
+    }
+    if (command == "count-up" && args.size() == 3) {
+        for (int i = 0; i < args[2].toInt(); ++i) {
+            if (defaults.setString(args[1], QStringLiteral("%1").arg(i, 6, 10, QChar('0'))))
+                return 1;
+        }
+        return 0;
+    }
+    if (command == "preset-add" && args.size() == 4) {
+        const auto added = FrequencyPresetStore(defaults).add(args[1], args[2], args[3]);
+        return std::holds_alternative<QList<FrequencyPreset>>(added) ? 0 : 1;
+    }
+    if (command == "lock" && args.size() == 3)
+        return CATReadSafetyStore(defaults).recordUnexpectedTransmit(args[1], args[2]) ? 1 : 0;
+    if (command == "connection" && args.size() == 4) {
+        RadioConnectionSettingsStore store(defaults);
+        RadioConnectionSettings edited = store.load(args[1]);
+        if (args[2] == "port")
+            edited.portPath = args[3];
+        else if (args[2] == "address")
+            edited.addressHex = args[3];
+        else if (args[2] == "baud")
+            edited.baudRate = args[3].toInt();
+        else if (args[2] == "timeout")
+            edited.responseTimeoutSeconds = args[3].toInt();
+        else
+            return 2;
+        return store.save(edited, args[1]) ? 1 : 0;
+    }
+    if (command == "audio" && args.size() == 3) {
+        AudioInputSelectionStore(defaults).save(args[1], args[2]);
+        return 0;
+    }
+    if (command == "station" && args.size() == 2) {
+        SettingsBridge::applySettings({{SettingsBridge::gridKey, args[1]}}, defaults);
+        return 0;
+    }
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    const QStringList args = application.arguments().mid(1);
+    if (args.size() < 2) {
+        std::fputs("usage: velmo_settings_writer <ini file> <command> <arguments...>\n", stderr);
+        return 2;
+    }
+    UserDefaults defaults(args[0]);
+    return run(defaults, args.mid(1));
+}
