@@ -2,6 +2,7 @@
 
 #include "family/orlune_diagnostics.h"
 #include "live/capture/audio_input_catalog.h"
+#include "live/capture/audio_input_selection_store.h"
 #include "support/app_localization.h"
 #include "support/version_label.h"
 #include "support/window_settings.h"
@@ -91,6 +92,10 @@ void WindowModel::defaultsChanged(const QString& key)
         // Another window or process changed the presets: the list on screen follows the stored one.
         station.frequencyPresets = presetStore.load(lastModel_);
         emit stateChanged();
+        return;
+    }
+    if (key == AudioInputSelectionStore::key(lastModel_)) {
+        live.followStoredInputChoice(lastModel_);
         return;
     }
     if (key != WindowSettings::selectedRadioModelKey)

@@ -266,6 +266,17 @@ void LiveReceiveController::selectModel(const QString& model)
     state_.receiveAudioInputUID = services_.selectionStore.load(model);
 }
 
+void LiveReceiveController::followStoredInputChoice(const QString& model)
+{
+    if (monitor_ && (monitor_->isRunning() || monitor_->isStarting()))
+        return;
+    const QString stored = services_.selectionStore.load(model);
+    if (stored == state_.receiveAudioInputUID)
+        return;
+    state_.receiveAudioInputUID = stored;
+    emit changed();
+}
+
 QByteArray LiveReceiveController::decodedRecord(const LiveDigitalDecodedCycle& cycle)
 {
     QJsonArray messages;

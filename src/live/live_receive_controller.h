@@ -68,6 +68,10 @@ class LiveReceiveController : public QObject
     // window redraws once after all its model-change steps, so this announces nothing itself.
     void selectModel(const QString& model);
 
+    // Another window or process stored another input for the model: shown and used from the next start.
+    // A capture running on this window's input keeps it; the picker then shows what it captures from.
+    void followStoredInputChoice(const QString& model);
+
     // The "capture-slot-decoded" record of one decoded cycle, compact JSON.
     static QByteArray decodedRecord(const LiveDigitalDecodedCycle& cycle);
 
