@@ -82,17 +82,24 @@ DXSpotRow::DXSpotRow(const DXClusterLogbookLinks& logbook, QWidget* parent)
         },
         this);
     layout->addWidget(find_, 0, Qt::AlignTop);
-    auto* draft = new QPushButton("Prepare log draft", this);
-    draft->setObjectName("prepareDraft");
-    QObject::connect(draft, &QPushButton::clicked, this, [this] {
+    draft_ = new QPushButton("Prepare log draft", this);
+    draft_->setObjectName("prepareDraft");
+    QObject::connect(draft_, &QPushButton::clicked, this, [this] {
         if (logbook_.prepareDraft)
             logbook_.prepareDraft(spot_.call, spot_.frequencyHz, spot_.modeHint,
                                   DXClusterReview::draftSource(spot_));
     });
-    layout->addWidget(draft, 0, Qt::AlignTop);
+    layout->addWidget(draft_, 0, Qt::AlignTop);
     column->addLayout(layout);
 
     column->addWidget(new RowDivider(this));
+}
+
+QWidget* DXSpotRow::chainAfter(QWidget* previous)
+{
+    QWidget::setTabOrder(previous, find_);
+    QWidget::setTabOrder(find_, draft_);
+    return draft_;
 }
 
 void DXSpotRow::setSpot(const DXSpot& spot, const QString& badge)
