@@ -1,18 +1,25 @@
-// Time of one redraw of the DX Cluster page (offscreen) with 100 spot rows against a logbook of 10,000
-// contacts, half the spotted calls logged. The page redraws on every change of the live session and at
-// every tick of the window clock, so the goal is 1 ms. Also times the first redraw after the logbook
-// changed, a redraw with its layout and paint when a new spot arrives in front of the others, as while a
-// busy node delivers (goal: one frame, 16 ms), and the same when all 100 rows are new after an empty list.
-//   build/bench/dx_cluster_refresh_bench
+// The DX Cluster page in the main window's frame (bench/dx_cluster_window_frame.h), against a logbook of
+// 10,000 contacts, half the spotted calls logged:
+// - one redraw of 100 spot rows with nothing changed, as at every tick of the window clock (goal: 1 ms),
+//   and the first one after the logbook changed;
+// - a live session holding its 200 spots, one new spot arriving: the line received, the page redrawn,
+//   every layout and paint it causes done and flushed (goal: one frame, 16 ms); the list scrolled to the
+//   spot rows, which all move down one;
+// - 100 new rows after an empty list, as after Clear and a paste.
+//   QT_QPA_PLATFORM=offscreen taskset -c 0,1 build/bench/dx_cluster_refresh_bench
+#include "dx_cluster_window_frame.h"
 #include "dxcluster/dx_cluster_connection.h"
 #include "dxcluster/ui/dx_cluster_page.h"
 #include "support/shell_state.h"
 
 #include <QApplication>
-#include <QScrollArea>
+#include <QLabel>
+#include <QScrollBar>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <vector>
 
 using namespace velmo;
@@ -23,7 +30,7 @@ namespace
 constexpr int spotCount = 100;
 constexpr int contactCount = 10'000;
 constexpr int runs = 200;
-constexpr int arrivals = 100;
+constexpr int arrivals = 200;
 
 QString callsign(int index)
 {
@@ -57,17 +64,83 @@ QList<LocalQSO> contacts()
     return list;
 }
 
+// A node line in the form a cluster sends, for the spot of `call`.
+QByteArray spotLine(const QString& call, int kilohertz)
+{
+    const QString time = QDateTime::currentDateTimeUtc().toString("HHmm");
+    return QString("DX de Q2XYZ:    %1.0  %2        FT8 -12 dB                    %3Z\r\n")
+        .arg(kilohertz)
+        .arg(call, time)
+        .toUtf8();
+}
+
+// The node side of the session, played by the benchmark.
+class HandLink : public DXClusterLink
+{
+  public:
+    void start(StateHandler handler) override { state = std::move(handler); }
+    void receive(qsizetype, ReceiveCompletion completion) override { receiver = std::move(completion); }
+    void send(const QByteArray&, SendCompletion completion) override { completion(std::nullopt); }
+    void cancel() override {}
+
+    StateHandler state;
+    ReceiveCompletion receiver;
+};
+
+// Counts the paints of a window's widgets.
+class PaintCounter : public QObject
+{
+  public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+    int paints = 0;
+};
+
+void watchPaints(QWidget* window, PaintCounter* counter)
+{
+    window->installEventFilter(counter);
+    for (QWidget* widget : window->findChildren<QWidget*>())
+        widget->installEventFilter(counter);
+}
+
+// What the event loop would do after a redraw, done now: layout requests, the rows that left, and the
+// window's pending paint, painted and flushed at once instead of at the next update tick.
+void paintNow(QWidget* window)
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QEvent update(QEvent::UpdateRequest);
+        QCoreApplication::sendEvent(window, &update);
+    }
+}
+
+double elapsedMs(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
 
+double maximum(const std::vector<double>& values)
+{
+    return *std::max_element(values.begin(), values.end());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ShellState shell;
     DXClusterPageState state;
@@ -75,73 +148,102 @@ int main(int argc, char** argv)
     state.dxSpots = spots(shell.now);
     QList<LocalQSO> logbook = contacts();
     DXClusterConnection connection;
+    QPointer<HandLink> link;
+    connection.setLinkFactory([&link](const QString&, quint16) {
+        auto made = std::make_unique<HandLink>();
+        link = made.get();
+        return made;
+    });
     DXClusterLogbookLinks links;
     links.contacts = [&logbook] { return logbook; };
-    // In a scrolled view of the window's size, as the window shows its pages: a redraw paints what is in
-    // view.
-    QScrollArea window;
-    window.setWidgetResizable(true);
-    window.resize(1100, 900);
     auto* page = new DXClusterPage(state, connection, shell, links);
-    window.setWidget(page);
-    window.show();
-    QCoreApplication::processEvents();
+    QScrollArea* scroll = nullptr;
+    std::unique_ptr<QMainWindow> window(bench::windowAround(page, &scroll));
+    window->show();
+    paintNow(window.get());
 
     std::vector<double> steady;
     std::vector<double> changed;
     for (int run = 0; run < runs; ++run) {
         const auto start = std::chrono::steady_clock::now();
         page->refresh();
-        steady.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        steady.push_back(elapsedMs(start));
         if (run % 10 == 0) {
             // The logbook changes: a new list, the same contacts.
             logbook = contacts();
             const auto again = std::chrono::steady_clock::now();
             page->refresh();
-            changed.push_back(
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - again).count());
+            changed.push_back(elapsedMs(again));
         }
     }
-    // A new spot at the front for each redraw, as while a node delivers: every row moves down one, the
-    // last one leaves.
+
+    // A live session: 200 spots, then one at a time, each a call of its own.
+    state.dxSpots.clear();
+    connection.connect("node.example", 7300, "Q9XYZ");
+    link->state(DXClusterLink::State::ready, {});
+    QCoreApplication::sendPostedEvents();
+    link->receiver("login: ", false, std::nullopt);
+    QCoreApplication::sendPostedEvents();
+    QByteArray first;
+    for (int i = 0; i < 200; ++i)
+        first += spotLine(callsign(i * 7), 14'000 + i);
+    link->receiver(first, false, std::nullopt);
+    QCoreApplication::sendPostedEvents();
+    page->refresh();
+    paintNow(window.get());
+    // The list in view, as the operator reads it.
+    const QLabel* headline = page->findChild<QLabel*>("reviewHeadline");
+    scroll->verticalScrollBar()->setValue(headline->mapTo(scroll->widget(), QPoint(0, 0)).y());
+    paintNow(window.get());
+    // The window's first exposure, which paints it whole.
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    PaintCounter counter;
+    watchPaints(window.get(), &counter);
     std::vector<double> arriving;
+    int paints = 0;
+    int latePaints = 0;
     for (int run = 0; run < arrivals; ++run) {
-        state.dxSpots.prepend({callsign(90'000 + run), "Q2XYZ", 7'074'000, "FT8", shell.now, "FT8"});
-        state.dxSpots.removeLast();
+        const QByteArray line = spotLine(callsign(90'000 + run), 7'000 + run % 300);
+        counter.paints = 0;
         const auto start = std::chrono::steady_clock::now();
-        page->refresh();
-        // Layout, paint and the rows that left.
+        link->receiver(line, false, std::nullopt);
         QCoreApplication::sendPostedEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        arriving.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        // The page's redraw, which its live timer would run.
+        page->refresh();
+        paintNow(window.get());
+        arriving.push_back(elapsedMs(start));
+        paints += counter.paints;
+        // Nothing may be left to paint once the time is taken.
+        counter.paints = 0;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        latePaints += counter.paints;
     }
+    connection.disconnect();
+
     // The whole list at once after an empty one, as after Clear and a paste.
+    connection.clearSpots();
+    state.dxSpots = spots(shell.now);
     std::vector<double> filled;
     for (int run = 0; run < 10; ++run) {
         const QList<DXSpot> all = state.dxSpots;
         state.dxSpots.clear();
         page->refresh();
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        paintNow(window.get());
         state.dxSpots = all;
         const auto start = std::chrono::steady_clock::now();
         page->refresh();
-        QCoreApplication::sendPostedEvents();
-        filled.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        paintNow(window.get());
+        filled.push_back(elapsedMs(start));
     }
-    std::printf("DX Cluster page: %d rows, %d contacts\n", spotCount, contactCount);
+    std::printf("DX Cluster page in the window's frame: %d rows, %d contacts\n", spotCount, contactCount);
     std::printf("refresh: median %.3f ms, max %.3f ms over %d runs (goal <= 1 ms)\n", median(steady),
-                *std::max_element(steady.begin(), steady.end()), runs);
+                maximum(steady), runs);
     std::printf("refresh after a logbook change: median %.3f ms over %zu runs\n", median(changed),
                 changed.size());
-    std::printf("refresh, layout and paint with a new spot in front: median %.2f ms, max %.2f ms over %zu "
-                "runs (goal <= 16 ms)\n",
-                median(arriving), *std::max_element(arriving.begin(), arriving.end()), arriving.size());
-    std::printf(
-        "refresh, layout and paint of 100 new rows after an empty list: median %.1f ms over %zu runs\n",
-        median(filled), filled.size());
+    std::printf("a new spot in a session of 200: received, redrawn, laid out, painted: median %.2f ms, max "
+                "%.2f ms over %zu spots (goal <= 16 ms); %.1f paints per spot, %d after the timed part\n",
+                median(arriving), maximum(arriving), arriving.size(), double(paints) / arrivals, latePaints);
+    std::printf("100 new rows after an empty list, laid out and painted: median %.1f ms over %zu runs\n",
+                median(filled), filled.size());
     return 0;
 }

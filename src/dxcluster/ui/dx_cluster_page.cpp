@@ -7,6 +7,7 @@
 #include "support/ui/page_frame.h"
 #include "support/ui/style.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -313,8 +314,12 @@ void DXClusterPage::refreshRows(const QList<DXSpot>& visible)
     for (qsizetype i = 0; i < count; ++i)
         order.append(shown.take(visible[i].id()));
     // A row whose spot left takes a new spot's place, unless it holds the keyboard focus: a key would then
-    // act on another spot than the one it was pressed for.
+    // act on another spot than the one it was pressed for. That row goes, and the focus moves to the
+    // list's heading, which acts on no spot; hiding a focused button would hand the focus on to the next
+    // row's button.
     const auto drop = [this](DXSpotRow* row) {
+        if (row->isAncestorOf(QApplication::focusWidget()))
+            headline_->setFocus(Qt::OtherFocusReason);
         rowLayout_->removeWidget(row);
         // Later, as a redraw may come from a click on this row.
         row->hide();
@@ -351,6 +356,30 @@ void DXClusterPage::refreshRows(const QList<DXSpot>& visible)
     if (hidden)
         list->show();
     rows_ = order;
+    followListOrder();
+}
+
+void DXClusterPage::followListOrder()
+{
+    // A screen reader reads the rows in their order among the list's children, which is the order they
+    // were made in: restack each row under the one after it, from the last up.
+    QWidget* list = rowLayout_->parentWidget();
+    bool restacked = false;
+    for (qsizetype i = rows_.size() - 2; i >= 0; --i) {
+        const QObjectList& children = list->children();
+        if (children.indexOf(rows_[i]) > children.indexOf(rows_[i + 1])) {
+            rows_[i]->stackUnder(rows_[i + 1]);
+            restacked = true;
+        }
+    }
+    if (restacked) {
+        QAccessibleEvent reordered(list, QAccessible::ObjectReorder);
+        QAccessible::updateAccessibility(&reordered);
+    }
+    // Tab walks the rows from the filters down, as they are shown.
+    QWidget* previous = newCalls_;
+    for (DXSpotRow* row : std::as_const(rows_))
+        previous = row->chainAfter(previous);
 }
 
 void DXClusterPage::arrangeRows(const QList<DXSpotRow*>& rows)

@@ -48,6 +48,8 @@ class DXClusterPage : public Page
     void refreshRows(const QList<DXSpot>& visible);
     // Puts `rows` into the list in this order; rows already in place stay.
     void arrangeRows(const QList<DXSpotRow*>& rows);
+    // The rows' order among the list's children and in the Tab chain becomes the order shown.
+    void followListOrder();
 
     DXClusterPageState& state_;
     DXClusterConnection& connection_;

@@ -1,12 +1,13 @@
 #include "dxcluster/ui/dx_spot_row.h"
 
 #include "dxcluster/dx_cluster_review.h"
+#include "dxcluster/ui/remembering_box_layout.h"
+#include "dxcluster/ui/row_divider.h"
 #include "radio/frequency_text.h"
 #include "support/ui/accessible_action_button.h"
 #include "support/ui/style.h"
 
 #include <QFontDatabase>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -52,7 +53,7 @@ DXSpotRow::DXSpotRow(const DXClusterLogbookLinks& logbook, QWidget* parent)
     : QWidget(parent), logbook_(logbook)
 {
     setObjectName("spotRow");
-    auto* column = new QVBoxLayout(this);
+    auto* column = new RememberingBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
     auto* layout = new QHBoxLayout;
@@ -81,23 +82,24 @@ DXSpotRow::DXSpotRow(const DXClusterLogbookLinks& logbook, QWidget* parent)
         },
         this);
     layout->addWidget(find_, 0, Qt::AlignTop);
-    auto* draft = new QPushButton("Prepare log draft", this);
-    draft->setObjectName("prepareDraft");
-    QObject::connect(draft, &QPushButton::clicked, this, [this] {
+    draft_ = new QPushButton("Prepare log draft", this);
+    draft_->setObjectName("prepareDraft");
+    QObject::connect(draft_, &QPushButton::clicked, this, [this] {
         if (logbook_.prepareDraft)
             logbook_.prepareDraft(spot_.call, spot_.frequencyHz, spot_.modeHint,
                                   DXClusterReview::draftSource(spot_));
     });
-    layout->addWidget(draft, 0, Qt::AlignTop);
+    layout->addWidget(draft_, 0, Qt::AlignTop);
     column->addLayout(layout);
 
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    QPalette faint = divider->palette();
-    faint.setColor(QPalette::WindowText, QColor(128, 128, 128, 60));
-    divider->setPalette(faint);
-    column->addWidget(divider);
+    column->addWidget(new RowDivider(this));
+}
+
+QWidget* DXSpotRow::chainAfter(QWidget* previous)
+{
+    QWidget::setTabOrder(previous, find_);
+    QWidget::setTabOrder(find_, draft_);
+    return draft_;
 }
 
 void DXSpotRow::setSpot(const DXSpot& spot, const QString& badge)

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class QLabel;
+class QPushButton;
 
 namespace velmo
 {
@@ -28,6 +29,8 @@ class DXSpotRow : public QWidget
     const DXSpot& spot() const { return spot_; }
     // The spot's identity, which keys the row.
     const QString& id() const { return id_; }
+    // Puts the row's buttons next in the Tab chain after `previous`; returns the last of them.
+    QWidget* chainAfter(QWidget* previous);
 
   private:
     const DXClusterLogbookLinks& logbook_;
@@ -39,6 +42,7 @@ class DXSpotRow : public QWidget
     QLabel* detail_;
     QLabel* comment_;
     AccessibleActionButton* find_;
+    QPushButton* draft_;
 };
 
 } // namespace velmo

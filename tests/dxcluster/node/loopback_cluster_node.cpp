@@ -106,6 +106,10 @@ class LoopbackClusterNode::Session : public QObject
                 floodLeft_ = step.floodBytes;
                 flood();
                 return;
+            case Step::Kind::repeat:
+                repeatLeft_ = step.copies;
+                repeat();
+                return;
             case Step::Kind::close:
                 ++at_;
                 closedByNode_ = true;
@@ -122,12 +126,8 @@ class LoopbackClusterNode::Session : public QObject
         const Step& step = node_.steps_.at(at_);
         while (floodLeft_ > 0 && socket_->bytesToWrite() < queued) {
             QByteArray batch;
-            while (batch.size() < 64 * 1024 && batch.size() < floodLeft_) {
-                QByteArray bytes = step.bytes;
-                bytes.replace("{n}", QByteArray::number(++floodCount_));
-                bytes.replace("{now}", QDateTime::currentDateTimeUtc().toString("HHmm").toLatin1());
-                batch += bytes;
-            }
+            while (batch.size() < 64 * 1024 && batch.size() < floodLeft_)
+                batch += numbered(step.bytes);
             batch.truncate(floodLeft_);
             floodLeft_ -= batch.size();
             socket_->write(batch);
@@ -140,11 +140,36 @@ class LoopbackClusterNode::Session : public QObject
         QTimer::singleShot(0, this, [this] { next(); });
     }
 
+    // One copy now and the next after the step's interval; all at once when it is 0.
+    void repeat()
+    {
+        const Step& step = node_.steps_.at(at_);
+        while (repeatLeft_ > 0) {
+            --repeatLeft_;
+            socket_->write(numbered(step.bytes));
+            socket_->flush();
+            if (step.milliseconds > 0 && repeatLeft_ > 0) {
+                QTimer::singleShot(step.milliseconds, this, [this] { repeat(); });
+                return;
+            }
+        }
+        ++at_;
+        next();
+    }
+
+    QByteArray numbered(QByteArray bytes)
+    {
+        bytes.replace("{n}", QByteArray::number(++floodCount_));
+        bytes.replace("{now}", QDateTime::currentDateTimeUtc().toString("HHmm").toLatin1());
+        return bytes;
+    }
+
     QTcpSocket* socket_;
     LoopbackClusterNode& node_;
     bool flooding_ = false;
     qint64 floodLeft_ = 0;
     qint64 floodCount_ = 0;
+    qint64 repeatLeft_ = 0;
     QByteArray mine_;
     qsizetype at_ = 0;
     bool waiting_ = false;
@@ -166,6 +191,11 @@ QList<LoopbackClusterNode::Step> LoopbackClusterNode::parseTranscript(const QStr
             const qsizetype space = rest.indexOf(' ');
             steps.append({Step::Kind::flood, unescape(QStringView(rest).mid(space + 1)), 0,
                           rest.left(space).toLongLong()});
+        } else if (line.startsWith("repeat ")) {
+            const QStringList parts = line.mid(7).split(' ');
+            const qsizetype prefix = 7 + parts.value(0).size() + 1 + parts.value(1).size() + 1;
+            steps.append({Step::Kind::repeat, unescape(QStringView(line).mid(prefix)), parts.value(1).toInt(),
+                          0, parts.value(0).toLongLong()});
         } else if (line.trimmed() == "close")
             steps.append({Step::Kind::close, {}});
     }

@@ -16,6 +16,8 @@ namespace velmo::testing
 //   pause N    waits N milliseconds
 //   flood N bytes  sends the bytes over and over until N bytes went out, as fast as the client takes
 //              them ({n} is the repetition's number)
+//   repeat N MS bytes  sends the bytes N times, MS milliseconds apart (0: at once); {n} counts on from the
+//              session's earlier repetitions
 //   close      closes the connection
 //   # ...      comment; empty lines are skipped
 // After the last step the connection stays open until the client goes.
@@ -24,11 +26,12 @@ class LoopbackClusterNode : public QObject
     Q_OBJECT
   public:
     struct Step {
-        enum class Kind { send, expect, pause, close, flood };
+        enum class Kind { send, expect, pause, close, flood, repeat };
         Kind kind;
         QByteArray bytes;
         int milliseconds = 0;
         qint64 floodBytes = 0;
+        qint64 copies = 0;
     };
 
     static QList<Step> parseTranscript(const QString& text);

@@ -1,5 +1,6 @@
 #include "dxcluster/ui/dx_cluster_page.h"
 
+#include "common/focus_probe.h"
 #include "common/qt_printers.h"
 #include "dxcluster/dx_cluster_connection.h"
 #include "dxcluster/dx_cluster_review.h"
@@ -397,6 +398,18 @@ void settle()
     }
 }
 
+// The spots of the shown rows in their order among the list's children, which a screen reader follows.
+QStringList childOrder(const DXClusterPage& page)
+{
+    QStringList spots;
+    for (const QObject* child : page.findChild<QWidget*>("spotList")->children()) {
+        const auto* row = qobject_cast<const QWidget*>(child);
+        if (row != nullptr && row->isVisibleTo(&page))
+            spots.append(row->property("spotID").toString());
+    }
+    return spots;
+}
+
 // Rows are kept and refilled from redraw to redraw: after each change the page must look and act exactly
 // as a page drawn afresh from the same state.
 TEST_F(DXClusterPageTest, KeptRowsShowWhatFreshRowsShow)
@@ -425,6 +438,13 @@ TEST_F(DXClusterPageTest, KeptRowsShowWhatFreshRowsShow)
         settle();
         EXPECT_EQ(drawing(*page), drawing(*fresh)) << step;
         EXPECT_EQ(handOffs(*page), handOffs(*fresh)) << step;
+        // Tab and a screen reader go through the rows in the order shown, as on a page built afresh.
+        EXPECT_EQ(childOrder(*page), childOrder(*fresh)) << step;
+        EXPECT_EQ(test::accessibleOrder(page), test::accessibleOrder(fresh)) << step;
+        ASSERT_TRUE(test::activate(fresh));
+        const QStringList freshTabs = test::tabOrder(fresh, fresh->findChild<QCheckBox*>("newCallsOnly"));
+        ASSERT_TRUE(test::activate(page));
+        EXPECT_EQ(test::tabOrder(page, child<QCheckBox>("newCallsOnly")), freshTabs) << step;
     };
     const auto choose = [this](const QString& name, const QString& choice) {
         auto* combo = child<QComboBox>(name);
@@ -439,6 +459,11 @@ TEST_F(DXClusterPageTest, KeptRowsShowWhatFreshRowsShow)
         lines.append(spotLine(QString("Q1A%1").arg(i), kilohertz, i % 4 == 0 ? "CW" : "FT8 -12 dB", i % 40,
                               QString("Q2S%1").arg(i % 5)));
     }
+    paste(
+        QStringList{spotLine("Q1AAA", 14074), spotLine("Q1BBB", 14075), spotLine("Q1CCC", 14076)}.join('\n'));
+    expectAsFresh("three spots");
+    state.dxSpots.prepend({"Q1DDD", "Q2XYZ", 14'077'000, "", shell.now, "FT8"});
+    expectAsFresh("a fourth in front");
     paste(lines.join('\n'));
     expectAsFresh("first list, more than a hundred");
 
@@ -499,6 +524,58 @@ TEST_F(DXClusterPageTest, AFocusedRowIsNotGivenAnotherSpot)
     }
     ASSERT_EQ(rows().size(), 2);
     EXPECT_EQ(rows().first()->findChild<QPushButton*>()->accessibleName(), "Find DX spot Q3GHI in Logbook");
+}
+
+// After a redraw the focus stays with its spot, wherever that spot's row went; when the spot leaves the
+// rows, the focus goes to the list's heading, and the next key acts on no other spot.
+TEST_F(DXClusterPageTest, TheFocusStaysWithItsSpotOrGoesToTheListHeading)
+{
+    const struct {
+        const char* name;
+        const char* button; // empty: Find in Logbook
+        int arriving;       // spots arriving in front of the five
+        const char* acted;  // what Space then did
+    } cases[] = {
+        {"Find in Logbook, its spot flooded out", "", 110, ""},
+        {"Prepare log draft, its spot flooded out", "prepareDraft", 110, ""},
+        {"Find in Logbook, its spot moved down", "", 3, "find Q1CCC"},
+        {"Prepare log draft, its spot moved down", "prepareDraft", 3, "draft Q1CCC"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        paste(QStringList{spotLine("Q1AAA", 14074), spotLine("Q1BBB", 14075), spotLine("Q1CCC", 14076),
+                          spotLine("Q1DDD", 14077), spotLine("Q1EEE", 14078)}
+                  .join('\n'));
+        settle();
+        const QString spot = state.dxSpots[2].id();
+        QWidget* row = rows()[2];
+        ASSERT_EQ(row->property("spotID").toString(), spot);
+        QPushButton* start =
+            *c.button ? row->findChild<QPushButton*>(c.button) : row->findChild<QPushButton*>();
+        lookups.clear();
+        drafts.clear();
+
+        const test::FocusOutcome outcome = test::focusAfter(page, start, [&] {
+            for (int i = 0; i < c.arriving; ++i)
+                state.dxSpots.prepend(
+                    {QString("Q3K%1").arg(i), "Q4XYZ", 21'074'000 + i * 100, "", shell.now, "FT8"});
+            page->refresh();
+            settle();
+        });
+        if (c.arriving < 100) {
+            EXPECT_TRUE(outcome.startKept) << outcome.focusedName.toStdString();
+        } else {
+            EXPECT_EQ(outcome.focused, child("reviewHeadline"));
+            EXPECT_EQ(outcome.focusedName, "Spot review \u00b7 115 of 115");
+        }
+        test::pressOnFocus(Qt::Key_Space);
+        QStringList acted;
+        for (const QString& call : std::as_const(lookups))
+            acted.append("find " + call);
+        for (const Draft& draft : std::as_const(drafts))
+            acted.append("draft " + draft.call);
+        EXPECT_EQ(acted.join(", "), c.acted);
+    }
 }
 
 } // namespace
