@@ -88,6 +88,8 @@ CATStudioPage::CATStudioPage(CATWindowController& controller, QWidget* parent)
     transcript_->setAccessibleName(QStringLiteral("Inspect a CAT report"));
     transcript_->setFont(fixed);
     transcript_->setMinimumHeight(150);
+    // Tab moves on, as in every other field: a pasted report keeps its tabs.
+    transcript_->setTabChangesFocus(true);
     reportCard->addWidget(transcript_);
     analyze_ = button("Analyze report trace", "text.magnifyingglass");
     analyze_->setObjectName("analyze");

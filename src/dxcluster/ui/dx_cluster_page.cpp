@@ -170,6 +170,8 @@ QWidget* DXClusterPage::buildTranscriptCard()
     transcript_->setFont(mono);
     transcript_->setMinimumHeight(120);
     transcript_->setMaximumHeight(180);
+    // Tab moves on, as in every other field: a pasted transcript keeps its tabs.
+    transcript_->setTabChangesFocus(true);
     transcript_->setStyleSheet("QPlainTextEdit { border: 1px solid rgba(128, 128, 128, 64); }");
     QObject::connect(transcript_, &QPlainTextEdit::textChanged, this,
                      [this] { state_.dxTranscript = editorText(transcript_); });

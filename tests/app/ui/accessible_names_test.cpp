@@ -84,4 +84,33 @@ TEST(AccessibleNames, NoPageHasAKeyboardControlWithoutASpokenName)
     EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(u'\n').toStdString();
 }
 
+// Tab leaves every control of every page: a text box that takes Tab as a character would hold a keyboard
+// operator in it for good.
+TEST(AccessibleNames, TabLeavesEveryControlOfEveryPage)
+{
+    QTemporaryDir dir;
+    UserDefaults defaults(dir.filePath("defaults.ini"));
+    MainWindow window(defaults);
+    ASSERT_TRUE(test::activate(&window));
+    QStringList traps;
+    for (const AppPage page : allAppPages()) {
+        window.showPage(page);
+        QCoreApplication::processEvents();
+        QWidget* scroll = window.findChild<QWidget*>(QStringLiteral("detailScroll"));
+        for (QWidget* control : keyboardControls(scroll)) {
+            if (!control->isEnabled() || !control->isVisible())
+                continue;
+            control->setFocus(Qt::TabFocusReason);
+            if (QApplication::focusWidget() != control)
+                continue;
+            // A date editor walks its own date and time parts before it lets go.
+            for (int press = 0; press < 8 && QApplication::focusWidget() == control; ++press)
+                test::pressOnFocus(Qt::Key_Tab);
+            if (QApplication::focusWidget() == control)
+                traps << title(page) + QStringLiteral(": ") + describe(control);
+        }
+    }
+    EXPECT_TRUE(traps.isEmpty()) << traps.join(u'\n').toStdString();
+}
+
 } // namespace
