@@ -1,6 +1,6 @@
 #include "live/cycles/live_digital_cycle_decoder_engine.h"
 
-#include "digital/scanned_cycles.h"
+#include "digital/decoded_messages.h"
 
 #include "ft8/audio/wav_signal_analyzer.h"
 #include "ft8/scan/ft4_recording_scan.h"

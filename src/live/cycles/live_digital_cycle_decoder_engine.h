@@ -19,7 +19,7 @@ namespace velmo
 struct LiveScanMessage {
     double startSeconds = 0; // from the start of the scanned file
     double baseFrequencyHz = 0;
-    QString text;                         // see decodedMessageText
+    QString text;                         // see decodedMessageText (digital/decoded_messages.h)
     std::optional<QString> recoveryLabel; // FT8 repairs only
 
     bool operator==(const LiveScanMessage&) const = default;
