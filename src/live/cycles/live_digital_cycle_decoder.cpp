@@ -151,8 +151,8 @@ bool isDuplicate(const std::vector<LiveDigitalDecodedMessage>& messages, const Q
 }
 
 // Scans the audio around one boundary. The edge file lives only for its scan.
-std::vector<LiveScanMessage> scanEdge(const LiveDigitalCapturedCycle& cycle, const EdgeScan& scan,
-                                      const LiveCycleDecodingEngine& engine)
+std::vector<LiveDigitalDecodedMessage> scanEdge(const LiveDigitalCapturedCycle& cycle, const EdgeScan& scan,
+                                                const LiveCycleDecodingEngine& engine)
 {
     const ResidualWAVFile file = writeTemporaryWAV(scan.filePrefix, cycle.sampleRate, edgeAudio(cycle, scan));
     return engine.scan(cycle.mode, file.path(), scan.range);
@@ -160,18 +160,18 @@ std::vector<LiveScanMessage> scanEdge(const LiveDigitalCapturedCycle& cycle, con
 
 // Adds what an edge scan found and the list does not hold yet, labelled as adjacent-slot audio.
 void appendShiftedMessages(const LiveDigitalCapturedCycle& cycle, const EdgeScan& scan,
-                           const std::vector<LiveScanMessage>& found,
+                           const std::vector<LiveDigitalDecodedMessage>& found,
                            std::vector<LiveDigitalDecodedMessage>& messages)
 {
-    for (const LiveScanMessage& message : found) {
-        if (!accepts(scan, message.startSeconds))
+    for (const LiveDigitalDecodedMessage& message : found) {
+        if (!accepts(scan, message.estimatedAt))
             continue;
-        const double estimatedAt = cycle.startedAt + message.startSeconds + scan.slotTimeShift();
-        if (isDuplicate(messages, message.text, message.baseFrequencyHz, estimatedAt, cycle.mode))
+        const double estimatedAt = cycle.startedAt + message.estimatedAt + scan.slotTimeShift();
+        if (isDuplicate(messages, message.text, message.audioFrequencyHz, estimatedAt, cycle.mode))
             continue;
         const QString adjacent = QString::fromLatin1(adjacentSlotLabel);
         messages.push_back(
-            {static_cast<std::int64_t>(messages.size()), estimatedAt, message.baseFrequencyHz, message.text,
+            {static_cast<std::int64_t>(messages.size()), estimatedAt, message.audioFrequencyHz, message.text,
              message.recoveryLabel ? *message.recoveryLabel + QStringLiteral(" · ") + adjacent : adjacent});
     }
 }
@@ -180,7 +180,7 @@ void appendShiftedMessages(const LiveDigitalCapturedCycle& cycle, const EdgeScan
 struct BesideSlotScan {
     std::optional<WAVWaterfall> waterfall;
     std::exception_ptr waterfallError;
-    std::vector<LiveScanMessage> lead, tail;
+    std::vector<LiveDigitalDecodedMessage> lead, tail;
     std::exception_ptr edgeError;
 };
 
@@ -274,7 +274,7 @@ LiveDigitalDecodedCycle decode(const LiveDigitalCapturedCycle& cycle, const Live
     // the order one thread would have taken them, and so is the first error.
     std::future<BesideSlotScan> beside =
         std::async(std::launch::async, [&] { return waterfallAndEdgeScans(cycle, slotFile.path(), engine); });
-    std::vector<LiveScanMessage> slotFound;
+    std::vector<LiveDigitalDecodedMessage> slotFound;
     std::exception_ptr slotError;
     try {
         slotFound = engine.scan(cycle.mode, slotFile.path(), std::nullopt);
@@ -287,9 +287,11 @@ LiveDigitalDecodedCycle decode(const LiveDigitalCapturedCycle& cycle, const Live
             std::rethrow_exception(error);
 
     std::vector<LiveDigitalDecodedMessage> messages;
-    for (const LiveScanMessage& found : slotFound)
-        messages.push_back({static_cast<std::int64_t>(messages.size()), cycle.startedAt + found.startSeconds,
-                            found.baseFrequencyHz, found.text, found.recoveryLabel});
+    for (LiveDigitalDecodedMessage found : slotFound) {
+        found.id = static_cast<std::int64_t>(messages.size());
+        found.estimatedAt = cycle.startedAt + found.estimatedAt;
+        messages.push_back(std::move(found));
+    }
     appendShiftedMessages(cycle, leadScan(cycle.mode), edges.lead, messages);
     appendShiftedMessages(cycle, tailScan(cycle.mode), edges.tail, messages);
     sortByFrequency(messages);

@@ -22,36 +22,26 @@ namespace
     throw std::runtime_error(failure.description);
 }
 
-std::vector<LiveScanMessage> scanFT8(const std::filesystem::path& file, std::optional<StartRange> range)
+std::vector<LiveDigitalDecodedMessage> scanFT8(const std::filesystem::path& file,
+                                               std::optional<StartRange> range)
 {
     const FT8ScanCancellation neverCancelled;
     const FT8RecordingScanResult result =
         FT8RecordingScan::scan(file, neverCancelled, range, [](int, int) {});
     if (result.failure)
         throwFailure(*result.failure);
-    std::vector<LiveScanMessage> messages;
-    for (const FT8ValidatedCandidate& candidate : result.readableMessages()) {
-        std::optional<QString> label;
-        if (const std::optional<std::string> recovery = candidate.recoveryLabel())
-            label = QString::fromStdString(*recovery);
-        messages.push_back({candidate.sync.startSeconds, candidate.sync.baseFrequencyHz,
-                            decodedMessageText(candidate.message), label});
-    }
-    return messages;
+    return decodedMessages(result.readableMessages());
 }
 
-std::vector<LiveScanMessage> scanFT4(const std::filesystem::path& file, std::optional<StartRange> range)
+std::vector<LiveDigitalDecodedMessage> scanFT4(const std::filesystem::path& file,
+                                               std::optional<StartRange> range)
 {
     const FT4ScanCancellation neverCancelled;
     const FT4RecordingScanResult result =
         FT4RecordingScan::scan(file, neverCancelled, range, [](int, int) {});
     if (result.failure)
         throwFailure(*result.failure);
-    std::vector<LiveScanMessage> messages;
-    for (const FT4ValidatedCandidate& candidate : result.readableMessages())
-        messages.push_back({candidate.sync.startSeconds, candidate.sync.baseFrequencyHz,
-                            decodedMessageText(candidate.message()), std::nullopt});
-    return messages;
+    return decodedMessages(result.readableMessages());
 }
 
 } // namespace
