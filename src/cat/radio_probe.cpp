@@ -256,11 +256,6 @@ bool isProbePath(const QString& path)
     return pattern.match(path).hasMatch();
 }
 
-bool isSupportedBaud(int baud)
-{
-    return speedFor(baud).has_value();
-}
-
 std::chrono::milliseconds pollSlice(std::chrono::steady_clock::duration remaining)
 {
     const auto rounded = std::chrono::ceil<std::chrono::milliseconds>(remaining);

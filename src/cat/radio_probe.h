@@ -40,7 +40,6 @@ std::optional<RadioProbeResult> identity(const CIVFrame& reply, std::uint8_t add
 
 // Serial devices the probe may open: USB serial adapters and pseudo-terminals.
 bool isProbePath(const QString& path);
-bool isSupportedBaud(int baud);
 // One wait of the probe: the time left rounded up to whole milliseconds, never more than one slice.
 std::chrono::milliseconds pollSlice(std::chrono::steady_clock::duration remaining);
 
