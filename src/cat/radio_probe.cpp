@@ -27,18 +27,12 @@ bool isValidTimeout(double seconds)
 
 std::optional<speed_t> speedFor(int baud)
 {
-    switch (baud) {
-    case 9600:
-        return B9600;
-    case 19200:
-        return B19200;
-    case 38400:
-        return B38400;
-    case 115200:
-        return B115200;
-    default:
+    // termios names each speed by a constant of its own, here in the order of baudRates.
+    constexpr std::array<speed_t, baudRates.size()> speeds = {B9600, B19200, B38400, B115200};
+    const auto at = std::find(baudRates.begin(), baudRates.end(), baud);
+    if (at == baudRates.end())
         return std::nullopt;
-    }
+    return speeds[static_cast<std::size_t>(at - baudRates.begin())];
 }
 
 // One probe's conversation over the opened device; every exchange shares the one parser.

@@ -5,6 +5,7 @@
 #include "cat/radio_probe_error.h"
 #include "cat/radio_probe_types.h"
 
+#include <array>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -30,6 +31,8 @@ namespace RadioProbe
 {
 
 inline constexpr std::uint8_t controllerAddress = 0xE0;
+// The serial speeds a probe opens a device at, and so the ones the CAT Connection page offers.
+inline constexpr std::array<int, 4> baudRates = {9600, 19200, 38400, 115200};
 inline constexpr std::chrono::milliseconds maximumPollSlice{100};
 
 // A typed CI-V address: two hexadecimal digits, optionally after "0x".

@@ -1,6 +1,7 @@
 #include "cat/ui/cat_connection_page.h"
 
 #include "cat/cat_hardware_safety_policy.h"
+#include "cat/radio_probe.h"
 #include "cat/ui/attempt_panels.h"
 #include "cat/ui/cat_ui_parts.h"
 #include "cat/window/cat_window_controller.h"
@@ -28,7 +29,6 @@ using namespace CATUi;
 namespace
 {
 
-const QList<int> kSpeeds = {9600, 19200, 38400, 115200};
 const QList<int> kWaits = {1, 2, 3, 5, 10};
 
 QString lockedHeaderText(CATReadAvailability availability)
@@ -211,7 +211,7 @@ QWidget* CATConnectionPage::buildProbeCard()
     auto* pickers = new QFormLayout;
     speed_ = new QComboBox;
     speed_->setObjectName("speed");
-    for (int speed : kSpeeds)
+    for (int speed : RadioProbe::baudRates)
         speed_->addItem(QString::number(speed) + QStringLiteral(" baud"), speed);
     timeout_ = new QComboBox;
     timeout_->setObjectName("timeout");
