@@ -100,7 +100,7 @@ struct EdgeScan {
 // Slot time -2 s to P - 2 s: transmissions that began up to 2 s before the opening boundary.
 EdgeScan leadScan(DigitalSlotMode mode)
 {
-    const double preceding = LiveDigitalCycleBuffer::precedingSeconds(mode);
+    const double preceding = DigitalModeRules::of(mode).livePrecedingSeconds;
     return {edgeScans(mode).leadFilePrefix, true, preceding, {0.0, preceding}, true};
 }
 
@@ -108,7 +108,7 @@ EdgeScan leadScan(DigitalSlotMode mode)
 // to 2 s. FT8 takes neither bound of the range, FT4 its lower one.
 EdgeScan tailScan(DigitalSlotMode mode)
 {
-    const double following = LiveDigitalCycleBuffer::followingSeconds(mode);
+    const double following = DigitalModeRules::of(mode).liveFollowingSeconds;
     const double latestFullStart = periodSeconds(mode) - transmissionSeconds(mode);
     const StartRange range{roundedToMicroseconds(latestFullStart - following),
                            roundedToMicroseconds(latestFullStart)};
@@ -239,9 +239,9 @@ bool isValidCycle(const LiveDigitalCapturedCycle& cycle)
     if (!isSupportedSampleRate(cycle.sampleRate))
         return false;
     const std::size_t precedingBytes =
-        2 * samplesIn(LiveDigitalCycleBuffer::precedingSeconds(cycle.mode), cycle);
+        2 * samplesIn(DigitalModeRules::of(cycle.mode).livePrecedingSeconds, cycle);
     const std::size_t followingBytes =
-        2 * samplesIn(LiveDigitalCycleBuffer::followingSeconds(cycle.mode), cycle);
+        2 * samplesIn(DigitalModeRules::of(cycle.mode).liveFollowingSeconds, cycle);
     return cycle.pcm16Samples.size() == 2 * slotSamples(cycle) &&
            (!cycle.precedingPCM16Samples || cycle.precedingPCM16Samples->size() == precedingBytes) &&
            (!cycle.followingPCM16Samples || cycle.followingPCM16Samples->size() == followingBytes);
