@@ -4,6 +4,7 @@
 #include "cat/civ_codec.h"
 #include "cat/civ_stream_parser.h"
 #include "cat/serial_port_session.h"
+#include "support/system_error_text.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -119,7 +120,7 @@ class Conversation
         if (ready < 0) {
             if (errno == EINTR)
                 return 0;
-            throw RadioProbeError::ioFailed(RadioProbeError::systemErrorText(errno));
+            throw RadioProbeError::ioFailed(systemErrorText(errno));
         }
         return ready == 0 ? 0 : port.revents;
     }
@@ -131,7 +132,7 @@ class Conversation
             return false;
         if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
             return true;
-        throw RadioProbeError::ioFailed(RadioProbeError::systemErrorText(errno));
+        throw RadioProbeError::ioFailed(systemErrorText(errno));
     }
 
     void report(const ProbeTraceEvent& event) const

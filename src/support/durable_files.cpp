@@ -1,5 +1,6 @@
 #include "support/durable_files.h"
 
+#include "support/system_error_text.h"
 #include "support/uuid.h"
 
 #include <QDir>
@@ -9,7 +10,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,12 +38,6 @@ void flushFolderAfterRename(const QString& path)
 QString errorText(int posixError)
 {
     return qt_error_string(posixError);
-}
-
-// strerror's wording, which the folder messages show.
-QString folderErrorText(int posixError)
-{
-    return QString::fromLocal8Bit(std::strerror(posixError));
 }
 
 bool syncFile(const QByteArray& name, int& error)
@@ -130,7 +124,7 @@ std::optional<FolderFailure> makePrivateFolder(const QString& folder, ExistingFo
         if (::mkdir(name.constData(), 0700) != 0) {
             if (errno == EEXIST && QFileInfo(made).isDir())
                 continue;
-            return FolderFailure{made, folderErrorText(errno)};
+            return FolderFailure{made, systemErrorText(errno)};
         }
         // The umask may only take bits away; this keeps exactly owner access.
         ::chmod(name.constData(), 0700);
@@ -141,11 +135,11 @@ std::optional<FolderFailure> makePrivateFolder(const QString& folder, ExistingFo
     struct stat info {
     };
     if (::stat(name.constData(), &info) != 0)
-        return FolderFailure{target, folderErrorText(errno)};
+        return FolderFailure{target, systemErrorText(errno)};
     if (!S_ISDIR(info.st_mode))
-        return FolderFailure{target, folderErrorText(ENOTDIR)};
+        return FolderFailure{target, systemErrorText(ENOTDIR)};
     if ((info.st_mode & 0077) != 0 && ::chmod(name.constData(), info.st_mode & 0700) != 0)
-        return FolderFailure{target, folderErrorText(errno)};
+        return FolderFailure{target, systemErrorText(errno)};
     return std::nullopt;
 }
 
