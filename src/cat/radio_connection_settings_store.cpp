@@ -22,9 +22,9 @@ const QString RadioConnectionSettingsStore::notSavedSentence =
 namespace
 {
 
-const QString kLegacyModelKey = QStringLiteral("selectedRadioModel");
-const QString kLegacyPortKey = QStringLiteral("selectedSerialPath");
-const QString kLegacyBaudKey = QStringLiteral("catBaudRate");
+const QString legacyModelKey = QStringLiteral("selectedRadioModel");
+const QString legacyPortKey = QStringLiteral("selectedSerialPath");
+const QString legacyBaudKey = QStringLiteral("catBaudRate");
 
 // The stored document: entries are decoded one model at a time, so one unreadable entry costs only
 // its own model. `whole` is false when data is present but is no JSON object at all.
@@ -65,15 +65,15 @@ void RadioConnectionSettingsStore::migrateLegacyOnce()
 {
     if (defaults_.boolean(migratedKey).value_or(false))
         return;
-    const QString legacyModel = defaults_.string(kLegacyModelKey).value_or(WindowSettings::defaultRadioModel);
+    const QString legacyModel = defaults_.string(legacyModelKey).value_or(WindowSettings::defaultRadioModel);
     // An entry that is present, even one that cannot be read, is newer than the legacy keys.
     if (!readProfiles(defaults_).entries.contains(legacyModel)) {
         RadioConnectionSettings legacy = RadioConnectionSettings::defaults(legacyModel);
-        legacy.portPath = defaults_.string(kLegacyPortKey).value_or(QString());
+        legacy.portPath = defaults_.string(legacyPortKey).value_or(QString());
         // A legacy speed that is not a number reads as 0, which normalises to 19200.
-        if (defaults_.contains(kLegacyBaudKey))
+        if (defaults_.contains(legacyBaudKey))
             legacy.baudRate = static_cast<int>(
-                std::clamp<qint64>(defaults_.integer(kLegacyBaudKey).value_or(0), INT_MIN, INT_MAX));
+                std::clamp<qint64>(defaults_.integer(legacyBaudKey).value_or(0), INT_MIN, INT_MAX));
         storeEntry(legacyModel, legacy.normalized());
     }
     defaults_.setBool(migratedKey, true);

@@ -27,7 +27,7 @@ using namespace CATUi;
 
 namespace
 {
-const QString kDot = QStringLiteral(" \u00B7 ");
+const QString dot = QStringLiteral(" \u00B7 ");
 
 QString idList(const std::vector<std::uint16_t>& ids)
 {
@@ -107,7 +107,7 @@ void PortComparisonCard::refresh()
         auto* row = new QWidget;
         auto* lines = new QVBoxLayout(row);
         lines->setContentsMargins(0, 4, 0, 4);
-        lines->addWidget(resultText(summary.model + kDot + summary.port));
+        lines->addWidget(resultText(summary.model + dot + summary.port));
         auto* status = wrappingLabel(summary.candidateStatus());
         QFont medium = status->font();
         medium.setWeight(QFont::Medium);
@@ -230,7 +230,7 @@ class AttemptRow : public QWidget
 
     void update(const ProbeAttempt& attempt)
     {
-        setText(title_, attempt.action + kDot + attempt.model + kDot + shortDateTime(attempt.startedAt));
+        setText(title_, attempt.action + dot + attempt.model + dot + shortDateTime(attempt.startedAt));
         setText(port_, attempt.port);
         setText(outcome_, attempt.outcome);
         const bool observed = attempt.pttObservation != OperatorPTTObservation::notRecorded;

@@ -29,7 +29,7 @@ using namespace CATUi;
 namespace
 {
 
-const QList<int> kWaits = {1, 2, 3, 5, 10};
+const QList<int> waits = {1, 2, 3, 5, 10};
 
 QString lockedHeaderText(CATReadAvailability availability)
 {
@@ -215,7 +215,7 @@ QWidget* CATConnectionPage::buildProbeCard()
         speed_->addItem(QString::number(speed) + QStringLiteral(" baud"), speed);
     timeout_ = new QComboBox;
     timeout_->setObjectName("timeout");
-    for (int wait : kWaits)
+    for (int wait : waits)
         timeout_->addItem(QString::number(wait) +
                               (wait == 1 ? QStringLiteral(" second") : QStringLiteral(" seconds")),
                           wait);
