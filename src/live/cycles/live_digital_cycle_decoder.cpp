@@ -3,7 +3,7 @@
 
 #include "digital/digital_mode_rules.h"
 #include "ft8/audio/pcm16_audio_clip.h"
-#include "ft8/scan/residual_wav_file.h"
+#include "ft8/audio/temporary_wav_file.h"
 #include "live/cycles/live_digital_cycle_buffer.h"
 #include "support/temporary_files.h"
 
@@ -58,11 +58,11 @@ double roundedToMicroseconds(double seconds)
 
 // Each file is the prefix, a random UUID and ".wav", in the temporary-file list so a crash's leftovers are
 // swept.
-ResidualWAVFile writeTemporaryWAV(std::string_view prefix, std::uint32_t sampleRate, PCM16Bytes samples)
+TemporaryWAVFile writeTemporaryWAV(std::string_view prefix, std::uint32_t sampleRate, PCM16Bytes samples)
 {
     const std::vector<std::uint8_t> wav = PCM16AudioClip{sampleRate, std::move(samples)}.wavData();
     std::error_code error;
-    std::optional<ResidualWAVFile> file = ResidualWAVFile::create(wav, prefix, &error);
+    std::optional<TemporaryWAVFile> file = TemporaryWAVFile::create(wav, prefix, &error);
     if (!file)
         throw std::system_error(error, "The temporary receive audio file could not be written");
     return std::move(*file);
@@ -154,7 +154,8 @@ bool isDuplicate(const std::vector<LiveDigitalDecodedMessage>& messages, const Q
 std::vector<LiveDigitalDecodedMessage> scanEdge(const LiveDigitalCapturedCycle& cycle, const EdgeScan& scan,
                                                 const LiveCycleDecodingEngine& engine)
 {
-    const ResidualWAVFile file = writeTemporaryWAV(scan.filePrefix, cycle.sampleRate, edgeAudio(cycle, scan));
+    const TemporaryWAVFile file =
+        writeTemporaryWAV(scan.filePrefix, cycle.sampleRate, edgeAudio(cycle, scan));
     return engine.scan(cycle.mode, file.path(), scan.range);
 }
 
@@ -267,7 +268,7 @@ LiveDigitalDecodedCycle decode(const LiveDigitalCapturedCycle& cycle, const Live
                 wallNow()};
     }
 
-    const ResidualWAVFile slotFile =
+    const TemporaryWAVFile slotFile =
         writeTemporaryWAV(TemporaryFiles::liveSlotPrefix, cycle.sampleRate, cycle.pcm16Samples);
     // A live decode has to be done long before the next slot ends. The slot scan takes most of the time, so
     // the waterfall and the edge scans run beside it on a second thread; the results are joined below in
