@@ -1,9 +1,9 @@
 #include "ft8/audio/temporary_wav_file.h"
 #include "ft8/audio/wav_audio_file.h"
+#include "ft8/runtime/slow_paths.h"
 #include "ft8/scan/ft8_interference_canceller.h"
 #include "ft8/scan/ft8_overlap_interferers.h"
 #include "ft8/scan/ft8_recording_scan.h"
-#include "ft8/support/slow_paths.h"
 #include "ft8/sync/sync_file_entries.h"
 
 #include <algorithm>
