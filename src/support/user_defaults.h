@@ -19,7 +19,7 @@ QString message(UserDefaultsError error);
 // Absent when the write reached the file.
 using UserDefaultsStatus = std::optional<UserDefaultsError>;
 
-// Key-value settings kept in one INI file, standing in for the platform's standard user defaults.
+// Key-value settings kept in one INI file, standing in for macOS's standard user defaults.
 // Every value is stored as text, so a file edited by hand reads back the same way. Writes reach the
 // file at once. Safe to use from any thread.
 // A write that cannot reach the file (full disk, unwritable folder) still holds for this process, so the

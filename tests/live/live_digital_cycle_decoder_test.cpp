@@ -426,7 +426,7 @@ TEST_F(LiveCycleDecoder, FailuresPassThroughUnchangedAndLeaveNoFiles)
         EXPECT_TRUE(temporary.isEmpty());
     }
 
-    // A temporary folder that cannot be written: the platform's error, and nothing scanned.
+    // A temporary folder that cannot be written: Linux's error, and nothing scanned.
     scripted = {};
     const PrivateTemporaryFolder::Redirect missing(temporary.path() / "missing");
     EXPECT_THROW(decodeCycle(cycleOf(DigitalSlotMode::ft8, true, true)), std::system_error);
