@@ -22,23 +22,13 @@ namespace
     throw std::runtime_error(failure.description);
 }
 
-std::vector<LiveDigitalDecodedMessage> scanFT8(const std::filesystem::path& file,
+// One never-cancelled scan of the mode's engine that reports no progress.
+template <typename RecordingScan, typename Cancellation>
+std::vector<LiveDigitalDecodedMessage> scanned(const std::filesystem::path& file,
                                                std::optional<StartRange> range)
 {
-    const FT8ScanCancellation neverCancelled;
-    const FT8RecordingScanResult result =
-        FT8RecordingScan::scan(file, neverCancelled, range, [](int, int) {});
-    if (result.failure)
-        throwFailure(*result.failure);
-    return decodedMessages(result.readableMessages());
-}
-
-std::vector<LiveDigitalDecodedMessage> scanFT4(const std::filesystem::path& file,
-                                               std::optional<StartRange> range)
-{
-    const FT4ScanCancellation neverCancelled;
-    const FT4RecordingScanResult result =
-        FT4RecordingScan::scan(file, neverCancelled, range, [](int, int) {});
+    const Cancellation neverCancelled;
+    const auto result = RecordingScan::scan(file, neverCancelled, range, [](int, int) {});
     if (result.failure)
         throwFailure(*result.failure);
     return decodedMessages(result.readableMessages());
@@ -53,7 +43,8 @@ LiveCycleDecodingEngine LiveCycleDecodingEngine::real()
             return WAVSignalAnalyzer::waterfall(file, startSeconds, durationSeconds);
         },
         [](DigitalSlotMode mode, const std::filesystem::path& file, std::optional<StartRange> range) {
-            return mode == DigitalSlotMode::ft8 ? scanFT8(file, range) : scanFT4(file, range);
+            return mode == DigitalSlotMode::ft8 ? scanned<FT8RecordingScan, FT8ScanCancellation>(file, range)
+                                                : scanned<FT4RecordingScan, FT4ScanCancellation>(file, range);
         },
     };
 }
