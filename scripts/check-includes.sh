@@ -36,9 +36,9 @@ MAY_INCLUDE = {
 UI_ALSO = {
     "digital": ["support/ui"],
 }
-# Folders whose sub-folders keep an order of their own (the indented rows of the floor table): a source in
-# one of these sub-folders includes, of its folder, only its own sub-folder and those its entry names, never
-# the folder's top; the top and ui/ may include every sub-folder. Every sub-folder but ui/ has an entry.
+# Folders whose sub-folders keep an order of their own (their rows in the floor table): a source in one of
+# these sub-folders includes, of its folder, only its own sub-folder and those its entry names, never the
+# folder's top; the top and ui/ may include every sub-folder. Every sub-folder but ui/ has an entry.
 SUB_FLOORS = {
     "logbook": {"contact": [], "file": ["contact"], "adif": ["contact", "file"]},
     "live": {"cycles": [], "capture": ["cycles"], "clock": ["cycles"]},
