@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Dependencies between the folders of src/ follow the floor table of docs/architecture.md: fails, naming
-# file:line and the rule, on any include of another folder that the table does not allow, and when the
-# table in docs/architecture.md and the one below no longer say the same.
+# Dependencies between the folders of src/ (and the sub-folders of logbook/ and live/) follow the floor table
+# of docs/architecture.md: fails, naming file:line and the rule, on any include of another folder that the
+# table does not allow, and when the table in docs/architecture.md and the one below no longer say the same.
 #   scripts/check-includes.sh            fails on such an include
 #   scripts/check-includes.sh --report   lists them and passes
 set -euo pipefail
@@ -36,6 +36,13 @@ MAY_INCLUDE = {
 UI_ALSO = {
     "digital": ["support/ui"],
 }
+# Folders whose sub-folders keep an order of their own (their rows in the floor table): a source in one of
+# these sub-folders includes, of its folder, only its own sub-folder and those its entry names, never the
+# folder's top; the top and ui/ may include every sub-folder. Every sub-folder but ui/ has an entry.
+SUB_FLOORS = {
+    "logbook": {"contact": [], "file": ["contact"], "adif": ["contact", "file"]},
+    "live": {"cycles": [], "capture": ["cycles"], "clock": ["cycles"]},
+}
 # Single files that follow the rule of another folder: the process entry stands with the window (app/ui/).
 FILE_RULES = {
     "src/app/main.cpp": ("app", True),
@@ -65,6 +72,19 @@ def reaches(start, folder, seen):
 for folder in MAY_INCLUDE:
     if folder != "app" and reaches(folder, folder, {folder}):
         problems.append(f"scripts/check-includes.sh: src/{folder}/ reaches itself through the floor table")
+
+for folder, order in SUB_FLOORS.items():
+    present = {d for d in os.listdir(os.path.join("src", folder))
+               if os.path.isdir(os.path.join("src", folder, d)) and d != "ui"}
+    for sub in sorted(present - set(order)):
+        problems.append(f"scripts/check-includes.sh: src/{folder}/{sub}/ has no row in the floor table")
+    for sub in sorted(set(order) - present):
+        problems.append(f"scripts/check-includes.sh: the floor table names src/{folder}/{sub}/, which does not exist")
+    for sub, below in order.items():
+        for target in below:
+            if target not in order or sub in order[target] or target == sub:
+                problems.append(f"scripts/check-includes.sh: src/{folder}/{sub}/ may include {folder}/{target}/, "
+                                "which is no sub-folder below it")
 
 
 def part(path):
@@ -108,7 +128,30 @@ def rule(source_folder, ui):
     return (parts, headers), text
 
 
-include = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+def sub_floor(path):
+    """'live/capture/x.h' -> ('live', 'capture'); the folder's top -> (folder, ''); elsewhere None."""
+    pieces = path.split("/")
+    if pieces[0] not in SUB_FLOORS or (len(pieces) > 2 and pieces[1] == "ui"):
+        return None
+    return pieces[0], pieces[1] if len(pieces) > 2 else ""
+
+
+def sub_floor_breach(source, target):
+    """The rule a source in an ordered sub-folder breaks by including target, or None."""
+    here, there = sub_floor(source), sub_floor(target)
+    if not here or not here[1] or not there or here[0] != there[0] or here[1] == there[1]:
+        return None
+    folder, sub = here
+    below = SUB_FLOORS[folder][sub] if sub in SUB_FLOORS[folder] else []
+    if there[1] in below:
+        return None
+    named = ", ".join(f"{folder}/{b}/" for b in below) or f"no other part of {folder}/"
+    return f"{folder}/{sub}/ may include, of {folder}/, itself and {named}"
+
+
+# Both forms: every library puts src/ on the include path, so <cat/x.h> reaches the same header as "cat/x.h".
+# An angle include that names no folder of src/ is a system or Qt header.
+include = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
 for root, dirs, names in os.walk("src"):
     dirs.sort()
     for name in sorted(names):
@@ -122,13 +165,17 @@ for root, dirs, names in os.walk("src"):
                 m = include.match(line)
                 if not m:
                     continue
-                target = m.group(1)
+                target = m.group(2)
+                written = f'"{target}"' if m.group(1) == '"' else f"<{target}>"
                 target_folder, target_ui = part(target)
                 if target_folder not in folders:
                     continue  # a system or generated header
-                if (target_folder, target_ui) in parts or target in headers:
+                if not ((target_folder, target_ui) in parts or target in headers):
+                    problems.append(f"{path}:{number}: includes {written}; {text}")
                     continue
-                problems.append(f'{path}:{number}: includes "{target}"; {text}')
+                breach = sub_floor_breach(os.path.relpath(path, "src"), target)
+                if breach:
+                    problems.append(f"{path}:{number}: includes {written}; {breach}")
 
 # The table in docs/architecture.md says the same: in a folder's row, the "may include" column names in
 # backticks the folder's entries above and its ui/ folder's extras ("every folder" stands for "*").
@@ -144,6 +191,27 @@ with open("docs/architecture.md", encoding="utf-8") as f:
             if "every folder" in m.group(3):
                 names.append("*")
             doc_rows[(m.group(1), bool(m.group(2)))] = sorted(names)
+# A sub-folder's row names, in backticks, the sub-folders of its folder it may include ("live/cycles/").
+doc_sub_rows = {}
+with open("docs/architecture.md", encoding="utf-8") as f:
+    in_floors = False
+    for line in f:
+        if line.startswith("## "):
+            in_floors = line.strip() == "## Floors and libraries"
+        m = re.match(r"^\|\s*\d+\s*\|\s*`src/([a-z0-9]+)/([a-z0-9]+)/`\s*\|.*\|\s*([^|]*)\|\s*$", line)
+        if in_floors and m and m.group(2) != "ui":
+            subs = [n.split("/")[1] for n in re.findall(r"`([a-z0-9]+/[a-z0-9]+)/`", m.group(3))
+                    if n.split("/")[0] == m.group(1)]
+            doc_sub_rows[(m.group(1), m.group(2))] = sorted(subs)
+expected_sub_rows = {(folder, sub): sorted(below) for folder, order in SUB_FLOORS.items()
+                     for sub, below in order.items()}
+for key in sorted(set(doc_sub_rows) | set(expected_sub_rows)):
+    if doc_sub_rows.get(key) != expected_sub_rows.get(key):
+        said = ", ".join(doc_sub_rows[key]) if key in doc_sub_rows else "no row"
+        script = ", ".join(expected_sub_rows[key]) if key in expected_sub_rows else "no entry"
+        problems.append(f"docs/architecture.md: the floor table's row for src/{key[0]}/{key[1]}/ says ({said}), "
+                        f"scripts/check-includes.sh says ({script})")
+
 for folder, entries in MAY_INCLUDE.items():
     expected = sorted(entries + UI_ALSO.get(folder, []))
     if doc_rows.get((folder, False)) != expected:

@@ -3,7 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-# Cheap checks first: one format for every C++ file, and no two folders of src/ that include each other.
+# Cheap checks first: one format for every C++ file, and every include of src/ one the floor table of
+# docs/architecture.md allows (folders and the ordered sub-folders of logbook/ and live/).
 bash scripts/check-format.sh
 bash scripts/check-includes.sh
 bash scripts/build.sh

@@ -1,4 +1,4 @@
-// The canonical JSON writer: whatever the platform reader accepts is written so that it reads back as the
+// The canonical JSON writer: whatever Qt's JSON reader accepts is written so that it reads back as the
 // same value, and writing is stable.
 #include "fuzz_check.h"
 

@@ -19,14 +19,14 @@ namespace
 {
 
 // 2001-01-01T00:00:00Z in Unix seconds.
-constexpr qint64 kReferenceDateUnixSeconds = 978'307'200;
+constexpr qint64 referenceDateUnixSeconds = 978'307'200;
 
 } // namespace
 
 QJsonObject CATReadIncident::toJson() const
 {
     const double sinceReference =
-        static_cast<double>(recordedAt.toMSecsSinceEpoch() - kReferenceDateUnixSeconds * 1000) / 1000.0;
+        static_cast<double>(recordedAt.toMSecsSinceEpoch() - referenceDateUnixSeconds * 1000) / 1000.0;
     return QJsonObject{{QStringLiteral("model"), model},
                        {QStringLiteral("port"), port},
                        {QStringLiteral("recordedAt"), sinceReference}};
@@ -48,7 +48,7 @@ std::optional<CATReadIncident> CATReadIncident::fromJson(const QByteArray& data)
     if (std::abs(milliseconds) > 1e17)
         return std::nullopt;
     const QDateTime time = QDateTime::fromMSecsSinceEpoch(
-        static_cast<qint64>(milliseconds) + kReferenceDateUnixSeconds * 1000, Qt::UTC);
+        static_cast<qint64>(milliseconds) + referenceDateUnixSeconds * 1000, Qt::UTC);
     return CATReadIncident{model.toString(), port.toString(), time};
 }
 

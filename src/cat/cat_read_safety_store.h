@@ -16,7 +16,7 @@ struct CATReadIncident {
     QString port;
     QDateTime recordedAt;
 
-    // "recordedAt" is seconds since 2001-01-01 00:00:00 UTC, the platform's default date form.
+    // "recordedAt" is seconds since 2001-01-01 00:00:00 UTC, macOS's default date form.
     QJsonObject toJson() const;
     static std::optional<CATReadIncident> fromJson(const QByteArray& data);
 

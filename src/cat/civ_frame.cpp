@@ -8,12 +8,12 @@ namespace velmo
 namespace
 {
 
-const QString kNotDecoded = QStringLiteral("Command payload not decoded in this build");
+const QString notDecoded = QStringLiteral("Command payload not decoded in this build");
 
 QString meterSentence(const CIVBytes& payload)
 {
     if (payload.empty() || (payload[0] != 0x02 && payload[0] != 0x15))
-        return kNotDecoded;
+        return notDecoded;
     const QString name = payload[0] == 0x02 ? QStringLiteral("S-meter") : QStringLiteral("voltage meter");
     if (const auto value = CIVCodec::meterValue(payload, payload[0]))
         return name + QStringLiteral(" raw value ") + QString::number(*value) +
@@ -24,7 +24,7 @@ QString meterSentence(const CIVBytes& payload)
 QString transmitStatusSentence(const CIVBytes& payload)
 {
     if (payload.empty() || payload[0] != 0x00)
-        return kNotDecoded;
+        return notDecoded;
     if (payload.size() != 2)
         return QStringLiteral("Invalid T/RX status payload (expected subcommand 00 and one status byte)");
     if (payload[1] == 0)
@@ -73,19 +73,19 @@ QString CIVFrame::decodedValue() const
     case 0x19:
         if (!payload.empty() && payload[0] == 0x00)
             return QStringLiteral("Transceiver ID response; model interpretation requires verification");
-        return kNotDecoded;
+        return notDecoded;
     case 0x1C:
         return transmitStatusSentence(payload);
     case 0x1D:
         if (!payload.empty() && payload[0] == 0x19)
             return QStringLiteral("Velmo radio ID response; model interpretation requires verification");
-        return kNotDecoded;
+        return notDecoded;
     case 0xFA:
         return QStringLiteral("NG (command rejected)");
     case 0xFB:
         return QStringLiteral("OK (command acknowledged)");
     default:
-        return kNotDecoded;
+        return notDecoded;
     }
 }
 

@@ -22,9 +22,9 @@ const QString RadioConnectionSettingsStore::notSavedSentence =
 namespace
 {
 
-const QString kLegacyModelKey = QStringLiteral("selectedRadioModel");
-const QString kLegacyPortKey = QStringLiteral("selectedSerialPath");
-const QString kLegacyBaudKey = QStringLiteral("catBaudRate");
+const QString legacyModelKey = QStringLiteral("selectedRadioModel");
+const QString legacyPortKey = QStringLiteral("selectedSerialPath");
+const QString legacyBaudKey = QStringLiteral("catBaudRate");
 
 // The stored document: entries are decoded one model at a time, so one unreadable entry costs only
 // its own model. `whole` is false when data is present but is no JSON object at all.
@@ -110,16 +110,15 @@ void RadioConnectionSettingsStore::migrateLegacyOnce()
     defaults_.edit([](UserDefaults::Edit& values) {
         if (values.boolean(migratedKey).value_or(false))
             return;
-        const QString legacyModel =
-            values.string(kLegacyModelKey).value_or(WindowSettings::defaultRadioModel);
+        const QString legacyModel = values.string(legacyModelKey).value_or(WindowSettings::defaultRadioModel);
         // An entry that is present, even one that cannot be read, is newer than the legacy keys.
         if (!readProfiles(values.json(profilesKey)).entries.contains(legacyModel)) {
             RadioConnectionSettings legacy = RadioConnectionSettings::defaults(legacyModel);
-            legacy.portPath = values.string(kLegacyPortKey).value_or(QString());
+            legacy.portPath = values.string(legacyPortKey).value_or(QString());
             // A legacy speed that is not a number reads as 0, which normalises to 19200.
-            if (values.contains(kLegacyBaudKey))
+            if (values.contains(legacyBaudKey))
                 legacy.baudRate = static_cast<int>(
-                    std::clamp<qint64>(values.integer(kLegacyBaudKey).value_or(0), INT_MIN, INT_MAX));
+                    std::clamp<qint64>(values.integer(legacyBaudKey).value_or(0), INT_MIN, INT_MAX));
             storeEntry(values, legacyModel, legacy.normalized());
         }
         values.setBool(migratedKey, true);

@@ -4,6 +4,7 @@
 #include "cat/civ_codec.h"
 #include "cat/civ_stream_parser.h"
 #include "cat/serial_port_session.h"
+#include "support/system_error_text.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -27,18 +28,12 @@ bool isValidTimeout(double seconds)
 
 std::optional<speed_t> speedFor(int baud)
 {
-    switch (baud) {
-    case 9600:
-        return B9600;
-    case 19200:
-        return B19200;
-    case 38400:
-        return B38400;
-    case 115200:
-        return B115200;
-    default:
+    // termios names each speed by a constant of its own, here in the order of baudRates.
+    constexpr std::array<speed_t, baudRates.size()> speeds = {B9600, B19200, B38400, B115200};
+    const auto at = std::find(baudRates.begin(), baudRates.end(), baud);
+    if (at == baudRates.end())
         return std::nullopt;
-    }
+    return speeds[static_cast<std::size_t>(at - baudRates.begin())];
 }
 
 // One probe's conversation over the opened device; every exchange shares the one parser.
@@ -125,7 +120,7 @@ class Conversation
         if (ready < 0) {
             if (errno == EINTR)
                 return 0;
-            throw RadioProbeError::ioFailed(RadioProbeError::systemErrorText(errno));
+            throw RadioProbeError::ioFailed(systemErrorText(errno));
         }
         return ready == 0 ? 0 : port.revents;
     }
@@ -137,7 +132,7 @@ class Conversation
             return false;
         if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
             return true;
-        throw RadioProbeError::ioFailed(RadioProbeError::systemErrorText(errno));
+        throw RadioProbeError::ioFailed(systemErrorText(errno));
     }
 
     void report(const ProbeTraceEvent& event) const
@@ -254,11 +249,6 @@ bool isProbePath(const QString& path)
 {
     static const QRegularExpression pattern(QStringLiteral("^/dev/(ttyUSB[0-9]+|ttyACM[0-9]+|pts/[0-9]+)$"));
     return pattern.match(path).hasMatch();
-}
-
-bool isSupportedBaud(int baud)
-{
-    return speedFor(baud).has_value();
 }
 
 std::chrono::milliseconds pollSlice(std::chrono::steady_clock::duration remaining)

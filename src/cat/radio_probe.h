@@ -5,6 +5,7 @@
 #include "cat/radio_probe_error.h"
 #include "cat/radio_probe_types.h"
 
+#include <array>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -30,6 +31,8 @@ namespace RadioProbe
 {
 
 inline constexpr std::uint8_t controllerAddress = 0xE0;
+// The serial speeds a probe opens a device at, and so the ones the CAT Connection page offers.
+inline constexpr std::array<int, 4> baudRates = {9600, 19200, 38400, 115200};
 inline constexpr std::chrono::milliseconds maximumPollSlice{100};
 
 // A typed CI-V address: two hexadecimal digits, optionally after "0x".
@@ -40,7 +43,6 @@ std::optional<RadioProbeResult> identity(const CIVFrame& reply, std::uint8_t add
 
 // Serial devices the probe may open: USB serial adapters and pseudo-terminals.
 bool isProbePath(const QString& path);
-bool isSupportedBaud(int baud);
 // One wait of the probe: the time left rounded up to whole milliseconds, never more than one slice.
 std::chrono::milliseconds pollSlice(std::chrono::steady_clock::duration remaining);
 

@@ -2,15 +2,8 @@
 
 #include "cat/cat_hardware_safety_policy.h"
 
-#include <cstring>
-
 namespace velmo
 {
-
-QString RadioProbeError::systemErrorText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 QString RadioProbeError::errorDescription() const
 {

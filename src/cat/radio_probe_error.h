@@ -36,8 +36,6 @@ struct RadioProbeError {
         return {Kind::invalidResponse, std::move(detail)};
     }
     static RadioProbeError of(Kind kind) { return {kind, {}}; }
-    // The system's own text for an errno value, the detail of a failed open, set-up or transfer.
-    static QString systemErrorText(int error);
 
     QString errorDescription() const;
 

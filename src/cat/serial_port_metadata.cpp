@@ -11,15 +11,15 @@ namespace velmo
 namespace
 {
 
-constexpr int kMaximumEntriesWalked = 32;
-constexpr qint64 kLargestReadAttribute = 4096;
+constexpr int maximumEntriesWalked = 32;
+constexpr qint64 largestReadAttribute = 4096;
 
 std::optional<QString> readAttribute(const QString& directory, const char* name)
 {
     QFile file(directory + u'/' + QLatin1String(name));
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    return QString::fromUtf8(file.read(kLargestReadAttribute)).trimmed();
+    return QString::fromUtf8(file.read(largestReadAttribute)).trimmed();
 }
 
 // sysfs writes these numbers in hexadecimal ("1a86", "00").
@@ -40,7 +40,7 @@ SerialPortMetadata lookUp(const QString& name, const QString& deviceDirectory, c
     SerialPortMetadata metadata;
     metadata.path = QStringLiteral("/dev/") + name;
     QString entry = deviceDirectory;
-    for (int walked = 0; walked < kMaximumEntriesWalked; ++walked) {
+    for (int walked = 0; walked < maximumEntriesWalked; ++walked) {
         if (!metadata.usbProduct)
             metadata.usbProduct = readAttribute(entry, "product");
         if (!metadata.usbVendor)

@@ -1,6 +1,7 @@
 #include "cat/serial_port_session.h"
 
 #include "cat/radio_probe_error.h"
+#include "support/system_error_text.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -15,7 +16,7 @@ SerialPortSession::SerialPortSession(const QString& path, speed_t speed)
     // No following of a link planted at a validated name; no inheritance by child processes.
     fd_ = ::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd_ < 0)
-        throw RadioProbeError::openFailed(RadioProbeError::systemErrorText(errno));
+        throw RadioProbeError::openFailed(systemErrorText(errno));
 
     if (::ioctl(fd_, TIOCEXCL) != 0) {
         ::close(fd_);
@@ -26,7 +27,7 @@ SerialPortSession::SerialPortSession(const QString& path, speed_t speed)
         const int error = errno;
         ::ioctl(fd_, TIOCNXCL);
         ::close(fd_);
-        throw RadioProbeError::configureFailed(RadioProbeError::systemErrorText(error));
+        throw RadioProbeError::configureFailed(systemErrorText(error));
     }
 
     termios raw = saved_;
@@ -38,7 +39,7 @@ SerialPortSession::SerialPortSession(const QString& path, speed_t speed)
         ::tcsetattr(fd_, TCSANOW, &saved_);
         ::ioctl(fd_, TIOCNXCL);
         ::close(fd_);
-        throw RadioProbeError::configureFailed(RadioProbeError::systemErrorText(error));
+        throw RadioProbeError::configureFailed(systemErrorText(error));
     }
 }
 

@@ -25,7 +25,8 @@ struct Row {
     double livePrecedingSeconds;
     double liveFollowingSeconds;
     // A boundary-scan find with the same text, within 12.5 Hz and this many seconds of a message already
-    // listed, is that message again: one symbol of the mode.
+    // listed, is that message again: 0.16 s for FT8 (one of its symbols), 0.08 s for FT4 (whose symbols
+    // last 0.048 s).
     double liveDuplicateSeconds;
     // Rows this close to the Rx cursor (both ends included) are on the receive frequency.
     double rxHalfWidthHz;

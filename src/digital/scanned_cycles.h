@@ -4,12 +4,9 @@
 #pragma once
 
 #include "digital/decoded_cycle.h"
-#include "ft8/codec/ft8_message_unpacker.h"
 #include "ft8/scan/ft4_recording_scan.h"
 #include "ft8/scan/ft8_recording_scan.h"
 
-#include <QString>
-#include <optional>
 #include <vector>
 
 namespace velmo
@@ -20,10 +17,5 @@ namespace velmo
 // cycle has no waterfall (the page renders the selected one on its own) and no decoder times.
 std::vector<LiveDigitalDecodedCycle> decodedCycles(const FT8RecordingScanResult& result);
 std::vector<LiveDigitalDecodedCycle> decodedCycles(const FT4RecordingScanResult& result);
-
-// The text a decoded message shows, live or scanned: "Telemetry hex: " before the text of a telemetry
-// message, the text of any other; a missing text or message reads as empty.
-QString decodedMessageText(const FT8MessageUnpackResult& message);
-QString decodedMessageText(const std::optional<FT8MessageUnpackResult>& message);
 
 } // namespace velmo

@@ -18,7 +18,7 @@ class DXClusterLink : public QObject
     Q_OBJECT
   public:
     enum class State { ready, failed, cancelled };
-    // `error` is the platform's description, only for failed.
+    // `error` is Qt's description, only for failed.
     using StateHandler = std::function<void(State state, const QString& error)>;
     // Data may come together with the end of the stream (`complete`) or an error.
     using ReceiveCompletion =

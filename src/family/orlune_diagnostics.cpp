@@ -3,6 +3,7 @@
 #include "family/orlune_store.h"
 #include "family/private_files.h"
 #include "support/json_writer.h"
+#include "support/system_error_text.h"
 #include "support/uuid.h"
 
 #include <QDateTime>
@@ -150,8 +151,7 @@ void OrluneDiagnostics::writeBatch(const QByteArray& data, const QString& channe
     // O_NOFOLLOW: a link planted at the segment's name is refused, never written through.
     const int fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
-        recordFailure(
-            QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), PrivateFiles::errorText(errno)));
+        recordFailure(QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), systemErrorText(errno)));
         return;
     }
     // Where this batch starts: a batch cut short (a full disk) is cut back to here, so the next batch
@@ -164,7 +164,7 @@ void OrluneDiagnostics::writeBatch(const QByteArray& data, const QString& channe
             continue;
         if (count <= 0) {
             recordFailure(QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(),
-                                                       PrivateFiles::errorText(count < 0 ? errno : EIO)));
+                                                       systemErrorText(count < 0 ? errno : EIO)));
             if (written > 0 && batchStart >= 0)
                 ::ftruncate(fd, batchStart);
             ::close(fd);

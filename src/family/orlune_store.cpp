@@ -6,6 +6,7 @@
 #include "support/graphemes.h"
 #include "support/json_writer.h"
 #include "support/stale_files.h"
+#include "support/system_error_text.h"
 #include "support/time_formats.h"
 
 #include <QDir>
@@ -222,7 +223,7 @@ std::variant<QList<OrluneSettingsSnapshot>, OrluneStoreFailure> settingsSnapshot
         return QList<OrluneSettingsSnapshot>{};
     QDir directory(folder);
     if (!folderInfo.isDir() || !directory.isReadable())
-        return fileSystemFailure(QStringLiteral("Could not list"), folder, PrivateFiles::errorText(ENOTDIR));
+        return fileSystemFailure(QStringLiteral("Could not list"), folder, systemErrorText(ENOTDIR));
     const QStringList names = directory.entryList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
     QList<OrluneSettingsSnapshot> snapshots;
@@ -256,7 +257,7 @@ OrluneStoreStatus stopPublishing(const OrluneIdentity& identity, const QString& 
     const QString path = snapshotPath(root, identity.appID);
     const QByteArray name = QFile::encodeName(path);
     if (::unlink(name.constData()) != 0 && errno != ENOENT)
-        return fileSystemFailure(QStringLiteral("Could not remove"), path, PrivateFiles::errorText(errno));
+        return fileSystemFailure(QStringLiteral("Could not remove"), path, systemErrorText(errno));
     return std::nullopt;
 }
 

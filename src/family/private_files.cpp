@@ -5,18 +5,12 @@
 #include <QFile>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace velmo::PrivateFiles
 {
-
-QString errorText(int posixError)
-{
-    return QString::fromLocal8Bit(std::strerror(posixError));
-}
 
 std::optional<QByteArray> readRegularFile(const QString& path, qint64 limit)
 {

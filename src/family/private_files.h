@@ -12,6 +12,4 @@ namespace velmo::PrivateFiles
 // file shows as such. Absent when it cannot be read.
 std::optional<QByteArray> readRegularFile(const QString& path, qint64 limit);
 
-QString errorText(int posixError);
-
 } // namespace velmo::PrivateFiles

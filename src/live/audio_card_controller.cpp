@@ -1,7 +1,7 @@
 #include "live/audio_card_controller.h"
 
 #include "live/capture/clip_wav_file.h"
-#include "live/wrapping_counter.h"
+#include "live/cycles/wrapping_counter.h"
 #include "support/background.h"
 #include "support/file_panels.h"
 

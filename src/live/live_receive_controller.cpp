@@ -2,7 +2,7 @@
 
 #include "digital/digital_mode_rules.h"
 #include "live/cycles/digital_slot_clock.h"
-#include "live/wrapping_counter.h"
+#include "live/cycles/wrapping_counter.h"
 #include "support/guarded_background.h"
 #include "support/time_formats.h"
 

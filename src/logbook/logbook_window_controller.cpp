@@ -11,7 +11,7 @@ namespace velmo
 
 namespace
 {
-// The platform's standard order for names shown in lists: the user's language, case ignored, digit runs by
+// macOS's standard order for names shown in lists: the user's language, case ignored, digit runs by
 // their value. The "C" locale has no collation of its own (Qt would compare code units), so it sorts as
 // English does. Names equal but for case keep a fixed order.
 bool standardOrder(const QString& a, const QString& b)

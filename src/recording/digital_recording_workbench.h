@@ -62,7 +62,6 @@ class DigitalRecordingWorkbench : public QObject
     // Raw symbol inspections of one position; the candidate's type names the mode.
     void inspectSymbols(const FT8SyncResult& candidate);
     void inspectSymbols(const FT4SyncResult& candidate);
-    void clearSymbolDecisions(DigitalSlotMode mode);
 
     // Whole-file scans and their decode reports.
     void scanWholeRecording(DigitalSlotMode mode);

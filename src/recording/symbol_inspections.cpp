@@ -45,9 +45,4 @@ void DigitalRecordingWorkbench::inspectSymbols(ModeWorkspace<Mode>& w,
     emit changed();
 }
 
-void DigitalRecordingWorkbench::clearSymbolDecisions(DigitalSlotMode mode)
-{
-    withWorkspace(mode, [](auto& w) { w.symbols.reset(); });
-}
-
 } // namespace velmo

@@ -19,7 +19,7 @@ std::optional<double> parseTypedNumber(const QString& text)
     if (first == last || end != last)
         return std::nullopt;
     if (error == std::errc::result_out_of_range) {
-        // Too large reads as infinity and too small as zero, as the platform conversion gives them.
+        // Too large reads as infinity and too small as zero, as macOS's number conversion gives them.
         const QByteArray digits(first, last - first);
         const qsizetype exponent = digits.toLower().indexOf('e');
         const bool tiny = exponent >= 0 && digits.mid(exponent + 1).startsWith('-');

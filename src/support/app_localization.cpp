@@ -58,8 +58,9 @@ struct Placeholder {
     std::string flags;
     std::string width;
     bool starWidth = false;
-    std::string precision; // digits after '.', or "*"
+    std::string precision; // digits after '.'
     bool hasPrecision = false;
+    bool starPrecision = false; // ".*": the precision is the next argument
     QChar conversion;
 };
 
@@ -98,7 +99,7 @@ qsizetype parsePlaceholder(const QString& format, qsizetype i, Placeholder& p)
         p.hasPrecision = true;
         ++i;
         if (i < n && format[i] == u'*') {
-            p.precision = "*";
+            p.starPrecision = true;
             ++i;
         } else {
             while (i < n && isDigit(format[i]))
@@ -167,7 +168,7 @@ QString message(const QString& format, const QList<FormatArgument>& arguments)
         }
         int precision = -1;
         if (p.hasPrecision) {
-            if (p.precision == "*") {
+            if (p.starPrecision) {
                 const FormatArgument* pr = take(next++);
                 precision = pr ? static_cast<int>(asInteger(*pr)) : -1;
             } else {
@@ -185,8 +186,10 @@ QString message(const QString& format, const QList<FormatArgument>& arguments)
         std::string pattern = "%" + p.flags;
         if (width > 0)
             pattern += std::to_string(width);
-        if (precision >= 0)
-            pattern += "." + std::to_string(precision);
+        if (precision >= 0) {
+            pattern += '.';
+            pattern += std::to_string(precision);
+        }
         const char conversion = static_cast<char>(p.conversion.unicode());
         switch (conversion) {
         case 'd':

@@ -1,6 +1,7 @@
 #include "support/async_tool_process.h"
 
 #include "support/background_work.h"
+#include "support/system_error_text.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -9,7 +10,6 @@
 #include <QProcessEnvironment>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <thread>
@@ -38,11 +38,9 @@ QString ToolProcessError::description() const
 {
     switch (kind) {
     case Kind::launchFailed:
-        return QStringLiteral("The tool could not be started: %1.")
-            .arg(QString::fromLocal8Bit(std::strerror(posixError)));
+        return QStringLiteral("The tool could not be started: %1.").arg(systemErrorText(posixError));
     case Kind::readFailed:
-        return QStringLiteral("The tool's output could not be read: %1.")
-            .arg(QString::fromLocal8Bit(std::strerror(posixError)));
+        return QStringLiteral("The tool's output could not be read: %1.").arg(systemErrorText(posixError));
     case Kind::cancelled:
         return QStringLiteral("The operation was cancelled.");
     }

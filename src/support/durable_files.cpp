@@ -1,6 +1,7 @@
 #include "support/durable_files.h"
 
 #include "support/stale_files.h"
+#include "support/system_error_text.h"
 #include "support/uuid.h"
 
 #include <QCryptographicHash>
@@ -11,7 +12,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,12 +40,6 @@ void flushFolderAfterRename(const QString& path)
 QString errorText(int posixError)
 {
     return qt_error_string(posixError);
-}
-
-// strerror's wording, which the folder messages show.
-QString folderErrorText(int posixError)
-{
-    return QString::fromLocal8Bit(std::strerror(posixError));
 }
 
 bool syncFile(const QByteArray& name, int& error)
@@ -152,7 +146,7 @@ std::optional<FolderFailure> makePrivateFolder(const QString& folder, ExistingFo
         if (::mkdir(name.constData(), 0700) != 0) {
             if (errno == EEXIST && QFileInfo(made).isDir())
                 continue;
-            return FolderFailure{made, folderErrorText(errno)};
+            return FolderFailure{made, systemErrorText(errno)};
         }
         // The umask may only take bits away; this keeps exactly owner access.
         ::chmod(name.constData(), 0700);
@@ -163,11 +157,11 @@ std::optional<FolderFailure> makePrivateFolder(const QString& folder, ExistingFo
     struct stat info {
     };
     if (::stat(name.constData(), &info) != 0)
-        return FolderFailure{target, folderErrorText(errno)};
+        return FolderFailure{target, systemErrorText(errno)};
     if (!S_ISDIR(info.st_mode))
-        return FolderFailure{target, folderErrorText(ENOTDIR)};
+        return FolderFailure{target, systemErrorText(ENOTDIR)};
     if ((info.st_mode & 0077) != 0 && ::chmod(name.constData(), info.st_mode & 0700) != 0)
-        return FolderFailure{target, folderErrorText(errno)};
+        return FolderFailure{target, systemErrorText(errno)};
     return std::nullopt;
 }
 

@@ -23,7 +23,7 @@ bool hasOnlyIPv4Characters(const QString& text);
 // the conversion below to refuse.
 std::optional<QString> canonicalIPv4Text(const QString& text);
 
-// Parses `text` with the platform's inet_pton for AF_INET into `address`; returns inet_pton's result
+// Parses `text` with Linux's inet_pton for AF_INET into `address`; returns inet_pton's result
 // (1 on success).
 int convertIPv4(const QString& text, in_addr& address);
 

@@ -42,7 +42,7 @@ void writeUtf8(QByteArray& out, char32_t code)
     }
 }
 
-// Walks UTF-16 code units so that a lone surrogate, which the platform reader accepts from a "\udXXX"
+// Walks UTF-16 code units so that a lone surrogate, which Qt's JSON reader accepts from a "\udXXX"
 // escape and UTF-8 cannot hold, is written back as the same escape instead of being replaced.
 void writeString(QByteArray& out, const QString& text, bool escapeSlashes)
 {

@@ -9,7 +9,7 @@ namespace velmo
 struct JsonWriteOptions {
     // Pretty: two-space indent, one member per line, "key" : value.
     bool pretty = false;
-    // Writes "/" as "\/", as the platform's default JSON encoder does; checksummed and stored forms
+    // Writes "/" as "\/", as macOS's default JSON encoder does; checksummed and stored forms
     // that were specified with that encoder need it.
     bool escapeSlashes = false;
 };

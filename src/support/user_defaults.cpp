@@ -51,7 +51,7 @@ std::optional<qint64> integerFrom(const std::optional<QString>& text)
     const qint64 value = text->trimmed().toLongLong(&ok);
     if (ok)
         return value;
-    // A real written under the key reads as its whole part, as the platform's defaults do.
+    // A real written under the key reads as its whole part, as macOS's defaults do.
     const double real = text->trimmed().toDouble(&ok);
     if (ok && real >= -9.2e18 && real <= 9.2e18)
         return static_cast<qint64>(real);
@@ -301,7 +301,7 @@ UserDefaultsStatus UserDefaults::remove(const QString& key)
 void UserDefaults::prepareWrite()
 {
     // A settings object keeps its first error for good; after a failure a fresh one over the same file
-    // (unsaved values live on in the platform's shared cache) lets this write be judged on its own.
+    // (unsaved values live on in Qt's shared cache) lets this write be judged on its own.
     if (!failed_)
         return;
     failed_ = false;

@@ -22,7 +22,7 @@ QString message(UserDefaultsError error);
 // Absent when the write reached the file.
 using UserDefaultsStatus = std::optional<UserDefaultsError>;
 
-// Key-value settings kept in one INI file, standing in for the platform's standard user defaults.
+// Key-value settings kept in one INI file, standing in for macOS's standard user defaults.
 // Every value is stored as text, so a file edited by hand reads back the same way. Safe to use from any
 // thread.
 // Several windows and processes share the file: every read answers from the file as it is now (read

@@ -6,7 +6,7 @@
 namespace velmo
 {
 
-// UUID text in the platform's form: upper case, no braces ("E621E1F8-C36C-495A-93FC-0C247A3E6E5F").
+// UUID text in macOS's form: upper case, no braces ("E621E1F8-C36C-495A-93FC-0C247A3E6E5F").
 QString uuidText(const QUuid& uuid);
 QString newUUIDText();
 

@@ -3,6 +3,7 @@
 #include "cat/civ_codec.h"
 
 #include <QByteArray>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -144,14 +145,23 @@ void CIVRadioSimulator::killLink()
 
 void CIVRadioSimulator::setReply(const CIVBytes& query, Reply reply)
 {
-    std::lock_guard lock(mutex_);
-    rules_[query] = Rule{reply, std::nullopt};
+    setRule(query, Rule{reply, std::nullopt});
 }
 
 void CIVRadioSimulator::setRawReply(const CIVBytes& query, const CIVBytes& bytes)
 {
+    setRule(query, Rule{Reply::answer, bytes});
+}
+
+void CIVRadioSimulator::setRule(const CIVBytes& query, Rule rule)
+{
     std::lock_guard lock(mutex_);
-    rules_[query] = Rule{Reply::answer, bytes};
+    const auto same =
+        std::find_if(rules_.begin(), rules_.end(), [&](const auto& entry) { return entry.first == query; });
+    if (same != rules_.end())
+        same->second = std::move(rule);
+    else
+        rules_.emplace_back(query, std::move(rule));
 }
 
 std::vector<CIVFrame> CIVRadioSimulator::receivedQueries() const

@@ -4,10 +4,10 @@
 
 #include <QString>
 #include <atomic>
-#include <map>
 #include <mutex>
 #include <sys/types.h>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace velmo
@@ -85,6 +85,7 @@ class CIVRadioSimulator
     void serve();
     void handle(const CIVFrame& query);
     Rule ruleFor(const CIVFrame& query) const;
+    void setRule(const CIVBytes& query, Rule rule);
     CIVBytes normalReply(const CIVFrame& query, std::uint8_t source) const;
     void writeBytes(const CIVBytes& bytes);
     void killLink();
@@ -98,7 +99,9 @@ class CIVRadioSimulator
     std::thread thread_;
     std::atomic<bool> stopping_{false};
     mutable std::mutex mutex_;
-    std::map<CIVBytes, Rule> rules_;
+    // One rule per query prefix, a later one for the same prefix replacing it. A list, not a map: GCC 12
+    // misreads the byte comparison of a map's vector keys in an optimised build (-Wstringop-overread).
+    std::vector<std::pair<CIVBytes, Rule>> rules_;
     std::vector<CIVFrame> received_;
     CIVBytes pending_;
 };

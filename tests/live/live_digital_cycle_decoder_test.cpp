@@ -74,7 +74,7 @@ std::mutex engineCalls;
 
 // An engine that returns scripted messages per window and keeps a record of every call.
 struct ScriptedEngine {
-    std::vector<LiveScanMessage> slot, lead, tail;
+    std::vector<LiveDigitalDecodedMessage> slot, lead, tail;
     std::vector<ScanCall> calls; // slot, lead, tail, whichever order they ran in
     std::vector<fs::path> waterfallFiles;
     std::function<void(const ScanCall&)> onScan; // may throw
@@ -116,10 +116,11 @@ struct ScriptedEngine {
     }
 };
 
-LiveScanMessage found(double start, double frequency, QString text = cq,
-                      std::optional<QString> label = std::nullopt)
+// A scan's message: its time is seconds into the scanned file.
+LiveDigitalDecodedMessage found(double start, double frequency, QString text = cq,
+                                std::optional<QString> label = std::nullopt)
 {
-    return {start, frequency, std::move(text), std::move(label)};
+    return {0, start, frequency, std::move(text), std::move(label)};
 }
 
 class LiveCycleDecoder : public ::testing::Test
@@ -250,7 +251,8 @@ TEST_F(LiveCycleDecoder, EdgeScansLookOnlyWhereTheirTransmissionsCanStart)
     };
     for (const auto& c : cases) {
         scripted = {};
-        std::vector<LiveScanMessage>& window = c.window == Window::lead ? scripted.lead : scripted.tail;
+        std::vector<LiveDigitalDecodedMessage>& window =
+            c.window == Window::lead ? scripted.lead : scripted.tail;
         window = {found(c.start, 1200)};
         const LiveDigitalDecodedCycle result = decodeCycle(cycleOf(c.mode, true, true));
         const std::string what = std::string(c.mode == DigitalSlotMode::ft8 ? "FT8 " : "FT4 ") +
@@ -424,7 +426,7 @@ TEST_F(LiveCycleDecoder, FailuresPassThroughUnchangedAndLeaveNoFiles)
         EXPECT_TRUE(temporary.isEmpty());
     }
 
-    // A temporary folder that cannot be written: the platform's error, and nothing scanned.
+    // A temporary folder that cannot be written: Linux's error, and nothing scanned.
     scripted = {};
     const PrivateTemporaryFolder::Redirect missing(temporary.path() / "missing");
     EXPECT_THROW(decodeCycle(cycleOf(DigitalSlotMode::ft8, true, true)), std::system_error);

@@ -184,7 +184,7 @@ TEST_F(LogbookController, FiltersReturnToTheFirstPage)
     EXPECT_EQ(controller.view().matchingCount, 1);
 }
 
-// Radio choices sort as the platform's standard comparison does: letters without regard to case, digit runs
+// Radio choices sort as macOS's standard comparison does: letters without regard to case, digit runs
 // by their value; the same name in two cases keeps a fixed order.
 TEST_F(LogbookController, RadioChoicesSortCaseInsensitivelyWithNumbersByValue)
 {

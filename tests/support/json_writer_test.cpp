@@ -74,7 +74,7 @@ namespace
 
 TEST(JsonWriterTest, KeepsLoneSurrogatesThroughARoundTrip)
 {
-    // The platform reader accepts lone surrogates from escapes; UTF-8 cannot hold them, so they must come
+    // Qt's JSON reader accepts lone surrogates from escapes; UTF-8 cannot hold them, so they must come
     // back as the same escapes, while a proper pair is written as UTF-8.
     const QByteArray stored = R"({"\udc00k":["a\ud800","\udfffb\ud83d","\ud83d\ude00"]})";
     const QJsonValue value = parse(stored.constData());

@@ -11,12 +11,12 @@ namespace velmo
 namespace
 {
 
-const QString kSentLabel = QStringLiteral("Sent CI-V:");
-const QString kReceivedLabel = QStringLiteral("Received CI-V:");
-const QString kReportStart = QStringLiteral("Started (UTC):");
-const QString kBundleTitle = QStringLiteral("Velmo Varovoz CAT attempt bundle");
-const QString kAttemptSeparator = QStringLiteral("===== Attempt ");
-const QString kDot = QStringLiteral(" \u00B7 ");
+const QString sentLabel = QStringLiteral("Sent CI-V:");
+const QString receivedLabel = QStringLiteral("Received CI-V:");
+const QString reportStart = QStringLiteral("Started (UTC):");
+const QString bundleTitle = QStringLiteral("Velmo Varovoz CAT attempt bundle");
+const QString attemptSeparator = QStringLiteral("===== Attempt ");
+const QString dot = QStringLiteral(" \u00B7 ");
 
 QString plural(int count, const QString& noun)
 {
@@ -80,8 +80,8 @@ QString CIVTranscriptEntry::explanation() const
 
 QString CIVTranscriptEntry::displayLine() const
 {
-    return QStringLiteral("Line ") + QString::number(lineNumber) + kDot + rawValue(direction) + kDot +
-           frame.description() + kDot + explanation();
+    return QStringLiteral("Line ") + QString::number(lineNumber) + dot + rawValue(direction) + dot +
+           frame.description() + dot + explanation();
 }
 
 QString CIVTranscriptAnalysis::summary() const
@@ -94,12 +94,12 @@ QString CIVTranscriptAnalysis::summary() const
     for (const auto& entry : entries)
         sent += entry.direction == CIVTranscriptDirection::sent ? 1 : 0;
     const int received = int(entries.size()) - sent;
-    QString text = plural(int(entries.size()), QStringLiteral("valid frame")) + kDot + QString::number(sent) +
-                   QStringLiteral(" sent") + kDot + QString::number(received) + QStringLiteral(" received");
+    QString text = plural(int(entries.size()), QStringLiteral("valid frame")) + dot + QString::number(sent) +
+                   QStringLiteral(" sent") + dot + QString::number(received) + QStringLiteral(" received");
     if (malformedCount > 0)
-        text += kDot + plural(malformedCount, QStringLiteral("malformed trace line"));
+        text += dot + plural(malformedCount, QStringLiteral("malformed trace line"));
     if (truncated)
-        text += kDot + QStringLiteral("stopped after 1,600 trace lines");
+        text += dot + QStringLiteral("stopped after 1,600 trace lines");
     return text;
 }
 
@@ -133,19 +133,19 @@ CIVTranscriptAnalysis CIVTranscriptInspector::analyze(const QString& text)
     const QStringList lines = text.split(u'\n', Qt::KeepEmptyParts);
     for (int index = 0; index < lines.size(); ++index) {
         const QString line = lines[index].trimmed();
-        if (line.startsWith(kReportStart))
+        if (line.startsWith(reportStart))
             ++reportStarts;
-        if (line == kBundleTitle || line.startsWith(kAttemptSeparator))
+        if (line == bundleTitle || line.startsWith(attemptSeparator))
             markedBundle = true;
 
         CIVTranscriptDirection direction;
         QString rest;
-        if (line.startsWith(kSentLabel)) {
+        if (line.startsWith(sentLabel)) {
             direction = CIVTranscriptDirection::sent;
-            rest = line.mid(kSentLabel.size());
-        } else if (line.startsWith(kReceivedLabel)) {
+            rest = line.mid(sentLabel.size());
+        } else if (line.startsWith(receivedLabel)) {
             direction = CIVTranscriptDirection::received;
-            rest = line.mid(kReceivedLabel.size());
+            rest = line.mid(receivedLabel.size());
         } else {
             continue;
         }

@@ -9,7 +9,7 @@ namespace
 {
 
 using Kind = CIVTuneTraceOutcome::Kind;
-constexpr uint8_t kController = 0xE0;
+constexpr uint8_t controller = 0xE0;
 
 bool isSent(const CIVTranscriptEntry& entry)
 {
@@ -18,12 +18,12 @@ bool isSent(const CIVTranscriptEntry& entry)
 
 bool toRadio(const CIVTranscriptEntry& entry, uint8_t address)
 {
-    return isSent(entry) && entry.frame.destination == address && entry.frame.source == kController;
+    return isSent(entry) && entry.frame.destination == address && entry.frame.source == controller;
 }
 
 bool fromRadio(const CIVTranscriptEntry& entry, uint8_t address)
 {
-    return !isSent(entry) && entry.frame.source == address && entry.frame.destination == kController;
+    return !isSent(entry) && entry.frame.source == address && entry.frame.destination == controller;
 }
 
 // Positions of the entries in [begin, end) that satisfy the test.

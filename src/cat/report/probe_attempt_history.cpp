@@ -13,8 +13,8 @@ namespace velmo
 
 namespace
 {
-const QString kAttemptDot = QStringLiteral(" \u00B7 ");
-const QString kIdentifyAction = QStringLiteral("Identify radio");
+const QString attemptDot = QStringLiteral(" \u00B7 ");
+const QString identifyAction = QStringLiteral("Identify radio");
 } // namespace
 
 bool canRead(StatusReadReadiness readiness)
@@ -152,7 +152,7 @@ StatusReadReadiness ProbeAttemptHistory::statusReadReadiness(const QString& mode
         return StatusReadReadiness::unexpectedTransmit;
     const auto deciding = std::find_if(attempts_.begin(), attempts_.end(), [&](const ProbeAttempt& attempt) {
         return attempt.model == model && attempt.port == settings.portPath && attempt.settings &&
-               *attempt.settings == settings && attempt.action == kIdentifyAction;
+               *attempt.settings == settings && attempt.action == identifyAction;
     });
     if (deciding == attempts_.end())
         return StatusReadReadiness::identifyFirst;
@@ -212,8 +212,7 @@ QString ProbeAttemptHistory::exportBundle(const QString& version, const QDateTim
         QStringList ids;
         for (auto id : summary.observedIDs)
             ids << QString::asprintf("0x%04X", unsigned(id));
-        lines << summary.model + kAttemptDot + summary.port
-              << QStringLiteral("  ") + summary.candidateStatus()
+        lines << summary.model + attemptDot + summary.port << QStringLiteral("  ") + summary.candidateStatus()
               << QStringLiteral(
                      "  Attempts: %1; matching IDs: %2; other IDs: %3; without ID: %4; full status: %5")
                      .arg(summary.attemptCount)

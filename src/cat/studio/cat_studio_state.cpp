@@ -15,7 +15,7 @@ namespace CATStudio
 namespace
 {
 
-const QString kDot = QStringLiteral(" \u00B7 ");
+const QString dot = QStringLiteral(" \u00B7 ");
 
 } // namespace
 
@@ -62,7 +62,7 @@ void previewFrequency(CATStudioState& state, const QString& model, const QString
         return;
     }
     state.frequencyProposalResult =
-        QStringLiteral("OFFLINE PREVIEW ONLY") + kDot + model + kDot + QString::number(*hertz) +
+        QStringLiteral("OFFLINE PREVIEW ONLY") + dot + model + dot + QString::number(*hertz) +
         QStringLiteral(" Hz\n") + frame->description() +
         QStringLiteral("\nDo not treat this frame as a verified tuning procedure for a "
                        "physical radio.");

@@ -29,7 +29,7 @@ using namespace CATUi;
 
 namespace
 {
-const QString kDot = QStringLiteral(" \u00B7 ");
+const QString dot = QStringLiteral(" \u00B7 ");
 
 QString idList(const std::vector<std::uint16_t>& ids)
 {
@@ -109,7 +109,7 @@ void PortComparisonCard::refresh()
         auto* row = new QWidget;
         auto* lines = new QVBoxLayout(row);
         lines->setContentsMargins(0, 4, 0, 4);
-        lines->addWidget(resultText(summary.model + kDot + summary.port));
+        lines->addWidget(resultText(summary.model + dot + summary.port));
         auto* status = wrappingLabel(summary.candidateStatus());
         QFont medium = status->font();
         medium.setWeight(QFont::Medium);
@@ -237,7 +237,7 @@ class AttemptRow : public QWidget
 
     void update(const ProbeAttempt& attempt)
     {
-        setText(title_, attempt.action + kDot + attempt.model + kDot + shortDateTime(attempt.startedAt));
+        setText(title_, attempt.action + dot + attempt.model + dot + shortDateTime(attempt.startedAt));
         // The arrow opens this attempt: it is spoken as the attempt's first line.
         if (toggle_->accessibleName() != title_->text())
             toggle_->setAccessibleName(title_->text());

@@ -1,6 +1,7 @@
 #include "cat/ui/cat_connection_page.h"
 
 #include "cat/cat_hardware_safety_policy.h"
+#include "cat/radio_probe.h"
 #include "cat/ui/attempt_panels.h"
 #include "cat/ui/cat_ui_parts.h"
 #include "cat/window/cat_window_controller.h"
@@ -29,8 +30,7 @@ using namespace CATUi;
 namespace
 {
 
-const QList<int> kSpeeds = {9600, 19200, 38400, 115200};
-const QList<int> kWaits = {1, 2, 3, 5, 10};
+const QList<int> waits = {1, 2, 3, 5, 10};
 
 QString lockedHeaderText(CATReadAvailability availability)
 {
@@ -217,11 +217,11 @@ QWidget* CATConnectionPage::buildProbeCard()
     auto* pickers = new QFormLayout;
     speed_ = new QComboBox;
     speed_->setObjectName("speed");
-    for (int speed : kSpeeds)
+    for (int speed : RadioProbe::baudRates)
         speed_->addItem(QString::number(speed) + QStringLiteral(" baud"), speed);
     timeout_ = new QComboBox;
     timeout_->setObjectName("timeout");
-    for (int wait : kWaits)
+    for (int wait : waits)
         timeout_->addItem(QString::number(wait) +
                               (wait == 1 ? QStringLiteral(" second") : QStringLiteral(" seconds")),
                           wait);

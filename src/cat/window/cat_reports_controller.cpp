@@ -11,7 +11,7 @@ namespace velmo
 
 namespace
 {
-const QString kCatChannel = QStringLiteral("cat");
+const QString catChannel = QStringLiteral("cat");
 } // namespace
 
 CATReportsController::CATReportsController(CATWindowState& state, QString versionLabel,
@@ -29,7 +29,7 @@ void CATReportsController::recordAttempt(const ProbeReportInput& input,
     if (diagnostics_)
         diagnostics_(catAttemptCompletedRecord(input.selectedModel, input.outcome, report,
                                                input.completedAt.value_or(QDateTime::currentDateTimeUtc())),
-                     kCatChannel);
+                     catChannel);
 
     ProbeAttempt attempt;
     attempt.startedAt = input.startedAt;

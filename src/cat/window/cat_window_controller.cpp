@@ -13,12 +13,12 @@ namespace velmo
 namespace
 {
 
-const QString kResetSentence = QStringLiteral("No identity probe has been run with these settings.");
-const QString kLockedSentence = QStringLiteral(
+const QString resetSentence = QStringLiteral("No identity probe has been run with these settings.");
+const QString readsLockedSentence = QStringLiteral(
     "CAT reads locked after unexpected TX/CW. Inspect the radio and cable before any further test.");
-const QString kCableRemovedSentence =
+const QString cableRemovedSentence =
     QStringLiteral("CAT cable confirmation removed. Any active read is stopping.");
-constexpr size_t kMaximumTraceEvents = 64;
+constexpr size_t maximumTraceEvents = 64;
 
 double uptimeSeconds()
 {
@@ -74,7 +74,7 @@ CATWindowController::CATWindowController(CATWindowServices services, const QStri
 
 QString CATWindowController::lockedSentence() const
 {
-    return state_.catReadLockNotSaved ? CATReadSafetyStore::notSavedSentence : kLockedSentence;
+    return state_.catReadLockNotSaved ? CATReadSafetyStore::notSavedSentence : readsLockedSentence;
 }
 
 bool CATWindowController::readsLocked() const
@@ -120,7 +120,7 @@ void CATWindowController::finish(bool cableWasConfirmed)
         resetProbe();
         state_.probeStatus = (state_.catReadLocked || state_.attemptHistory.hasUnexpectedTransmit())
                                  ? lockedSentence()
-                                 : kCableRemovedSentence;
+                                 : cableRemovedSentence;
     }
     emit changed();
 }
@@ -216,7 +216,7 @@ void CATWindowController::resetProbe()
         state_.activeProbeCancellation->cancel();
     ++state_.probeGeneration;
     state_.observation.reset();
-    state_.probeStatus = kResetSentence;
+    state_.probeStatus = resetSentence;
 }
 
 void CATWindowController::handlePortList(const QStringList& ports)
@@ -379,7 +379,7 @@ void CATWindowController::runProbe(const RadioProbeProfile& profile, bool includ
             ProbeOutcome outcome;
             // Filled only by this probe's callback on this thread, read after run returns.
             auto trace = [&outcome](const ProbeTraceEvent& event) {
-                if (outcome.events.size() < kMaximumTraceEvents)
+                if (outcome.events.size() < maximumTraceEvents)
                     outcome.events.push_back(event);
                 else
                     outcome.truncated = true;

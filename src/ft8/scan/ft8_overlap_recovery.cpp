@@ -1,9 +1,9 @@
+#include "ft8/audio/temporary_wav_file.h"
 #include "ft8/audio/wav_audio_file.h"
+#include "ft8/runtime/slow_paths.h"
 #include "ft8/scan/ft8_interference_canceller.h"
 #include "ft8/scan/ft8_overlap_interferers.h"
 #include "ft8/scan/ft8_recording_scan.h"
-#include "ft8/scan/residual_wav_file.h"
-#include "ft8/support/slow_paths.h"
 #include "ft8/sync/sync_file_entries.h"
 
 #include <algorithm>
@@ -107,7 +107,7 @@ ResidualOutcome decodeWithout(const FT8ValidatedCandidate& interferer, const std
                                            outcome.failures);
             return outcome;
         }
-        const std::optional<ResidualWAVFile> residual = ResidualWAVFile::create(*bytes);
+        const std::optional<TemporaryWAVFile> residual = TemporaryWAVFile::create(*bytes);
         if (!residual)
             return outcome;
         const auto onDisk = [&] { return WAVAudioFile::openValidated(residual->path()); };

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "ft8/runtime/available_cores.h"
+#include "ft8/runtime/slow_paths.h"
 #include "ft8/scan/recording_scan_failure.h"
 #include "ft8/scan/scan_progress.h"
-#include "ft8/support/available_cores.h"
-#include "ft8/support/slow_paths.h"
 
 #include <condition_variable>
 #include <exception>

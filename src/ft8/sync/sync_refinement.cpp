@@ -1,8 +1,8 @@
 #include "ft8/sync/sync_refinement.h"
 
 #include "ft8/protocol/digital_mode_protocol.h"
-#include "ft8/support/available_cores.h"
-#include "ft8/support/slow_paths.h"
+#include "ft8/runtime/available_cores.h"
+#include "ft8/runtime/slow_paths.h"
 #include "ft8/sync/sync_mode.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "live/capture/audio_input_presence_watchdog.h"
 
-#include "live/wrapping_counter.h"
+#include "live/cycles/wrapping_counter.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 #include "live/capture/audio_input_catalog.h"
 #include "live/capture/qt_audio_capture_backend.h"
 #include "live/cycles/digital_slot_clock.h"
-#include "live/wrapping_counter.h"
+#include "live/cycles/wrapping_counter.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "live/capture/receive_clip_recorder.h"
 
-#include "live/wrapping_counter.h"
+#include "live/cycles/wrapping_counter.h"
 #include "support/guarded_background.h"
 
 namespace velmo

@@ -30,16 +30,6 @@ std::int64_t truncatedFrames(double seconds, std::uint32_t rate)
 
 } // namespace
 
-double LiveDigitalCycleBuffer::precedingSeconds(DigitalSlotMode mode)
-{
-    return DigitalModeRules::of(mode).livePrecedingSeconds;
-}
-
-double LiveDigitalCycleBuffer::followingSeconds(DigitalSlotMode mode)
-{
-    return DigitalModeRules::of(mode).liveFollowingSeconds;
-}
-
 std::int64_t LiveDigitalCycleBuffer::slotFrames(DigitalSlotMode mode, std::uint32_t sampleRate)
 {
     return roundedFrames(periodSeconds(mode), sampleRate);
@@ -113,7 +103,8 @@ std::vector<LiveDigitalCapturedCycle> LiveDigitalCycleBuffer::append(const PCM16
     const double p = periodSeconds(mode);
     const double r = sampleRate_;
     const std::int64_t frames = slotFrames(mode, sampleRate_);
-    const std::int64_t contextFrames = roundedFrames(followingSeconds(mode), sampleRate_);
+    const std::int64_t contextFrames =
+        roundedFrames(DigitalModeRules::of(mode).liveFollowingSeconds, sampleRate_);
     const std::int64_t followingLimit = truncatedFrames(followingLimitSeconds, sampleRate_);
     const std::int64_t n = byteCount / 2;
 
@@ -132,8 +123,8 @@ std::vector<LiveDigitalCapturedCycle> LiveDigitalCycleBuffer::append(const PCM16
                 completed.push_back(*closed);
             if (adjacent) {
                 if (closed && static_cast<std::int64_t>(closed->pcm16Samples.size()) == 2 * frames) {
-                    const std::size_t context =
-                        static_cast<std::size_t>(2 * roundedFrames(precedingSeconds(mode), sampleRate_));
+                    const std::size_t context = static_cast<std::size_t>(
+                        2 * roundedFrames(DigitalModeRules::of(mode).livePrecedingSeconds, sampleRate_));
                     precedingPCM16Samples_ =
                         PCM16Bytes(closed->pcm16Samples.end() - context, closed->pcm16Samples.end());
                 } else {

@@ -31,8 +31,6 @@ class LiveDigitalCycleBuffer
     // A slot's second delivery needs the next slot heard from within this much of its boundary.
     static constexpr double followingLimitSeconds = 0.01;
 
-    static double precedingSeconds(DigitalSlotMode mode);
-    static double followingSeconds(DigitalSlotMode mode);
     // sampleRate x periodSeconds, rounded half away from zero.
     static std::int64_t slotFrames(DigitalSlotMode mode, std::uint32_t sampleRate);
 

@@ -3,7 +3,7 @@
 
 #include "digital/digital_mode_rules.h"
 #include "ft8/audio/pcm16_audio_clip.h"
-#include "ft8/scan/residual_wav_file.h"
+#include "ft8/audio/temporary_wav_file.h"
 #include "live/cycles/live_digital_cycle_buffer.h"
 #include "support/temporary_files.h"
 
@@ -58,11 +58,11 @@ double roundedToMicroseconds(double seconds)
 
 // Each file is the prefix, a random UUID and ".wav", in the temporary-file list so a crash's leftovers are
 // swept.
-ResidualWAVFile writeTemporaryWAV(std::string_view prefix, std::uint32_t sampleRate, PCM16Bytes samples)
+TemporaryWAVFile writeTemporaryWAV(std::string_view prefix, std::uint32_t sampleRate, PCM16Bytes samples)
 {
     const std::vector<std::uint8_t> wav = PCM16AudioClip{sampleRate, std::move(samples)}.wavData();
     std::error_code error;
-    std::optional<ResidualWAVFile> file = ResidualWAVFile::create(wav, prefix, &error);
+    std::optional<TemporaryWAVFile> file = TemporaryWAVFile::create(wav, prefix, &error);
     if (!file)
         throw std::system_error(error, "The temporary receive audio file could not be written");
     return std::move(*file);
@@ -100,7 +100,7 @@ struct EdgeScan {
 // Slot time -2 s to P - 2 s: transmissions that began up to 2 s before the opening boundary.
 EdgeScan leadScan(DigitalSlotMode mode)
 {
-    const double preceding = LiveDigitalCycleBuffer::precedingSeconds(mode);
+    const double preceding = DigitalModeRules::of(mode).livePrecedingSeconds;
     return {edgeScans(mode).leadFilePrefix, true, preceding, {0.0, preceding}, true};
 }
 
@@ -108,7 +108,7 @@ EdgeScan leadScan(DigitalSlotMode mode)
 // to 2 s. FT8 takes neither bound of the range, FT4 its lower one.
 EdgeScan tailScan(DigitalSlotMode mode)
 {
-    const double following = LiveDigitalCycleBuffer::followingSeconds(mode);
+    const double following = DigitalModeRules::of(mode).liveFollowingSeconds;
     const double latestFullStart = periodSeconds(mode) - transmissionSeconds(mode);
     const StartRange range{roundedToMicroseconds(latestFullStart - following),
                            roundedToMicroseconds(latestFullStart)};
@@ -151,27 +151,28 @@ bool isDuplicate(const std::vector<LiveDigitalDecodedMessage>& messages, const Q
 }
 
 // Scans the audio around one boundary. The edge file lives only for its scan.
-std::vector<LiveScanMessage> scanEdge(const LiveDigitalCapturedCycle& cycle, const EdgeScan& scan,
-                                      const LiveCycleDecodingEngine& engine)
+std::vector<LiveDigitalDecodedMessage> scanEdge(const LiveDigitalCapturedCycle& cycle, const EdgeScan& scan,
+                                                const LiveCycleDecodingEngine& engine)
 {
-    const ResidualWAVFile file = writeTemporaryWAV(scan.filePrefix, cycle.sampleRate, edgeAudio(cycle, scan));
+    const TemporaryWAVFile file =
+        writeTemporaryWAV(scan.filePrefix, cycle.sampleRate, edgeAudio(cycle, scan));
     return engine.scan(cycle.mode, file.path(), scan.range);
 }
 
 // Adds what an edge scan found and the list does not hold yet, labelled as adjacent-slot audio.
 void appendShiftedMessages(const LiveDigitalCapturedCycle& cycle, const EdgeScan& scan,
-                           const std::vector<LiveScanMessage>& found,
+                           const std::vector<LiveDigitalDecodedMessage>& found,
                            std::vector<LiveDigitalDecodedMessage>& messages)
 {
-    for (const LiveScanMessage& message : found) {
-        if (!accepts(scan, message.startSeconds))
+    for (const LiveDigitalDecodedMessage& message : found) {
+        if (!accepts(scan, message.estimatedAt))
             continue;
-        const double estimatedAt = cycle.startedAt + message.startSeconds + scan.slotTimeShift();
-        if (isDuplicate(messages, message.text, message.baseFrequencyHz, estimatedAt, cycle.mode))
+        const double estimatedAt = cycle.startedAt + message.estimatedAt + scan.slotTimeShift();
+        if (isDuplicate(messages, message.text, message.audioFrequencyHz, estimatedAt, cycle.mode))
             continue;
         const QString adjacent = QString::fromLatin1(adjacentSlotLabel);
         messages.push_back(
-            {static_cast<std::int64_t>(messages.size()), estimatedAt, message.baseFrequencyHz, message.text,
+            {static_cast<std::int64_t>(messages.size()), estimatedAt, message.audioFrequencyHz, message.text,
              message.recoveryLabel ? *message.recoveryLabel + QStringLiteral(" · ") + adjacent : adjacent});
     }
 }
@@ -180,7 +181,7 @@ void appendShiftedMessages(const LiveDigitalCapturedCycle& cycle, const EdgeScan
 struct BesideSlotScan {
     std::optional<WAVWaterfall> waterfall;
     std::exception_ptr waterfallError;
-    std::vector<LiveScanMessage> lead, tail;
+    std::vector<LiveDigitalDecodedMessage> lead, tail;
     std::exception_ptr edgeError;
 };
 
@@ -239,9 +240,9 @@ bool isValidCycle(const LiveDigitalCapturedCycle& cycle)
     if (!isSupportedSampleRate(cycle.sampleRate))
         return false;
     const std::size_t precedingBytes =
-        2 * samplesIn(LiveDigitalCycleBuffer::precedingSeconds(cycle.mode), cycle);
+        2 * samplesIn(DigitalModeRules::of(cycle.mode).livePrecedingSeconds, cycle);
     const std::size_t followingBytes =
-        2 * samplesIn(LiveDigitalCycleBuffer::followingSeconds(cycle.mode), cycle);
+        2 * samplesIn(DigitalModeRules::of(cycle.mode).liveFollowingSeconds, cycle);
     return cycle.pcm16Samples.size() == 2 * slotSamples(cycle) &&
            (!cycle.precedingPCM16Samples || cycle.precedingPCM16Samples->size() == precedingBytes) &&
            (!cycle.followingPCM16Samples || cycle.followingPCM16Samples->size() == followingBytes);
@@ -267,14 +268,14 @@ LiveDigitalDecodedCycle decode(const LiveDigitalCapturedCycle& cycle, const Live
                 wallNow()};
     }
 
-    const ResidualWAVFile slotFile =
+    const TemporaryWAVFile slotFile =
         writeTemporaryWAV(TemporaryFiles::liveSlotPrefix, cycle.sampleRate, cycle.pcm16Samples);
     // A live decode has to be done long before the next slot ends. The slot scan takes most of the time, so
     // the waterfall and the edge scans run beside it on a second thread; the results are joined below in
     // the order one thread would have taken them, and so is the first error.
     std::future<BesideSlotScan> beside =
         std::async(std::launch::async, [&] { return waterfallAndEdgeScans(cycle, slotFile.path(), engine); });
-    std::vector<LiveScanMessage> slotFound;
+    std::vector<LiveDigitalDecodedMessage> slotFound;
     std::exception_ptr slotError;
     try {
         slotFound = engine.scan(cycle.mode, slotFile.path(), std::nullopt);
@@ -287,9 +288,11 @@ LiveDigitalDecodedCycle decode(const LiveDigitalCapturedCycle& cycle, const Live
             std::rethrow_exception(error);
 
     std::vector<LiveDigitalDecodedMessage> messages;
-    for (const LiveScanMessage& found : slotFound)
-        messages.push_back({static_cast<std::int64_t>(messages.size()), cycle.startedAt + found.startSeconds,
-                            found.baseFrequencyHz, found.text, found.recoveryLabel});
+    for (LiveDigitalDecodedMessage found : slotFound) {
+        found.id = static_cast<std::int64_t>(messages.size());
+        found.estimatedAt = cycle.startedAt + found.estimatedAt;
+        messages.push_back(std::move(found));
+    }
     appendShiftedMessages(cycle, leadScan(cycle.mode), edges.lead, messages);
     appendShiftedMessages(cycle, tailScan(cycle.mode), edges.tail, messages);
     sortByFrequency(messages);

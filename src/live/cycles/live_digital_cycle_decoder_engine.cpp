@@ -1,6 +1,6 @@
 #include "live/cycles/live_digital_cycle_decoder_engine.h"
 
-#include "digital/scanned_cycles.h"
+#include "digital/decoded_messages.h"
 
 #include "ft8/audio/wav_signal_analyzer.h"
 #include "ft8/scan/ft4_recording_scan.h"
@@ -22,36 +22,16 @@ namespace
     throw std::runtime_error(failure.description);
 }
 
-std::vector<LiveScanMessage> scanFT8(const std::filesystem::path& file, std::optional<StartRange> range)
+// One never-cancelled scan of the mode's engine that reports no progress.
+template <typename RecordingScan, typename Cancellation>
+std::vector<LiveDigitalDecodedMessage> scanned(const std::filesystem::path& file,
+                                               std::optional<StartRange> range)
 {
-    const FT8ScanCancellation neverCancelled;
-    const FT8RecordingScanResult result =
-        FT8RecordingScan::scan(file, neverCancelled, range, [](int, int) {});
+    const Cancellation neverCancelled;
+    const auto result = RecordingScan::scan(file, neverCancelled, range, [](int, int) {});
     if (result.failure)
         throwFailure(*result.failure);
-    std::vector<LiveScanMessage> messages;
-    for (const FT8ValidatedCandidate& candidate : result.readableMessages()) {
-        std::optional<QString> label;
-        if (const std::optional<std::string> recovery = candidate.recoveryLabel())
-            label = QString::fromStdString(*recovery);
-        messages.push_back({candidate.sync.startSeconds, candidate.sync.baseFrequencyHz,
-                            decodedMessageText(candidate.message), label});
-    }
-    return messages;
-}
-
-std::vector<LiveScanMessage> scanFT4(const std::filesystem::path& file, std::optional<StartRange> range)
-{
-    const FT4ScanCancellation neverCancelled;
-    const FT4RecordingScanResult result =
-        FT4RecordingScan::scan(file, neverCancelled, range, [](int, int) {});
-    if (result.failure)
-        throwFailure(*result.failure);
-    std::vector<LiveScanMessage> messages;
-    for (const FT4ValidatedCandidate& candidate : result.readableMessages())
-        messages.push_back({candidate.sync.startSeconds, candidate.sync.baseFrequencyHz,
-                            decodedMessageText(candidate.message()), std::nullopt});
-    return messages;
+    return decodedMessages(result.readableMessages());
 }
 
 } // namespace
@@ -63,7 +43,8 @@ LiveCycleDecodingEngine LiveCycleDecodingEngine::real()
             return WAVSignalAnalyzer::waterfall(file, startSeconds, durationSeconds);
         },
         [](DigitalSlotMode mode, const std::filesystem::path& file, std::optional<StartRange> range) {
-            return mode == DigitalSlotMode::ft8 ? scanFT8(file, range) : scanFT4(file, range);
+            return mode == DigitalSlotMode::ft8 ? scanned<FT8RecordingScan, FT8ScanCancellation>(file, range)
+                                                : scanned<FT4RecordingScan, FT4ScanCancellation>(file, range);
         },
     };
 }

@@ -1,6 +1,6 @@
 #include "live/cycles/live_digital_cycle_queue.h"
 
-#include "live/wrapping_counter.h"
+#include "live/cycles/wrapping_counter.h"
 
 #include <algorithm>
 

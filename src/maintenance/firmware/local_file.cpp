@@ -1,8 +1,9 @@
 #include "maintenance/firmware/local_file.h"
 
+#include "support/system_error_text.h"
+
 #include <QFile>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -11,7 +12,7 @@ namespace velmo
 
 QString PlatformError::description() const
 {
-    return QString::fromLocal8Bit(std::strerror(code));
+    return systemErrorText(code);
 }
 
 std::variant<struct stat, PlatformError> LocalFile::pathAttributes(const QString& path)

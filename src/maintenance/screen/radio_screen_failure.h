@@ -11,17 +11,17 @@ enum class RadioScreenFailure {
     helperMissing,
     keyUnavailable,
     helperNotUTF8,
-    sshLaunch, // + the platform's description
+    sshLaunch, // + Linux's description
     serviceStart,
     noVideoPort,
-    videoLaunch, // + the platform's description
+    videoLaunch, // + Linux's description
     videoAuthentication,
     unknownStream,
     unsupportedFrame,
     undecodableFrame,
 };
 
-// The status sentence; `detail` completes the two sentences that name the platform's error.
+// The status sentence; `detail` completes the two sentences that name Linux's error.
 QString radioScreenFailureSentence(RadioScreenFailure failure, const QString& detail = {});
 
 } // namespace velmo

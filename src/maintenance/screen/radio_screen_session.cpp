@@ -4,13 +4,13 @@
 #include "maintenance/screen/radio_screen_pipe_drain.h"
 #include "maintenance/screen/radio_screen_protocol.h"
 #include "maintenance/screen/radio_screen_rate.h"
+#include "support/system_error_text.h"
 
 #include <QStringDecoder>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstring>
 #include <poll.h>
 #include <thread>
 #include <unistd.h>
@@ -126,8 +126,7 @@ class Session
             nc_->launch(plan_.ncProgram, RadioScreenProtocol::ncArguments(plan_.address, *port));
         if (launchError != 0) {
             nc_.reset();
-            return Failure{RadioScreenFailure::videoLaunch,
-                           QString::fromLocal8Bit(std::strerror(launchError))};
+            return Failure{RadioScreenFailure::videoLaunch, systemErrorText(launchError)};
         }
         ncErrors_ = std::make_unique<RadioScreenPipeDrain>(nc_->errorFd(), 0);
         deliveries_.videoHandOver(nc_);

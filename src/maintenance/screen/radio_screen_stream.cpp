@@ -2,6 +2,7 @@
 
 #include "maintenance/screen/radio_screen_protocol.h"
 #include "support/background_work.h"
+#include "support/system_error_text.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -10,7 +11,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <mutex>
 #include <sys/random.h>
 #include <thread>
@@ -114,7 +114,7 @@ void RadioScreenStream::start(const QString& ipv4)
 
     auto ssh = std::make_shared<ChildProcess>();
     if (const int error = ssh->launch(programs_.ssh, RadioScreenProtocol::sshArguments(*address)); error != 0)
-        return refuse(RadioScreenFailure::sshLaunch, QString::fromLocal8Bit(std::strerror(error)));
+        return refuse(RadioScreenFailure::sshLaunch, systemErrorText(error));
 
     const int64_t generation = ++link_->generation;
     process_ = ssh;

@@ -12,7 +12,7 @@ class UserDefaults;
 // The application's file panels: the toolkit's file dialog, window-modal over the requesting page's
 // window and opened without a nested event loop. The toolkit's own dialog is used rather than the desktop's
 // so the panel behaves the same on every desktop and under a virtual display.
-// Like the platform's panels, a panel opens where the operator last chose a file, in any panel and across
+// Like macOS's panels, a panel opens where the operator last chose a file, in any panel and across
 // launches (the folder is kept in the user defaults), else in the home folder; never in the folder the
 // program happened to be started from.
 class DialogFilePanels : public FilePanels

@@ -8,7 +8,7 @@ class QWidget;
 namespace velmo
 {
 
-// The few text styles and colours the pages share, kept in proportion to the platform's own fonts.
+// The few text styles and colours the pages share, kept in proportion to the fonts Qt gives the widgets.
 namespace Style
 {
 

@@ -1,7 +1,7 @@
 #include "app/ui/application_startup.h"
 #include "family/log_export.h"
 #include "family/orlune_identity.h"
-#include "ft8/scan/residual_wav_file.h"
+#include "ft8/audio/temporary_wav_file.h"
 #include "support/bundle_info.h"
 #include "support/durable_files.h"
 #include "support/file_panels.h"
@@ -113,7 +113,7 @@ TEST(ApplicationStartup, SweepsTheFolderTheTemporaryAudioIsMadeIn)
         qunsetenv("TMP");
         qputenv(variable.constData(), QFile::encodeName(dir.path()));
         const std::array<std::uint8_t, 4> bytes{'R', 'I', 'F', 'F'};
-        const std::optional<ResidualWAVFile> made = ResidualWAVFile::create(bytes);
+        const std::optional<TemporaryWAVFile> made = TemporaryWAVFile::create(bytes);
         ASSERT_TRUE(made) << variable.constData();
         EXPECT_EQ(StartupFolders::standard().temporaryFolder, dir.path()) << variable.constData();
         EXPECT_EQ(QFileInfo(QFile::decodeName(made->path().c_str())).absolutePath(), dir.path())

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
+#include <string>
 
 namespace velmo
 {
@@ -70,10 +70,11 @@ TEST(FT8CallHashTest, HashesOfTheVectorsHashedCalls)
         // Types this system reads; the others place their hashes elsewhere.
         if (v.mode != "FT8" || (v.type != "1" && v.type != "2" && v.type != "3" && v.type != "4"))
             continue;
-        std::smatch bracketed;
+        const std::size_t open = v.normalised.find('<');
+        const std::size_t close = open == std::string::npos ? open : v.normalised.find('>', open);
         std::string call;
-        if (std::regex_search(v.normalised, bracketed, std::regex("<([^>]*)>")))
-            call = bracketed[1];
+        if (close != std::string::npos)
+            call = v.normalised.substr(open + 1, close - open - 1); // the first bracketed call
         else if (v.type == "4" && v.normalised.rfind("CQ ", 0) == 0)
             call = v.normalised.substr(3); // a CQ carries the hash of its own call
         else

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <regex>
+#include <string>
 
 namespace velmo
 {
@@ -37,6 +37,21 @@ void expectUnpacks(const std::string& payload, const Expected& expected)
 
 // What this system shows for a vector row: hashed partners as "<...>", a 22-bit hashed call unsupported,
 // and telemetry always as all 18 hex digits.
+// The text with every bracketed call ("<W1AW/7>") shown as "<...>", as an unresolved hash reads.
+std::string withHashesHidden(const std::string& text)
+{
+    std::string shown;
+    std::size_t from = 0;
+    for (std::size_t open = text.find('<'); open != std::string::npos; open = text.find('<', from)) {
+        const std::size_t close = text.find('>', open);
+        if (close == std::string::npos)
+            break;
+        shown += text.substr(from, open - from) + "<...>";
+        from = close + 1;
+    }
+    return shown + text.substr(from);
+}
+
 Expected expectedForVector(const test::FT8TestVector& v)
 {
     static const std::map<std::string, std::string> shownDifferently = {
@@ -48,9 +63,7 @@ Expected expectedForVector(const test::FT8TestVector& v)
     if (hashed && v.type != "4")
         return {Status::unsupportedFields, std::nullopt};
     const auto shown = shownDifferently.find(v.message);
-    const std::string text = shown != shownDifferently.end()
-                                 ? shown->second
-                                 : std::regex_replace(v.normalised, std::regex("<[^>]*>"), "<...>");
+    const std::string text = shown != shownDifferently.end() ? shown->second : withHashesHidden(v.normalised);
     static const std::map<std::string, Status> byType = {{"0.0", Status::freeText},
                                                          {"0.5", Status::telemetry},
                                                          {"1", Status::standard},

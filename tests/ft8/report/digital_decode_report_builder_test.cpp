@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
+#include <string>
+#include <vector>
 
 namespace velmo
 {
@@ -31,9 +33,15 @@ FT8ValidatedCandidate ft8Candidate(const std::string& text, FT8MessageUnpackStat
 std::vector<std::string> keysIn(const std::string& json, const std::string& indent)
 {
     std::vector<std::string> keys;
-    const std::regex key("\n" + indent + "\"([A-Za-z]+)\" : ");
-    for (std::sregex_iterator it(json.begin(), json.end(), key), end; it != end; ++it)
-        keys.push_back((*it)[1]);
+    const std::string opening = "\n" + indent + "\"";
+    for (std::size_t at = json.find(opening); at != std::string::npos; at = json.find(opening, at + 1)) {
+        const std::size_t first = at + opening.size();
+        std::size_t last = first;
+        while (last < json.size() && std::isalpha(static_cast<unsigned char>(json[last])))
+            ++last;
+        if (last > first && json.compare(last, 4, "\" : ") == 0)
+            keys.push_back(json.substr(first, last - first));
+    }
     return keys;
 }
 

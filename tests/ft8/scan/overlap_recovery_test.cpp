@@ -1,6 +1,6 @@
+#include "ft8/audio/temporary_wav_file.h"
 #include "ft8/scan/ft8_interference_canceller.h"
 #include "ft8/scan/ft8_recording_scan.h"
-#include "ft8/scan/residual_wav_file.h"
 
 #include "ft8/audio/wav_fixtures.h"
 #include "ft8/support/signal_generator.h"
@@ -128,7 +128,7 @@ TEST(FT8OverlapRecoveryTest, ResidualFileIsPrivateAndGoesOnEveryWayOut)
     const std::vector<std::uint8_t> bytes{'R', 'I', 'F', 'F'};
     std::filesystem::path seen;
     try {
-        auto file = ResidualWAVFile::create(bytes);
+        auto file = TemporaryWAVFile::create(bytes);
         ASSERT_TRUE(file);
         seen = file->path();
         EXPECT_EQ(seen.parent_path(), folder.file("").parent_path());
@@ -147,7 +147,7 @@ TEST(FT8OverlapRecoveryTest, ResidualFileIsPrivateAndGoesOnEveryWayOut)
 
     // Without a usable temporary folder there is no file and nothing to clean up.
     const TemporaryFolderOverride missing(folder.file("absent"));
-    EXPECT_FALSE(ResidualWAVFile::create(bytes));
+    EXPECT_FALSE(TemporaryWAVFile::create(bytes));
 
     EXPECT_NE(randomUUIDText(), randomUUIDText());
     EXPECT_EQ(randomUUIDText().size(), 36u);

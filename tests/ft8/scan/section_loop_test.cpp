@@ -2,8 +2,8 @@
 
 #include "ft8/scan/section_loop.h"
 
+#include "ft8/runtime/available_cores.h"
 #include "ft8/scan/scan_cancellation.h"
-#include "ft8/support/available_cores.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 //   sections side by side on the cores       <->  sections one after another on the calling thread
 
 #include "ft8/report/digital_decode_report_builder.h"
-#include "ft8/support/slow_paths.h"
+#include "ft8/runtime/slow_paths.h"
 
 #include "ft8/audio/wav_audio_file.h"
 #include "ft8/audio/wav_fixtures.h"

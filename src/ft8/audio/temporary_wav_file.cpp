@@ -1,4 +1,4 @@
-#include "ft8/scan/residual_wav_file.h"
+#include "ft8/audio/temporary_wav_file.h"
 
 #include <array>
 #include <cerrno>
@@ -32,10 +32,10 @@ std::string randomUUIDText()
     return text;
 }
 
-std::optional<ResidualWAVFile> ResidualWAVFile::create(std::span<const std::uint8_t> wavBytes,
-                                                       std::string_view prefix, std::error_code* error)
+std::optional<TemporaryWAVFile> TemporaryWAVFile::create(std::span<const std::uint8_t> wavBytes,
+                                                         std::string_view prefix, std::error_code* error)
 {
-    const auto fail = [error](int code) -> std::optional<ResidualWAVFile> {
+    const auto fail = [error](int code) -> std::optional<TemporaryWAVFile> {
         if (error)
             *error = std::error_code(code, std::generic_category());
         return std::nullopt;
@@ -50,7 +50,7 @@ std::optional<ResidualWAVFile> ResidualWAVFile::create(std::span<const std::uint
     const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (descriptor < 0)
         return fail(errno);
-    ResidualWAVFile file(path); // from here on the file is removed on every way out
+    TemporaryWAVFile file(path); // from here on the file is removed on every way out
     size_t written = 0;
     while (written < wavBytes.size()) {
         const ssize_t n = ::write(descriptor, wavBytes.data() + written, wavBytes.size() - written);
@@ -68,12 +68,12 @@ std::optional<ResidualWAVFile> ResidualWAVFile::create(std::span<const std::uint
     return file;
 }
 
-ResidualWAVFile::ResidualWAVFile(ResidualWAVFile&& other) noexcept : path_(std::move(other.path_))
+TemporaryWAVFile::TemporaryWAVFile(TemporaryWAVFile&& other) noexcept : path_(std::move(other.path_))
 {
     other.path_.clear();
 }
 
-ResidualWAVFile::~ResidualWAVFile()
+TemporaryWAVFile::~TemporaryWAVFile()
 {
     if (!path_.empty())
         ::unlink(path_.c_str());

@@ -1,4 +1,4 @@
-#include "ft8/support/slow_paths.h"
+#include "ft8/runtime/slow_paths.h"
 
 #include <atomic>
 

@@ -1,4 +1,4 @@
-#include "ft8/support/available_cores.h"
+#include "ft8/runtime/available_cores.h"
 
 #include <algorithm>
 #include <thread>
