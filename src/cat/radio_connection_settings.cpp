@@ -1,7 +1,9 @@
 #include "cat/radio_connection_settings.h"
 
+#include "cat/radio_probe.h"
 #include "cat/radio_probe_types.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace velmo
@@ -35,25 +37,12 @@ RadioConnectionSettings RadioConnectionSettings::defaults(const QString& model)
 RadioConnectionSettings RadioConnectionSettings::normalized() const
 {
     RadioConnectionSettings settings = *this;
-    switch (baudRate) {
-    case 9600:
-    case 19200:
-    case 38400:
-    case 115200:
-        break;
-    default:
+    if (std::find(RadioProbe::baudRates.begin(), RadioProbe::baudRates.end(), baudRate) ==
+        RadioProbe::baudRates.end())
         settings.baudRate = 19200;
-    }
-    switch (responseTimeoutSeconds) {
-    case 1:
-    case 2:
-    case 3:
-    case 5:
-    case 10:
-        break;
-    default:
+    if (std::find(responseTimeouts.begin(), responseTimeouts.end(), responseTimeoutSeconds) ==
+        responseTimeouts.end())
         settings.responseTimeoutSeconds = 2;
-    }
     return settings;
 }
 

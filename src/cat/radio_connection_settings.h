@@ -3,6 +3,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
+#include <array>
 #include <optional>
 
 namespace velmo
@@ -15,9 +16,12 @@ struct RadioConnectionSettings {
     int baudRate = 19200;
     int responseTimeoutSeconds = 2;
 
+    // The reply waits the page offers and a stored entry may hold.
+    static constexpr std::array<int, 5> responseTimeouts = {1, 2, 3, 5, 10};
+
     // Empty port, the model's suggested address ("%02X", empty without one), 19200 baud, 2 s.
     static RadioConnectionSettings defaults(const QString& model);
-    // Speeds outside 9600/19200/38400/115200 become 19200, timeouts outside 1/2/3/5/10 become 2.
+    // Speeds outside `RadioProbe::baudRates` become 19200, timeouts outside `responseTimeouts` become 2.
     RadioConnectionSettings normalized() const;
 
     QJsonObject toJson() const;

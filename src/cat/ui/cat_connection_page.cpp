@@ -1,6 +1,7 @@
 #include "cat/ui/cat_connection_page.h"
 
 #include "cat/cat_hardware_safety_policy.h"
+#include "cat/radio_connection_settings.h"
 #include "cat/radio_probe.h"
 #include "cat/ui/attempt_panels.h"
 #include "cat/ui/cat_ui_parts.h"
@@ -29,8 +30,6 @@ using namespace CATUi;
 
 namespace
 {
-
-const QList<int> waits = {1, 2, 3, 5, 10};
 
 QString lockedHeaderText(CATReadAvailability availability)
 {
@@ -221,7 +220,7 @@ QWidget* CATConnectionPage::buildProbeCard()
         speed_->addItem(QString::number(speed) + QStringLiteral(" baud"), speed);
     timeout_ = new QComboBox;
     timeout_->setObjectName("timeout");
-    for (int wait : waits)
+    for (int wait : RadioConnectionSettings::responseTimeouts)
         timeout_->addItem(QString::number(wait) +
                               (wait == 1 ? QStringLiteral(" second") : QStringLiteral(" seconds")),
                           wait);
