@@ -39,7 +39,7 @@ inline bool activate(QWidget* widget)
     window->show();
     window->activateWindow();
     QApplication::setActiveWindow(window);
-    return waitUntil([window] { return QApplication::activeWindow() == window; }, std::chrono::seconds(30));
+    return waitUntil([window] { return QApplication::activeWindow() == window; });
 }
 
 // The spoken names Tab visits inside `scope`, starting after `from`, as real Tab presses move the focus;

@@ -4,6 +4,7 @@
 #include "dxcluster/dx_spot_parser.h"
 #include "dxcluster/node/loopback_cluster_node.h"
 
+#include "common/wait_until.h"
 #include <QEventLoop>
 #include <QPointer>
 #include <QTcpServer>
@@ -41,10 +42,9 @@ class StatusLog
 };
 
 // Generous for a loaded machine; on failure says which status was last seen.
-::testing::AssertionResult waitForStatus(const DXClusterConnection& connection, const QString& status,
-                                         int milliseconds = 30000)
+::testing::AssertionResult waitForStatus(const DXClusterConnection& connection, const QString& status)
 {
-    if (QTest::qWaitFor([&] { return connection.status() == status; }, milliseconds))
+    if (test::waitUntil([&] { return connection.status() == status; }))
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "waited for \"" << status.toStdString() << "\", last status \""
                                          << connection.status().toStdString() << "\"";
@@ -86,7 +86,7 @@ TEST(DXClusterConnection, PasswordPromptBeforeLoginEndsTheSession)
     connection.connect("127.0.0.1", node.port(), "Q9XYZ");
     ASSERT_TRUE(waitForStatus(connection, "Cluster requested a password; disconnected."));
     EXPECT_FALSE(connection.connected());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return node.clientClosedCount() == 1; }, 30000))
+    ASSERT_TRUE(test::waitUntil([&] { return node.clientClosedCount() == 1; }))
         << "clients closed: " << node.clientClosedCount();
     EXPECT_EQ(node.received(), "");
 }
@@ -158,9 +158,9 @@ TEST(DXClusterConnection, RefusedPortIsAConnectionFailure)
     closed.close();
     DXClusterConnection connection;
     connection.connect("127.0.0.1", port, "Q9XYZ");
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return connection.status().startsWith("Cluster connection failed: "); }, 30000))
-        << connection.status().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] {
+        return connection.status().startsWith("Cluster connection failed: ");
+    })) << connection.status().toStdString();
     EXPECT_FALSE(connection.connected());
 }
 
@@ -191,7 +191,7 @@ TEST(DXClusterConnection, RefusesInvalidInputsAndClosesTheEarlierSession)
             << c.host.toStdString() << " " << c.port << " " << c.call.toStdString();
         EXPECT_FALSE(connection.connected());
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return node.clientClosedCount() == int(std::size(cases)); }, 30000))
+    ASSERT_TRUE(test::waitUntil([&] { return node.clientClosedCount() == int(std::size(cases)); }))
         << "clients closed: " << node.clientClosedCount();
     EXPECT_EQ(node.connectionCount(), int(std::size(cases)));
 }

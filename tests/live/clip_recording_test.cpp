@@ -3,6 +3,7 @@
 #include "live_test_support.h"
 #include "monitor_fakes.h"
 
+#include "common/wait_until.h"
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -106,7 +107,7 @@ TEST(ClipRecording, AnalysesRunOneAtATimeAndDiscardDropsTheirResults)
     EXPECT_EQ(rig.monitor->clipRecorder().clipMapStatus(), "Mapping captured audio in memory…");
     rig.monitor->clipRecorder().inspect(); // the map runs: nothing
     EXPECT_FALSE(rig.monitor->clipRecorder().clipAnalysisInProgress());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.monitor->clipRecorder().clipMapInProgress(); }, 10'000));
+    ASSERT_TRUE(test::waitUntil([&] { return !rig.monitor->clipRecorder().clipMapInProgress(); }));
     ASSERT_TRUE(rig.monitor->clipRecorder().clipFrequencyMap());
     EXPECT_EQ(rig.monitor->clipRecorder().clipFrequencyMap()->snapshots.size(), 32u);
     EXPECT_EQ(rig.monitor->clipRecorder().clipMapStatus(),
@@ -124,8 +125,7 @@ TEST(ClipRecording, AnalysesRunOneAtATimeAndDiscardDropsTheirResults)
     rig.audio(2.0);
     rig.monitor->clipRecorder().finish();
     rig.monitor->clipRecorder().inspect();
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return !rig.monitor->clipRecorder().clipAnalysisInProgress(); }, 10'000));
+    ASSERT_TRUE(test::waitUntil([&] { return !rig.monitor->clipRecorder().clipAnalysisInProgress(); }));
     ASSERT_TRUE(rig.monitor->clipRecorder().clipAnalysis());
     EXPECT_EQ(rig.monitor->clipRecorder().clipAnalysisStatus(),
               "Measured locally from the captured clip; no file was created.");

@@ -9,6 +9,7 @@
 #include "pulse_peer.h"
 #include "support/time_formats.h"
 
+#include "common/wait_until.h"
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -156,15 +157,12 @@ TEST_P(LiveEndToEnd, SlotAudioIsCutDecodedAndPublished)
     PipeSource source("EndToEndSource", rate);
     ASSERT_TRUE(source.loaded());
     std::optional<AudioInputDevice> device;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            for (const AudioInputDevice& d : AudioInputCatalog::discover())
-                if (d.name == "EndToEndSource")
-                    device = d;
-            return device.has_value();
-        },
-        30'000))
-        << "the loaded pipe source was never listed";
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (const AudioInputDevice& d : AudioInputCatalog::discover())
+            if (d.name == "EndToEndSource")
+                device = d;
+        return device.has_value();
+    })) << "the loaded pipe source was never listed";
 
     QTemporaryDir dir;
     UserDefaults defaults(dir.filePath("defaults.ini"));
@@ -202,13 +200,13 @@ TEST_P(LiveEndToEnd, SlotAudioIsCutDecodedAndPublished)
     };
 
     // Generous waits throughout: a sanitizer build on a loaded machine is many times slower.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return monitor.livePreviewWaterfall().has_value(); }, 60'000))
+    ASSERT_TRUE(test::waitUntil([&] { return monitor.livePreviewWaterfall().has_value(); }))
         << "no preview waterfall; " << lastSeen();
     const WAVWaterfall first = *monitor.livePreviewWaterfall();
     // Until 15 s of audio are kept, the preview reaches back to the first frame.
     ASSERT_LT(first.durationSeconds, 14.9) << lastSeen();
     stream.setAnchor(first.startSeconds);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stream.payloadStart() >= 0; }, 60'000)) << lastSeen();
+    ASSERT_TRUE(test::waitUntil([&] { return stream.payloadStart() >= 0; })) << lastSeen();
     const double boundary = std::round(stream.boundary() / period) * period;
     ASSERT_NEAR(stream.boundary(), boundary, 1e-6);
     const QString boundaryText =
@@ -220,8 +218,7 @@ TEST_P(LiveEndToEnd, SlotAudioIsCutDecodedAndPublished)
             n += QJsonDocument::fromJson(r).object()["cycleStartUTC"].toString() == boundaryText ? 1 : 0;
         return n;
     };
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return recordsOfSlot() >= 2 && !live.state().liveDecodeInProgress; }, 300'000))
+    ASSERT_TRUE(test::waitUntil([&] { return recordsOfSlot() >= 2 && !live.state().liveDecodeInProgress; }))
         << "the " << boundaryText.toStdString() << " slot was not published twice; " << lastSeen();
 
     // Delivered twice (the second time with the following audio): one history entry, two records. Cycles

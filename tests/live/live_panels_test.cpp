@@ -8,6 +8,7 @@
 #include "monitor_fakes.h"
 #include "support/full_file_system.h"
 
+#include "common/wait_until.h"
 #include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
@@ -73,9 +74,9 @@ TEST(TimingCardTexts, OutcomeSentences)
 }
 
 // Runs posted deliveries until the check is over or the time is up.
-bool waitForCheck(const MacClockCheck& check, int milliseconds = 5000)
+bool waitForCheck(const MacClockCheck& check)
 {
-    return QTest::qWaitFor([&] { return !check.state.clockCheckInProgress; }, milliseconds);
+    return test::waitUntil([&] { return !check.state.clockCheckInProgress; });
 }
 
 TEST(MacClockCheckTest, TrimsTheAddressRefusesASecondStartAndDropsAResultAfterLeaving)
@@ -390,7 +391,7 @@ TEST_F(AudioCardControllerTest, SavingAClipWritesTheWAVAndReportsIt)
     card->discardClip(); // the copy taken at the start is what gets written
     ASSERT_EQ(panels->requests.size(), 1u);
     EXPECT_EQ(panels->requests[0].request.suggestedName, "Velmo-Audio-20270115-080000.wav");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return live->state().clipSaveStatus.startsWith("Saved"); }, 5000))
+    ASSERT_TRUE(test::waitUntil([&] { return live->state().clipSaveStatus.startsWith("Saved"); }))
         << live->state().clipSaveStatus.toStdString();
     EXPECT_EQ(live->state().clipSaveStatus, "Saved 12.34 seconds to clip.wav. Nothing was uploaded.");
     QFile file(path);
@@ -401,7 +402,7 @@ TEST_F(AudioCardControllerTest, SavingAClipWritesTheWAVAndReportsIt)
     holdClip(0.5);
     panels->answers.push_back(dir.filePath("missing/folder/clip.wav"));
     card->saveAudioClip();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return live->state().clipSaveStatus.startsWith("Could not"); }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return live->state().clipSaveStatus.startsWith("Could not"); }));
     EXPECT_TRUE(live->state().clipSaveStatus.startsWith("Could not save WAV clip: "));
 
     // A cancelled panel changes nothing.
@@ -420,13 +421,10 @@ TEST_F(AudioCardControllerTest, SavingOntoAFullDiskFailsAndLeavesTheEarlierFile)
     holdClip(0.5); // 8,044 bytes of WAV
     panels->answers.push_back(disk.path("clip.wav"));
     card->saveAudioClip();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            const QString& status = live->state().clipSaveStatus;
-            return !status.isEmpty() && !status.startsWith("Saving");
-        },
-        5000))
-        << live->state().clipSaveStatus.toStdString();
+    ASSERT_TRUE(test::waitUntil([&] {
+        const QString& status = live->state().clipSaveStatus;
+        return !status.isEmpty() && !status.startsWith("Saving");
+    })) << live->state().clipSaveStatus.toStdString();
     disk.release();
     EXPECT_EQ(live->state().clipSaveStatus, "Could not save WAV clip: " + disk.reason());
     QFile file(disk.path("clip.wav"));

@@ -6,6 +6,7 @@
 
 #include "common/qt_printers.h"
 
+#include "common/wait_until.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -85,7 +86,7 @@ class LiveReceiveControllerTest : public ::testing::Test
     // Lets every decode finish and publish, the queued ones included.
     void settle()
     {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !controller->state().liveDecodeInProgress; }, 5000));
+        EXPECT_TRUE(test::waitUntil([&] { return !controller->state().liveDecodeInProgress; }));
         QTest::qWait(20);
     }
     std::vector<double> historyStarts() const
@@ -211,7 +212,7 @@ TEST_F(LiveReceiveControllerTest, FailedDecodeSetsItsSentenceAndTheNextCycleStar
     failWith = "The captured receive cycle has an unsupported audio length or format.";
     controller->processLiveCapturedCycle(captured(utc(12, 0, 0)));
     controller->processLiveCapturedCycle(captured(utc(12, 0, 15)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return calls.size() == 2; }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return calls.size() == 2; }));
     settle();
     EXPECT_TRUE(state().liveCycleHistory.empty());
     EXPECT_TRUE(records.empty());

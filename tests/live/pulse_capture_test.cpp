@@ -3,6 +3,7 @@
 #include "live/capture/receive_audio_monitor.h"
 #include "pulse_peer.h"
 
+#include "common/wait_until.h"
 #include <QElapsedTimer>
 #include <QTest>
 #include <cmath>
@@ -162,7 +163,7 @@ TEST_F(PulseCapture, SoakOverManySlotsOpensNoHoles)
     // Every slot after the first, partial one arrives, most of them twice (the second time with the
     // following audio).
     // The page's timer stays off here: with the writer done, the stall watch would end the capture.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cycles.size() >= 16; }, 60'000))
+    ASSERT_TRUE(test::waitUntil([&] { return cycles.size() >= 16; }))
         << cycles.size() << " cycles; " << monitor.liveCycleStatus().toStdString() << " / "
         << monitor.status().toStdString();
     monitor.waitForCycleQueue();

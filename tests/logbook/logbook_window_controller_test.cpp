@@ -222,7 +222,7 @@ TEST_F(LogbookController, ADIFPreviewCountsTheIgnoredNamesItDoesNotList)
     writeFile(QStringLiteral("many.adi"), adi);
     panels->answers.push_back(dir.filePath(QStringLiteral("many.adi")));
     controller.files.previewADIFImport(ADIFExportFormat::adi);
-    ASSERT_TRUE(test::waitUntil([&] { return !state.adifPreview.contacts.isEmpty(); }, 30s))
+    ASSERT_TRUE(test::waitUntil([&] { return !state.adifPreview.contacts.isEmpty(); }))
         << qPrintable(state.logbookStatus);
     ASSERT_EQ(state.adifPreview.ignoredFieldNames.size(), IgnoredFieldNames::listed);
     EXPECT_EQ(LogbookFileController::ignoredFieldsLine(state.adifPreview.ignoredFieldNames,
@@ -269,7 +269,7 @@ TEST_F(LogbookController, PreviewsRefuseOversizeFilesAndWhatIsNotAFile)
     for (const auto& c : cases) {
         panels->answers.push_back(c.path);
         c.start();
-        EXPECT_TRUE(test::waitUntil([&] { return state.logbookStatus == c.status; }, 30s))
+        EXPECT_TRUE(test::waitUntil([&] { return state.logbookStatus == c.status; }))
             << "expected \"" << qPrintable(c.status) << "\", last seen \"" << qPrintable(state.logbookStatus)
             << "\"";
     }
@@ -282,7 +282,7 @@ TEST_F(LogbookController, ADIFImportPreviewAndMerge)
               std::get<QByteArray>(ADIFLogbookExporter::exportContacts(six, ADIFExportFormat::adi)));
     panels->answers.push_back(dir.filePath(QStringLiteral("six.adi")));
     controller.files.previewADIFImport(ADIFExportFormat::adi);
-    ASSERT_TRUE(test::waitUntil([&] { return !state.adifPreview.contacts.isEmpty(); }, 30s));
+    ASSERT_TRUE(test::waitUntil([&] { return !state.adifPreview.contacts.isEmpty(); }));
     EXPECT_EQ(state.adifPreview.fileName, "six.adi");
     EXPECT_EQ(state.logbookStatus,
               "ADI preview ready. Review the contacts, then select Import reviewed contacts.");
@@ -297,7 +297,7 @@ TEST_F(LogbookController, ADIFImportPreviewAndMerge)
     conflicting.notes = QStringLiteral("other");
     seed({conflicting});
     controller.files.commitADIFImport();
-    ASSERT_TRUE(test::waitUntil([&] { return !state.logbookImportInProgress; }, 30s));
+    ASSERT_TRUE(test::waitUntil([&] { return !state.logbookImportInProgress; }));
     EXPECT_EQ(state.logbookStatus, message(LocalLogbookError::conflictingContact));
     EXPECT_EQ(state.adifPreview.contacts.size(), 6);
 
@@ -308,18 +308,15 @@ TEST_F(LogbookController, ADIFImportPreviewAndMerge)
     panels->answers.push_back(dir.filePath(QStringLiteral("one.adx")));
     controller.files.previewADIFImport(ADIFExportFormat::adi);
     EXPECT_TRUE(state.adifPreview.contacts.isEmpty()); // cleared as soon as the request is made
-    ASSERT_TRUE(test::waitUntil(
-        [&] {
-            return state.logbookStatus.startsWith(u"ADI record") ||
-                   state.logbookStatus.contains(u"malformed");
-        },
-        30s));
+    ASSERT_TRUE(test::waitUntil([&] {
+        return state.logbookStatus.startsWith(u"ADI record") || state.logbookStatus.contains(u"malformed");
+    }));
     panels->answers.push_back(dir.filePath(QStringLiteral("one.adx")));
     controller.files.previewADIFImport(ADIFExportFormat::adx);
-    ASSERT_TRUE(test::waitUntil([&] { return !state.adifPreview.contacts.isEmpty(); }, 30s));
+    ASSERT_TRUE(test::waitUntil([&] { return !state.adifPreview.contacts.isEmpty(); }));
     controller.files.commitADIFImport();
     controller.files.commitADIFImport(); // a second press starts nothing
-    ASSERT_TRUE(test::waitUntil([&] { return !state.logbookImportInProgress; }, 30s));
+    ASSERT_TRUE(test::waitUntil([&] { return !state.logbookImportInProgress; }));
     EXPECT_EQ(state.logbookStatus,
               "Imported 1 ADX contact; skipped 0 identical contacts. Nothing was uploaded.");
     EXPECT_EQ(state.logbookContacts.size(), 1);
@@ -336,7 +333,7 @@ TEST_F(LogbookController, StalePreviewIsDropped)
     // cancelled.
     controller.files.previewLogbookBackup();
     ASSERT_TRUE(test::waitUntil(
-        [&] { return panels->requests.size() == 2 && state.logbookStatus.startsWith(u"Checking"); }, 30s));
+        [&] { return panels->requests.size() == 2 && state.logbookStatus.startsWith(u"Checking"); }));
     QDeadlineTimer settle(500);
     while (!settle.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -360,24 +357,24 @@ TEST_F(LogbookController, ExportBackupAndRestoreThroughThePanels)
     panels->answers.clear();
     panels->answers.push_back(dir.filePath(QStringLiteral("out.adx")));
     controller.files.exportLogbook(ADIFExportFormat::adx);
-    ASSERT_TRUE(test::waitUntil([&] { return state.logbookStatus.startsWith(u"Exported"); }, 30s));
+    ASSERT_TRUE(test::waitUntil([&] { return state.logbookStatus.startsWith(u"Exported"); }));
     EXPECT_EQ(state.logbookStatus, "Exported 2 contacts as ADX to out.adx. Nothing was uploaded.");
     EXPECT_TRUE(panels->requests.back().request.suggestedName.startsWith(u"Velmo-Logbook-"));
     EXPECT_TRUE(panels->requests.back().request.suggestedName.endsWith(u".adx"));
 
     panels->answers.push_back(dir.filePath(QStringLiteral("backup.json")));
     controller.files.exportLogbookBackup();
-    ASSERT_TRUE(test::waitUntil([&] { return state.logbookStatus.startsWith(u"Saved a full"); }, 30s));
+    ASSERT_TRUE(test::waitUntil([&] { return state.logbookStatus.startsWith(u"Saved a full"); }));
 
     // Restore into an empty logbook.
     QFile::remove(path);
     controller.reloadLogbook();
     panels->answers.push_back(dir.filePath(QStringLiteral("backup.json")));
     controller.files.previewLogbookBackup();
-    ASSERT_TRUE(test::waitUntil([&] { return !state.backupPreview.contacts.isEmpty(); }, 30s));
+    ASSERT_TRUE(test::waitUntil([&] { return !state.backupPreview.contacts.isEmpty(); }));
     controller.files.commitLogbookBackup();
     ASSERT_TRUE(test::waitUntil(
-        [&] { return state.backupPreview.contacts.isEmpty() && !state.logbookImportInProgress; }, 30s));
+        [&] { return state.backupPreview.contacts.isEmpty() && !state.logbookImportInProgress; }));
     EXPECT_EQ(state.logbookStatus,
               "Imported 2 backup contacts; skipped 0 identical contacts. Nothing was uploaded.");
     EXPECT_EQ(state.logbookContacts, original);
@@ -412,7 +409,7 @@ class LogbookRoundTrip : public LogbookController
     }
     void waitForStatus(const QString& start)
     {
-        ASSERT_TRUE(test::waitUntil([&] { return state.logbookStatus.startsWith(start); }, 30s))
+        ASSERT_TRUE(test::waitUntil([&] { return state.logbookStatus.startsWith(start); }))
             << "waited for \"" << qPrintable(start) << "\", last seen \"" << qPrintable(state.logbookStatus)
             << "\"";
     }
@@ -426,7 +423,7 @@ class LogbookRoundTrip : public LogbookController
         waitForStatus(QStringLiteral("Exported"));
         panels->answers.push_back(file);
         controller.files.previewADIFImport(format);
-        ASSERT_TRUE(test::waitUntil([&] { return !state.adifPreview.contacts.isEmpty(); }, 30s))
+        ASSERT_TRUE(test::waitUntil([&] { return !state.adifPreview.contacts.isEmpty(); }))
             << qPrintable(state.logbookStatus);
         controller.files.commitADIFImport();
         waitForStatus(QStringLiteral("Imported"));
@@ -550,10 +547,10 @@ TEST_F(LogbookRoundTrip, AnImportLargerThanTheLogbookCanHoldIsRefusedWhole)
     writeFile(QStringLiteral("big.adx"), adx);
     panels->answers.push_back(dir.filePath(QStringLiteral("big.adx")));
     controller.files.previewADIFImport(ADIFExportFormat::adx);
-    ASSERT_TRUE(test::waitUntil([&] { return !state.adifPreview.contacts.isEmpty(); }, 30s))
+    ASSERT_TRUE(test::waitUntil([&] { return !state.adifPreview.contacts.isEmpty(); }))
         << qPrintable(state.logbookStatus);
     controller.files.commitADIFImport();
-    ASSERT_TRUE(test::waitUntil([&] { return !state.logbookImportInProgress; }, 30s));
+    ASSERT_TRUE(test::waitUntil([&] { return !state.logbookImportInProgress; }));
     EXPECT_EQ(state.logbookStatus, message(LocalLogbookError::tooLarge));
     EXPECT_EQ(state.adifPreview.contacts.size(), big.size());
     EXPECT_EQ(state.logbookContacts.size(), 1);
@@ -568,7 +565,7 @@ TEST_F(LogbookRoundTrip, AContactSavedFromTheFormComesBackFromItsBackupAsTheSame
     waitForStatus(QStringLiteral("Saved a full"));
     panels->answers.push_back(dir.filePath(QStringLiteral("backup.json")));
     controller.files.previewLogbookBackup();
-    ASSERT_TRUE(test::waitUntil([&] { return !state.backupPreview.contacts.isEmpty(); }, 30s))
+    ASSERT_TRUE(test::waitUntil([&] { return !state.backupPreview.contacts.isEmpty(); }))
         << qPrintable(state.logbookStatus);
     controller.files.commitLogbookBackup();
     waitForStatus(QStringLiteral("Imported"));

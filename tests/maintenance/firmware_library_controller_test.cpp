@@ -5,6 +5,7 @@
 #include "maintenance/maintenance_fixtures.h"
 #include "support/window_settings.h"
 
+#include "common/wait_until.h"
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -59,14 +60,14 @@ class FirmwareLibraryControllerTest : public ::testing::Test
     FirmwareCatalogEntry x6100() const { return *FirmwareCatalog::entry(QStringLiteral("X6100")); }
     bool finished()
     {
-        return waitUntil([this] { return !state().verificationRunning(); }, 60s);
+        return waitUntil([this] { return !state().verificationRunning(); });
     }
     // Lets every pending delivery arrive.
     void drain(std::chrono::milliseconds time = 300ms)
     {
         QElapsedTimer timer;
         timer.start();
-        waitUntil([&] { return timer.elapsed() > time.count(); }, 20s);
+        waitUntil([&] { return timer.elapsed() > time.count(); });
     }
 
     QTemporaryDir dir;
@@ -80,7 +81,7 @@ TEST_F(FirmwareLibraryControllerTest, VerifiesAndListsAChosenPackage)
 {
     panels->answers.push_back(zipWithEntries(31));
     controller.chooseFirmwareFile(x6100());
-    ASSERT_TRUE(waitUntil([this] { return state().firmwareVerificationGeneration == 1; }, 20s));
+    ASSERT_TRUE(waitUntil([this] { return state().firmwareVerificationGeneration == 1; }));
     ASSERT_TRUE(finished());
     ASSERT_TRUE(state().firmwareVerification.has_value());
     EXPECT_EQ(state().firmwareVerificationStatus,
@@ -113,7 +114,7 @@ TEST_F(FirmwareLibraryControllerTest, StopMidHashRetainsNothing)
 {
     controller.startVerification(large(), x6100());
     EXPECT_EQ(state().firmwareVerificationStatus, QStringLiteral("Reading the selected local archive…"));
-    ASSERT_TRUE(waitUntil([this] { return state().firmwareVerificationTotal > 0; }, 20s));
+    ASSERT_TRUE(waitUntil([this] { return state().firmwareVerificationTotal > 0; }));
     const auto running = state().firmwareVerificationCancellation;
     controller.stopVerification();
     EXPECT_EQ(state().firmwareVerificationStatus, QStringLiteral("Stopping local file verification…"));
@@ -130,7 +131,7 @@ TEST_F(FirmwareLibraryControllerTest, StopMidHashRetainsNothing)
 TEST_F(FirmwareLibraryControllerTest, LeavingThePageStopsTheRunAndDropsItsResult)
 {
     controller.startVerification(large(), x6100());
-    ASSERT_TRUE(waitUntil([this] { return state().firmwareVerificationTotal > 0; }, 20s));
+    ASSERT_TRUE(waitUntil([this] { return state().firmwareVerificationTotal > 0; }));
     const auto running = state().firmwareVerificationCancellation;
     shell.page = AppPage::station;
     controller.pageDisappeared();
@@ -210,7 +211,7 @@ TEST_F(FirmwareLibraryControllerTest, ImageReadings)
     panels->answers.push_back(write(QStringLiteral("card.img"), image));
     controller.chooseFirmwareImage();
     controller.chooseFirmwareImage();
-    ASSERT_TRUE(waitUntil([this] { return state().firmwareImageLayout.has_value(); }, 20s));
+    ASSERT_TRUE(waitUntil([this] { return state().firmwareImageLayout.has_value(); }));
     drain();
     EXPECT_EQ(state().firmwareImageStatus,
               QStringLiteral("MBR layout read from card.img. No content was changed."));
@@ -231,8 +232,7 @@ TEST_F(FirmwareLibraryControllerTest, ImageReadings)
     shell.page = AppPage::firmware;
     controller.startImageReading(dir.filePath(QStringLiteral("first.img")));
     ASSERT_TRUE(waitUntil(
-        [this] { return state().firmwareImageStatus != QStringLiteral("Reading the local image layout…"); },
-        20s));
+        [this] { return state().firmwareImageStatus != QStringLiteral("Reading the local image layout…"); }));
     EXPECT_EQ(state().firmwareImageStatus,
               QStringLiteral("The image is too short or is not a whole number of 512-byte sectors."));
 }

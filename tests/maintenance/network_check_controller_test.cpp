@@ -3,6 +3,7 @@
 #include "common/qt_printers.h"
 #include "maintenance/maintenance_fixtures.h"
 
+#include "common/wait_until.h"
 #include <gtest/gtest.h>
 
 namespace velmo
@@ -25,7 +26,7 @@ TEST(NetworkCheckControllerTest, TheLoopbackSSHDAnswers)
     controller.checkNetworkEndpoint();
     EXPECT_TRUE(controller.state().networkCheckInProgress);
     EXPECT_EQ(controller.state().networkResult, QStringLiteral("Checking SSH port 22…"));
-    ASSERT_TRUE(waitUntil([&] { return !controller.state().networkCheckInProgress; }, 20s));
+    ASSERT_TRUE(waitUntil([&] { return !controller.state().networkCheckInProgress; }));
     EXPECT_TRUE(controller.state().networkResult.startsWith(QStringLiteral("SSH service answered: SSH-2.0-")))
         << controller.state().networkResult.toStdString();
 }
@@ -39,7 +40,7 @@ TEST(NetworkCheckControllerTest, AnAddressEditedDuringACheckKeepsItsSentence)
     controller.setAddress(QStringLiteral("127.0.0.12"));
     EXPECT_EQ(controller.state().networkResult, addressChanged);
     EXPECT_TRUE(controller.state().networkCheckInProgress);
-    ASSERT_TRUE(waitUntil([&] { return !controller.state().networkCheckInProgress; }, 20s));
+    ASSERT_TRUE(waitUntil([&] { return !controller.state().networkCheckInProgress; }));
     EXPECT_EQ(controller.state().networkResult, addressChanged);
     EXPECT_TRUE(peer.received().isEmpty());
 }
@@ -51,7 +52,7 @@ TEST(NetworkCheckControllerTest, AModelChangeDropsTheRunningCheck)
     controller.setAddress(QStringLiteral("127.0.0.1"));
     controller.checkNetworkEndpoint();
     controller.resetForModelChange();
-    ASSERT_TRUE(waitUntil([&] { return !controller.state().networkCheckInProgress; }, 20s));
+    ASSERT_TRUE(waitUntil([&] { return !controller.state().networkCheckInProgress; }));
     EXPECT_EQ(
         controller.state().networkResult,
         QStringLiteral("Model changed. Check this address again if needed; an SSH banner does not identify a "
@@ -63,7 +64,7 @@ TEST(NetworkCheckControllerTest, AnEmptyAddressIsRefusedByTheCheck)
 {
     NetworkCheckController controller(closedLoopbackPort());
     controller.checkNetworkEndpoint();
-    ASSERT_TRUE(waitUntil([&] { return !controller.state().networkCheckInProgress; }, 20s));
+    ASSERT_TRUE(waitUntil([&] { return !controller.state().networkCheckInProgress; }));
     EXPECT_EQ(controller.state().networkResult,
               QStringLiteral("Enter a numeric IPv4 address, such as 192.168.1.20."));
 }

@@ -1,4 +1,5 @@
 // Every way a scripted radio can fail the live view, and the sentence the operator then reads.
+#include "common/wait_until.h"
 #include "radio_screen_fixture.h"
 
 using namespace velmo;
@@ -178,12 +179,12 @@ TEST(RadioScreenReplayTest, ASilentOrTricklingRadioEndsAtItsDeadline)
         RadioScreenStream stream(folder.replayScript(c.announce, c.responses, "", c.hold, 0, c.trickle),
                                  fakePrograms(), c.deadlines);
         stream.start("127.0.0.1");
-        if (!waitUntilEnded(stream, 30000)) {
+        if (!waitUntilEnded(stream)) {
             ADD_FAILURE() << c.name << ": still " << stream.status().toStdString();
             continue;
         }
         EXPECT_EQ(stream.status(), c.status) << c.name;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return processGone(folder.sshPid()); }, 15000)) << c.name;
+        EXPECT_TRUE(test::waitUntil([&] { return processGone(folder.sshPid()); })) << c.name;
     }
 }
 
@@ -235,7 +236,7 @@ TEST(RadioScreenReplayTest, AChattyRadioNeverStallsTheStream)
         folder.replayScript("QSP1 {port}\n", {goodFrame(1), goodFrame(2)}, "final words", false, 1'000'000),
         fakePrograms());
     stream.start("127.0.0.1");
-    ASSERT_TRUE(waitUntilEnded(stream, 30000));
+    ASSERT_TRUE(waitUntilEnded(stream));
     ASSERT_TRUE(stream.frame().has_value()) << stream.status().toStdString();
     EXPECT_EQ(stream.frame()->sequence, 2u);
     // Only the end of what it said is kept for the sentence.
@@ -250,15 +251,14 @@ TEST(RadioScreenReplayTest, StopDuringABlockedReadEndsBothChildren)
     // The radio answers one request, then holds the connection without answering the next.
     RadioScreenStream stream(folder.replayScript("QSP1 {port}\n", {goodFrame()}, "", true), fakePrograms());
     stream.start("127.0.0.1");
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return stream.frame().has_value() && stream.videoProcessID() > 0; }, 30000));
+    ASSERT_TRUE(test::waitUntil([&] { return stream.frame().has_value() && stream.videoProcessID() > 0; }));
     const pid_t ssh = stream.sshProcessID();
     const pid_t nc = stream.videoProcessID();
     QTest::qWait(300);
     EXPECT_TRUE(stream.isStreaming());
     stream.stop();
     EXPECT_EQ(stream.status(), "Live view stopped. The last frame remains visible.");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return processGone(ssh) && processGone(nc); }, 60000))
+    EXPECT_TRUE(test::waitUntil([&] { return processGone(ssh) && processGone(nc); }))
         << "still running: ssh " << !processGone(ssh) << ", nc " << !processGone(nc);
     QTest::qWait(200);
     EXPECT_EQ(stream.status(), "Live view stopped. The last frame remains visible.");

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/wait_until.h"
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -164,9 +165,9 @@ inline RadioScreenPrograms fakePrograms()
 }
 
 // Waits (spinning the event loop) until the stream has ended its live view.
-inline bool waitUntilEnded(const RadioScreenStream& stream, int milliseconds = 30000)
+inline bool waitUntilEnded(const RadioScreenStream& stream)
 {
-    return QTest::qWaitFor([&] { return !stream.isStreaming(); }, milliseconds);
+    return test::waitUntil([&] { return !stream.isStreaming(); });
 }
 
 } // namespace velmo::testing

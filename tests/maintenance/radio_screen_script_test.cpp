@@ -2,6 +2,7 @@
 // program text), with a test client on the video port.
 #include "radio_screen_fixture.h"
 
+#include "common/wait_until.h"
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTcpSocket>
@@ -30,7 +31,7 @@ class RadioScreenScriptTest : public ::testing::Test
         script.write(RadioScreenProtocol::programText(
             QString::fromUtf8(readAll(RadioScreenStream::bundledScriptPath())), "127.0.0.1", key.toHex()));
         script.closeWriteChannel();
-        if (QTest::qWaitFor([&] { return script.canReadLine(); }, 30000))
+        if (test::waitUntil([&] { return script.canReadLine(); }))
             port = RadioScreenProtocol::announcedPort(script.readLine().chopped(1)).value_or(0);
     }
     ~RadioScreenScriptTest() override
@@ -65,14 +66,14 @@ TEST_F(RadioScreenScriptTest, AnswersEachRequestWithOneFrameOfTheDisplay)
     client.write(key);
     for (uint32_t sequence = 0; sequence < 3; ++sequence) {
         client.write("F");
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return client.bytesAvailable() >= RadioScreenProtocol::headerBytes; }, 20000));
+        ASSERT_TRUE(
+            test::waitUntil([&] { return client.bytesAvailable() >= RadioScreenProtocol::headerBytes; }));
         std::array<uint8_t, RadioScreenProtocol::headerBytes> raw{};
         client.read(reinterpret_cast<char*>(raw.data()), raw.size());
         const RadioScreenProtocol::FrameHeader header = RadioScreenProtocol::parseHeader(raw);
         ASSERT_EQ(RadioScreenProtocol::checkHeader(header), std::nullopt);
         EXPECT_EQ(header.sequence, sequence);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return client.bytesAvailable() >= header.payloadLength; }, 20000));
+        ASSERT_TRUE(test::waitUntil([&] { return client.bytesAvailable() >= header.payloadLength; }));
         const QImage image = QImage::fromData(client.read(header.payloadLength), "PNG");
         ASSERT_EQ(image.size(), QSize(480, 800));
         EXPECT_EQ(QColor(image.pixel(5, 5)), QColor(Qt::red));
@@ -97,7 +98,7 @@ TEST_F(RadioScreenScriptTest, SendsNothingForAWrongKey)
     QByteArray wrong = key;
     wrong[31] = char(wrong[31] ^ 1);
     client.write(wrong + "FFF");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return client.state() == QAbstractSocket::UnconnectedState; }, 20000));
+    EXPECT_TRUE(test::waitUntil([&] { return client.state() == QAbstractSocket::UnconnectedState; }));
     EXPECT_EQ(client.readAll(), QByteArray());
     EXPECT_TRUE(scriptEnds());
     EXPECT_EQ(script.readAllStandardError(), "The live-view key did not match.\n");
@@ -129,13 +130,12 @@ TEST_F(RadioScreenScriptTest, LargePicturesStillFitOneFrame)
     QTcpSocket client;
     ASSERT_TRUE(connectClient(client));
     client.write(key + "F");
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return client.bytesAvailable() >= RadioScreenProtocol::headerBytes; }, 30000));
+    ASSERT_TRUE(test::waitUntil([&] { return client.bytesAvailable() >= RadioScreenProtocol::headerBytes; }));
     std::array<uint8_t, RadioScreenProtocol::headerBytes> raw{};
     client.read(reinterpret_cast<char*>(raw.data()), raw.size());
     const RadioScreenProtocol::FrameHeader header = RadioScreenProtocol::parseHeader(raw);
     EXPECT_EQ(RadioScreenProtocol::checkHeader(header), std::nullopt);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return client.bytesAvailable() >= header.payloadLength; }, 20000));
+    ASSERT_TRUE(test::waitUntil([&] { return client.bytesAvailable() >= header.payloadLength; }));
     EXPECT_EQ(QImage::fromData(client.read(header.payloadLength), "PNG").size(), QSize(480, 800));
 }
 

@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QProcess>
 
+#include "common/wait_until.h"
 #include <sys/stat.h>
 
 using namespace velmo;
@@ -58,15 +59,13 @@ class RadioSSHD
         if (!sshd_.waitForStarted())
             return;
         // Ready once it answers with its greeting.
-        running_ = QTest::qWaitFor(
-            [&] {
-                QProcess probe;
-                probe.start("/usr/bin/nc", {"-w", "1", "127.0.0.1", QString::number(port_)});
-                probe.closeWriteChannel();
-                probe.waitForFinished(2000);
-                return probe.readAllStandardOutput().startsWith("SSH-2.0-");
-            },
-            60000);
+        running_ = test::waitUntil([&] {
+            QProcess probe;
+            probe.start("/usr/bin/nc", {"-w", "1", "127.0.0.1", QString::number(port_)});
+            probe.closeWriteChannel();
+            probe.waitForFinished(2000);
+            return probe.readAllStandardOutput().startsWith("SSH-2.0-");
+        });
     }
     ~RadioSSHD()
     {
@@ -117,24 +116,24 @@ TEST(RadioScreenSSHDTest, RealSSHRunsTheScriptOnTheRadioSide)
 
     RadioScreenStream stream(std::nullopt, sshd.programs());
     stream.start("127.0.0.1");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stream.frame().has_value(); }, 60000))
+    ASSERT_TRUE(test::waitUntil([&] { return stream.frame().has_value(); }))
         << stream.status().toStdString() << "\n"
         << sshd.log().toStdString();
     const QImage& image = stream.frame()->image;
     EXPECT_EQ(image.size(), QSize(800, 480));
     EXPECT_EQ(QColor(image.pixel(790, 10)), QColor(Qt::red));
     EXPECT_EQ(QColor(image.pixel(10, 10)), QColor(Qt::black));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stream.status().startsWith("Direct live video"); }, 60000))
+    ASSERT_TRUE(test::waitUntil([&] { return stream.status().startsWith("Direct live video"); }))
         << "last status: " << stream.status().toStdString();
     EXPECT_EQ(scriptsReading(folder.display()), 1);
 
     const pid_t ssh = stream.sshProcessID();
     const pid_t nc = stream.videoProcessID();
     stream.stop();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return processGone(ssh) && processGone(nc); }, 60000))
+    EXPECT_TRUE(test::waitUntil([&] { return processGone(ssh) && processGone(nc); }))
         << "a child process is still running; " << stream.status().toStdString();
     // The script on the radio side ends with its ssh session.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return scriptsReading(folder.display()) == 0; }, 60000))
+    EXPECT_TRUE(test::waitUntil([&] { return scriptsReading(folder.display()) == 0; }))
         << "scripts still reading the display: " << scriptsReading(folder.display());
 }
 
@@ -146,7 +145,7 @@ TEST(RadioScreenSSHDTest, AnUnknownHostKeyIsNeverAccepted)
 
     RadioScreenStream stream(std::nullopt, sshd.programs());
     stream.start("127.0.0.1");
-    ASSERT_TRUE(waitUntilEnded(stream, 30000));
+    ASSERT_TRUE(waitUntilEnded(stream));
     EXPECT_EQ(stream.status(), "The radio did not start its temporary video port.");
     EXPECT_FALSE(stream.frame().has_value());
     EXPECT_TRUE(readAll(sshd.path("known_hosts")).isEmpty());

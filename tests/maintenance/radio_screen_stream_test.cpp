@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 
+#include "common/wait_until.h"
 #include <chrono>
 
 using namespace velmo;
@@ -25,8 +26,7 @@ TEST_F(RadioScreenStreamTest, RealScriptStreamsTheDisplayUprightWithItsRate)
     EXPECT_TRUE(stream.isStreaming());
     EXPECT_EQ(stream.status(), QString::fromUtf8("Connecting to the X6100 display…"));
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stream.frame().has_value(); }, 60000))
-        << stream.status().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return stream.frame().has_value(); })) << stream.status().toStdString();
     const auto firstFrameAt = std::chrono::steady_clock::now();
     const uint32_t firstSequence = stream.frame()->sequence;
 
@@ -59,7 +59,7 @@ TEST_F(RadioScreenStreamTest, RealScriptStreamsTheDisplayUprightWithItsRate)
     EXPECT_EQ(QColor(image.pixel(799 - 10, 65)), QColor(Qt::black));
 
     // After a second the status carries the frame rate and the response time.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stream.status().startsWith("Direct live video"); }, 60000))
+    ASSERT_TRUE(test::waitUntil([&] { return stream.status().startsWith("Direct live video"); }))
         << "last status: " << stream.status().toStdString();
     const QRegularExpression statusPattern(
         QString::fromUtf8(R"(^Direct live video · \d+\.\d frames/s · \d+ ms frame response$)"));
@@ -68,7 +68,7 @@ TEST_F(RadioScreenStreamTest, RealScriptStreamsTheDisplayUprightWithItsRate)
 
     // The radio counts the requests: never more than 8 a second (8.5 allows for the clocks), measured over
     // at least two seconds of frames.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stream.frame()->sequence >= firstSequence + 16; }, 60000))
+    ASSERT_TRUE(test::waitUntil([&] { return stream.frame()->sequence >= firstSequence + 16; }))
         << "frames since the first: " << (stream.frame()->sequence - firstSequence) << "; "
         << stream.status().toStdString();
     const double seconds =
@@ -87,7 +87,7 @@ TEST_F(RadioScreenStreamTest, RealScriptStreamsTheDisplayUprightWithItsRate)
     EXPECT_EQ(stream.sshProcessID(), 0);
     EXPECT_EQ(stream.videoProcessID(), 0);
     // Both children (the script runs in the fake ssh's own process) end and are reaped.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return processGone(ssh) && processGone(nc); }, 60000))
+    EXPECT_TRUE(test::waitUntil([&] { return processGone(ssh) && processGone(nc); }))
         << "a child process is still running; " << stream.status().toStdString();
     // The stopped view's end delivery leaves the stop sentence alone.
     QTest::qWait(300);
@@ -103,8 +103,7 @@ TEST_F(RadioScreenStreamTest, ScriptErrorEndsTheViewAndKeepsTheFrame)
 {
     RadioScreenStream stream(std::nullopt, fakePrograms());
     stream.start("127.0.0.1");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stream.frame().has_value(); }, 60000))
-        << stream.status().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return stream.frame().has_value(); })) << stream.status().toStdString();
     const pid_t ssh = stream.sshProcessID();
     // The display shrinks under the script: it says why on its standard error and ends.
     ASSERT_TRUE(writeAll(folder.display(), QByteArray(1000, '\0')));
@@ -122,16 +121,16 @@ TEST_F(RadioScreenStreamTest, StartDuringALiveViewReplacesIt)
 {
     RadioScreenStream stream(std::nullopt, fakePrograms());
     stream.start("127.0.0.1");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stream.frame().has_value(); }, 60000))
+    ASSERT_TRUE(test::waitUntil([&] { return stream.frame().has_value(); }))
         << "last status: " << stream.status().toStdString();
     const pid_t first = stream.sshProcessID();
     const int64_t firstGeneration = stream.generation();
     stream.start("127.0.0.1");
     EXPECT_GT(stream.generation(), firstGeneration + 1);
     EXPECT_NE(stream.sshProcessID(), first);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return processGone(first); }, 60000))
+    EXPECT_TRUE(test::waitUntil([&] { return processGone(first); }))
         << "a child process is still running; " << stream.status().toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stream.status().startsWith("Direct live video"); }, 60000))
+    ASSERT_TRUE(test::waitUntil([&] { return stream.status().startsWith("Direct live video"); }))
         << "last status: " << stream.status().toStdString();
     EXPECT_TRUE(stream.isStreaming());
     stream.stop();
@@ -166,7 +165,7 @@ TEST_F(RadioScreenStreamTest, AddressRefusalStopsARunningView)
     stream.start("127.0.0.x");
     EXPECT_FALSE(stream.isStreaming());
     EXPECT_EQ(stream.status(), "Enter a numeric IPv4 address for the X6100.");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return processGone(ssh); }, 60000))
+    EXPECT_TRUE(test::waitUntil([&] { return processGone(ssh); }))
         << "a child process is still running; " << stream.status().toStdString();
 }
 
@@ -184,12 +183,12 @@ TEST_F(RadioScreenStreamTest, DestroyingTheStreamEndsItsChildren)
     {
         RadioScreenStream stream(std::nullopt, fakePrograms());
         stream.start("127.0.0.1");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return stream.frame().has_value(); }, 60000))
+        ASSERT_TRUE(test::waitUntil([&] { return stream.frame().has_value(); }))
             << "last status: " << stream.status().toStdString();
         ssh = stream.sshProcessID();
         nc = stream.videoProcessID();
     }
-    EXPECT_TRUE(QTest::qWaitFor([&] { return processGone(ssh) && processGone(nc); }, 60000))
+    EXPECT_TRUE(test::waitUntil([&] { return processGone(ssh) && processGone(nc); }))
         << "still running: ssh " << !processGone(ssh) << ", nc " << !processGone(nc);
 }
 

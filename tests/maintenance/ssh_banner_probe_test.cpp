@@ -3,6 +3,7 @@
 #include "common/qt_printers.h"
 #include "maintenance/maintenance_fixtures.h"
 
+#include "common/wait_until.h"
 #include <gtest/gtest.h>
 
 namespace velmo
@@ -25,9 +26,9 @@ TEST(SSHBannerProbeTest, TheLoopbackSSHDAnswersAndReceivesNothing)
     EXPECT_FALSE(outcome.bannerText.contains(QLatin1Char('\r')));
     EXPECT_TRUE(outcome.description().startsWith(QStringLiteral("SSH service answered: SSH-2.0-")));
     // sshd tells a client that closed before sending its own identification line from one that sent it.
-    ASSERT_TRUE(
-        waitUntil([&] { return sshd.log().contains(QStringLiteral("Connection closed by 127.0.0.1")); }, 5s))
-        << sshd.log().toStdString();
+    ASSERT_TRUE(waitUntil([&] {
+        return sshd.log().contains(QStringLiteral("Connection closed by 127.0.0.1"));
+    })) << sshd.log().toStdString();
     EXPECT_TRUE(
         sshd.log().contains(QStringLiteral("kex_exchange_identification: Connection closed by remote host")))
         << sshd.log().toStdString();

@@ -41,7 +41,7 @@ TEST(GuardedBackgroundTest, AppliesOnlyWhileTheRequestCounterIsUnchanged)
             [&](int value) { applied = value; });
         generation += c.bumps;
         release.release();
-        ASSERT_TRUE(test::waitUntil([&] { return workDone.load(); }, 10s)) << c.name;
+        ASSERT_TRUE(test::waitUntil([&] { return workDone.load(); })) << c.name;
         QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
         EXPECT_EQ(applied.has_value(), c.applied) << c.name;
@@ -64,7 +64,7 @@ TEST(GuardedBackgroundTest, CombinedTestsNeedEveryOneAndVoidWorkIsGuardedToo)
             [&] { ++applied; });
     };
     run();
-    ASSERT_TRUE(test::waitUntil([&] { return applied == 1; }, 10s)) << "last seen: " << applied;
+    ASSERT_TRUE(test::waitUntil([&] { return applied == 1; })) << "last seen: " << applied;
 
     run();
     ++request; // the analysis is unchanged, the request is not
@@ -83,7 +83,7 @@ TEST(GuardedBackgroundTest, InterimDeliveriesStopOnceTheRequestIsStale)
         for (int i = 1; i <= 3; ++i)
             delivery.post([&seen, i] { seen.push_back(i); });
     }).join();
-    ASSERT_TRUE(test::waitUntil([&] { return seen.size() == 3; }, 10s)) << "last seen: " << seen.size();
+    ASSERT_TRUE(test::waitUntil([&] { return seen.size() == 3; })) << "last seen: " << seen.size();
     EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
 
     ++generation;

@@ -36,7 +36,7 @@ TEST(BackgroundTest, WorkRunsOffTheGUIThreadAndTheResultComesBackOnIt)
             deliveryThread = QThread::currentThread();
             result = value;
         });
-    ASSERT_TRUE(test::waitUntil([&] { return result.has_value(); }, 10s));
+    ASSERT_TRUE(test::waitUntil([&] { return result.has_value(); }));
     EXPECT_EQ(*result, 42);
     EXPECT_NE(workThread, QThread::currentThread());
     EXPECT_EQ(deliveryThread, QThread::currentThread());
@@ -57,7 +57,7 @@ TEST(BackgroundTest, ResultIsDroppedWhenTheContextIsGone)
         [&] { delivered = true; });
     context.reset();
     release.release();
-    ASSERT_TRUE(test::waitUntil([&] { return workDone.load(); }, 10s));
+    ASSERT_TRUE(test::waitUntil([&] { return workDone.load(); }));
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
     EXPECT_FALSE(delivered);
@@ -72,7 +72,7 @@ TEST(BackgroundTest, RepeatedDeliveriesArriveInOrderAndStopWithTheContext)
         for (int i = 1; i <= 3; ++i)
             delivery.post([&seen, i] { seen.push_back(i); });
     }).join();
-    ASSERT_TRUE(test::waitUntil([&] { return seen.size() == 3; }, 10s));
+    ASSERT_TRUE(test::waitUntil([&] { return seen.size() == 3; }));
     EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
 
     // Earlier deliveries have run; one posted after the context is gone must still be dropped.
@@ -116,7 +116,7 @@ TEST(FilePanelsTest, AnswersArriveLaterAndOnlyWhileTheContextLives)
     FilePanels::current().open({"Open", {"WAV audio (*.wav)"}, {}, {}}, &context,
                                [&](auto path) { answer = path; });
     EXPECT_FALSE(answer.has_value());
-    ASSERT_TRUE(test::waitUntil([&] { return answer.has_value(); }, 10s));
+    ASSERT_TRUE(test::waitUntil([&] { return answer.has_value(); }));
     EXPECT_FALSE(answer->has_value());
 
     auto fake = fakes::FakeFilePanels::install();
@@ -124,7 +124,7 @@ TEST(FilePanelsTest, AnswersArriveLaterAndOnlyWhileTheContextLives)
     answer.reset();
     FilePanels::current().open({"Open", {"WAV audio (*.wav)"}, {}, {}}, &context,
                                [&](auto path) { answer = path; });
-    ASSERT_TRUE(test::waitUntil([&] { return answer.has_value(); }, 10s));
+    ASSERT_TRUE(test::waitUntil([&] { return answer.has_value(); }));
     EXPECT_EQ(*answer, "/tmp/a.wav");
     ASSERT_EQ(fake->requests.size(), 1u);
     EXPECT_FALSE(fake->requests[0].save);

@@ -1,6 +1,7 @@
 #include "app/ui/main_window.h"
 #include "dxcluster/ui/dx_cluster_page.h"
 
+#include "common/wait_until.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
@@ -46,12 +47,12 @@ TEST(DXClusterWindow, SessionSurvivesPageChanges)
     QTest::keyClicks(port, QString::number(node.serverPort()));
     QTest::keyClicks(page->findChild<QLineEdit*>("dxCall"), "Q9XYZ");
     page->findChild<QPushButton*>("connectButton")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return received == "Q9XYZ\r\n"; }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return received == "Q9XYZ\r\n"; }));
 
     window.showPage(AppPage::help);
     const QString now = QDateTime::currentDateTimeUtc().toString("HHmm");
     client->write(("DX de Q2XYZ:  14074.0  Q1ABC  FT8 -12 dB  " + now + "Z\r\n").toLatin1());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.model().dxConnection->spots().size() == 1; }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return window.model().dxConnection->spots().size() == 1; }));
 
     window.showPage(AppPage::dx);
     page = window.currentPage();

@@ -29,16 +29,14 @@ namespace
 QFileDialog* shownPanel()
 {
     QFileDialog* found = nullptr;
-    test::waitUntil(
-        [&] {
-            for (QWidget* widget : QApplication::topLevelWidgets()) {
-                auto* dialog = qobject_cast<QFileDialog*>(widget);
-                if (dialog && dialog->isVisible())
-                    found = dialog;
-            }
-            return found != nullptr;
-        },
-        10s);
+    test::waitUntil([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QFileDialog*>(widget);
+            if (dialog && dialog->isVisible())
+                found = dialog;
+        }
+        return found != nullptr;
+    });
     return found;
 }
 
@@ -158,7 +156,7 @@ TEST_F(RealFilePanels, AnswersGoOnlyToARequesterThatStillExists)
     QPointer<QFileDialog> panel = shownPanel();
     ASSERT_NE(panel, nullptr);
     delete requester; // the panel goes with it, and nobody is answered
-    EXPECT_TRUE(test::waitUntil([&] { return panel.isNull(); }, 10s));
+    EXPECT_TRUE(test::waitUntil([&] { return panel.isNull(); }));
     EXPECT_FALSE(answered);
 
     std::optional<QString> answer = QString("unset");
@@ -169,7 +167,7 @@ TEST_F(RealFilePanels, AnswersGoOnlyToARequesterThatStillExists)
     panel = shownPanel();
     ASSERT_NE(panel, nullptr);
     panel->reject();
-    ASSERT_TRUE(test::waitUntil([&] { return answer != QString("unset"); }, 10s));
+    ASSERT_TRUE(test::waitUntil([&] { return answer != QString("unset"); }));
     EXPECT_EQ(answer, std::nullopt);
 }
 
@@ -195,7 +193,7 @@ TEST_F(RealFilePanels, APanelStartsInTheFolderOfTheFileChosenLastElseInTheHomeFo
     // Nothing chosen yet: the home folder, not the folder the program was started from.
     EXPECT_EQ(canonical(panel->directory().absolutePath()), canonical(home));
     typeAndAccept(panel, logs + "/contacts.adi");
-    ASSERT_TRUE(test::waitUntil([&] { return answer.has_value(); }, 10s));
+    ASSERT_TRUE(test::waitUntil([&] { return answer.has_value(); }));
 
     // Another requester's save panel opens where that file was chosen; cancelling it changes nothing.
     QWidget second;
@@ -207,7 +205,7 @@ TEST_F(RealFilePanels, APanelStartsInTheFolderOfTheFileChosenLastElseInTheHomeFo
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(canonical(panel->directory().absolutePath()), canonical(logs));
     panel->reject();
-    ASSERT_TRUE(test::waitUntil([&] { return answered; }, 10s));
+    ASSERT_TRUE(test::waitUntil([&] { return answered; }));
 
     // The next launch's panels start there too, and in the home folder once that folder is gone.
     UserDefaults relaunched(dir.filePath("defaults.ini"));

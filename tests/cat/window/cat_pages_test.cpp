@@ -124,12 +124,10 @@ TEST_F(CATPages, StudioPageDecodesPreviewsAndOpensReports)
     QTest::keyClicks(editor, "pasted");
     panels->answers.push_back(big);
     page.openSavedCATReport();
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            return labelText(page, "transcriptImportStatus") ==
-                   "Report exceeds the 500 KB limit. Existing text was kept.";
-        },
-        3s));
+    EXPECT_TRUE(waitUntil([&] {
+        return labelText(page, "transcriptImportStatus") ==
+               "Report exceeds the 500 KB limit. Existing text was kept.";
+    }));
     EXPECT_EQ(editor->toPlainText(), "pasted");
     EXPECT_EQ(panels->requests.back().request.nameFilters.size(), 1);
 
@@ -143,7 +141,7 @@ TEST_F(CATPages, StudioPageDecodesPreviewsAndOpensReports)
     ASSERT_EQ(attempt.save(saved), std::nullopt);
     panels->answers.push_back(saved);
     child<QPushButton>(page, "openReport")->click();
-    ASSERT_TRUE(waitUntil([&] { return editor->toPlainText() == attempt.exportReport(); }, 3s));
+    ASSERT_TRUE(waitUntil([&] { return editor->toPlainText() == attempt.exportReport(); }));
     EXPECT_EQ(labelText(page, "transcriptResult"),
               "Trace changed. Select Analyze again; no radio port is opened.");
     child<QPushButton>(page, "analyze")->click();

@@ -1,5 +1,7 @@
 #include "cat_window_fixture.h"
 
+#include "common/wait_until.h"
+
 #include <QJsonDocument>
 
 namespace velmo::test
@@ -49,10 +51,10 @@ void CATWindowFixture::prepareProbe(const QString& address)
     window->setCableConfirmed(true);
 }
 
-bool CATWindowFixture::waitForDelivery(int timeoutMs)
+bool CATWindowFixture::waitForDelivery()
 {
     QSignalSpy delivered(window.get(), &CATWindowController::probeDelivered);
-    return delivered.count() > 0 || delivered.wait(timeoutMs);
+    return test::waitUntil([&] { return delivered.count() > 0; });
 }
 
 } // namespace velmo::test

@@ -30,7 +30,7 @@ class CATWindowFixture : public ::testing::Test
     // Lists the port, chooses it with the given address and confirms the cable.
     void prepareProbe(const QString& address = QStringLiteral("88"));
     void listPorts(const QStringList& ports);
-    bool waitForDelivery(int timeoutMs = 8000);
+    bool waitForDelivery();
 
     QTemporaryDir dir;
     std::unique_ptr<UserDefaults> defaults;

@@ -11,6 +11,7 @@
 #include "logbook/logbook_window_controller.h"
 #include "support/shell_state.h"
 
+#include "common/wait_until.h"
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
@@ -132,12 +133,11 @@ class DXClusterLogbookChanges : public ::testing::Test
     {
         panels->answers.push_back(dir.filePath(name));
         preview();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.contacts.isEmpty(); }, waitLimitMs))
+        ASSERT_TRUE(test::waitUntil([&] { return !shown.contacts.isEmpty(); }))
             << controller.state.logbookStatus.toStdString();
         commit();
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return shown.contacts.isEmpty() && !controller.state.logbookImportInProgress; },
-            waitLimitMs));
+        ASSERT_TRUE(test::waitUntil(
+            [&] { return shown.contacts.isEmpty() && !controller.state.logbookImportInProgress; }));
         ASSERT_TRUE(controller.state.logbookStatus.startsWith("Imported 1 "))
             << controller.state.logbookStatus.toStdString();
     }

@@ -7,6 +7,7 @@
 #include "dxcluster/node/loopback_cluster_node.h"
 #include "support/shell_state.h"
 
+#include "common/wait_until.h"
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
@@ -282,7 +283,7 @@ TEST_F(DXClusterPageTest, LiveAndPastedCopiesOfASpotAreListedOnceAndClearKeepsTh
     QTest::keyClicks(child<QLineEdit>("dxCall"), "q9xyz");
     typePort(QString::number(node.port()));
     child<QPushButton>("connectButton")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return connection.spots().size() == 1; }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return connection.spots().size() == 1; }));
     EXPECT_EQ(text("connectionStatus"), "Callsign sent; receiving spots. No radio action.");
     EXPECT_FALSE(child<QPushButton>("connectButton")->isEnabled());
     EXPECT_TRUE(child<QPushButton>("disconnectButton")->isEnabled());
@@ -345,8 +346,7 @@ TEST_F(DXClusterPageTest, LiveSpotsAreDrawnInBatches)
     }
     ASSERT_EQ(connection.spots().size(), 50);
     EXPECT_EQ(text("reviewHeadline"), "Spot review \u00b7 0 of 0");
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return text("reviewHeadline") == "Spot review \u00b7 50 of 50"; }, 5000))
+    ASSERT_TRUE(test::waitUntil([&] { return text("reviewHeadline") == "Spot review \u00b7 50 of 50"; }))
         << text("reviewHeadline").toStdString();
     ASSERT_EQ(rows().size(), 50);
     EXPECT_TRUE(rows().first()->findChild<QLabel*>("spotLine")->text().startsWith("Q1A49 "));

@@ -186,7 +186,7 @@ TEST_F(SettingsWindow, ExportZipsTheLogsFolderUnderLogs)
     auto view = makeView();
     QSignalSpy finished(view.get(), &OrluneSettingsView::exportFinished);
     view->exportLogs();
-    ASSERT_TRUE(finished.wait(20'000));
+    ASSERT_TRUE(test::waitUntil([&] { return finished.count() > 0; }));
     EXPECT_EQ(panels->requests.at(0).request.suggestedName, "Orlune-Logs.zip");
     EXPECT_EQ(view->status(), "Exported family diagnostic logs.");
     const QStringList names = zipEntryNames(destination);
@@ -205,9 +205,9 @@ TEST_F(SettingsWindow, ClosingTheWindowDoesNotStopTheExport)
     panels->answers.push_back(destination);
     auto view = makeView();
     view->exportLogs();
-    ASSERT_TRUE(test::waitUntil([&] { return view->exporting(); }, 20s));
+    ASSERT_TRUE(test::waitUntil([&] { return view->exporting(); }));
     view.reset();
-    EXPECT_TRUE(test::waitUntil([&] { return QFile::exists(destination); }, 20s));
+    EXPECT_TRUE(test::waitUntil([&] { return QFile::exists(destination); }));
     EXPECT_FALSE(zipEntryNames(destination).isEmpty());
 }
 
@@ -233,10 +233,10 @@ TEST_F(SettingsWindow, FailingToolShowsItsOutputAndTheButtonComesBack)
 
     QSignalSpy finished(view.get(), &OrluneSettingsView::exportFinished);
     view->exportLogs();
-    ASSERT_TRUE(test::waitUntil([&] { return view->exporting(); }, 20s));
+    ASSERT_TRUE(test::waitUntil([&] { return view->exporting(); }));
     EXPECT_EQ(button->text(), QStringLiteral("Exporting…"));
     EXPECT_FALSE(button->isEnabled());
-    ASSERT_TRUE(finished.wait(20'000));
+    ASSERT_TRUE(test::waitUntil([&] { return finished.count() > 0; }));
     EXPECT_EQ(view->status(), "Log export failed: zip error: disk full\n");
     EXPECT_EQ(button->text(), QStringLiteral("Export all family logs…"));
     EXPECT_TRUE(button->isEnabled());

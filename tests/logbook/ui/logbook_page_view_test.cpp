@@ -163,14 +163,14 @@ TEST_F(LogbookPageTest, ImportPreviewShowsFiveRowsAndTheRest)
     file.close();
     panels->answers.push_back(file.fileName());
     child<QPushButton>("previewADX")->click();
-    ASSERT_TRUE(test::waitUntil([&] { return !controller.state.adifPreview.contacts.isEmpty(); }, 30s));
+    ASSERT_TRUE(test::waitUntil([&] { return !controller.state.adifPreview.contacts.isEmpty(); }));
     EXPECT_TRUE(child<QWidget>("adifPreview")->isVisible());
     const QStringList rows = child<QLabel>("adifPreviewRows")->text().split(u'\n');
     ASSERT_EQ(rows.size(), 6);
     EXPECT_EQ(rows[5], QString::fromUtf8("\u2026and 1 more"));
     screenshot(QStringLiteral("logbook-import-preview.png"));
     child<QPushButton>("importADIF")->click();
-    ASSERT_TRUE(test::waitUntil([&] { return controller.state.adifPreview.contacts.isEmpty(); }, 30s));
+    ASSERT_TRUE(test::waitUntil([&] { return controller.state.adifPreview.contacts.isEmpty(); }));
     EXPECT_EQ(child<QLabel>("logbookStatus")->text(),
               "Imported 6 ADX contacts; skipped 0 identical contacts. Nothing was uploaded.");
     EXPECT_EQ(child<QLabel>("contactCount")->text(), "Contacts · 8");

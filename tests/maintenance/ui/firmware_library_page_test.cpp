@@ -7,6 +7,7 @@
 #include "maintenance/ui/page_screenshots.h"
 #include "support/window_settings.h"
 
+#include "common/wait_until.h"
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -90,7 +91,7 @@ TEST_F(FirmwareLibraryPageTest, AVerifiedPackageShowsThirtyOfItsEntries)
     auto page = openPage();
     panels->answers.push_back(archive);
     pushButton(page.get(), "inspectZIP")->click();
-    ASSERT_TRUE(waitUntil([&] { return controller.state().firmwareArchiveInventory.has_value(); }, 20s));
+    ASSERT_TRUE(waitUntil([&] { return controller.state().firmwareArchiveInventory.has_value(); }));
     QCoreApplication::processEvents();
     const QStringList items = shownTexts(page.get(), "archiveItem");
     ASSERT_EQ(items.size(), 30);
@@ -117,20 +118,20 @@ TEST_F(FirmwareLibraryPageTest, StopAndLeaveDuringAHash)
 
     panels->answers.push_back(large);
     pushButton(page.get(), "inspectZIP")->click();
-    ASSERT_TRUE(waitUntil([&] { return controller.state().verificationRunning(); }, 20s));
+    ASSERT_TRUE(waitUntil([&] { return controller.state().verificationRunning(); }));
     EXPECT_FALSE(pushButton(page.get(), "inspectZIP")->isEnabled());
-    ASSERT_TRUE(waitUntil([&] { return controller.state().firmwareVerificationTotal > 0; }, 20s));
+    ASSERT_TRUE(waitUntil([&] { return controller.state().firmwareVerificationTotal > 0; }));
     EXPECT_EQ(shown<QProgressBar>(page.get(), "verificationProgress")->width(), 120);
     pushButton(page.get(), "stopVerification")->click();
     EXPECT_EQ(status(page.get()), QStringLiteral("Stopping local file verification…"));
     EXPECT_FALSE(pushButton(page.get(), "stopVerification")->isEnabled());
-    ASSERT_TRUE(waitUntil([&] { return !controller.state().verificationRunning(); }, 20s));
+    ASSERT_TRUE(waitUntil([&] { return !controller.state().verificationRunning(); }));
     EXPECT_EQ(status(page.get()), QStringLiteral("File verification stopped. No result was retained."));
     EXPECT_TRUE(shownTexts(page.get(), "verificationFile").isEmpty());
 
     panels->answers.push_back(large);
     pushButton(page.get(), "inspectZIP")->click();
-    ASSERT_TRUE(waitUntil([&] { return controller.state().verificationRunning(); }, 20s));
+    ASSERT_TRUE(waitUntil([&] { return controller.state().verificationRunning(); }));
     shell.page = AppPage::station;
     page->disappeared();
     page.reset();
@@ -141,7 +142,7 @@ TEST_F(FirmwareLibraryPageTest, StopAndLeaveDuringAHash)
     EXPECT_TRUE(pushButton(page.get(), "inspectZIP")->isEnabled());
     QElapsedTimer started;
     started.start();
-    waitUntil([&] { return started.elapsed() > 1500; }, 20s);
+    waitUntil([&] { return started.elapsed() > 1500; });
     EXPECT_EQ(status(page.get()), QStringLiteral("Verification stopped because this page was closed."));
     EXPECT_TRUE(shownTexts(page.get(), "verificationFile").isEmpty());
 }
@@ -167,7 +168,7 @@ TEST_F(FirmwareLibraryPageTest, ImageLayoutLines)
     auto page = openPage();
     panels->answers.push_back(path);
     pushButton(page.get(), "inspectImage")->click();
-    ASSERT_TRUE(waitUntil([&] { return controller.state().firmwareImageLayout.has_value(); }, 20s));
+    ASSERT_TRUE(waitUntil([&] { return controller.state().firmwareImageLayout.has_value(); }));
     QCoreApplication::processEvents();
     EXPECT_EQ(
         shownTexts(page.get(), "partition"),

@@ -5,6 +5,7 @@
 #include "maintenance/network/network_check_controller.h"
 #include "maintenance/ui/page_screenshots.h"
 
+#include "common/wait_until.h"
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -41,7 +42,7 @@ TEST(NetworkCheckPageTest, TypedAddressCheckedAgainstTheLoopbackSSHD)
     check->click();
     EXPECT_EQ(check->text(), QStringLiteral("Checking…"));
     EXPECT_FALSE(check->isEnabled());
-    ASSERT_TRUE(waitUntil([&] { return check->isEnabled(); }, 20s));
+    ASSERT_TRUE(waitUntil([&] { return check->isEnabled(); }));
     EXPECT_EQ(check->text(), QStringLiteral("Check SSH"));
     EXPECT_TRUE(result->text().startsWith(QStringLiteral("SSH service answered: SSH-2.0-")))
         << result->text().toStdString();

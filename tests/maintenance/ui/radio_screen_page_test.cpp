@@ -5,6 +5,7 @@
 #include "maintenance/ui/radio_screen_page.h"
 #include "maintenance/ui/radio_screen_view.h"
 
+#include "common/wait_until.h"
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
@@ -37,7 +38,7 @@ class RadioScreenPageTest : public ::testing::Test
     void startAndWaitForFrame()
     {
         startStop()->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return state.stream->frame().has_value(); }, 30000))
+        ASSERT_TRUE(test::waitUntil([&] { return state.stream->frame().has_value(); }))
             << status().toStdString();
     }
 
@@ -95,7 +96,7 @@ TEST_F(RadioScreenPageTest, FramesShowAndAnAddressEditStopsTheView)
     EXPECT_FALSE(state.stream->frame().has_value());
     EXPECT_TRUE(state.saveStatus.isEmpty());
     EXPECT_FALSE(child<QPushButton>("savePNG")->isEnabled());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return processGone(ssh); }, 60000)) << "ssh still running";
+    EXPECT_TRUE(test::waitUntil([&] { return processGone(ssh); })) << "ssh still running";
 }
 
 TEST_F(RadioScreenPageTest, SavesThePNGWhereTheOperatorChooses)
@@ -107,7 +108,7 @@ TEST_F(RadioScreenPageTest, SavesThePNGWhereTheOperatorChooses)
 
     panels->answers = {folder.path("saved.png"), std::nullopt, folder.path("fb0") + "/X6100-screen.png"};
     page->saveRadioScreenPNG();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !saveStatus().isEmpty(); }, 60000));
+    ASSERT_TRUE(test::waitUntil([&] { return !saveStatus().isEmpty(); }));
     EXPECT_EQ(saveStatus(), "Saved saved.png.");
     ASSERT_EQ(panels->requests.size(), 1u);
     EXPECT_TRUE(panels->requests[0].save);
@@ -124,7 +125,7 @@ TEST_F(RadioScreenPageTest, SavesThePNGWhereTheOperatorChooses)
 
     // A folder that cannot hold the file (here a plain file stands where the folder should be).
     page->saveRadioScreenPNG();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return saveStatus() != "Saved saved.png."; }, 60000))
+    ASSERT_TRUE(test::waitUntil([&] { return saveStatus() != "Saved saved.png."; }))
         << saveStatus().toStdString();
     EXPECT_TRUE(saveStatus().startsWith("Could not save PNG: ")) << saveStatus().toStdString();
     EXPECT_GT(saveStatus().size(), QString("Could not save PNG: ").size());
@@ -143,7 +144,7 @@ TEST_F(RadioScreenPageTest, AddressIsTrimmedForTheStartButStoredAsTyped)
 
     const QByteArray screenshots = qgetenv("VELMO_SCREENSHOT_DIR");
     if (!screenshots.isEmpty()) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return status().startsWith("Direct live video"); }, 60000))
+        ASSERT_TRUE(test::waitUntil([&] { return status().startsWith("Direct live video"); }))
             << status().toStdString();
         QCoreApplication::processEvents();
         page->grab().save(QDir(QString::fromLocal8Bit(screenshots)).filePath("radio-screen-page.png"));
