@@ -1,40 +1,18 @@
 #include "support/settings_file_lock.h"
 
+#include "support/file_lock_wait.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <thread>
 #include <unistd.h>
 
 namespace velmo
 {
-
-namespace
-{
-
-// flock has no timeout: try without blocking until the deadline, a little less often the longer it takes.
-bool lockBefore(int fd, std::chrono::steady_clock::time_point deadline)
-{
-    auto pause = std::chrono::milliseconds(1);
-    for (;;) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            return true;
-        if (errno != EWOULDBLOCK && errno != EINTR)
-            return false;
-        const auto now = std::chrono::steady_clock::now();
-        if (now >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
-        pause = std::min(pause * 2, std::chrono::milliseconds(20));
-    }
-}
-
-} // namespace
 
 SettingsFileLock::SettingsFileLock(const QString& settingsPath, std::chrono::milliseconds wait)
 {
@@ -47,7 +25,7 @@ SettingsFileLock::SettingsFileLock(const QString& settingsPath, std::chrono::mil
     const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
         return;
-    if (!lockBefore(fd, deadline)) {
+    if (!lockFileBefore(fd, deadline)) {
         ::close(fd);
         return;
     }
