@@ -3,11 +3,11 @@
 #include "digital/digital_cycle_message.h"
 #include "digital/digital_mode_rules.h"
 #include "digital/ui/cycle_workspace_view.h"
-#include "digital/ui/focus_keeping.h"
 #include "digital/ui/panel_text.h"
 #include "digital/ui/panel_widgets.h"
 #include "recording/cycle_workspace.h"
 #include "recording/digital_recording_workbench.h"
+#include "support/ui/focus_keeper.h"
 #include "support/ui/style.h"
 
 #include <QButtonGroup>
@@ -146,7 +146,7 @@ CycleWorkspaceCard::CycleWorkspaceCard(DigitalRecordingWorkbench& workbench, Cyc
                                               "establish the radio source."));
     layout->addWidget(cycles_);
     // "Decode all cycles" and the card's other lines joined the view after it was built.
-    FocusKeeping::chainInPlace(cycles_);
+    putInScreenOrder(cycles_);
     refresh();
 }
 

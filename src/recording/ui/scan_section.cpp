@@ -1,12 +1,12 @@
 #include "recording/ui/scan_section.h"
 
-#include "digital/ui/focus_keeping.h"
 #include "digital/ui/panel_text.h"
 #include "digital/ui/panel_widgets.h"
 #include "recording/digital_recording_workbench.h"
 #include "recording/ui/mode_card_texts.h"
 #include "recording/ui/wav_analysis_panel.h"
 #include "support/ui/accessible_action_button.h"
+#include "support/ui/focus_keeper.h"
 #include "support/ui/style.h"
 
 #include <QHBoxLayout>
@@ -148,10 +148,10 @@ template <typename Mode> void WholeFileScanSection<Mode>::refresh()
     if (enabled)
         scan_->configure(t.scanButton, t.scanDescription, true, scan);
     if (!enabled)
-        FocusKeeping::handOver(scan_, nullptr, {stop_, heading_});
+        handFocusOver(scan_, nullptr, {stop_, heading_});
     if (!running || stopping)
-        FocusKeeping::handOver(stop_, nullptr, {scan_, heading_});
-    if (enabled && FocusKeeping::focusIn(heading_))
+        handFocusOver(stop_, nullptr, {scan_, heading_});
+    if (enabled && focusedIn(heading_))
         scan_->setFocus(Qt::OtherFocusReason);
     if (!enabled)
         scan_->configure(t.scanButton, t.scanDescription, false, scan);
@@ -244,7 +244,7 @@ template <typename Mode> void WholeFileScanSection<Mode>::buildRows()
         rowsLayout->addLayout(row);
     }
     messages_->content()->addWidget(rows);
-    FocusKeeping::chainInPlace(rows);
+    putInScreenOrder(rows);
 }
 
 template class WholeFileScanSection<FT8RecordingMode>;
