@@ -53,24 +53,29 @@ TEST_F(DigitalPageFocus, TheFocusFollowsTheScanInsideItsSectionAndReturnsToTheSc
     openRecording("191111_110130.wav");
     struct Case {
         const char* what;
-        int spaces;         // presses on the focused control, starting on the scan button
-        const char* during; // the focused control while the scan runs
+        const char* start;  // the control first focused
+        int spaces;         // presses on the focused control
+        const char* during; // the focused control while the scan runs: its object or spoken name
     };
     const Case cases[] = {
-        {"Space on the scan button: Stop while the scan runs", 1, "Stop scan"},
-        {"Space on Stop too: the section's heading while the scan winds down", 2, "Scan entire local WAV"},
+        {"Space on the scan button: Stop while the scan runs", "scanFT8", 1, "Stop scan"},
+        {"Space on Stop too: the section's heading while the scan winds down", "scanFT8", 2,
+         "Scan entire local WAV"},
+        {"Space on Decode all cycles: the scan's status beside it", "decodeAllCyclesButton", 1, "scanStatus"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        named("scanFT8")->setFocus(Qt::TabFocusReason);
+        QWidget* start = named(c.start);
+        start->setFocus(Qt::TabFocusReason);
         // No turn of the event loop between the presses and the look: the scan cannot end in between.
         for (int i = 0; i < c.spaces; ++i)
             test::pressOnFocus(Qt::Key_Space);
         EXPECT_TRUE(state().ft8.scan.running());
-        EXPECT_EQ(focusedName(), c.during);
+        QWidget* focused = QApplication::focusWidget();
+        EXPECT_TRUE(focused != nullptr && (focusedName() == c.during || focused->objectName() == c.during))
+            << "focus on " << focusedName().toStdString();
         ASSERT_TRUE(test::waitUntil([this] { return scanOver(); }));
-        EXPECT_EQ(focusedName(), "Scan the selected local WAV for FT8 messages");
-        EXPECT_EQ(QApplication::focusWidget(), named("scanFT8"));
+        EXPECT_EQ(QApplication::focusWidget(), start) << "focus on " << focusedName().toStdString();
     }
 }
 
