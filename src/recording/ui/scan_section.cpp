@@ -152,7 +152,7 @@ template <typename Mode> void WholeFileScanSection<Mode>::refresh()
     if (!running || stopping)
         handFocusOver(stop_, nullptr, {scan_, heading_});
     if (enabled && focusedIn(heading_))
-        scan_->setFocus(Qt::OtherFocusReason);
+        giveFocus({scan_});
     if (!enabled)
         scan_->configure(t.scanButton, t.scanDescription, false, scan);
     stop_->setEnabled(!stopping);
