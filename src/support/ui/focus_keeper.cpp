@@ -14,13 +14,15 @@ namespace
 
 const char* const itemKeyProperty = "focusItemKey";
 
-// The item key of `control` or of its nearest ancestor below `scope` that carries one.
+// The item key of `control` or of its nearest ancestor up to `scope` that carries one.
 QString itemKeyOf(const QWidget* control, const QWidget* scope)
 {
-    for (const QWidget* w = control; w != nullptr && w != scope; w = w->parentWidget()) {
+    for (const QWidget* w = control; w != nullptr; w = w->parentWidget()) {
         const QVariant key = w->property(itemKeyProperty);
         if (key.isValid())
             return key.toString();
+        if (w == scope)
+            break;
     }
     return {};
 }
@@ -145,28 +147,51 @@ void setFocusItemKey(QWidget* itemWidget, const QString& key)
     itemWidget->setProperty(itemKeyProperty, key);
 }
 
+// The control under `newItems`, outside `leaving`, of the same kind and name that acts on item `key`.
+QWidget* sameItem(QWidget* newItems, const QWidget* leaving, const QString& key, const QString& objectName,
+                  const QMetaObject* kind)
+{
+    if (newItems == nullptr || key.isEmpty())
+        return nullptr;
+    for (QWidget* candidate : newItems->findChildren<QWidget*>()) {
+        if ((leaving == nullptr || !leaving->isAncestorOf(candidate)) &&
+            candidate->objectName() == objectName && candidate->metaObject() == kind &&
+            itemKeyOf(candidate, newItems) == key && canTakeFocus(candidate))
+            return candidate;
+    }
+    return nullptr;
+}
+
 bool handFocusOver(QWidget* leaving, QWidget* newItems, const QList<QWidget*>& fallbacks)
 {
     QWidget* focused = focusedIn(leaving);
     if (focused == nullptr)
         return false;
-    const QString key = itemKeyOf(focused, leaving->parentWidget());
-    if (newItems != nullptr && !key.isEmpty()) {
-        for (QWidget* candidate : newItems->findChildren<QWidget*>()) {
-            if (!leaving->isAncestorOf(candidate) && candidate->objectName() == focused->objectName() &&
-                candidate->metaObject() == focused->metaObject() && itemKeyOf(candidate, newItems) == key &&
-                canTakeFocus(candidate)) {
-                moveFocus(candidate);
-                return true;
-            }
-        }
+    const QString key = itemKeyOf(focused, leaving);
+    if (QWidget* heir = sameItem(newItems, leaving, key, focused->objectName(), focused->metaObject())) {
+        moveFocus(heir);
+        return true;
     }
     return giveFocus(fallbacks);
 }
 
+FocusKeeper::FocusKeeper(QWidget* scope) : noted_(focusedIn(scope)), held_(noted_ != nullptr)
+{
+    if (held_) {
+        itemKey_ = itemKeyOf(noted_, scope);
+        objectName_ = noted_->objectName();
+        kind_ = noted_->metaObject();
+    }
+}
+
+QWidget* FocusKeeper::sameItemIn(QWidget* newItems) const
+{
+    return held_ ? sameItem(newItems, nullptr, itemKey_, objectName_, kind_) : nullptr;
+}
+
 void FocusKeeper::settle(const QList<QWidget*>& candidates) const
 {
-    if (!noted_.isNull())
+    if (held_)
         giveFocus(candidates);
 }
 

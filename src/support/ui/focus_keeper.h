@@ -43,18 +43,27 @@ bool handFocusOver(QWidget* leaving, QWidget* newItems, const QList<QWidget*>& f
 class FocusKeeper
 {
   public:
-    // Notes the widget of `scope` that holds the focus.
-    explicit FocusKeeper(QWidget* scope) : noted_(focusedIn(scope)) {}
+    // Notes the widget of `scope` that holds the focus, and the item it acts on.
+    explicit FocusKeeper(QWidget* scope);
 
-    // What held the focus inside the scope; null when the focus was elsewhere.
+    // What held the focus inside the scope; null when the focus was elsewhere or that widget is gone.
     QWidget* noted() const { return noted_; }
 
-    // When the focus was inside the scope, gives it to the first of `candidates` that can take it: first
-    // the control that now acts on what the noted one acted on, then controls that act on no item.
+    // The control under `newItems` of the same kind and object name as the noted one that acts on the
+    // same item (see setFocusItemKey) and can take the focus; null when there is none.
+    QWidget* sameItemIn(QWidget* newItems) const;
+
+    // When the focus was inside the scope (also when its control has gone since), gives it to the first
+    // of `candidates` that can take it: first the control that now acts on what the noted one acted on,
+    // then controls that act on no item.
     void settle(const QList<QWidget*>& candidates) const;
 
   private:
     QPointer<QWidget> noted_;
+    bool held_ = false;
+    QString itemKey_;
+    QString objectName_;
+    const QMetaObject* kind_ = nullptr;
 };
 
 // Controls built at run time, and those put into another widget's slots later, join the end of the
