@@ -79,6 +79,42 @@ TEST_F(DigitalPageFocus, TheFocusFollowsTheScanInsideItsSectionAndReturnsToTheSc
     }
 }
 
+TEST_F(DigitalPageFocus, TheSegmentSearchAndItsRowsKeepTheFocusInTheirCard)
+{
+    openRecording("191111_110130.wav");
+    const auto idle = [this] { return !state().ft8.search.inProgress && !state().ft8.symbols.inProgress; };
+    const auto rowInspect = [this]() -> QWidget* {
+        for (QPushButton* button : window->currentPage()->findChildren<QPushButton*>())
+            if (button->isVisible() && button->isEnabled() && button->text().startsWith("Inspect FT8 at "))
+                return button;
+        return nullptr;
+    };
+    struct Case {
+        const char* what;
+        std::function<QWidget*()> start; // pressed by Space
+        const char* during;              // focused at once after the press
+        const char* after;               // focused once the work is done
+    };
+    const Case cases[] = {
+        {"Space on the search button: the search's status, then the button again",
+         [this] { return named("searchFT8"); }, "ft8SearchStatus", "searchFT8"},
+        {"Space on a result row's Inspect: the search button, as the rows are rebuilt", rowInspect,
+         "searchFT8", "searchFT8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(test::waitUntil(idle));
+        QWidget* start = c.start();
+        ASSERT_NE(start, nullptr);
+        start->setFocus(Qt::TabFocusReason);
+        // No turn of the event loop between the press and the look: the work cannot end in between.
+        test::pressOnFocus(Qt::Key_Space);
+        EXPECT_EQ(QApplication::focusWidget(), named(c.during)) << "focus on " << focusedName().toStdString();
+        ASSERT_TRUE(test::waitUntil(idle));
+        EXPECT_EQ(QApplication::focusWidget(), named(c.after)) << "focus on " << focusedName().toStdString();
+    }
+}
+
 TEST_F(DigitalPageFocus, AfterAScanTabAndTheReadingOrderFollowTheScreen)
 {
     openRecording("191111_110130.wav");
