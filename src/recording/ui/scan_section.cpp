@@ -200,8 +200,12 @@ template <typename Mode> void WholeFileScanSection<Mode>::refreshResults()
     const bool enabled = !w.symbols.inProgress && !w.search.inProgress;
     if (enabled != inspectEnabled_) {
         inspectEnabled_ = enabled;
-        for (AccessibleActionButton* button : inspectButtons_)
+        for (AccessibleActionButton* button : inspectButtons_) {
+            // A row's button leaves the focus in its section, not with Qt's next control.
+            if (!enabled)
+                handFocusOver(button, nullptr, {scan_, heading_});
             button->setEnabled(enabled);
+        }
     }
 }
 

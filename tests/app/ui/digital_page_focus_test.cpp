@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace velmo;
@@ -85,9 +86,26 @@ TEST_F(DigitalPageFocus, TheSegmentSearchAndItsRowsKeepTheFocusInTheirCard)
     const auto idle = [this] { return !state().ft8.search.inProgress && !state().ft8.symbols.inProgress; };
     const auto rowInspect = [this]() -> QWidget* {
         for (QPushButton* button : window->currentPage()->findChildren<QPushButton*>())
-            if (button->isVisible() && button->isEnabled() && button->text().startsWith("Inspect FT8 at "))
+            if (button->isVisible() && button->isEnabled() && button->text().startsWith("Inspect FT8 at ") &&
+                !named("ft8WholeFileResults")->isAncestorOf(button))
                 return button;
         return nullptr;
+    };
+    const auto scanRowInspect = [this]() -> QWidget* {
+        QWidget* results = named("ft8WholeFileResults");
+        QToolButton* toggle = results->findChild<QToolButton*>();
+        if (!toggle->isChecked())
+            toggle->click();
+        QWidget* found = nullptr;
+        // The rows are built as the group opens, and shown on a later turn of the event loop.
+        test::waitUntil([&] {
+            for (QPushButton* button : results->findChildren<QPushButton*>())
+                if (button->isVisible() && button->isEnabled() &&
+                    button->text().startsWith("Inspect FT8 at "))
+                    found = button;
+            return found != nullptr;
+        });
+        return found;
     };
     struct Case {
         const char* what;
@@ -96,6 +114,7 @@ TEST_F(DigitalPageFocus, TheSegmentSearchAndItsRowsKeepTheFocusInTheirCard)
         const char* after;               // focused once the work is done
     };
     const Case cases[] = {
+        {"Space on a whole-file result row's Inspect: the scan button", scanRowInspect, "scanFT8", "scanFT8"},
         {"Space on the search button: the search's status, then the button again",
          [this] { return named("searchFT8"); }, "ft8SearchStatus", "searchFT8"},
         {"Space on a result row's Inspect: the search button, as the rows are rebuilt", rowInspect,
