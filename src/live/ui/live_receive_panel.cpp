@@ -210,7 +210,6 @@ void LiveReceivePanel::refresh()
 
     picker_->showChoices(AudioCardText::inputChoices(s), s.receiveAudioInputUID);
     mode_->setMode(s.liveReceiveMode);
-    mode_->setEnabled(!capturing && !starting);
     // Start and Stop hand the focus to each other as one turns the other on: the counterpart is enabled
     // before the focus moves, and the focus moves before its button is disabled.
     const bool canStart = input.has_value() && !starting && !capturing;
@@ -225,6 +224,11 @@ void LiveReceivePanel::refresh()
         handFocusOver(stop_, nullptr, {start_, picker_});
     start_->setEnabled(canStart);
     stop_->setEnabled(canStop);
+    // The mode is fixed while capturing: a focused mode button hands the focus to Stop.
+    const bool canChooseMode = !capturing && !starting;
+    if (!canChooseMode)
+        handFocusOver(mode_, nullptr, {stop_, start_, picker_});
+    mode_->setEnabled(canChooseMode);
     busy_->setVisible(starting || s.liveDecodeInProgress);
 
     rolling_->setVisible(capturing);

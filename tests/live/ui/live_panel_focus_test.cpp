@@ -172,16 +172,27 @@ TEST_F(LivePanelFocus, StartAndStopHandTheFocusToEachOther)
 {
     QWidget* start = panel->findChild<QPushButton*>("startLiveReceive");
     QWidget* stop = panel->findChild<QPushButton*>("stopLiveReceive");
+    QWidget* mode = panel->findChild<QPushButton*>("modeFT8");
+    const auto space = [] { test::pressOnFocus(Qt::Key_Space); };
     struct Case {
         const char* what;
-        QWidget* pressed;
+        std::function<void()> before;
+        QWidget* focused;
+        std::function<void()> change;
         QWidget* expected;
     };
-    for (const Case& c : {Case{"Space on Stop live receive: Start live receive", stop, start},
-                          Case{"Space on Start live receive: Stop live receive", start, stop}}) {
+    const Case cases[] = {
+        {"Space on Stop live receive: Start live receive", {}, stop, space, start},
+        {"Space on Start live receive: Stop live receive", {}, start, space, stop},
+        {"a mode button as live receive starts from elsewhere: Stop live receive",
+         [this] { live->stopLiveReceive(); }, mode, [this] { live->startLiveReceive(); }, stop},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const test::FocusOutcome outcome =
-            test::focusAfter(&host, c.pressed, [] { test::pressOnFocus(Qt::Key_Space); });
+        if (c.before)
+            c.before();
+        ASSERT_TRUE(c.focused->isEnabled());
+        const test::FocusOutcome outcome = test::focusAfter(&host, c.focused, c.change);
         EXPECT_EQ(outcome.focused, c.expected) << "focus on " << outcome.focusedName.toStdString();
     }
 }
