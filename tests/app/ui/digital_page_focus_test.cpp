@@ -84,28 +84,28 @@ TEST_F(DigitalPageFocus, TheSegmentSearchAndItsRowsKeepTheFocusInTheirCard)
 {
     openRecording("191111_110130.wav");
     const auto idle = [this] { return !state().ft8.search.inProgress && !state().ft8.symbols.inProgress; };
-    const auto rowInspect = [this]() -> QWidget* {
-        for (QPushButton* button : window->currentPage()->findChildren<QPushButton*>())
-            if (button->isVisible() && button->isEnabled() && button->text().startsWith("Inspect FT8 at ") &&
-                !named("ft8WholeFileResults")->isAncestorOf(button))
-                return button;
-        return nullptr;
-    };
-    const auto scanRowInspect = [this]() -> QWidget* {
-        QWidget* results = named("ft8WholeFileResults");
-        QToolButton* toggle = results->findChild<QToolButton*>();
-        if (!toggle->isChecked())
-            toggle->click();
+    // The first "Inspect FT8 at" button under `within` and outside `outside`; rows built at run time are
+    // shown on a later turn of the event loop.
+    const auto inspectButton = [](QWidget* within, QWidget* outside) {
         QWidget* found = nullptr;
-        // The rows are built as the group opens, and shown on a later turn of the event loop.
         test::waitUntil([&] {
-            for (QPushButton* button : results->findChildren<QPushButton*>())
-                if (button->isVisible() && button->isEnabled() &&
-                    button->text().startsWith("Inspect FT8 at "))
+            for (QPushButton* button : within->findChildren<QPushButton*>())
+                if (found == nullptr && button->isVisible() && button->isEnabled() &&
+                    button->text().startsWith("Inspect FT8 at ") &&
+                    (outside == nullptr || !outside->isAncestorOf(button)))
                     found = button;
             return found != nullptr;
         });
         return found;
+    };
+    const auto rowInspect = [&] {
+        return inspectButton(window->currentPage(), named("ft8WholeFileResults"));
+    };
+    const auto scanRowInspect = [&] {
+        QWidget* results = named("ft8WholeFileResults");
+        if (auto* toggle = results->findChild<QToolButton*>(); !toggle->isChecked())
+            toggle->click();
+        return inspectButton(results, nullptr);
     };
     struct Case {
         const char* what;
