@@ -5,8 +5,10 @@
 // comes next in the Tab chain (often another row's button, or the sidebar), or to nothing.
 //
 // Which call:
-// - a page that redraws many controls at once: a `FocusKeeper` before, `settle()` after;
+// - a page that redraws many controls at once: a `FocusKeeper` before, `settle()` after (with
+//   `sameItemIn()` first among the candidates when rows are rebuilt);
 // - one control (or a row of them) about to be hidden, disabled or deleted: `handFocusOver()` before;
+// - a control shown or enabled again that should take back the focus: `giveFocus()`;
 // - rows built or refilled at run time: `setFocusItemKey()` on each row, and `putInScreenOrder()` on
 //   their container once laid out (or `chainTabOrder()` / `orderSiblings()` where the order is not the
 //   layouts').
