@@ -1,6 +1,6 @@
 #include "digital/ui/cycle_activity_column.h"
 
-#include "digital/ui/focus_keeping.h"
+#include "support/ui/focus_keeper.h"
 #include "support/ui/style.h"
 #include "support/ui/symbols.h"
 
@@ -120,18 +120,18 @@ void CycleActivityColumn::show(const QString& title, const std::vector<DigitalCy
         }
     }
     for (QWidget* widget : old) {
-        FocusKeeping::handOver(widget, inner, {scroll_});
+        handFocusOver(widget, inner, {scroll_});
         delete widget;
     }
-    FocusKeeping::chainInPlace(inner);
+    putInScreenOrder(inner);
 }
 
 QWidget* CycleActivityColumn::makeRow(const DigitalCycleMessage& m)
 {
     auto* row = new QWidget;
     row->setObjectName("messageRow");
-    FocusKeeping::setItemKey(row, m.timeLabel + QLatin1Char('|') +
-                                      QString::number(m.baseFrequencyHz, 'f', 1) + QLatin1Char('|') + m.text);
+    setFocusItemKey(row, m.timeLabel + QLatin1Char('|') + QString::number(m.baseFrequencyHz, 'f', 1) +
+                             QLatin1Char('|') + m.text);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(6);

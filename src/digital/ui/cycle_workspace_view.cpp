@@ -1,9 +1,9 @@
 #include "digital/ui/cycle_workspace_view.h"
 
-#include "digital/ui/focus_keeping.h"
 #include "digital/ui/panel_text.h"
 #include "digital/ui/panel_widgets.h"
 #include "digital/ui/receive_waterfall_view.h"
+#include "support/ui/focus_keeper.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -183,7 +183,7 @@ void CycleWorkspaceView::showCycleButtons(const std::vector<CycleButtonText>& cy
                 button = new QPushButton;
                 button->setObjectName("cycleButton");
                 button->setProperty("cycleKey", cycles[i].key);
-                FocusKeeping::setItemKey(button, cycles[i].key);
+                setFocusItemKey(button, cycles[i].key);
                 connect(button, &QPushButton::clicked, this,
                         [this, button] { emit cycleChosen(button->property("cycleIndex").toInt()); });
             }
@@ -194,11 +194,11 @@ void CycleWorkspaceView::showCycleButtons(const std::vector<CycleButtonText>& cy
         }
         // Hidden now and deleted later: the pressed button may be the one whose click led here.
         for (const auto& [key, button] : kept) {
-            FocusKeeping::handOver(button, nullptr, {focusFallback_, cycleScroll_});
+            handFocusOver(button, nullptr, {focusFallback_, cycleScroll_});
             button->hide();
             button->deleteLater();
         }
-        FocusKeeping::chainInPlace(cycleButtons_->parentWidget());
+        putInScreenOrder(cycleButtons_->parentWidget());
     }
     for (std::size_t i = 0; i < cycles.size(); ++i) {
         auto* button = static_cast<QPushButton*>(cycleButtons_->itemAt(static_cast<int>(i))->widget());

@@ -4,11 +4,10 @@
 #include "dxcluster/dx_cluster_review.h"
 #include "dxcluster/ui/dx_spot_row.h"
 #include "support/shell_state.h"
+#include "support/ui/focus_keeper.h"
 #include "support/ui/page_frame.h"
 #include "support/ui/style.h"
 
-#include <QAccessible>
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
@@ -320,8 +319,7 @@ void DXClusterPage::refreshRows(const QList<DXSpot>& visible)
     // list's heading, which acts on no spot; hiding a focused button would hand the focus on to the next
     // row's button.
     const auto drop = [this](DXSpotRow* row) {
-        if (row->isAncestorOf(QApplication::focusWidget()))
-            headline_->setFocus(Qt::OtherFocusReason);
+        handFocusOver(row, nullptr, {headline_});
         rowLayout_->removeWidget(row);
         // Later, as a redraw may come from a click on this row.
         row->hide();
@@ -331,7 +329,7 @@ void DXClusterPage::refreshRows(const QList<DXSpot>& visible)
     for (DXSpotRow* row : std::as_const(rows_)) {
         if (!shown.contains(row->id()))
             continue;
-        if (row->isAncestorOf(QApplication::focusWidget()))
+        if (focusedIn(row) != nullptr)
             drop(row);
         else
             spare.append(row);
@@ -351,7 +349,7 @@ void DXClusterPage::refreshRows(const QList<DXSpot>& visible)
         drop(row);
     // Each row shown in a shown list lays out the whole page at once: new rows go into a hidden list, laid
     // out once as it is shown again. Not while a row holds the keyboard focus, which hiding would move.
-    const bool hidden = made > 1 && list->isVisible() && !list->isAncestorOf(QApplication::focusWidget());
+    const bool hidden = made > 1 && list->isVisible() && focusedIn(list) == nullptr;
     if (hidden)
         list->hide();
     arrangeRows(order);
@@ -363,25 +361,15 @@ void DXClusterPage::refreshRows(const QList<DXSpot>& visible)
 
 void DXClusterPage::followListOrder()
 {
-    // A screen reader reads the rows in their order among the list's children, which is the order they
-    // were made in: restack each row under the one after it, from the last up.
-    QWidget* list = rowLayout_->parentWidget();
-    bool restacked = false;
-    for (qsizetype i = rows_.size() - 2; i >= 0; --i) {
-        const QObjectList& children = list->children();
-        if (children.indexOf(rows_[i]) > children.indexOf(rows_[i + 1])) {
-            rows_[i]->stackUnder(rows_[i + 1]);
-            restacked = true;
-        }
+    // Rows are made, and so read and visited by Tab, in the order spots came; put them in the list's.
+    QList<QWidget*> rows;
+    QList<QWidget*> keys = {newCalls_};
+    for (DXSpotRow* row : std::as_const(rows_)) {
+        rows << row;
+        keys << row->keyboardOrder();
     }
-    if (restacked) {
-        QAccessibleEvent reordered(list, QAccessible::ObjectReorder);
-        QAccessible::updateAccessibility(&reordered);
-    }
-    // Tab walks the rows from the filters down, as they are shown.
-    QWidget* previous = newCalls_;
-    for (DXSpotRow* row : std::as_const(rows_))
-        previous = row->chainAfter(previous);
+    orderSiblings(rows);
+    chainTabOrder(keys);
 }
 
 void DXClusterPage::arrangeRows(const QList<DXSpotRow*>& rows)

@@ -95,11 +95,9 @@ DXSpotRow::DXSpotRow(const DXClusterLogbookLinks& logbook, QWidget* parent)
     column->addWidget(new RowDivider(this));
 }
 
-QWidget* DXSpotRow::chainAfter(QWidget* previous)
+QList<QWidget*> DXSpotRow::keyboardOrder() const
 {
-    QWidget::setTabOrder(previous, find_);
-    QWidget::setTabOrder(find_, draft_);
-    return draft_;
+    return {find_, draft_};
 }
 
 void DXSpotRow::setSpot(const DXSpot& spot, const QString& badge)

@@ -5,6 +5,7 @@
 #include "dxcluster/dx_cluster_page_state.h"
 #include "dxcluster/dx_spot.h"
 
+#include <QList>
 #include <QWidget>
 
 class QLabel;
@@ -29,8 +30,8 @@ class DXSpotRow : public QWidget
     const DXSpot& spot() const { return spot_; }
     // The spot's identity, which keys the row.
     const QString& id() const { return id_; }
-    // Puts the row's buttons next in the Tab chain after `previous`; returns the last of them.
-    QWidget* chainAfter(QWidget* previous);
+    // The row's buttons in the order Tab visits them.
+    QList<QWidget*> keyboardOrder() const;
 
   private:
     const DXClusterLogbookLinks& logbook_;

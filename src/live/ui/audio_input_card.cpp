@@ -5,6 +5,7 @@
 #include "digital/ui/panel_widgets.h"
 #include "live/audio_card_controller.h"
 #include "live/ui/live_widgets.h"
+#include "support/ui/focus_keeper.h"
 #include "support/ui/style.h"
 #include "support/ui/symbols.h"
 
@@ -225,8 +226,20 @@ void AudioInputCard::refresh()
     const ReceiveAudioMonitor* m = live_.monitor();
     const bool running = m && m->isRunning();
     const bool starting = m && m->isStarting();
-    start_->setEnabled(live_.selectedInput().has_value() && !running && !starting);
-    stop_->setEnabled(running || starting);
+    // Start and Stop hand the focus to each other, as on the live panel: the counterpart is enabled before
+    // the focus moves, and the focus moves before its button is disabled.
+    const bool canStart = live_.selectedInput().has_value() && !running && !starting;
+    const bool canStop = running || starting;
+    if (canStart)
+        start_->setEnabled(true);
+    if (canStop)
+        stop_->setEnabled(true);
+    if (!canStart)
+        handFocusOver(start_, nullptr, {stop_, picker_});
+    if (!canStop)
+        handFocusOver(stop_, nullptr, {start_, picker_});
+    start_->setEnabled(canStart);
+    stop_->setEnabled(canStop);
     status_->setText(m ? m->status() : QString());
     colourNote(status_, m && (m->captureStalled() || m->captureDisconnected()));
     meter_->setVisible(running);

@@ -4,12 +4,12 @@
 #include "digital/digital_selection.h"
 #include "digital/ui/analysis_views.h"
 #include "digital/ui/cycle_workspace_view.h"
-#include "digital/ui/focus_keeping.h"
 #include "digital/ui/panel_text.h"
 #include "digital/ui/panel_widgets.h"
 #include "live/audio_card_controller.h"
 #include "live/live_receive_panel_view.h"
 #include "live/ui/live_widgets.h"
+#include "support/ui/focus_keeper.h"
 #include "support/ui/style.h"
 
 #include <QCheckBox>
@@ -161,7 +161,7 @@ LiveReceivePanel::LiveReceivePanel(LiveReceiveController& live, AudioCardControl
     layout->addWidget(cycles_);
     cycles_->setFocusFallback(follow_);
     // "Follow latest" and the panel's other lines joined the view after it was built.
-    FocusKeeping::chainInPlace(cycles_);
+    putInScreenOrder(cycles_);
 
     connect(picker_, &AudioInputPicker::chosen, &audioCard_, &AudioCardController::chooseInput);
     connect(mode_, &ModeSegments::modeChosen, this, [this](DigitalSlotMode mode) {
@@ -210,7 +210,6 @@ void LiveReceivePanel::refresh()
 
     picker_->showChoices(AudioCardText::inputChoices(s), s.receiveAudioInputUID);
     mode_->setMode(s.liveReceiveMode);
-    mode_->setEnabled(!capturing && !starting);
     // Start and Stop hand the focus to each other as one turns the other on: the counterpart is enabled
     // before the focus moves, and the focus moves before its button is disabled.
     const bool canStart = input.has_value() && !starting && !capturing;
@@ -220,11 +219,16 @@ void LiveReceivePanel::refresh()
     if (canStop)
         stop_->setEnabled(true);
     if (!canStart)
-        FocusKeeping::handOver(start_, nullptr, {stop_, picker_});
+        handFocusOver(start_, nullptr, {stop_, picker_});
     if (!canStop)
-        FocusKeeping::handOver(stop_, nullptr, {start_, picker_});
+        handFocusOver(stop_, nullptr, {start_, picker_});
     start_->setEnabled(canStart);
     stop_->setEnabled(canStop);
+    // The mode is fixed while capturing: a focused mode button hands the focus to Stop.
+    const bool canChooseMode = !capturing && !starting;
+    if (!canChooseMode)
+        handFocusOver(mode_, nullptr, {stop_, start_, picker_});
+    mode_->setEnabled(canChooseMode);
     busy_->setVisible(starting || s.liveDecodeInProgress);
 
     rolling_->setVisible(capturing);

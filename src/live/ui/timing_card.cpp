@@ -4,6 +4,7 @@
 #include "ft8/protocol/digital_mode_protocol.h"
 #include "live/clock/mac_clock_check.h"
 #include "live/ui/live_widgets.h"
+#include "support/ui/focus_keeper.h"
 #include "support/ui/style.h"
 
 #include <QHBoxLayout>
@@ -99,10 +100,22 @@ void TimingCard::refresh()
     }
     if (address_->text() != s.timeServerIPv4)
         address_->setText(s.timeServerIPv4);
-    address_->setEnabled(!s.clockCheckInProgress);
-    check_->setEnabled(!s.clockCheckInProgress);
-    busy_->setVisible(s.clockCheckInProgress);
+    // While the check runs the focus waits on its status line and comes back to the button when it is
+    // over; Qt would pass it down the Tab chain to another card.
+    const bool idle = !s.clockCheckInProgress;
     status_->setText(s.clockCheckStatus);
+    if (idle) {
+        address_->setEnabled(true);
+        check_->setEnabled(true);
+        if (focusedIn(status_) != nullptr)
+            giveFocus({check_});
+    } else {
+        handFocusOver(address_, nullptr, {status_});
+        handFocusOver(check_, nullptr, {status_});
+        address_->setEnabled(false);
+        check_->setEnabled(false);
+    }
+    busy_->setVisible(s.clockCheckInProgress);
 }
 
 } // namespace velmo

@@ -1,10 +1,10 @@
 #include "operating/ui/hunt_panel.h"
 
-#include "digital/ui/focus_keeping.h"
 #include "digital/ui/panel_text.h"
 #include "digital/ui/panel_widgets.h"
 #include "operating/digital_operating_controller.h"
 #include "operating/ui/operating_panel_parts.h"
+#include "support/ui/focus_keeper.h"
 #include "support/ui/style.h"
 
 #include <QCheckBox>
@@ -135,19 +135,19 @@ void HuntPanel::refresh()
         row->show();
     }
     for (QWidget* widget : old) {
-        FocusKeeping::handOver(widget, rowsBox_, {count_});
+        handFocusOver(widget, rowsBox_, {count_});
         widget->hide();
         widget->deleteLater();
     }
     rowsBox_->setVisible(!listed.isEmpty());
-    FocusKeeping::chainInPlace(rowsBox_);
+    putInScreenOrder(rowsBox_);
 }
 
 QWidget* HuntPanel::makeRow(const DigitalHuntPlanner::Candidate& candidate)
 {
     auto* row = new QWidget;
     row->setObjectName("huntCandidateRow");
-    FocusKeeping::setItemKey(row, candidate.call + QLatin1Char('|') + candidate.mode);
+    setFocusItemKey(row, candidate.call + QLatin1Char('|') + candidate.mode);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     auto* text = new QVBoxLayout;

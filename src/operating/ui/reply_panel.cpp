@@ -4,6 +4,7 @@
 #include "digital/ui/panel_widgets.h"
 #include "operating/digital_operating_controller.h"
 #include "operating/ui/operating_panel_parts.h"
+#include "support/ui/focus_keeper.h"
 #include "support/ui/style.h"
 
 #include <QHBoxLayout>
@@ -98,13 +99,13 @@ ReplyPanel::ReplyPanel(DigitalOperatingController& operating, QWidget* parent)
     auto* locked = new QVBoxLayout;
     lockedText_ = PanelText::caption();
     lockedText_->setObjectName("lockedSentence");
-    auto* releaseLocked = new QPushButton("Release focus");
-    releaseLocked->setObjectName("releaseLockedButton");
+    releaseLocked_ = new QPushButton("Release focus");
+    releaseLocked_->setObjectName("releaseLockedButton");
     locked->addWidget(lockedText_);
-    locked->addWidget(releaseLocked, 0, Qt::AlignLeft);
+    locked->addWidget(releaseLocked_, 0, Qt::AlignLeft);
     locked_ = box(locked);
     layout->addWidget(locked_);
-    connect(releaseLocked, &QPushButton::clicked, this, [this] { operating_.releaseFocus(); });
+    connect(releaseLocked_, &QPushButton::clicked, this, [this] { operating_.releaseFocus(); });
 
     noDraft_ =
         PanelText::caption("Enter a valid callsign and select a standard CQ or a message addressed to you. "
@@ -151,6 +152,7 @@ ReplyPanel::ReplyPanel(DigitalOperatingController& operating, QWidget* parent)
 
 void ReplyPanel::refresh()
 {
+    const FocusKeeper focus(this);
     showFieldText(ownCall_, operating_.digitalOwnCall());
     showFieldText(ownGrid_, operating_.digitalOwnGrid());
     showFieldText(report_, operating_.digitalReport);
@@ -192,6 +194,9 @@ void ReplyPanel::refresh()
                               tracker.phase != DigitalQSOTracker::Phase::signoffObserved);
         marksReached_->setVisible(tracker.manualSendCount >= 3);
     }
+    // A button that went leaves the focus with its counterpart (focus and release), else with the first
+    // field, not with Qt's next control on the page.
+    focus.settle({focus.noted(), focus_, release_, releaseLocked_, markSent_, ownCall_});
 }
 
 } // namespace velmo

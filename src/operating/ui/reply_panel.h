@@ -35,6 +35,7 @@ class ReplyPanel : public Page
     QPushButton* release_;
     QWidget* locked_;
     QLabel* lockedText_;
+    QPushButton* releaseLocked_;
     QLabel* noDraft_;
     QWidget* notebook_;
     QLabel* notebookTitle_;

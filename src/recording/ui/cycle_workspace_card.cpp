@@ -3,11 +3,11 @@
 #include "digital/digital_cycle_message.h"
 #include "digital/digital_mode_rules.h"
 #include "digital/ui/cycle_workspace_view.h"
-#include "digital/ui/focus_keeping.h"
 #include "digital/ui/panel_text.h"
 #include "digital/ui/panel_widgets.h"
 #include "recording/cycle_workspace.h"
 #include "recording/digital_recording_workbench.h"
+#include "support/ui/focus_keeper.h"
 #include "support/ui/style.h"
 
 #include <QButtonGroup>
@@ -146,7 +146,7 @@ CycleWorkspaceCard::CycleWorkspaceCard(DigitalRecordingWorkbench& workbench, Cyc
                                               "establish the radio source."));
     layout->addWidget(cycles_);
     // "Decode all cycles" and the card's other lines joined the view after it was built.
-    FocusKeeping::chainInPlace(cycles_);
+    putInScreenOrder(cycles_);
     refresh();
 }
 
@@ -202,9 +202,21 @@ void CycleWorkspaceCard::refresh()
     const bool scanning =
         s.ofMode(mode, [](const auto& w) { return w.scan.running() || w.search.inProgress; });
     const bool anyScan = s.ft8.scan.running() || s.ft4.scan.running();
-    decode_->setEnabled(s.wavURL.has_value() && !scanning);
-    working_->setVisible(s.waterfallInProgress || anyScan);
+    // While a scan runs the focus waits on its status beside the button and comes back when it is over;
+    // Qt would pass it down the Tab chain to another card. A control is shown or enabled before the focus
+    // moves to it, and the focus moves before its control goes.
+    const bool canDecode = s.wavURL.has_value() && !scanning;
+    if (canDecode) {
+        decode_->setEnabled(true);
+        if (focusedIn(scanStatus_) != nullptr || focusedIn(caption_) != nullptr)
+            giveFocus({decode_});
+    }
     PanelText::showText(scanStatus_, s.ofMode(mode, [](const auto& w) { return w.scan.status; }));
+    if (!canDecode) {
+        handFocusOver(decode_, nullptr, {scanStatus_, caption_});
+        decode_->setEnabled(false);
+    }
+    working_->setVisible(s.waterfallInProgress || anyScan);
 
     content.scanned = DigitalCycleMessages::cycleWasScanned(scanned, cycle);
     if (content.scanned)

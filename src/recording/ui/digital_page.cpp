@@ -1,9 +1,9 @@
 #include "recording/ui/digital_page.h"
 
-#include "digital/ui/focus_keeping.h"
 #include "digital/ui/panel_text.h"
 #include "recording/digital_recording_workbench.h"
 #include "recording/ui/wav_analysis_panel.h"
+#include "support/ui/focus_keeper.h"
 #include "support/ui/page_frame.h"
 
 #include <QVBoxLayout>
@@ -62,7 +62,7 @@ void DigitalPage::placeLivePanel()
     const int workspace = layout_->indexOf(workspaceCard_);
     layout_->insertWidget(above ? workspace : workspace + 1, cards_.livePanel);
     // A widget moved in its layout keeps its place in the Tab chain.
-    FocusKeeping::chainInPlace(this);
+    putInScreenOrder(this);
 }
 
 void DigitalPage::refresh()

@@ -18,6 +18,7 @@ template <typename Mode> struct ModeCards {
           results(new SearchResults<Mode>(workbench)), scan(new WholeFileScanSection<Mode>(workbench)),
           symbols(new SymbolSection<Mode>(workbench))
     {
+        results->setFocusFallback(search->searchButton());
     }
 
     void refresh()

@@ -1,12 +1,12 @@
 #include "recording/ui/scan_section.h"
 
-#include "digital/ui/focus_keeping.h"
 #include "digital/ui/panel_text.h"
 #include "digital/ui/panel_widgets.h"
 #include "recording/digital_recording_workbench.h"
 #include "recording/ui/mode_card_texts.h"
 #include "recording/ui/wav_analysis_panel.h"
 #include "support/ui/accessible_action_button.h"
+#include "support/ui/focus_keeper.h"
 #include "support/ui/style.h"
 
 #include <QHBoxLayout>
@@ -148,11 +148,11 @@ template <typename Mode> void WholeFileScanSection<Mode>::refresh()
     if (enabled)
         scan_->configure(t.scanButton, t.scanDescription, true, scan);
     if (!enabled)
-        FocusKeeping::handOver(scan_, nullptr, {stop_, heading_});
+        handFocusOver(scan_, nullptr, {stop_, heading_});
     if (!running || stopping)
-        FocusKeeping::handOver(stop_, nullptr, {scan_, heading_});
-    if (enabled && FocusKeeping::focusIn(heading_))
-        scan_->setFocus(Qt::OtherFocusReason);
+        handFocusOver(stop_, nullptr, {scan_, heading_});
+    if (enabled && focusedIn(heading_))
+        giveFocus({scan_});
     if (!enabled)
         scan_->configure(t.scanButton, t.scanDescription, false, scan);
     stop_->setEnabled(!stopping);
@@ -200,8 +200,12 @@ template <typename Mode> void WholeFileScanSection<Mode>::refreshResults()
     const bool enabled = !w.symbols.inProgress && !w.search.inProgress;
     if (enabled != inspectEnabled_) {
         inspectEnabled_ = enabled;
-        for (AccessibleActionButton* button : inspectButtons_)
+        for (AccessibleActionButton* button : inspectButtons_) {
+            // A row's button leaves the focus in its section, not with Qt's next control.
+            if (!enabled)
+                handFocusOver(button, nullptr, {scan_, heading_});
             button->setEnabled(enabled);
+        }
     }
 }
 
@@ -244,7 +248,7 @@ template <typename Mode> void WholeFileScanSection<Mode>::buildRows()
         rowsLayout->addLayout(row);
     }
     messages_->content()->addWidget(rows);
-    FocusKeeping::chainInPlace(rows);
+    putInScreenOrder(rows);
 }
 
 template class WholeFileScanSection<FT8RecordingMode>;

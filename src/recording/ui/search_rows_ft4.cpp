@@ -19,7 +19,7 @@ namespace
 using FT4Workspace = ModeWorkspace<FT4RecordingMode>;
 } // namespace
 
-template <> void SearchResults<FT4RecordingMode>::refresh()
+template <> void SearchResults<FT4RecordingMode>::fill()
 {
     const FT4Workspace& w = workbench_.state.ft4;
     clearLayout(rows_);
@@ -70,11 +70,13 @@ template <> void SearchResults<FT4RecordingMode>::refresh()
             row->addStretch(1);
             const FT4SyncResult sync = c.sync;
             const QString name = message.text ? text : QString("validated codeword");
-            row->addWidget(new AccessibleActionButton(
-                QString::asprintf("Inspect FT4 at %.2f s", sync.startSeconds),
-                QString::asprintf("Inspect FT4 message %s at %.3f seconds and %.1f hertz",
-                                  name.toUtf8().constData(), sync.startSeconds, sync.baseFrequencyHz),
-                !w.symbols.inProgress, [this, sync] { workbench_.inspectSymbols(sync); }));
+            row->addWidget(searchRowControl(
+                new AccessibleActionButton(
+                    QString::asprintf("Inspect FT4 at %.2f s", sync.startSeconds),
+                    QString::asprintf("Inspect FT4 message %s at %.3f seconds and %.1f hertz",
+                                      name.toUtf8().constData(), sync.startSeconds, sync.baseFrequencyHz),
+                    !w.symbols.inProgress, [this, sync] { workbench_.inspectSymbols(sync); }),
+                sync.startSeconds, sync.baseFrequencyHz));
             rows_->addLayout(row);
         }
     }
@@ -85,13 +87,15 @@ template <> void SearchResults<FT4RecordingMode>::refresh()
             candidate.meanExpectedAdvantageDB.value_or(0), candidate.channelNumber));
         PanelText::setSelectable(text);
         rows_->addWidget(text);
-        rows_->addWidget(new AccessibleActionButton(
-                             QString::asprintf("Inspect FT4 at %.2f s", candidate.startSeconds),
-                             QString::asprintf("Inspect FT4 timing candidate at %.3f seconds and %.1f hertz",
-                                               candidate.startSeconds, candidate.baseFrequencyHz),
-                             !w.symbols.inProgress,
-                             [this, candidate] { workbench_.inspectSymbols(candidate); }),
-                         0, Qt::AlignLeft);
+        rows_->addWidget(
+            searchRowControl(
+                new AccessibleActionButton(
+                    QString::asprintf("Inspect FT4 at %.2f s", candidate.startSeconds),
+                    QString::asprintf("Inspect FT4 timing candidate at %.3f seconds and %.1f hertz",
+                                      candidate.startSeconds, candidate.baseFrequencyHz),
+                    !w.symbols.inProgress, [this, candidate] { workbench_.inspectSymbols(candidate); }),
+                candidate.startSeconds, candidate.baseFrequencyHz),
+            0, Qt::AlignLeft);
     }
 }
 

@@ -25,7 +25,7 @@ QString messageText(const FT8MessageUnpackResult& message)
 }
 } // namespace
 
-template <> void SearchResults<FT8RecordingMode>::refresh()
+template <> void SearchResults<FT8RecordingMode>::fill()
 {
     const FT8Workspace& w = workbench_.state.ft8;
     const bool wasOpen = candidates_ && candidates_->isOpen();
@@ -91,12 +91,15 @@ template <> void SearchResults<FT8RecordingMode>::refresh()
                 row->addStretch(1);
                 const FT8SyncResult sync = c.sync;
                 const QString label = c.message.text ? messageText(c.message) : QString("validated codeword");
-                row->addWidget(new AccessibleActionButton(
-                    QString::asprintf("Inspect FT8 at %.2f s", sync.startSeconds),
-                    QString::asprintf("Inspect FT8 message %s at %.3f seconds and %.1f hertz",
-                                      label.toUtf8().constData(), sync.startSeconds, sync.baseFrequencyHz),
-                    !w.symbols.inProgress && !w.search.inProgress,
-                    [this, sync] { workbench_.inspectSymbols(sync); }));
+                row->addWidget(searchRowControl(
+                    new AccessibleActionButton(
+                        QString::asprintf("Inspect FT8 at %.2f s", sync.startSeconds),
+                        QString::asprintf("Inspect FT8 message %s at %.3f seconds and %.1f hertz",
+                                          label.toUtf8().constData(), sync.startSeconds,
+                                          sync.baseFrequencyHz),
+                        !w.symbols.inProgress && !w.search.inProgress,
+                        [this, sync] { workbench_.inspectSymbols(sync); }),
+                    sync.startSeconds, sync.baseFrequencyHz));
                 rows_->addLayout(row);
             }
             if (batch.readFailureCount >= 1) {
@@ -122,13 +125,15 @@ template <> void SearchResults<FT8RecordingMode>::refresh()
                 workbench_.useCandidateInManualCheck(DigitalSlotMode::ft8, candidate.startSeconds,
                                                      candidate.baseFrequencyHz);
             });
-            row->addWidget(use);
-            row->addWidget(new AccessibleActionButton(
-                QString::asprintf("Inspect FT8 at %.2f s", candidate.startSeconds),
-                QString::asprintf("Inspect FT8 timing candidate at %.3f seconds and %.1f hertz",
-                                  candidate.startSeconds, candidate.baseFrequencyHz),
-                !w.symbols.inProgress && !w.search.inProgress && !w.check.inProgress,
-                [this, candidate] { workbench_.inspectSymbols(candidate); }));
+            row->addWidget(searchRowControl(use, candidate.startSeconds, candidate.baseFrequencyHz));
+            row->addWidget(searchRowControl(
+                new AccessibleActionButton(
+                    QString::asprintf("Inspect FT8 at %.2f s", candidate.startSeconds),
+                    QString::asprintf("Inspect FT8 timing candidate at %.3f seconds and %.1f hertz",
+                                      candidate.startSeconds, candidate.baseFrequencyHz),
+                    !w.symbols.inProgress && !w.search.inProgress && !w.check.inProgress,
+                    [this, candidate] { workbench_.inspectSymbols(candidate); }),
+                candidate.startSeconds, candidate.baseFrequencyHz));
             candidates_->content()->addLayout(row);
         }
         candidates_->setOpen(wasOpen);

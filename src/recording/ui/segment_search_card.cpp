@@ -6,6 +6,7 @@
 #include "recording/ui/mode_card_texts.h"
 #include "recording/ui/wav_analysis_panel.h"
 #include "support/ui/accessible_action_button.h"
+#include "support/ui/focus_keeper.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -50,13 +51,26 @@ template <typename Mode> void SegmentSearchCard<Mode>::refresh()
     const ModeCardTexts& t = cardTexts<Mode>();
     const bool checkBlocks = Mode::checkAndSearchExclusive && w.check.inProgress;
     showFieldText(segment_, w.search.segmentText);
-    segment_->setEnabled(!w.search.inProgress);
-    search_->configure(t.searchButton, t.searchDescription,
-                       s.wavURL && !w.search.inProgress && !checkBlocks &&
-                           s.holdsTransmission(Mode::protocol.mode),
-                       [this] { workbench_.searchSyncCandidates(Mode::protocol.mode); });
-    progress_->setVisible(w.search.inProgress);
+    const bool canSearch =
+        s.wavURL && !w.search.inProgress && !checkBlocks && s.holdsTransmission(Mode::protocol.mode);
+    // While a search runs the focus waits on its status line and comes back to the button when it is
+    // over; Qt would pass it down the Tab chain to another card.
     PanelText::showText(status_, w.search.status);
+    if (w.search.inProgress) {
+        handFocusOver(segment_, nullptr, {status_});
+        handFocusOver(search_, nullptr, {status_});
+    }
+    segment_->setEnabled(!w.search.inProgress);
+    search_->configure(t.searchButton, t.searchDescription, canSearch,
+                       [this] { workbench_.searchSyncCandidates(Mode::protocol.mode); });
+    if (canSearch && focusedIn(status_) != nullptr)
+        giveFocus({search_});
+    progress_->setVisible(w.search.inProgress);
+}
+
+template <typename Mode> QWidget* SegmentSearchCard<Mode>::searchButton() const
+{
+    return search_;
 }
 
 template <typename Mode>
@@ -64,6 +78,19 @@ SearchResults<Mode>::SearchResults(DigitalRecordingWorkbench& workbench, QWidget
     : QWidget(parent), workbench_(workbench)
 {
     rows_ = panelColumn(this);
+}
+
+template <typename Mode> void SearchResults<Mode>::refresh()
+{
+    const FocusKeeper focus(this);
+    fill();
+    focus.settle({focus.sameItemIn(this), focusFallback_});
+}
+
+QWidget* searchRowControl(QWidget* control, double startSeconds, double frequencyHz)
+{
+    setFocusItemKey(control, QString::asprintf("%.3f s %.1f Hz", startSeconds, frequencyHz));
+    return control;
 }
 
 template class SegmentSearchCard<FT8RecordingMode>;

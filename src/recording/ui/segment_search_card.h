@@ -20,6 +20,7 @@ template <typename Mode> class SegmentSearchCard : public QWidget
   public:
     explicit SegmentSearchCard(DigitalRecordingWorkbench& workbench, QWidget* parent = nullptr);
     void refresh();
+    QWidget* searchButton() const;
 
   private:
     DigitalRecordingWorkbench& workbench_;
@@ -35,17 +36,27 @@ template <typename Mode> class SearchResults : public QWidget
 {
   public:
     explicit SearchResults(DigitalRecordingWorkbench& workbench, QWidget* parent = nullptr);
+    // Rebuilds the rows; a row's focused control hands the focus to its rebuilt self, else to `fallback`.
     void refresh();
+    // The card's control that acts on no row (the search button).
+    void setFocusFallback(QWidget* fallback) { focusFallback_ = fallback; }
 
   private:
+    void fill();
+
     DigitalRecordingWorkbench& workbench_;
+    QWidget* focusFallback_ = nullptr;
     QVBoxLayout* rows_;
     DisclosureGroup* candidates_ = nullptr;
 };
 
 struct FT4RecordingMode;
 struct FT8RecordingMode;
-template <> void SearchResults<FT8RecordingMode>::refresh();
-template <> void SearchResults<FT4RecordingMode>::refresh();
+template <> void SearchResults<FT8RecordingMode>::fill();
+template <> void SearchResults<FT4RecordingMode>::fill();
+
+// Marks `control` of a result row as acting on the timing position it names, so the focus finds it again
+// after the rows are rebuilt; returns it.
+QWidget* searchRowControl(QWidget* control, double startSeconds, double frequencyHz);
 
 } // namespace velmo

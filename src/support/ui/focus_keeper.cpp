@@ -1,39 +1,34 @@
 #include "support/ui/focus_keeper.h"
 
+#include <QAccessible>
+#include <QHash>
+#include <QLayout>
 #include <QScrollArea>
-
-#include <algorithm>
+#include <QVariant>
 
 namespace velmo
 {
 
-FocusKeeper::FocusKeeper(QWidget* scope)
+namespace
 {
-    QWidget* focused = scope->window()->focusWidget();
-    if (focused != nullptr && scope->isAncestorOf(focused))
-        noted_ = focused;
+
+const char* const itemKeyProperty = "focusItemKey";
+
+// The item key of `control` or of its nearest ancestor up to `scope` that carries one.
+QString itemKeyOf(const QWidget* control, const QWidget* scope)
+{
+    for (const QWidget* w = control; w != nullptr; w = w->parentWidget()) {
+        const QVariant key = w->property(itemKeyProperty);
+        if (key.isValid())
+            return key.toString();
+        if (w == scope)
+            break;
+    }
+    return {};
 }
 
-bool FocusKeeper::canTake(const QWidget* widget)
-{
-    return widget != nullptr && widget->isVisible() && widget->isEnabled();
-}
-
-void FocusKeeper::settle(const QList<QWidget*>& candidates) const
-{
-    if (noted_.isNull())
-        return;
-    const auto target = std::find_if(candidates.begin(), candidates.end(), canTake);
-    if (target == candidates.end() || (*target)->window()->focusWidget() == *target)
-        return;
-    // An operator on the keyboard keeps seeing where the focus is: the style draws the focus frame only
-    // after a keyboard move.
-    const bool byKeys = (*target)->window()->testAttribute(Qt::WA_KeyboardFocusChange);
-    (*target)->setFocus(byKeys ? Qt::TabFocusReason : Qt::OtherFocusReason);
-    bringIntoView(*target);
-}
-
-void FocusKeeper::bringIntoView(QWidget* widget)
+// Scrolls the nearest scroll area to `widget` when none of it is in view.
+void bringIntoView(QWidget* widget)
 {
     for (QWidget* parent = widget->parentWidget(); parent != nullptr; parent = parent->parentWidget()) {
         auto* area = qobject_cast<QScrollArea*>(parent);
@@ -48,6 +43,183 @@ void FocusKeeper::bringIntoView(QWidget* widget)
     }
 }
 
+void moveFocus(QWidget* target)
+{
+    if (target->window()->focusWidget() == target)
+        return;
+    // An operator on the keyboard keeps seeing where the focus is: the style draws the focus frame only
+    // after a keyboard move.
+    const bool byKeys = target->window()->testAttribute(Qt::WA_KeyboardFocusChange);
+    target->setFocus(byKeys ? Qt::TabFocusReason : Qt::OtherFocusReason);
+    bringIntoView(target);
+}
+
+bool stopsTab(const QWidget* w)
+{
+    return (w->focusPolicy() & Qt::TabFocus) != 0;
+}
+
+void collect(QWidget* widget, QList<QWidget*>& out);
+
+// The widgets of a layout in the order it places them, nested layouts and the widgets inside included.
+void collect(QLayout* layout, QList<QWidget*>& out)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (QWidget* widget = item->widget())
+            collect(widget, out);
+        else if (QLayout* inner = item->layout())
+            collect(inner, out);
+    }
+}
+
+// `widget` and what it holds, in the order on screen: by its layout, or, without one (a scroll area and
+// its viewport), by its children.
+void collect(QWidget* widget, QList<QWidget*>& out)
+{
+    out << widget;
+    if (QLayout* layout = widget->layout()) {
+        collect(layout, out);
+        return;
+    }
+    for (QObject* child : widget->children()) {
+        auto* inner = qobject_cast<QWidget*>(child);
+        if (inner != nullptr && !inner->isWindow())
+            collect(inner, out);
+    }
+}
+
+// The last control Tab stops at before `container` in the order on screen: looked for among the widgets
+// around it, one parent further at a time. The Tab chain itself cannot tell, since moving a control in it
+// leaves the widgets around the control where they were.
+QWidget* tabStopBefore(QWidget* container)
+{
+    QWidget* inner = container;
+    for (QWidget* outer = container->parentWidget(); outer != nullptr;
+         inner = outer, outer = outer->parentWidget()) {
+        QList<QWidget*> onScreen;
+        collect(outer, onScreen);
+        QWidget* last = nullptr;
+        for (QWidget* widget : onScreen) {
+            if (widget == inner)
+                break;
+            if (stopsTab(widget))
+                last = widget;
+        }
+        if (last != nullptr)
+            return last;
+        if (outer->isWindow())
+            break;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool canTakeFocus(const QWidget* control)
+{
+    return control != nullptr && control->isEnabled() && control->isVisibleTo(control->window());
+}
+
+QWidget* focusedIn(QWidget* scope)
+{
+    if (scope == nullptr)
+        return nullptr;
+    QWidget* focused = scope->window()->focusWidget();
+    if (focused == nullptr)
+        return nullptr;
+    return focused == scope || scope->isAncestorOf(focused) ? focused : nullptr;
+}
+
+bool giveFocus(const QList<QWidget*>& heirs)
+{
+    for (QWidget* heir : heirs) {
+        if (canTakeFocus(heir)) {
+            moveFocus(heir);
+            return true;
+        }
+    }
+    return false;
+}
+
+void setFocusItemKey(QWidget* itemWidget, const QString& key)
+{
+    itemWidget->setProperty(itemKeyProperty, key);
+}
+
+// The control under `newItems`, outside `leaving`, of the same kind and name that acts on item `key`.
+QWidget* sameItem(QWidget* newItems, const QWidget* leaving, const QString& key, const QString& objectName,
+                  const QMetaObject* kind)
+{
+    if (newItems == nullptr || key.isEmpty())
+        return nullptr;
+    for (QWidget* candidate : newItems->findChildren<QWidget*>()) {
+        if ((leaving == nullptr || !leaving->isAncestorOf(candidate)) &&
+            candidate->objectName() == objectName && candidate->metaObject() == kind &&
+            itemKeyOf(candidate, newItems) == key && canTakeFocus(candidate))
+            return candidate;
+    }
+    return nullptr;
+}
+
+bool handFocusOver(QWidget* leaving, QWidget* newItems, const QList<QWidget*>& fallbacks)
+{
+    QWidget* focused = focusedIn(leaving);
+    if (focused == nullptr)
+        return false;
+    const QString key = itemKeyOf(focused, leaving);
+    if (QWidget* heir = sameItem(newItems, leaving, key, focused->objectName(), focused->metaObject())) {
+        moveFocus(heir);
+        return true;
+    }
+    return giveFocus(fallbacks);
+}
+
+FocusKeeper::FocusKeeper(QWidget* scope) : noted_(focusedIn(scope)), held_(noted_ != nullptr)
+{
+    if (held_) {
+        itemKey_ = itemKeyOf(noted_, scope);
+        objectName_ = noted_->objectName();
+        kind_ = noted_->metaObject();
+    }
+}
+
+QWidget* FocusKeeper::sameItemIn(QWidget* newItems) const
+{
+    return held_ ? sameItem(newItems, nullptr, itemKey_, objectName_, kind_) : nullptr;
+}
+
+void FocusKeeper::settle(const QList<QWidget*>& candidates) const
+{
+    if (held_)
+        giveFocus(candidates);
+}
+
+void putInScreenOrder(QWidget* container)
+{
+    QList<QWidget*> onScreen;
+    collect(container, onScreen);
+    onScreen.removeFirst();
+    // A screen reader reads siblings in child order.
+    QList<QWidget*> parents;
+    QHash<QWidget*, QList<QWidget*>> children;
+    for (QWidget* widget : std::as_const(onScreen)) {
+        QWidget* parent = widget->parentWidget();
+        if (!children.contains(parent))
+            parents << parent;
+        children[parent] << widget;
+    }
+    for (QWidget* parent : std::as_const(parents))
+        orderSiblings(children.value(parent));
+    QList<QWidget*> stops;
+    if (QWidget* anchor = tabStopBefore(container))
+        stops << anchor;
+    for (QWidget* control : std::as_const(onScreen))
+        if (stopsTab(control))
+            stops << control;
+    chainTabOrder(stops);
+}
+
 void chainTabOrder(const QList<QWidget*>& widgets)
 {
     for (qsizetype i = 1; i < widgets.size(); ++i)
@@ -56,9 +228,20 @@ void chainTabOrder(const QList<QWidget*>& widgets)
 
 void orderSiblings(const QList<QWidget*>& siblings)
 {
-    // raise() moves a widget to the end of its parent's children.
-    for (QWidget* sibling : siblings)
-        sibling->raise();
+    // From the last up, each sibling goes under the one after it when it is not already before it, so
+    // siblings already in order are left alone (restacking repaints).
+    bool moved = false;
+    for (qsizetype i = siblings.size() - 2; i >= 0; --i) {
+        const QObjectList& all = siblings[i]->parentWidget()->children();
+        if (all.indexOf(siblings[i]) > all.indexOf(siblings[i + 1])) {
+            siblings[i]->stackUnder(siblings[i + 1]);
+            moved = true;
+        }
+    }
+    if (moved) {
+        QAccessibleEvent reordered(siblings.first()->parentWidget(), QAccessible::ObjectReorder);
+        QAccessible::updateAccessibility(&reordered);
+    }
 }
 
 } // namespace velmo

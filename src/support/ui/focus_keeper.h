@@ -1,47 +1,83 @@
+// Where the keyboard focus goes when a page redraws under it, and the order Tab and a screen reader take.
+// A key acts only on what the operator chose: the control that stays keeps the focus, the control of the
+// same item rebuilt in its place takes it over, and otherwise a control of the same card that acts on no
+// item does (the list, the card's heading, the counterpart button). Qt alone would hand it to whatever
+// comes next in the Tab chain (often another row's button, or the sidebar), or to nothing.
+//
+// Which call:
+// - a page that redraws many controls at once: a `FocusKeeper` before, `settle()` after (with
+//   `sameItemIn()` first among the candidates when rows are rebuilt);
+// - one control (or a row of them) about to be hidden, disabled or deleted: `handFocusOver()` before;
+// - a control shown or enabled again that should take back the focus: `giveFocus()`;
+// - rows built or refilled at run time: `setFocusItemKey()` on each row, and `putInScreenOrder()` on
+//   their container once laid out (or `chainTabOrder()` / `orderSiblings()` where the order is not the
+//   layouts').
 #pragma once
 
 #include <QList>
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 
 namespace velmo
 {
 
-// The keyboard focus across a redraw. A page notes what held the focus before it redraws and settles it
-// afterwards: the focus stays on the control that acts on the same thing, else it goes to a control that
-// acts on no item. Qt alone would hand it to whatever comes next in the Tab chain (often another row's
-// button, or the sidebar), so the operator's next key would act on something nobody chose.
+// Shown (as far as its window goes) and enabled: a key pressed on it acts.
+bool canTakeFocus(const QWidget* control);
+
+// The control holding its window's keyboard focus when it is `scope` or lies inside it, else null. The
+// window's, not the application's: a dialog of the page may be open.
+QWidget* focusedIn(QWidget* scope);
+
+// Gives the focus to the first of `heirs` that can take it, scrolled into view; false when none can.
+bool giveFocus(const QList<QWidget*>& heirs);
+
+// Names the item a run-time-built row or button acts on, so the focus can follow the item when the row
+// is rebuilt.
+void setFocusItemKey(QWidget* itemWidget, const QString& key);
+
+// Before `leaving` (a control or a row of them) is hidden, disabled or deleted: when it holds the focus,
+// the focus moves to the control of the same item and object name under `newItems` (may be null), else to
+// the first of `fallbacks` that can take it. Returns whether the focus moved.
+bool handFocusOver(QWidget* leaving, QWidget* newItems, const QList<QWidget*>& fallbacks);
+
+// The focus across a redraw that replaces or moves many controls at once.
 class FocusKeeper
 {
   public:
-    // Notes the widget of `scope` that holds the focus, or gets it back when its window is active again
-    // (a dialog of the page may be open).
+    // Notes the widget of `scope` that holds the focus, and the item it acts on.
     explicit FocusKeeper(QWidget* scope);
 
-    // What held the focus inside the scope; null when the focus was elsewhere.
+    // What held the focus inside the scope; null when the focus was elsewhere or that widget is gone.
     QWidget* noted() const { return noted_; }
 
-    // Gives the focus to the first of `candidates` that can take it: first the control that now acts on
-    // what the noted one acted on, then controls that act on no item. Does nothing when the focus was
-    // outside the scope.
+    // The control under `newItems` of the same kind and object name as the noted one that acts on the
+    // same item (see setFocusItemKey) and can take the focus; null when there is none.
+    QWidget* sameItemIn(QWidget* newItems) const;
+
+    // When the focus was inside the scope (also when its control has gone since), gives it to the first
+    // of `candidates` that can take it: first the control that now acts on what the noted one acted on,
+    // then controls that act on no item.
     void settle(const QList<QWidget*>& candidates) const;
 
-    // Shown, enabled, and in a window: a key pressed on it acts.
-    static bool canTake(const QWidget* widget);
-
   private:
-    // Scrolls the nearest scroll area to `widget` when none of it is in view.
-    static void bringIntoView(QWidget* widget);
-
     QPointer<QWidget> noted_;
+    bool held_ = false;
+    QString itemKey_;
+    QString objectName_;
+    const QMetaObject* kind_ = nullptr;
 };
 
-// Tab visits `widgets` one after the other in the given order (the order on screen); widgets created
-// later, such as rows built at run time, otherwise come last.
+// Controls built at run time, and those put into another widget's slots later, join the end of the
+// window's Tab chain and of their parent's children (the order a screen reader reads). This puts the
+// controls under `container` in the order its layouts show them, for both, right after the last control
+// Tab stops at before `container` on screen.
+void putInScreenOrder(QWidget* container);
+
+// Tab visits `widgets` one after the other in the given order (the order on screen).
 void chainTabOrder(const QList<QWidget*>& widgets);
 
-// Sibling widgets `siblings` are read by a screen reader in the given order: the accessibility tree lists
-// children in the order they were added, which rows moved or built at run time do not keep.
+// The sibling widgets `siblings` are read by a screen reader in the given order.
 void orderSiblings(const QList<QWidget*>& siblings);
 
 } // namespace velmo

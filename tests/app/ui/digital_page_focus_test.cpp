@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace velmo;
@@ -53,24 +54,83 @@ TEST_F(DigitalPageFocus, TheFocusFollowsTheScanInsideItsSectionAndReturnsToTheSc
     openRecording("191111_110130.wav");
     struct Case {
         const char* what;
-        int spaces;         // presses on the focused control, starting on the scan button
-        const char* during; // the focused control while the scan runs
+        const char* start;  // the control first focused
+        int spaces;         // presses on the focused control
+        const char* during; // the focused control while the scan runs: its object or spoken name
     };
     const Case cases[] = {
-        {"Space on the scan button: Stop while the scan runs", 1, "Stop scan"},
-        {"Space on Stop too: the section's heading while the scan winds down", 2, "Scan entire local WAV"},
+        {"Space on the scan button: Stop while the scan runs", "scanFT8", 1, "Stop scan"},
+        {"Space on Stop too: the section's heading while the scan winds down", "scanFT8", 2,
+         "Scan entire local WAV"},
+        {"Space on Decode all cycles: the scan's status beside it", "decodeAllCyclesButton", 1, "scanStatus"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        named("scanFT8")->setFocus(Qt::TabFocusReason);
+        QWidget* start = named(c.start);
+        start->setFocus(Qt::TabFocusReason);
         // No turn of the event loop between the presses and the look: the scan cannot end in between.
         for (int i = 0; i < c.spaces; ++i)
             test::pressOnFocus(Qt::Key_Space);
         EXPECT_TRUE(state().ft8.scan.running());
-        EXPECT_EQ(focusedName(), c.during);
+        QWidget* focused = QApplication::focusWidget();
+        EXPECT_TRUE(focused != nullptr && (focusedName() == c.during || focused->objectName() == c.during))
+            << "focus on " << focusedName().toStdString();
         ASSERT_TRUE(test::waitUntil([this] { return scanOver(); }));
-        EXPECT_EQ(focusedName(), "Scan the selected local WAV for FT8 messages");
-        EXPECT_EQ(QApplication::focusWidget(), named("scanFT8"));
+        EXPECT_EQ(QApplication::focusWidget(), start) << "focus on " << focusedName().toStdString();
+    }
+}
+
+TEST_F(DigitalPageFocus, TheSegmentSearchAndItsRowsKeepTheFocusInTheirCard)
+{
+    openRecording("191111_110130.wav");
+    const auto idle = [this] { return !state().ft8.search.inProgress && !state().ft8.symbols.inProgress; };
+    // The first "Inspect FT8 at" button under `within` and outside `outside`; rows built at run time are
+    // shown on a later turn of the event loop.
+    const auto inspectButton = [](QWidget* within, QWidget* outside) {
+        QWidget* found = nullptr;
+        test::waitUntil([&] {
+            for (QPushButton* button : within->findChildren<QPushButton*>())
+                if (found == nullptr && button->isVisible() && button->isEnabled() &&
+                    button->text().startsWith("Inspect FT8 at ") &&
+                    (outside == nullptr || !outside->isAncestorOf(button)))
+                    found = button;
+            return found != nullptr;
+        });
+        return found;
+    };
+    const auto rowInspect = [&] {
+        return inspectButton(window->currentPage(), named("ft8WholeFileResults"));
+    };
+    const auto scanRowInspect = [&] {
+        QWidget* results = named("ft8WholeFileResults");
+        if (auto* toggle = results->findChild<QToolButton*>(); !toggle->isChecked())
+            toggle->click();
+        return inspectButton(results, nullptr);
+    };
+    struct Case {
+        const char* what;
+        std::function<QWidget*()> start; // pressed by Space
+        const char* during;              // focused at once after the press
+        const char* after;               // focused once the work is done
+    };
+    const Case cases[] = {
+        {"Space on a whole-file result row's Inspect: the scan button", scanRowInspect, "scanFT8", "scanFT8"},
+        {"Space on the search button: the search's status, then the button again",
+         [this] { return named("searchFT8"); }, "ft8SearchStatus", "searchFT8"},
+        {"Space on a result row's Inspect: the search button, as the rows are rebuilt", rowInspect,
+         "searchFT8", "searchFT8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(test::waitUntil(idle));
+        QWidget* start = c.start();
+        ASSERT_NE(start, nullptr);
+        start->setFocus(Qt::TabFocusReason);
+        // No turn of the event loop between the press and the look: the work cannot end in between.
+        test::pressOnFocus(Qt::Key_Space);
+        EXPECT_EQ(QApplication::focusWidget(), named(c.during)) << "focus on " << focusedName().toStdString();
+        ASSERT_TRUE(test::waitUntil(idle));
+        EXPECT_EQ(QApplication::focusWidget(), named(c.after)) << "focus on " << focusedName().toStdString();
     }
 }
 

@@ -7,8 +7,11 @@
 #include "live/audio_card_controller.h"
 #include "live/live_test_support.h"
 #include "live/monitor_fakes.h"
+#include "live/ui/audio_input_card.h"
 #include "live/ui/live_receive_panel.h"
+#include "live/ui/timing_card.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QScrollArea>
@@ -169,17 +172,67 @@ TEST_F(LivePanelFocus, StartAndStopHandTheFocusToEachOther)
 {
     QWidget* start = panel->findChild<QPushButton*>("startLiveReceive");
     QWidget* stop = panel->findChild<QPushButton*>("stopLiveReceive");
+    QWidget* mode = panel->findChild<QPushButton*>("modeFT8");
+    const auto space = [] { test::pressOnFocus(Qt::Key_Space); };
     struct Case {
         const char* what;
-        QWidget* pressed;
+        std::function<void()> before;
+        QWidget* focused;
+        std::function<void()> change;
         QWidget* expected;
     };
-    for (const Case& c : {Case{"Space on Stop live receive: Start live receive", stop, start},
-                          Case{"Space on Start live receive: Stop live receive", start, stop}}) {
+    const Case cases[] = {
+        {"Space on Stop live receive: Start live receive", {}, stop, space, start},
+        {"Space on Start live receive: Stop live receive", {}, start, space, stop},
+        {"a mode button as live receive starts from elsewhere: Stop live receive",
+         [this] { live->stopLiveReceive(); }, mode, [this] { live->startLiveReceive(); }, stop},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const test::FocusOutcome outcome =
-            test::focusAfter(&host, c.pressed, [] { test::pressOnFocus(Qt::Key_Space); });
+        if (c.before)
+            c.before();
+        ASSERT_TRUE(c.focused->isEnabled());
+        const test::FocusOutcome outcome = test::focusAfter(&host, c.focused, c.change);
         EXPECT_EQ(outcome.focused, c.expected) << "focus on " << outcome.focusedName.toStdString();
+    }
+}
+
+// The audio and timing cards beside the panel: a button that a press turns off hands the focus to its
+// counterpart, or to the card's status line while it works and back once it is done.
+TEST_F(LivePanelFocus, AButtonOfTheAudioOrTimingCardThatGoesHandsTheFocusOnInItsCard)
+{
+    QWidget cards;
+    auto* layout = new QVBoxLayout(&cards);
+    auto* audio = new AudioInputCard(*live, *card);
+    layout->addWidget(audio);
+    layout->addWidget(new TimingCard(clock));
+    layout->addWidget(new QPushButton(QStringLiteral("After the cards")));
+    QObject::connect(card.get(), &AudioCardController::changed, audio, &AudioInputCard::refresh);
+    ASSERT_TRUE(test::activate(&cards));
+    struct Case {
+        const char* what;
+        const char* pressed;
+        const char* during; // focused at once after the press
+        const char* after;  // focused once the work is done; null: as during
+    };
+    const Case cases[] = {
+        {"Stop audio input: Start audio input", "stopAudioInput", "startAudioInput", nullptr},
+        {"Start audio input: Stop audio input", "startAudioInput", "stopAudioInput", nullptr},
+        {"Check Mac clock: the check's status, then the button again", "checkMacClock", "clockCheckStatus",
+         "checkMacClock"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* pressed = cards.findChild<QWidget*>(c.pressed);
+        ASSERT_TRUE(pressed != nullptr && pressed->isEnabled());
+        pressed->setFocus(Qt::TabFocusReason);
+        // No turn of the event loop between the press and the look: the work cannot end in between.
+        test::pressOnFocus(Qt::Key_Space);
+        EXPECT_EQ(QApplication::focusWidget(), cards.findChild<QWidget*>(c.during))
+            << "focus on " << test::spokenName(QApplication::focusWidget()).toStdString();
+        ASSERT_TRUE(test::waitUntil([this] { return !clock.state.clockCheckInProgress; }));
+        EXPECT_EQ(QApplication::focusWidget(), cards.findChild<QWidget*>(c.after ? c.after : c.during))
+            << "focus on " << test::spokenName(QApplication::focusWidget()).toStdString();
     }
 }
 

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace velmo
@@ -27,7 +28,9 @@ class OperatingPanelsFocus : public ::testing::Test
         auto* layout = new QVBoxLayout(&host);
         hunt = new HuntPanel(operating);
         layout->addWidget(hunt);
-        layout->addWidget(new ReplyPanel(operating));
+        reply = new ReplyPanel(operating);
+        layout->addWidget(reply);
+        QObject::connect(&operating, &DigitalOperatingController::changed, reply, &ReplyPanel::refresh);
         host.resize(1000, 1400);
     }
 
@@ -74,6 +77,7 @@ class OperatingPanelsFocus : public ::testing::Test
     DigitalOperatingController operating;
     QWidget host;
     HuntPanel* hunt;
+    ReplyPanel* reply;
 };
 
 TEST_F(OperatingPanelsFocus, ANewCycleLeavesSelectTargetWithItsStationOrOnTheListSentence)
@@ -125,6 +129,45 @@ TEST_F(OperatingPanelsFocus, TabAndTheReadingOrderReachTheRowsWhereTheyAreShown)
     const qsizetype dial = read.indexOf("Operator-entered dial MHz (optional)");
     ASSERT_GE(dial, 0);
     EXPECT_EQ(read.mid(dial + 1, 4), rows + QStringList{"Your callsign"});
+}
+
+TEST_F(OperatingPanelsFocus, AReplyButtonThatGoesHandsTheFocusToItsCounterpart)
+{
+    struct Case {
+        const char* what;
+        std::function<void(DigitalOperatingController&)> before; // from a draft for Q1ABC, focus released
+        const char* start;                                       // pressed by Space
+        const char* expected;
+    };
+    const std::vector<Case> cases{
+        {"Focus on: Release focus", {}, "focusButton", "releaseFocusButton"},
+        {"Release focus: Focus on", [](DigitalOperatingController& o) { o.focusOn("Q1ABC"); },
+         "releaseFocusButton", "focusButton"},
+        {"Release focus of another station: Focus on the selected message's",
+         [](DigitalOperatingController& o) { o.focusOn("Q2DEF"); }, "releaseLockedButton", "focusButton"},
+        {"the third send mark: Release focus",
+         [](DigitalOperatingController& o) {
+             o.selectDigitalReply("CQ Q1ABC FN42");
+             o.markDraftSent();
+             o.markDraftSent();
+         },
+         "markSentButton", "releaseFocusButton"},
+    };
+    defaults.setString("digitalOwnCall", "Q9XYZ");
+    defaults.setString("digitalOwnGrid", "FN31");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        operating.selectDigitalReply("CQ Q1ABC FN42");
+        operating.releaseFocus();
+        if (c.before)
+            c.before(operating);
+        auto* start = reply->findChild<QPushButton*>(c.start);
+        ASSERT_TRUE(start != nullptr && start->isVisibleTo(reply) && start->isEnabled());
+        const test::FocusOutcome outcome =
+            test::focusAfter(&host, start, [] { test::pressOnFocus(Qt::Key_Space); });
+        EXPECT_EQ(outcome.focused, reply->findChild<QPushButton*>(c.expected))
+            << "focus on " << outcome.focusedName.toStdString();
+    }
 }
 
 } // namespace
