@@ -55,6 +55,11 @@ MainWindow::~MainWindow()
 {
     if (page_)
         page_->disappeared();
+    // Pages hold references into model_, which is gone before QWidget's destructor deletes the children: the
+    // shown page and any left for a later deletion go now.
+    const QList<Page*> pages = pageHost_->findChildren<Page*>(Qt::FindDirectChildrenOnly);
+    for (Page* page : pages)
+        delete page;
 }
 
 QWidget* MainWindow::buildSidebar()
