@@ -11,13 +11,14 @@
 namespace velmo::test
 {
 
-// Runs the event loop (posted deliveries, timers, deferred deletions) until `done` holds; false when
-// `limit` passes first, so a hang fails the test rather than blocking it. Limits are generous: a loaded
+// Runs the event loop (posted deliveries, timers, deferred deletions) until `done` holds; false when the
+// limit passes first, so a hang fails the test rather than blocking it. The one limit is generous: a loaded
 // machine or a sanitizer build is many times slower, and a condition that holds ends the wait at once.
-inline bool waitUntil(const std::function<bool()>& done,
-                      std::chrono::milliseconds limit = std::chrono::seconds(120))
+inline constexpr std::chrono::seconds waitLimit{120};
+
+inline bool waitUntil(const std::function<bool()>& done)
 {
-    const QDeadlineTimer deadline(limit);
+    const QDeadlineTimer deadline(waitLimit);
     while (!done()) {
         if (deadline.hasExpired())
             return false;
