@@ -66,6 +66,7 @@ CycleWorkspaceCard::CycleWorkspaceCard(DigitalRecordingWorkbench& workbench, Cyc
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
     layout->addLayout(panelHeaderRow("Waterfall & cycle messages", "LOCAL WAV · RECEIVE ONLY"));
+    heading_ = findChild<QLabel*>("panelTitle");
 
     auto* controls = new QHBoxLayout;
     open_ = new QPushButton("Open audio file…");
@@ -154,7 +155,13 @@ void CycleWorkspaceCard::refresh()
 {
     const DigitalPageState& s = workbench_.state;
     const DigitalSlotMode mode = workbench_.selection().mode();
+    // While a file is analysed the focus waits on the card's heading and comes back to the file button when
+    // it is over; Qt would pass it down the Tab chain to another card.
+    if (s.wavAnalysisInProgress)
+        handFocusOver(open_, nullptr, {heading_});
     open_->setEnabled(!s.wavAnalysisInProgress);
+    if (!s.wavAnalysisInProgress && focusedIn(heading_) != nullptr)
+        giveFocus({open_});
     modes_->button(static_cast<int>(mode))->setChecked(true);
     analysing_->setVisible(s.wavAnalysisInProgress);
     fileLine_->setVisible(s.wavSummary.has_value());

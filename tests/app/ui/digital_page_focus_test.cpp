@@ -6,6 +6,7 @@
 #include "common/focus_probe.h"
 #include "common/qt_printers.h"
 #include "live/ui/live_receive_panel.h"
+#include "recording/digital_recording_workbench.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -52,30 +53,49 @@ class DigitalPageFocus : public ::testing::Test
 TEST_F(DigitalPageFocus, TheFocusFollowsTheScanInsideItsSectionAndReturnsToTheScanButton)
 {
     openRecording("191111_110130.wav");
+    const auto working = [this] { return state().ft8.scan.running() || state().wavAnalysisInProgress; };
     struct Case {
         const char* what;
         const char* start;  // the control first focused
         int spaces;         // presses on the focused control
-        const char* during; // the focused control while the scan runs: its object or spoken name
+        const char* during; // the focused control while the work runs: its object or spoken name
+        const char* answer; // the recording the file panel answers with; null: none asked for
     };
     const Case cases[] = {
-        {"Space on the scan button: Stop while the scan runs", "scanFT8", 1, "Stop scan"},
+        {"Space on the scan button: Stop while the scan runs", "scanFT8", 1, "Stop scan", nullptr},
         {"Space on Stop too: the section's heading while the scan winds down", "scanFT8", 2,
-         "Scan entire local WAV"},
-        {"Space on Decode all cycles: the scan's status beside it", "decodeAllCyclesButton", 1, "scanStatus"},
+         "Scan entire local WAV", nullptr},
+        {"Space on Decode all cycles: the scan's status beside it", "decodeAllCyclesButton", 1, "scanStatus",
+         nullptr},
+        {"Space on Open audio file…: the card's heading while the file is analysed", "openAudioFileButton", 1,
+         "Waterfall & cycle messages", "191111_110130.wav"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        if (c.answer)
+            panels->answers.push_back(QString(VELMO_TEST_DATA_DIR) + "/ft8-real/" + c.answer);
         QWidget* start = named(c.start);
         start->setFocus(Qt::TabFocusReason);
-        // No turn of the event loop between the presses and the look: the scan cannot end in between.
+        // No turn of the event loop between the presses and the look: the scan cannot end in between. A file
+        // is analysed once the file panel answers, on a later turn: the look is at the first redraw then.
         for (int i = 0; i < c.spaces; ++i)
             test::pressOnFocus(Qt::Key_Space);
-        EXPECT_TRUE(state().ft8.scan.running());
-        QWidget* focused = QApplication::focusWidget();
-        EXPECT_TRUE(focused != nullptr && (focusedName() == c.during || focused->objectName() == c.during))
-            << "focus on " << focusedName().toStdString();
-        ASSERT_TRUE(test::waitUntil([this] { return scanOver(); }));
+        QPointer<QWidget> during = working() ? QApplication::focusWidget() : nullptr;
+        bool looked = during != nullptr;
+        const QMetaObject::Connection look =
+            QObject::connect(&window->model().recording, &DigitalRecordingWorkbench::changed, [&] {
+                if (!looked && working()) {
+                    during = QApplication::focusWidget();
+                    looked = true;
+                }
+            });
+        ASSERT_TRUE(test::waitUntil([&] { return looked; }));
+        QObject::disconnect(look);
+        EXPECT_TRUE(during != nullptr &&
+                    (test::spokenName(during) == c.during || during->objectName() == c.during))
+            << "focus on " << test::spokenName(during).toStdString();
+        ASSERT_TRUE(
+            test::waitUntil([&] { return !working() && scanOver() && !state().waterfallInProgress; }));
         EXPECT_EQ(QApplication::focusWidget(), start) << "focus on " << focusedName().toStdString();
     }
 }
