@@ -5,6 +5,7 @@
 #include "digital/ui/panel_widgets.h"
 #include "live/audio_card_controller.h"
 #include "live/ui/live_widgets.h"
+#include "support/ui/focus_frame.h"
 #include "support/ui/focus_keeper.h"
 #include "support/ui/style.h"
 #include "support/ui/symbols.h"
@@ -108,6 +109,7 @@ AudioInputCard::AudioInputCard(LiveReceiveController& live, AudioCardController&
     discard_->setObjectName("discardClip");
     layout->addLayout(row({record_, finish_, discard_}));
     recordingStatus_ = wrapped(PanelText::caption(), "recordingStatus");
+    showFocusFrame(recordingStatus_);
     formatNote_ =
         wrapped(PanelText::caption(QStringLiteral(
                     "The selected input can be monitored, but its current format cannot be saved as a "
@@ -135,6 +137,7 @@ AudioInputCard::AudioInputCard(LiveReceiveController& live, AudioCardController&
     clipBusy_ = busyIndicator();
     clip->addLayout(row({inspect_, map_, save_, clipBusy_}));
     analysisStatus_ = wrapped(PanelText::caption(), "clipAnalysisStatus");
+    showFocusFrame(analysisStatus_);
     analysisLine_ = PanelText::captionPrimary();
     analysisLine_->setObjectName("clipAnalysisLine");
     fullScale_ = PanelText::caption();
@@ -147,6 +150,7 @@ AudioInputCard::AudioInputCard(LiveReceiveController& live, AudioCardController&
     noTone_ = PanelText::caption(
         QStringLiteral("No clear 200–4000 Hz tone was found in a complete analysis window."));
     mapStatus_ = wrapped(PanelText::caption(), "clipMapStatus");
+    showFocusFrame(mapStatus_);
     for (QWidget* w : std::initializer_list<QWidget*>{analysisStatus_, analysisLine_, fullScale_, strongest_,
                                                       spectrum_, noTone_, mapStatus_})
         clip->addWidget(w);

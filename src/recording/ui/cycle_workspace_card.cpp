@@ -7,6 +7,7 @@
 #include "digital/ui/panel_widgets.h"
 #include "recording/cycle_workspace.h"
 #include "recording/digital_recording_workbench.h"
+#include "support/ui/focus_frame.h"
 #include "support/ui/focus_keeper.h"
 #include "support/ui/style.h"
 
@@ -67,6 +68,7 @@ CycleWorkspaceCard::CycleWorkspaceCard(DigitalRecordingWorkbench& workbench, Cyc
     layout->setSpacing(12);
     layout->addLayout(panelHeaderRow("Waterfall & cycle messages", "LOCAL WAV · RECEIVE ONLY"));
     heading_ = findChild<QLabel*>("panelTitle");
+    showFocusFrame(heading_);
 
     auto* controls = new QHBoxLayout;
     open_ = new QPushButton("Open audio file…");
@@ -110,6 +112,7 @@ CycleWorkspaceCard::CycleWorkspaceCard(DigitalRecordingWorkbench& workbench, Cyc
             [this](double hz) { workbench_.setReceiveAudioHz(hz); });
     caption_ = PanelText::captionPrimary();
     caption_->setObjectName("cycleCaption");
+    showFocusFrame(caption_);
     cycles_->captionLines()->addWidget(caption_);
     cycles_->waterfallNotes()->addWidget(
         PanelText::caption("Time runs downward; brighter color means stronger received audio. These "
@@ -131,6 +134,7 @@ CycleWorkspaceCard::CycleWorkspaceCard(DigitalRecordingWorkbench& workbench, Cyc
     decodeRow->addWidget(working_);
     scanStatus_ = PanelText::caption();
     scanStatus_->setObjectName("scanStatus");
+    showFocusFrame(scanStatus_);
     decodeRow->addWidget(scanStatus_, 1);
     cycles_->underWaterfall()->addLayout(decodeRow);
 

@@ -189,6 +189,62 @@ TEST_F(DigitalPageFocus, AfterAScanTabAndTheReadingOrderFollowTheScreen)
     EXPECT_LT(read.indexOf("Decode all cycles"), indexOf(read, "Select receive audio "));
 }
 
+// Where the focus can land without a focus ring of the style's own: each shows it by its own frame.
+TEST_F(DigitalPageFocus, EveryPlaceTheFocusLandsShowsIt)
+{
+    openRecording("191111_110130.wav");
+    // A segment search, for its status line (it replaces the whole-file decode's).
+    const auto search = [this] {
+        static_cast<QPushButton*>(named("searchFT8"))->click();
+        ASSERT_TRUE(test::waitUntil([this] { return !state().ft8.search.inProgress; }));
+    };
+    const auto cycleButton = [this](int index) -> QWidget* {
+        const QString name = QStringLiteral("FT8 cycle %1, ").arg(index);
+        for (QPushButton* button : window->currentPage()->findChildren<QPushButton*>("cycleButton"))
+            if (button->isVisible() && button->accessibleName().startsWith(name))
+                return button;
+        return nullptr;
+    };
+    const auto scanHeading = [this]() -> QWidget* {
+        for (QLabel* label : window->currentPage()->findChildren<QLabel*>())
+            if (label->isVisible() && label->text() == "Scan entire local WAV")
+                return label;
+        return nullptr;
+    };
+    const auto cardHeading = [this]() -> QWidget* {
+        for (QLabel* label : window->currentPage()->findChildren<QLabel*>("panelTitle"))
+            if (label->isVisible() && label->text() == "Waterfall & cycle messages")
+                return label;
+        return nullptr;
+    };
+    struct Case {
+        const char* what;
+        std::function<QWidget*()> widget;
+        std::function<void()> prepare = {};
+    };
+    const Case cases[] = {
+        {"the selected cycle's button", [&] { return cycleButton(1); }},
+        {"the row of cycle buttons", [this] { return named("cycleButtonRow"); }},
+        {"the workspace card's heading", cardHeading},
+        {"the selected cycle's caption", [this] { return named("cycleCaption"); }},
+        {"the whole-file decode's status", [this] { return named("scanStatus"); }},
+        {"the scan section's heading", scanHeading},
+        {"the segment search's status", [this] { return named("ft8SearchStatus"); }, search},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.prepare)
+            c.prepare();
+        QWidget* widget = c.widget();
+        ASSERT_TRUE(widget != nullptr && widget->isVisible());
+        const test::FocusLook look = test::focusLook(widget);
+        EXPECT_TRUE(look.focused);
+        EXPECT_TRUE(look.differs);
+        EXPECT_TRUE(look.seen);
+        EXPECT_TRUE(look.sameSize);
+    }
+}
+
 TEST_F(DigitalPageFocus, OneChangeOfLiveReceiveRedrawsTheLivePanelOnce)
 {
     auto* panel = window->currentPage()->findChild<LiveReceivePanel*>();

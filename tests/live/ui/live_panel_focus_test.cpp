@@ -289,6 +289,53 @@ TEST_F(LivePanelFocus, AButtonOfTheAudioOrTimingCardThatGoesHandsTheFocusOnInIts
     }
 }
 
+// Where the focus can land without a focus ring of the style's own: each shows it by its own frame.
+TEST_F(LivePanelFocus, EveryPlaceTheFocusLandsShowsIt)
+{
+    for (int k = 0; k < 3; ++k)
+        deliver(k);
+    auto* cards = new QWidget;
+    auto* cardLayout = new QVBoxLayout(cards);
+    auto* audio = new AudioInputCard(*live, *card);
+    cardLayout->addWidget(audio);
+    cardLayout->addWidget(new TimingCard(clock));
+    host.layout()->addWidget(cards);
+    live->stopLiveReceive();
+    card->startAudioInput();
+    card->recordClip();
+    rig.backend->deliver(test::ramp(8'000, 0));
+    rig.monitor->clipRecorder().finish();
+    rig.monitor->clipRecorder().inspect();
+    ASSERT_TRUE(test::waitUntil([this] { return !rig.monitor->clipRecorder().clipAnalysisInProgress(); }));
+    audio->refresh();
+    struct Case {
+        const char* what;
+        std::function<QWidget*()> widget;
+    };
+    const Case cases[] = {
+        {"a cycle button", [this] { return cycleButton(1); }},
+        {"the selected cycle's button, filled with the highlight", [this] { return cycleButton(2); }},
+        {"the row of cycle buttons", [this] { return panel->findChild<QWidget*>("cycleButtonRow"); }},
+        {"a Band activity message", [this] { return bandRowControl("messageButton", 0); }},
+        {"the Band activity list", [this] { return bandList(); }},
+        {"the recording's status line", [cards] { return cards->findChild<QWidget*>("recordingStatus"); }},
+        {"the clip inspection's status line",
+         [cards] { return cards->findChild<QWidget*>("clipAnalysisStatus"); }},
+        {"the clock check's status line", [cards] { return cards->findChild<QWidget*>("clockCheckStatus"); }},
+    };
+    ASSERT_TRUE(test::activate(&host));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget* widget = c.widget();
+        ASSERT_TRUE(widget != nullptr && widget->isVisible());
+        const test::FocusLook look = test::focusLook(widget);
+        EXPECT_TRUE(look.focused);
+        EXPECT_TRUE(look.differs);
+        EXPECT_TRUE(look.seen);
+        EXPECT_TRUE(look.sameSize);
+    }
+}
+
 TEST_F(LivePanelFocus, TabAndTheReadingOrderWalkTheCycleButtonsWhereTheyAreShown)
 {
     for (int k = 0; k < 10; ++k)
