@@ -69,6 +69,8 @@ TEST_F(DigitalPageFocus, TheFocusFollowsTheScanInsideItsSectionAndReturnsToTheSc
          nullptr},
         {"Space on Open audio file…: the card's heading while the file is analysed", "openAudioFileButton", 1,
          "Waterfall & cycle messages", "191111_110130.wav"},
+        {"Space on Choose WAV file…: its status line while the file is analysed", "chooseWAVFile", 1,
+         "wavStatus", "191111_110130.wav"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -230,6 +232,7 @@ TEST_F(DigitalPageFocus, EveryPlaceTheFocusLandsShowsIt)
         {"the whole-file decode's status", [this] { return named("scanStatus"); }},
         {"the scan section's heading", scanHeading},
         {"the segment search's status", [this] { return named("ft8SearchStatus"); }, search},
+        {"the WAV file's status", [this] { return named("wavStatus"); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
