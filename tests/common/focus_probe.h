@@ -7,11 +7,13 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QImage>
 #include <QPointer>
 #include <QStringList>
 #include <QTest>
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -144,6 +146,77 @@ inline FocusOutcome focusAfter(QWidget* page, QWidget* start, const std::functio
     outcome.focusedName = spokenName(outcome.focused);
     outcome.startKept = before != nullptr && outcome.focused == before;
     return outcome;
+}
+
+// Gives `widget` the keyboard focus as an operator's keys do: by Tab from the Tab stop before it when it
+// is one, else as the focus rule hands it on after a key (labels and headings are no Tab stops).
+inline bool focusByKeys(QWidget* widget)
+{
+    QWidget* before = widget->previousInFocusChain();
+    while (before != widget && !reachableByTab(before))
+        before = before->previousInFocusChain();
+    if (reachableByTab(widget) && before != widget) {
+        before->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(before, Qt::Key_Tab);
+    } else {
+        widget->setFocus(Qt::TabFocusReason);
+    }
+    QCoreApplication::processEvents();
+    return widget->hasFocus();
+}
+
+// The relative luminance of a colour, 0 (black) to 1 (white), as contrast ratios are reckoned.
+inline double luminance(QRgb rgb)
+{
+    const auto channel = [](int value) {
+        const double c = value / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb)) + 0.0722 * channel(qBlue(rgb));
+}
+
+// How many pixels change between the two pictures by a contrast of at least 3:1, the least a focus
+// indicator needs to be seen.
+inline int clearlyChangedPixels(const QImage& before, const QImage& after)
+{
+    const QImage a = before.convertToFormat(QImage::Format_RGB32);
+    const QImage b = after.convertToFormat(QImage::Format_RGB32);
+    int count = 0;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x) {
+            const double l1 = luminance(a.pixel(x, y)), l2 = luminance(b.pixel(x, y));
+            if ((std::max(l1, l2) + 0.05) / (std::min(l1, l2) + 0.05) >= 3.0)
+                ++count;
+        }
+    return count;
+}
+
+// How `widget` looks with the keyboard focus and without: an operator on the keyboard must see where the
+// focus is, and nothing may move or resize when it arrives.
+struct FocusLook {
+    bool focused = false;  // the keys gave it the focus
+    bool differs = false;  // its pixels with the focus differ from those without
+    bool seen = false;     // they change clearly along at least half its outline, not by a faint tint
+    bool sameSize = false; // its size did not change
+};
+
+inline FocusLook focusLook(QWidget* widget)
+{
+    FocusLook look;
+    if (!activate(widget))
+        return look;
+    if (QWidget* focused = QApplication::focusWidget())
+        focused->clearFocus();
+    QCoreApplication::processEvents();
+    const QSize size = widget->size();
+    const QImage without = widget->grab().toImage();
+    look.focused = focusByKeys(widget);
+    const QImage with = widget->grab().toImage();
+    look.differs = with != without;
+    look.seen = clearlyChangedPixels(without, with) >= with.width() + with.height();
+    look.sameSize = widget->size() == size && with.size() == without.size();
+    widget->clearFocus();
+    return look;
 }
 
 // Presses a key on whatever holds the focus, as an operator's next key would land.

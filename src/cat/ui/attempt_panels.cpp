@@ -3,6 +3,7 @@
 #include "cat/ui/cat_ui_parts.h"
 #include "cat/window/cat_window_controller.h"
 #include "support/file_panels.h"
+#include "support/ui/focus_frame.h"
 #include "support/ui/focus_keeper.h"
 #include "support/ui/page_frame.h"
 #include "support/ui/style.h"
@@ -282,6 +283,7 @@ RecentAttemptsCard::RecentAttemptsCard(CATWindowController& controller, QWidget*
     auto* column = new QVBoxLayout;
     auto* header = new QHBoxLayout;
     title_ = headline("Recent CAT attempts");
+    showFocusFrame(title_);
     title_->setWordWrap(false);
     header->addWidget(title_);
     header->addStretch();

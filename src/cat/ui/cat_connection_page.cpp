@@ -7,6 +7,7 @@
 #include "cat/ui/cat_ui_parts.h"
 #include "cat/window/cat_window_controller.h"
 #include "radio/radio_model.h"
+#include "support/ui/focus_frame.h"
 #include "support/ui/focus_keeper.h"
 #include "support/ui/page_frame.h"
 #include "support/ui/style.h"
@@ -193,6 +194,7 @@ QWidget* CATConnectionPage::buildProbeCard()
 {
     auto* column = new QVBoxLayout;
     probeTitle_ = headline("Check radio connection");
+    showFocusFrame(probeTitle_);
     column->addWidget(probeTitle_);
     noProfile_ = secondaryText({});
     noProfile_->setObjectName("noProfile");

@@ -1,5 +1,6 @@
 #include "digital/ui/cycle_activity_column.h"
 
+#include "support/ui/focus_frame.h"
 #include "support/ui/focus_keeper.h"
 #include "support/ui/style.h"
 #include "support/ui/symbols.h"
@@ -69,6 +70,7 @@ CycleActivityColumn::CycleActivityColumn(CycleMessageActions actions, QWidget* p
     rows_->addStretch(1);
     scroll_->setWidget(inner);
     scroll_->viewport()->setAutoFillBackground(false);
+    showFocusFrame(scroll_);
     layout->addWidget(scroll_);
 }
 
@@ -144,6 +146,7 @@ QWidget* CycleActivityColumn::makeRow(const DigitalCycleMessage& m)
     message->setAccessibleName(accessibleRowName(m));
     message->setCursor(Qt::PointingHandCursor);
     message->setStyleSheet("QPushButton { text-align: left; border: none; padding: 0; }");
+    showFocusFrame(message); // the style sheet leaves only a faint tint of focus
     auto* stack = new QVBoxLayout(message);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(2);

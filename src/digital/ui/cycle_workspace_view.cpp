@@ -3,6 +3,7 @@
 #include "digital/ui/panel_text.h"
 #include "digital/ui/panel_widgets.h"
 #include "digital/ui/receive_waterfall_view.h"
+#include "support/ui/focus_frame.h"
 #include "support/ui/focus_keeper.h"
 
 #include <QHBoxLayout>
@@ -64,6 +65,7 @@ CycleWorkspaceView::CycleWorkspaceView(const CycleWorkspaceLayout& layout, Cycle
     scroll->setWidget(strip);
     scroll->setFixedHeight(layout.cycleRowHeight);
     cycleScroll_ = scroll;
+    showFocusFrame(scroll);
     row->addWidget(scroll);
     sections->addWidget(cycleRow_);
 
@@ -184,6 +186,7 @@ void CycleWorkspaceView::showCycleButtons(const std::vector<CycleButtonText>& cy
                 button->setObjectName("cycleButton");
                 button->setProperty("cycleKey", cycles[i].key);
                 setFocusItemKey(button, cycles[i].key);
+                showFocusFrame(button); // the style sheets draw no focus ring
                 connect(button, &QPushButton::clicked, this,
                         [this, button] { emit cycleChosen(button->property("cycleIndex").toInt()); });
             }

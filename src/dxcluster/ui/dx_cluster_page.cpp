@@ -4,6 +4,7 @@
 #include "dxcluster/dx_cluster_review.h"
 #include "dxcluster/ui/dx_spot_row.h"
 #include "support/shell_state.h"
+#include "support/ui/focus_frame.h"
 #include "support/ui/focus_keeper.h"
 #include "support/ui/page_frame.h"
 #include "support/ui/style.h"
@@ -210,6 +211,7 @@ QWidget* DXClusterPage::buildReviewCard()
     column->setSpacing(10);
     headline_ = headlineLabel({}, content);
     headline_->setObjectName("reviewHeadline");
+    showFocusFrame(headline_);
     column->addWidget(headline_);
 
     auto* filters = new QHBoxLayout;

@@ -5,6 +5,7 @@
 #include "digital/ui/panel_widgets.h"
 #include "live/audio_card_controller.h"
 #include "live/ui/live_widgets.h"
+#include "support/ui/focus_frame.h"
 #include "support/ui/focus_keeper.h"
 #include "support/ui/style.h"
 #include "support/ui/symbols.h"
@@ -108,6 +109,7 @@ AudioInputCard::AudioInputCard(LiveReceiveController& live, AudioCardController&
     discard_->setObjectName("discardClip");
     layout->addLayout(row({record_, finish_, discard_}));
     recordingStatus_ = wrapped(PanelText::caption(), "recordingStatus");
+    showFocusFrame(recordingStatus_);
     formatNote_ =
         wrapped(PanelText::caption(QStringLiteral(
                     "The selected input can be monitored, but its current format cannot be saved as a "
@@ -135,6 +137,7 @@ AudioInputCard::AudioInputCard(LiveReceiveController& live, AudioCardController&
     clipBusy_ = busyIndicator();
     clip->addLayout(row({inspect_, map_, save_, clipBusy_}));
     analysisStatus_ = wrapped(PanelText::caption(), "clipAnalysisStatus");
+    showFocusFrame(analysisStatus_);
     analysisLine_ = PanelText::captionPrimary();
     analysisLine_->setObjectName("clipAnalysisLine");
     fullScale_ = PanelText::caption();
@@ -147,6 +150,7 @@ AudioInputCard::AudioInputCard(LiveReceiveController& live, AudioCardController&
     noTone_ = PanelText::caption(
         QStringLiteral("No clear 200–4000 Hz tone was found in a complete analysis window."));
     mapStatus_ = wrapped(PanelText::caption(), "clipMapStatus");
+    showFocusFrame(mapStatus_);
     for (QWidget* w : std::initializer_list<QWidget*>{analysisStatus_, analysisLine_, fullScale_, strongest_,
                                                       spectrum_, noTone_, mapStatus_})
         clip->addWidget(w);
@@ -260,10 +264,28 @@ void AudioInputCard::refreshClip()
     const ReceiveClipRecorder* clip = m ? &m->clipRecorder() : nullptr;
     const bool recording = clip && clip->isRecording();
     const bool held = clip && clip->capturedClip().has_value();
-    record_->setEnabled(m && m->canRecordClip() && !recording && !held);
-    finish_->setEnabled(recording);
-    discard_->setEnabled(!recording && held);
+    const bool canRecord = m && m->canRecordClip() && !recording && !held;
+    const bool canDiscard = !recording && held;
     recordingStatus_->setText(clip ? clip->recordingStatus() : QString());
+    // Record and Finish hand the focus to each other; otherwise it waits on the recording's status line,
+    // which tells what the press did. Not on Discard: a second press there would drop the clip just made.
+    if (canRecord)
+        record_->setEnabled(true);
+    if (recording)
+        finish_->setEnabled(true);
+    if (canDiscard)
+        discard_->setEnabled(true);
+    if (!canRecord)
+        handFocusOver(record_, nullptr, {finish_, recordingStatus_});
+    if (!recording)
+        handFocusOver(finish_, nullptr, {record_, recordingStatus_});
+    if (!canDiscard)
+        handFocusOver(discard_, nullptr, {record_, recordingStatus_});
+    if (!held)
+        handFocusOver(clipBlock_, nullptr, {record_, recordingStatus_});
+    record_->setEnabled(canRecord);
+    finish_->setEnabled(recording);
+    discard_->setEnabled(canDiscard);
     formatNote_->setVisible(m && m->isRunning() && !m->canRecordClip());
     recordingBar_->setVisible(recording);
     recordedSeconds_->setVisible(recording);
@@ -275,10 +297,21 @@ void AudioInputCard::refreshClip()
     if (!held)
         return;
     const bool busy = clip->clipAnalysisInProgress() || clip->clipMapInProgress();
+    PanelText::showText(analysisStatus_, clip->clipAnalysisStatus());
+    PanelText::showText(mapStatus_, clip->clipMapStatus());
+    // While the clip is inspected or mapped the focus waits on that work's status line and comes back to
+    // its button when it is over; Qt would pass it down the Tab chain to another card.
+    if (busy) {
+        handFocusOver(inspect_, nullptr, {analysisStatus_, mapStatus_});
+        handFocusOver(map_, nullptr, {mapStatus_, analysisStatus_});
+    }
     inspect_->setEnabled(!busy);
     map_->setEnabled(!busy);
+    if (!busy && focusedIn(analysisStatus_) != nullptr)
+        giveFocus({inspect_});
+    if (!busy && focusedIn(mapStatus_) != nullptr)
+        giveFocus({map_});
     clipBusy_->setVisible(busy);
-    PanelText::showText(analysisStatus_, clip->clipAnalysisStatus());
     const auto& analysis = clip->clipAnalysis();
     analysisLine_->setVisible(analysis.has_value());
     fullScale_->setVisible(analysis.has_value());
@@ -295,7 +328,6 @@ void AudioInputCard::refreshClip()
             spectrum_->setLevels(analysis->spectrum->bandLevelsDBFS);
         }
     }
-    PanelText::showText(mapStatus_, clip->clipMapStatus());
     const auto& map = clip->clipFrequencyMap();
     mapBlock_->setVisible(map.has_value());
     if (map) {

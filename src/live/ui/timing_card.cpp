@@ -4,6 +4,7 @@
 #include "ft8/protocol/digital_mode_protocol.h"
 #include "live/clock/mac_clock_check.h"
 #include "live/ui/live_widgets.h"
+#include "support/ui/focus_frame.h"
 #include "support/ui/focus_keeper.h"
 #include "support/ui/style.h"
 
@@ -71,6 +72,7 @@ TimingCard::TimingCard(MacClockCheck& clock, QWidget* parent) : QWidget(parent),
         "changed.")));
     status_ = PanelText::caption();
     status_->setObjectName("clockCheckStatus");
+    showFocusFrame(status_);
     layout->addWidget(status_);
     for (QLabel* label : findChildren<QLabel*>())
         label->setWordWrap(true);

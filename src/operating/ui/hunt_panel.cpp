@@ -4,6 +4,7 @@
 #include "digital/ui/panel_widgets.h"
 #include "operating/digital_operating_controller.h"
 #include "operating/ui/operating_panel_parts.h"
+#include "support/ui/focus_frame.h"
 #include "support/ui/focus_keeper.h"
 #include "support/ui/style.h"
 
@@ -55,6 +56,7 @@ HuntPanel::HuntPanel(DigitalOperatingController& operating, QWidget* parent)
 
     count_ = PanelText::caption();
     count_->setObjectName("huntCountSentence");
+    showFocusFrame(count_);
     layout->addWidget(count_);
     // The rows have a widget of their own, so Tab and the reading order find them where they are shown.
     rowsBox_ = new QWidget;

@@ -7,6 +7,7 @@
 #include "digital/ui/panel_widgets.h"
 #include "recording/cycle_workspace.h"
 #include "recording/digital_recording_workbench.h"
+#include "support/ui/focus_frame.h"
 #include "support/ui/focus_keeper.h"
 #include "support/ui/style.h"
 
@@ -66,6 +67,8 @@ CycleWorkspaceCard::CycleWorkspaceCard(DigitalRecordingWorkbench& workbench, Cyc
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
     layout->addLayout(panelHeaderRow("Waterfall & cycle messages", "LOCAL WAV · RECEIVE ONLY"));
+    heading_ = findChild<QLabel*>("panelTitle");
+    showFocusFrame(heading_);
 
     auto* controls = new QHBoxLayout;
     open_ = new QPushButton("Open audio file…");
@@ -109,6 +112,7 @@ CycleWorkspaceCard::CycleWorkspaceCard(DigitalRecordingWorkbench& workbench, Cyc
             [this](double hz) { workbench_.setReceiveAudioHz(hz); });
     caption_ = PanelText::captionPrimary();
     caption_->setObjectName("cycleCaption");
+    showFocusFrame(caption_);
     cycles_->captionLines()->addWidget(caption_);
     cycles_->waterfallNotes()->addWidget(
         PanelText::caption("Time runs downward; brighter color means stronger received audio. These "
@@ -130,6 +134,7 @@ CycleWorkspaceCard::CycleWorkspaceCard(DigitalRecordingWorkbench& workbench, Cyc
     decodeRow->addWidget(working_);
     scanStatus_ = PanelText::caption();
     scanStatus_->setObjectName("scanStatus");
+    showFocusFrame(scanStatus_);
     decodeRow->addWidget(scanStatus_, 1);
     cycles_->underWaterfall()->addLayout(decodeRow);
 
@@ -154,7 +159,13 @@ void CycleWorkspaceCard::refresh()
 {
     const DigitalPageState& s = workbench_.state;
     const DigitalSlotMode mode = workbench_.selection().mode();
+    // While a file is analysed the focus waits on the card's heading and comes back to the file button when
+    // it is over; Qt would pass it down the Tab chain to another card.
+    if (s.wavAnalysisInProgress)
+        handFocusOver(open_, nullptr, {heading_});
     open_->setEnabled(!s.wavAnalysisInProgress);
+    if (!s.wavAnalysisInProgress && focusedIn(heading_) != nullptr)
+        giveFocus({open_});
     modes_->button(static_cast<int>(mode))->setChecked(true);
     analysing_->setVisible(s.wavAnalysisInProgress);
     fileLine_->setVisible(s.wavSummary.has_value());

@@ -30,6 +30,7 @@ class CycleWorkspaceCard : public Page
 
   private:
     DigitalRecordingWorkbench& workbench_;
+    QLabel* heading_;
     QPushButton* open_;
     QButtonGroup* modes_;
     QProgressBar* analysing_;

@@ -6,6 +6,7 @@
 #include "recording/ui/mode_card_texts.h"
 #include "recording/ui/wav_analysis_panel.h"
 #include "support/ui/accessible_action_button.h"
+#include "support/ui/focus_frame.h"
 #include "support/ui/focus_keeper.h"
 #include "support/ui/style.h"
 
@@ -73,6 +74,7 @@ WholeFileScanSection<Mode>::WholeFileScanSection(DigitalRecordingWorkbench& work
     const ModeCardTexts& t = cardTexts<Mode>();
     QVBoxLayout* layout = panelColumn(this);
     heading_ = PanelText::subheadline(t.scanTitle);
+    showFocusFrame(heading_);
     layout->addWidget(heading_);
     layout->addWidget(PanelText::caption(t.scanCaption));
     auto* row = new QHBoxLayout;

@@ -6,6 +6,7 @@
 #include "recording/ui/mode_card_texts.h"
 #include "recording/ui/wav_analysis_panel.h"
 #include "support/ui/accessible_action_button.h"
+#include "support/ui/focus_frame.h"
 #include "support/ui/focus_keeper.h"
 
 #include <QHBoxLayout>
@@ -39,6 +40,7 @@ SegmentSearchCard<Mode>::SegmentSearchCard(DigitalRecordingWorkbench& workbench,
     layout->addLayout(row);
     status_ = PanelText::caption();
     status_->setObjectName(t.searchStatusObject);
+    showFocusFrame(status_);
     layout->addWidget(status_);
     connect(segment_, &QLineEdit::textEdited, this,
             [this](const QString& text) { workbench_.setSearchSegmentText(Mode::protocol.mode, text); });

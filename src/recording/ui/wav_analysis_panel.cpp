@@ -4,6 +4,8 @@
 #include "digital/ui/panel_text.h"
 #include "ft8/audio/wav_spectrum_analyzer.h"
 #include "recording/digital_recording_workbench.h"
+#include "support/ui/focus_frame.h"
+#include "support/ui/focus_keeper.h"
 #include "support/ui/style.h"
 
 #include <QHBoxLayout>
@@ -53,17 +55,19 @@ WAVAnalysisPanel::WAVAnalysisPanel(DigitalRecordingWorkbench& workbench, QWidget
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
-    auto* heading = new QLabel("Local WAV inspection");
-    QFont font = heading->font();
+    heading_ = new QLabel("Local WAV inspection");
+    QFont font = heading_->font();
     font.setBold(true);
-    heading->setFont(font);
-    layout->addWidget(heading);
+    heading_->setFont(font);
+    showFocusFrame(heading_);
+    layout->addWidget(heading_);
     layout->addWidget(
         PanelText::caption("Inspect a short audio recording already on this Mac. This does not need "
                            "microphone access or a radio connection."));
     layout->addWidget(buildFileCard());
     wavStatus_ = PanelText::caption();
     wavStatus_->setObjectName("wavStatus");
+    showFocusFrame(wavStatus_);
     layout->addWidget(wavStatus_);
 
     body_ = new QWidget;
@@ -156,6 +160,8 @@ QWidget* WAVAnalysisPanel::buildSnapshot()
     layout->addWidget(sectionChooser_);
 
     spectrumStatus_ = PanelText::caption();
+    spectrumStatus_->setObjectName("spectrumStatus");
+    showFocusFrame(spectrumStatus_);
     layout->addWidget(spectrumStatus_);
 
     snapshot_ = new QWidget;
@@ -197,6 +203,8 @@ QWidget* WAVAnalysisPanel::buildFrequencyMap()
     buttons->addStretch(1);
     layout->addLayout(buttons);
     mapStatus_ = PanelText::caption();
+    mapStatus_->setObjectName("frequencyMapStatus");
+    showFocusFrame(mapStatus_);
     layout->addWidget(mapStatus_);
 
     map_ = new QWidget;
@@ -219,16 +227,31 @@ QWidget* WAVAnalysisPanel::buildFrequencyMap()
 void WAVAnalysisPanel::refresh()
 {
     const DigitalPageState& s = workbench_.state;
-    chooseButton_->setEnabled(!s.wavAnalysisInProgress && !s.spectrumInProgress && !s.frequencyMapInProgress);
     analysisProgress_->setVisible(s.wavAnalysisInProgress);
     clearButton_->setVisible(s.wavSummary.has_value());
     wavStatus_->setText(s.wavStatus);
+    enableKeepingFocus(chooseButton_,
+                       !s.wavAnalysisInProgress && !s.spectrumInProgress && !s.frequencyMapInProgress,
+                       wavStatus_);
     body_->setVisible(s.wavSummary.has_value());
     if (!s.wavSummary)
         return;
     refreshSummary();
     refreshSnapshot();
     refreshFrequencyMap();
+}
+
+void WAVAnalysisPanel::enableKeepingFocus(QPushButton* button, bool enabled, QLabel* statusLine)
+{
+    if (!enabled && handFocusOver(button, nullptr, {statusLine, heading_}))
+        focusWaitsFor_ = button;
+    button->setEnabled(enabled);
+    if (!enabled || focusWaitsFor_ != button)
+        return;
+    focusWaitsFor_ = nullptr;
+    // Only while the focus still waits where it was put; the operator may have moved on.
+    if (focusedIn(statusLine) != nullptr || focusedIn(heading_) != nullptr)
+        giveFocus({button});
 }
 
 void WAVAnalysisPanel::refreshSummary()
@@ -264,10 +287,12 @@ void WAVAnalysisPanel::refreshSnapshot()
             QString::asprintf("Choose a section starting at %.2f s", s.selectedSpectrumStart));
         const QSignalBlocker block(slider_);
         slider_->setValue(qRound(std::clamp(s.selectedSpectrumStart / last, 0.0, 1.0) * sliderSteps));
-        inspectButton_->setEnabled(!s.spectrumInProgress && !s.frequencyMapInProgress && s.wavURL);
         spectrumProgress_->setVisible(s.spectrumInProgress);
     }
     PanelText::showText(spectrumStatus_, s.spectrumStatus);
+    if (chooser)
+        enableKeepingFocus(inspectButton_, !s.spectrumInProgress && !s.frequencyMapInProgress && s.wavURL,
+                           spectrumStatus_);
     snapshot_->setVisible(s.wavSpectrum.has_value());
     noSnapshot_->setVisible(!s.wavSpectrum);
     if (!s.wavSpectrum)
@@ -285,9 +310,10 @@ void WAVAnalysisPanel::refreshSnapshot()
 void WAVAnalysisPanel::refreshFrequencyMap()
 {
     const DigitalPageState& s = workbench_.state;
-    mapButton_->setEnabled(!s.frequencyMapInProgress && !s.spectrumInProgress && s.wavURL);
     mapProgress_->setVisible(s.frequencyMapInProgress);
     PanelText::showText(mapStatus_, s.frequencyMapStatus);
+    enableKeepingFocus(mapButton_, !s.frequencyMapInProgress && !s.spectrumInProgress && s.wavURL,
+                       mapStatus_);
     map_->setVisible(s.wavFrequencyMap.has_value());
     if (!s.wavFrequencyMap)
         return;

@@ -36,9 +36,15 @@ class WAVAnalysisPanel : public QWidget
     void refreshSnapshot();
     void refreshFrequencyMap();
     void sliderMoved(int value);
+    // A button that goes off while its work runs hands the focus to the line that reports the work (else
+    // the panel's heading) and takes it back when the work is over; Qt would pass it down the Tab chain to
+    // another card.
+    void enableKeepingFocus(QPushButton* button, bool enabled, QLabel* statusLine);
 
     DigitalRecordingWorkbench& workbench_;
+    QLabel* heading_;
     QPushButton* chooseButton_;
+    QPushButton* focusWaitsFor_ = nullptr;
     QProgressBar* analysisProgress_;
     QPushButton* clearButton_;
     QLabel* wavStatus_;

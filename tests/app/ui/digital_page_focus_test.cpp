@@ -6,6 +6,7 @@
 #include "common/focus_probe.h"
 #include "common/qt_printers.h"
 #include "live/ui/live_receive_panel.h"
+#include "recording/digital_recording_workbench.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -52,30 +53,51 @@ class DigitalPageFocus : public ::testing::Test
 TEST_F(DigitalPageFocus, TheFocusFollowsTheScanInsideItsSectionAndReturnsToTheScanButton)
 {
     openRecording("191111_110130.wav");
+    const auto working = [this] { return state().ft8.scan.running() || state().wavAnalysisInProgress; };
     struct Case {
         const char* what;
         const char* start;  // the control first focused
         int spaces;         // presses on the focused control
-        const char* during; // the focused control while the scan runs: its object or spoken name
+        const char* during; // the focused control while the work runs: its object or spoken name
+        const char* answer; // the recording the file panel answers with; null: none asked for
     };
     const Case cases[] = {
-        {"Space on the scan button: Stop while the scan runs", "scanFT8", 1, "Stop scan"},
+        {"Space on the scan button: Stop while the scan runs", "scanFT8", 1, "Stop scan", nullptr},
         {"Space on Stop too: the section's heading while the scan winds down", "scanFT8", 2,
-         "Scan entire local WAV"},
-        {"Space on Decode all cycles: the scan's status beside it", "decodeAllCyclesButton", 1, "scanStatus"},
+         "Scan entire local WAV", nullptr},
+        {"Space on Decode all cycles: the scan's status beside it", "decodeAllCyclesButton", 1, "scanStatus",
+         nullptr},
+        {"Space on Open audio file…: the card's heading while the file is analysed", "openAudioFileButton", 1,
+         "Waterfall & cycle messages", "191111_110130.wav"},
+        {"Space on Choose WAV file…: its status line while the file is analysed", "chooseWAVFile", 1,
+         "wavStatus", "191111_110130.wav"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        if (c.answer)
+            panels->answers.push_back(QString(VELMO_TEST_DATA_DIR) + "/ft8-real/" + c.answer);
         QWidget* start = named(c.start);
         start->setFocus(Qt::TabFocusReason);
-        // No turn of the event loop between the presses and the look: the scan cannot end in between.
+        // No turn of the event loop between the presses and the look: the scan cannot end in between. A file
+        // is analysed once the file panel answers, on a later turn: the look is at the first redraw then.
         for (int i = 0; i < c.spaces; ++i)
             test::pressOnFocus(Qt::Key_Space);
-        EXPECT_TRUE(state().ft8.scan.running());
-        QWidget* focused = QApplication::focusWidget();
-        EXPECT_TRUE(focused != nullptr && (focusedName() == c.during || focused->objectName() == c.during))
-            << "focus on " << focusedName().toStdString();
-        ASSERT_TRUE(test::waitUntil([this] { return scanOver(); }));
+        QPointer<QWidget> during = working() ? QApplication::focusWidget() : nullptr;
+        bool looked = during != nullptr;
+        const QMetaObject::Connection look =
+            QObject::connect(&window->model().recording, &DigitalRecordingWorkbench::changed, [&] {
+                if (!looked && working()) {
+                    during = QApplication::focusWidget();
+                    looked = true;
+                }
+            });
+        ASSERT_TRUE(test::waitUntil([&] { return looked; }));
+        QObject::disconnect(look);
+        EXPECT_TRUE(during != nullptr &&
+                    (test::spokenName(during) == c.during || during->objectName() == c.during))
+            << "focus on " << test::spokenName(during).toStdString();
+        ASSERT_TRUE(
+            test::waitUntil([&] { return !working() && scanOver() && !state().waterfallInProgress; }));
         EXPECT_EQ(QApplication::focusWidget(), start) << "focus on " << focusedName().toStdString();
     }
 }
@@ -167,6 +189,63 @@ TEST_F(DigitalPageFocus, AfterAScanTabAndTheReadingOrderFollowTheScreen)
     EXPECT_LT(indexOf(read, firstCycle), read.indexOf("Selected receive audio frequency"));
     EXPECT_LT(read.indexOf("Selected receive audio frequency"), read.indexOf("Decode all cycles"));
     EXPECT_LT(read.indexOf("Decode all cycles"), indexOf(read, "Select receive audio "));
+}
+
+// Where the focus can land without a focus ring of the style's own: each shows it by its own frame.
+TEST_F(DigitalPageFocus, EveryPlaceTheFocusLandsShowsIt)
+{
+    openRecording("191111_110130.wav");
+    // A segment search, for its status line (it replaces the whole-file decode's).
+    const auto search = [this] {
+        static_cast<QPushButton*>(named("searchFT8"))->click();
+        ASSERT_TRUE(test::waitUntil([this] { return !state().ft8.search.inProgress; }));
+    };
+    const auto cycleButton = [this](int index) -> QWidget* {
+        const QString name = QStringLiteral("FT8 cycle %1, ").arg(index);
+        for (QPushButton* button : window->currentPage()->findChildren<QPushButton*>("cycleButton"))
+            if (button->isVisible() && button->accessibleName().startsWith(name))
+                return button;
+        return nullptr;
+    };
+    const auto scanHeading = [this]() -> QWidget* {
+        for (QLabel* label : window->currentPage()->findChildren<QLabel*>())
+            if (label->isVisible() && label->text() == "Scan entire local WAV")
+                return label;
+        return nullptr;
+    };
+    const auto cardHeading = [this]() -> QWidget* {
+        for (QLabel* label : window->currentPage()->findChildren<QLabel*>("panelTitle"))
+            if (label->isVisible() && label->text() == "Waterfall & cycle messages")
+                return label;
+        return nullptr;
+    };
+    struct Case {
+        const char* what;
+        std::function<QWidget*()> widget;
+        std::function<void()> prepare = {};
+    };
+    const Case cases[] = {
+        {"the selected cycle's button", [&] { return cycleButton(1); }},
+        {"the row of cycle buttons", [this] { return named("cycleButtonRow"); }},
+        {"the workspace card's heading", cardHeading},
+        {"the selected cycle's caption", [this] { return named("cycleCaption"); }},
+        {"the whole-file decode's status", [this] { return named("scanStatus"); }},
+        {"the scan section's heading", scanHeading},
+        {"the segment search's status", [this] { return named("ft8SearchStatus"); }, search},
+        {"the WAV file's status", [this] { return named("wavStatus"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.prepare)
+            c.prepare();
+        QWidget* widget = c.widget();
+        ASSERT_TRUE(widget != nullptr && widget->isVisible());
+        const test::FocusLook look = test::focusLook(widget);
+        EXPECT_TRUE(look.focused);
+        EXPECT_TRUE(look.differs);
+        EXPECT_TRUE(look.seen);
+        EXPECT_TRUE(look.sameSize);
+    }
 }
 
 TEST_F(DigitalPageFocus, OneChangeOfLiveReceiveRedrawsTheLivePanelOnce)

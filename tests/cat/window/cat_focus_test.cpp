@@ -173,6 +173,22 @@ INSTANTIATE_TEST_SUITE_P(Keys, CATFocusAfterKeys, ::testing::ValuesIn(probeCases
 
 // Three attempts, the middle one open: Tab and the reading order walk the page as it stands on screen,
 // newest attempt first, and every control Tab reaches has a name to speak.
+// The headings the focus falls back to show that they hold it, without moving anything.
+TEST_F(CATFocus, TheHeadingsTheFocusFallsBackToShowIt)
+{
+    probe(false);
+    for (const char* heading : {"Check radio connection", "Recent CAT attempts"}) {
+        SCOPED_TRACE(heading);
+        QWidget* widget = control(heading);
+        ASSERT_NE(widget, nullptr);
+        const FocusLook look = focusLook(widget);
+        EXPECT_TRUE(look.focused);
+        EXPECT_TRUE(look.differs);
+        EXPECT_TRUE(look.seen);
+        EXPECT_TRUE(look.sameSize);
+    }
+}
+
 TEST_F(CATFocus, TabAndReadingFollowTheScreenThroughTheAttempts)
 {
     probe(false);

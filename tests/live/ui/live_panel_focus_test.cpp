@@ -208,31 +208,131 @@ TEST_F(LivePanelFocus, AButtonOfTheAudioOrTimingCardThatGoesHandsTheFocusOnInIts
     layout->addWidget(new TimingCard(clock));
     layout->addWidget(new QPushButton(QStringLiteral("After the cards")));
     QObject::connect(card.get(), &AudioCardController::changed, audio, &AudioInputCard::refresh);
+    QObject::connect(rig.monitor.get(), &ReceiveAudioMonitor::changed, audio, &AudioInputCard::refresh);
     ASSERT_TRUE(test::activate(&cards));
+    const ReceiveClipRecorder& clip = rig.monitor->clipRecorder();
+    const auto idle = [&] {
+        return !clock.state.clockCheckInProgress && !clip.clipAnalysisInProgress() &&
+               !clip.clipMapInProgress();
+    };
+    // Plain monitoring, with a clip recorded or not.
+    const auto monitoring = [this] {
+        live->stopLiveReceive();
+        card->discardClip();
+        card->startAudioInput();
+    };
+    const auto recording = [this, monitoring] {
+        monitoring();
+        card->recordClip();
+        rig.backend->deliver(test::ramp(8'000, 0));
+    };
+    const auto held = [this, recording] {
+        recording();
+        rig.monitor->clipRecorder().finish();
+    };
     struct Case {
         const char* what;
-        const char* pressed;
-        const char* during; // focused at once after the press
-        const char* after;  // focused once the work is done; null: as during
+        std::function<void()> prepare;
+        const char* pressed; // by Space, unless `change` is given
+        const char* during;  // focused at once after the press
+        const char* after;   // focused once the work is done; null: as during
+        std::function<void()> change = {};
     };
     const Case cases[] = {
-        {"Stop audio input: Start audio input", "stopAudioInput", "startAudioInput", nullptr},
-        {"Start audio input: Stop audio input", "startAudioInput", "stopAudioInput", nullptr},
-        {"Check Mac clock: the check's status, then the button again", "checkMacClock", "clockCheckStatus",
+        {"Stop audio input: Start audio input", {}, "stopAudioInput", "startAudioInput", nullptr},
+        {"Start audio input: Stop audio input", {}, "startAudioInput", "stopAudioInput", nullptr},
+        {"Check Mac clock: the check's status, then the button again",
+         {},
+         "checkMacClock",
+         "clockCheckStatus",
          "checkMacClock"},
+        {"Record 15-second clip: Finish recording", monitoring, "recordClip", "finishClip", nullptr},
+        {"Finish recording: the recording's status line", recording, "finishClip", "recordingStatus",
+         nullptr},
+        {"Finish recording with nothing captured: Record 15-second clip",
+         [this, monitoring] {
+             monitoring();
+             card->recordClip();
+         },
+         "finishClip", "recordClip", nullptr},
+        {"Discard clip: Record 15-second clip", held, "discardClip", "recordClip", nullptr},
+        {"Discard clip once audio input stopped: the recording's status line",
+         [this, held] {
+             held();
+             rig.monitor->stop();
+         },
+         "discardClip", "recordingStatus", nullptr},
+        {"Inspect captured clip: its status, then the button again", held, "inspectClip",
+         "clipAnalysisStatus", "inspectClip"},
+        {"Map clip frequencies: its status, then the button again", held, "mapClip", "clipMapStatus",
+         "mapClip"},
+        {"Save WAV clip as the clip is discarded elsewhere: Record 15-second clip", held, "saveClip",
+         "recordClip", nullptr, [this] { card->discardClip(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        if (c.prepare)
+            c.prepare();
         auto* pressed = cards.findChild<QWidget*>(c.pressed);
-        ASSERT_TRUE(pressed != nullptr && pressed->isEnabled());
+        ASSERT_TRUE(pressed != nullptr && test::reachableByTab(pressed));
         pressed->setFocus(Qt::TabFocusReason);
         // No turn of the event loop between the press and the look: the work cannot end in between.
-        test::pressOnFocus(Qt::Key_Space);
+        if (c.change)
+            c.change();
+        else
+            test::pressOnFocus(Qt::Key_Space);
         EXPECT_EQ(QApplication::focusWidget(), cards.findChild<QWidget*>(c.during))
             << "focus on " << test::spokenName(QApplication::focusWidget()).toStdString();
-        ASSERT_TRUE(test::waitUntil([this] { return !clock.state.clockCheckInProgress; }));
+        ASSERT_TRUE(test::waitUntil(idle));
         EXPECT_EQ(QApplication::focusWidget(), cards.findChild<QWidget*>(c.after ? c.after : c.during))
             << "focus on " << test::spokenName(QApplication::focusWidget()).toStdString();
+    }
+}
+
+// Where the focus can land without a focus ring of the style's own: each shows it by its own frame.
+TEST_F(LivePanelFocus, EveryPlaceTheFocusLandsShowsIt)
+{
+    for (int k = 0; k < 3; ++k)
+        deliver(k);
+    auto* cards = new QWidget;
+    auto* cardLayout = new QVBoxLayout(cards);
+    auto* audio = new AudioInputCard(*live, *card);
+    cardLayout->addWidget(audio);
+    cardLayout->addWidget(new TimingCard(clock));
+    host.layout()->addWidget(cards);
+    live->stopLiveReceive();
+    card->startAudioInput();
+    card->recordClip();
+    rig.backend->deliver(test::ramp(8'000, 0));
+    rig.monitor->clipRecorder().finish();
+    rig.monitor->clipRecorder().inspect();
+    ASSERT_TRUE(test::waitUntil([this] { return !rig.monitor->clipRecorder().clipAnalysisInProgress(); }));
+    audio->refresh();
+    struct Case {
+        const char* what;
+        std::function<QWidget*()> widget;
+    };
+    const Case cases[] = {
+        {"a cycle button", [this] { return cycleButton(1); }},
+        {"the selected cycle's button, filled with the highlight", [this] { return cycleButton(2); }},
+        {"the row of cycle buttons", [this] { return panel->findChild<QWidget*>("cycleButtonRow"); }},
+        {"a Band activity message", [this] { return bandRowControl("messageButton", 0); }},
+        {"the Band activity list", [this] { return bandList(); }},
+        {"the recording's status line", [cards] { return cards->findChild<QWidget*>("recordingStatus"); }},
+        {"the clip inspection's status line",
+         [cards] { return cards->findChild<QWidget*>("clipAnalysisStatus"); }},
+        {"the clock check's status line", [cards] { return cards->findChild<QWidget*>("clockCheckStatus"); }},
+    };
+    ASSERT_TRUE(test::activate(&host));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget* widget = c.widget();
+        ASSERT_TRUE(widget != nullptr && widget->isVisible());
+        const test::FocusLook look = test::focusLook(widget);
+        EXPECT_TRUE(look.focused);
+        EXPECT_TRUE(look.differs);
+        EXPECT_TRUE(look.seen);
+        EXPECT_TRUE(look.sameSize);
     }
 }
 

@@ -112,6 +112,17 @@ TEST_F(OperatingPanelsFocus, ANewCycleLeavesSelectTargetWithItsStationOrOnTheLis
     }
 }
 
+// The sentence the focus falls back to shows that it holds the focus, without moving anything.
+TEST_F(OperatingPanelsFocus, TheListSentenceShowsTheFocus)
+{
+    hear({"CQ Q1ABC FN42"});
+    const test::FocusLook look = test::focusLook(hunt->findChild<QLabel*>("huntCountSentence"));
+    EXPECT_TRUE(look.focused);
+    EXPECT_TRUE(look.differs);
+    EXPECT_TRUE(look.seen);
+    EXPECT_TRUE(look.sameSize);
+}
+
 TEST_F(OperatingPanelsFocus, TabAndTheReadingOrderReachTheRowsWhereTheyAreShown)
 {
     hear({"CQ Q1ABC FN42", "CQ Q2DEF FN20"});
