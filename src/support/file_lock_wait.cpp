@@ -1,9 +1,13 @@
 #include "support/file_lock_wait.h"
 
+#include <QFile>
+
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/file.h>
 #include <thread>
+#include <unistd.h>
 
 namespace velmo
 {
@@ -22,6 +26,18 @@ bool lockFileBefore(int fd, std::chrono::steady_clock::time_point deadline)
         std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
         pause = std::min(pause * 2, std::chrono::milliseconds(20));
     }
+}
+
+int openLockedFile(const QString& path, std::chrono::steady_clock::time_point deadline)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return -1;
+    if (!lockFileBefore(fd, deadline)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 } // namespace velmo

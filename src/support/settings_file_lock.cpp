@@ -6,8 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
-#include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -21,15 +19,7 @@ SettingsFileLock::SettingsFileLock(const QString& settingsPath, std::chrono::mil
     // The settings writer makes the folder too; the lock needs it first.
     if (!QDir().mkpath(info.absolutePath()))
         return;
-    const QByteArray lockPath = QFile::encodeName(info.absoluteFilePath() + QStringLiteral(".write-lock"));
-    const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return;
-    if (!lockFileBefore(fd, deadline)) {
-        ::close(fd);
-        return;
-    }
-    fd_ = fd;
+    fd_ = openLockedFile(info.absoluteFilePath() + QStringLiteral(".write-lock"), deadline);
 }
 
 SettingsFileLock::~SettingsFileLock()

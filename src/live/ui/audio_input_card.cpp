@@ -234,16 +234,7 @@ void AudioInputCard::refresh()
     // the focus moves, and the focus moves before its button is disabled.
     const bool canStart = live_.selectedInput().has_value() && !running && !starting;
     const bool canStop = running || starting;
-    if (canStart)
-        start_->setEnabled(true);
-    if (canStop)
-        stop_->setEnabled(true);
-    if (!canStart)
-        handFocusOver(start_, nullptr, {stop_, picker_});
-    if (!canStop)
-        handFocusOver(stop_, nullptr, {start_, picker_});
-    start_->setEnabled(canStart);
-    stop_->setEnabled(canStop);
+    switchKeepingFocus({{start_, canStart, {stop_, picker_}}, {stop_, canStop, {start_, picker_}}});
     status_->setText(m ? m->status() : QString());
     colourNote(status_, m && (m->captureStalled() || m->captureDisconnected()));
     meter_->setVisible(running);
@@ -269,23 +260,11 @@ void AudioInputCard::refreshClip()
     recordingStatus_->setText(clip ? clip->recordingStatus() : QString());
     // Record and Finish hand the focus to each other; otherwise it waits on the recording's status line,
     // which tells what the press did. Not on Discard: a second press there would drop the clip just made.
-    if (canRecord)
-        record_->setEnabled(true);
-    if (recording)
-        finish_->setEnabled(true);
-    if (canDiscard)
-        discard_->setEnabled(true);
-    if (!canRecord)
-        handFocusOver(record_, nullptr, {finish_, recordingStatus_});
-    if (!recording)
-        handFocusOver(finish_, nullptr, {record_, recordingStatus_});
-    if (!canDiscard)
-        handFocusOver(discard_, nullptr, {record_, recordingStatus_});
+    switchKeepingFocus({{record_, canRecord, {finish_, recordingStatus_}},
+                        {finish_, recording, {record_, recordingStatus_}},
+                        {discard_, canDiscard, {record_, recordingStatus_}}});
     if (!held)
         handFocusOver(clipBlock_, nullptr, {record_, recordingStatus_});
-    record_->setEnabled(canRecord);
-    finish_->setEnabled(recording);
-    discard_->setEnabled(canDiscard);
     formatNote_->setVisible(m && m->isRunning() && !m->canRecordClip());
     recordingBar_->setVisible(recording);
     recordedSeconds_->setVisible(recording);

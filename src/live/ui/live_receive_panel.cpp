@@ -214,16 +214,7 @@ void LiveReceivePanel::refresh()
     // before the focus moves, and the focus moves before its button is disabled.
     const bool canStart = input.has_value() && !starting && !capturing;
     const bool canStop = running || starting;
-    if (canStart)
-        start_->setEnabled(true);
-    if (canStop)
-        stop_->setEnabled(true);
-    if (!canStart)
-        handFocusOver(start_, nullptr, {stop_, picker_});
-    if (!canStop)
-        handFocusOver(stop_, nullptr, {start_, picker_});
-    start_->setEnabled(canStart);
-    stop_->setEnabled(canStop);
+    switchKeepingFocus({{start_, canStart, {stop_, picker_}}, {stop_, canStop, {start_, picker_}}});
     // The mode is fixed while capturing: a focused mode button hands the focus to Stop.
     const bool canChooseMode = !capturing && !starting;
     if (!canChooseMode)

@@ -9,8 +9,6 @@
 #include <QHash>
 #include <QRegularExpression>
 
-#include <cerrno>
-#include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -44,15 +42,7 @@ LogbookWriteLock::LogbookWriteLock(const QString& filePath, std::chrono::millise
     // Contacts are the operator's own: nobody else may list or open them.
     if (DurableFiles::makePrivateFolder(info.absolutePath(), DurableFiles::ExistingFolder::restrictToOwner))
         return;
-    const QByteArray lockPath = QFile::encodeName(info.absoluteFilePath() + QStringLiteral(".lock"));
-    const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return;
-    if (!lockFileBefore(fd, deadline)) {
-        ::close(fd);
-        return;
-    }
-    fd_ = fd;
+    fd_ = openLockedFile(info.absoluteFilePath() + QStringLiteral(".lock"), deadline);
 }
 
 void LogbookWriteLock::removeStaleTemporaries() const

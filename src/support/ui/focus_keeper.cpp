@@ -175,6 +175,18 @@ bool handFocusOver(QWidget* leaving, QWidget* newItems, const QList<QWidget*>& f
     return giveFocus(fallbacks);
 }
 
+void switchKeepingFocus(const QList<EnabledSwitch>& switches)
+{
+    for (const EnabledSwitch& s : switches)
+        if (s.enabled)
+            s.control->setEnabled(true);
+    for (const EnabledSwitch& s : switches)
+        if (!s.enabled)
+            handFocusOver(s.control, nullptr, s.heirs);
+    for (const EnabledSwitch& s : switches)
+        s.control->setEnabled(s.enabled);
+}
+
 FocusKeeper::FocusKeeper(QWidget* scope) : noted_(focusedIn(scope)), held_(noted_ != nullptr)
 {
     if (held_) {

@@ -41,6 +41,16 @@ void setFocusItemKey(QWidget* itemWidget, const QString& key);
 // the first of `fallbacks` that can take it. Returns whether the focus moved.
 bool handFocusOver(QWidget* leaving, QWidget* newItems, const QList<QWidget*>& fallbacks);
 
+// Controls turned on and off together, such as Start and Stop: those turning on are enabled first, then a
+// focused one turning off hands the focus to the first of its heirs that can take it, then the rest turn
+// off. So the focus moves from a button to its counterpart, never down the Tab chain.
+struct EnabledSwitch {
+    QWidget* control;
+    bool enabled;
+    QList<QWidget*> heirs;
+};
+void switchKeepingFocus(const QList<EnabledSwitch>& switches);
+
 // The focus across a redraw that replaces or moves many controls at once.
 class FocusKeeper
 {
