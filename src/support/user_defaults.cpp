@@ -58,6 +58,13 @@ std::optional<qint64> integerFrom(const std::optional<QString>& text)
     return std::nullopt;
 }
 
+std::optional<QByteArray> jsonFrom(const std::optional<QString>& text)
+{
+    if (!text)
+        return std::nullopt;
+    return text->toUtf8();
+}
+
 std::optional<bool> booleanFrom(const std::optional<QString>& text)
 {
     if (!text)
@@ -115,10 +122,7 @@ std::optional<QString> UserDefaults::Edit::string(const QString& key) const
 
 std::optional<QByteArray> UserDefaults::Edit::json(const QString& key) const
 {
-    const auto text = string(key);
-    if (!text)
-        return std::nullopt;
-    return text->toUtf8();
+    return jsonFrom(string(key));
 }
 
 std::optional<qint64> UserDefaults::Edit::integer(const QString& key) const
@@ -381,10 +385,7 @@ std::optional<double> UserDefaults::real(const QString& key) const
 
 std::optional<QByteArray> UserDefaults::json(const QString& key) const
 {
-    const auto text = string(key);
-    if (!text)
-        return std::nullopt;
-    return text->toUtf8();
+    return jsonFrom(string(key));
 }
 
 UserDefaultsStatus UserDefaults::setString(const QString& key, const QString& value)

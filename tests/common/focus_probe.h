@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace velmo::test
@@ -217,6 +218,20 @@ inline FocusLook focusLook(QWidget* widget)
     look.sameSize = widget->size() == size && with.size() == without.size();
     widget->clearFocus();
     return look;
+}
+
+// The focus by keys shows on `widget`: it takes the focus, and its pixels change clearly without a change
+// of size. The failure names what did not hold.
+inline ::testing::AssertionResult showsFocus(QWidget* widget)
+{
+    if (widget == nullptr)
+        return ::testing::AssertionFailure() << "no widget";
+    const FocusLook look = focusLook(widget);
+    if (look.focused && look.differs && look.seen && look.sameSize)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << spokenName(widget).toStdString() << ": focused " << look.focused << ", differs " << look.differs
+           << ", seen " << look.seen << ", same size " << look.sameSize;
 }
 
 // Presses a key on whatever holds the focus, as an operator's next key would land.

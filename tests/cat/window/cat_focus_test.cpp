@@ -181,11 +181,7 @@ TEST_F(CATFocus, TheHeadingsTheFocusFallsBackToShowIt)
         SCOPED_TRACE(heading);
         QWidget* widget = control(heading);
         ASSERT_NE(widget, nullptr);
-        const FocusLook look = focusLook(widget);
-        EXPECT_TRUE(look.focused);
-        EXPECT_TRUE(look.differs);
-        EXPECT_TRUE(look.seen);
-        EXPECT_TRUE(look.sameSize);
+        EXPECT_TRUE(showsFocus(widget));
     }
 }
 

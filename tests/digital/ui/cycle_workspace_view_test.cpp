@@ -1,5 +1,7 @@
 #include "digital/ui/cycle_workspace_view.h"
 
+#include "quiet_band_waterfall.h"
+
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
@@ -12,17 +14,6 @@ namespace velmo
 {
 namespace
 {
-
-WAVWaterfall band()
-{
-    WAVWaterfall waterfall{};
-    waterfall.durationSeconds = 15;
-    waterfall.lowerFrequencyHz = 200;
-    waterfall.upperFrequencyHz = 4000;
-    waterfall.windowDurationSeconds = 0.5;
-    waterfall.rowsDBFS = std::vector<std::vector<float>>(30, std::vector<float>(64, -70.0f));
-    return waterfall;
-}
 
 // The view as a page holds it: in a layout over a stretch, on a shown window.
 class CycleWorkspaceViewTest : public ::testing::Test
@@ -82,7 +73,7 @@ TEST_F(CycleWorkspaceViewTest, TheRxRowHidesWithTheWaterfallOnlyWhereTheLayoutPu
         view->setContent(content);
         EXPECT_FALSE(shown("cycleWaterfall"));
         EXPECT_EQ(shown("rxSlider"), !withWaterfall);
-        const WAVWaterfall waterfall = band();
+        const WAVWaterfall waterfall = test::quietBandWaterfall();
         content.waterfall = &waterfall;
         view->setContent(content);
         EXPECT_TRUE(shown("cycleWaterfall"));
@@ -117,7 +108,7 @@ TEST_F(CycleWorkspaceViewTest, TheWaterfallTheSliderAndARowEachChooseTheReceiveF
     build({});
     CycleWorkspaceContent content = threeCycles(0);
     content.showsSelectedCycle = true;
-    const WAVWaterfall waterfall = band();
+    const WAVWaterfall waterfall = test::quietBandWaterfall();
     content.waterfall = &waterfall;
     content.receiveAudioHz = 1234;
     content.rows = {{0, "0.50 s", 1650.0, "CQ Q1ABC FN42", std::nullopt}};

@@ -2,6 +2,8 @@
 // waterfall inside the cycle view.
 #include "digital/ui/cycle_workspace_view.h"
 
+#include "quiet_band_waterfall.h"
+
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -12,17 +14,6 @@ namespace velmo::waterfall_click_test
 {
 namespace
 {
-
-WAVWaterfall band()
-{
-    WAVWaterfall waterfall{};
-    waterfall.durationSeconds = 15;
-    waterfall.lowerFrequencyHz = 200;
-    waterfall.upperFrequencyHz = 4000;
-    waterfall.windowDurationSeconds = 0.5;
-    waterfall.rowsDBFS = std::vector<std::vector<float>>(30, std::vector<float>(64, -70.0f));
-    return waterfall;
-}
 
 // A waterfall on a shown window, 800 wide, and the spy of what its page hears from a click.
 struct ShownWaterfall {
@@ -69,7 +60,7 @@ ShownWaterfall cycle(const WAVWaterfall& waterfall)
 
 TEST(WaterfallClick, OnlyThePrimaryButtonMovesTheCursorOnEitherLiveWaterfall)
 {
-    const WAVWaterfall waterfall = band();
+    const WAVWaterfall waterfall = test::quietBandWaterfall();
     const struct {
         const char* view;
         ShownWaterfall (*make)(const WAVWaterfall&);

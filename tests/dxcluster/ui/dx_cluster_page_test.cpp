@@ -583,11 +583,7 @@ TEST_F(DXClusterPageTest, TheListHeadingShowsTheFocus)
 {
     paste(QStringList{spotLine("Q1ABC", 14074), spotLine("Q2DEF", 7074)}.join('\n'));
     settle();
-    const test::FocusLook look = test::focusLook(child("reviewHeadline"));
-    EXPECT_TRUE(look.focused);
-    EXPECT_TRUE(look.differs);
-    EXPECT_TRUE(look.seen);
-    EXPECT_TRUE(look.sameSize);
+    EXPECT_TRUE(test::showsFocus(child("reviewHeadline")));
 }
 
 } // namespace

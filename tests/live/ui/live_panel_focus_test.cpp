@@ -328,11 +328,7 @@ TEST_F(LivePanelFocus, EveryPlaceTheFocusLandsShowsIt)
         SCOPED_TRACE(c.what);
         QWidget* widget = c.widget();
         ASSERT_TRUE(widget != nullptr && widget->isVisible());
-        const test::FocusLook look = test::focusLook(widget);
-        EXPECT_TRUE(look.focused);
-        EXPECT_TRUE(look.differs);
-        EXPECT_TRUE(look.seen);
-        EXPECT_TRUE(look.sameSize);
+        EXPECT_TRUE(test::showsFocus(widget));
     }
 }
 

@@ -116,11 +116,7 @@ TEST_F(OperatingPanelsFocus, ANewCycleLeavesSelectTargetWithItsStationOrOnTheLis
 TEST_F(OperatingPanelsFocus, TheListSentenceShowsTheFocus)
 {
     hear({"CQ Q1ABC FN42"});
-    const test::FocusLook look = test::focusLook(hunt->findChild<QLabel*>("huntCountSentence"));
-    EXPECT_TRUE(look.focused);
-    EXPECT_TRUE(look.differs);
-    EXPECT_TRUE(look.seen);
-    EXPECT_TRUE(look.sameSize);
+    EXPECT_TRUE(test::showsFocus(hunt->findChild<QLabel*>("huntCountSentence")));
 }
 
 TEST_F(OperatingPanelsFocus, TabAndTheReadingOrderReachTheRowsWhereTheyAreShown)
