@@ -1,5 +1,5 @@
-// The DX Cluster page in the main window's frame (bench/dx_cluster_window_frame.h), against a logbook of
-// 10,000 contacts, half the spotted calls logged:
+// The DX Cluster page in the application's own main window, against a logbook of 10,000 contacts, half the
+// spotted calls logged:
 // - one redraw of 100 spot rows with nothing changed, as at every tick of the window clock (goal: 1 ms),
 //   and the first one after the logbook changed;
 // - a live session holding its 200 spots, one new spot arriving: the line received, the page redrawn,
@@ -7,14 +7,16 @@
 //   spot rows, which all move down one;
 // - 100 new rows after an empty list, as after Clear and a paste.
 //   QT_QPA_PLATFORM=offscreen taskset -c 0,1 build/bench/dx_cluster_refresh_bench
-#include "dx_cluster_window_frame.h"
+#include "app/ui/main_window.h"
 #include "dxcluster/dx_cluster_connection.h"
 #include "dxcluster/ui/dx_cluster_page.h"
-#include "support/shell_state.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -142,24 +144,33 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    ShellState shell;
-    DXClusterPageState state;
-    state.dxAge = 0;
-    state.dxSpots = spots(shell.now);
-    QList<LocalQSO> logbook = contacts();
-    DXClusterConnection connection;
+    QTemporaryDir dir;
+    UserDefaults defaults(dir.filePath("defaults.ini"));
+    auto window = std::make_unique<MainWindow>(defaults);
+    WindowModel& model = window->model();
     QPointer<HandLink> link;
-    connection.setLinkFactory([&link](const QString&, quint16) {
+    model.dxConnection->setLinkFactory([&link](const QString&, quint16) {
         auto made = std::make_unique<HandLink>();
         link = made.get();
         return made;
     });
-    DXClusterLogbookLinks links;
-    links.contacts = [&logbook] { return logbook; };
-    auto* page = new DXClusterPage(state, connection, shell, links);
-    QScrollArea* scroll = nullptr;
-    std::unique_ptr<QMainWindow> window(bench::windowAround(page, &scroll));
+    DXClusterConnection& connection = *model.dxConnection;
     window->show();
+    window->showPage(AppPage::dx);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    // The logbook the window loaded is replaced by the benchmark's, and the page shows 100 pasted spots.
+    QList<LocalQSO>& logbook = model.logbook.state.logbookContacts;
+    logbook = contacts();
+    DXClusterPageState& state = model.dxCluster;
+    state.dxAge = 0;
+    state.dxSpots = spots(model.shell.now);
+    auto* page = qobject_cast<DXClusterPage*>(window->currentPage());
+    auto* scroll = window->findChild<QScrollArea*>("detailScroll");
+    if (page == nullptr || scroll == nullptr) {
+        std::fprintf(stderr, "the window shows no DX Cluster page\n");
+        return 1;
+    }
+    page->refresh();
     paintNow(window.get());
 
     std::vector<double> steady;
@@ -222,7 +233,7 @@ int main(int argc, char** argv)
 
     // The whole list at once after an empty one, as after Clear and a paste.
     connection.clearSpots();
-    state.dxSpots = spots(shell.now);
+    state.dxSpots = spots(model.shell.now);
     std::vector<double> filled;
     for (int run = 0; run < 10; ++run) {
         const QList<DXSpot> all = state.dxSpots;
@@ -235,7 +246,7 @@ int main(int argc, char** argv)
         paintNow(window.get());
         filled.push_back(elapsedMs(start));
     }
-    std::printf("DX Cluster page in the window's frame: %d rows, %d contacts\n", spotCount, contactCount);
+    std::printf("DX Cluster page in the main window: %d rows, %d contacts\n", spotCount, contactCount);
     std::printf("refresh: median %.3f ms, max %.3f ms over %d runs (goal <= 1 ms)\n", median(steady),
                 maximum(steady), runs);
     std::printf("refresh after a logbook change: median %.3f ms over %zu runs\n", median(changed),
