@@ -4,12 +4,12 @@
 #include "logbook/ui/logbook_edit_form.h"
 #include "logbook/ui/logbook_widgets.h"
 #include "radio/frequency_text.h"
+#include "support/ui/focus_frame.h"
 #include "support/ui/focus_keeper.h"
 #include "support/ui/style.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QVBoxLayout>
 
 namespace velmo
@@ -148,6 +148,8 @@ LogbookContactList::LogbookContactList(LogbookWindowController& controller, QWid
     : QWidget(parent), controller_(controller)
 {
     setObjectName("contactList");
+    // The focus rests on the list when its contact went; the frame shows it there.
+    showFocusFrame(this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
@@ -295,18 +297,6 @@ QList<QWidget*> LogbookContactList::focusCandidates(const FocusNote& note) const
         break;
     }
     return {note.widget};
-}
-
-void LogbookContactList::paintEvent(QPaintEvent* event)
-{
-    QWidget::paintEvent(event);
-    if (!hasFocus())
-        return;
-    // A frame in the highlight colour shows the focus resting on the list, whatever the style draws.
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
 }
 
 } // namespace velmo

@@ -60,9 +60,6 @@ class LogbookContactList : public QWidget
     // After the redraw: the controls that now act on what the noted one did, best first (may be empty).
     QList<QWidget*> focusCandidates(const FocusNote& note) const;
 
-  protected:
-    void paintEvent(QPaintEvent* event) override;
-
   private:
     LogbookContactRow* rowShowing(const QUuid& contact) const;
     // Tab walks the page buttons, the rows and the edit form where it is shown, in screen order.

@@ -344,5 +344,12 @@ TEST_P(LogbookOrder, TabAndReadingFollowTheScreen)
 INSTANTIATE_TEST_SUITE_P(States, LogbookOrder, ::testing::ValuesIn(orderCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Where the focus rests after a contact went, the list shows it.
+TEST_F(LogbookFocus, TheListShowsTheFocusResting)
+{
+    seed(3);
+    EXPECT_TRUE(test::showsFocus(page->findChild<QWidget*>("contactList")));
+}
+
 } // namespace
 } // namespace velmo::logbook_focus_test
