@@ -53,6 +53,7 @@ CycleWorkspaceView::CycleWorkspaceView(const CycleWorkspaceLayout& layout, Cycle
     row->addLayout(aboveCycleButtons_);
     auto* scroll = new QScrollArea;
     scroll->setObjectName("cycleButtonRow");
+    scroll->setAccessibleName(layout.cycleRowName);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -46,6 +46,7 @@ struct CycleWorkspaceLayout {
     // block and stays when the cycle has no waterfall.
     bool rxRowWithWaterfall = true;
     QString rxSliderName; // the slider's accessible name
+    QString cycleRowName; // the cycle row's accessible name: the heading it stands under
 };
 
 // What the view shows, derived by the page at each redraw.

@@ -58,6 +58,7 @@ CycleWorkspaceLayout liveLayout()
     layout.waterfallHeight = 200;
     layout.rxRowWithWaterfall = false;
     layout.rxSliderName = QStringLiteral("Selected live receive audio frequency");
+    layout.cycleRowName = QStringLiteral("Receive cycles");
     return layout;
 }
 

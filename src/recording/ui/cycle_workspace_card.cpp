@@ -54,6 +54,7 @@ CycleWorkspaceLayout wavLayout()
     layout.waterfallHeight = 240;
     layout.rxRowWithWaterfall = true;
     layout.rxSliderName = QStringLiteral("Selected receive audio frequency");
+    layout.cycleRowName = QStringLiteral("Waterfall & cycle messages");
     return layout;
 }
 

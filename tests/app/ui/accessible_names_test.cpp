@@ -2,10 +2,14 @@
 // as nothing leaves the operator guessing what Space would do.
 #include "app/ui/main_window.h"
 #include "logbook/logbook_window_controller.h"
+#include "recording/digital_recording_workbench.h"
 #include "support/app_page.h"
 
+#include "common/fake_file_panels.h"
 #include "common/focus_probe.h"
+#include "common/wait_until.h"
 
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <gtest/gtest.h>
@@ -55,10 +59,32 @@ void openLogbookEditForm(WindowModel& model)
     model.logbook.beginEditingLogbookContact(model.logbook.state.logbookContacts.first());
 }
 
+// Received live cycles and a scanned recording: the FT8 / FT4 rows and cycle rows an empty page does not
+// show.
+void receiveAndScan(WindowModel& model, QWidget* page, fakes::FakeFilePanels& panels)
+{
+    for (int k = 0; k < 2; ++k) {
+        LiveDigitalDecodedCycle cycle;
+        cycle.startedAt = 1'800'000'000.0 + 15.0 * k;
+        cycle.messages.push_back({0, cycle.startedAt + 0.5, 1000.0, QStringLiteral("CQ K1ABC FN42"), {}});
+        model.live.state().liveCycleHistory.push_back(cycle);
+    }
+    model.live.state().liveSelectedCycle = 1;
+    emit model.live.changed();
+    panels.answers.push_back(QStringLiteral(VELMO_TEST_DATA_DIR) + "/ft8-real/191111_110130.wav");
+    page->findChild<QPushButton*>(QStringLiteral("chooseWAVFile"))->click();
+    const DigitalPageState& recording = model.recording.state;
+    ASSERT_TRUE(test::waitUntil([&] {
+        return recording.ft8.scan.result.has_value() && !recording.ft8.scan.running() &&
+               !recording.waterfallInProgress;
+    }));
+}
+
 TEST(AccessibleNames, NoPageHasAKeyboardControlWithoutASpokenName)
 {
     QTemporaryDir dir;
     UserDefaults defaults(dir.filePath("defaults.ini"));
+    const std::shared_ptr<fakes::FakeFilePanels> panels = fakes::FakeFilePanels::install();
     MainWindow window(defaults);
     window.show();
     struct View {
@@ -69,6 +95,8 @@ TEST(AccessibleNames, NoPageHasAKeyboardControlWithoutASpokenName)
     for (const AppPage page : allAppPages())
         views.append({page, {}});
     views.append({AppPage::logbook, openLogbookEditForm});
+    views.append({AppPage::digital,
+                  [&](WindowModel& model) { receiveAndScan(model, window.currentPage(), *panels); }});
     QStringList unnamed;
     for (const View& view : std::as_const(views)) {
         window.showPage(view.page);
