@@ -4,9 +4,12 @@
 
 #include "quiet_band_waterfall.h"
 
+#include "common/wait_until.h"
+
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -78,7 +81,8 @@ TEST(WaterfallClick, OnlyThePrimaryButtonMovesTheCursorOnEitherLiveWaterfall)
         for (const auto& b : buttons) {
             ShownWaterfall shown = v.make(waterfall);
             ASSERT_NE(shown.target, nullptr) << v.view;
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(shown.page.get())) << v.view;
+            QWidget* page = shown.page.get();
+            ASSERT_TRUE(test::waitUntil([page] { return page->windowHandle()->isExposed(); })) << v.view;
             QTest::mouseClick(shown.target, b.button, {}, QPoint(200, 50));
             EXPECT_EQ(shown.chosen->size(), b.chooses ? 1 : 0) << v.view << ", " << b.name << " button";
         }

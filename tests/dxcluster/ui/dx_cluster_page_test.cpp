@@ -510,8 +510,7 @@ TEST_F(DXClusterPageTest, KeptRowsShowWhatFreshRowsShow)
 TEST_F(DXClusterPageTest, AFocusedRowIsNotGivenAnotherSpot)
 {
     paste(QStringList{spotLine("Q1ABC", 14074), spotLine("Q2DEF", 7074)}.join('\n'));
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 30'000));
+    ASSERT_TRUE(test::activate(&window));
     QPointer<QPushButton> find = rows().first()->findChild<QPushButton*>();
     find->setFocus();
     ASSERT_TRUE(find->hasFocus());
