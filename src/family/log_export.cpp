@@ -8,6 +8,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <functional>
+
 namespace velmo::LogExport
 {
 
@@ -31,55 +33,61 @@ QString temporaryArchivePath(const QString& destination)
 namespace
 {
 
-QStringList pendingArchives(const UserDefaults& defaults)
+QStringList pathsIn(const std::optional<QByteArray>& json)
 {
     QStringList paths;
-    for (const QJsonValue& value :
-         QJsonDocument::fromJson(defaults.json(pendingArchivesKey).value_or("")).array())
+    for (const QJsonValue& value : QJsonDocument::fromJson(json.value_or("")).array())
         if (value.isString())
             paths.append(value.toString());
     return paths;
 }
 
-void storePendingArchives(UserDefaults& defaults, const QStringList& paths)
+// One read-modify-write of the list under the settings lock, so an archive another running copy listed
+// meanwhile is never dropped.
+void changePendingArchives(UserDefaults& defaults, const std::function<void(QStringList&)>& change)
 {
-    if (paths.isEmpty()) {
-        defaults.remove(pendingArchivesKey);
-        return;
-    }
-    defaults.setJson(pendingArchivesKey,
-                     QJsonDocument(QJsonArray::fromStringList(paths)).toJson(QJsonDocument::Compact));
+    defaults.edit([&](UserDefaults::Edit& values) {
+        QStringList paths = pathsIn(values.json(pendingArchivesKey));
+        change(paths);
+        // Neither writes when the stored text is already the one meant.
+        if (paths.isEmpty())
+            values.remove(pendingArchivesKey);
+        else
+            values.setJson(pendingArchivesKey,
+                           QJsonDocument(QJsonArray::fromStringList(paths)).toJson(QJsonDocument::Compact));
+    });
 }
 
 } // namespace
 
 void rememberArchive(UserDefaults& defaults, const QString& archivePath)
 {
-    QStringList paths = pendingArchives(defaults);
-    if (!paths.contains(archivePath))
-        storePendingArchives(defaults, paths << archivePath);
+    changePendingArchives(defaults, [&](QStringList& paths) {
+        if (!paths.contains(archivePath))
+            paths.append(archivePath);
+    });
 }
 
 void forgetArchive(UserDefaults& defaults, const QString& archivePath)
 {
-    QStringList paths = pendingArchives(defaults);
-    if (paths.removeAll(archivePath) > 0)
-        storePendingArchives(defaults, paths);
+    changePendingArchives(defaults, [&](QStringList& paths) { paths.removeAll(archivePath); });
 }
 
 int removeLeftoverArchives(UserDefaults& defaults)
 {
     static const QRegularExpression name(QStringLiteral("^\\.Orlune-Logs-%1\\.zip$").arg(uuidNamePattern));
     int removed = 0;
-    QStringList kept;
-    for (const QString& path : pendingArchives(defaults)) {
-        if (removeStaleFile(path, name))
-            ++removed;
-        else if (QFileInfo(path).isAbsolute() && QFileInfo::exists(path) &&
-                 name.match(QFileInfo(path).fileName()).hasMatch())
-            kept.append(path); // still young: perhaps another running copy's export
-    }
-    storePendingArchives(defaults, kept);
+    changePendingArchives(defaults, [&](QStringList& paths) {
+        QStringList kept;
+        for (const QString& path : std::as_const(paths)) {
+            if (removeStaleFile(path, name))
+                ++removed;
+            else if (QFileInfo(path).isAbsolute() && QFileInfo::exists(path) &&
+                     name.match(QFileInfo(path).fileName()).hasMatch())
+                kept.append(path); // still young: perhaps another running copy's export
+        }
+        paths = kept;
+    });
     return removed;
 }
 

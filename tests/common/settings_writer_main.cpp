@@ -8,9 +8,11 @@
 //   connection <model> <field> <value>     one connection setting: port, address, baud or timeout
 //   audio <model> <uid>                    the model's audio input choice
 //   station <grid>                         the grid, as the Settings window's import applies it
+//   archives <prefix> <count>              <prefix>-0.zip ... listed one by one as log archives being built
 #include "app/settings_bridge.h"
 #include "cat/cat_read_safety_store.h"
 #include "cat/radio_connection_settings_store.h"
+#include "family/log_export.h"
 #include "live/capture/audio_input_selection_store.h"
 #include "station/frequency_preset_store.h"
 #include "support/user_defaults.h"
@@ -68,6 +70,11 @@ int run(UserDefaults& defaults, const QStringList& args)
     }
     if (command == "audio" && args.size() == 3) {
         AudioInputSelectionStore(defaults).save(args[1], args[2]);
+        return 0;
+    }
+    if (command == "archives" && args.size() == 3) {
+        for (int i = 0; i < args[2].toInt(); ++i)
+            LogExport::rememberArchive(defaults, args[1] + '-' + QString::number(i) + ".zip");
         return 0;
     }
     if (command == "station" && args.size() == 2) {
