@@ -4,6 +4,8 @@
 #include "station/station_overview.h"
 #include "station/station_presets.h"
 #include "support/file_panels.h"
+#include "support/ui/focus_frame.h"
+#include "support/ui/focus_keeper.h"
 #include "support/ui/page_frame.h"
 #include "support/ui/style.h"
 #include "support/ui/symbols.h"
@@ -159,7 +161,10 @@ QWidget* StationPage::buildPresetCard()
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     presetHeading_ = new QLabel(content);
+    presetHeading_->setObjectName("presetHeading");
     Style::headline(presetHeading_);
+    // Where the focus rests when the preset its control acted on is gone.
+    showFocusFrame(presetHeading_);
     column->addWidget(presetHeading_);
     addCaption("Local planning notes only. Opening a preset in CAT Studio fills its frequency for an offline "
                "frame preview; it does not tune or connect to the radio.",
@@ -212,8 +217,25 @@ QWidget* StationPage::buildPresetCard()
 
 void StationPage::rebuildPresetRows(const QString& model)
 {
+    // A focused row control hands the focus to the same preset's control in the new rows, or to the card's
+    // heading when that preset is gone: never to another preset's button.
+    const FocusKeeper focus(this);
     clearLayout(presetRows_);
     QWidget* host = presetHeading_->parentWidget();
+    addPresetRows(model, host);
+    showAddedWidgets(host);
+    putInScreenOrder(host);
+    QList<QWidget*> heirs;
+    if (focus.noted() != nullptr)
+        heirs << focus.noted(); // outside the rows: it stays
+    if (QWidget* same = focus.sameItemIn(host))
+        heirs << same;
+    heirs << presetHeading_;
+    focus.settle(heirs);
+}
+
+void StationPage::addPresetRows(const QString& model, QWidget* host)
+{
     if (station_.frequencyPresets.isEmpty()) {
         auto* empty = new QLabel("No saved frequencies for this model.", host);
         empty->setObjectName("noPresets");
@@ -239,6 +261,7 @@ void StationPage::rebuildPresetRows(const QString& model)
         row->addLayout(text, 1);
         auto* open = new QPushButton("Open in CAT Studio", host);
         open->setObjectName("openInCATStudio");
+        setFocusItemKey(open, preset.id.toString());
         connect(open, &QPushButton::clicked, this, [this, preset] {
             if (links_.catStudio)
                 StationPresets::openInCATStudio(preset, *links_.catStudio);
@@ -246,6 +269,7 @@ void StationPage::rebuildPresetRows(const QString& model)
         });
         auto* remove = button("Remove", "trash", host);
         remove->setObjectName("removePreset");
+        setFocusItemKey(remove, preset.id.toString());
         // Deferred: the row holding this button is rebuilt by the refresh.
         connect(remove, &QPushButton::clicked, this, [this, model, id = preset.id] {
             QTimer::singleShot(0, this, [this, model, id] {

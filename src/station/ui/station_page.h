@@ -43,6 +43,7 @@ class StationPage : public Page
     QWidget* buildGettingStarted();
     QWidget* buildPresetCard();
     void rebuildPresetRows(const QString& model);
+    void addPresetRows(const QString& model, QWidget* host);
     QString selectedModel() const;
 
     UserDefaults& defaults_;

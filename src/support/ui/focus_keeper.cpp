@@ -232,6 +232,14 @@ void putInScreenOrder(QWidget* container)
     chainTabOrder(stops);
 }
 
+void showAddedWidgets(QWidget* container)
+{
+    for (QWidget* widget : container->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (widget->isHidden() && !widget->testAttribute(Qt::WA_WState_ExplicitShowHide) &&
+            !widget->isWindow())
+            widget->show();
+}
+
 void chainTabOrder(const QList<QWidget*>& widgets)
 {
     for (qsizetype i = 1; i < widgets.size(); ++i)

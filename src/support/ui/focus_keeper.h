@@ -84,6 +84,10 @@ class FocusKeeper
 // Tab stops at before `container` on screen.
 void putInScreenOrder(QWidget* container);
 
+// Widgets just added to a shown container appear only on the event loop's next turn; this shows those not
+// hidden on purpose now, so the focus can move to one of them in the same redraw.
+void showAddedWidgets(QWidget* container);
+
 // Tab visits `widgets` one after the other in the given order (the order on screen).
 void chainTabOrder(const QList<QWidget*>& widgets);
 

@@ -3,6 +3,8 @@
 #include "cat/cat_hardware_safety_policy.h"
 #include "cat/studio/cat_studio_state.h"
 #include "common/fake_file_panels.h"
+#include "common/focus_probe.h"
+#include "common/qt_printers.h"
 #include "support/ui/page_frame.h"
 #include "support/window_settings.h"
 
@@ -163,6 +165,91 @@ TEST_F(StationPageTest, ExportThenImportThroughThePanels)
     settle();
     EXPECT_EQ(label("presetStatus"), "Radio model changed. Select the intended model and import again.");
     EXPECT_TRUE(store.load("G106").isEmpty());
+}
+
+// A key acts only on the preset it was pressed for: when the rows are rebuilt (a removal here, a change
+// another window or process stored), a focused row control passes the focus to the same preset's control,
+// or to the card's heading when that preset is gone, never to another preset's button.
+TEST_F(StationPageTest, TheFocusStaysWithItsPresetOrGoesToTheHeading)
+{
+    const auto stored = [this] {
+        station.frequencyPresets = store.load("G90");
+        page->refresh();
+    };
+    // The control `name` of the row of preset `preset`, rows being in list order.
+    const auto control = [this](const char* name, const QString& preset) -> QWidget* {
+        const QList<QPushButton*> buttons = page->findChildren<QPushButton*>(name);
+        for (qsizetype i = 0; i < station.frequencyPresets.size() && i < buttons.size(); ++i)
+            if (station.frequencyPresets[i].name == preset)
+                return buttons[i];
+        return nullptr;
+    };
+    const auto idOf = [this](const QString& preset) {
+        for (const FrequencyPreset& p : store.load("G90"))
+            if (p.name == preset)
+                return p.id;
+        return QUuid();
+    };
+    struct Case {
+        const char* what;
+        const char* start; // the focused control of Bravo's row
+        std::function<void()> change;
+        const char* focused;       // the object name of what holds the focus after
+        const char* focusedPreset; // the preset its row shows, if it is a row control
+    };
+    const Case cases[] = {
+        {"Space on Bravo's Remove", "removePreset",
+         [&] {
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+             settle();
+         },
+         "presetHeading", nullptr},
+        {"another window removes Bravo", "openInCATStudio",
+         [&] {
+             FrequencyPresetStore(defaults).remove("G90", idOf("Bravo"));
+             stored();
+         },
+         "presetHeading", nullptr},
+        {"another window adds a preset", "removePreset",
+         [&] {
+             FrequencyPresetStore(defaults).add("G90", "Delta", "3.573");
+             stored();
+         },
+         "removePreset", "Bravo"},
+        {"another window removes another preset", "openInCATStudio",
+         [&] {
+             FrequencyPresetStore(defaults).remove("G90", idOf("Alpha"));
+             stored();
+         },
+         "openInCATStudio", "Bravo"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const FrequencyPreset& p : store.load("G90"))
+            store.remove("G90", p.id);
+        stored();
+        typeAndSave("Alpha", "14.074");
+        typeAndSave("Bravo", "7.074");
+        typeAndSave("Charlie", "21.074");
+        const test::FocusOutcome outcome = test::focusAfter(page.get(), control(c.start, "Bravo"), c.change);
+        ASSERT_NE(outcome.focused, nullptr);
+        EXPECT_EQ(outcome.focused->objectName(), c.focused);
+        if (c.focusedPreset) {
+            EXPECT_EQ(outcome.focused, control(c.focused, c.focusedPreset));
+        }
+        EXPECT_EQ(idOf("Bravo").isNull(), c.focusedPreset == nullptr);
+    }
+
+    // Rows built at run time are read and tabbed in the order shown.
+    const auto focusable = [](QWidget* widget) {
+        return (widget->focusPolicy() & Qt::TabFocus) != 0 && widget->focusProxy() == nullptr;
+    };
+    EXPECT_EQ(test::accessibleOrder(page.get(), focusable), test::screenOrder(page.get(), focusable));
+    QWidget* importButton = child<QWidget>("importPresets");
+    const QStringList onScreen = test::screenOrder(page.get());
+    // After the last row Tab comes round to the top of the page.
+    const QStringList rows = onScreen.mid(onScreen.indexOf("Import presets…") + 1);
+    EXPECT_EQ(test::tabOrder(page.get(), importButton).mid(0, rows.size()), rows);
 }
 
 } // namespace
