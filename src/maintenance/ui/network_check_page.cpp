@@ -2,6 +2,8 @@
 
 #include "maintenance/network/network_check_controller.h"
 #include "maintenance/ui/maintenance_labels.h"
+#include "support/ui/focus_frame.h"
+#include "support/ui/focus_keeper.h"
 #include "support/ui/page_frame.h"
 
 #include <QLabel>
@@ -39,6 +41,7 @@ NetworkCheckPage::NetworkCheckPage(NetworkCheckController& controller, QWidget* 
     column->addWidget(check_, 0, Qt::AlignLeft);
     result_ = selectableCaption({});
     result_->setObjectName("networkResult");
+    showFocusFrame(result_);
     column->addWidget(result_);
     layout->addWidget(card(column));
     layout->addStretch();
@@ -55,8 +58,16 @@ void NetworkCheckPage::refresh()
     if (address_->text() != state.networkAddress)
         address_->setText(state.networkAddress);
     check_->setText(state.networkCheckInProgress ? QStringLiteral("Checking…") : QStringLiteral("Check SSH"));
-    check_->setEnabled(!state.networkCheckInProgress);
     setText(result_, state.networkResult);
+    // While the check runs the focus waits on its status line, and comes back to the button after.
+    if (state.networkCheckInProgress && handFocusOver(check_, nullptr, {result_}))
+        focusWaitsForCheck_ = true;
+    check_->setEnabled(!state.networkCheckInProgress);
+    if (!state.networkCheckInProgress && focusWaitsForCheck_) {
+        focusWaitsForCheck_ = false;
+        if (focusedIn(result_) != nullptr)
+            giveFocus({check_});
+    }
 }
 
 } // namespace velmo

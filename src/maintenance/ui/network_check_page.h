@@ -24,6 +24,7 @@ class NetworkCheckPage : public Page
     QLineEdit* address_;
     QPushButton* check_;
     QLabel* result_;
+    bool focusWaitsForCheck_ = false; // the focus left the button for the status line while checking
 };
 
 } // namespace velmo

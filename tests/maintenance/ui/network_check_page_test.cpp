@@ -5,7 +5,9 @@
 #include "maintenance/network/network_check_controller.h"
 #include "maintenance/ui/page_screenshots.h"
 
+#include "common/focus_probe.h"
 #include "common/wait_until.h"
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -27,6 +29,7 @@ TEST(NetworkCheckPageTest, TypedAddressCheckedAgainstTheLoopbackSSHD)
     NetworkCheckController controller(sshd.port());
     NetworkCheckPage page(controller);
     page.resize(760, 420);
+    ASSERT_TRUE(activate(&page));
     auto* field = page.findChild<QLineEdit*>("networkAddress");
     auto* check = page.findChild<QPushButton*>("checkSSH");
     auto* result = page.findChild<QLabel*>("networkResult");
@@ -39,10 +42,14 @@ TEST(NetworkCheckPageTest, TypedAddressCheckedAgainstTheLoopbackSSHD)
     EXPECT_EQ(controller.state().networkAddress, QStringLiteral("127.0.0.1"));
     EXPECT_EQ(result->text(),
               QStringLiteral("Address changed. Select Check SSH to inspect the new endpoint."));
-    check->click();
+    // By keys: while the check runs the focus waits on its status line, then comes back to the button.
+    ASSERT_TRUE(focusByKeys(check));
+    QTest::keyClick(check, Qt::Key_Space);
     EXPECT_EQ(check->text(), QStringLiteral("Checking…"));
     EXPECT_FALSE(check->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), result);
     ASSERT_TRUE(waitUntil([&] { return check->isEnabled(); }));
+    EXPECT_EQ(QApplication::focusWidget(), check);
     EXPECT_EQ(check->text(), QStringLiteral("Check SSH"));
     EXPECT_TRUE(result->text().startsWith(QStringLiteral("SSH service answered: SSH-2.0-")))
         << result->text().toStdString();
