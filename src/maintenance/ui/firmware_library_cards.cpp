@@ -4,6 +4,8 @@
 #include "maintenance/firmware/firmware_library_texts.h"
 #include "maintenance/ui/maintenance_labels.h"
 #include "radio/radio_model.h"
+#include "support/ui/focus_frame.h"
+#include "support/ui/focus_keeper.h"
 #include "support/ui/page_frame.h"
 #include "support/ui/style.h"
 
@@ -29,6 +31,7 @@ QPushButton* link(const QString& title, const QUrl& url)
     push->setFlat(true);
     push->setCursor(Qt::PointingHandCursor);
     push->setObjectName(QStringLiteral("link"));
+    setFocusItemKey(push, title);
     QFont font = push->font();
     font.setPointSizeF(font.pointSizeF() * 0.85);
     push->setFont(font);
@@ -44,6 +47,13 @@ QLabel* named(QLabel* label, const char* name)
 {
     label->setObjectName(QString::fromLatin1(name));
     return label;
+}
+
+// A heading the focus may rest on when the control it was on is gone.
+QLabel* focusable(QLabel* heading, const char* name)
+{
+    showFocusFrame(heading);
+    return named(heading, name);
 }
 
 // The run controls beside "Inspect local ZIP": stop and progress, shown only while a verification runs.
@@ -105,7 +115,7 @@ QWidget* listingCard(const QString& modelID, const std::optional<FirmwareCatalog
 {
     auto* column = new QVBoxLayout;
     column->setSpacing(12);
-    column->addWidget(headline(modelID + QStringLiteral(" firmware")));
+    column->addWidget(focusable(headline(modelID + QStringLiteral(" firmware")), "listingHeading"));
     auto* note = wrappingLabel(RadioModel::named(modelID).firmwareNote);
     note->setTextFormat(Qt::PlainText);
     column->addWidget(note);
@@ -149,7 +159,7 @@ QWidget* archiveCard(FirmwareLibraryController& controller, const FirmwareCatalo
     const FirmwareLibraryState& state = controller.state();
     auto* column = new QVBoxLayout;
     column->setSpacing(10);
-    column->addWidget(headline(QStringLiteral("Check a local archive")));
+    column->addWidget(focusable(headline(QStringLiteral("Check a local archive")), "archiveHeading"));
     column->addWidget(caption(QStringLiteral(
         "Read one selected ZIP locally, compute its SHA-256 and inspect its file list without extraction. "
         "The "

@@ -2,12 +2,15 @@
 
 #include "support/ui/page.h"
 
+#include <QList>
+
 class QVBoxLayout;
 
 namespace velmo
 {
 
 class FirmwareLibraryController;
+class FocusKeeper;
 
 // "Firmware Library": the selected model's listing, the local ZIP check and, for the X6100, the card
 // image check. Redrawn whole from the controller's state on every change.
@@ -20,6 +23,9 @@ class FirmwareLibraryPage : public Page
     void disappeared() override;
 
   private:
+    // Where the focus goes after a redraw, given the object name of the control that held it.
+    QList<QWidget*> focusHeirs(const FocusKeeper& focus, const QString& focusedName);
+
     FirmwareLibraryController& controller_;
     QVBoxLayout* cards_;
 };

@@ -7,7 +7,9 @@
 #include "maintenance/ui/page_screenshots.h"
 #include "support/window_settings.h"
 
+#include "common/focus_probe.h"
 #include "common/wait_until.h"
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -145,6 +147,45 @@ TEST_F(FirmwareLibraryPageTest, StopAndLeaveDuringAHash)
     waitUntil([&] { return started.elapsed() > 1500; });
     EXPECT_EQ(status(page.get()), QStringLiteral("Verification stopped because this page was closed."));
     EXPECT_TRUE(shownTexts(page.get(), "verificationFile").isEmpty());
+}
+
+// The cards are rebuilt on every change, progress included: the focus stays on the control the operator
+// chose, and a verification's controls hand it to each other, by keys as in the running program.
+TEST_F(FirmwareLibraryPageTest, TheFocusFollowsTheVerificationAndStaysOnItsControlAcrossRedraws)
+{
+    selectModel(QStringLiteral("X6100"));
+    const QString large = dir.filePath(QStringLiteral("large.zip"));
+    QFile(large).open(QIODevice::WriteOnly);
+    ASSERT_EQ(::truncate(QFile::encodeName(large).constData(), 4294967296LL), 0);
+    auto page = openPage();
+    ASSERT_TRUE(activate(page.get()));
+    const auto focused = [] {
+        QWidget* widget = QApplication::focusWidget();
+        return widget == nullptr ? QStringLiteral("<nothing>") : widget->objectName();
+    };
+
+    panels->answers.push_back(large);
+    ASSERT_TRUE(focusByKeys(pushButton(page.get(), "inspectZIP")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return controller.state().firmwareVerificationTotal > 0; }));
+    EXPECT_EQ(focused(), "stopVerification"); // through progress redraws
+    EXPECT_EQ(QApplication::focusWidget(), pushButton(page.get(), "stopVerification"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(focused(), "archiveHeading"); // Stop and Inspect both off while the run winds down
+    ASSERT_TRUE(waitUntil([&] { return !controller.state().verificationRunning(); }));
+    EXPECT_EQ(QApplication::focusWidget(), pushButton(page.get(), "inspectZIP"));
+
+    // A link keeps the focus by its title through a redraw.
+    QPushButton* guide = nullptr;
+    for (QPushButton* link : page->findChildren<QPushButton*>("link"))
+        if (link->isVisible() && link->text() == "Model guide")
+            guide = link;
+    ASSERT_NE(guide, nullptr);
+    ASSERT_TRUE(focusByKeys(guide));
+    page->refresh();
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(static_cast<QPushButton*>(QApplication::focusWidget())->text(), "Model guide");
+    EXPECT_TRUE(QApplication::focusWidget()->isVisible());
 }
 
 TEST_F(FirmwareLibraryPageTest, ImageLayoutLines)
