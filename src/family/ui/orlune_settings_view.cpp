@@ -1,5 +1,7 @@
 #include "family/ui/orlune_settings_view.h"
 
+#include "support/ui/focus_frame.h"
+#include "support/ui/focus_keeper.h"
 #include "support/ui/page_frame.h"
 #include "support/ui/style.h"
 
@@ -67,6 +69,12 @@ void OrluneSettingsView::build()
     column->addWidget(members);
 
     auto* diagnostics = new QGroupBox("Shared diagnostics", content);
+    diagnostics->setObjectName("diagnostics");
+    // The focus may rest on the group itself while its export runs; without a policy of its own a group
+    // box passes the focus on to its first button.
+    diagnostics->setFocusPolicy(Qt::ClickFocus);
+    showFocusFrame(diagnostics);
+    diagnostics_ = diagnostics;
     auto* diagnosticsColumn = new QVBoxLayout(diagnostics);
     auto* diagnosticsCaption = wrappingLabel(
         "New logs from all four apps use one folder. Every record includes the original app name, version, "
@@ -156,7 +164,16 @@ void OrluneSettingsView::render()
 
     exportButton_->setText(controller_->exporting() ? QStringLiteral("Exporting…")
                                                     : OrluneSettingsController::exportTitle);
-    exportButton_->setEnabled(!controller_->exporting());
+    // While the logs are zipped the focus waits on their group, and comes back to the button after.
+    const bool exporting = controller_->exporting();
+    if (exporting && handFocusOver(exportButton_, nullptr, {diagnostics_}))
+        focusWaitsForExport_ = true;
+    exportButton_->setEnabled(!exporting);
+    if (!exporting && focusWaitsForExport_) {
+        focusWaitsForExport_ = false;
+        if (focusedIn(diagnostics_) == diagnostics_)
+            giveFocus({exportButton_});
+    }
 
     const bool on = controller_->sharing();
     {

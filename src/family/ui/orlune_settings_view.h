@@ -6,6 +6,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -55,6 +56,8 @@ class OrluneSettingsView : public QWidget
 
     QLabel* writeFailure_ = nullptr;
     QPushButton* exportButton_ = nullptr;
+    QGroupBox* diagnostics_ = nullptr;
+    bool focusWaitsForExport_ = false; // the focus left the export button for its group while zipping
     QCheckBox* sharingSwitch_ = nullptr;
     QWidget* sharingControls_ = nullptr;
     QComboBox* importFrom_ = nullptr;

@@ -1,7 +1,10 @@
 #include "family/ui/orlune_settings_view.h"
 
 #include "common/fake_file_panels.h"
+#include "common/focus_probe.h"
 #include "common/wait_until.h"
+
+#include <QApplication>
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -231,12 +234,17 @@ TEST_F(SettingsWindow, FailingToolShowsItsOutputAndTheButtonComesBack)
     EXPECT_FALSE(view->exporting());
     EXPECT_TRUE(view->status().isEmpty());
 
+    // By keys: while the logs are zipped the focus waits on their group, then comes back to the button.
     QSignalSpy finished(view.get(), &OrluneSettingsView::exportFinished);
-    view->exportLogs();
+    ASSERT_TRUE(test::activate(view.get()));
+    ASSERT_TRUE(test::focusByKeys(button));
+    QTest::keyClick(button, Qt::Key_Space);
     ASSERT_TRUE(test::waitUntil([&] { return view->exporting(); }));
     EXPECT_EQ(button->text(), QStringLiteral("Exporting…"));
     EXPECT_FALSE(button->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), view->findChild<QWidget*>("diagnostics"));
     ASSERT_TRUE(test::waitUntil([&] { return finished.count() > 0; }));
+    EXPECT_EQ(QApplication::focusWidget(), button);
     EXPECT_EQ(view->status(), "Log export failed: zip error: disk full\n");
     EXPECT_EQ(button->text(), QStringLiteral("Export all family logs…"));
     EXPECT_TRUE(button->isEnabled());
