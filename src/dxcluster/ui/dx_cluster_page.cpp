@@ -270,8 +270,9 @@ void DXClusterPage::sessionChanged()
 
 void DXClusterPage::refreshSession()
 {
-    connect_->setEnabled(!connection_.connected());
-    disconnect_->setEnabled(connection_.connected());
+    // Connect and Disconnect hand the focus to each other as the session starts and ends.
+    const bool connected = connection_.connected();
+    switchKeepingFocus({{connect_, !connected, {disconnect_}}, {disconnect_, connected, {connect_}}});
     if (connectionStatus_->text() != connection_.status())
         connectionStatus_->setText(connection_.status());
 }

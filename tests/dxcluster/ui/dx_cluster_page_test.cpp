@@ -282,11 +282,15 @@ TEST_F(DXClusterPageTest, LiveAndPastedCopiesOfASpotAreListedOnceAndClearKeepsTh
     QTest::keyClicks(child<QLineEdit>("dxHost"), " 127.0.0.1 ");
     QTest::keyClicks(child<QLineEdit>("dxCall"), "q9xyz");
     typePort(QString::number(node.port()));
-    child<QPushButton>("connectButton")->click();
+    // By keys: Connect hands the focus to Disconnect, and Disconnect back to Connect at the end.
+    ASSERT_TRUE(test::activate(&window));
+    ASSERT_TRUE(test::focusByKeys(child<QPushButton>("connectButton")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     ASSERT_TRUE(test::waitUntil([&] { return connection.spots().size() == 1; }));
     EXPECT_EQ(text("connectionStatus"), "Callsign sent; receiving spots. No radio action.");
     EXPECT_FALSE(child<QPushButton>("connectButton")->isEnabled());
     EXPECT_TRUE(child<QPushButton>("disconnectButton")->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), child<QPushButton>("disconnectButton"));
 
     // The same call, hertz and minute from another spotter: one row, the session's copy.
     paste(QString(live).replace("Q2LIV", "Q3PST").replace("FT8 live", "FT8 pasted") + "\n" +
@@ -300,9 +304,11 @@ TEST_F(DXClusterPageTest, LiveAndPastedCopiesOfASpotAreListedOnceAndClearKeepsTh
     EXPECT_EQ(text("reviewHeadline"), "Spot review \u00b7 0 of 0");
     EXPECT_TRUE(connection.connected());
 
-    child<QPushButton>("disconnectButton")->click();
+    ASSERT_TRUE(test::focusByKeys(child<QPushButton>("disconnectButton")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     EXPECT_EQ(text("connectionStatus"), "Disconnected by operator.");
     EXPECT_TRUE(child<QPushButton>("connectButton")->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), child<QPushButton>("connectButton"));
 }
 
 // A link whose node the test plays by hand, chunk by chunk.
