@@ -1,6 +1,7 @@
 #include "app/ui/main_window.h"
 
 #include "app/ui/distributor_links.h"
+#include "support/ui/focus_keeper.h"
 #include "support/ui/page_frame.h"
 #include "support/ui/style.h"
 #include "support/version_label.h"
@@ -222,10 +223,14 @@ void MainWindow::installPage()
     const AppPage wanted = model_.shell.shownPage();
     pageTitle_->setText(title(wanted));
     // Tab stops on the scrolling frame of the page too: it is spoken as the page.
-    if (auto* frame = findChild<QScrollArea*>(QStringLiteral("detailScroll")))
+    auto* frame = findChild<QScrollArea*>(QStringLiteral("detailScroll"));
+    if (frame)
         frame->setAccessibleName(title(wanted));
     if (page_ && shownPage_ == wanted)
         return;
+    // A control of the page that switched pages (Open CAT Connection, Find in Logbook) leaves the focus on
+    // the new page's frame, spoken as its title: not on the sidebar, not nowhere.
+    const bool pageHeldFocus = page_ && focusedIn(page_) != nullptr;
     if (page_) {
         // The old page may be the sender of this switch, so it goes on the next turn of the event loop.
         page_->disappeared();
@@ -237,6 +242,8 @@ void MainWindow::installPage()
     page_->setObjectName("page");
     pageHostLayout_->addWidget(page_);
     shownPage_ = wanted;
+    if (pageHeldFocus && frame)
+        giveFocus({frame});
 }
 
 } // namespace velmo

@@ -13,6 +13,7 @@
 #include "station/ui/station_page.h"
 #include "support/bundle_info.h"
 
+#include "common/focus_probe.h"
 #include "common/qt_printers.h"
 
 #include <QAction>
@@ -165,6 +166,21 @@ TEST_F(MainWindowTest, EveryPageSwitchesThroughTheSidebar)
     // Only the selected page exists.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(window->findChildren<Page*>().size(), 1);
+}
+
+// A page's own button that switches pages leaves the focus on the new page's frame, spoken as its title,
+// not on the sidebar.
+TEST_F(MainWindowTest, AButtonThatSwitchesPagesLeavesTheFocusOnTheNewPage)
+{
+    ASSERT_TRUE(test::activate(window.get()));
+    auto* open = window->currentPage()->findChild<QPushButton*>("gettingStarted");
+    ASSERT_NE(open, nullptr);
+    ASSERT_TRUE(test::focusByKeys(open));
+    QTest::keyClick(open, Qt::Key_Space);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_NE(qobject_cast<CATConnectionPage*>(window->currentPage()), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), window->findChild<QWidget*>("detailScroll"));
+    EXPECT_EQ(test::spokenName(QApplication::focusWidget()), "CAT Connection");
 }
 
 TEST_F(MainWindowTest, DeselectingShowsTheStationPage)
