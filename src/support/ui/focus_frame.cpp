@@ -106,4 +106,9 @@ void showFocusFrame(QWidget* widget)
     new FrameOnFocus(widget);
 }
 
+bool showsFocusFrame(const QWidget* widget)
+{
+    return widget->property("showsFocusFrame").toBool();
+}
+
 } // namespace velmo

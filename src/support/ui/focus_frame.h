@@ -11,5 +11,7 @@ namespace velmo
 // From now on, `widget` shows a frame in the palette's highlight colour while it holds the focus, given
 // by the keyboard (or as the focus rule gives it after keys), as the style's own focus ring would.
 void showFocusFrame(QWidget* widget);
+// Whether `widget` was so marked: a place the focus rule may leave the focus on, Tab stop or not.
+bool showsFocusFrame(const QWidget* widget);
 
 } // namespace velmo

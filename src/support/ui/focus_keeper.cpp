@@ -1,5 +1,7 @@
 #include "support/ui/focus_keeper.h"
 
+#include "support/ui/focus_frame.h"
+
 #include <QAccessible>
 #include <QHash>
 #include <QLayout>
@@ -226,8 +228,10 @@ void putInScreenOrder(QWidget* container)
     QList<QWidget*> stops;
     if (QWidget* anchor = tabStopBefore(container))
         stops << anchor;
+    // A heading the focus may rest on joins the chain where it stands, so Tab goes on from it to the
+    // control after it on screen.
     for (QWidget* control : std::as_const(onScreen))
-        if (stopsTab(control))
+        if (stopsTab(control) || showsFocusFrame(control))
             stops << control;
     chainTabOrder(stops);
 }

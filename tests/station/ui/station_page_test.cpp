@@ -240,6 +240,11 @@ TEST_F(StationPageTest, TheFocusStaysWithItsPresetOrGoesToTheHeading)
         EXPECT_EQ(idOf("Bravo").isNull(), c.focusedPreset == nullptr);
     }
 
+    // From the heading the focus rests on, Tab goes on to the control after it on screen.
+    child<QLabel>("presetHeading")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(test::spokenName(QApplication::focusWidget()), "Preset name");
+
     // Rows built at run time are read and tabbed in the order shown.
     const auto focusable = [](QWidget* widget) {
         return (widget->focusPolicy() & Qt::TabFocus) != 0 && widget->focusProxy() == nullptr;
