@@ -1,6 +1,7 @@
 #include "app/ui/main_window.h"
 
 #include "app/ui/distributor_links.h"
+#include "support/ui/focus_frame.h"
 #include "support/ui/focus_keeper.h"
 #include "support/ui/page_frame.h"
 #include "support/ui/style.h"
@@ -155,6 +156,8 @@ QWidget* MainWindow::buildDetail()
 
     auto* scroll = new QScrollArea;
     scroll->setObjectName("detailScroll");
+    // A Tab stop, and where the focus goes when a page's own button switched pages: it shows the focus.
+    showFocusFrame(scroll);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -181,6 +181,7 @@ TEST_F(MainWindowTest, AButtonThatSwitchesPagesLeavesTheFocusOnTheNewPage)
     ASSERT_NE(qobject_cast<CATConnectionPage*>(window->currentPage()), nullptr);
     EXPECT_EQ(QApplication::focusWidget(), window->findChild<QWidget*>("detailScroll"));
     EXPECT_EQ(test::spokenName(QApplication::focusWidget()), "CAT Connection");
+    EXPECT_TRUE(test::showsFocus(window->findChild<QWidget*>("detailScroll")));
 }
 
 TEST_F(MainWindowTest, DeselectingShowsTheStationPage)
