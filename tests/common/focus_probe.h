@@ -201,6 +201,20 @@ struct FocusLook {
     bool sameSize = false; // its size did not change
 };
 
+// The widget with the few pixels around it where a ring around a label is drawn, rendered by the nearest
+// ancestor that holds them all (the window may show only part of a long page).
+inline QImage lookAround(QWidget* widget)
+{
+    constexpr int margin = 3;
+    for (QWidget* host = widget->parentWidget(); host != nullptr; host = host->parentWidget()) {
+        const QRect around = QRect(widget->mapTo(host, QPoint(0, 0)), widget->size())
+                                 .adjusted(-margin, -margin, margin, margin);
+        if (host->rect().contains(around))
+            return host->grab(around).toImage();
+    }
+    return widget->grab().toImage();
+}
+
 inline FocusLook focusLook(QWidget* widget)
 {
     FocusLook look;
@@ -210,9 +224,9 @@ inline FocusLook focusLook(QWidget* widget)
         focused->clearFocus();
     QCoreApplication::processEvents();
     const QSize size = widget->size();
-    const QImage without = widget->grab().toImage();
+    const QImage without = lookAround(widget);
     look.focused = focusByKeys(widget);
-    const QImage with = widget->grab().toImage();
+    const QImage with = lookAround(widget);
     look.differs = with != without;
     look.seen = clearlyChangedPixels(without, with) >= with.width() + with.height();
     look.sameSize = widget->size() == size && with.size() == without.size();

@@ -2,6 +2,8 @@
 
 #include <QEvent>
 #include <QFocusEvent>
+#include <QLabel>
+#include <QList>
 #include <QPainter>
 #include <QPointer>
 #include <QVariant>
@@ -39,31 +41,43 @@ class Frame : public QWidget
     }
 };
 
+// How far a label's frame stands out of it: a frame inside would cover the edges of its letters.
+constexpr int labelRingOutset = 3;
+
 // Shows the frame while the widget holds the focus. The frame is made on the first focus only, since
 // most widgets so marked (a row of cycle buttons) never get it.
 class FrameOnFocus : public QObject
 {
   public:
-    explicit FrameOnFocus(QWidget* target) : QObject(target), target_(target)
+    explicit FrameOnFocus(QWidget* target)
+        : QObject(target), target_(target), outside_(qobject_cast<QLabel*>(target) != nullptr)
     {
         target->installEventFilter(this);
     }
+    ~FrameOnFocus() override
+    {
+        // A label's frame belongs to an ancestor, which may outlive the label.
+        if (outside_)
+            delete frame_;
+    }
 
   protected:
-    bool eventFilter(QObject*, QEvent* event) override
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
         switch (event->type()) {
         case QEvent::FocusIn:
-            if (byKeys(static_cast<QFocusEvent*>(event)->reason()))
+            if (watched == target_ && byKeys(static_cast<QFocusEvent*>(event)->reason()))
                 show();
             break;
         case QEvent::FocusOut:
-            if (frame_ != nullptr)
-                frame_->hide();
+        case QEvent::Hide:
+            if (watched == target_)
+                hide();
             break;
+        case QEvent::Move:
         case QEvent::Resize:
-            if (frame_ != nullptr)
-                frame_->setGeometry(target_->rect());
+            if (frame_ != nullptr && frame_->isVisible())
+                frame_->setGeometry(frameGeometry());
             break;
         default:
             break;
@@ -82,17 +96,62 @@ class FrameOnFocus : public QObject
                target_->window()->testAttribute(Qt::WA_KeyboardFocusChange);
     }
 
+    QRect ringAround(const QWidget* host) const
+    {
+        return QRect(target_->mapTo(host, QPoint(0, 0)), target_->size())
+            .adjusted(-labelRingOutset, -labelRingOutset, labelRingOutset, labelRingOutset);
+    }
+
+    // A label is ringed from outside, in the nearest ancestor that shows the whole ring (a heading often
+    // touches the edges of its own parent); any other widget inside its own rectangle.
+    QWidget* host() const
+    {
+        if (!outside_)
+            return target_;
+        QWidget* host = target_->parentWidget();
+        while (host != nullptr && !host->isWindow() && !host->rect().contains(ringAround(host)))
+            host = host->parentWidget();
+        return host != nullptr ? host : target_;
+    }
+
+    QRect frameGeometry() const
+    {
+        if (frame_ == nullptr || frame_->parentWidget() == target_)
+            return target_->rect();
+        return ringAround(frame_->parentWidget());
+    }
+
     void show()
     {
+        QWidget* on = host();
         if (frame_ == nullptr)
-            frame_ = new Frame(target_);
-        frame_->setGeometry(target_->rect());
-        frame_->raise(); // over the widget's own children (a scroll area's viewport)
+            frame_ = new Frame(on);
+        else if (frame_->parentWidget() != on)
+            frame_->setParent(on);
+        // The ring follows the label as it or any widget between it and the ring's host moves.
+        for (QWidget* w = target_->parentWidget(); w != nullptr && w != on; w = w->parentWidget()) {
+            w->installEventFilter(this);
+            watched_ << w;
+        }
+        frame_->setGeometry(frameGeometry());
+        frame_->raise(); // over the host's other children (a scroll area's viewport)
         frame_->show();
     }
 
+    void hide()
+    {
+        for (QWidget* w : std::as_const(watched_))
+            if (w != nullptr)
+                w->removeEventFilter(this);
+        watched_.clear();
+        if (frame_ != nullptr)
+            frame_->hide();
+    }
+
     QWidget* target_;
+    const bool outside_;
     QPointer<Frame> frame_;
+    QList<QPointer<QWidget>> watched_;
 };
 
 } // namespace

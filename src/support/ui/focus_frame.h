@@ -1,6 +1,7 @@
 // A visible mark of the keyboard focus on widgets whose style draws none: labels and headings the focus
 // rule hands the focus to, scroll areas that are Tab stops, buttons whose style sheet drops the focus ring.
-// The frame is painted over the widget, inside its rectangle, so nothing moves or resizes when it shows.
+// The frame is painted over the widget, inside its rectangle (around it for a label, whose letters it would
+// cover), so nothing moves or resizes when it shows.
 #pragma once
 
 class QWidget;
