@@ -44,6 +44,13 @@ class FirmwareLibraryPageTest : public ::testing::Test
         return page;
     }
     QString status(QWidget* page) { return shownTexts(page, "verificationStatus").value(0); }
+    // A sparse file at the 4 GB limit, so a hash runs long enough to be stopped; empty when not made.
+    QString largeZip()
+    {
+        const QString path = dir.filePath(QStringLiteral("large.zip"));
+        QFile(path).open(QIODevice::WriteOnly);
+        return ::truncate(QFile::encodeName(path).constData(), 4294967296LL) == 0 ? path : QString();
+    }
     QPushButton* pushButton(QWidget* page, const char* name) { return shown<QPushButton>(page, name); }
 
     QTemporaryDir dir;
@@ -113,9 +120,8 @@ TEST_F(FirmwareLibraryPageTest, AVerifiedPackageShowsThirtyOfItsEntries)
 TEST_F(FirmwareLibraryPageTest, StopAndLeaveDuringAHash)
 {
     selectModel(QStringLiteral("X6100"));
-    const QString large = dir.filePath(QStringLiteral("large.zip"));
-    QFile(large).open(QIODevice::WriteOnly);
-    ASSERT_EQ(::truncate(QFile::encodeName(large).constData(), 4294967296LL), 0);
+    const QString large = largeZip();
+    ASSERT_FALSE(large.isEmpty());
     auto page = openPage();
 
     panels->answers.push_back(large);
@@ -154,9 +160,8 @@ TEST_F(FirmwareLibraryPageTest, StopAndLeaveDuringAHash)
 TEST_F(FirmwareLibraryPageTest, TheFocusFollowsTheVerificationAndStaysOnItsControlAcrossRedraws)
 {
     selectModel(QStringLiteral("X6100"));
-    const QString large = dir.filePath(QStringLiteral("large.zip"));
-    QFile(large).open(QIODevice::WriteOnly);
-    ASSERT_EQ(::truncate(QFile::encodeName(large).constData(), 4294967296LL), 0);
+    const QString large = largeZip();
+    ASSERT_FALSE(large.isEmpty());
     auto page = openPage();
     ASSERT_TRUE(activate(page.get()));
     const auto focused = [] {
