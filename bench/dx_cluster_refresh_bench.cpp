@@ -9,6 +9,7 @@
 //   QT_QPA_PLATFORM=offscreen taskset -c 0,1 build/bench/dx_cluster_refresh_bench
 #include "app/ui/main_window.h"
 #include "dxcluster/dx_cluster_connection.h"
+#include "dxcluster/hand_link.h"
 #include "dxcluster/ui/dx_cluster_page.h"
 
 #include <QApplication>
@@ -76,18 +77,7 @@ QByteArray spotLine(const QString& call, int kilohertz)
         .toUtf8();
 }
 
-// The node side of the session, played by the benchmark.
-class HandLink : public DXClusterLink
-{
-  public:
-    void start(StateHandler handler) override { state = std::move(handler); }
-    void receive(qsizetype, ReceiveCompletion completion) override { receiver = std::move(completion); }
-    void send(const QByteArray&, SendCompletion completion) override { completion(std::nullopt); }
-    void cancel() override {}
-
-    StateHandler state;
-    ReceiveCompletion receiver;
-};
+using test::HandLink;
 
 // Counts the paints of a window's widgets.
 class PaintCounter : public QObject

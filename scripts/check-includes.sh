@@ -178,31 +178,30 @@ for root, dirs, names in os.walk("src"):
                     problems.append(f"{path}:{number}: includes {written}; {breach}")
 
 # The table in docs/architecture.md says the same: in a folder's row, the "may include" column names in
-# backticks the folder's entries above and its ui/ folder's extras ("every folder" stands for "*").
+# backticks the folder's entries above and its ui/ folder's extras ("every folder" stands for "*"); a
+# sub-folder's row names, in backticks, the sub-folders of its folder it may include ("live/cycles/").
+floor_lines = []
+with open("docs/architecture.md", encoding="utf-8") as f:
+    in_floors = False
+    for line in f:
+        if line.startswith("## "):
+            in_floors = line.strip() == "## Floors and libraries"
+        elif in_floors:
+            floor_lines.append(line)
 doc_rows = {}
-with open("docs/architecture.md", encoding="utf-8") as f:
-    in_floors = False
-    for line in f:
-        if line.startswith("## "):
-            in_floors = line.strip() == "## Floors and libraries"
-        m = re.match(r"^\|\s*\d+\s*\|\s*`src/([a-z0-9]+)/(ui/)?`\s*\|.*\|\s*([^|]*)\|\s*$", line)
-        if in_floors and m:
-            names = [n.rstrip("/") for n in re.findall(r"`([^`]+)`", m.group(3)) if n != "ui/"]
-            if "every folder" in m.group(3):
-                names.append("*")
-            doc_rows[(m.group(1), bool(m.group(2)))] = sorted(names)
-# A sub-folder's row names, in backticks, the sub-folders of its folder it may include ("live/cycles/").
 doc_sub_rows = {}
-with open("docs/architecture.md", encoding="utf-8") as f:
-    in_floors = False
-    for line in f:
-        if line.startswith("## "):
-            in_floors = line.strip() == "## Floors and libraries"
-        m = re.match(r"^\|\s*\d+\s*\|\s*`src/([a-z0-9]+)/([a-z0-9]+)/`\s*\|.*\|\s*([^|]*)\|\s*$", line)
-        if in_floors and m and m.group(2) != "ui":
-            subs = [n.split("/")[1] for n in re.findall(r"`([a-z0-9]+/[a-z0-9]+)/`", m.group(3))
-                    if n.split("/")[0] == m.group(1)]
-            doc_sub_rows[(m.group(1), m.group(2))] = sorted(subs)
+for line in floor_lines:
+    m = re.match(r"^\|\s*\d+\s*\|\s*`src/([a-z0-9]+)/(ui/)?`\s*\|.*\|\s*([^|]*)\|\s*$", line)
+    if m:
+        names = [n.rstrip("/") for n in re.findall(r"`([^`]+)`", m.group(3)) if n != "ui/"]
+        if "every folder" in m.group(3):
+            names.append("*")
+        doc_rows[(m.group(1), bool(m.group(2)))] = sorted(names)
+    m = re.match(r"^\|\s*\d+\s*\|\s*`src/([a-z0-9]+)/([a-z0-9]+)/`\s*\|.*\|\s*([^|]*)\|\s*$", line)
+    if m and m.group(2) != "ui":
+        subs = [n.split("/")[1] for n in re.findall(r"`([a-z0-9]+/[a-z0-9]+)/`", m.group(3))
+                if n.split("/")[0] == m.group(1)]
+        doc_sub_rows[(m.group(1), m.group(2))] = sorted(subs)
 expected_sub_rows = {(folder, sub): sorted(below) for folder, order in SUB_FLOORS.items()
                      for sub, below in order.items()}
 for key in sorted(set(doc_sub_rows) | set(expected_sub_rows)):

@@ -124,6 +124,17 @@ inline QStringList screenOrder(QWidget* scope, const std::function<bool(QWidget*
     return names;
 }
 
+// The shown widget under `scope` that `describe` names `description`; a test failure when there is none.
+inline QWidget* describedControl(QWidget* scope, const std::function<QString(QWidget*)>& describe,
+                                 const QString& description)
+{
+    for (QWidget* widget : scope->findChildren<QWidget*>())
+        if (widget->isVisible() && describe(widget) == description)
+            return widget;
+    ADD_FAILURE() << "no control " << description.toStdString();
+    return nullptr;
+}
+
 struct FocusOutcome {
     QPointer<QWidget> focused; // what holds the focus after the change (null: nothing)
     QString focusedName;       // its spoken name, "<nothing>" when none

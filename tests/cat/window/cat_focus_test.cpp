@@ -52,11 +52,8 @@ class CATFocus : public CATWindowFixture
     }
     QWidget* control(const QString& description) const
     {
-        for (QWidget* widget : page->findChildren<QWidget*>())
-            if (widget->isVisible() && describe(widget) == description)
-                return widget;
-        ADD_FAILURE() << "no control " << description.toStdString();
-        return nullptr;
+        return test::describedControl(
+            page, [this](QWidget* widget) { return describe(widget); }, description);
     }
     void probe(bool includeStatus)
     {

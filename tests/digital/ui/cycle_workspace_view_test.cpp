@@ -1,6 +1,6 @@
 #include "digital/ui/cycle_workspace_view.h"
 
-#include "quiet_band_waterfall.h"
+#include "common/quiet_band_waterfall.h"
 
 #include <QPushButton>
 #include <QSignalSpy>

@@ -2,7 +2,7 @@
 // waterfall inside the cycle view.
 #include "digital/ui/cycle_workspace_view.h"
 
-#include "quiet_band_waterfall.h"
+#include "common/quiet_band_waterfall.h"
 
 #include "common/wait_until.h"
 

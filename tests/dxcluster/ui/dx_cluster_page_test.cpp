@@ -4,6 +4,7 @@
 #include "common/qt_printers.h"
 #include "dxcluster/dx_cluster_connection.h"
 #include "dxcluster/dx_cluster_review.h"
+#include "dxcluster/hand_link.h"
 #include "dxcluster/node/loopback_cluster_node.h"
 #include "support/shell_state.h"
 
@@ -311,18 +312,7 @@ TEST_F(DXClusterPageTest, LiveAndPastedCopiesOfASpotAreListedOnceAndClearKeepsTh
     EXPECT_EQ(QApplication::focusWidget(), child<QPushButton>("connectButton"));
 }
 
-// A link whose node the test plays by hand, chunk by chunk.
-class HandLink : public DXClusterLink
-{
-  public:
-    void start(StateHandler handler) override { state = std::move(handler); }
-    void receive(qsizetype, ReceiveCompletion completion) override { receiver = std::move(completion); }
-    void send(const QByteArray&, SendCompletion completion) override { completion(std::nullopt); }
-    void cancel() override {}
-
-    StateHandler state;
-    ReceiveCompletion receiver;
-};
+using test::HandLink;
 
 TEST_F(DXClusterPageTest, LiveSpotsAreDrawnInBatches)
 {

@@ -1,3 +1,4 @@
+#include "common/quiet_band_waterfall.h"
 #include "digital/digital_selection.h"
 #include "digital/ui/analysis_views.h"
 #include "live/audio_card_controller.h"
@@ -108,13 +109,7 @@ TEST_F(LiveCardsTest, ClickOnTheCycleWaterfallMovesTheRxCursorAndTheRxColumn)
     for (double hz : {1150.0, 1550.0, 1550.1})
         cycle.messages.push_back({static_cast<std::int64_t>(cycle.messages.size()), cycle.startedAt + 0.5, hz,
                                   QStringLiteral("CQ K1ABC FN42"), std::nullopt});
-    WAVWaterfall waterfall{};
-    waterfall.durationSeconds = 15;
-    waterfall.lowerFrequencyHz = 200;
-    waterfall.upperFrequencyHz = 4000;
-    waterfall.windowDurationSeconds = 0.5;
-    waterfall.rowsDBFS = std::vector<std::vector<float>>(30, std::vector<float>(64, -70.0f));
-    cycle.waterfall = waterfall;
+    cycle.waterfall = test::quietBandWaterfall();
     live->state().liveCycleHistory = {cycle};
     live->state().liveSelectedCycle = 0;
     panel->refresh();

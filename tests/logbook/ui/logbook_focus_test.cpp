@@ -90,11 +90,7 @@ class LogbookFocus : public ::testing::Test
     // The shown control that `describe` names so.
     QWidget* control(const QString& description) const
     {
-        for (QWidget* widget : page->findChildren<QWidget*>())
-            if (widget->isVisible() && describe(widget) == description)
-                return widget;
-        ADD_FAILURE() << "no control " << description.toStdString();
-        return nullptr;
+        return test::describedControl(page, describe, description);
     }
     // A key as the operator presses it, then the turns of the event loop that open or close the dialog. A
     // closed dialog hands the activation back to the window, as the window manager does.
