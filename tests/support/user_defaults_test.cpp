@@ -141,17 +141,9 @@ TEST_F(UnwritableDefaultsTest, EveryWriteReportsTheFailureAndHoldsForTheSession)
     EXPECT_EQ(UserDefaults(path).integer("n"), 3);
 }
 
-} // namespace
-
-namespace
-{
-
 // Two processes over one settings file: the writer child writes through its own UserDefaults.
-class SharedDefaultsTest : public ::testing::Test
+class SharedDefaultsTest : public UserDefaultsTest
 {
-  protected:
-    QTemporaryDir dir;
-    QString path() const { return dir.filePath("defaults.ini"); }
 };
 
 TEST_F(SharedDefaultsTest, AValueAnotherProcessWroteIsReadAndAnnounced)
