@@ -3,11 +3,15 @@
 #include "app/ui/reruv_iveveda_app.h"
 #include "family/orlune_identity.h"
 #include "support/bundle_info.h"
+#include "support/process_end.h"
 
 #include <QApplication>
 #include <QIcon>
 
-int main(int argc, char** argv)
+namespace
+{
+
+int run(int argc, char** argv)
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName("Velmo Varovoz");
@@ -35,4 +39,13 @@ int main(int argc, char** argv)
     }
     velmo::finishApplication();
     return status;
+}
+
+} // namespace
+
+// The application object goes first (it hands the clipboard to the desktop's clipboard keeper), then the
+// process ends.
+int main(int argc, char** argv)
+{
+    velmo::endProcess(run(argc, argv));
 }

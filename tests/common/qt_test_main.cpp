@@ -1,11 +1,15 @@
 // Test entry for binaries that need a QApplication (widgets, event loop).
 #include "support/background_work.h"
+#include "support/process_end.h"
 
 #include <QApplication>
 #include <cstdio>
 #include <gtest/gtest.h>
 
-int main(int argc, char** argv)
+namespace
+{
+
+int run(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
@@ -18,4 +22,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%d background job(s) still running at exit\n",
                      velmo::BackgroundWork::unfinishedCount());
     return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    velmo::endProcess(run(argc, argv));
 }

@@ -1,0 +1,31 @@
+#include "support/process_end.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELMO_LEAK_CHECK 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define VELMO_LEAK_CHECK 1
+#endif
+#ifdef VELMO_LEAK_CHECK
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace velmo
+{
+
+void endProcess(int status)
+{
+    std::fflush(nullptr);
+#ifdef VELMO_LEAK_CHECK
+    // The check a sanitizer build runs at exit; it ends the process itself when it finds a leak.
+    __lsan_do_leak_check();
+#endif
+    std::_Exit(status);
+}
+
+} // namespace velmo
