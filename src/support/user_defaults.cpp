@@ -81,14 +81,6 @@ std::optional<bool> booleanFrom(const std::optional<QString>& text)
     return std::nullopt;
 }
 
-QString unusedKeyIn(const QSettings& settings, const QString& base)
-{
-    QString key = base;
-    for (int n = 2; settings.contains(key); ++n)
-        key = base + '-' + QString::number(n);
-    return key;
-}
-
 QMap<QString, QString> everyText(const QSettings& settings)
 {
     QMap<QString, QString> texts;
@@ -137,7 +129,10 @@ std::optional<bool> UserDefaults::Edit::boolean(const QString& key) const
 
 QString UserDefaults::Edit::unusedKey(const QString& base) const
 {
-    return unusedKeyIn(settings_, base);
+    QString key = base;
+    for (int n = 2; settings_.contains(key); ++n)
+        key = base + '-' + QString::number(n);
+    return key;
 }
 
 void UserDefaults::Edit::setString(const QString& key, const QString& text)
@@ -288,13 +283,6 @@ QStringList UserDefaults::allKeys() const
     std::lock_guard lock(mutex_);
     refresh();
     return settings_->allKeys();
-}
-
-QString UserDefaults::unusedKey(const QString& base) const
-{
-    std::lock_guard lock(mutex_);
-    refresh();
-    return unusedKeyIn(*settings_, base);
 }
 
 UserDefaultsStatus UserDefaults::remove(const QString& key)

@@ -44,6 +44,8 @@ class UserDefaults : public QObject
         std::optional<QByteArray> json(const QString& key) const;
         std::optional<qint64> integer(const QString& key) const;
         std::optional<bool> boolean(const QString& key) const;
+        // The first of base, base-2, base-3, ... that is not stored, for copies that must not replace
+        // an earlier one.
         QString unusedKey(const QString& base) const;
         void setString(const QString& key, const QString& text);
         void setJson(const QString& key, const QByteArray& utf8Json);
@@ -71,9 +73,6 @@ class UserDefaults : public QObject
     QString filePath() const;
     bool contains(const QString& key) const;
     QStringList allKeys() const;
-    // The first of base, base-2, base-3, ... that is not stored, for copies that must not replace
-    // an earlier one.
-    QString unusedKey(const QString& base) const;
     UserDefaultsStatus remove(const QString& key);
 
     // Absent when the key is missing or its text does not read as the asked type.
