@@ -12,6 +12,11 @@
 namespace velmo
 {
 
+namespace
+{
+
+// flock itself has no timeout, so this tries without blocking, a little less often the longer it takes.
+// False at the deadline or on an error other than a lock held elsewhere.
 bool lockFileBefore(int fd, std::chrono::steady_clock::time_point deadline)
 {
     auto pause = std::chrono::milliseconds(1);
@@ -27,6 +32,8 @@ bool lockFileBefore(int fd, std::chrono::steady_clock::time_point deadline)
         pause = std::min(pause * 2, std::chrono::milliseconds(20));
     }
 }
+
+} // namespace
 
 int openLockedFile(const QString& path, std::chrono::steady_clock::time_point deadline)
 {
