@@ -41,6 +41,8 @@ class Frame : public QWidget
     }
 };
 
+const char* const framedProperty = "showsFocusFrame";
+
 // How far a label's frame stands out of it: a frame inside would cover the edges of its letters.
 constexpr int labelRingOutset = 3;
 
@@ -159,15 +161,15 @@ class FrameOnFocus : public QObject
 void showFocusFrame(QWidget* widget)
 {
     // Once per widget: a page may mark a control it keeps again when it rebuilds the rest.
-    if (widget->property("showsFocusFrame").toBool())
+    if (showsFocusFrame(widget))
         return;
-    widget->setProperty("showsFocusFrame", true);
+    widget->setProperty(framedProperty, true);
     new FrameOnFocus(widget);
 }
 
 bool showsFocusFrame(const QWidget* widget)
 {
-    return widget->property("showsFocusFrame").toBool();
+    return widget->property(framedProperty).toBool();
 }
 
 } // namespace velmo
