@@ -8,15 +8,10 @@
 namespace velmo::test
 {
 
-inline QStringList settingsWriterArguments(const QString& iniPath, const QStringList& command)
-{
-    return QStringList{iniPath} + command;
-}
-
 // Starts the writer and leaves it running, for writes at the same time as this process's.
 inline void startSettingsWriter(QProcess& process, const QString& iniPath, const QStringList& command)
 {
-    process.start(QStringLiteral(VELMO_SETTINGS_WRITER), settingsWriterArguments(iniPath, command));
+    process.start(QStringLiteral(VELMO_SETTINGS_WRITER), QStringList{iniPath} + command);
 }
 
 // The writer's exit code once it has finished; -1 when it did not run to its end.
