@@ -225,13 +225,8 @@ void StationPage::rebuildPresetRows(const QString& model)
     addPresetRows(model, host);
     showAddedWidgets(host);
     putInScreenOrder(host);
-    QList<QWidget*> heirs;
-    if (focus.noted() != nullptr)
-        heirs << focus.noted(); // outside the rows: it stays
-    if (QWidget* same = focus.sameItemIn(host))
-        heirs << same;
-    heirs << presetHeading_;
-    focus.settle(heirs);
+    // A noted control outside the rows stays.
+    focus.settle({focus.noted(), focus.sameItemIn(host), presetHeading_});
 }
 
 void StationPage::addPresetRows(const QString& model, QWidget* host)
