@@ -328,14 +328,15 @@ bool CATWindowController::statusReadEnabled() const
 void CATWindowController::runProbe(const RadioProbeProfile& profile, bool includeStatus)
 {
     // The lock as stored right now, before any port is opened: another process may have taken it.
-    if (readsLocked() && !state_.catReadLocked) {
-        lockChanged();
+    if (readsLocked()) {
+        if (!state_.catReadLocked)
+            lockChanged();
         return;
     }
     const auto address = RadioProbe::parseAddress(state_.connectionSettings.addressHex);
     if (!address || !portListed(state_.connectionSettings.portPath) || !state_.catCableConfirmed ||
-        readsLocked() || CATHardwareSafetyPolicy::liveReadBlocked(state_.selectedRadioModel) ||
-        state_.probeInProgress || (includeStatus && !canRead(statusReadReadiness())))
+        CATHardwareSafetyPolicy::liveReadBlocked(state_.selectedRadioModel) || state_.probeInProgress ||
+        (includeStatus && !canRead(statusReadReadiness())))
         return;
 
     ProbeRequest request;
