@@ -252,12 +252,7 @@ TEST_F(CATProbe, ALockTakenInOneWindowStopsProbesInEveryOther)
         return inventory;
     });
     otherPorts.refresh();
-    CATWindowController other(CATWindowServices{&otherPorts,
-                                                RadioConnectionSettingsStore(*defaults),
-                                                CATReadSafetyStore(*defaults),
-                                                {},
-                                                QStringLiteral("vTest")},
-                              "G90");
+    CATWindowController other(otherWindowServices(&otherPorts), "G90");
     other.setCableConfirmed(true);
     ASSERT_TRUE(other.probeButtonsEnabled());
 
@@ -313,12 +308,7 @@ TEST_F(CATProbe, ALockAnotherProcessStoredStopsProbesBeforeAnyByteIsSent)
     window->setConnectionPageShown(true);
     ASSERT_TRUE(window->probeButtonsEnabled());
     // A second window that does nothing: the lock must reach it too.
-    CATWindowController idle(CATWindowServices{catalog.get(),
-                                               RadioConnectionSettingsStore(*defaults),
-                                               CATReadSafetyStore(*defaults),
-                                               {},
-                                               QStringLiteral("vTest")},
-                             "G90");
+    CATWindowController idle(otherWindowServices(catalog.get()), "G90");
     idle.setCableConfirmed(true);
 
     ASSERT_EQ(runSettingsWriter(defaults->filePath(), {"lock", "X6100", "/dev/ttyUSB9"}), 0);
@@ -346,12 +336,7 @@ using CATSettingsEdits = CATWindowFixture;
 TEST_F(CATSettingsEdits, AnEditInOneWindowKeepsWhatAnotherWindowSaved)
 {
     listPorts({"/dev/ttyUSB0", "/dev/ttyUSB1"});
-    CATWindowController other(CATWindowServices{catalog.get(),
-                                                RadioConnectionSettingsStore(*defaults),
-                                                CATReadSafetyStore(*defaults),
-                                                {},
-                                                QStringLiteral("vTest")},
-                              "G90");
+    CATWindowController other(otherWindowServices(catalog.get()), "G90");
     window->setBaudRate(9600);
     EXPECT_EQ(other.state().connectionSettings.baudRate, 9600);
 

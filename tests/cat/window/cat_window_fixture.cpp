@@ -31,6 +31,15 @@ void CATWindowFixture::openWindow(const QString& model)
     window = std::make_unique<CATWindowController>(std::move(services), model);
 }
 
+CATWindowServices CATWindowFixture::otherWindowServices(SerialPortCatalog* ports) const
+{
+    return CATWindowServices{ports,
+                             RadioConnectionSettingsStore(*defaults),
+                             CATReadSafetyStore(*defaults),
+                             {},
+                             QStringLiteral("vTest")};
+}
+
 void CATWindowFixture::startRadio(CIVRadioSimulator::Radio simulated)
 {
     radio = std::make_unique<CIVRadioSimulator>(simulated);

@@ -26,6 +26,8 @@ class CATWindowFixture : public ::testing::Test
 
     // A new window over the same defaults, as after a restart.
     void openWindow(const QString& model = QStringLiteral("G90"));
+    // The services of a second window over the same defaults and `ports`, without diagnostics.
+    CATWindowServices otherWindowServices(SerialPortCatalog* ports) const;
     void startRadio(CIVRadioSimulator::Radio radio = CIVRadioSimulator::g90());
     // Lists the port, chooses it with the given address and confirms the cable.
     void prepareProbe(const QString& address = QStringLiteral("88"));
