@@ -168,8 +168,6 @@ TEST_P(CATFocusAfterKeys, LandsOnTheControlTheOperatorChose)
 INSTANTIATE_TEST_SUITE_P(Keys, CATFocusAfterKeys, ::testing::ValuesIn(probeCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Three attempts, the middle one open: Tab and the reading order walk the page as it stands on screen,
-// newest attempt first, and every control Tab reaches has a name to speak.
 // The headings the focus falls back to show that they hold it, without moving anything.
 TEST_F(CATFocus, TheHeadingsTheFocusFallsBackToShowIt)
 {
@@ -182,6 +180,8 @@ TEST_F(CATFocus, TheHeadingsTheFocusFallsBackToShowIt)
     }
 }
 
+// Three attempts, the middle one open: Tab and the reading order walk the page as it stands on screen,
+// newest attempt first, and every control Tab reaches has a name to speak.
 TEST_F(CATFocus, TabAndReadingFollowTheScreenThroughTheAttempts)
 {
     probe(false);
