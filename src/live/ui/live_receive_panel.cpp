@@ -217,10 +217,7 @@ void LiveReceivePanel::refresh()
     const bool canStop = running || starting;
     switchKeepingFocus({{start_, canStart, {stop_, picker_}}, {stop_, canStop, {start_, picker_}}});
     // The mode is fixed while capturing: a focused mode button hands the focus to Stop.
-    const bool canChooseMode = !capturing && !starting;
-    if (!canChooseMode)
-        handFocusOver(mode_, nullptr, {stop_, start_, picker_});
-    mode_->setEnabled(canChooseMode);
+    switchKeepingFocus({{mode_, !capturing && !starting, {stop_, start_, picker_}}});
     busy_->setVisible(starting || s.liveDecodeInProgress);
 
     rolling_->setVisible(capturing);

@@ -106,17 +106,9 @@ void TimingCard::refresh()
     // over; Qt would pass it down the Tab chain to another card.
     const bool idle = !s.clockCheckInProgress;
     status_->setText(s.clockCheckStatus);
-    if (idle) {
-        address_->setEnabled(true);
-        check_->setEnabled(true);
-        if (focusedIn(status_) != nullptr)
-            giveFocus({check_});
-    } else {
-        handFocusOver(address_, nullptr, {status_});
-        handFocusOver(check_, nullptr, {status_});
-        address_->setEnabled(false);
-        check_->setEnabled(false);
-    }
+    switchKeepingFocus({{address_, idle, {status_}}, {check_, idle, {status_}}});
+    if (idle && focusedIn(status_) != nullptr)
+        giveFocus({check_});
     busy_->setVisible(s.clockCheckInProgress);
 }
 

@@ -162,9 +162,7 @@ void CycleWorkspaceCard::refresh()
     const DigitalSlotMode mode = workbench_.selection().mode();
     // While a file is analysed the focus waits on the card's heading and comes back to the file button when
     // it is over; Qt would pass it down the Tab chain to another card.
-    if (s.wavAnalysisInProgress)
-        handFocusOver(open_, nullptr, {heading_});
-    open_->setEnabled(!s.wavAnalysisInProgress);
+    switchKeepingFocus({{open_, !s.wavAnalysisInProgress, {heading_}}});
     if (!s.wavAnalysisInProgress && focusedIn(heading_) != nullptr)
         giveFocus({open_});
     modes_->button(static_cast<int>(mode))->setChecked(true);
