@@ -1,5 +1,8 @@
 #include "live/cycles/live_digital_cycle_buffer.h"
+
+#include "digital/digital_mode_rules.h"
 #include "ft8/audio/sample_rate.h"
+#include "ft8/protocol/digital_mode_protocol.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // Cuts the stamped live audio stream into complete UTC slots of one mode.
 #pragma once
 
-#include "digital/digital_mode_rules.h"
+#include "ft8/protocol/digital_slot_mode.h"
 #include "live/cycles/live_digital_captured_cycle.h"
 
 #include <QMutex>
@@ -16,15 +16,6 @@ namespace velmo
 class LiveDigitalCycleBuffer
 {
   public:
-    // Context carried on each side of a cycle for the decoder's boundary scans (the per-mode table).
-    static constexpr double ft8PrecedingSeconds =
-        DigitalModeRules::of(DigitalSlotMode::ft8).livePrecedingSeconds;
-    static constexpr double ft8FollowingSeconds =
-        DigitalModeRules::of(DigitalSlotMode::ft8).liveFollowingSeconds;
-    static constexpr double ft4PrecedingSeconds =
-        DigitalModeRules::of(DigitalSlotMode::ft4).livePrecedingSeconds;
-    static constexpr double ft4FollowingSeconds =
-        DigitalModeRules::of(DigitalSlotMode::ft4).liveFollowingSeconds;
     // Largest missing audio at either end of an accepted slot, and in all.
     static constexpr double edgeLimitSeconds = 0.15;
     static constexpr double totalLimitSeconds = 0.25;
