@@ -12,7 +12,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 namespace velmo
 {
@@ -313,8 +312,8 @@ TEST_F(FirmwareArchiveInspectorTest, HandMadeLayoutsAreJudgedByTheirFields)
 
 TEST_F(FirmwareArchiveInspectorTest, TooLargeIsKnownBeforeOpening)
 {
-    const QString path = write(QStringLiteral("huge.zip"), {});
-    ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), 4294967297LL), 0);
+    const QString path = dir.filePath(QStringLiteral("huge.zip"));
+    ASSERT_TRUE(makeSparseFile(path, 4294967297LL));
     EXPECT_EQ(FirmwareArchiveInspector::inspect(path), ZipOutcome(ZipError::fileTooLarge));
 }
 

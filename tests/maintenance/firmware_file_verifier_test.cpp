@@ -32,7 +32,7 @@ class FirmwareFileVerifierTest : public ::testing::Test
     QString sparse(const QString& name, std::uint64_t size)
     {
         const QString path = dir.filePath(name);
-        EXPECT_EQ(::truncate(QFile::encodeName(write(name, {})).constData(), static_cast<off_t>(size)), 0);
+        EXPECT_TRUE(makeSparseFile(path, static_cast<qint64>(size)));
         return path;
     }
     FirmwareFileVerifier::Outcome verify(const QString& path, const FirmwareCatalogEntry& listing = x6100())

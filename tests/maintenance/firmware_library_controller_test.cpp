@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 namespace velmo
 {
@@ -42,8 +41,8 @@ class FirmwareLibraryControllerTest : public ::testing::Test
     // A sparse file large enough that hashing it takes a while.
     QString large(const QString& name = QStringLiteral("large.zip"))
     {
-        const QString path = write(name, {});
-        EXPECT_EQ(::truncate(QFile::encodeName(path).constData(), 4294967296LL), 0);
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(makeSparseFile(path, 4294967296LL));
         return path;
     }
     QString zipWithEntries(int count)

@@ -94,6 +94,12 @@ bool runPython(const QString& script, const QStringList& arguments)
                       script.toUtf8());
 }
 
+bool makeSparseFile(const QString& path, qint64 size)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.resize(size);
+}
+
 LoopbackSSHD::LoopbackSSHD(std::uint16_t port) : port_(port == 0 ? freeLoopbackPort() : port)
 {
     ::mkdir("/run/sshd", 0755); // privilege separation folder, needed when run as root

@@ -29,6 +29,9 @@ bool runProgram(const QString& program, const QStringList& arguments, const QByt
 // Writes `script` to python3's standard input; true on success.
 bool runPython(const QString& script, const QStringList& arguments = {});
 
+// Makes `path` a sparse file of `size` bytes: a large file without the disk space; true on success.
+bool makeSparseFile(const QString& path, qint64 size);
+
 // Debian's sshd on a free loopback port (or the given one), with a host key made in a temporary folder.
 class LoopbackSSHD
 {

@@ -17,7 +17,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 namespace velmo
 {
@@ -48,8 +47,7 @@ class FirmwareLibraryPageTest : public ::testing::Test
     QString largeZip()
     {
         const QString path = dir.filePath(QStringLiteral("large.zip"));
-        QFile(path).open(QIODevice::WriteOnly);
-        return ::truncate(QFile::encodeName(path).constData(), 4294967296LL) == 0 ? path : QString();
+        return makeSparseFile(path, 4294967296LL) ? path : QString();
     }
     QPushButton* pushButton(QWidget* page, const char* name) { return shown<QPushButton>(page, name); }
 
