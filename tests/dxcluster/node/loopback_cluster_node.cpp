@@ -192,10 +192,8 @@ QList<LoopbackClusterNode::Step> LoopbackClusterNode::parseTranscript(const QStr
             steps.append({Step::Kind::flood, unescape(QStringView(rest).mid(space + 1)), 0,
                           rest.left(space).toLongLong()});
         } else if (line.startsWith("repeat ")) {
-            const QStringList parts = line.mid(7).split(' ');
-            const qsizetype prefix = 7 + parts.value(0).size() + 1 + parts.value(1).size() + 1;
-            steps.append({Step::Kind::repeat, unescape(QStringView(line).mid(prefix)), parts.value(1).toInt(),
-                          0, parts.value(0).toLongLong()});
+            steps.append({Step::Kind::repeat, unescape(line.section(' ', 3)), line.section(' ', 2, 2).toInt(),
+                          0, line.section(' ', 1, 1).toLongLong()});
         } else if (line.trimmed() == "close")
             steps.append({Step::Kind::close, {}});
     }
