@@ -142,7 +142,7 @@ def sub_floor_breach(source, target):
     if not here or not here[1] or not there or here[0] != there[0] or here[1] == there[1]:
         return None
     folder, sub = here
-    below = SUB_FLOORS[folder][sub] if sub in SUB_FLOORS[folder] else []
+    below = SUB_FLOORS[folder].get(sub, [])
     if there[1] in below:
         return None
     named = ", ".join(f"{folder}/{b}/" for b in below) or f"no other part of {folder}/"
@@ -158,7 +158,8 @@ for root, dirs, names in os.walk("src"):
         if not name.endswith((".cpp", ".h")):
             continue
         path = os.path.join(root, name)
-        source_folder, ui = FILE_RULES.get(path) or part(os.path.relpath(path, "src"))
+        source = os.path.relpath(path, "src")
+        source_folder, ui = FILE_RULES.get(path) or part(source)
         (parts, headers), text = rule(source_folder, ui)
         with open(path, encoding="utf-8", errors="replace") as f:
             for number, line in enumerate(f, 1):
@@ -173,7 +174,7 @@ for root, dirs, names in os.walk("src"):
                 if not ((target_folder, target_ui) in parts or target in headers):
                     problems.append(f"{path}:{number}: includes {written}; {text}")
                     continue
-                breach = sub_floor_breach(os.path.relpath(path, "src"), target)
+                breach = sub_floor_breach(source, target)
                 if breach:
                     problems.append(f"{path}:{number}: includes {written}; {breach}")
 
