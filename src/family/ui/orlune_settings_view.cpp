@@ -166,14 +166,7 @@ void OrluneSettingsView::render()
                                                     : OrluneSettingsController::exportTitle);
     // While the logs are zipped the focus waits on their group, and comes back to the button after.
     const bool exporting = controller_->exporting();
-    if (exporting && handFocusOver(exportButton_, nullptr, {diagnostics_}))
-        focusWaitsForExport_ = true;
-    exportButton_->setEnabled(!exporting);
-    if (!exporting && focusWaitsForExport_) {
-        focusWaitsForExport_ = false;
-        if (focusedIn(diagnostics_) == diagnostics_)
-            giveFocus({exportButton_});
-    }
+    exportFocus_.switchControl(exportButton_, !exporting, {diagnostics_});
 
     const bool on = controller_->sharing();
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "family/orlune_settings_controller.h"
+#include "support/ui/focus_keeper.h"
 
 #include <QWidget>
 
@@ -57,7 +58,7 @@ class OrluneSettingsView : public QWidget
     QLabel* writeFailure_ = nullptr;
     QPushButton* exportButton_ = nullptr;
     QGroupBox* diagnostics_ = nullptr;
-    bool focusWaitsForExport_ = false; // the focus left the export button for its group while zipping
+    FocusWaitsForWork exportFocus_;
     QCheckBox* sharingSwitch_ = nullptr;
     QWidget* sharingControls_ = nullptr;
     QComboBox* importFrom_ = nullptr;

@@ -60,14 +60,7 @@ void NetworkCheckPage::refresh()
     check_->setText(state.networkCheckInProgress ? QStringLiteral("Checking…") : QStringLiteral("Check SSH"));
     setText(result_, state.networkResult);
     // While the check runs the focus waits on its status line, and comes back to the button after.
-    if (state.networkCheckInProgress && handFocusOver(check_, nullptr, {result_}))
-        focusWaitsForCheck_ = true;
-    check_->setEnabled(!state.networkCheckInProgress);
-    if (!state.networkCheckInProgress && focusWaitsForCheck_) {
-        focusWaitsForCheck_ = false;
-        if (focusedIn(result_) != nullptr)
-            giveFocus({check_});
-    }
+    checkFocus_.switchControl(check_, !state.networkCheckInProgress, {result_});
 }
 
 } // namespace velmo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/ui/focus_keeper.h"
 #include "support/ui/page.h"
 
 class QLabel;
@@ -24,7 +25,7 @@ class NetworkCheckPage : public Page
     QLineEdit* address_;
     QPushButton* check_;
     QLabel* result_;
-    bool focusWaitsForCheck_ = false; // the focus left the button for the status line while checking
+    FocusWaitsForWork checkFocus_;
 };
 
 } // namespace velmo

@@ -243,15 +243,7 @@ void WAVAnalysisPanel::refresh()
 
 void WAVAnalysisPanel::enableKeepingFocus(QPushButton* button, bool enabled, QLabel* statusLine)
 {
-    if (!enabled && handFocusOver(button, nullptr, {statusLine, heading_}))
-        focusWaitsFor_ = button;
-    button->setEnabled(enabled);
-    if (!enabled || focusWaitsFor_ != button)
-        return;
-    focusWaitsFor_ = nullptr;
-    // Only while the focus still waits where it was put; the operator may have moved on.
-    if (focusedIn(statusLine) != nullptr || focusedIn(heading_) != nullptr)
-        giveFocus({button});
+    focusWaits_.switchControl(button, enabled, {statusLine, heading_});
 }
 
 void WAVAnalysisPanel::refreshSummary()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ui/focus_keeper.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -44,7 +46,7 @@ class WAVAnalysisPanel : public QWidget
     DigitalRecordingWorkbench& workbench_;
     QLabel* heading_;
     QPushButton* chooseButton_;
-    QPushButton* focusWaitsFor_ = nullptr;
+    FocusWaitsForWork focusWaits_;
     QProgressBar* analysisProgress_;
     QPushButton* clearButton_;
     QLabel* wavStatus_;

@@ -189,6 +189,21 @@ void switchKeepingFocus(const QList<EnabledSwitch>& switches)
         s.control->setEnabled(s.enabled);
 }
 
+void FocusWaitsForWork::switchControl(QWidget* control, bool enabled, const QList<QWidget*>& waitOn)
+{
+    if (!enabled && handFocusOver(control, nullptr, waitOn))
+        waitsFor_ = control;
+    control->setEnabled(enabled);
+    if (!enabled || waitsFor_ != control)
+        return;
+    waitsFor_ = nullptr;
+    for (QWidget* place : waitOn)
+        if (place != nullptr && focusedIn(place) == place) {
+            giveFocus({control});
+            return;
+        }
+}
+
 FocusKeeper::FocusKeeper(QWidget* scope) : noted_(focusedIn(scope)), held_(noted_ != nullptr)
 {
     if (held_) {

@@ -9,6 +9,7 @@
 //   `sameItemIn()` first among the candidates when rows are rebuilt);
 // - one control (or a row of them) about to be hidden, disabled or deleted: `handFocusOver()` before;
 // - a control shown or enabled again that should take back the focus: `giveFocus()`;
+// - a button off while its work runs, whose focus waits on the work's status line: `FocusWaitsForWork`;
 // - rows built or refilled at run time: `setFocusItemKey()` on each row, and `putInScreenOrder()` on
 //   their container once laid out (or `chainTabOrder()` / `orderSiblings()` where the order is not the
 //   layouts').
@@ -50,6 +51,19 @@ struct EnabledSwitch {
     QList<QWidget*> heirs;
 };
 void switchKeepingFocus(const QList<EnabledSwitch>& switches);
+
+// A button switched off while its work runs: the focus it held waits on the first of `waitOn` that can
+// take it (the line reporting the work, the card's heading) and comes back when the button is on again,
+// only if it still waits there: the operator may have moved on. One object per card; at most one of its
+// buttons holds the focus at a time.
+class FocusWaitsForWork
+{
+  public:
+    void switchControl(QWidget* control, bool enabled, const QList<QWidget*>& waitOn);
+
+  private:
+    QPointer<QWidget> waitsFor_; // the control whose focus waits
+};
 
 // The focus across a redraw that replaces or moves many controls at once.
 class FocusKeeper
