@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QToolButton>
 
 namespace velmo::test
@@ -148,18 +149,20 @@ TEST_P(CATFocusAfterKeys, LandsOnTheControlTheOperatorChose)
     QWidget* start = control(QString::fromLatin1(c.start));
     ASSERT_NE(start, nullptr);
     const bool probes = *c.whileRunning != '\0';
+    // Watched from before the keys: a stopped probe may end as soon as events are processed.
+    QSignalSpy delivered(window.get(), &CATWindowController::probeDelivered);
     const FocusOutcome outcome = focusAfter(page, start, [&] {
         for (Qt::Key key : c.keys)
             pressOnFocus(key);
         if (probes) {
+            // Checked before any event is processed, so the probe has not ended yet however fast it stops.
             ASSERT_TRUE(window->state().probeInProgress);
-            QCoreApplication::processEvents();
             EXPECT_EQ(describe(QApplication::focusWidget()), QString::fromLatin1(c.whileRunning));
         }
         if (c.meanwhile)
             c.meanwhile(*this);
         if (probes) {
-            ASSERT_TRUE(waitForDelivery());
+            ASSERT_TRUE(waitUntil([&] { return delivered.count() > 0; }));
         }
     });
     EXPECT_EQ(describe(outcome.focused), QString::fromLatin1(c.expected));
