@@ -4,9 +4,18 @@
 //   distinct: an ADI file of one valid record with 1,150,000 differently named unknown fields (hostile)
 //   ADI preview: a 20 MB ADI file of 10,000 records read from disk and parsed, as the preview action does
 //   ADX preview: the program's own ADX export of 10,000 contacts, just under 20 MB, read and parsed likewise
-//   build/bench/logbook_adi_amplification
+// and ADX files of exactly 20,000,000 bytes that are one record and one long token, each against the own
+// export (the reader should take no more than twice its time, and no more than three times the file's size
+// at its peak):
+//   ADX comment: one comment
+//   ADX CDATA: one CDATA section (refused, as every CDATA is)
+//   ADX spaces: white space and line breaks between the record and the end of the records
+//   ADX PI: one processing instruction
+//   ADX text: one note far over the notes' limit (refused)
+//   build/bench/logbook_adi_amplification [adx]      (adx: the ADX files only)
 #include "logbook/adif/adif_export.h"
 #include "logbook/adif/adif_import.h"
+#include "logbook/adif/adx_import.h"
 #include "logbook/logbook_file_reads.h"
 
 #include <QByteArray>
@@ -89,6 +98,46 @@ QByteArray fullADXFile()
         ADIFLogbookExporter::exportContacts(fullLogbook(ampersands), ADIFExportFormat::adx));
 }
 
+// One record, and `filler` between `open` and `close` after it, as long as makes the file 20,000,000 bytes.
+QByteArray oneLongToken(const QByteArray& open, char filler, const QByteArray& close)
+{
+    const QByteArray record = "<RECORD><QSO_DATE>20240301</QSO_DATE><TIME_ON>1230</TIME_ON><CALL>K1ABC</CALL>"
+                              "<FREQ>14.074</FREQ><MODE>FT8</MODE></RECORD>\n";
+    const QByteArray head =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ADX><HEADER><ADIF_VER>3.1.6</ADIF_VER>"
+        "</HEADER><RECORDS>\n" +
+        record + open;
+    const QByteArray tail = close + "</RECORDS></ADX>\n";
+    QByteArray data = head + QByteArray(ADXLogbookImporter::maximumBytes - head.size() - tail.size(), filler);
+    if (filler == ' ') // indented lines
+        for (qsizetype i = head.size() + 60; i < data.size(); i += 61)
+            data[i] = '\n';
+    return data + tail;
+}
+
+QByteArray commentFile()
+{
+    return oneLongToken("<!-- ", 'c', " -->");
+}
+QByteArray cdataFile()
+{
+    return oneLongToken("<![CDATA[", 'c', "]]>");
+}
+QByteArray spacesFile()
+{
+    return oneLongToken("", ' ', "");
+}
+QByteArray instructionFile()
+{
+    return oneLongToken("<?velmo ", 'p', "?>");
+}
+QByteArray longNoteFile()
+{
+    return oneLongToken("<RECORD><QSO_DATE>20240301</QSO_DATE><TIME_ON>1230</TIME_ON><CALL>K2ABC</CALL>"
+                        "<FREQ>14.074</FREQ><MODE>FT8</MODE><NOTES_INTL>",
+                        'n', "</NOTES_INTL></RECORD>");
+}
+
 long peakKilobytes()
 {
     rusage usage{};
@@ -98,7 +147,7 @@ long peakKilobytes()
 
 void print(const char* name, qint64 bytes, double seconds, long before, const QString& outcome)
 {
-    std::printf("%-11s %9lld bytes  %7.3f s  peak %7.1f MB (%.1f MB before)\n  %s\n", name,
+    std::printf("%-12s %9lld bytes  %7.3f s  peak %7.1f MB (%.1f MB before)\n  %s\n", name,
                 static_cast<long long>(bytes), seconds, peakKilobytes() / 1024.0, before / 1024.0,
                 qPrintable(outcome));
     std::fflush(stdout);
@@ -153,19 +202,31 @@ void writeFile(const QString& path, QByteArray (*make)())
 }
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
-    inChild([] { parseInMemory("repeated", repeatedCallFile); });
-    inChild([] { parseInMemory("distinct", distinctNamesFile); });
+    const bool adxOnly = argc > 1 && QByteArray(argv[1]) == "adx";
+    if (!adxOnly) {
+        inChild([] { parseInMemory("repeated", repeatedCallFile); });
+        inChild([] { parseInMemory("distinct", distinctNamesFile); });
+    }
 
     const QString folder = QDir::tempPath() + QStringLiteral("/velmo-adif-bench-%1").arg(getpid());
     QDir().mkpath(folder);
-    const QString adi = folder + QStringLiteral("/full.adi");
-    const QString adx = folder + QStringLiteral("/full.adx");
-    inChild([&] { writeFile(adi, fullADIFile); });
-    inChild([&] { writeFile(adx, fullADXFile); });
-    inChild([&] { previewFromDisk("ADI preview", adi, ADIFExportFormat::adi); });
-    inChild([&] { previewFromDisk("ADX preview", adx, ADIFExportFormat::adx); });
+    if (!adxOnly) {
+        const QString adi = folder + QStringLiteral("/full.adi");
+        inChild([&] { writeFile(adi, fullADIFile); });
+        inChild([&] { previewFromDisk("ADI preview", adi, ADIFExportFormat::adi); });
+    }
+    const struct {
+        const char* name;
+        QByteArray (*make)();
+    } adxFiles[] = {{"ADX preview", fullADXFile}, {"ADX comment", commentFile}, {"ADX CDATA", cdataFile},
+                    {"ADX spaces", spacesFile},   {"ADX PI", instructionFile},  {"ADX text", longNoteFile}};
+    for (const auto& file : adxFiles) {
+        const QString path = folder + QStringLiteral("/shape.adx");
+        inChild([&] { writeFile(path, file.make); });
+        inChild([&] { previewFromDisk(file.name, path, ADIFExportFormat::adx); });
+    }
     QDir(folder).removeRecursively();
     return 0;
 }
