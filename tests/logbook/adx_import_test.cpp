@@ -1,6 +1,10 @@
 #include "logbook/adif/adif_export.h"
 #include "logbook/adif/adx_import.h"
+#include "logbook/file/local_logbook_store.h"
 #include "logbook_test_support.h"
+
+#include <QDir>
+#include <QFile>
 
 namespace velmo::adx_import_test
 {
@@ -26,34 +30,38 @@ QByteArray record(const QByteArray& extra = "<MODE>FT8</MODE>")
 
 using Outcome = std::variant<ADIFImportPreview, ADXImportError>;
 
-// The reader takes a file in pieces; wherever they end, it finds the same: every document of these tests is
-// also read in pieces of a few bytes, cutting characters, tags, entities and line ends, and in one piece.
+// The reader takes a file in pieces that end between tokens, with comments, instructions and CDATA shortened;
+// whatever the pieces, it finds what the XML reader finds in the whole file given at once: every document of
+// these tests is also read in pieces of a few bytes (each long text then cut again and again) and in one
+// piece.
+void expectSameOutcome(const Outcome& pieces, const Outcome& whole, const QByteArray& data,
+                       qsizetype pieceBytes)
+{
+    ASSERT_EQ(pieces.index(), whole.index())
+        << "pieces of " << pieceBytes << ": " << data.right(150).constData();
+    if (whole.index() == 1) {
+        EXPECT_EQ(std::get<1>(pieces), std::get<1>(whole)) << "pieces of " << pieceBytes;
+        return;
+    }
+    QList<LocalQSO> contacts = std::get<0>(pieces).contacts;
+    const QList<LocalQSO>& expected = std::get<0>(whole).contacts;
+    for (qsizetype i = 0; i < contacts.size() && i < expected.size(); ++i)
+        contacts[i].id = expected[i].id;
+    EXPECT_EQ(exactly(contacts), exactly(expected)) << "pieces of " << pieceBytes;
+    EXPECT_EQ(std::get<0>(pieces).ignoredFieldNames, std::get<0>(whole).ignoredFieldNames);
+    EXPECT_EQ(std::get<0>(pieces).moreIgnoredFieldCount, std::get<0>(whole).moreIgnoredFieldCount);
+}
+
 Outcome parsed(const QByteArray& data)
 {
-    Outcome whole = ADXLogbookImporter::parse(data);
+    const Outcome read = ADXLogbookImporter::parse(data);
     if (data.size() > 100'000)
-        return whole;
-    for (const qsizetype pieceBytes :
-         {qsizetype(4), qsizetype(5), qsizetype(7), qsizetype(64), data.size() + 4}) {
-        Outcome cut = ADXLogbookImporter::parseInPieces(data, pieceBytes);
-        if (auto* read = std::get_if<ADIFImportPreview>(&cut);
-            read && std::holds_alternative<ADIFImportPreview>(whole))
-            for (qsizetype i = 0;
-                 i < read->contacts.size() && i < std::get<ADIFImportPreview>(whole).contacts.size(); ++i)
-                read->contacts[i].id = std::get<ADIFImportPreview>(whole).contacts[i].id;
-        EXPECT_EQ(cut.index(), whole.index())
-            << "pieces of " << pieceBytes << ": " << data.right(150).constData();
-        if (cut.index() == whole.index()) {
-            if (whole.index() == 0) {
-                EXPECT_EQ(exactly(std::get<0>(cut).contacts), exactly(std::get<0>(whole).contacts))
-                    << pieceBytes;
-                EXPECT_EQ(std::get<0>(cut).ignoredFieldNames, std::get<0>(whole).ignoredFieldNames);
-            } else {
-                EXPECT_EQ(std::get<1>(cut), std::get<1>(whole)) << "pieces of " << pieceBytes;
-            }
-        }
-    }
-    return whole;
+        return read;
+    const Outcome whole = ADXLogbookImporter::parseInOnePiece(data);
+    expectSameOutcome(read, whole, data, 64 * 1024);
+    for (const qsizetype pieceBytes : {qsizetype(1), qsizetype(4), qsizetype(5), qsizetype(7), qsizetype(64)})
+        expectSameOutcome(ADXLogbookImporter::parseInPieces(data, pieceBytes), whole, data, pieceBytes);
+    return read;
 }
 
 ADIFImportPreview preview(const QByteArray& data)
@@ -114,6 +122,167 @@ TEST(ADXImport, RefusesWhatIsNotAPlainADXDocument)
     };
     for (const auto& c : cases)
         EXPECT_EQ(failure(c.data), ADXImportError(Kind::malformed)) << c.name;
+}
+
+// A file that is not UTF-8 is refused, also when the only fault is a character cut short: at the very end
+// (where the decoder, waiting for the rest, tells no error of its own), inside a value, or where the
+// reader's 64 KiB pieces meet.
+TEST(ADXImport, RefusesACharacterCutShortWherever)
+{
+    const QByteArray euro = "\xe2\x82\xac";
+    const QByteArray cut = euro.left(2);
+    // A skipped field whose text puts the character's first byte on the last byte of the first 64 KiB.
+    auto acrossTheBorder = [](const QByteArray& character) {
+        QByteArray data = document(record("<MODE>FT8</MODE><X_PAD>@</X_PAD>"));
+        const qsizetype at = data.indexOf('@');
+        data.replace(at, 1, QByteArray(64 * 1024 - 1 - at, 'x') + character + "y");
+        EXPECT_EQ(data.indexOf(character), 64 * 1024 - 1);
+        return data;
+    };
+    const struct {
+        const char* name;
+        QByteArray data;
+        bool refused;
+    } cases[] = {
+        {"cut at the very end", document(record()) + cut, true},
+        {"a lead byte alone at the very end", document(record()) + "\xc3", true},
+        {"four bytes cut to three at the very end", document(record()) + "\xf0\x9f\x98", true},
+        {"cut at the end of a value",
+         document(record("<MODE>FT8</MODE><NOTES_INTL>a" + cut + "</NOTES_INTL>")), true},
+        {"cut inside a value", document(record("<MODE>FT8</MODE><NOTES_INTL>a" + cut + "b</NOTES_INTL>")),
+         true},
+        {"cut across the pieces' border", acrossTheBorder(cut), true},
+        {"whole inside a value", document(record("<MODE>FT8</MODE><NOTES_INTL>a" + euro + "b</NOTES_INTL>")),
+         false},
+        {"whole across the pieces' border", acrossTheBorder(euro), false},
+    };
+    for (const auto& c : cases) {
+        const std::optional<ADXImportError> refusal = failure(c.data);
+        if (c.refused)
+            EXPECT_EQ(refusal, ADXImportError(Kind::malformed)) << c.name;
+        else
+            EXPECT_EQ(refusal, std::nullopt) << c.name;
+    }
+    EXPECT_EQ(message(ADXImportError(Kind::malformed)),
+              "ADX XML or record structure is malformed. No contacts were imported.");
+}
+
+// The pieces pass comments, instructions and CDATA sections on shortened and cut long texts; every one of
+// these documents gives what the XML reader finds in it read whole (parsed() checks each against that), and
+// the outcome named.
+TEST(ADXImport, TokensThePiecesShortenOrCutReadAsInTheWholeFile)
+{
+    const QByteArray one = record();
+    auto withNote = [](const QByteArray& text) {
+        return document(record("<MODE>FT8</MODE><NOTES_INTL>" + text + "</NOTES_INTL>"));
+    };
+    auto beforeRoot = [&](const QByteArray& text) { return document(one).replace("<ADX>", text + "<ADX>"); };
+    const QByteArray spaces = QByteArray(" \t\r\n").repeated(80);
+    const std::optional<ADXImportError> read;
+    const ADXImportError malformed(Kind::malformed);
+    const struct {
+        const char* name;
+        QByteArray data;
+        std::optional<ADXImportError> expected;
+    } cases[] = {
+        {"comment", document("<!-- a - b <c> -> -->" + one), read},
+        {"empty comment", document("<!---->" + one), read},
+        {"comment that starts with a dash", document("<!---x-->" + one), read},
+        {"comment whose first dashes are not its end", document("<!---> a -->" + one), read},
+        {"comment of TAB, CR, LF, DEL, U+FFFD and U+10000",
+         document("<!--\t\r\n\x7f\xef\xbf\xbd\xf0\x90\x80\x80-->" + one), read},
+        {"comment in the prolog", beforeRoot("<!-- c -->"), read},
+        {"comment after the root", document(one) + "<!-- c -->\n", read},
+        {"comment inside a value", withNote("a<!-- c -->b"), read},
+        {"comment with two dashes inside", document("<!-- a -- b -->" + one), malformed},
+        {"comment ending in three dashes", document("<!-- a --->" + one), malformed},
+        {"comment with a control character", document("<!-- \x01 -->" + one), malformed},
+        {"comment with U+FFFE", document("<!-- \xef\xbf\xbe -->" + one), malformed},
+        {"comment with U+FFFF", document("<!-- \xef\xbf\xbf -->" + one), malformed},
+        {"comment before the declaration", "<!-- c -->" + document(one), malformed},
+        {"refused comment after the root", document(one) + "<!-- c -- -->", malformed},
+        {"comment never closed", document(one) + "<!-- c", malformed},
+        {"comment in an attribute value", document(record("<MODE>FT8</MODE><X_A b=\"<!-- -->\">v</X_A>")),
+         malformed},
+        {"instruction",
+         document("<?velmo some ? > text?"
+                  "?>" +
+                  one),
+         read},
+        {"instruction without text", document("<?velmo?><?velmo \r\n?>" + one), read},
+        {"instruction named like the declaration's kin", document("<?xml-stylesheet href=\"a\"?>" + one),
+         read},
+        {"instruction inside a value", withNote("a<?p x?>b"), read},
+        {"instruction after the root", document(one) + "<?p x?>", read},
+        {"instruction with a control character", document("<?velmo \x02?>" + one), malformed},
+        {"instruction with U+FFFF", document("<?velmo \xef\xbf\xbf?>" + one), malformed},
+        {"instruction named xml", document("<?xml x?>" + one), malformed},
+        {"instruction named XmL", document("<?XmL x?>" + one), malformed},
+        {"instruction without a name", document("<? x?>" + one), malformed},
+        {"instruction name with a colon", document("<?a:b x?>" + one), malformed},
+        {"instruction name with a mark", document("<?a!b?>" + one), malformed},
+        {"instruction before the declaration", "<?velmo x?>" + document(one), malformed},
+        {"instruction never closed", document(one) + "<?velmo x", malformed},
+        {"empty CDATA", withNote("<![CDATA[]]>"), malformed},
+        {"CDATA in the prolog", beforeRoot("<![CDATA[x]]>"), malformed},
+        {"CDATA never closed", withNote("<![CDATA[x"), malformed},
+        {"CDATA after a refused record", document("<RECORD/><![CDATA[x]]>"),
+         ADXImportError(Kind::invalidRecord, 1, QStringLiteral("requires QSO_DATE, TIME_ON, CALL and FREQ"))},
+        {"CDATA's opening in a comment", document("<!-- <![CDATA[ -->" + one), read},
+        {"white space between records", document(one + spaces + one), read},
+        {"white space in the prolog", beforeRoot(spaces), read},
+        {"white space after the root", document(one) + spaces, read},
+        {"white space before a root without declaration",
+         spaces + "<ADX><HEADER/><RECORDS>" + one + "</RECORDS></ADX>", read},
+        {"white space before the declaration", spaces + document(one), malformed},
+        {"text after the root", document(one) + QByteArray("text ").repeated(40), malformed},
+        {"\"]]>\" in a value", withNote(QByteArray("]").repeated(200) + ">"), malformed},
+        {"long unknown reference", withNote("&" + QByteArray(200, 'a') + ";"), malformed},
+        {"reference never ended", withNote("a&amp" + QByteArray(200, ' ')), malformed},
+        {"\">\" in a quoted attribute value",
+         document(record("<MODE>FT8</MODE><X_A b=\"x>y\" c='>'>v</X_A>")), read},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(failure(c.data), c.expected) << c.name;
+
+    // A long note cut into many pieces keeps its line ends, references and characters.
+    const QByteArray text =
+        QByteArray("line\r\nlone\rCR &amp; &#xD;&#x1F600; ]] &gt; caf\xc3\xa9 \xf0\x9f\x98\x80 ");
+    const QString expected =
+        QString::fromUtf8("line\nlone\nCR & \r\U0001F600 ]] > caf\u00e9 \U0001F600 ").repeated(10);
+    EXPECT_EQ(preview(withNote(text.repeated(10))).contacts.value(0).notes, expected);
+}
+
+// Real files read in pieces as read whole: the program's own exports of the reference logbooks and the fuzz
+// target's seeds.
+TEST(ADXImport, RealFilesReadAsInTheWholeFile)
+{
+    QList<QByteArray> files;
+    const QDir references(QStringLiteral(VELMO_SOURCE_DIR "/tests/logbook/data"));
+    for (const QString& name : references.entryList({QStringLiteral("*.json")})) {
+        QFile file(references.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(name);
+        const auto contacts = LocalLogbookStore::previewBackup(file.readAll());
+        const auto* list = std::get_if<QList<LocalQSO>>(&contacts);
+        if (!list)
+            continue;
+        QList<LocalQSO> writable; // notes with characters XML cannot hold are left out
+        for (const LocalQSO& contact : *list)
+            if (std::holds_alternative<QByteArray>(
+                    ADIFLogbookExporter::exportContacts({contact}, ADIFExportFormat::adx)))
+                writable.append(contact);
+        if (!writable.isEmpty())
+            files.append(value(ADIFLogbookExporter::exportContacts(writable, ADIFExportFormat::adx)));
+    }
+    const QDir seeds(QStringLiteral(VELMO_SOURCE_DIR "/fuzz/logbook/seeds/adx_import_fuzz"));
+    for (const QString& name : seeds.entryList(QDir::Files)) {
+        QFile file(seeds.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(name);
+        files.append(file.readAll());
+    }
+    ASSERT_GE(files.size(), 5);
+    for (const QByteArray& file : files)
+        EXPECT_FALSE(preview(file).contacts.isEmpty());
 }
 
 TEST(ADXImport, RecordOutcomes)

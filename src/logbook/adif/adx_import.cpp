@@ -1,6 +1,7 @@
 #include "logbook/adif/adx_import.h"
 
 #include "logbook/adif/adif_export.h"
+#include "logbook/adif/xml_token_pieces.h"
 #include "logbook/file/local_logbook_store.h"
 
 #include <QSet>
@@ -39,7 +40,6 @@ bool isOurApplicationField(const QXmlStreamAttributes& attributes)
            upper.value(QStringLiteral("TYPE")) == u"S";
 }
 
-// Walks the document as a small state machine; the first error stops it.
 // A file's bytes in pieces that end on a character boundary, so that no piece splits a UTF-8 sequence.
 class UTF8Pieces
 {
@@ -67,9 +67,25 @@ class UTF8Pieces
     qsizetype next_ = 0;
 };
 
+// A character cut short at the very end leaves the decoder waiting for the rest, which it never tells as an
+// error.
+bool endsWithWholeCharacter(const QByteArray& data)
+{
+    qsizetype lead = data.size() - 1;
+    while (lead >= 0 && data.size() - lead <= 4 && (static_cast<uchar>(data[lead]) & 0xc0) == 0x80)
+        --lead;
+    if (lead < 0)
+        return true; // no lead byte: the decoder tells those as errors
+    const uchar first = static_cast<uchar>(data[lead]);
+    const qsizetype length = first >= 0xf0 ? 4 : first >= 0xe0 ? 3 : first >= 0xc0 ? 2 : 1;
+    return data.size() - lead >= length;
+}
+
 // The whole file is UTF-8 and holds no document type or entity declaration, in any letter case, anywhere.
 bool acceptableText(const QByteArray& data, qsizetype pieceBytes)
 {
+    if (!endsWithWholeCharacter(data))
+        return false;
     QStringDecoder decoder(QStringDecoder::Utf8);
     UTF8Pieces pieces(data, pieceBytes);
     QString carried; // the end of the previous piece, for a declaration cut in two
@@ -85,22 +101,44 @@ bool acceptableText(const QByteArray& data, qsizetype pieceBytes)
     return true;
 }
 
+// The whole file as one piece: the reading the pieces are checked against.
+class OnePiece
+{
+  public:
+    explicit OnePiece(const QByteArray& data) : data_(data) {}
+    bool more() const { return !given_; }
+    QByteArrayView next()
+    {
+        given_ = true;
+        return data_;
+    }
+
+  private:
+    const QByteArray& data_;
+    bool given_ = false;
+};
+
+// Walks the document as a small state machine; the first error stops it.
 class ADXRecordParser
 {
   public:
     // The XML reader is fed the file piece by piece as it asks for more, so it never holds the whole file
     // as text.
-    std::variant<ADIFImportPreview, ADXImportError> run(const QByteArray& data, qsizetype pieceBytes)
+    template <typename Pieces> std::variant<ADIFImportPreview, ADXImportError> run(Pieces& pieces)
     {
         QXmlStreamReader reader;
         reader.setNamespaceProcessing(true);
         QStringDecoder decoder(QStringDecoder::Utf8);
-        UTF8Pieces pieces(data, pieceBytes);
         // Text, not bytes: the reader then takes it as UTF-8 whatever the XML declaration names.
         reader.addData(decoder.decode(pieces.next()));
         while (!error_) {
             if (reader.atEnd()) {
-                if (reader.error() != QXmlStreamReader::PrematureEndOfDocumentError || !pieces.more())
+                // At the end of a piece the reader waits for more, or, after the root, tells the document's
+                // end; given more it reads on in both cases, so what follows the root is judged as in a file
+                // read whole.
+                const bool waiting =
+                    !reader.hasError() || reader.error() == QXmlStreamReader::PrematureEndOfDocumentError;
+                if (!waiting || !pieces.more())
                     break;
                 reader.addData(decoder.decode(pieces.next()));
             }
@@ -110,11 +148,6 @@ class ADXRecordParser
                 break;
             case QXmlStreamReader::EndElement:
                 endElement(reader.name().toString().toUpper());
-                // After the root the reader would take the end of a piece for the end of the document: it
-                // gets all the rest now, so what follows the root is judged as in a file read whole.
-                if (path_.isEmpty())
-                    while (pieces.more())
-                        reader.addData(decoder.decode(pieces.next()));
                 break;
             case QXmlStreamReader::Characters:
                 if (reader.isCDATA())
@@ -281,7 +314,18 @@ std::variant<ADIFImportPreview, ADXImportError> ADXLogbookImporter::parseInPiece
     // No document type or entity declaration is ever processed, wherever it appears.
     if (!acceptableText(data, pieceBytes))
         return ADXImportError{AdxKind::malformed};
-    return ADXRecordParser().run(data, pieceBytes);
+    XMLTokenPieces pieces(data, pieceBytes);
+    return ADXRecordParser().run(pieces);
+}
+
+std::variant<ADIFImportPreview, ADXImportError> ADXLogbookImporter::parseInOnePiece(const QByteArray& data)
+{
+    if (data.size() > maximumBytes)
+        return ADXImportError{AdxKind::tooLarge};
+    if (!acceptableText(data, data.size()))
+        return ADXImportError{AdxKind::malformed};
+    OnePiece piece(data);
+    return ADXRecordParser().run(piece);
 }
 
 } // namespace velmo

@@ -28,10 +28,14 @@ namespace ADXLogbookImporter
 // As large as an export may be, as for ADI.
 inline constexpr qint64 maximumBytes = ADIFLogbookExporter::maximumBytes;
 
+// Reads the file in pieces of about 64 KiB that end between XML tokens, each byte about once whatever the
+// file's shape (see XMLTokenPieces).
 std::variant<ADIFImportPreview, ADXImportError> parse(const QByteArray& data);
-// The same, reading the file in pieces of about `pieceBytes` (parse reads 64 KiB at a time); what the reader
-// finds does not depend on where the pieces end.
+// The same in pieces of about `pieceBytes`.
 std::variant<ADIFImportPreview, ADXImportError> parseInPieces(const QByteArray& data, qsizetype pieceBytes);
+// The XML reader given the whole file at once, as it is: the slow reading (twice the file as text, and a
+// long comment costs it seconds) that the pieces must always agree with.
+std::variant<ADIFImportPreview, ADXImportError> parseInOnePiece(const QByteArray& data);
 } // namespace ADXLogbookImporter
 
 } // namespace velmo
