@@ -1,6 +1,5 @@
-// The ADI reader over arbitrary bytes: an accepted file gives valid contacts within the limits, and they
-// export as ADI and read back to the same contacts (notes' line breaks as CR LF), which a merge takes as the
-// same content.
+// The ADI reader over arbitrary bytes: an accepted file gives valid contacts within the limits, their notes'
+// line breaks as LF, and they export as ADI and read back to exactly the same contacts.
 #include "fuzz_check.h"
 
 #include "logbook/adif/adif_export.h"
@@ -8,16 +7,6 @@
 #include "logbook/file/local_logbook_store.h"
 
 using namespace velmo;
-
-namespace
-{
-QString crlf(QString notes)
-{
-    notes.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    notes.replace(u'\r', u'\n');
-    return notes.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-}
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -28,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     VELMO_FUZZ_CHECK(!preview->contacts.isEmpty());
     VELMO_FUZZ_CHECK(preview->contacts.size() <= LocalLogbookStore::maximumContacts);
     for (const LocalQSO& contact : preview->contacts)
-        VELMO_FUZZ_CHECK(LocalLogbookStore::isValid(contact));
+        VELMO_FUZZ_CHECK(LocalLogbookStore::isValid(contact) && !contact.notes.contains(u'\r'));
     QStringList sorted = preview->ignoredFieldNames;
     sorted.sort();
     sorted.removeDuplicates();
@@ -42,12 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     VELMO_FUZZ_CHECK(back && back->contacts.size() == preview->contacts.size());
     VELMO_FUZZ_CHECK(back->ignoredFieldNames.isEmpty());
     for (qsizetype i = 0; i < back->contacts.size(); ++i) {
-        LocalQSO expected = preview->contacts[i];
-        expected.notes = crlf(expected.notes);
         LocalQSO actual = back->contacts[i];
-        actual.id = expected.id;
-        VELMO_FUZZ_CHECK(actual == expected);
-        VELMO_FUZZ_CHECK(LocalQSOContent(back->contacts[i]) == LocalQSOContent(preview->contacts[i]));
+        actual.id = preview->contacts[i].id;
+        VELMO_FUZZ_CHECK(actual == preview->contacts[i] && actual.notes == preview->contacts[i].notes);
     }
     return 0;
 }

@@ -1,6 +1,6 @@
 // The ADX reader over arbitrary bytes: an accepted file gives valid contacts within the limits, and they
-// export as ADX and read back to exactly the same contacts; read in small pieces, the bytes give the same
-// outcome as read in the usual ones.
+// export as ADX and read back to exactly the same contacts; read in its pieces, the usual ones or small ones
+// (long texts then cut again and again), the bytes give what the XML reader finds in them given whole.
 #include "fuzz_check.h"
 
 #include "logbook/adif/adif_export.h"
@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const QByteArray bytes = fuzz::bytes(data, size);
     const auto read = ADXLogbookImporter::parse(bytes);
-    const qsizetype pieceBytes = size > 0 ? 4 + data[0] % 29 : 4;
+    VELMO_FUZZ_CHECK(sameOutcome(read, ADXLogbookImporter::parseInOnePiece(bytes)));
+    const qsizetype pieceBytes = size > 0 ? 1 + data[0] % 32 : 1;
     VELMO_FUZZ_CHECK(sameOutcome(read, ADXLogbookImporter::parseInPieces(bytes, pieceBytes)));
     const auto* preview = std::get_if<ADIFImportPreview>(&read);
     if (!preview)

@@ -223,11 +223,40 @@ TEST(ADIImport, SizeAndRecordLimits)
     EXPECT_EQ(message(ADIImportError(Kind::tooLarge)), "ADI file exceeds 20 MB. No contacts were imported.");
 }
 
+// Notes take every line break as LF, the form the logbook keeps; the field's length counts the bytes as
+// written, and the notes' limit counts a CR LF pair as one character, as it does an LF. Other fields keep
+// their bytes.
+TEST(ADIImport, NotesTakeTheirLineBreaksAsLineFeeds)
+{
+    const struct {
+        QByteArray written;
+        QString read;
+    } cases[] = {
+        {"a\r\nb", "a\nb"},
+        {"a\rb", "a\nb"},
+        {"a\nb", "a\nb"},
+        {"a\n\rb", "a\n\nb"},   // LF then CR: two breaks
+        {"a\r\r\nb", "a\n\nb"}, // a lone CR, then CR LF
+        {"\r\nblank\r\n\r\nline\r", "\nblank\n\nline\n"},
+        {" x \r\n ", " x \n "},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(only(file(record("<MODE:3>FT8" + field("NOTES", c.written)))).notes, c.read)
+            << c.written.constData();
+    EXPECT_EQ(only(file(record("<MODE:3>FT8" + field("MY_RIG", "G90\r\nQRP")))).radioModel, "G90\r\nQRP");
+
+    const QByteArray thousandBreaks = QByteArray("\r\n").repeated(1'000);
+    EXPECT_EQ(only(file(record("<MODE:3>FT8" + field("NOTES", thousandBreaks)))).notes,
+              QString(1'000, u'\n'));
+    EXPECT_EQ(failure(file(record("<MODE:3>FT8" + field("NOTES", thousandBreaks + "\r")))),
+              recordError(1, "a field exceeds this logbook's validated limits"));
+}
+
 TEST(ADIImport, ReadsBackWhatTheExporterWrote)
 {
     LocalQSO ft4 = contact(QStringLiteral("DL/AB1CD"), utc(2024, 3, 1, 14, 5, 9));
     ft4.mode = QSOMode::ft4;
-    ft4.notes = QStringLiteral("line one\r\nline two");
+    ft4.notes = QStringLiteral("line one\nline two\n\nafter a blank line\n");
     LocalQSO imported = contact(QStringLiteral("VK3AA"));
     imported.mode = QSOMode::other;
     imported.originalADIFMode = QStringLiteral("SSB");
@@ -235,17 +264,22 @@ TEST(ADIImport, ReadsBackWhatTheExporterWrote)
     LocalQSO plainOther = contact(QStringLiteral("JA1ZZZ"));
     plainOther.mode = QSOMode::other;
     plainOther.sentReport.clear();
-    const QList<LocalQSO> original{ft4, imported, plainOther};
+    // A note whose breaks came as CR LF or a lone CR (from another program's file) comes back with LF.
+    LocalQSO otherBreaks = contact(QStringLiteral("W1AW"));
+    otherBreaks.notes = QStringLiteral("line one\r\nline two\rline three");
+    const QList<LocalQSO> original{ft4, imported, plainOther, otherBreaks};
 
     const QByteArray bytes = value(ADIFLogbookExporter::exportContacts(original, ADIFExportFormat::adi));
     const ADIFImportPreview read = preview(bytes);
-    ASSERT_EQ(read.contacts.size(), 3);
+    ASSERT_EQ(read.contacts.size(), 4);
     EXPECT_TRUE(read.ignoredFieldNames.isEmpty());
-    for (int i = 0; i < 3; ++i) {
+    QList<LocalQSO> expected = original;
+    expected[3].notes = QStringLiteral("line one\nline two\nline three");
+    for (int i = 0; i < 4; ++i) {
         LocalQSO back = read.contacts[i];
         EXPECT_NE(back.id, original[i].id);
         back.id = original[i].id;
-        EXPECT_EQ(back, original[i]) << i;
+        EXPECT_EQ(exactly({back}), exactly({expected[i]})) << i;
     }
 }
 

@@ -221,6 +221,7 @@ TEST(ADXImport, TokensThePiecesShortenOrCutReadAsInTheWholeFile)
         {"instruction without a name", document("<? x?>" + one), malformed},
         {"instruction name with a colon", document("<?a:b x?>" + one), malformed},
         {"instruction name with a mark", document("<?a!b?>" + one), malformed},
+        {"instruction name with a control character", document("<?x\x1cl text?>" + one), malformed},
         {"instruction before the declaration", "<?velmo x?>" + document(one), malformed},
         {"instruction never closed", document(one) + "<?velmo x", malformed},
         {"empty CDATA", withNote("<![CDATA[]]>"), malformed},

@@ -444,8 +444,8 @@ TEST_F(LogbookRoundTrip, AContactSavedFromTheFormComesBackFromItsADIFExportAsThe
     }
 }
 
-// ADI writes every line break of a note as CR LF and its reader keeps them; the note typed in the form, with
-// whatever line breaks, is still the same contact when it comes back.
+// ADI writes every line break of a note as CR LF and its reader takes them as LF; the note typed in the form,
+// with whatever line breaks, is still the same contact when it comes back.
 TEST_F(LogbookRoundTrip, NotesWithLineBreaksComeBackFromTheirADIFExportAsTheSameContact)
 {
     const QString notes[] = {
@@ -474,22 +474,22 @@ TEST_F(LogbookRoundTrip, NotesWithLineBreaksComeBackFromTheirADIFExportAsTheSame
     }
 }
 
-// 10,000 contacts whose every free text holds the characters XML escapes (and a line break), their notes
-// as long as lets the file stay within its limit.
-QList<LocalQSO> fullLogbookOfEscapedText()
+// 10,000 contacts whose notes repeat `sentence`, as long as lets the file stay within its limit; with
+// `escapedText`, every other free text holds the characters XML escapes too.
+QList<LocalQSO> largestLogbook(const QString& sentence, bool escapedText)
 {
-    const QString sentence =
-        QStringLiteral("Tom & Ann's <QRP> \"portable\" op > 5 W, good copy.\nAntenna: R&D's <EFHW>. ");
     auto make = [&](int notesLength) {
         QList<LocalQSO> list;
         for (int i = LocalLogbookStore::maximumContacts - 1; i >= 0; --i) {
             LocalQSO qso = contact(QStringLiteral("K%1AB").arg(i), utc(2020, 1, 1).addSecs(61LL * i));
-            qso.radioModel = QStringLiteral("R&D <G90> 'x' \"%1\"").arg(i % 100);
             qso.notes = sentence.repeated(notesLength / sentence.size() + 1).left(notesLength);
-            if (i % 4 == 0) {
-                qso.mode = QSOMode::other;
-                qso.originalADIFMode = QStringLiteral("A&B <C> 'D' \"E\"");
-                qso.originalADIFSubmode = QStringLiteral("X&Y<Z>");
+            if (escapedText) {
+                qso.radioModel = QStringLiteral("R&D <G90> 'x' \"%1\"").arg(i % 100);
+                if (i % 4 == 0) {
+                    qso.mode = QSOMode::other;
+                    qso.originalADIFMode = QStringLiteral("A&B <C> 'D' \"E\"");
+                    qso.originalADIFSubmode = QStringLiteral("X&Y<Z>");
+                }
             }
             list.append(qso);
         }
@@ -507,6 +507,12 @@ QList<LocalQSO> fullLogbookOfEscapedText()
     while (fits(length + 1))
         ++length;
     return make(length);
+}
+
+QList<LocalQSO> fullLogbookOfEscapedText()
+{
+    return largestLogbook(
+        QStringLiteral("Tom & Ann's <QRP> \"portable\" op > 5 W, good copy.\nAntenna: R&D's <EFHW>. "), true);
 }
 
 // The logbook stores & < > ' as one byte each, where ADX writes them as entities: the ADX export of a full
@@ -530,6 +536,43 @@ TEST_F(LogbookRoundTrip, AFullLogbookComesBackFromItsADIFExportAsTheSameContacts
     }
     QFile adx(dir.filePath(QStringLiteral("round-trip.adx")));
     EXPECT_GT(adx.size(), LocalLogbookStore::maximumBytes);
+}
+
+// ADI writes every line break of a note as CR LF, which the logbook file would hold in four bytes where it
+// holds LF in two; the reader takes them back as LF, so the largest logbook of multi-line notes comes back
+// whole, each contact as it was, into an empty logbook.
+TEST_F(LogbookRoundTrip, TheLargestLogbookOfMultiLineNotesComesBackWholeFromItsADIExport)
+{
+    const QList<LocalQSO> full =
+        largestLogbook(QStringLiteral("Band open to JA.\nGood copy both ways.\n\nQSL via bureau.\n"), false);
+    const QByteArray file = LogbookJSON::encodeFile(full);
+    ASSERT_LE(file.size(), LocalLogbookStore::maximumBytes);
+    ASSERT_GT(file.size(), LocalLogbookStore::maximumBytes - 20'000);
+    writeFile(QStringLiteral("logbook-v1.json"), file);
+    controller.reloadLogbook();
+    ASSERT_EQ(state.logbookContacts.size(), LocalLogbookStore::maximumContacts);
+    const QString adi = dir.filePath(QStringLiteral("full.adi"));
+    panels->answers.push_back(adi);
+    controller.files.exportLogbook(ADIFExportFormat::adi);
+    waitForStatus(QStringLiteral("Exported"));
+
+    ASSERT_TRUE(QFile::remove(path));
+    controller.reloadLogbook();
+    ASSERT_TRUE(state.logbookContacts.isEmpty());
+    panels->answers.push_back(adi);
+    controller.files.previewADIFImport(ADIFExportFormat::adi);
+    ASSERT_TRUE(test::waitUntil([&] { return !state.adifPreview.contacts.isEmpty(); }))
+        << qPrintable(state.logbookStatus);
+    controller.files.commitADIFImport();
+    waitForStatus(QStringLiteral("Imported"));
+    EXPECT_EQ(state.logbookStatus,
+              "Imported 10000 ADI contacts; skipped 0 identical contacts. Nothing was uploaded.");
+    ASSERT_EQ(state.logbookContacts.size(), full.size());
+    QList<LocalQSO> back = state.logbookContacts;
+    for (qsizetype i = 0; i < back.size(); ++i)
+        back[i].id = full[i].id;
+    EXPECT_EQ(exactly(back), exactly(full));
+    expectThePageShowsTheFile();
 }
 
 // An import may be twice the logbook's size; one whose contacts the file cannot hold is refused whole with

@@ -1,5 +1,6 @@
 #include "logbook/adif/adif_export.h"
 #include "logbook/adif/adif_import.h"
+#include "logbook/contact/contact_text_rules.h"
 #include "logbook/file/local_logbook_store.h"
 
 #include <QSet>
@@ -151,7 +152,7 @@ class ADIReader
             // dropped) and refused if the first record ends without a header having ended.
             QStringList& values = fields_[fieldName];
             if (values.isEmpty())
-                values.append(QString::fromLatin1(value));
+                values.append(fieldText(fieldName, value));
             else if (headerEnded_ || !contacts_.isEmpty())
                 return repeated(fieldName);
             else if (!repeatBeforeHeader_)
@@ -162,6 +163,15 @@ class ADIReader
         pos_ += *count;
         recordOpen_ = true;
         return std::nullopt;
+    }
+
+    // Notes take every line break as LF, the form the logbook keeps, where the exporter writes CR LF: the
+    // logbook's own export comes back as it left, never larger in the file. The field's length counted the
+    // bytes as written; a CR LF pair is one character as an LF is, so the notes' limit judges both alike.
+    static QString fieldText(const QString& fieldName, const QByteArray& value)
+    {
+        const QString text = QString::fromLatin1(value);
+        return fieldName == u"NOTES" ? ContactTextRules::withLineFeeds(text) : text;
     }
 
     ADIImportError repeated(const QString& fieldName) const

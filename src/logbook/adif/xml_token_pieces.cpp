@@ -104,7 +104,8 @@ void XMLTokenPieces::instruction(QByteArray& piece)
     }
     if (!xmlCharacters(targetEnd, close))
         return refuse(piece);
-    piece += "<?" + target + "?>";
+    // The white space stays: the reader checks the target's name only in an instruction that has it.
+    piece += "<?" + target + " ?>";
     next_ = end;
 }
 

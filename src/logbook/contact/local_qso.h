@@ -42,8 +42,9 @@ struct LocalQSOInput {
 };
 
 // A contact without its id: recognises the same contact stored under another id. The notes are kept with
-// every line break as LF, so a note that went through ADI (which writes CR LF) or carries a lone CR is the
-// same content as the note typed with LF; the contact itself keeps its notes as they came.
+// every line break as LF, so a note kept with CR LF (as ADI files were read before their reader gave LF) or
+// with a lone CR is the same content as the note typed with LF; the contact itself keeps its notes as they
+// came.
 struct LocalQSOContent {
     QDateTime startedAt;
     QString callsign;

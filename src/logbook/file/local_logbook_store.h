@@ -30,7 +30,8 @@ template <typename T> using LogbookResult = std::variant<T, LocalLogbookError>;
 // - Two incoming contacts of a merge that differ only in the fraction of a second are one content: the
 //   second is skipped as identical.
 // A merge also takes the line breaks of notes as one form (CR LF, a lone CR and LF alike, see
-// LocalQSOContent), so the program's own ADI export, which writes CR LF, comes back as known contacts.
+// LocalQSOContent): the ADI reader gives them as LF, so a note kept with CR LF (read from an ADI file before
+// it did) or a lone CR is known again when the program's own ADI export comes back.
 class LocalLogbookStore
 {
   public:
