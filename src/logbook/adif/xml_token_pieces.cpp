@@ -143,7 +143,19 @@ bool XMLTokenPieces::text(QByteArray& piece, qsizetype budget)
         piece += QByteArrayView(data_).sliced(start, next_ - start);
         return true;
     }
-    // The text goes on: cut it at the first place from the limit where the two parts read as the one text.
+    // The text goes on past the piece. How the reader takes a character XML does not allow in text depends on
+    // what came before it in the same text: a text holding one is never cut.
+    if (start >= checkedTextEnd_) {
+        const void* const end = std::memchr(bytes + start, '<', size_t(data_.size() - start));
+        checkedTextEnd_ = end != nullptr ? static_cast<const char*>(end) - bytes : data_.size();
+        textMayBeCut_ = xmlCharacters(start, checkedTextEnd_);
+    }
+    if (!textMayBeCut_) {
+        piece += QByteArrayView(data_).sliced(start, checkedTextEnd_ - start);
+        next_ = checkedTextEnd_;
+        return true;
+    }
+    // Cut it at the first place from the limit where the two parts read as the one text.
     bool inReference = false;
     for (qsizetype i = limit - 1; i >= start; --i) {
         if (bytes[i] == ';')
@@ -172,7 +184,7 @@ bool XMLTokenPieces::text(QByteArray& piece, qsizetype budget)
 }
 
 // XML's characters: TAB, LF, CR, U+0020 to U+D7FF, U+E000 to U+FFFD and U+10000 up. In valid UTF-8 the others
-// are the control bytes and the sequences of U+FFFE and U+FFFF.
+// are the control bytes (NUL among them) and the sequences of U+FFFE and U+FFFF.
 bool XMLTokenPieces::xmlCharacters(qsizetype from, qsizetype to) const
 {
     const auto* const bytes = reinterpret_cast<const uchar*>(data_.constData());

@@ -10,7 +10,8 @@ namespace velmo
 // even whole. So that it reads every byte about once:
 // - a piece ends between tokens: after a tag, or inside a long text after an empty comment put there (the
 //   reader then reports the text in two parts, which read as the one text: a cut never falls after a CR, a
-//   "]" or inside a reference, so line ends, "]]>" and references stay whole);
+//   "]" or inside a reference, so line ends, "]]>" and references stay whole, nor in a text holding a
+//   character XML does not allow there);
 // - a comment or processing instruction reaches the reader empty when its characters are the ones XML allows
 //   there, and as a comment the reader refuses when they are not;
 // - a CDATA section, which the ADX reader refuses wherever it stands, reaches it empty and ends the pieces.
@@ -39,6 +40,8 @@ class XMLTokenPieces
     const QByteArray& data_;
     const qsizetype pieceBytes_;
     qsizetype next_ = 0;
+    qsizetype checkedTextEnd_ = 0; // the end of the last text checked for cutting
+    bool textMayBeCut_ = true;     // that text holds only XML's characters
 };
 
 } // namespace velmo
