@@ -19,7 +19,8 @@ MAY_INCLUDE = {
     "support": [],
     "radio": [],
     # The engine stays free of Qt: only the plain C++ headers of support/.
-    "ft8": ["support/cancellation_flag.h", "support/temporary_files.h", "support/json_string_escape.h"],
+    "ft8": ["support/cancellation_flag.h", "support/temporary_files.h", "support/json_string_escape.h",
+            "support/file_names.h"],
     "family": ["support"],
     "cat": ["radio", "support"],
     "logbook": ["radio", "support"],

@@ -1,4 +1,5 @@
 #include "ft8/report/digital_decode_report_builder.h"
+#include "support/file_names.h"
 
 #include <filesystem>
 
@@ -84,7 +85,9 @@ DigitalDecodeReport DigitalDecodeReportBuilder::ft4(const FT4RecordingScanResult
 std::string DigitalDecodeReportBuilder::defaultFileName(const std::string& modeWord,
                                                         const std::string& wavFileName)
 {
-    return "Velmo-" + modeWord + "-" + std::filesystem::path(wavFileName).stem().string() + ".json";
+    // A long WAV name is cut, not the prefix or the extension, so the file system takes the name.
+    return fittedFileName("Velmo-" + modeWord + "-" + std::filesystem::path(wavFileName).stem().string() +
+                          ".json");
 }
 
 } // namespace velmo

@@ -21,7 +21,7 @@ struct DigitalDecodeReportBuilder {
                                    std::chrono::system_clock::time_point generatedAt);
 
     // The name the page offers when saving: "Velmo-FT8-night.json" for night.wav (only the last extension
-    // is removed).
+    // is removed), the WAV's part cut to fit the longest file name.
     static std::string defaultFileName(const std::string& modeWord, const std::string& wavFileName);
 };
 

@@ -143,5 +143,28 @@ TEST(DigitalDecodeReportBuilderTest, FT4ReportCarriesTimingOffsetsAndNoFT8Keys)
     EXPECT_EQ(DigitalDecodeReportBuilder::defaultFileName("FT4", "night.wav"), "Velmo-FT4-night.json");
 }
 
+// A WAV named with as many bytes as a file name may have gives a report name the file system takes: the WAV's
+// part cut on a whole character, the prefix and the extension kept.
+TEST(DigitalDecodeReportBuilder, DefaultFileNameOfTheLongestWAVNameFits)
+{
+    std::string euros; // 83 characters of 3 bytes
+    for (int i = 0; i < 83; ++i)
+        euros += "\xe2\x82\xac";
+    const struct {
+        std::string wav;
+        std::string report;
+    } cases[] = {
+        {std::string(251, 'x') + ".wav", "Velmo-FT8-" + std::string(240, 'x') + ".json"},
+        {"a" + euros + "b.wav", "Velmo-FT8-a" + euros.substr(0, 79 * 3) + ".json"},
+        {std::string(255, 'x'), "Velmo-FT8-" + std::string(240, 'x') + ".json"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_LE(c.wav.size(), 255u);
+        const std::string name = DigitalDecodeReportBuilder::defaultFileName("FT8", c.wav);
+        EXPECT_EQ(name, c.report) << c.wav;
+        EXPECT_LE(name.size(), 255u);
+    }
+}
+
 } // namespace
 } // namespace velmo
