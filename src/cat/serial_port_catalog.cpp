@@ -7,9 +7,7 @@ namespace velmo
 {
 
 SerialPortCatalog::SerialPortCatalog(SerialPortScanner scanner, QObject* parent)
-    : QObject(parent),
-      scanner_(scanner ? std::move(scanner) : SerialPortScanner([] { return scanSystem(); })),
-      lastRefresh_(QDateTime::currentDateTimeUtc())
+    : QObject(parent), scanner_(scanner ? std::move(scanner) : SerialPortScanner([] { return scanSystem(); }))
 {
     refresh();
 }
@@ -23,7 +21,6 @@ void SerialPortCatalog::refresh()
         ports_ = std::move(scanned.ports);
     if (metadataDiffers)
         metadataByPath_ = std::move(scanned.metadataByPath);
-    lastRefresh_ = QDateTime::currentDateTimeUtc();
     // Both values are in place before anyone hears of either.
     if (portsDiffer)
         emit portsChanged();

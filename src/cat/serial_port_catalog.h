@@ -2,7 +2,6 @@
 
 #include "cat/serial_port_metadata.h"
 
-#include <QDateTime>
 #include <QObject>
 #include <functional>
 
@@ -22,7 +21,6 @@ class SerialPortCatalog : public QObject
 
     const QStringList& ports() const { return ports_; }
     const QMap<QString, SerialPortMetadata>& metadataByPath() const { return metadataByPath_; }
-    const QDateTime& lastRefresh() const { return lastRefresh_; }
 
     void refresh();
 
@@ -38,7 +36,6 @@ class SerialPortCatalog : public QObject
     SerialPortScanner scanner_;
     QStringList ports_;
     QMap<QString, SerialPortMetadata> metadataByPath_;
-    QDateTime lastRefresh_;
 };
 
 } // namespace velmo

@@ -43,7 +43,6 @@ class ChildProcess
     int launch(const QString& program, const QStringList& arguments, const ChildProcessSetup& setup = {});
 
     pid_t pid() const;
-    int inputFd() const { return input_; }
     int outputFd() const { return output_; }
     int errorFd() const { return error_; }
 

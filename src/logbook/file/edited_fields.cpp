@@ -6,31 +6,35 @@ namespace velmo
 LocalQSO EditedFields::applied(const LocalQSO& stored, const LocalQSO& opened, const LocalQSO& edited,
                                bool preserveOriginalADIFMode)
 {
+    // The edited contact taken apart into every field it has: a field added to LocalQSO stops this from
+    // compiling until the edit weighs it below. The id is the contact's own and never edited.
+    const auto& [id, startedAt, callsign, frequencyHz, mode, sentReport, receivedReport, radioModel, notes,
+                 originalADIFMode, originalADIFSubmode] = edited;
     LocalQSO result = stored;
-    if (edited.startedAt.toMSecsSinceEpoch() != opened.startedAt.toMSecsSinceEpoch())
-        result.startedAt = edited.startedAt;
+    if (startedAt.toMSecsSinceEpoch() != opened.startedAt.toMSecsSinceEpoch())
+        result.startedAt = startedAt;
     // Callsigns and reports are normalised both in the file and in `edited`, so texts compare as they are.
-    if (edited.callsign != opened.callsign)
-        result.callsign = edited.callsign;
-    if (edited.frequencyHz != opened.frequencyHz)
-        result.frequencyHz = edited.frequencyHz;
+    if (callsign != opened.callsign)
+        result.callsign = callsign;
+    if (frequencyHz != opened.frequencyHz)
+        result.frequencyHz = frequencyHz;
     const bool importedModeDropped = !preserveOriginalADIFMode && opened.mode == QSOMode::other &&
                                      (opened.originalADIFMode || opened.originalADIFSubmode);
-    if (edited.mode != opened.mode || importedModeDropped) {
-        result.mode = edited.mode;
-        result.originalADIFMode = edited.originalADIFMode;
-        result.originalADIFSubmode = edited.originalADIFSubmode;
+    if (mode != opened.mode || importedModeDropped) {
+        result.mode = mode;
+        result.originalADIFMode = originalADIFMode;
+        result.originalADIFSubmode = originalADIFSubmode;
     }
-    if (edited.sentReport != opened.sentReport)
-        result.sentReport = edited.sentReport;
-    if (edited.receivedReport != opened.receivedReport)
-        result.receivedReport = edited.receivedReport;
+    if (sentReport != opened.sentReport)
+        result.sentReport = sentReport;
+    if (receivedReport != opened.receivedReport)
+        result.receivedReport = receivedReport;
     // The form trims the radio note: one stored with spaces around it is unchanged while the form leaves it
     // be.
-    if (!sameText(edited.radioModel, opened.radioModel.trimmed()))
-        result.radioModel = edited.radioModel;
-    if (!sameText(edited.notes, opened.notes))
-        result.notes = edited.notes;
+    if (!sameText(radioModel, opened.radioModel.trimmed()))
+        result.radioModel = radioModel;
+    if (!sameText(notes, opened.notes))
+        result.notes = notes;
     return result;
 }
 

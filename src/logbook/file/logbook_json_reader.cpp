@@ -80,12 +80,6 @@ class Reader
         return false;
     }
 
-    bool peek(char c)
-    {
-        skipSpace();
-        return p_ < end_ && *p_ == c;
-    }
-
     bool literal(const char* word)
     {
         skipSpace();
