@@ -113,21 +113,25 @@ void XMLTokenPieces::instruction(QByteArray& piece)
 void XMLTokenPieces::tag(QByteArray& piece)
 {
     const char* const bytes = data_.constData();
-    qsizetype end = next_ + 1;
-    char quote = 0;
-    for (; end < data_.size(); ++end) {
-        const char c = bytes[end];
-        if (quote != 0) {
-            if (c == quote)
-                quote = 0;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (c == '>') {
-            ++end;
-            break;
+    const QByteArrayView rest = QByteArrayView(data_).sliced(next_);
+    qsizetype end = rest.indexOf('>');
+    const QByteArrayView upToIt = rest.first(end < 0 ? rest.size() : end);
+    if (upToIt.contains('"') || upToIt.contains('\'')) {
+        char quote = 0;
+        for (end = next_ + 1; end < data_.size(); ++end) {
+            const char c = bytes[end];
+            if (quote != 0) {
+                if (c == quote)
+                    quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '>') {
+                break;
+            }
         }
+        end -= next_;
     }
-    end = std::min(end, data_.size());
+    end = end < 0 || next_ + end >= data_.size() ? data_.size() : next_ + end + 1;
     piece += QByteArrayView(data_).sliced(next_, end - next_);
     next_ = end;
 }
