@@ -11,7 +11,8 @@
 //   archives <prefix> <count>              <prefix>-0.zip ... listed one by one as log archives being built
 //   preset-adds <model> <prefix> <count>   presets <prefix>-0 ...; prints "saved <name>" or "refused <name>"
 //   set-soon-and-end <key> <value>         a bound field's value, then at once the process end
-//   hold-lock <ms> [command...]            holds the settings lock (prints "held"), then runs the command
+//   hold-lock [command...]                 holds the settings lock (prints "held") until a line comes in on
+//                                          its input, then runs the command
 //   rewrite-in-place <ms>                  another program's rewrite: truncates, prints "paused", waits,
 //                                          writes the same bytes back
 //   editor-save <ms>                       an editor's save: renames the file aside, prints "paused",
@@ -76,15 +77,16 @@ int rewrite(const QString& path, const QString& how, int pauseMs)
 int run(UserDefaults& defaults, const QStringList& args)
 {
     const QString command = args.value(0);
-    if (command == "hold-lock" && args.size() >= 2) {
+    if (command == "hold-lock") {
         {
             const SettingsFileLock lock(defaults.filePath(), std::chrono::steady_clock::now());
             if (!lock.held())
                 return 1;
             say("held");
-            QThread::msleep(args[1].toInt());
+            char line[16];
+            (void)std::fgets(line, sizeof line, stdin);
         }
-        return args.size() > 2 ? run(defaults, args.mid(2)) : 0;
+        return args.size() > 1 ? run(defaults, args.mid(1)) : 0;
     }
     if ((command == "rewrite-in-place" || command == "editor-save") && args.size() == 2)
         return rewrite(defaults.filePath(), command, args[1].toInt());
