@@ -37,13 +37,15 @@ DigitalOperatingController::DigitalOperatingController(UserDefaults& defaults, D
         else if (key == WindowSettings::digitalOwnGridKey)
             emit changed();
     });
-    connect(&defaults_, &UserDefaults::pendingWriteEnded, this, &DigitalOperatingController::pendingWriteEnded);
+    connect(&defaults_, &UserDefaults::pendingWriteEnded, this,
+            &DigitalOperatingController::pendingWriteEnded);
 }
 
 void DigitalOperatingController::pendingWriteEnded(const QStringList& keys,
                                                    const std::optional<UserDefaultsError>& status)
 {
-    if (!keys.contains(WindowSettings::digitalOwnCallKey) && !keys.contains(WindowSettings::digitalOwnGridKey))
+    if (!keys.contains(WindowSettings::digitalOwnCallKey) &&
+        !keys.contains(WindowSettings::digitalOwnGridKey))
         return;
     const QString sentence = status ? message(*status) : QString();
     if (sentence == ownFieldsNotSaved)

@@ -21,7 +21,7 @@ Reading parse(const QByteArray& bytes)
     for (const QString& key : settings.allKeys()) {
         const QVariant value = settings.value(key);
         reading.values.insert(key, value.typeId() == QMetaType::QStringList ? value.toStringList().join(", ")
-                                                                             : value.toString());
+                                                                            : value.toString());
     }
     reading.wellFormed = settings.status() == QSettings::NoError;
     return reading;

@@ -14,7 +14,8 @@
 namespace velmo
 {
 
-SettingsFileLock::SettingsFileLock(const QString& settingsPath, std::chrono::steady_clock::time_point deadline)
+SettingsFileLock::SettingsFileLock(const QString& settingsPath,
+                                   std::chrono::steady_clock::time_point deadline)
 {
     const QFileInfo info(settingsPath);
     if (!QDir().mkpath(info.absolutePath()))

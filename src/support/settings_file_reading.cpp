@@ -18,8 +18,10 @@ namespace
 
 SettingsFileIdentity identityOf(const struct stat& status)
 {
-    const auto nanoseconds = [](const timespec& time) { return qint64(time.tv_sec) * 1'000'000'000 + time.tv_nsec; };
-    return {quint64(status.st_dev), quint64(status.st_ino),  qint64(status.st_size),
+    const auto nanoseconds = [](const timespec& time) {
+        return qint64(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+    };
+    return {quint64(status.st_dev),      quint64(status.st_ino),      qint64(status.st_size),
             nanoseconds(status.st_mtim), nanoseconds(status.st_ctim), unsigned(status.st_mode & 07777)};
 }
 

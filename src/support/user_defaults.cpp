@@ -329,10 +329,24 @@ UserDefaultsStatus UserDefaults::remove(const QString& key)
 UserDefaultsStatus UserDefaults::writeLocked(const QString& path, const QMap<QString, QString>& pending,
                                              const std::function<void(Edit&)>& change)
 {
+    // A refused write still runs `change`, over the values as last read, so what a caller reports of it is
+    // whole; nothing of it is kept.
+    const auto refused = [&](UserDefaultsError error) {
+        QMap<QString, QString> values;
+        {
+            const std::lock_guard lock(cacheMutex_);
+            values = belief_.values();
+        }
+        values.insert(pending);
+        Edit edit(values);
+        if (change)
+            change(edit);
+        return error;
+    };
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(lockWaitMilliseconds);
     const SettingsFileLock fileLock(path, deadline);
     if (!fileLock.held())
-        return UserDefaultsError::notWritable;
+        return refused(UserDefaultsError::notWritable);
     // The file as stored now, once it is whole: a program rewriting it is waited for within the bound.
     SettingsFileReading reading;
     for (;;) {
@@ -345,12 +359,12 @@ UserDefaultsStatus UserDefaults::writeLocked(const QString& path, const QMap<QSt
         if (believed)
             break;
         if (Clock::now() + settleRetry > deadline)
-            return UserDefaultsError::unreadableFile;
+            return refused(UserDefaultsError::unreadableFile);
         std::this_thread::sleep_for(settleRetry);
     }
     // Text that does not read as INI is not this program's to replace.
     if (!reading.wellFormed)
-        return UserDefaultsError::unreadableFile;
+        return refused(UserDefaultsError::unreadableFile);
     QMap<QString, QString> values = reading.values;
     values.insert(pending);
     Edit edit(values);
@@ -363,8 +377,8 @@ UserDefaultsStatus UserDefaults::writeLocked(const QString& path, const QMap<QSt
     const QByteArray bytes = IniText::write(values);
     if (DurableFiles::writeAtomically(path, bytes, existing ? reading.identity->mode : 0666, existing))
         return UserDefaultsError::notWritable;
-    keepModificationTimeRising(path, existing ? std::optional(reading.identity->modifiedNanoseconds / 1'000'000)
-                                              : std::nullopt);
+    keepModificationTimeRising(
+        path, existing ? std::optional(reading.identity->modifiedNanoseconds / 1'000'000) : std::nullopt);
     const std::optional<SettingsFileIdentity> written = settingsFileIdentity(path);
     const std::lock_guard lock(cacheMutex_);
     belief_.wrote(values, written);
@@ -450,7 +464,8 @@ void UserDefaults::queuePendingWrite()
         if (written.pendingKeys.isEmpty() && written.changedKeys.isEmpty())
             return;
         // Told on this object's thread; dropped with the object if it is gone by then.
-        QMetaObject::invokeMethod(this, [this, written] { pendingWriteDone(written); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, written] { pendingWriteDone(written); }, Qt::QueuedConnection);
     });
 }
 

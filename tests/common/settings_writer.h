@@ -32,11 +32,12 @@ inline void startSettingsWriter(QProcess& process, const QString& iniPath, const
 inline bool waitForWriterLine(QProcess& process, const QByteArray& line, QList<QByteArray>& heard)
 {
     return waitUntil([&] {
-        process.waitForReadyRead(10);
-        while (process.canReadLine())
-            heard << process.readLine().trimmed();
-        return heard.contains(line) || process.state() == QProcess::NotRunning;
-    }) && heard.contains(line);
+               process.waitForReadyRead(10);
+               while (process.canReadLine())
+                   heard << process.readLine().trimmed();
+               return heard.contains(line) || process.state() == QProcess::NotRunning;
+           }) &&
+           heard.contains(line);
 }
 
 // The writer's exit code once it has finished; -1 when it did not run to its end.

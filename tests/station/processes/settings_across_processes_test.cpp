@@ -71,7 +71,8 @@ struct LockCase {
 
 TEST(SettingsAcrossProcesses, ASaveWithoutTheLockIsRefusedAndWritesNothing)
 {
-    for (const LockCase& row : {LockCase{"held by another process", false}, LockCase{"a folder in its place", true}}) {
+    for (const LockCase& row :
+         {LockCase{"held by another process", false}, LockCase{"a folder in its place", true}}) {
         SCOPED_TRACE(row.name);
         QTemporaryDir dir;
         const QString path = dir.filePath("defaults.ini");
@@ -188,7 +189,8 @@ TEST(SettingsAcrossProcesses, ARewriteByAnotherProgramIsWaitedFor)
         test::startSettingsWriter(rewriter, path, {how, "500"});
         ASSERT_TRUE(test::waitForWriterLine(rewriter, "paused", heard));
         // What a window does meanwhile: loads the connection settings, asks for the lock.
-        EXPECT_EQ(RadioConnectionSettingsStore(defaults).load("G90"), RadioConnectionSettings::defaults("G90"));
+        EXPECT_EQ(RadioConnectionSettingsStore(defaults).load("G90"),
+                  RadioConnectionSettings::defaults("G90"));
         EXPECT_TRUE(CATReadSafetyStore(defaults).isLocked());
         EXPECT_EQ(defaults.string(ownCall), "K1ABC");
         ASSERT_EQ(test::finishSettingsWriter(rewriter), 0);
