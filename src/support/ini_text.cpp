@@ -54,7 +54,8 @@ class LineReader
             } else if (c == '\\') {
                 if (i < n) {
                     const char escaped = data_[i++];
-                    if (i < n && ((escaped == '\n' && data_[i] == '\r') || (escaped == '\r' && data_[i] == '\n')))
+                    if (i < n &&
+                        ((escaped == '\n' && data_[i] == '\r') || (escaped == '\r' && data_[i] == '\n')))
                         ++i;
                 }
             } else if (c == '"') {
@@ -113,7 +114,8 @@ QString unescapedKey(QByteArrayView escaped)
             digits = 4;
         }
         bool ok = false;
-        const ushort code = first + digits <= text.size() ? QStringView(text).sliced(first, digits).toUShort(&ok, 16) : 0;
+        const ushort code =
+            first + digits <= text.size() ? QStringView(text).sliced(first, digits).toUShort(&ok, 16) : 0;
         if (!ok) {
             result += u'%';
             ++i;
@@ -175,7 +177,7 @@ Reading parse(const QByteArray& bytes)
     }
     sections[prefix].append(data.sliced(bodyStart));
     // Sections are read in the order of their names, the parts of one name in file order.
-    QMap<QString, std::optional<QString>> texts;
+    QMap<QString, ReadValue> texts;
     for (auto section = sections.cbegin(); section != sections.cend(); ++section) {
         for (const QByteArrayView body : section.value()) {
             LineReader lines(body, 0);
@@ -183,14 +185,18 @@ Reading parse(const QByteArray& bytes)
                 if (line->equals < 0)
                     continue;
                 const QString key = section.key() + unescapedKey(line->text.first(line->equals).trimmed());
-                texts.insert(key, valueText(line->text.sliced(line->equals + 1)));
+                texts.insert(key, readValue(line->text.sliced(line->equals + 1)));
             }
         }
     }
     // A key QSettings cannot look up by its own name, or one holding no value, reads as absent.
     for (auto text = texts.cbegin(); text != texts.cend(); ++text) {
-        if (text.value() && !text.key().isEmpty() && normalizedKey(text.key()) == text.key())
-            reading.values.insert(text.key(), *text.value());
+        if (text.key().isEmpty() || normalizedKey(text.key()) != text.key())
+            continue;
+        if (text->kind == ReadValue::Kind::text)
+            reading.values.insert(text.key(), text->text);
+        else if (text->kind == ReadValue::Kind::kept)
+            reading.kept.insert(text.key(), text->text);
     }
     return reading;
 }

@@ -13,12 +13,16 @@ namespace velmo::IniText
 struct Reading {
     QMap<QString, QString> values;
     bool wellFormed = true; // false where QSettings would report a FormatError for these bytes
+    // Values in QSettings' binary forms ("@Variant(...)", "@DateTime(...)"), which the program never
+    // stores: not decoded, so absent from values, and kept in their stored form to be written back as read.
+    QMap<QString, QString> kept;
 };
 
 Reading parse(const QByteArray& bytes);
 
-// The file text QSettings (IniFormat) writes for these string values (keys may contain '/', meaning a group).
-QByteArray write(const QMap<QString, QString>& values);
+// The file text QSettings (IniFormat) writes for these string values (keys may contain '/', meaning a group),
+// with the kept values of a reading written back as they were, where values has no text for their key.
+QByteArray write(const QMap<QString, QString>& values, const QMap<QString, QString>& kept = {});
 
 // A key as QSettings looks it up: no leading, trailing or doubled '/'.
 QString normalizedKey(const QString& key);

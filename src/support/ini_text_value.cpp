@@ -1,6 +1,5 @@
 #include "support/ini_text_value.h"
 
-#include <QDataStream>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -150,7 +149,8 @@ class Unescaper
     {
         char16_t code = 0;
         while (i_ < raw_.size()) {
-            const int digit = base == 16 ? hexDigit(raw_[i_]) : (isOctalDigit(raw_[i_]) ? raw_[i_] - '0' : -1);
+            const int digit =
+                base == 16 ? hexDigit(raw_[i_]) : (isOctalDigit(raw_[i_]) ? raw_[i_] - '0' : -1);
             if (digit < 0)
                 break;
             code = static_cast<char16_t>(code * base + digit);
@@ -190,16 +190,6 @@ QStringList arguments(const QString& text, qsizetype open)
     return result;
 }
 
-QVariant streamedValue(QStringView payload)
-{
-    QByteArray bytes = payload.toLatin1();
-    QDataStream stream(&bytes, QIODevice::ReadOnly);
-    stream.setVersion(QDataStream::Qt_4_0);
-    QVariant value;
-    stream >> value;
-    return value;
-}
-
 // The value QSettings makes of one text: "@" forms carry other types, "@@" escapes a leading '@'.
 QVariant typedValue(const QString& text)
 {
@@ -211,10 +201,6 @@ QVariant typedValue(const QString& text)
             return view.sliced(11).chopped(1).toLatin1();
         if (text.startsWith(u"@String("))
             return view.sliced(8).chopped(1).toString();
-        if (text.startsWith(u"@Variant("))
-            return streamedValue(view.sliced(9).chopped(1));
-        if (text.startsWith(u"@DateTime("))
-            return streamedValue(view.sliced(10).chopped(1));
         if (text.startsWith(u"@Rect(")) {
             const QStringList a = arguments(text, 5);
             if (a.size() == 4)
@@ -236,36 +222,43 @@ QVariant typedValue(const QString& text)
     return text;
 }
 
-// A list stays a list of strings unless an item is an "@" form.
+// A list stays a list of strings unless an item is an "@" form; then it is a list of variants, which reads
+// as empty text whatever its items.
 QVariant listValue(const QStringList& items)
 {
     QStringList texts = items;
     for (QString& text : texts) {
         if (!text.startsWith(u'@'))
             continue;
-        if (!text.startsWith(u"@@")) {
-            QVariantList values;
-            for (const QString& item : items)
-                values.append(typedValue(item));
-            return values;
-        }
+        if (!text.startsWith(u"@@"))
+            return QVariantList();
         text.remove(0, 1);
     }
     return texts;
 }
 
+// QSettings' binary forms: their payload is a serialized QVariant, which may claim any size.
+bool isBinaryForm(const QString& text)
+{
+    return (text.startsWith(u"@Variant(") || text.startsWith(u"@DateTime(")) && text.endsWith(u')');
+}
+
 } // namespace
 
-std::optional<QString> valueText(QByteArrayView raw)
+ReadValue readValue(QByteArrayView raw)
 {
     const QStringList items = Unescaper(raw).run();
+    // Decoding a binary form would trust its sizes (a few bytes can ask for gigabytes), so it is kept as
+    // stored instead, to be written back unchanged.
+    if (items.size() == 1 && isBinaryForm(items.first()))
+        return {ReadValue::Kind::kept, items.first()};
     const QVariant value = items.size() > 1 ? listValue(items) : typedValue(items.first());
     if (!value.isValid())
-        return std::nullopt;
+        return {};
     // A hand-edited value with an unquoted comma reads as its items joined.
     if (value.typeId() == QMetaType::QStringList)
-        return value.toStringList().join(u", ");
-    return value.toString();
+        return {ReadValue::Kind::text, value.toStringList().join(u", ")};
+    return {ReadValue::Kind::text, value.toString()};
 }
 
 } // namespace velmo::IniText

@@ -4,12 +4,17 @@
 
 #include <QByteArrayView>
 #include <QString>
-#include <optional>
 
 namespace velmo::IniText
 {
 
-// The text the program reads for the raw bytes after '=', or nothing where QSettings reads no value.
-std::optional<QString> valueText(QByteArrayView raw);
+// One value as read from the raw bytes after '='.
+struct ReadValue {
+    enum class Kind { text, absent, kept };
+    Kind kind = Kind::absent;
+    QString text; // the text the program reads; for a kept value, its stored form
+};
+
+ReadValue readValue(QByteArrayView raw);
 
 } // namespace velmo::IniText

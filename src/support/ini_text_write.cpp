@@ -78,14 +78,19 @@ void appendHexEscape(QByteArray& out, char16_t c)
     out += "\\x" + QByteArray::number(c, 16);
 }
 
-// QSettings' form of one string; a NUL needs the "@String(...)" form, a leading '@' is doubled.
-QByteArray escapedValue(const QString& value)
+// QSettings' stored form of a string: a NUL needs the "@String(...)" form, a leading '@' is doubled.
+QString storedForm(const QString& value)
 {
-    QString text = value;
-    if (text.contains(QChar(u'\0')))
-        text = QStringLiteral("@String(") + text + u')';
-    else if (text.startsWith(u'@'))
-        text.prepend(u'@');
+    if (value.contains(QChar(u'\0')))
+        return QStringLiteral("@String(") + value + u')';
+    if (value.startsWith(u'@'))
+        return u'@' + value;
+    return value;
+}
+
+// A stored form as the line's text: quoted where it has separators or outer spaces, escaped inside.
+QByteArray escapedValue(const QString& text)
+{
     const bool quoted = text.startsWith(u' ') || text.endsWith(u' ') || text.contains(u',') ||
                         text.contains(u';') || text.contains(u'=');
     QByteArray out;
@@ -108,8 +113,11 @@ QByteArray escapedValue(const QString& value)
         } else if (c < 0x20 || (wasAfterNumericEscape && isAsciiHexDigit(c))) {
             appendHexEscape(out, c);
             afterNumericEscape = true;
+        } else if (c < 0x80) {
+            out += static_cast<char>(c);
+            decodedBefore = true;
         } else if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            out += QString(text.sliced(i, 2)).toUtf8();
+            out += QStringView(text).sliced(i, 2).toUtf8();
             decodedBefore = true;
             ++i;
         } else if (QChar::isSurrogate(c) || (c == 0xFEFF && !decodedBefore)) {
@@ -117,7 +125,7 @@ QByteArray escapedValue(const QString& value)
             appendHexEscape(out, c);
             afterNumericEscape = true;
         } else {
-            out += QString(QChar(c)).toUtf8();
+            out += QStringView(text).sliced(i, 1).toUtf8();
             decodedBefore = true;
         }
     }
@@ -136,20 +144,24 @@ QByteArray sectionHeader(const QString& group)
 
 } // namespace
 
-QByteArray write(const QMap<QString, QString>& values)
+QByteArray write(const QMap<QString, QString>& values, const QMap<QString, QString>& kept)
 {
     // Groups in order of their names, the general section first; keys in order within each.
-    QMap<QString, QMap<QString, QString>> groups;
-    for (auto value = values.cbegin(); value != values.cend(); ++value) {
-        const QString key = normalizedKey(value.key());
+    QMap<QString, QMap<QString, QByteArray>> groups;
+    const auto add = [&groups](const QString& anyKey, const QString& storedText) {
+        const QString key = normalizedKey(anyKey);
         if (key.isEmpty())
-            continue;
+            return;
         const qsizetype slash = key.indexOf(u'/');
         if (slash < 0)
-            groups[QString()].insert(key, value.value());
+            groups[QString()].insert(key, escapedValue(storedText));
         else
-            groups[key.first(slash)].insert(key.sliced(slash + 1), value.value());
-    }
+            groups[key.first(slash)].insert(key.sliced(slash + 1), escapedValue(storedText));
+    };
+    for (auto value = kept.cbegin(); value != kept.cend(); ++value)
+        add(value.key(), value.value());
+    for (auto value = values.cbegin(); value != values.cend(); ++value)
+        add(value.key(), storedForm(value.value()));
     QByteArray out;
     for (auto group = groups.cbegin(); group != groups.cend(); ++group) {
         if (!out.isEmpty())
@@ -157,7 +169,7 @@ QByteArray write(const QMap<QString, QString>& values)
         out += group.key().isEmpty() ? QByteArray("[General]") : sectionHeader(group.key());
         out += '\n';
         for (auto value = group.value().cbegin(); value != group.value().cend(); ++value)
-            out += escapedKey(value.key()) + '=' + escapedValue(value.value()) + '\n';
+            out += escapedKey(value.key()) + '=' + value.value() + '\n';
     }
     return out;
 }

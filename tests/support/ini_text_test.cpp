@@ -55,7 +55,7 @@ IniText::Reading readByQSettings(const QByteArray& bytes)
         if (!value.isValid() || IniText::normalizedKey(key) != key)
             continue;
         reading.values.insert(key, value.typeId() == QMetaType::QStringList ? value.toStringList().join(", ")
-                                                                             : value.toString());
+                                                                            : value.toString());
     }
     return reading;
 }
@@ -77,6 +77,7 @@ void expectReadsAsQSettings(const QByteArray& bytes)
 {
     const IniText::Reading expected = readByQSettings(bytes);
     const IniText::Reading actual = IniText::parse(bytes);
+    EXPECT_TRUE(actual.kept.isEmpty());
     EXPECT_EQ(actual.values, expected.values) << "file: " << visible(QString::fromLatin1(bytes));
     EXPECT_EQ(actual.wellFormed, expected.wellFormed) << "file: " << visible(QString::fromLatin1(bytes));
 }
@@ -105,8 +106,10 @@ TEST(IniTextTest, ReadsHandEditedFilesAsQSettingsDoes)
         "a=1\nno equals sign\nb=2\n\n\n   \n",
         "a=1\r\nb=2\r\n",
         "a=1\rb=2\r",
-        "\xEF\xBB\xBF" "a=1\n",
-        "\xEF\xBB\xBF\xEF\xBB\xBF" "a=1\n",
+        "\xEF\xBB\xBF"
+        "a=1\n",
+        "\xEF\xBB\xBF\xEF\xBB\xBF"
+        "a=1\n",
         "a=1\na=2\n",
         "k;=1\n",
         "k\"=1\n\"k\"=2\n",
@@ -115,7 +118,8 @@ TEST(IniTextTest, ReadsHandEditedFilesAsQSettingsDoes)
         "k=1\n  [a]\nj=2\n",
         "\xEF\xBB\xBF[a]\nk=1\n",
         "\xEF\xBB\xBF k=1\n",
-        "\xEF\xBB\xBF\xEF\xBB\xBF[a]\nk=1\n[\xEF\xBB\xBF" "b]\nk=2\n",
+        "\xEF\xBB\xBF\xEF\xBB\xBF[a]\nk=1\n[\xEF\xBB\xBF"
+        "b]\nk=2\n",
         "k=1\n\v[a]\f\nj=2\n",
         // Sections.
         "[ a ]\nk=1\n",
@@ -154,22 +158,21 @@ TEST(IniTextTest, ReadsHandEditedFilesAsQSettingsDoes)
         "k=\nl=\"\"\nm= \nn=\" \"\no=  a  b  \np=\ta\t\n",
         "k=a=b\nl=a;b\nm=a ;b\n",
         "k=\xFF\xFE\nl=\xC3,x\nm=\xC3\"x\"\nn=a\xC3\no=\xC3\\x41\np=\xE2\"\x82\xAC\"\n",
-        "k=a\x00" "b\n",
+        "k=a\x00"
+        "b\n",
         "k=\\xd800\nl=\\xdc00x\n",
         // The "@" forms.
         "k=@ByteArray(abc)\nl=@ByteArray(\xC3\xA9)\nm=@ByteArray(\\x20ac)\nn=\"@ByteArray(a,b)\"\n",
         "k=@Invalid()\nl=@@x\nm=@\nn=@Foo(x)\no=@@Variant(x)\n",
         "k=@String(abc)\nl=@String(\\0)\nm=@String(a,b)\n",
         "k=@Rect(1 2 3 4)\nl=@Size(1 2)\nm=@Point(1 2)\nn=@Size())\no=@Size(1 2 )\np=@Rect(1 2 3 4)x\n",
-        "k=@DateTime(x)\nl=@Variant(x)\n",
-        "k=@Variant(\\0\\0\\0\\n\\0\\0\\0\\0\\x4\\0h\\0i)\n",
-        "k=@Variant(\\0\\0\\0\\t\\0\\xff\\xff\\xff\\xff)\n",
-        "k=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\0*)\n",
         "k=a, @ByteArray(b)\nl=a, @@b\nm=@@a, b\nn=a, @Invalid()\no=a, @foo\n",
     };
     for (const char* file : files)
         expectReadsAsQSettings(QByteArray(file));
-    expectReadsAsQSettings(QByteArray("k=1\x00" "2\n[a\x00]\nk=3\n", 16));
+    expectReadsAsQSettings(QByteArray("k=1\x00"
+                                      "2\n[a\x00]\nk=3\n",
+                                      16));
 }
 
 TEST(IniTextTest, WritesValuesAsQSettingsDoesAndReadsThemBack)
@@ -180,14 +183,29 @@ TEST(IniTextTest, WritesValuesAsQSettingsDoesAndReadsThemBack)
         {{"comma", "a,b"}, {"semicolon", "a;b"}, {"equals", "x="}, {"hash", "#x"}, {"brackets", "[x]"}},
         {{"quote", "\""}, {"quoted", "\"x\""}, {"mixed", "a\"b,"}, {"backslash", "\\"}, {"escape", "a\\x41"}},
         {{"controls", QString::fromLatin1("\x01\x02\x1F\x7F", 4)}, {"lines", "a\nb\r\nc\td\v\f\a\b"}},
-        {{"hexAfter", QString::fromLatin1("\x01" "bB\x01" "g\x01" "9", 7)}},
-        {{"nul", QString::fromLatin1("a\0,b", 4)}, {"nulAt", QString::fromLatin1("@a\0" "b", 4)}},
-        {{"nuls", QString::fromLatin1("\0\0" "8 ", 4)}, {"nulSpace", QString::fromLatin1(" a\0", 3)}},
+        {{"hexAfter", QString::fromLatin1("\x01"
+                                          "bB\x01"
+                                          "g\x01"
+                                          "9",
+                                          7)}},
+        {{"nul", QString::fromLatin1("a\0,b", 4)},
+         {"nulAt", QString::fromLatin1("@a\0"
+                                       "b",
+                                       4)}},
+        {{"nuls", QString::fromLatin1("\0\0"
+                                      "8 ",
+                                      4)},
+         {"nulSpace", QString::fromLatin1(" a\0", 3)}},
         {{"at", "@"}, {"atAt", "@@"}, {"atForm", "@ByteArray(x)"}, {"atInvalid", "@Invalid()"}, {"x", "a@b"}},
         {{"nonAscii", QString::fromUtf16(u"\u00e9\u00a0\u0085\u20ac\ufeff\ufffe") + astral},
          {"afterEscape", QString::fromUtf16(u"\x01\u00e9") + astral}},
-        {{"json", R"({"a":[1,2.5],"b":"c, d; \"e\"\n"})"}, {"long", QString(20000, u'x') + ", " + QString(300, u'\u00e9')}},
-        {{"key with spaces", "1"}, {"dots.and-dash_", "2"}, {"per%cent", "3"}, {"\u00e9\u4e2d", "4"}, {"a\\b", "5"}},
+        {{"json", R"({"a":[1,2.5],"b":"c, d; \"e\"\n"})"},
+         {"long", QString(20000, u'x') + ", " + QString(300, u'\u00e9')}},
+        {{"key with spaces", "1"},
+         {"dots.and-dash_", "2"},
+         {"per%cent", "3"},
+         {"\u00e9\u4e2d", "4"},
+         {"a\\b", "5"}},
         {{"group/key", "1"}, {"group/sub/key", "2"}, {"Group/key", "3"}, {"top", "4"}, {"group-x/y", "5"}},
         {{"General", "1"}, {"General/x", "2"}, {"%General/x", "3"}, {"\u00e9/\u00fc", "4"}, {"a b/c d", "5"}},
         {{"/lead", "1"}, {"trail/", "2"}, {"double//slash", "3"}},
@@ -211,20 +229,72 @@ TEST(IniTextTest, WritesWhatQSettingsWouldLoseSoThatItReadsBack)
         {"GENERAL/y", "2"},
     };
     const QByteArray written = IniText::write(values);
-    EXPECT_EQ(written, "[General]\nbom=\\xfeffx\nbomAfterEscape=\\x1\\xfeff\nlone=\\xd800\nloneThenHex=\\xdc00\\x61\\x62\nreversedPair=\\xde00\\xd83d\n\n"
+    EXPECT_EQ(written, "[General]\nbom=\\xfeffx\nbomAfterEscape=\\x1\\xfeff\nlone=\\xd800\nloneThenHex="
+                       "\\xdc00\\x61\\x62\nreversedPair=\\xde00\\xd83d\n\n"
                        "[%GENERAL]\ny=2\n\n[%general]\nx=1\n");
     EXPECT_EQ(IniText::parse(written).values, values);
     EXPECT_EQ(readByQSettings(written).values, values);
+}
+
+// The binary forms are not decoded: they read as absent and are written back as they were stored, so
+// QSettings reads the same value from the rewritten file.
+TEST(IniTextTest, KeepsBinaryFormsAsStored)
+{
+    const QByteArray file = "[General]\n"
+                            "a=@Variant(\\0\\0\\0\\n\\0\\0\\0\\0\\x4\\0h\\0i)\n"
+                            "b=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\0*)\n"
+                            "c=\"@DateTime(\\0\\0\\0\\x10\\0\\0%\\x7f\\x8a\\0\\0\\0\\0\\0\\x1)\"\n"
+                            "d=@Variant(x)\n"
+                            "e=@@Variant(x)\n"
+                            "f=text\n";
+    const IniText::Reading reading = IniText::parse(file);
+    EXPECT_EQ(reading.values, (QMap<QString, QString>{{"e", "@Variant(x)"}, {"f", "text"}}));
+    EXPECT_EQ(reading.kept.keys(), (QStringList{"a", "b", "c", "d"}));
+    EXPECT_EQ(reading.kept.value("d"), "@Variant(x)");
+
+    const QByteArray rewritten = IniText::write(reading.values, reading.kept);
+    EXPECT_EQ(IniText::parse(rewritten).kept, reading.kept);
+    EXPECT_EQ(IniText::parse(rewritten).values, reading.values);
+    const QTemporaryDir dir;
+    for (const auto& [name, bytes] :
+         {std::pair{"original.ini", file}, std::pair{"rewritten.ini", rewritten}}) {
+        QFile out(dir.filePath(name));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+    }
+    const QSettings original(dir.filePath("original.ini"), QSettings::IniFormat);
+    const QSettings again(dir.filePath("rewritten.ini"), QSettings::IniFormat);
+    for (const QString& key : reading.kept.keys())
+        EXPECT_EQ(again.value(key), original.value(key)) << key.toStdString();
+
+    // A text the program sets replaces the kept form.
+    EXPECT_EQ(IniText::write({{"a", "new"}}, reading.kept).count("a="), 1);
+    EXPECT_TRUE(IniText::write({{"a", "new"}}, reading.kept).contains("\na=new\n"));
 }
 
 // Random files built from the pieces the format gives a meaning to.
 QByteArray randomFile(QRandomGenerator& random)
 {
     static const char* const pieces[] = {
-        "k", "a", "B", "x", "0", "7", "9", "f", "/", "#", "(", ")", " ", "  ", "\t", "=", "=", ",", ",", ";", "\"",
-        "\"", "\\", "\\", "\n", "\r", "\r\n", "[", "]", "%", "%4", "%41", "%U00e9", "%U", "@", "@@", "@ByteArray(",
-        "@String(", "@Invalid()", "@Rect(", "@Size(", "@Point(", "@Variant(", "general", "General", "%General",
-        "\\x", "\\0", "\\n", "\\\n", "\v", "\f", "\xC3\xA9", "\xC3", "\xE2\x82", "\xAC", "\xFF", "\xEF\xBB\xBF",
+        "k",           "a",        "B",
+        "x",           "0",        "7",
+        "9",           "f",        "/",
+        "#",           "(",        ")",
+        " ",           "  ",       "\t",
+        "=",           "=",        ",",
+        ",",           ";",        "\"",
+        "\"",          "\\",       "\\",
+        "\n",          "\r",       "\r\n",
+        "[",           "]",        "%",
+        "%4",          "%41",      "%U00e9",
+        "%U",          "@",        "@@",
+        "@ByteArray(", "@String(", "@Invalid()",
+        "@Rect(",      "@Size(",   "@Point(",
+        "general",     "General",  "%General",
+        "\\x",         "\\0",      "\\n",
+        "\\\n",        "\v",       "\f",
+        "\xC3\xA9",    "\xC3",     "\xE2\x82",
+        "\xAC",        "\xFF",     "\xEF\xBB\xBF",
     };
     QByteArray file;
     const int lines = random.bounded(1, 8);
@@ -255,7 +325,8 @@ TEST(IniTextTest, RandomFilesReadAsQSettingsReadsThem)
         const QByteArray file = randomFile(random);
         const IniText::Reading expected = readByQSettings(file);
         const IniText::Reading actual = IniText::parse(file);
-        ASSERT_EQ(actual.values, expected.values) << "round " << round << ", file: " << visible(QString::fromLatin1(file));
+        ASSERT_EQ(actual.values, expected.values)
+            << "round " << round << ", file: " << visible(QString::fromLatin1(file));
         ASSERT_EQ(actual.wellFormed, expected.wellFormed) << "round " << round;
         // Writing back what was read keeps every value as read.
         ASSERT_EQ(IniText::parse(IniText::write(actual.values)).values, actual.values) << "round " << round;
@@ -264,7 +335,8 @@ TEST(IniTextTest, RandomFilesReadAsQSettingsReadsThem)
 
 QString randomText(QRandomGenerator& random, bool key)
 {
-    static const char16_t valuePool[] = u" ,;=\"\\@#%[]()/.-_aZ09bBfFxg\t\n\r\v\x01\x1f\x7f\u00e9\u00a0\u0085\u4e2d";
+    static const char16_t valuePool[] =
+        u" ,;=\"\\@#%[]()/.-_aZ09bBfFxg\t\n\r\v\x01\x1f\x7f\u00e9\u00a0\u0085\u4e2d";
     static const char16_t keyPool[] = u"aZ09 .-_%@/\\=,;\"#\u00e9\u4e2d\t";
     const char16_t* const pool = key ? keyPool : valuePool;
     const int poolSize = key ? int(std::size(keyPool)) - 1 : int(std::size(valuePool)) - 1;
