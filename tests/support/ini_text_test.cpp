@@ -51,8 +51,10 @@ IniText::Reading readByQSettings(const QByteArray& bytes)
     IniText::Reading reading;
     reading.wellFormed = settings.status() == QSettings::NoError;
     for (const QString& key : settings.allKeys()) {
+        if (key.isEmpty() || IniText::normalizedKey(key) != key)
+            continue;
         const QVariant value = settings.value(key);
-        if (!value.isValid() || IniText::normalizedKey(key) != key)
+        if (!value.isValid())
             continue;
         reading.values.insert(key, value.typeId() == QMetaType::QStringList ? value.toStringList().join(", ")
                                                                             : value.toString());
@@ -328,8 +330,10 @@ TEST(IniTextTest, RandomFilesReadAsQSettingsReadsThem)
         ASSERT_EQ(actual.values, expected.values)
             << "round " << round << ", file: " << visible(QString::fromLatin1(file));
         ASSERT_EQ(actual.wellFormed, expected.wellFormed) << "round " << round;
-        // Writing back what was read keeps every value as read.
-        ASSERT_EQ(IniText::parse(IniText::write(actual.values)).values, actual.values) << "round " << round;
+        // Writing back what was read keeps every value as read, for this codec and for QSettings.
+        const QByteArray written = IniText::write(actual.values);
+        ASSERT_EQ(IniText::parse(written).values, actual.values) << "round " << round;
+        ASSERT_EQ(readByQSettings(written).values, actual.values) << "round " << round;
     }
 }
 
