@@ -80,7 +80,10 @@ SettingsFileReading readSettingsFile(const QString& path)
 
 bool SettingsFileBelief::offer(const SettingsFileReading& reading, Clock::time_point now)
 {
-    if (!reading.whole && whole_) {
+    // A file that is there but empty on the first reading may be one another program has just cut to be
+    // rewritten: it holds no values either way, so waiting for it costs nothing.
+    const bool cutOnFirstReading = !read_ && reading.identity && reading.identity->size == 0;
+    if (!reading.whole && (whole_ || cutOnFirstReading)) {
         if (!unsettledSince_)
             unsettledSince_ = now;
         if (now - *unsettledSince_ < settleBound)

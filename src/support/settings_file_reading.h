@@ -32,9 +32,9 @@ struct SettingsFileReading {
 };
 SettingsFileReading readSettingsFile(const QString& path);
 
-// The last reading this process believed. A reading that is not whole after a whole one is believed only
-// when it stays so for `settleBound` (the file was really emptied or cut), so a rewrite by another
-// program never reads as every key gone.
+// The last reading this process believed. A reading that is not whole after a whole one (or an empty file
+// on the first reading) is believed only when it stays so for `settleBound` (the file was really emptied or
+// cut), so a rewrite by another program never reads as every key gone.
 class SettingsFileBelief
 {
   public:
