@@ -59,19 +59,22 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    const int wordCount = argc > 1 ? std::max(1, std::atoi(argv[1])) : 8;
+    const int wordCount = argc > 1 ? std::max(1, std::atoi(argv[1])) : 16;
     QTemporaryDir dir;
     const QString path = dir.filePath("user-defaults.ini");
     UserDefaults defaults(path);
     fillSettings(defaults);
     DigitalOperatingController operating(defaults, {});
     ReplyPanel panel(operating);
+    // As the window does: every change of the operating state redraws the panel.
+    QObject::connect(&operating, &DigitalOperatingController::changed, &panel, &ReplyPanel::refresh);
     panel.show();
     auto* field = panel.findChild<QLineEdit*>("ownCallField");
     field->setFocus();
 
     const QStringList words = {"K1ABC", "W9XYZ", "DL2ABC", "JA1QRP", "VK3ZZ", "G4ABC", "EA7XY", "OH2BH"};
     std::vector<double> keys;
+    std::vector<double> setter; // the controller's setter alone, as the field's handler calls it
     std::vector<double> toFile;
     for (int w = 0; w < wordCount; ++w) {
         const QString word = words[w % words.size()];
@@ -90,12 +93,35 @@ int main(int argc, char** argv)
         toFile.push_back(double(sinceLastKey.elapsed()));
         QTest::qWait(200);
     }
+    // The controller's setter alone, as the field's handler calls it, with the panel redrawn.
+    QString typed;
+    for (int i = 0; i < int(keys.size()); ++i) {
+        typed = i % 6 == 0 ? QStringLiteral("Q") : typed + QChar(u'A' + i % 26);
+        const auto start = Clock::now();
+        operating.setDigitalOwnCall(typed);
+        setter.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        QTest::qWait(i % 6 == 5 ? 600 : 80);
+    }
+    // The store alone: the value kept for the worker and its change told (the panel listens).
+    std::vector<double> store;
+    for (int i = 0; i < int(keys.size()); ++i) {
+        const auto start = Clock::now();
+        defaults.setStringSoon(WindowSettings::digitalOwnGridKey, i % 2 ? "FN42" : "EM10");
+        store.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        QTest::qWait(i % 6 == 5 ? 600 : 80);
+    }
     std::sort(keys.begin(), keys.end());
+    std::sort(setter.begin(), setter.end());
+    std::sort(store.begin(), store.end());
     std::sort(toFile.begin(), toFile.end());
     const char* slow = std::getenv("VELMO_SLOW_SYNC_MS");
     std::printf("%zu keys in %d words, disk syncs delayed %s ms\n", keys.size(), wordCount,
                 slow ? slow : "0");
     std::printf("window thread per key: median %.3f ms, max %.3f ms\n", keys[keys.size() / 2], keys.back());
+    std::printf("the setter alone:      median %.3f ms, max %.3f ms\n", setter[setter.size() / 2],
+                setter.back());
+    std::printf("the store alone:       median %.3f ms, max %.3f ms\n", store[store.size() / 2],
+                store.back());
     std::printf("last key to the file:  median %.0f ms, max %.0f ms\n", toFile[toFile.size() / 2],
                 toFile.back());
     return 0;
