@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sys/stat.h>
 
 using namespace velmo;
 
@@ -89,6 +90,25 @@ TEST_F(UserDefaultsTest, RemoveAndChangeNotifications)
     EXPECT_FALSE(defaults.contains("selectedRadioModel"));
     EXPECT_EQ(spy.count(), 3);
     EXPECT_EQ(UserDefaults(path()).contains("selectedRadioModel"), false);
+}
+
+// The durable writer replaces the file: a file already there keeps the access the operator gave it, a new
+// one gets the umask's, as Qt's settings writer did.
+TEST_F(UserDefaultsTest, AWriteKeepsTheFilesPermissions)
+{
+    const auto mode = [&] {
+        struct stat status {
+        };
+        return ::stat(QFile::encodeName(path()).constData(), &status) == 0 ? status.st_mode & 07777 : 0;
+    };
+    UserDefaults defaults(path());
+    const mode_t mask = ::umask(027);
+    ASSERT_EQ(defaults.setString("digitalOwnGrid", "JO65"), std::nullopt);
+    ::umask(mask);
+    EXPECT_EQ(mode(), 0640u);
+    ASSERT_EQ(::chmod(QFile::encodeName(path()).constData(), 0604), 0);
+    ASSERT_EQ(defaults.setString("digitalOwnGrid", "FN42"), std::nullopt);
+    EXPECT_EQ(mode(), 0604u);
 }
 
 TEST_F(UserDefaultsTest, StandardInstanceFollowsTheTestFile)
