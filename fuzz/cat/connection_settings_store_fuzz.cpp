@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     RadioConnectionSettings changed = loaded;
     changed.portPath = QStringLiteral("/dev/ttyUSB7");
-    store.save(changed, model);
+    store.saveChanges(loaded, changed, model);
     VELMO_FUZZ_CHECK(store.load(model) == changed.normalized());
 
     const QJsonDocument before = QJsonDocument::fromJson(stored);

@@ -4,6 +4,7 @@
 #include "support/user_defaults.h"
 
 #include <QJsonDocument>
+#include <QVariant>
 #include <cmath>
 
 namespace velmo
@@ -17,6 +18,9 @@ const QString CATReadSafetyStore::notSavedSentence = QStringLiteral(
 
 namespace
 {
+
+// Set on the user-defaults object when this run locked CAT reads but the file could not take the lock.
+constexpr const char* lockedForRunProperty = "velmo.catReadLockedForThisRun";
 
 // 2001-01-01T00:00:00Z in Unix seconds.
 constexpr qint64 referenceDateUnixSeconds = 978'307'200;
@@ -54,7 +58,7 @@ std::optional<CATReadIncident> CATReadIncident::fromJson(const QByteArray& data)
 
 bool CATReadSafetyStore::isLocked() const
 {
-    return defaults_.boolean(lockKey).value_or(false);
+    return defaults_.property(lockedForRunProperty).toBool() || defaults_.boolean(lockKey).value_or(false);
 }
 
 std::optional<CATReadIncident> CATReadSafetyStore::incident() const
@@ -71,12 +75,19 @@ UserDefaultsStatus CATReadSafetyStore::recordUnexpectedTransmit(const QString& m
                                                                 const QDateTime& at)
 {
     // Asked under the settings lock, so a lock another process took first keeps its incident.
-    return defaults_.edit([&](UserDefaults::Edit& values) {
+    const UserDefaultsStatus status = defaults_.edit([&](UserDefaults::Edit& values) {
         if (!values.boolean(lockKey).value_or(false))
             values.setJson(incidentKey, writeJson(CATReadIncident{model, port, at.toUTC()}.toJson(),
                                                   JsonWriteOptions{false, true}));
         values.setBool(lockKey, true);
     });
+    if (status && !defaults_.property(lockedForRunProperty).toBool()) {
+        // The settings file keeps nothing a write could not store, so the lock of this run is kept here;
+        // every window of the process hears of it as of a stored one.
+        defaults_.setProperty(lockedForRunProperty, true);
+        emit defaults_.changed(lockKey);
+    }
+    return status;
 }
 
 } // namespace velmo

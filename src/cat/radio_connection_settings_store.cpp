@@ -65,19 +65,30 @@ void storeEntry(UserDefaults::Edit& values, const QString& model, const RadioCon
     values.setJson(key, writeJson(stored.entries, JsonWriteOptions{false, true}));
 }
 
+// Every field in which `edited` differs from `before` replaces the stored one. The bindings name every field
+// of the record, so one added to it and not here does not compile.
+void takeEditedFields(RadioConnectionSettings& stored, const RadioConnectionSettings& before,
+                      const RadioConnectionSettings& edited)
+{
+    auto& [port, address, baud, timeout] = stored;
+    const auto& [portBefore, addressBefore, baudBefore, timeoutBefore] = before;
+    const auto& [portEdited, addressEdited, baudEdited, timeoutEdited] = edited;
+    const auto take = [](auto& field, const auto& was, const auto& now) {
+        if (now != was)
+            field = now;
+    };
+    take(port, portBefore, portEdited);
+    take(address, addressBefore, addressEdited);
+    take(baud, baudBefore, baudEdited);
+    take(timeout, timeoutBefore, timeoutEdited);
+}
+
 } // namespace
 
 RadioConnectionSettings RadioConnectionSettingsStore::load(const QString& model)
 {
     migrateLegacyOnce();
     return storedOrDefaults(readProfiles(defaults_.json(profilesKey)), model);
-}
-
-UserDefaultsStatus RadioConnectionSettingsStore::save(const RadioConnectionSettings& settings,
-                                                      const QString& model)
-{
-    return defaults_.edit(
-        [&](UserDefaults::Edit& values) { storeEntry(values, model, settings.normalized()); });
 }
 
 RadioConnectionSettingsStore::Saved
@@ -88,14 +99,7 @@ RadioConnectionSettingsStore::saveChanges(const RadioConnectionSettings& before,
     Saved saved;
     saved.status = defaults_.edit([&](UserDefaults::Edit& values) {
         RadioConnectionSettings merged = storedOrDefaults(readProfiles(values.json(profilesKey)), model);
-        if (edited.portPath != before.portPath)
-            merged.portPath = edited.portPath;
-        if (edited.addressHex != before.addressHex)
-            merged.addressHex = edited.addressHex;
-        if (edited.baudRate != before.baudRate)
-            merged.baudRate = edited.baudRate;
-        if (edited.responseTimeoutSeconds != before.responseTimeoutSeconds)
-            merged.responseTimeoutSeconds = edited.responseTimeoutSeconds;
+        takeEditedFields(merged, before, edited);
         saved.settings = merged;
         storeEntry(values, model, merged.normalized());
     });
@@ -106,7 +110,9 @@ void RadioConnectionSettingsStore::migrateLegacyOnce()
 {
     if (defaults_.boolean(migratedKey).value_or(false))
         return;
-    // Decided under the lock: two processes starting at once carry the legacy keys over once.
+    // Decided under the lock on the file as stored now: two processes starting at once carry the legacy keys
+    // over once, and a file another program is rewriting is waited for (or the edit refused), never taken
+    // for one without the marker.
     defaults_.edit([](UserDefaults::Edit& values) {
         if (values.boolean(migratedKey).value_or(false))
             return;

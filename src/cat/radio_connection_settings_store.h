@@ -26,10 +26,6 @@ class RadioConnectionSettingsStore
 
     // Always normalised; the model's defaults when it has no readable entry.
     RadioConnectionSettings load(const QString& model);
-    // Replaces only this model's entry; every other entry, readable or not, stays as stored. A failure
-    // leaves the settings in force for this run.
-    UserDefaultsStatus save(const RadioConnectionSettings& settings, const QString& model);
-
     // What an edit made of the settings: the model's entry as stored now with only the edited fields
     // replaced (as delivered), and whether that reached the file.
     struct Saved {
@@ -38,7 +34,7 @@ class RadioConnectionSettingsStore
     };
     // Stores only the fields in which `edited` differs from `before` (the copy the edit started from), on
     // top of the model's entry as stored now, so a field another window or process changed meanwhile
-    // keeps its new value.
+    // keeps its new value. Every other entry, readable or not, stays as stored; a failure stores nothing.
     Saved saveChanges(const RadioConnectionSettings& before, const RadioConnectionSettings& edited,
                       const QString& model);
 

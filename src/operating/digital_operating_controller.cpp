@@ -37,6 +37,21 @@ DigitalOperatingController::DigitalOperatingController(UserDefaults& defaults, D
         else if (key == WindowSettings::digitalOwnGridKey)
             emit changed();
     });
+    connect(&defaults_, &UserDefaults::pendingWriteEnded, this,
+            &DigitalOperatingController::pendingWriteEnded);
+}
+
+void DigitalOperatingController::pendingWriteEnded(const QStringList& keys,
+                                                   const std::optional<UserDefaultsError>& status)
+{
+    if (!keys.contains(WindowSettings::digitalOwnCallKey) &&
+        !keys.contains(WindowSettings::digitalOwnGridKey))
+        return;
+    const QString sentence = status ? message(*status) : QString();
+    if (sentence == ownFieldsNotSaved)
+        return;
+    ownFieldsNotSaved = sentence;
+    emit changed();
 }
 
 QString DigitalOperatingController::digitalOwnCall() const
@@ -55,14 +70,14 @@ void DigitalOperatingController::setDigitalOwnCall(const QString& text)
     // store's change notice below finds nothing new.
     const bool differs = text != lastOwnCall_;
     lastOwnCall_ = text;
-    defaults_.setString(WindowSettings::digitalOwnCallKey, text);
+    defaults_.setStringSoon(WindowSettings::digitalOwnCallKey, text);
     if (differs)
         endFollowedContact();
 }
 
 void DigitalOperatingController::setDigitalOwnGrid(const QString& text)
 {
-    defaults_.setString(WindowSettings::digitalOwnGridKey, text);
+    defaults_.setStringSoon(WindowSettings::digitalOwnGridKey, text);
     emit changed();
 }
 

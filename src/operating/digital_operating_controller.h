@@ -19,6 +19,7 @@ namespace velmo
 {
 
 class UserDefaults;
+enum class UserDefaultsError;
 
 // What the operating actions reach outside their own state. Empty functions do nothing.
 struct DigitalOperatingLinks {
@@ -57,7 +58,8 @@ class DigitalOperatingController : public QObject
     // Stored settings, as typed.
     QString digitalOwnCall() const;
     QString digitalOwnGrid() const;
-    // Stores the own call; a change resets the tracker and releases the lock.
+    // Stores the own call; a change resets the tracker and releases the lock. The two setters cost the
+    // window no disk wait: the value is used at once and written once typing pauses.
     void setDigitalOwnCall(const QString& text);
     // Whether the reply panel is on screen (the FT8 / FT4 page is shown). A call applied from the Settings
     // window while it is not leaves the followed contact alone.
@@ -66,6 +68,9 @@ class DigitalOperatingController : public QObject
     void setDigitalReport(const QString& text);
 
     QString digitalReport = QStringLiteral("-10");
+    // The settings file's sentence when the last write of the own call or grid did not reach it; empty
+    // otherwise. The fields then show the stored values again.
+    QString ownFieldsNotSaved;
     QString selectedReplyMessage;
     std::optional<QString> lockedReplyTarget;
     DigitalQSOTracker qsoTracker;
@@ -94,6 +99,7 @@ class DigitalOperatingController : public QObject
   private:
     // The stored own call changed, by the panel or the Settings window.
     void ownCallStored();
+    void pendingWriteEnded(const QStringList& keys, const std::optional<UserDefaultsError>& status);
     void endFollowedContact();
 
     UserDefaults& defaults_;

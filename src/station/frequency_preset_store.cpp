@@ -76,20 +76,16 @@ QString unusedMember(const QJsonObject& object, const QString& base)
 
 bool FrequencyPresetStore::update(const QString& model, const ListChange& change) const
 {
-    std::optional<QByteArray> before;
-    std::optional<QString> copyKey;
-    bool written = false;
     const UserDefaultsStatus status = defaults_->edit([&](UserDefaults::Edit& values) {
-        before = values.json(key);
-        Stored stored = readStored(before);
+        Stored stored = readStored(values.json(key));
         const std::optional<QList<FrequencyPreset>> presets = change(shownPresets(stored, model));
         if (!presets)
             return;
-        written = true;
         if (stored.unreadableWhole) {
             // Kept beside the new value rather than overwritten: the operator's data is never thrown away.
-            copyKey = values.unusedKey(key + ".unreadable-" + fileStampUTC(QDateTime::currentDateTimeUtc()));
-            values.setJson(*copyKey, *stored.unreadableWhole);
+            const QString copyKey =
+                values.unusedKey(key + ".unreadable-" + fileStampUTC(QDateTime::currentDateTimeUtc()));
+            values.setJson(copyKey, *stored.unreadableWhole);
         }
         QJsonArray entries;
         for (const FrequencyPreset& preset : *presets)
@@ -108,20 +104,8 @@ bool FrequencyPresetStore::update(const QString& model, const ListChange& change
         values.setJson(key,
                        writeJson(stored.object, JsonWriteOptions{.pretty = false, .escapeSlashes = true}));
     });
-    if (!status)
-        return true;
-    if (!written)
-        return false;
-    // Not stored: this run goes on with what was there before, as the operator was told.
-    defaults_->edit([&](UserDefaults::Edit& values) {
-        if (copyKey)
-            values.remove(*copyKey);
-        if (before)
-            values.setJson(key, *before);
-        else
-            values.remove(key);
-    });
-    return false;
+    // A write that failed stored nothing: this run goes on with what is stored, as the operator was told.
+    return !status;
 }
 
 QList<FrequencyPreset> FrequencyPresetStore::load(const QString& model) const

@@ -47,8 +47,7 @@ class FrequencyPresetStore
     static Stored readStored(const std::optional<QByteArray>& bytes);
     static QList<FrequencyPreset> shownPresets(const Stored& stored, const QString& model);
     // `change` gets the model's list as stored now and gives the list to store, or nothing to leave the
-    // value alone. False when the settings file could not take the value; the stored value is then left as
-    // it was for this run, and an unreadable value is still kept.
+    // value alone. False when the settings file could not take the value: then nothing was stored.
     using ListChange = std::function<std::optional<QList<FrequencyPreset>>(const QList<FrequencyPreset>&)>;
     bool update(const QString& model, const ListChange& change) const;
 

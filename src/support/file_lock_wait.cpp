@@ -4,10 +4,18 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <ctime>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <thread>
 #include <unistd.h>
+
+// Older C libraries name the field of a timer's target thread only by its inner name.
+#ifndef sigev_notify_thread_id
+#define sigev_notify_thread_id _sigev_un._tid
+#endif
 
 namespace velmo
 {
@@ -15,9 +23,27 @@ namespace velmo
 namespace
 {
 
-// flock itself has no timeout, so this tries without blocking, a little less often the longer it takes.
-// False at the deadline or on an error other than a lock held elsewhere.
-bool lockFileBefore(int fd, std::chrono::steady_clock::time_point deadline)
+// Interrupts a waiting flock when the deadline comes. Only its arrival matters.
+void onWaitTimer(int) {}
+
+// The real-time signal the wait's timer sends to the waiting thread, installed once without SA_RESTART so
+// flock returns at it; 0 when it cannot be installed.
+int waitSignal()
+{
+    static const int signal = [] {
+        const int chosen = SIGRTMIN + 3;
+        struct sigaction action {
+        };
+        action.sa_handler = onWaitTimer;
+        sigemptyset(&action.sa_mask);
+        return ::sigaction(chosen, &action, nullptr) == 0 ? chosen : 0;
+    }();
+    return signal;
+}
+
+// Trying without blocking, for a thread that blocks the timer's signal: it may miss a lock held briefly
+// and often, where a blocked wait is woken by the kernel when it is let go.
+bool pollForLock(int fd, std::chrono::steady_clock::time_point deadline)
 {
     auto pause = std::chrono::milliseconds(1);
     for (;;) {
@@ -31,6 +57,46 @@ bool lockFileBefore(int fd, std::chrono::steady_clock::time_point deadline)
         std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
         pause = std::min(pause * 2, std::chrono::milliseconds(20));
     }
+}
+
+bool signalBlocked(int signal)
+{
+    sigset_t blocked;
+    return signal == 0 || ::pthread_sigmask(SIG_BLOCK, nullptr, &blocked) != 0 ||
+           sigismember(&blocked, signal);
+}
+
+// flock itself has no timeout: a timer of this thread interrupts its wait every few milliseconds, and the
+// wait goes on until the lock is had or the deadline passed. False at the deadline or on an error other
+// than a lock held elsewhere.
+bool lockFileBefore(int fd, std::chrono::steady_clock::time_point deadline)
+{
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        return true;
+    if (errno != EWOULDBLOCK)
+        return false;
+    const int signal = waitSignal();
+    timer_t timer{};
+    sigevent event{};
+    event.sigev_notify = SIGEV_THREAD_ID;
+    event.sigev_signo = signal;
+    event.sigev_notify_thread_id = ::gettid();
+    if (signalBlocked(signal) || ::timer_create(CLOCK_MONOTONIC, &event, &timer) != 0)
+        return pollForLock(fd, deadline);
+    // Repeating, so a tick that came just before flock began to wait cannot leave it waiting for good.
+    const itimerspec ticks{{0, 5'000'000}, {0, 5'000'000}};
+    ::timer_settime(timer, 0, &ticks, nullptr);
+    bool locked = false;
+    for (;;) {
+        if (::flock(fd, LOCK_EX) == 0) {
+            locked = true;
+            break;
+        }
+        if (errno != EINTR || std::chrono::steady_clock::now() >= deadline)
+            break;
+    }
+    ::timer_delete(timer);
+    return locked;
 }
 
 } // namespace

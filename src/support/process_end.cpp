@@ -1,5 +1,7 @@
 #include "support/process_end.h"
 
+#include "support/user_defaults.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -20,6 +22,8 @@ namespace velmo
 
 void endProcess(int status)
 {
+    // Values typed into bound fields that the pause before their write has not yet reached.
+    UserDefaults::writeEveryPending();
     std::fflush(nullptr);
 #ifdef VELMO_LEAK_CHECK
     // The check a sanitizer build runs at exit; it ends the process itself when it finds a leak.

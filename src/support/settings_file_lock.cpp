@@ -6,17 +6,18 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace velmo
 {
 
-SettingsFileLock::SettingsFileLock(const QString& settingsPath, std::chrono::milliseconds wait)
+SettingsFileLock::SettingsFileLock(const QString& settingsPath,
+                                   std::chrono::steady_clock::time_point deadline)
 {
-    const auto deadline = std::chrono::steady_clock::now() + wait;
     const QFileInfo info(settingsPath);
-    // The settings writer makes the folder too; the lock needs it first.
     if (!QDir().mkpath(info.absolutePath()))
         return;
     fd_ = openLockedFile(info.absoluteFilePath() + QStringLiteral(".write-lock"), deadline);

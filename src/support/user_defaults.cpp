@@ -2,16 +2,21 @@
 
 #include "support/app_paths.h"
 #include "support/bundle_info.h"
+#include "support/durable_files.h"
+#include "support/ini_text.h"
 #include "support/settings_file_lock.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QLocale>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QThread>
+#include <QTimer>
+
+#include <set>
+#include <thread>
 
 namespace velmo
 {
@@ -19,28 +24,18 @@ namespace velmo
 namespace
 {
 
+using Clock = std::chrono::steady_clock;
+
+// A rewrite by another program settles within this; its notices come in bursts.
+constexpr int quietMilliseconds = 20;
+constexpr auto settleRetry = std::chrono::milliseconds(50);
+
 QString defaultStandardPath()
 {
     if (!BundleInfo::isRegistered())
         return AppPaths::processScratchFolder() + "/user-defaults.ini";
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
            "/Velmo Varovoz/user-defaults.ini";
-}
-
-// A hand-edited value with an unquoted comma comes back from QSettings as a list.
-QString storedText(const QVariant& value)
-{
-    if (value.typeId() == QMetaType::QStringList)
-        return value.toStringList().join(", ");
-    return value.toString();
-}
-
-std::optional<QString> storedText(const QSettings& settings, const QString& key)
-{
-    const QVariant value = settings.value(key);
-    if (!value.isValid())
-        return std::nullopt;
-    return storedText(value);
 }
 
 std::optional<qint64> integerFrom(const std::optional<QString>& text)
@@ -81,12 +76,25 @@ std::optional<bool> booleanFrom(const std::optional<QString>& text)
     return std::nullopt;
 }
 
-QMap<QString, QString> everyText(const QSettings& settings)
+std::optional<QString> valueOf(const QMap<QString, QString>& values, const QString& key)
 {
-    QMap<QString, QString> texts;
-    for (const QString& key : settings.allKeys())
-        texts.insert(key, storedText(settings.value(key)));
-    return texts;
+    const auto found = values.constFind(key);
+    if (found == values.cend())
+        return std::nullopt;
+    return *found;
+}
+
+// Every live object, so the process end can write what is still pending.
+std::mutex& everyObjectMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::set<UserDefaults*>& everyObject()
+{
+    static std::set<UserDefaults*> objects;
+    return objects;
 }
 
 } // namespace
@@ -102,14 +110,9 @@ QString message(UserDefaultsError error)
     return QStringLiteral("The settings file could not be written.");
 }
 
-bool UserDefaults::Edit::contains(const QString& key) const
-{
-    return settings_.contains(key);
-}
-
 std::optional<QString> UserDefaults::Edit::string(const QString& key) const
 {
-    return storedText(settings_, key);
+    return valueOf(values_, key);
 }
 
 std::optional<QByteArray> UserDefaults::Edit::json(const QString& key) const
@@ -130,15 +133,9 @@ std::optional<bool> UserDefaults::Edit::boolean(const QString& key) const
 QString UserDefaults::Edit::unusedKey(const QString& base) const
 {
     QString key = base;
-    for (int n = 2; settings_.contains(key); ++n)
+    for (int n = 2; values_.contains(key); ++n)
         key = base + '-' + QString::number(n);
     return key;
-}
-
-void UserDefaults::Edit::setString(const QString& key, const QString& text)
-{
-    if (storedText(settings_, key) != text)
-        settings_.setValue(key, text);
 }
 
 void UserDefaults::Edit::setJson(const QString& key, const QByteArray& utf8Json)
@@ -151,18 +148,21 @@ void UserDefaults::Edit::setBool(const QString& key, bool value)
     setString(key, value ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
-void UserDefaults::Edit::remove(const QString& key)
-{
-    if (settings_.contains(key))
-        settings_.remove(key);
-}
-
 UserDefaults::UserDefaults(const QString& iniPath, QObject* parent) : QObject(parent)
 {
     open(iniPath);
+    const std::lock_guard lock(everyObjectMutex());
+    everyObject().insert(this);
 }
 
-UserDefaults::~UserDefaults() = default;
+UserDefaults::~UserDefaults()
+{
+    {
+        const std::lock_guard lock(everyObjectMutex());
+        everyObject().erase(this);
+    }
+    writePending();
+}
 
 UserDefaults& UserDefaults::standard()
 {
@@ -175,22 +175,40 @@ void UserDefaults::setStandardFile(const QString& iniPath)
     standard().open(iniPath);
 }
 
+void UserDefaults::writeEveryPending()
+{
+    const std::lock_guard lock(everyObjectMutex());
+    for (UserDefaults* defaults : everyObject())
+        defaults->writePending();
+}
+
 void UserDefaults::open(const QString& iniPath)
 {
+    // What is pending belongs to the file it was typed for.
+    writePending();
     {
-        std::lock_guard lock(mutex_);
-        if (settings_)
-            settings_->sync();
-        settings_ = std::make_unique<QSettings>(iniPath, QSettings::IniFormat);
-        failed_ = false;
-        announced_ = everyText(*settings_);
+        const std::lock_guard lock(cacheMutex_);
+        path_ = iniPath;
+        belief_.reset();
+        refresh();
+        announced_ = belief_.values();
     }
-    // Changes of other processes arrive through the file; the watcher needs this thread's event loop.
+    // Changes of other processes arrive through the file; the watcher and the timers need this thread's
+    // event loop.
     delete watcher_;
     watcher_ = nullptr;
     const QCoreApplication* application = QCoreApplication::instance();
     if (!application || application->thread() != thread())
         return;
+    if (!quiet_) {
+        quiet_ = new QTimer(this);
+        quiet_->setSingleShot(true);
+        connect(quiet_, &QTimer::timeout, this, &UserDefaults::readChangedFile);
+        soon_ = new QTimer(this);
+        soon_->setSingleShot(true);
+        soon_->setInterval(soonWriteDelayMilliseconds);
+        connect(soon_, &QTimer::timeout, this, &UserDefaults::queuePendingWrite);
+    }
     watcher_ = new QFileSystemWatcher(this);
     // A write replaces the file by rename, which ends a watch on the file itself: the folder's watch sees
     // the new one arrive.
@@ -224,27 +242,45 @@ void UserDefaults::watchFile()
 
 void UserDefaults::fileChanged()
 {
+    if (!quiet_->isActive())
+        quiet_->start(quietMilliseconds);
+}
+
+void UserDefaults::readChangedFile()
+{
     watchFile();
     QStringList keys;
+    bool unsettled = false;
     {
-        std::lock_guard lock(mutex_);
+        const std::lock_guard lock(cacheMutex_);
         refresh();
+        unsettled = belief_.unsettled();
         keys = takeChangedKeys();
     }
+    // A file another program is rewriting is read again until it settles; until then nothing is told.
+    if (unsettled)
+        quiet_->start(int(settleRetry.count()));
     announce(keys);
 }
 
 void UserDefaults::refresh() const
 {
-    // A write that did not reach the file is still waiting in the settings object; syncing now would be a
-    // write, which only writers do.
-    if (!failed_)
-        settings_->sync(); // reads the file again only when its size or modification time moved
+    if (belief_.current(settingsFileIdentity(path_)))
+        return;
+    belief_.offer(readSettingsFile(path_), Clock::now());
+}
+
+std::optional<QString> UserDefaults::effective(const QString& key) const
+{
+    if (const auto pending = valueOf(pending_, key))
+        return pending;
+    return valueOf(belief_.values(), key);
 }
 
 QStringList UserDefaults::takeChangedKeys()
 {
-    const QMap<QString, QString> now = everyText(*settings_);
+    QMap<QString, QString> now = belief_.values();
+    now.insert(pending_);
     QStringList keys;
     for (auto it = now.cbegin(); it != now.cend(); ++it) {
         const auto before = announced_.constFind(it.key());
@@ -255,7 +291,7 @@ QStringList UserDefaults::takeChangedKeys()
         if (!now.contains(it.key()))
             keys << it.key();
     }
-    announced_ = now;
+    announced_ = std::move(now);
     return keys;
 }
 
@@ -267,22 +303,22 @@ void UserDefaults::announce(const QStringList& keys)
 
 QString UserDefaults::filePath() const
 {
-    std::lock_guard lock(mutex_);
-    return settings_->fileName();
+    const std::lock_guard lock(cacheMutex_);
+    return path_;
 }
 
 bool UserDefaults::contains(const QString& key) const
 {
-    std::lock_guard lock(mutex_);
-    refresh();
-    return settings_->contains(key);
+    return string(key).has_value();
 }
 
 QStringList UserDefaults::allKeys() const
 {
-    std::lock_guard lock(mutex_);
+    const std::lock_guard lock(cacheMutex_);
     refresh();
-    return settings_->allKeys();
+    QMap<QString, QString> values = belief_.values();
+    values.insert(pending_);
+    return values.keys();
 }
 
 UserDefaultsStatus UserDefaults::remove(const QString& key)
@@ -290,63 +326,174 @@ UserDefaultsStatus UserDefaults::remove(const QString& key)
     return edit([&](Edit& values) { values.remove(key); });
 }
 
-void UserDefaults::prepareWrite()
+UserDefaultsStatus UserDefaults::writeLocked(const QString& path, const QMap<QString, QString>& pending,
+                                             const std::function<void(Edit&)>& change)
 {
-    // A settings object keeps its first error for good; after a failure a fresh one over the same file
-    // (unsaved values live on in Qt's shared cache) lets this write be judged on its own.
-    if (!failed_)
-        return;
-    failed_ = false;
-    // Made before the old one goes, so the shared cache and its unsaved values stay alive.
-    auto fresh = std::make_unique<QSettings>(settings_->fileName(), QSettings::IniFormat);
-    settings_ = std::move(fresh);
+    // A refused write still runs `change`, over the values as last read, so what a caller reports of it is
+    // whole; nothing of it is kept.
+    const auto refused = [&](UserDefaultsError error) {
+        QMap<QString, QString> values;
+        {
+            const std::lock_guard lock(cacheMutex_);
+            values = belief_.values();
+        }
+        values.insert(pending);
+        Edit edit(values);
+        if (change)
+            change(edit);
+        return error;
+    };
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(lockWaitMilliseconds);
+    const SettingsFileLock fileLock(path, deadline);
+    if (!fileLock.held())
+        return refused(UserDefaultsError::notWritable);
+    // The file as stored now, once it is whole: a program rewriting it is waited for within the bound.
+    SettingsFileReading reading;
+    for (;;) {
+        reading = readSettingsFile(path);
+        bool believed = false;
+        {
+            const std::lock_guard lock(cacheMutex_);
+            believed = belief_.offer(reading, Clock::now());
+        }
+        if (believed)
+            break;
+        if (Clock::now() + settleRetry > deadline)
+            return refused(UserDefaultsError::unreadableFile);
+        std::this_thread::sleep_for(settleRetry);
+    }
+    // Text that does not read as INI is not this program's to replace.
+    if (!reading.wellFormed)
+        return refused(UserDefaultsError::unreadableFile);
+    QMap<QString, QString> values = reading.values;
+    values.insert(pending);
+    Edit edit(values);
+    if (change)
+        change(edit);
+    if (values == reading.values)
+        return std::nullopt;
+    // A file already there keeps its permissions; a new one gets the umask's, as before.
+    const bool existing = reading.identity.has_value();
+    const QByteArray bytes = IniText::write(values);
+    if (DurableFiles::writeAtomically(path, bytes, existing ? reading.identity->mode : 0666, existing))
+        return UserDefaultsError::notWritable;
+    keepModificationTimeRising(
+        path, existing ? std::optional(reading.identity->modifiedNanoseconds / 1'000'000) : std::nullopt);
+    const std::optional<SettingsFileIdentity> written = settingsFileIdentity(path);
+    const std::lock_guard lock(cacheMutex_);
+    belief_.wrote(values, written);
+    return std::nullopt;
 }
 
-UserDefaultsStatus UserDefaults::commit()
+UserDefaults::Written UserDefaults::write(const std::function<void(Edit&)>& change)
 {
-    settings_->sync();
-    const QSettings::Status status = settings_->status();
-    if (status == QSettings::NoError)
-        return std::nullopt;
-    failed_ = true;
-    return status == QSettings::FormatError ? UserDefaultsError::unreadableFile
-                                            : UserDefaultsError::notWritable;
+    QString path;
+    QMap<QString, QString> pending;
+    {
+        const std::lock_guard lock(cacheMutex_);
+        path = path_;
+        pending = pending_;
+    }
+    Written written;
+    if (!change && pending.isEmpty())
+        return written;
+    written.status = writeLocked(path, pending, change);
+    const std::lock_guard lock(cacheMutex_);
+    // Written or not, the pending values taken are done with: a failed write leaves nothing behind that a
+    // later one could put back. A value typed since stays pending.
+    for (auto it = pending.cbegin(); it != pending.cend(); ++it) {
+        const auto now = pending_.constFind(it.key());
+        if (now != pending_.cend() && *now == it.value()) {
+            pending_.erase(now);
+            written.pendingKeys << it.key();
+        }
+    }
+    refresh();
+    written.changedKeys = takeChangedKeys();
+    return written;
 }
 
 UserDefaultsStatus UserDefaults::edit(const std::function<void(Edit&)>& change)
 {
-    UserDefaultsStatus status;
-    QStringList keys;
+    Written written;
     {
-        std::lock_guard lock(mutex_);
-        const QString path = settings_->fileName();
-        const SettingsFileLock fileLock(path, std::chrono::milliseconds(lockWaitMilliseconds));
-        prepareWrite();
-        // Unsaved values of an earlier failure go out with this write, on top of the file as it is now.
-        settings_->sync();
-        const std::optional<qint64> replaced = modifiedMilliseconds(path);
-        Edit values(*settings_);
-        change(values);
-        // Unchanged text is still flushed: an earlier write of it may not have reached the file.
-        status = commit();
-        if (!status)
-            keepModificationTimeRising(path, replaced);
-        keys = takeChangedKeys();
+        const std::lock_guard lock(writeMutex_);
+        written = write(change);
     }
+    rearmWatch();
+    announce(written.changedKeys);
+    if (!written.pendingKeys.isEmpty())
+        emit pendingWriteEnded(written.pendingKeys, written.status);
+    return written.status;
+}
+
+void UserDefaults::rearmWatch()
+{
     // The watcher belongs to this object's thread; a write from another thread re-arms it there.
     if (QThread::currentThread() == thread())
         watchFile();
     else
         QMetaObject::invokeMethod(this, &UserDefaults::watchFile, Qt::QueuedConnection);
+}
+
+void UserDefaults::setStringSoon(const QString& key, const QString& value)
+{
+    QStringList keys;
+    {
+        const std::lock_guard lock(cacheMutex_);
+        pending_.insert(key, value);
+        keys = takeChangedKeys();
+    }
+    if (soon_ && QThread::currentThread() == thread())
+        soon_->start();
+    else if (soon_)
+        QMetaObject::invokeMethod(soon_, qOverload<>(&QTimer::start), Qt::QueuedConnection);
+    else
+        queuePendingWrite();
     announce(keys);
-    return status;
+}
+
+void UserDefaults::queuePendingWrite()
+{
+    writer_.async([this] {
+        Written written;
+        {
+            const std::lock_guard lock(writeMutex_);
+            written = write({});
+        }
+        if (written.pendingKeys.isEmpty() && written.changedKeys.isEmpty())
+            return;
+        // Told on this object's thread; dropped with the object if it is gone by then.
+        QMetaObject::invokeMethod(
+            this, [this, written] { pendingWriteDone(written); }, Qt::QueuedConnection);
+    });
+}
+
+void UserDefaults::pendingWriteDone(const Written& written)
+{
+    watchFile();
+    announce(written.changedKeys);
+    if (!written.pendingKeys.isEmpty())
+        emit pendingWriteEnded(written.pendingKeys, written.status);
+}
+
+UserDefaultsStatus UserDefaults::writePending()
+{
+    writer_.waitForDone();
+    {
+        const std::lock_guard lock(cacheMutex_);
+        if (pending_.isEmpty())
+            return std::nullopt;
+    }
+    const std::lock_guard lock(writeMutex_);
+    return write({}).status;
 }
 
 std::optional<QString> UserDefaults::string(const QString& key) const
 {
-    std::lock_guard lock(mutex_);
+    const std::lock_guard lock(cacheMutex_);
     refresh();
-    return storedText(*settings_, key);
+    return effective(key);
 }
 
 std::optional<qint64> UserDefaults::integer(const QString& key) const

@@ -1,17 +1,19 @@
 #pragma once
 
+#include "support/serial_queue.h"
+#include "support/settings_file_reading.h"
+
 #include <QByteArray>
 #include <QMap>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <optional>
 
 class QFileSystemWatcher;
-class QSettings;
+class QTimer;
 
 namespace velmo
 {
@@ -25,11 +27,12 @@ using UserDefaultsStatus = std::optional<UserDefaultsError>;
 // Key-value settings kept in one INI file, standing in for macOS's standard user defaults.
 // Every value is stored as text, so a file edited by hand reads back the same way. Safe to use from any
 // thread.
-// Several windows and processes share the file: every read answers from the file as it is now (read
-// again whenever it changed), and every write is a read-modify-write of the keys it names, done under a
-// lock other processes take too, so no write puts back an older copy of a key it did not change.
-// A write that cannot reach the file (full disk, unwritable folder) still holds for this process, so the
-// session goes on with it, and returns the failure so the caller can say that it will not outlast the run.
+// Several windows and processes share the file. Reads answer from the last whole reading of it, read again
+// when the file moved; a reading that is missing, empty or cut short after a whole one is believed only
+// once it stays so (another program may be rewriting the file). Every write is a read-modify-write of the
+// keys it names over the file as stored now, made only while this process holds the settings lock (the
+// wait for it is bounded, then the write is refused), and written whole by the durable writer. A write
+// that fails leaves nothing behind: this process's values are the file's again.
 class UserDefaults : public QObject
 {
     Q_OBJECT
@@ -39,7 +42,7 @@ class UserDefaults : public QObject
     class Edit
     {
       public:
-        bool contains(const QString& key) const;
+        bool contains(const QString& key) const { return values_.contains(key); }
         std::optional<QString> string(const QString& key) const;
         std::optional<QByteArray> json(const QString& key) const;
         std::optional<qint64> integer(const QString& key) const;
@@ -47,18 +50,19 @@ class UserDefaults : public QObject
         // The first of base, base-2, base-3, ... that is not stored, for copies that must not replace
         // an earlier one.
         QString unusedKey(const QString& base) const;
-        void setString(const QString& key, const QString& text);
+        void setString(const QString& key, const QString& text) { values_.insert(key, text); }
         void setJson(const QString& key, const QByteArray& utf8Json);
         void setBool(const QString& key, bool value);
-        void remove(const QString& key);
+        void remove(const QString& key) { values_.remove(key); }
 
       private:
         friend class UserDefaults;
-        explicit Edit(QSettings& settings) : settings_(settings) {}
-        QSettings& settings_;
+        explicit Edit(QMap<QString, QString>& values) : values_(values) {}
+        QMap<QString, QString>& values_;
     };
 
     explicit UserDefaults(const QString& iniPath, QObject* parent = nullptr);
+    // Writes what is still pending first.
     ~UserDefaults() override;
 
     // The process-wide instance. The registered application keeps it in the XDG config home; a program
@@ -67,8 +71,10 @@ class UserDefaults : public QObject
     // Points the standard instance at another file (tests use a temporary file). References to
     // standard() stay valid.
     static void setStandardFile(const QString& iniPath);
-    // The longest a write waits for another process's write to end before it goes ahead alone.
+    // The longest a write waits for the lock and for a file another program is rewriting to settle.
     static constexpr int lockWaitMilliseconds = 2000;
+    // A value typed into a bound field is written once typing has paused this long.
+    static constexpr int soonWriteDelayMilliseconds = 300;
 
     QString filePath() const;
     bool contains(const QString& key) const;
@@ -90,33 +96,64 @@ class UserDefaults : public QObject
     UserDefaultsStatus setJson(const QString& key, const QByteArray& utf8Json);
 
     // One read-modify-write: `change` reads the values as stored now and changes only what it means to;
-    // what it wrote reaches the file at once. Every write above is one of these.
+    // what it changed reaches the file before this returns (an edit that changes nothing writes nothing).
+    // Values of this process still pending go out with it.
     UserDefaultsStatus edit(const std::function<void(Edit&)>& change);
+
+    // For a field bound to a stored value: reads see `value` at once and changed(key) is told now, but the
+    // file is written on a worker once typing has paused, so the caller never waits on the disk. The
+    // outcome arrives as pendingWriteEnded.
+    void setStringSoon(const QString& key, const QString& value);
+    // Writes this object's pending values now, on the calling thread.
+    UserDefaultsStatus writePending();
+    // Every object's pending values, written before the process ends.
+    static void writeEveryPending();
 
   signals:
     // Emitted when a key's stored text changed or the key went away: after a write of this object, and
     // when another object or process changed the file.
     void changed(const QString& key);
+    // A write of values set with setStringSoon ended; on failure those values are dropped (reads give the
+    // stored ones again, and changed(key) says so).
+    void pendingWriteEnded(const QStringList& keys, velmo::UserDefaultsStatus status);
 
   private:
+    struct Written {
+        UserDefaultsStatus status;
+        QStringList changedKeys;
+        QStringList pendingKeys; // pending values this write took out
+    };
     void open(const QString& iniPath);
-    // With the mutex held: reads the file again if it changed since it was last read.
+    // With cacheMutex_ held: reads the file again if it moved since the reading believed.
     void refresh() const;
-    // Both called with the mutex held: before a write, and after it to flush to the file.
-    void prepareWrite();
-    UserDefaultsStatus commit();
-    // With the mutex held: the keys whose text differs from what listeners were last told.
+    std::optional<QString> effective(const QString& key) const;
+    // With writeMutex_ held.
+    Written write(const std::function<void(Edit&)>& change);
+    UserDefaultsStatus writeLocked(const QString& path, const QMap<QString, QString>& pending,
+                                   const std::function<void(Edit&)>& change);
+    // With cacheMutex_ held: the keys whose text differs from what listeners were last told.
     QStringList takeChangedKeys();
     void announce(const QStringList& keys);
-    // The settings file or its folder changed on disk.
+    void rearmWatch();
+    void queuePendingWrite();
+    void pendingWriteDone(const Written& written);
+    // The settings file or its folder changed on disk; read after a short quiet period.
     void fileChanged();
+    void readChangedFile();
     void watchFile();
 
-    mutable std::mutex mutex_;
-    std::unique_ptr<QSettings> settings_;
-    bool failed_ = false;              // the last write did not reach the file
+    // Guards the cached reading, the pending values and what was announced; never held across a write.
+    mutable std::mutex cacheMutex_;
+    QString path_;
+    mutable SettingsFileBelief belief_;
+    QMap<QString, QString> pending_;   // set with setStringSoon, not yet written
     QMap<QString, QString> announced_; // every key's text as listeners last heard it
+    // One write at a time in this process; the settings lock orders it with other processes.
+    std::mutex writeMutex_;
+    SerialQueue writer_{QStringLiteral("user defaults writer")};
     QFileSystemWatcher* watcher_ = nullptr;
+    QTimer* quiet_ = nullptr; // gathers the watcher's notices before the file is read
+    QTimer* soon_ = nullptr;  // the pause after the last pending value
 };
 
 } // namespace velmo

@@ -15,6 +15,12 @@ namespace
 
 using Settings = RadioConnectionSettings;
 
+// A whole entry edited from what the model loads: every field that differs is stored.
+UserDefaultsStatus save(RadioConnectionSettingsStore& store, const Settings& settings, const QString& model)
+{
+    return store.saveChanges(store.load(model), settings, model).status;
+}
+
 class ConnectionSettingsStoreTest : public ::testing::Test
 {
   protected:
@@ -117,8 +123,8 @@ TEST_F(ConnectionSettingsStoreTest, AnExistingEntryIsNotReplacedByTheLegacyKeys)
 
 TEST_F(ConnectionSettingsStoreTest, SavingNormalisesAndKeepsOtherModels)
 {
-    store.save({"/dev/ttyUSB0", "88", 115200, 4}, "G90");
-    store.save({"/dev/ttyACM0", "", 4800, 10}, "G106");
+    save(store, {"/dev/ttyUSB0", "88", 115200, 4}, "G90");
+    save(store, {"/dev/ttyACM0", "", 4800, 10}, "G106");
     EXPECT_EQ(store.load("G90"), (Settings{"/dev/ttyUSB0", "88", 115200, 2}));
     EXPECT_EQ(store.load("G106"), (Settings{"/dev/ttyACM0", "", 19200, 10}));
     EXPECT_EQ(storedMap().value("G90").toObject().value("responseTimeoutSeconds").toInt(), 2);
@@ -139,13 +145,13 @@ TEST_F(ConnectionSettingsStoreTest, AnUnreadableEntryLosesNothingElse)
     EXPECT_EQ(store.load("X6100"), Settings::defaults("X6100"));
     EXPECT_EQ(store.load("G90"), (Settings{"/dev/ttyUSB0", "88", 38400, 3}));
 
-    store.save({"/dev/ttyACM1", "", 9600, 1}, "G106");
+    save(store, {"/dev/ttyACM1", "", 9600, 1}, "G106");
     EXPECT_EQ(store.load("G90"), (Settings{"/dev/ttyUSB0", "88", 38400, 3}));
     EXPECT_EQ(store.load("G106"), (Settings{"/dev/ttyACM1", "", 9600, 1}));
     EXPECT_EQ(storedMap().value("X6100").toObject(), brokenX6100);
 
     // Saving the broken model itself replaces its entry.
-    store.save({"/dev/ttyUSB3", "A4", 19200, 2}, "X6100");
+    save(store, {"/dev/ttyUSB3", "A4", 19200, 2}, "X6100");
     EXPECT_EQ(store.load("X6100"), (Settings{"/dev/ttyUSB3", "A4", 19200, 2}));
 }
 
@@ -154,26 +160,31 @@ TEST_F(ConnectionSettingsStoreTest, AWhollyUnreadableDocumentIsSetAsideBeforeItI
     defaults.setBool(RadioConnectionSettingsStore::migratedKey, true);
     defaults.setJson(RadioConnectionSettingsStore::profilesKey, "{\"G90\": {truncated");
     EXPECT_EQ(store.load("G90"), Settings::defaults("G90"));
-    store.save({"/dev/ttyUSB0", "88", 19200, 2}, "G90");
+    save(store, {"/dev/ttyUSB0", "88", 19200, 2}, "G90");
     EXPECT_EQ(store.load("G90"), (Settings{"/dev/ttyUSB0", "88", 19200, 2}));
     EXPECT_EQ(defaults.json(RadioConnectionSettingsStore::unreadableCopyKey), "{\"G90\": {truncated");
 
     // A second unreadable document goes beside the first copy, never over it.
     defaults.setJson(RadioConnectionSettingsStore::profilesKey, "[\"second\"]");
-    store.save({"/dev/ttyUSB1", "88", 19200, 2}, "G90");
+    save(store, {"/dev/ttyUSB1", "88", 19200, 2}, "G90");
     EXPECT_EQ(defaults.json(RadioConnectionSettingsStore::unreadableCopyKey), "{\"G90\": {truncated");
     EXPECT_EQ(defaults.json(RadioConnectionSettingsStore::unreadableCopyKey + "-2"), "[\"second\"]");
 }
 
-TEST(ConnectionSettingsStoreUnwritable, ASaveThatDoesNotReachTheFileIsReportedAndHoldsForTheRun)
+// The edit's result is what the window keeps for the run; the store keeps nothing a later write could
+// put back.
+TEST(ConnectionSettingsStoreUnwritable, ASaveThatDoesNotReachTheFileIsReportedAndStoresNothing)
 {
     QTemporaryDir folder;
     const QString blocker = folder.filePath("blocker");
     QFile(blocker).open(QIODevice::WriteOnly);
     UserDefaults defaults(blocker + "/defaults.ini");
     RadioConnectionSettingsStore store(defaults);
-    EXPECT_EQ(store.save({"/dev/ttyUSB0", "88", 38400, 3}, "G90"), UserDefaultsError::notWritable);
-    EXPECT_EQ(store.load("G90"), (Settings{"/dev/ttyUSB0", "88", 38400, 3}));
+    const Settings edited{"/dev/ttyUSB0", "88", 38400, 3};
+    const auto saved = store.saveChanges(store.load("G90"), edited, "G90");
+    EXPECT_EQ(saved.status, UserDefaultsError::notWritable);
+    EXPECT_EQ(saved.settings, edited);
+    EXPECT_EQ(store.load("G90"), Settings::defaults("G90"));
 }
 
 } // namespace

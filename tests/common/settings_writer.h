@@ -2,16 +2,42 @@
 // settings file through the real stores.
 #pragma once
 
+#include "common/wait_until.h"
+
 #include <QProcess>
 #include <QStringList>
 
 namespace velmo::test
 {
 
-// Starts the writer and leaves it running, for writes at the same time as this process's.
-inline void startSettingsWriter(QProcess& process, const QString& iniPath, const QStringList& command)
+// Starts the writer and leaves it running, for writes at the same time as this process's. With
+// `slowSyncMilliseconds` every disk sync of the writer first waits that long, as on a slow disk.
+inline void startSettingsWriter(QProcess& process, const QString& iniPath, const QStringList& command,
+                                int slowSyncMilliseconds = 0)
 {
+    if (slowSyncMilliseconds > 0) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(VELMO_SLOW_SYNC));
+        environment.insert(QStringLiteral("VELMO_SLOW_SYNC_MS"), QString::number(slowSyncMilliseconds));
+        // A sanitizer build's runtime would refuse to come after the preloaded library.
+        const QString asan = environment.value(QStringLiteral("ASAN_OPTIONS"));
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                           asan + (asan.isEmpty() ? "" : ":") + QStringLiteral("verify_asan_link_order=0"));
+        process.setProcessEnvironment(environment);
+    }
     process.start(QStringLiteral(VELMO_SETTINGS_WRITER), QStringList{iniPath} + command);
+}
+
+// Waits until the running writer has printed `line` (read lines are kept in `heard`).
+inline bool waitForWriterLine(QProcess& process, const QByteArray& line, QList<QByteArray>& heard)
+{
+    return waitUntil([&] {
+               process.waitForReadyRead(10);
+               while (process.canReadLine())
+                   heard << process.readLine().trimmed();
+               return heard.contains(line) || process.state() == QProcess::NotRunning;
+           }) &&
+           heard.contains(line);
 }
 
 // The writer's exit code once it has finished; -1 when it did not run to its end.

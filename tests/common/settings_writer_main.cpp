@@ -9,16 +9,28 @@
 //   audio <model> <uid>                    the model's audio input choice
 //   station <grid>                         the grid, as the Settings window's import applies it
 //   archives <prefix> <count>              <prefix>-0.zip ... listed one by one as log archives being built
+//   preset-adds <model> <prefix> <count>   presets <prefix>-0 ...; prints "saved <name>" or "refused <name>"
+//   set-soon-and-end <key> <value>         a bound field's value, then at once the process end
+//   hold-lock [command...]                 holds the settings lock (prints "held") until a line comes in on
+//                                          its input, then runs the command
+//   rewrite-in-place <ms>                  another program's rewrite: truncates, prints "paused", waits,
+//                                          writes the same bytes back
+//   editor-save <ms>                       an editor's save: renames the file aside, prints "paused",
+//                                          waits, writes the same bytes as a new file
 #include "app/settings_bridge.h"
 #include "cat/cat_read_safety_store.h"
 #include "cat/radio_connection_settings_store.h"
 #include "family/log_export.h"
 #include "live/capture/audio_input_selection_store.h"
 #include "station/frequency_preset_store.h"
+#include "support/process_end.h"
+#include "support/settings_file_lock.h"
 #include "support/user_defaults.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QStringList>
+#include <QThread>
 
 #include <cstdio>
 #include <variant>
@@ -28,9 +40,69 @@ using namespace velmo;
 namespace
 {
 
+void say(const char* line)
+{
+    std::puts(line);
+    std::fflush(stdout);
+}
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Another program rewriting the settings file with its own content, not through the settings lock.
+int rewrite(const QString& path, const QString& how, int pauseMs)
+{
+    const QByteArray bytes = contents(path);
+    if (how == "editor-save") {
+        if (!QFile::rename(path, path + '~'))
+            return 1;
+    } else {
+        QFile truncated(path);
+        if (!truncated.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return 1;
+    }
+    say("paused");
+    QThread::msleep(pauseMs);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return 1;
+    file.close();
+    QFile::remove(path + '~');
+    return 0;
+}
+
 int run(UserDefaults& defaults, const QStringList& args)
 {
     const QString command = args.value(0);
+    if (command == "hold-lock") {
+        {
+            const SettingsFileLock lock(defaults.filePath(), std::chrono::steady_clock::now());
+            if (!lock.held())
+                return 1;
+            say("held");
+            char line[16];
+            (void)std::fgets(line, sizeof line, stdin);
+        }
+        return args.size() > 1 ? run(defaults, args.mid(1)) : 0;
+    }
+    if ((command == "rewrite-in-place" || command == "editor-save") && args.size() == 2)
+        return rewrite(defaults.filePath(), command, args[1].toInt());
+    if (command == "set-soon-and-end" && args.size() == 3) {
+        defaults.setStringSoon(args[1], args[2]);
+        endProcess(0);
+    }
+    if (command == "preset-adds" && args.size() == 4) {
+        for (int i = 0; i < args[3].toInt(); ++i) {
+            const QString name = args[2] + '-' + QString::number(i);
+            const auto added = FrequencyPresetStore(defaults).add(args[1], name, "7.0" + QString::number(i));
+            const bool saved = std::holds_alternative<QList<FrequencyPreset>>(added);
+            say(qPrintable((saved ? "saved " : "refused ") + name));
+        }
+        return 0;
+    }
     if (command == "set" && args.size() == 3)
         return defaults.setString(args[1], args[2]) ? 1 : 0;
     if (command == "set-many" && args.size() == 3) {
@@ -55,7 +127,8 @@ int run(UserDefaults& defaults, const QStringList& args)
         return CATReadSafetyStore(defaults).recordUnexpectedTransmit(args[1], args[2]) ? 1 : 0;
     if (command == "connection" && args.size() == 4) {
         RadioConnectionSettingsStore store(defaults);
-        RadioConnectionSettings edited = store.load(args[1]);
+        const RadioConnectionSettings before = store.load(args[1]);
+        RadioConnectionSettings edited = before;
         if (args[2] == "port")
             edited.portPath = args[3];
         else if (args[2] == "address")
@@ -66,7 +139,7 @@ int run(UserDefaults& defaults, const QStringList& args)
             edited.responseTimeoutSeconds = args[3].toInt();
         else
             return 2;
-        return store.save(edited, args[1]) ? 1 : 0;
+        return store.saveChanges(before, edited, args[1]).status ? 1 : 0;
     }
     if (command == "audio" && args.size() == 3) {
         AudioInputSelectionStore(defaults).save(args[1], args[2]);

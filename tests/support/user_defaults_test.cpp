@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sys/stat.h>
 
 using namespace velmo;
 
@@ -91,6 +92,25 @@ TEST_F(UserDefaultsTest, RemoveAndChangeNotifications)
     EXPECT_EQ(UserDefaults(path()).contains("selectedRadioModel"), false);
 }
 
+// The durable writer replaces the file: a file already there keeps the access the operator gave it, a new
+// one gets the umask's, as Qt's settings writer did.
+TEST_F(UserDefaultsTest, AWriteKeepsTheFilesPermissions)
+{
+    const auto mode = [&] {
+        struct stat status {
+        };
+        return ::stat(QFile::encodeName(path()).constData(), &status) == 0 ? status.st_mode & 07777 : 0;
+    };
+    UserDefaults defaults(path());
+    const mode_t mask = ::umask(027);
+    ASSERT_EQ(defaults.setString("digitalOwnGrid", "JO65"), std::nullopt);
+    ::umask(mask);
+    EXPECT_EQ(mode(), 0640u);
+    ASSERT_EQ(::chmod(QFile::encodeName(path()).constData(), 0604), 0);
+    ASSERT_EQ(defaults.setString("digitalOwnGrid", "FN42"), std::nullopt);
+    EXPECT_EQ(mode(), 0604u);
+}
+
 TEST_F(UserDefaultsTest, StandardInstanceFollowsTheTestFile)
 {
     UserDefaults& standard = UserDefaults::standard();
@@ -118,7 +138,7 @@ struct UnwritableDefaultsTest : ::testing::Test {
     }
 };
 
-TEST_F(UnwritableDefaultsTest, EveryWriteReportsTheFailureAndHoldsForTheSession)
+TEST_F(UnwritableDefaultsTest, EveryWriteReportsTheFailureAndLeavesNothingBehind)
 {
     UserDefaults defaults(path);
     QSignalSpy changed(&defaults, &UserDefaults::changed);
@@ -127,18 +147,15 @@ TEST_F(UnwritableDefaultsTest, EveryWriteReportsTheFailureAndHoldsForTheSession)
     EXPECT_EQ(defaults.setInteger("n", 3), UserDefaultsError::notWritable);
     EXPECT_EQ(defaults.setReal("r", 0.5), UserDefaultsError::notWritable);
     EXPECT_EQ(defaults.setJson("j", "{}"), UserDefaultsError::notWritable);
-    EXPECT_EQ(defaults.remove("name"), UserDefaultsError::notWritable);
-    // Writing the same value again is no success while the file still lacks it.
-    EXPECT_EQ(defaults.setBool("locked", true), UserDefaultsError::notWritable);
-    EXPECT_EQ(defaults.boolean("locked"), true);
-    EXPECT_EQ(changed.count(), 6);
+    EXPECT_FALSE(defaults.boolean("locked").has_value());
+    EXPECT_EQ(changed.count(), 0);
     EXPECT_FALSE(message(UserDefaultsError::notWritable).isEmpty());
 
-    // Once the folder can be made, the next write succeeds and carries the held values with it.
+    // Once the folder can be made, a write stores its own key and nothing of the failed ones.
     ASSERT_TRUE(QFile::remove(blocker));
     ASSERT_TRUE(QDir().mkpath(blocker));
     EXPECT_EQ(defaults.setBool("locked", true), std::nullopt);
-    EXPECT_EQ(UserDefaults(path).integer("n"), 3);
+    EXPECT_EQ(UserDefaults(path).allKeys(), QStringList{"locked"});
 }
 
 // Two processes over one settings file: the writer child writes through its own UserDefaults.
@@ -244,14 +261,15 @@ TEST(SettingsFileLock, AWriteMovesTheModificationTimePastTheOneItReplaced)
     EXPECT_FALSE(modifiedMilliseconds(dir.filePath("missing.ini")).has_value());
 }
 
-// A writer that holds the lock too long is waited for only so long; the write then goes ahead alone.
+// A writer that holds the lock too long is waited for only so long.
 TEST(SettingsFileLock, WaitsBoundedForAnotherHolder)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("defaults.ini");
-    const SettingsFileLock first(path, std::chrono::milliseconds(0));
+    const auto now = std::chrono::steady_clock::now();
+    const SettingsFileLock first(path, now);
     ASSERT_TRUE(first.held());
-    const SettingsFileLock second(path, std::chrono::milliseconds(30));
+    const SettingsFileLock second(path, now + std::chrono::milliseconds(30));
     EXPECT_FALSE(second.held());
 }
 

@@ -46,6 +46,11 @@ ReplyPanel::ReplyPanel(DigitalOperatingController& operating, QWidget* parent)
     fields->addWidget(report_);
     fields->addStretch(1);
     layout->addLayout(fields);
+    // Said where the operator typed when the own call or grid did not reach the settings file.
+    ownFieldsNotSaved_ = PanelText::caption();
+    ownFieldsNotSaved_->setObjectName("ownFieldsNotSaved");
+    Style::colored(ownFieldsNotSaved_, Style::orange());
+    layout->addWidget(ownFieldsNotSaved_);
     connect(ownCall_, &QLineEdit::textEdited, this,
             [this](const QString& t) { operating_.setDigitalOwnCall(t); });
     connect(ownGrid_, &QLineEdit::textEdited, this,
@@ -156,6 +161,8 @@ void ReplyPanel::refresh()
     showFieldText(ownCall_, operating_.digitalOwnCall());
     showFieldText(ownGrid_, operating_.digitalOwnGrid());
     showFieldText(report_, operating_.digitalReport);
+    ownFieldsNotSaved_->setText(operating_.ownFieldsNotSaved);
+    ownFieldsNotSaved_->setVisible(!operating_.ownFieldsNotSaved.isEmpty());
     const QString& message = operating_.selectedReplyMessage;
     selected_->setVisible(!message.isEmpty());
     selected_->setText(QStringLiteral("Selected: ") + message);

@@ -26,6 +26,7 @@ class ReplyPanel : public Page
     QLineEdit* ownCall_;
     QLineEdit* ownGrid_;
     QLineEdit* report_;
+    QLabel* ownFieldsNotSaved_;
     QLabel* selected_;
     QWidget* draft_;
     QLabel* stage_;

@@ -438,7 +438,8 @@ TEST_F(CATSettingsEdits, ModelChangeResetsTheCATStateOfTheWindow)
     window->setReadSMeter(true);
     window->setOperatorRadioNotes({"a", "b", "c"});
     CATStudio::setTranscriptText(window->studio(), "kept");
-    RadioConnectionSettingsStore(*defaults).save({"/dev/ttyUSB9", "", 38400, 5}, "G106");
+    RadioConnectionSettingsStore store(*defaults);
+    store.saveChanges(store.load("G106"), {"/dev/ttyUSB9", "", 38400, 5}, "G106");
 
     window->selectModel("G106");
     const CATWindowState& state = window->state();

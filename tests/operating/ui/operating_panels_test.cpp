@@ -7,9 +7,11 @@
 #include "support/user_defaults.h"
 
 #include "common/qt_printers.h"
+#include "common/wait_until.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -313,6 +315,37 @@ TEST_F(OperatingPanelsTest, ReplyPanelFollowsTypingMarksAndRelease)
     reply.refresh();
     EXPECT_TRUE(shown(&reply, "lockedSentence"));
     EXPECT_FALSE(shown(&reply, "draftText"));
+}
+
+// Typing costs no disk wait, so the outcome of the write comes after the keys: a write the settings file
+// could not take is said once below the fields, which show the stored value again.
+TEST(ReplyPanelSaving, AnOwnCallTheFileCouldNotTakeIsSaidWhereItWasTyped)
+{
+    QTemporaryDir dir;
+    const QString blocker = dir.filePath("blocker");
+    QFile(blocker).open(QIODevice::WriteOnly);
+    const QString path = blocker + "/defaults.ini";
+    UserDefaults defaults(path);
+    DigitalOperatingController operating(defaults, {});
+    ReplyPanel reply(operating);
+    QObject::connect(&operating, &DigitalOperatingController::changed, &reply, &ReplyPanel::refresh);
+    auto* call = reply.findChild<QLineEdit*>("ownCallField");
+
+    QTest::keyClicks(call, "Q9XY");
+    EXPECT_EQ(operating.digitalOwnCall(), "Q9XY");
+    EXPECT_FALSE(shown(&reply, "ownFieldsNotSaved"));
+    ASSERT_TRUE(test::waitUntil([&] { return shown(&reply, "ownFieldsNotSaved"); }));
+    EXPECT_EQ(labelText(&reply, "ownFieldsNotSaved"), message(UserDefaultsError::notWritable));
+    EXPECT_EQ(visibleCount(&reply, "ownFieldsNotSaved"), 1);
+    EXPECT_EQ(call->text(), "");
+
+    // Once the file can be written, the next value typed is stored and the sentence goes.
+    ASSERT_TRUE(QFile::remove(blocker));
+    ASSERT_TRUE(QDir().mkpath(blocker));
+    QTest::keyClicks(call, "K1");
+    ASSERT_TRUE(test::waitUntil([&] { return !shown(&reply, "ownFieldsNotSaved"); }));
+    EXPECT_EQ(UserDefaults(path).string("digitalOwnCall"), "K1");
+    EXPECT_EQ(call->text(), "K1");
 }
 
 } // namespace
