@@ -73,6 +73,7 @@ SettingsFileReading readSettingsFile(const QString& path)
     reading.identity = identityOf(before);
     const IniText::Reading parsed = IniText::parse(bytes);
     reading.values = parsed.values;
+    reading.kept = parsed.kept;
     reading.wellFormed = parsed.wellFormed;
     reading.whole = parsed.wellFormed && bytes.endsWith('\n') && identityOf(after) == *reading.identity;
     return reading;

@@ -25,6 +25,8 @@ std::optional<SettingsFileIdentity> settingsFileIdentity(const QString& path);
 struct SettingsFileReading {
     std::optional<SettingsFileIdentity> identity; // absent: no file
     QMap<QString, QString> values;
+    // Values in binary forms the program never reads, to be written back as they were stored.
+    QMap<QString, QString> kept;
     // Ends in a line break, reads as INI, and did not change while it was read. An empty or missing file is
     // not whole: a program rewriting the file in place or an editor renaming it aside shows it that way.
     bool whole = false;

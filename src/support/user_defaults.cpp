@@ -374,7 +374,8 @@ UserDefaultsStatus UserDefaults::writeLocked(const QString& path, const QMap<QSt
         return std::nullopt;
     // A file already there keeps its permissions; a new one gets the umask's, as before.
     const bool existing = reading.identity.has_value();
-    const QByteArray bytes = IniText::write(values);
+    // Values in binary forms the program never reads go back as they were stored.
+    const QByteArray bytes = IniText::write(values, reading.kept);
     if (DurableFiles::writeAtomically(path, bytes, existing ? reading.identity->mode : 0666, existing))
         return UserDefaultsError::notWritable;
     keepModificationTimeRising(

@@ -5,9 +5,11 @@
 #include "common/wait_until.h"
 #include "support/settings_file_lock.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -75,6 +77,24 @@ TEST_F(UserDefaultsTest, HandEditedFileReadsAsText)
     EXPECT_EQ(defaults.boolean("flag"), true);
     EXPECT_EQ(defaults.boolean("off"), false);
     EXPECT_EQ(defaults.integer("number"), 12);
+}
+
+// Another program may keep a value in one of Qt's binary forms in the file: the program never reads it, and
+// a write of another key puts it back as it was stored.
+TEST_F(UserDefaultsTest, AValueInABinaryFormOutlastsAWriteOfAnotherKey)
+{
+    const QDateTime when(QDate(2026, 12, 15), QTime(13, 45, 7, 250), Qt::UTC);
+    {
+        QSettings other(path(), QSettings::IniFormat);
+        other.setValue("when", when);
+        other.setValue("word", "kept");
+    }
+    UserDefaults defaults(path());
+    EXPECT_FALSE(defaults.contains("when"));
+    ASSERT_FALSE(defaults.setString("word", "changed"));
+    QSettings reread(path(), QSettings::IniFormat);
+    EXPECT_EQ(reread.value("when").toDateTime(), when);
+    EXPECT_EQ(reread.value("word").toString(), "changed");
 }
 
 TEST_F(UserDefaultsTest, RemoveAndChangeNotifications)
