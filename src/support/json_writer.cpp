@@ -2,9 +2,11 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QList>
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace velmo
 {
@@ -144,19 +146,24 @@ void writeValue(QByteArray& out, const QJsonValue& value, const JsonWriteOptions
     }
     case QJsonValue::Object: {
         const QJsonObject object = value.toObject();
-        QStringList keys = object.keys();
-        std::sort(keys.begin(), keys.end());
+        // Members are taken through the iterator: Qt gives a key that starts with U+FEFF back without it, and
+        // value() does not find the member again by that key.
+        QList<std::pair<QString, QJsonValue>> members;
+        for (auto it = object.begin(); it != object.end(); ++it)
+            members.append({it.key(), it.value()});
+        std::stable_sort(members.begin(), members.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
         out += '{';
-        for (qsizetype i = 0; i < keys.size(); ++i) {
+        for (qsizetype i = 0; i < members.size(); ++i) {
             if (i > 0)
                 out += ',';
             if (options.pretty)
                 newline(out, depth + 1);
-            writeString(out, keys.at(i), options.escapeSlashes);
+            writeString(out, members.at(i).first, options.escapeSlashes);
             out += options.pretty ? " : " : ":";
-            writeValue(out, object.value(keys.at(i)), options, depth + 1);
+            writeValue(out, members.at(i).second, options, depth + 1);
         }
-        if (options.pretty && !keys.isEmpty())
+        if (options.pretty && !members.isEmpty())
             newline(out, depth);
         out += '}';
         break;

@@ -85,4 +85,13 @@ TEST(JsonWriterTest, KeepsLoneSurrogatesThroughARoundTrip)
     EXPECT_EQ(writeJson(parse(written.constData())), written);
 }
 
+// Qt reads a member whose name starts with U+FEFF but gives its name back without it; the member's value
+// must still be written, not lost as null.
+TEST(JsonWriterTest, KeepsTheValueOfAMemberWhoseNameStartsWithAByteOrderMark)
+{
+    const QJsonValue value = parse("{\"\xEF\xBB\xBF"
+                                   "G90\":[1,2],\"X6100\":3}");
+    EXPECT_EQ(writeJson(value), QByteArray(R"({"G90":[1,2],"X6100":3})"));
+}
+
 } // namespace
