@@ -109,6 +109,11 @@ class FocusKeeper
     // same item (see setFocusItemKey) and can take the focus; null when there is none.
     QWidget* sameItemIn(QWidget* newItems) const;
 
+    // For a redraw that builds every control afresh: the control under `newItems` of the same kind and
+    // object name as the noted one, acting on the same item when that one acted on one, that can take the
+    // focus; null when there is none (or the noted control had neither name nor item).
+    QWidget* namesakeIn(QWidget* newItems) const;
+
     // When the focus was inside the scope (also when its control has gone since), gives it to the first
     // of `candidates` that can take it: first the control that now acts on what the noted one acted on,
     // then controls that act on no item.
