@@ -1,12 +1,14 @@
 #pragma once
 // The controls that take the keyboard focus while it is watched, in order. Each arrival is a focus change a
 // screen reader is told of and starts to speak, so a redraw that hands the focus around shows here as a
-// burst of names.
+// burst of names. A control that drops the focus to nothing (deleted, or inside a container being disabled)
+// counts too: Qt tells the screen reader of that control again, so it is spoken once more.
 
 #include "focus_probe.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QStringList>
 
 namespace velmo::test
@@ -20,14 +22,22 @@ class FocusArrivals : public QObject
     FocusArrivals(const FocusArrivals&) = delete;
     FocusArrivals& operator=(const FocusArrivals&) = delete;
 
-    // The spoken names of the controls that took the focus, in order.
+    // The spoken names of the controls that took the focus (or dropped it: "<name> dropped"), in order.
     QStringList names;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::FocusIn && watched->isWidgetType())
-            names << spokenName(static_cast<QWidget*>(watched));
+        if (!watched->isWidgetType())
+            return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::FocusIn)
+            names << spokenName(widget);
+        // The focus cleared, not moved on: the window holds no focus while its control hears of the loss.
+        else if (event->type() == QEvent::FocusOut &&
+                 static_cast<QFocusEvent*>(event)->reason() == Qt::OtherFocusReason &&
+                 QApplication::focusWidget() == nullptr)
+            names << spokenName(widget) + QStringLiteral(" dropped");
         return false;
     }
 };
