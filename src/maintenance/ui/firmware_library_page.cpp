@@ -10,6 +10,8 @@
 #include <QLayoutItem>
 #include <QProgressBar>
 #include <QVBoxLayout>
+#include <functional>
+#include <vector>
 
 namespace velmo
 {
@@ -17,24 +19,44 @@ namespace velmo
 namespace
 {
 
-// What the cards show apart from the progress of a running check. Progress reports come many times a
-// second: they only move the bar, so "Stop verification" is not rebuilt under the focus at each report
-// (the focus would move to its namesake, spoken again every time).
-QStringList shownState(const FirmwareLibraryController& controller)
+QString flag(bool on)
+{
+    return on ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+// What each card shows apart from a running check's progress: a card is rebuilt only when that changes.
+// The window redraws the page every few seconds and progress reports come many times a second; a card
+// rebuilt under the focus hands it to the namesake in the new card, and a screen reader speaks that control
+// again every time.
+QStringList archiveShown(const FirmwareLibraryController& controller)
 {
     const FirmwareLibraryState& state = controller.state();
-    const auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
-    return {controller.modelID(),
+    return {QStringLiteral("archive"),
+            controller.modelID(),
             QString::number(state.firmwareVerificationGeneration),
-            QString::number(state.firmwareImageGeneration),
             flag(state.verificationRunning()),
             flag(state.verificationRunning() && state.firmwareVerificationCancellation->isCancelled()),
             state.firmwareVerificationStatus,
             state.firmwareArchiveStatus,
-            state.firmwareImageStatus,
             flag(state.firmwareVerification.has_value()),
-            flag(state.firmwareArchiveInventory.has_value()),
-            flag(state.firmwareImageLayout.has_value())};
+            flag(state.firmwareArchiveInventory.has_value())};
+}
+
+QStringList imageShown(const FirmwareLibraryController& controller)
+{
+    const FirmwareLibraryState& state = controller.state();
+    return {QStringLiteral("image"), controller.modelID(), QString::number(state.firmwareImageGeneration),
+            state.firmwareImageStatus, flag(state.firmwareImageLayout.has_value())};
+}
+
+// A card that leaves: the clicked button may be inside it, so it goes on the next turn of the event loop.
+void retire(QLayoutItem* item)
+{
+    if (QWidget* old = item->widget()) {
+        old->hide();
+        old->deleteLater();
+    }
+    delete item;
 }
 
 } // namespace
@@ -56,30 +78,45 @@ FirmwareLibraryPage::FirmwareLibraryPage(FirmwareLibraryController& controller, 
 
 void FirmwareLibraryPage::refresh()
 {
-    const QStringList shown = shownState(controller_);
-    if (shown == shownState_ && progress_ != nullptr) {
-        FirmwareLibraryCards::showProgress(progress_, controller_.state());
-        return;
-    }
-    shownState_ = shown;
-    // Every card is built afresh, so the focused control's namesake in the new cards takes the focus over.
-    const FocusKeeper focus(this);
-    const QString focusedName = focus.noted() != nullptr ? focus.noted()->objectName() : QString();
-    while (QLayoutItem* item = cards_->takeAt(0)) {
-        if (QWidget* old = item->widget()) {
-            // The clicked button may be inside the old card: it goes on the next turn of the event loop.
-            old->hide();
-            old->deleteLater();
-        }
-        delete item;
-    }
     const QString modelID = controller_.modelID();
     const std::optional<FirmwareCatalogEntry> listing = FirmwareCatalog::entry(modelID);
-    cards_->addWidget(FirmwareLibraryCards::listingCard(modelID, listing));
+    struct Card {
+        QStringList shown;
+        std::function<QWidget*()> build;
+    };
+    std::vector<Card> cards{{{QStringLiteral("listing"), modelID},
+                             [&] { return FirmwareLibraryCards::listingCard(modelID, listing); }}};
     if (listing && listing->publishedSHA256)
-        cards_->addWidget(FirmwareLibraryCards::archiveCard(controller_, *listing));
+        cards.push_back({archiveShown(controller_),
+                         [&] { return FirmwareLibraryCards::archiveCard(controller_, *listing); }});
     if (RadioModel::named(modelID).readsCardImages)
-        cards_->addWidget(FirmwareLibraryCards::imageCard(controller_));
+        cards.push_back(
+            {imageShown(controller_), [this] { return FirmwareLibraryCards::imageCard(controller_); }});
+    QList<QStringList> shown;
+    for (const Card& card : cards)
+        shown << card.shown;
+    if (shown != shownCards_)
+        rebuild(shown, [&](int i) { return cards[std::size_t(i)].build(); });
+    if (progress_ != nullptr)
+        FirmwareLibraryCards::showProgress(progress_, controller_.state());
+}
+
+void FirmwareLibraryPage::rebuild(const QList<QStringList>& shown, const std::function<QWidget*(int)>& build)
+{
+    // A rebuilt card's controls are new: the focused control's namesake in it takes the focus over, and a
+    // control of a card that stays keeps it.
+    const FocusKeeper focus(this);
+    const QString focusedName = focus.noted() != nullptr ? focus.noted()->objectName() : QString();
+    while (cards_->count() > shown.size())
+        retire(cards_->takeAt(cards_->count() - 1));
+    for (int i = 0; i < shown.size(); ++i) {
+        if (i < shownCards_.size() && i < cards_->count() && shownCards_[i] == shown[i])
+            continue;
+        if (i < cards_->count())
+            retire(cards_->takeAt(i));
+        cards_->insertWidget(i, build(i));
+    }
+    shownCards_ = shown;
     progress_ = nullptr;
     for (int i = 0; i < cards_->count(); ++i)
         if (auto* bar =

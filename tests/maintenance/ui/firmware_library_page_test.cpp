@@ -179,17 +179,34 @@ TEST_F(FirmwareLibraryPageTest, TheFocusFollowsTheVerificationAndStaysOnItsContr
     ASSERT_TRUE(waitUntil([&] { return !controller.state().verificationRunning(); }));
     EXPECT_EQ(QApplication::focusWidget(), pushButton(page.get(), "inspectZIP"));
 
-    // A link keeps the focus by its title through a redraw.
-    QPushButton* guide = nullptr;
-    for (QPushButton* link : page->findChildren<QPushButton*>("link"))
-        if (link->isVisible() && link->text() == "Model guide")
-            guide = link;
+    // A link keeps the focus through the window's redraws and a check in the card below, without a focus
+    // event: its card is not rebuilt under it, so a screen reader does not speak it again.
+    const auto modelGuide = [&]() -> QPushButton* {
+        for (QPushButton* link : page->findChildren<QPushButton*>("link"))
+            if (link->isVisible() && link->text() == "Model guide")
+                return link;
+        return nullptr;
+    };
+    QPushButton* guide = modelGuide();
     ASSERT_NE(guide, nullptr);
     ASSERT_TRUE(focusByKeys(guide));
-    page->refresh();
+    {
+        const FocusArrivals arrivals;
+        page->refresh();
+        panels->answers.push_back(large);
+        pushButton(page.get(), "inspectZIP")->click();
+        ASSERT_TRUE(waitUntil([&] { return controller.state().firmwareVerificationRead > 0; }));
+        controller.stopVerification();
+        ASSERT_TRUE(waitUntil([&] { return !controller.state().verificationRunning(); }));
+        EXPECT_EQ(QApplication::focusWidget(), guide);
+        EXPECT_EQ(arrivals.names, QStringList());
+    }
+
+    // Rebuilt with its card (another model), it keeps the focus by its title.
+    selectModel(QStringLiteral("X6200"));
     ASSERT_NE(QApplication::focusWidget(), nullptr);
-    EXPECT_EQ(static_cast<QPushButton*>(QApplication::focusWidget())->text(), "Model guide");
-    EXPECT_TRUE(QApplication::focusWidget()->isVisible());
+    EXPECT_NE(QApplication::focusWidget(), guide);
+    EXPECT_EQ(QApplication::focusWidget(), modelGuide());
 }
 
 // A check by keys, run to its end or stopped: each change of hands moves the focus once, straight to
