@@ -77,7 +77,9 @@ class FocusWaitsForWork
 // and a screen reader starts to speak every stop; held, the focus moves only when the caller gives it, so
 // it moves once, to where it lands, and a control that stays keeps it with no focus event at all.
 // - It works inside a `Page`, which skips Qt's hand-over while a hold covers its focused control.
-// - Old rows go with `deleteLater()`: a control deleted at once drops the focus before it can be given.
+// - Old rows go with `deleteLater()`: a control deleted at once drops the focus before it can be given, and
+//   so does a container disabled with the focus inside (Qt clears it without asking the page): hand the
+//   focus over first (`handFocusOver`).
 // - When the hold ends and the focus rests on a control that cannot take it (nobody gave it on), it goes
 //   to the next Tab stop, as Qt would have moved it: never to nowhere.
 // Holds nest; each ends with its object.
@@ -114,7 +116,7 @@ class FocusKeeper
     // same item (see setFocusItemKey) and can take the focus; null when there is none.
     QWidget* sameItemIn(QWidget* newItems) const;
 
-    // For a redraw that builds every control afresh: the control under `newItems` of the same kind and
+    // For a redraw that builds its controls afresh: the control under `newItems` of the same kind and
     // object name as the noted one, acting on the same item when that one acted on one, that can take the
     // focus; null when there is none (or the noted control had neither name nor item).
     QWidget* namesakeIn(QWidget* newItems) const;
