@@ -396,6 +396,13 @@ void CATConnectionPage::refresh()
     setText(guidanceTitle_, QStringLiteral("Model guidance: ") + modelID);
     setText(guidanceNote_, RadioModel::named(model).connectionNote);
 
+    if (state.probeInProgress) {
+        // Stop shows, and takes the focus, before what a probe turns off goes: a row disabled with the focus
+        // inside drops it, and a screen reader would speak the pressed button once more.
+        stop_->setVisible(true);
+        for (QWidget* off : {detailsCard_, optionalReads_, buttonRow_})
+            handFocusOver(off, nullptr, {stop_, probeTitle_});
+    }
     detailsCard_->setEnabled(!state.probeInProgress);
     for (auto [field, text] : {std::pair{printedModel_, state.operatorRadioNotes.printedModel},
                                std::pair{firmwareShown_, state.operatorRadioNotes.firmwareShown},

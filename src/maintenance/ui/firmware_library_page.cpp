@@ -8,10 +8,58 @@
 #include "support/ui/page_frame.h"
 
 #include <QLayoutItem>
+#include <QProgressBar>
 #include <QVBoxLayout>
+#include <functional>
+#include <vector>
 
 namespace velmo
 {
+
+namespace
+{
+
+QString flag(bool on)
+{
+    return on ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+// What each card shows apart from a running check's progress: a card is rebuilt only when that changes.
+// The window redraws the page every few seconds and progress reports come many times a second; a card
+// rebuilt under the focus hands it to the namesake in the new card, and a screen reader speaks that control
+// again every time.
+QStringList archiveShown(const FirmwareLibraryController& controller)
+{
+    const FirmwareLibraryState& state = controller.state();
+    return {QStringLiteral("archive"),
+            controller.modelID(),
+            QString::number(state.firmwareVerificationGeneration),
+            flag(state.verificationRunning()),
+            flag(state.verificationRunning() && state.firmwareVerificationCancellation->isCancelled()),
+            state.firmwareVerificationStatus,
+            state.firmwareArchiveStatus,
+            flag(state.firmwareVerification.has_value()),
+            flag(state.firmwareArchiveInventory.has_value())};
+}
+
+QStringList imageShown(const FirmwareLibraryController& controller)
+{
+    const FirmwareLibraryState& state = controller.state();
+    return {QStringLiteral("image"), controller.modelID(), QString::number(state.firmwareImageGeneration),
+            state.firmwareImageStatus, flag(state.firmwareImageLayout.has_value())};
+}
+
+// A card that leaves: the clicked button may be inside it, so it goes on the next turn of the event loop.
+void retire(QLayoutItem* item)
+{
+    if (QWidget* old = item->widget()) {
+        old->hide();
+        old->deleteLater();
+    }
+    delete item;
+}
+
+} // namespace
 
 FirmwareLibraryPage::FirmwareLibraryPage(FirmwareLibraryController& controller, QWidget* parent)
     : Page(parent), controller_(controller)
@@ -30,24 +78,50 @@ FirmwareLibraryPage::FirmwareLibraryPage(FirmwareLibraryController& controller, 
 
 void FirmwareLibraryPage::refresh()
 {
-    // Every card is built afresh, so the focused control's namesake in the new cards takes the focus over.
-    const FocusKeeper focus(this);
-    const QString focusedName = focus.noted() != nullptr ? focus.noted()->objectName() : QString();
-    while (QLayoutItem* item = cards_->takeAt(0)) {
-        if (QWidget* old = item->widget()) {
-            // The clicked button may be inside the old card: it goes on the next turn of the event loop.
-            old->hide();
-            old->deleteLater();
-        }
-        delete item;
-    }
     const QString modelID = controller_.modelID();
     const std::optional<FirmwareCatalogEntry> listing = FirmwareCatalog::entry(modelID);
-    cards_->addWidget(FirmwareLibraryCards::listingCard(modelID, listing));
+    struct Card {
+        QStringList shown;
+        std::function<QWidget*()> build;
+    };
+    std::vector<Card> cards{{{QStringLiteral("listing"), modelID},
+                             [&] { return FirmwareLibraryCards::listingCard(modelID, listing); }}};
     if (listing && listing->publishedSHA256)
-        cards_->addWidget(FirmwareLibraryCards::archiveCard(controller_, *listing));
+        cards.push_back({archiveShown(controller_),
+                         [&] { return FirmwareLibraryCards::archiveCard(controller_, *listing); }});
     if (RadioModel::named(modelID).readsCardImages)
-        cards_->addWidget(FirmwareLibraryCards::imageCard(controller_));
+        cards.push_back(
+            {imageShown(controller_), [this] { return FirmwareLibraryCards::imageCard(controller_); }});
+    QList<QStringList> shown;
+    for (const Card& card : cards)
+        shown << card.shown;
+    if (shown != shownCards_)
+        rebuild(shown, [&](int i) { return cards[std::size_t(i)].build(); });
+    if (progress_ != nullptr)
+        FirmwareLibraryCards::showProgress(progress_, controller_.state());
+}
+
+void FirmwareLibraryPage::rebuild(const QList<QStringList>& shown, const std::function<QWidget*(int)>& build)
+{
+    // A rebuilt card's controls are new: the focused control's namesake in it takes the focus over, and a
+    // control of a card that stays keeps it.
+    const FocusKeeper focus(this);
+    const QString focusedName = focus.noted() != nullptr ? focus.noted()->objectName() : QString();
+    while (cards_->count() > shown.size())
+        retire(cards_->takeAt(cards_->count() - 1));
+    for (int i = 0; i < shown.size(); ++i) {
+        if (i < shownCards_.size() && i < cards_->count() && shownCards_[i] == shown[i])
+            continue;
+        if (i < cards_->count())
+            retire(cards_->takeAt(i));
+        cards_->insertWidget(i, build(i));
+    }
+    shownCards_ = shown;
+    progress_ = nullptr;
+    for (int i = 0; i < cards_->count(); ++i)
+        if (auto* bar =
+                cards_->itemAt(i)->widget()->findChild<QProgressBar*>(QStringLiteral("verificationProgress")))
+            progress_ = bar;
     showAddedWidgets(this);
     putInScreenOrder(this);
     focus.settle(focusHeirs(focus, focusedName));
@@ -70,12 +144,8 @@ QList<QWidget*> FirmwareLibraryPage::focusHeirs(const FocusKeeper& focus, const 
         return {shown(inspect), shown(stop), shown(heading)};
     if (focusedName == stop)
         return {shown(stop), shown(inspect), shown(heading)};
-    // A link is found by its title; every other control has a name of its own.
-    QList<QWidget*> heirs{focus.sameItemIn(this)};
-    if (!focusedName.isEmpty() && focusedName != QStringLiteral("link"))
-        heirs << shown(focusedName);
-    heirs << shown(QStringLiteral("listingHeading"));
-    return heirs;
+    // Every other control is found again by its name (a link by its title too).
+    return {focus.namesakeIn(this), shown(QStringLiteral("listingHeading"))};
 }
 
 void FirmwareLibraryPage::disappeared()

@@ -3,7 +3,11 @@
 #include "support/ui/page.h"
 
 #include <QList>
+#include <QPointer>
+#include <QStringList>
+#include <functional>
 
+class QProgressBar;
 class QVBoxLayout;
 
 namespace velmo
@@ -13,7 +17,8 @@ class FirmwareLibraryController;
 class FocusKeeper;
 
 // "Firmware Library": the selected model's listing, the local ZIP check and, for the X6100, the card
-// image check. Redrawn whole from the controller's state on every change.
+// image check. Each card is rebuilt from the controller's state when what it shows changes; a
+// verification's progress only moves its bar.
 class FirmwareLibraryPage : public Page
 {
     Q_OBJECT
@@ -23,11 +28,15 @@ class FirmwareLibraryPage : public Page
     void disappeared() override;
 
   private:
+    // Rebuilds the cards whose shown state changed (`build(i)` makes card i afresh), keeping the others.
+    void rebuild(const QList<QStringList>& shown, const std::function<QWidget*(int)>& build);
     // Where the focus goes after a redraw, given the object name of the control that held it.
     QList<QWidget*> focusHeirs(const FocusKeeper& focus, const QString& focusedName);
 
     FirmwareLibraryController& controller_;
     QVBoxLayout* cards_;
+    QList<QStringList> shownCards_; // what each card was last built for, progress aside
+    QPointer<QProgressBar> progress_;
 };
 
 } // namespace velmo

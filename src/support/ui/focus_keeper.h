@@ -6,19 +6,26 @@
 //
 // Which call:
 // - a page that redraws many controls at once: a `FocusKeeper` before, `settle()` after (with
-//   `sameItemIn()` first among the candidates when rows are rebuilt);
+//   `sameItemIn()` first among the candidates when rows are rebuilt, `namesakeIn()` when every control is
+//   built afresh); the keeper holds the focus meanwhile, so it moves once, to where it lands;
+// - rows rebuilt without a keeper: a `FocusHold` over them while they are rebuilt;
 // - one control (or a row of them) about to be hidden, disabled or deleted: `handFocusOver()` before;
 // - a control shown or enabled again that should take back the focus: `giveFocus()`;
-// - a button off while its work runs, whose focus waits on the work's status line: `FocusWaitsForWork`;
+// - a button off while its work runs, whose focus waits on the work's status line: `FocusWaitsForWork`,
+//   never the hand-over and the return written out;
 // - rows built or refilled at run time: `setFocusItemKey()` on each row, and `putInScreenOrder()` on
 //   their container once laid out (or `chainTabOrder()` / `orderSiblings()` where the order is not the
 //   layouts').
+// Two lists follow their item their own way, on purpose (docs/architecture.md says why); a new page copies
+// the calls above, not them: the Logbook's contact list (`LogbookContactList::noteFocus`) and the DX
+// Cluster's spot rows, which are reused in place rather than rebuilt.
 #pragma once
 
 #include <QList>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <optional>
 
 namespace velmo
 {
@@ -65,7 +72,37 @@ class FocusWaitsForWork
     QPointer<QWidget> waitsFor_; // the control whose focus waits
 };
 
-// The focus across a redraw that replaces or moves many controls at once.
+// While a hold over `scope` lives, a control of the scope that holds the focus keeps it when it is hidden
+// or disabled. Qt alone hands it down the Tab chain at once (to each next row's button, then the sidebar),
+// and a screen reader starts to speak every stop; held, the focus moves only when the caller gives it, so
+// it moves once, to where it lands, and a control that stays keeps it with no focus event at all.
+// - It works inside a `Page`, which skips Qt's hand-over while a hold covers its focused control.
+// - Old rows go with `deleteLater()`: a control deleted at once drops the focus before it can be given, and
+//   so does a container disabled with the focus inside (Qt clears it without asking the page): hand the
+//   focus over first (`handFocusOver`).
+// - When the hold ends and the focus rests on a control that cannot take it (nobody gave it on), it goes
+//   to the next Tab stop, as Qt would have moved it: never to nowhere.
+// Holds nest; each ends with its object.
+class FocusHold
+{
+  public:
+    explicit FocusHold(QWidget* scope);
+    ~FocusHold();
+    FocusHold(const FocusHold&) = delete;
+    FocusHold& operator=(const FocusHold&) = delete;
+
+    // Whether a hold keeps the focus of `page` where it is: the page then skips Qt's hand-over.
+    static bool holds(QWidget* page);
+
+  private:
+    // Whether a live hold covers `focused`, the control holding its window's focus.
+    static bool covered(QWidget* focused);
+
+    QPointer<QWidget> scope_;
+};
+
+// The focus across a redraw that replaces or moves many controls at once. While the keeper lives, the
+// focus is held (see FocusHold) when it was inside the scope.
 class FocusKeeper
 {
   public:
@@ -79,6 +116,11 @@ class FocusKeeper
     // same item (see setFocusItemKey) and can take the focus; null when there is none.
     QWidget* sameItemIn(QWidget* newItems) const;
 
+    // For a redraw that builds its controls afresh: the control under `newItems` of the same kind and
+    // object name as the noted one, acting on the same item when that one acted on one, that can take the
+    // focus; null when there is none (or the noted control had neither name nor item).
+    QWidget* namesakeIn(QWidget* newItems) const;
+
     // When the focus was inside the scope (also when its control has gone since), gives it to the first
     // of `candidates` that can take it: first the control that now acts on what the noted one acted on,
     // then controls that act on no item.
@@ -86,6 +128,7 @@ class FocusKeeper
 
   private:
     QPointer<QWidget> noted_;
+    std::optional<FocusHold> hold_;
     bool held_ = false;
     QString itemKey_;
     QString objectName_;
