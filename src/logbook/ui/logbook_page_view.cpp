@@ -1,5 +1,6 @@
 #include "logbook/ui/logbook_page_view.h"
 
+#include "logbook/logbook_display.h"
 #include "logbook/logbook_window_controller.h"
 #include "logbook/ui/logbook_add_card.h"
 #include "logbook/ui/logbook_contact_list.h"
@@ -12,6 +13,7 @@
 
 #include <QHBoxLayout>
 #include <QMessageBox>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 namespace velmo
@@ -64,8 +66,18 @@ LogbookPageView::LogbookPageView(LogbookWindowController& controller, QWidget* p
     refresh();
 }
 
+bool LogbookPageView::focusNextPrevChild(bool next)
+{
+    // A control switched off or hidden under the focus during a redraw keeps it until the redraw gives it
+    // to where it lands: Qt would pass it down the Tab chain, announcing every stop on the way.
+    if (redrawing_)
+        return true;
+    return Page::focusNextPrevChild(next);
+}
+
 void LogbookPageView::refresh()
 {
+    const QScopedValueRollback redrawing(redrawing_, true);
     const FocusKeeper focus(this);
     const LogbookContactList::FocusNote listFocus = list_->noteFocus(focus.noted());
     const LogbookPageState& state = controller_.state;
@@ -79,9 +91,12 @@ void LogbookPageView::refresh()
                                                       {qint64(view.matchingCount)}));
     fileActions_->refresh();
     list_->refresh(view.page);
-    // The list is spoken as the count of what it lists.
+    // The list is spoken as the count of what it lists, with the page's last outcome (a removal, an
+    // import), as the focus lands there after one: both are current before the focus moves.
     if (list_->accessibleName() != matchingCount_->text())
         list_->setAccessibleName(matchingCount_->text());
+    if (list_->accessibleDescription() != state.logbookStatus)
+        list_->setAccessibleDescription(state.logbookStatus);
     syncRemovalDialog();
     settleFocus(focus, listFocus);
 }
@@ -90,6 +105,10 @@ void LogbookPageView::settleFocus(const FocusKeeper& focus, const LogbookContact
 {
     QWidget* noted = focus.noted();
     if (noted == nullptr)
+        return;
+    // The import button pressed keeps the focus while its merge runs, switched off; the focus moves once,
+    // when the merge has ended, to the list that then says the result.
+    if (controller_.state.logbookImportInProgress && fileActions_->isAncestorOf(noted))
         return;
     QList<QWidget*> candidates;
     if (list_->isAncestorOf(noted)) {
@@ -118,16 +137,24 @@ void LogbookPageView::syncRemovalDialog()
         removal_->setObjectName("removalConfirmation");
         removal_->setInformativeText(
             QStringLiteral("The contact will be removed from this Mac's local logbook."));
-        QPushButton* remove =
-            removal_->addButton(QStringLiteral("Remove contact"), QMessageBox::DestructiveRole);
-        remove->setObjectName("confirmRemoval");
-        connect(removal_, &QMessageBox::finished, this, [this, remove] {
-            if (removal_->clickedButton() == remove)
+        confirmRemoval_ = removal_->addButton(QStringLiteral("Remove contact"), QMessageBox::DestructiveRole);
+        confirmRemoval_->setObjectName("confirmRemoval");
+        connect(removal_, &QMessageBox::finished, this, [this] {
+            if (removal_->clickedButton() == confirmRemoval_)
                 controller_.confirmRemoval();
             else
                 controller_.dismissRemoval();
         });
     }
+    // The visible question names no contact; a screen reader hears which one the answer removes.
+    const QList<LocalQSO>& contacts = controller_.state.logbookContacts;
+    const auto chosen = std::find_if(contacts.begin(), contacts.end(), [this](const LocalQSO& contact) {
+        return contact.id == controller_.state.pendingQSODelete;
+    });
+    const QString named = chosen != contacts.end() ? LogbookDisplay::spokenRemove(*chosen) : QString();
+    removal_->setAccessibleDescription(named);
+    removal_->button(QMessageBox::Cancel)->setAccessibleDescription(named);
+    confirmRemoval_->setAccessibleDescription(named);
     if (!removal_->isVisible())
         removal_->open();
 }

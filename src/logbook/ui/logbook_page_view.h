@@ -25,6 +25,9 @@ class LogbookPageView : public Page
     explicit LogbookPageView(LogbookWindowController& controller, QWidget* parent = nullptr);
     void refresh() override;
 
+  protected:
+    bool focusNextPrevChild(bool next) override;
+
   private:
     void syncRemovalDialog();
     // Keeps the focus on what the operator chose, else on a control of the same card that acts on no contact.
@@ -39,6 +42,8 @@ class LogbookPageView : public Page
     LogbookFileActions* fileActions_;
     LogbookContactList* list_;
     QMessageBox* removal_ = nullptr;
+    QPushButton* confirmRemoval_ = nullptr;
+    bool redrawing_ = false;
 };
 
 } // namespace velmo

@@ -7,6 +7,7 @@
 #include "logbook/logbook_window_controller.h"
 #include "logbook/ui/logbook_page_view.h"
 
+#include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QFile>
@@ -47,6 +48,13 @@ QWidget* ancestorNamed(QWidget* widget, const char* name)
     return nullptr;
 }
 
+// What the screen shows on a button (a row's buttons are spoken by their contact), else its spoken name.
+QString shownTitle(QWidget* widget)
+{
+    auto* button = qobject_cast<QAbstractButton*>(widget);
+    return button != nullptr ? button->text() : test::spokenName(widget);
+}
+
 // Names a control by what it acts on: "Edit of Q1K049", "Next page (top)", "the list".
 QString describe(QWidget* widget)
 {
@@ -60,9 +68,40 @@ QString describe(QWidget* widget)
     if (ancestorNamed(widget, "pageControlsBottom"))
         return name + QStringLiteral(" (bottom)");
     if (QWidget* row = ancestorNamed(widget, "logbookContactRow"))
-        return name + QStringLiteral(" of ") + row->findChild<QLabel*>(QStringLiteral("rowCallsign"))->text();
+        return shownTitle(widget) + QStringLiteral(" of ") +
+               row->findChild<QLabel*>(QStringLiteral("rowCallsign"))->text();
     return name;
 }
+
+// Every arrival of the focus in one window, as a screen reader is told of each: which control, and what it
+// was spoken as at that moment.
+class FocusMoves : public QObject
+{
+  public:
+    explicit FocusMoves(QWidget* window) : window_(window) {}
+    ~FocusMoves() override { qApp->removeEventFilter(this); }
+    void start() { qApp->installEventFilter(this); }
+    static QString spoken(QWidget* widget)
+    {
+        return test::spokenName(widget) + QStringLiteral(" / ") + widget->accessibleDescription();
+    }
+    QStringList arrivals;
+    QStringList spokenOnArrival;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::FocusIn && widget != nullptr && widget->window() == window_) {
+            arrivals << describe(widget);
+            spokenOnArrival << spoken(widget);
+        }
+        return false;
+    }
+
+  private:
+    QWidget* window_;
+};
 
 class LogbookFocus : public ::testing::Test
 {
@@ -137,6 +176,7 @@ struct KeyCase {
     std::vector<Qt::Key> keys;
     std::function<bool(LogbookFocus&)> settled; // waited for after the keys; may be empty
     const char* expected;                       // where the focus must be afterwards
+    const char* spoken = nullptr; // what that control is spoken as, name / description, where it tells
 };
 
 void PrintTo(const KeyCase& c, std::ostream* os)
@@ -177,8 +217,17 @@ const KeyCase keyCases[] = {
      "Remove of Q1K000",
      {Qt::Key_Space, Qt::Key_Return},
      {},
-     "the list"},
-    {"RemoveWithinOnePage", 150, 1, {}, "Remove of Q1K003", {Qt::Key_Space, Qt::Key_Return}, {}, "the list"},
+     "the list",
+     "Matching contacts · 100 / Removed contact from the local logbook."},
+    {"RemoveWithinOnePage",
+     150,
+     1,
+     {},
+     "Remove of Q1K003",
+     {Qt::Key_Space, Qt::Key_Return},
+     {},
+     "the list",
+     "Matching contacts · 149 / Removed contact from the local logbook."},
     {"RemoveTheNewestContact",
      150,
      0,
@@ -229,7 +278,9 @@ const KeyCase keyCases[] = {
          return !f.controller.state.logbookImportInProgress &&
                 f.controller.state.adifPreview.contacts.isEmpty();
      },
-     "the list"},
+     "the list",
+     "Matching contacts · 152 / Imported 2 ADI contacts; skipped 0 identical contacts. Nothing was "
+     "uploaded."},
     {"ClearUnsavedDraft",
      3,
      0,
@@ -260,7 +311,9 @@ TEST_P(LogbookFocusAfterKeys, LandsOnAControlThatActsOnNoContactNobodyChose)
         c.prepare(*this);
     QWidget* start = control(QString::fromLatin1(c.start));
     ASSERT_NE(start, nullptr);
+    FocusMoves moves(&scroll);
     const test::FocusOutcome outcome = test::focusAfter(page, start, [&] {
+        moves.start();
         for (Qt::Key key : c.keys)
             press(key);
         if (c.settled) {
@@ -268,6 +321,18 @@ TEST_P(LogbookFocusAfterKeys, LandsOnAControlThatActsOnNoContactNobodyChose)
         }
     });
     EXPECT_EQ(describe(outcome.focused), QString::fromLatin1(c.expected));
+    // Once, straight to where it lands (or not at all when it stays), and what it lands on is spoken then
+    // as it is now: a screen reader speaks every move, and the name it hears on arrival.
+    const QStringList landed = outcome.startKept && moves.arrivals.isEmpty()
+                                   ? QStringList()
+                                   : QStringList{QString::fromLatin1(c.expected)};
+    EXPECT_EQ(moves.arrivals, landed);
+    if (outcome.focused != nullptr && !moves.arrivals.isEmpty()) {
+        EXPECT_EQ(moves.spokenOnArrival.last(), FocusMoves::spoken(outcome.focused));
+    }
+    if (c.spoken != nullptr && outcome.focused != nullptr) {
+        EXPECT_EQ(FocusMoves::spoken(outcome.focused), QString::fromUtf8(c.spoken));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, LogbookFocusAfterKeys, ::testing::ValuesIn(keyCases),
