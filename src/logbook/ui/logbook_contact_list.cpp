@@ -206,14 +206,13 @@ void LogbookContactList::refresh(const LogbookPage<LocalQSO>& page)
         top_->refresh(page);
         bottom_->refresh(page);
     }
-    // The form leaves its row before the rows are refilled; the editing row takes it back.
+    // A closed form stays hidden in the row it was in until a row takes it for another edit: moving it now,
+    // while its Save or Cancel may hold the focus, would take the focus to nowhere (announced as a move).
     const bool editingShown = std::any_of(page.items.begin(), page.items.end(), [&](const LocalQSO& contact) {
         return state.editingQSOID == contact.id;
     });
-    if (!editingShown || !state.editingQSOID) {
+    if (!editingShown || !state.editingQSOID)
         editForm_->hide();
-        editForm_->setParent(this);
-    }
     // An empty list hides the rows as a whole and leaves each row as it was: showing a hundred rows one by
     // one when the search matches again costs far more than refilling them.
     rowsHolder_->setVisible(!page.items.isEmpty());

@@ -92,8 +92,18 @@ class FocusMoves : public QObject
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (event->type() == QEvent::FocusIn && widget != nullptr && widget->window() == window_) {
+        if (widget == nullptr || widget->window() != window_)
+            return false;
+        if (event->type() == QEvent::FocusIn) {
             arrivals << describe(widget);
+            spokenOnArrival << spoken(widget);
+        }
+        // The focus taken to nowhere: Qt tells a screen reader of the control that lost it as if it came
+        // to it again.
+        if (event->type() == QEvent::FocusOut &&
+            static_cast<QFocusEvent*>(event)->reason() == Qt::OtherFocusReason &&
+            QApplication::focusWidget() == nullptr) {
+            arrivals << QStringLiteral("cleared from ") + describe(widget);
             spokenOnArrival << spoken(widget);
         }
         return false;
