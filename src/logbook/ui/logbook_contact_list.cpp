@@ -169,10 +169,12 @@ LogbookContactList::LogbookContactList(LogbookWindowController& controller, QWid
     : QWidget(parent), controller_(controller)
 {
     setObjectName("contactList");
-    // The focus rests on the list when its contact went; the frame shows it there.
+    // The focus rests on the list when its contact went; the frame shows it there, drawn inside the list's
+    // edge, which the rows keep clear of so it covers none of their letters.
     showFocusFrame(this);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    constexpr int ringClearance = 4;
+    column->setContentsMargins(ringClearance, ringClearance, ringClearance, ringClearance);
     column->setSpacing(8);
     empty_ = caption(QString(), true, this);
     empty_->setObjectName("listEmpty");

@@ -422,5 +422,28 @@ TEST_F(LogbookFocus, TheListShowsTheFocusResting)
     EXPECT_TRUE(test::showsFocus(page->findChild<QWidget*>("contactList")));
 }
 
+// A removal by keys leaves the focus on the list, and a ring around it that an operator sees, clear of
+// the rows' letters.
+TEST_F(LogbookFocus, ARemovalByKeysLeavesARingAroundTheList)
+{
+    seed(5);
+    QWidget* list = page->findChild<QWidget*>("contactList");
+    ASSERT_TRUE(test::focusByKeys(control(QStringLiteral("Remove of Q1K002"))));
+    press(Qt::Key_Space);
+    press(Qt::Key_Return);
+    for (int turn = 0; turn < 5; ++turn)
+        QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), list);
+    auto* firstCall = list->findChild<QLabel*>(QStringLiteral("rowCallsign"));
+    const QRect letters(firstCall->mapTo(list, QPoint()), firstCall->size());
+    const QImage ringed = test::lookAround(list);
+    const QImage lettersRinged = list->grab(letters).toImage();
+    list->clearFocus();
+    QCoreApplication::processEvents();
+    const QImage plain = test::lookAround(list);
+    EXPECT_GE(test::clearlyChangedPixels(plain, ringed), plain.width() + plain.height());
+    EXPECT_TRUE(lettersRinged == list->grab(letters).toImage()) << "the ring covers the first row's callsign";
+}
+
 } // namespace
 } // namespace velmo::logbook_focus_test
