@@ -16,6 +16,12 @@ QString LogbookDisplay::mode(const LocalQSO& contact)
     return QSOModes::rawValue(contact.mode);
 }
 
+QString LogbookDisplay::lookupSentence(const QString& call)
+{
+    return QStringLiteral("Searching existing contacts for ") + call +
+           QStringLiteral(" from a decoded message. Reception does not establish a QSO or add a contact.");
+}
+
 QString LogbookDisplay::spokenContact(const LocalQSO& contact)
 {
     return contact.callsign + QStringLiteral(" at ") + LocalLogbookStore::utcText(contact.startedAt);

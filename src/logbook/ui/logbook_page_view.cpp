@@ -97,6 +97,14 @@ void LogbookPageView::refresh()
         list_->setAccessibleName(matchingCount_->text());
     if (list_->accessibleDescription() != state.logbookStatus)
         list_->setAccessibleDescription(state.logbookStatus);
+    // A look-up from another page opens this one: the page says what the look-up found, for the window to
+    // speak where the focus lands on arrival.
+    const QString lookup =
+        view.lookupSentenceShown
+            ? LogbookDisplay::lookupSentence(state.logbookLookupCall) + u' ' + matchingCount_->text()
+            : QString();
+    if (accessibleDescription() != lookup)
+        setAccessibleDescription(lookup);
     syncRemovalDialog();
     settleFocus(focus, listFocus);
 }
