@@ -1,6 +1,7 @@
 #include "app/ui/main_window.h"
 #include "dxcluster/ui/dx_cluster_page.h"
 
+#include "app/ui/own_files.h"
 #include "common/focus_probe.h"
 #include "common/wait_until.h"
 #include "logbook/logbook_window_controller.h"
@@ -75,9 +76,8 @@ TEST(DXClusterWindow, SessionSurvivesPageChanges)
 // the search found, for where the focus lands on arrival: the look-up and the count of its contacts.
 TEST(DXClusterWindow, FindInLogbookSaysWhatTheSearchFound)
 {
-    QTemporaryDir dir;
-    UserDefaults defaults{dir.filePath("defaults.ini")};
-    MainWindow window(defaults);
+    test::OwnFiles files;
+    MainWindow window(files.defaults);
     window.resize(1280, 1000);
     ASSERT_TRUE(test::activate(&window));
     QList<LocalQSO> contacts;

@@ -6,6 +6,7 @@
 #include "station/station_presets.h"
 #include "support/app_page.h"
 
+#include "app/ui/own_files.h"
 #include "common/fake_file_panels.h"
 #include "common/focus_probe.h"
 
@@ -125,9 +126,8 @@ const ItemCase itemCases[] = {
 TEST_P(ItemControls, NameTheirItemUnderTheItemsRow)
 {
     const ItemCase& c = GetParam();
-    QTemporaryDir dir;
-    UserDefaults defaults(dir.filePath("defaults.ini"));
-    MainWindow window(defaults);
+    test::OwnFiles files;
+    MainWindow window(files.defaults);
     window.show();
     c.prepare(window.model());
     window.showPage(c.page);
@@ -145,9 +145,8 @@ INSTANTIATE_TEST_SUITE_P(Pages, ItemControls, ::testing::ValuesIn(itemCases),
 // dialog and on both its answers.
 TEST(ItemControls, TheRemovalQuestionNamesItsContact)
 {
-    QTemporaryDir dir;
-    UserDefaults defaults(dir.filePath("defaults.ini"));
-    MainWindow window(defaults);
+    test::OwnFiles files;
+    MainWindow window(files.defaults);
     window.show();
     fiveContacts(window.model());
     window.showPage(AppPage::logbook);
