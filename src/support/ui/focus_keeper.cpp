@@ -61,6 +61,24 @@ bool stopsTab(const QWidget* w)
     return (w->focusPolicy() & Qt::TabFocus) != 0;
 }
 
+QList<const FocusHold*>& activeHolds()
+{
+    static QList<const FocusHold*> holds; // GUI thread only
+    return holds;
+}
+
+// What Qt does when a focused control is hidden or disabled: the next Tab stop of the window takes the focus.
+void passOn(QWidget* from)
+{
+    for (QWidget* next = from->nextInFocusChain(); next != from; next = next->nextInFocusChain())
+        if (next->window() == from->window() && next->focusProxy() == nullptr && stopsTab(next) &&
+            canTakeFocus(next)) {
+            next->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    from->clearFocus();
+}
+
 void collect(QWidget* widget, QList<QWidget*>& out);
 
 // The widgets of a layout in the order it places them, nested layouts and the widgets inside included.
@@ -204,9 +222,37 @@ void FocusWaitsForWork::switchControl(QWidget* control, bool enabled, const QLis
         }
 }
 
+FocusHold::FocusHold(QWidget* scope) : scope_(scope)
+{
+    activeHolds().append(this);
+}
+
+FocusHold::~FocusHold()
+{
+    activeHolds().removeOne(this);
+    QWidget* focused = focusedIn(scope_);
+    if (focused != nullptr && !canTakeFocus(focused) && !covered(focused))
+        passOn(focused);
+}
+
+bool FocusHold::covered(QWidget* focused)
+{
+    for (const FocusHold* hold : std::as_const(activeHolds()))
+        if (focusedIn(hold->scope_) == focused)
+            return true;
+    return false;
+}
+
+bool FocusHold::holds(QWidget* page)
+{
+    QWidget* focused = focusedIn(page);
+    return focused != nullptr && covered(focused);
+}
+
 FocusKeeper::FocusKeeper(QWidget* scope) : noted_(focusedIn(scope)), held_(noted_ != nullptr)
 {
     if (held_) {
+        hold_.emplace(scope);
         itemKey_ = itemKeyOf(noted_, scope);
         objectName_ = noted_->objectName();
         kind_ = noted_->metaObject();

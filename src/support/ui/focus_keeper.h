@@ -6,7 +6,8 @@
 //
 // Which call:
 // - a page that redraws many controls at once: a `FocusKeeper` before, `settle()` after (with
-//   `sameItemIn()` first among the candidates when rows are rebuilt);
+//   `sameItemIn()` first among the candidates when rows are rebuilt); the keeper holds the focus meanwhile;
+// - rows rebuilt without a keeper (a list that follows its item itself): a `FocusHold` over them;
 // - one control (or a row of them) about to be hidden, disabled or deleted: `handFocusOver()` before;
 // - a control shown or enabled again that should take back the focus: `giveFocus()`;
 // - a button off while its work runs, whose focus waits on the work's status line: `FocusWaitsForWork`;
@@ -19,6 +20,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <optional>
 
 namespace velmo
 {
@@ -65,7 +67,35 @@ class FocusWaitsForWork
     QPointer<QWidget> waitsFor_; // the control whose focus waits
 };
 
-// The focus across a redraw that replaces or moves many controls at once.
+// While a hold over `scope` lives, a control of the scope that holds the focus keeps it when it is hidden
+// or disabled. Qt alone hands it down the Tab chain at once (to each next row's button, then the sidebar),
+// and a screen reader starts to speak every stop; held, the focus moves only when the caller gives it, so
+// it moves once, to where it lands, and a control that stays keeps it with no focus event at all.
+// - It works inside a `Page`, which skips Qt's hand-over while a hold covers its focused control.
+// - Old rows go with `deleteLater()`: a control deleted at once drops the focus before it can be given.
+// - When the hold ends and the focus rests on a control that cannot take it (nobody gave it on), it goes
+//   to the next Tab stop, as Qt would have moved it: never to nowhere.
+// Holds nest; each ends with its object.
+class FocusHold
+{
+  public:
+    explicit FocusHold(QWidget* scope);
+    ~FocusHold();
+    FocusHold(const FocusHold&) = delete;
+    FocusHold& operator=(const FocusHold&) = delete;
+
+    // Whether a hold keeps the focus of `page` where it is: the page then skips Qt's hand-over.
+    static bool holds(QWidget* page);
+
+  private:
+    // Whether a live hold covers `focused`, the control holding its window's focus.
+    static bool covered(QWidget* focused);
+
+    QPointer<QWidget> scope_;
+};
+
+// The focus across a redraw that replaces or moves many controls at once. While the keeper lives, the
+// focus is held (see FocusHold) when it was inside the scope.
 class FocusKeeper
 {
   public:
@@ -86,6 +116,7 @@ class FocusKeeper
 
   private:
     QPointer<QWidget> noted_;
+    std::optional<FocusHold> hold_;
     bool held_ = false;
     QString itemKey_;
     QString objectName_;

@@ -17,6 +17,10 @@ class Page : public QWidget
     virtual void refresh() {}
     // Runs once, before the page is removed: stop the page's work here.
     virtual void disappeared() {}
+
+  protected:
+    // Qt's hand-over of the focus from a control being hidden or disabled (and Tab) passes through here.
+    bool focusNextPrevChild(bool next) override;
 };
 
 } // namespace velmo

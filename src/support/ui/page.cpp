@@ -1,0 +1,16 @@
+#include "support/ui/page.h"
+
+#include "support/ui/focus_keeper.h"
+
+namespace velmo
+{
+
+bool Page::focusNextPrevChild(bool next)
+{
+    // A redraw under way gives the focus on itself, once, when it knows where it lands.
+    if (FocusHold::holds(this))
+        return true;
+    return QWidget::focusNextPrevChild(next);
+}
+
+} // namespace velmo
