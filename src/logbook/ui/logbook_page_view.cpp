@@ -13,7 +13,6 @@
 
 #include <QHBoxLayout>
 #include <QMessageBox>
-#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 namespace velmo
@@ -66,18 +65,10 @@ LogbookPageView::LogbookPageView(LogbookWindowController& controller, QWidget* p
     refresh();
 }
 
-bool LogbookPageView::focusNextPrevChild(bool next)
-{
-    // A control switched off or hidden under the focus during a redraw keeps it until the redraw gives it
-    // to where it lands: Qt would pass it down the Tab chain, announcing every stop on the way.
-    if (redrawing_)
-        return true;
-    return Page::focusNextPrevChild(next);
-}
-
 void LogbookPageView::refresh()
 {
-    const QScopedValueRollback redrawing(redrawing_, true);
+    // The keeper holds the focus where it is while controls under it are switched off or hidden, so it
+    // moves once, to where the redraw gives it.
     const FocusKeeper focus(this);
     const LogbookContactList::FocusNote listFocus = list_->noteFocus(focus.noted());
     const LogbookPageState& state = controller_.state;
@@ -107,6 +98,8 @@ void LogbookPageView::refresh()
         setAccessibleDescription(lookup);
     syncRemovalDialog();
     settleFocus(focus, listFocus);
+    if (!state.logbookImportInProgress)
+        mergeHold_.reset();
 }
 
 void LogbookPageView::settleFocus(const FocusKeeper& focus, const LogbookContactList::FocusNote& listFocus)
@@ -115,9 +108,13 @@ void LogbookPageView::settleFocus(const FocusKeeper& focus, const LogbookContact
     if (noted == nullptr)
         return;
     // The import button pressed keeps the focus while its merge runs, switched off; the focus moves once,
-    // when the merge has ended, to the list that then says the result.
-    if (controller_.state.logbookImportInProgress && fileActions_->isAncestorOf(noted))
+    // when the merge has ended, to the list that then says the result (or stays, when a failed merge
+    // leaves the button on).
+    if (controller_.state.logbookImportInProgress && fileActions_->isAncestorOf(noted)) {
+        if (!mergeHold_)
+            mergeHold_.emplace(noted);
         return;
+    }
     QList<QWidget*> candidates;
     if (list_->isAncestorOf(noted)) {
         candidates = list_->focusCandidates(listFocus);

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "logbook/ui/logbook_contact_list.h"
+#include "support/ui/focus_keeper.h"
 #include "support/ui/page.h"
+
+#include <optional>
 
 class QLabel;
 class QMessageBox;
@@ -10,7 +13,6 @@ class QPushButton;
 namespace velmo
 {
 
-class FocusKeeper;
 class LogbookAddCard;
 class LogbookFileActions;
 class LogbookFilterBar;
@@ -24,9 +26,6 @@ class LogbookPageView : public Page
   public:
     explicit LogbookPageView(LogbookWindowController& controller, QWidget* parent = nullptr);
     void refresh() override;
-
-  protected:
-    bool focusNextPrevChild(bool next) override;
 
   private:
     void syncRemovalDialog();
@@ -43,7 +42,8 @@ class LogbookPageView : public Page
     LogbookContactList* list_;
     QMessageBox* removal_ = nullptr;
     QPushButton* confirmRemoval_ = nullptr;
-    bool redrawing_ = false;
+    // Keeps the focus on the pressed import button while its merge runs.
+    std::optional<FocusHold> mergeHold_;
 };
 
 } // namespace velmo
