@@ -1,6 +1,7 @@
 // Where the keyboard focus goes on the Logbook page when keys change it: never to a contact nobody chose,
 // never to nowhere; and Tab and the reading order follow the screen, also for rows refilled at run time.
 #include "common/fake_file_panels.h"
+#include "common/focus_moves.h"
 #include "common/focus_probe.h"
 #include "common/qt_printers.h"
 #include "logbook/adif/adif_export.h"
@@ -72,46 +73,6 @@ QString describe(QWidget* widget)
                row->findChild<QLabel*>(QStringLiteral("rowCallsign"))->text();
     return name;
 }
-
-// Every arrival of the focus in one window, as a screen reader is told of each: which control, and what it
-// was spoken as at that moment.
-class FocusMoves : public QObject
-{
-  public:
-    explicit FocusMoves(QWidget* window) : window_(window) {}
-    ~FocusMoves() override { qApp->removeEventFilter(this); }
-    void start() { qApp->installEventFilter(this); }
-    static QString spoken(QWidget* widget)
-    {
-        return test::spokenName(widget) + QStringLiteral(" / ") + widget->accessibleDescription();
-    }
-    QStringList arrivals;
-    QStringList spokenOnArrival;
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget == nullptr || widget->window() != window_)
-            return false;
-        if (event->type() == QEvent::FocusIn) {
-            arrivals << describe(widget);
-            spokenOnArrival << spoken(widget);
-        }
-        // The focus taken to nowhere: Qt tells a screen reader of the control that lost it as if it came
-        // to it again.
-        if (event->type() == QEvent::FocusOut &&
-            static_cast<QFocusEvent*>(event)->reason() == Qt::OtherFocusReason &&
-            QApplication::focusWidget() == nullptr) {
-            arrivals << QStringLiteral("cleared from ") + describe(widget);
-            spokenOnArrival << spoken(widget);
-        }
-        return false;
-    }
-
-  private:
-    QWidget* window_;
-};
 
 class LogbookFocus : public ::testing::Test
 {
@@ -321,7 +282,7 @@ TEST_P(LogbookFocusAfterKeys, LandsOnAControlThatActsOnNoContactNobodyChose)
         c.prepare(*this);
     QWidget* start = control(QString::fromLatin1(c.start));
     ASSERT_NE(start, nullptr);
-    FocusMoves moves(&scroll);
+    test::FocusMoves moves(&scroll, describe);
     const test::FocusOutcome outcome = test::focusAfter(page, start, [&] {
         moves.start();
         for (Qt::Key key : c.keys)
@@ -338,10 +299,10 @@ TEST_P(LogbookFocusAfterKeys, LandsOnAControlThatActsOnNoContactNobodyChose)
                                    : QStringList{QString::fromLatin1(c.expected)};
     EXPECT_EQ(moves.arrivals, landed);
     if (outcome.focused != nullptr && !moves.arrivals.isEmpty()) {
-        EXPECT_EQ(moves.spokenOnArrival.last(), FocusMoves::spoken(outcome.focused));
+        EXPECT_EQ(moves.spokenOnArrival.last(), test::FocusMoves::spoken(outcome.focused));
     }
     if (c.spoken != nullptr && outcome.focused != nullptr) {
-        EXPECT_EQ(FocusMoves::spoken(outcome.focused), QString::fromUtf8(c.spoken));
+        EXPECT_EQ(test::FocusMoves::spoken(outcome.focused), QString::fromUtf8(c.spoken));
     }
 }
 

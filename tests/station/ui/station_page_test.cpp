@@ -3,6 +3,7 @@
 #include "cat/cat_hardware_safety_policy.h"
 #include "cat/studio/cat_studio_state.h"
 #include "common/fake_file_panels.h"
+#include "common/focus_moves.h"
 #include "common/focus_probe.h"
 #include "common/qt_printers.h"
 #include "support/ui/page_frame.h"
@@ -231,9 +232,16 @@ TEST_F(StationPageTest, TheFocusStaysWithItsPresetOrGoesToTheHeading)
         typeAndSave("Alpha", "14.074");
         typeAndSave("Bravo", "7.074");
         typeAndSave("Charlie", "21.074");
-        const test::FocusOutcome outcome = test::focusAfter(page.get(), control(c.start, "Bravo"), c.change);
+        test::FocusMoves moves(page.get(), [](QWidget* widget) { return widget->objectName(); });
+        const test::FocusOutcome outcome = test::focusAfter(page.get(), control(c.start, "Bravo"), [&] {
+            moves.start();
+            c.change();
+        });
         ASSERT_NE(outcome.focused, nullptr);
         EXPECT_EQ(outcome.focused->objectName(), c.focused);
+        // Once, straight to where it lands (the same preset's control in the rebuilt rows, or the heading),
+        // never through other presets' buttons: a screen reader speaks every move.
+        EXPECT_EQ(moves.arrivals, QStringList{QString::fromLatin1(c.focused)});
         if (c.focusedPreset) {
             EXPECT_EQ(outcome.focused, control(c.focused, c.focusedPreset));
         }
