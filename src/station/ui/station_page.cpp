@@ -342,6 +342,10 @@ void StationPage::refresh()
     if (presetMHz_->text() != station_.newPresetMHz)
         presetMHz_->setText(station_.newPresetMHz);
     presetStatus_->setText(station_.presetStatus);
+    // The heading is where the focus lands when a removed preset's button went: it says the outcome too,
+    // set before the rows are rebuilt and the focus moves.
+    if (presetHeading_->accessibleDescription() != station_.presetStatus)
+        presetHeading_->setAccessibleDescription(station_.presetStatus);
     const auto shown = std::make_pair(model, station_.frequencyPresets);
     if (shownPresets_ != shown) {
         shownPresets_ = shown;
