@@ -68,6 +68,8 @@ QWidget* MainWindow::buildSidebar()
 {
     sidebar_ = new QTreeWidget;
     sidebar_->setObjectName("sidebar");
+    // Spoken when the sidebar takes the focus, on every page: it lists the pages.
+    sidebar_->setAccessibleName(QStringLiteral("Pages"));
     sidebar_->setHeaderHidden(true);
     sidebar_->setRootIsDecorated(false);
     sidebar_->setIndentation(8);
@@ -234,6 +236,10 @@ void MainWindow::installPage()
     // A control of the page that switched pages (Open CAT Connection, Find in Logbook) leaves the focus on
     // the new page's frame, spoken as its title: not on the sidebar, not nowhere.
     const bool pageHeldFocus = page_ && focusedIn(page_) != nullptr;
+    // It moves there before the old page goes: hidden with the focus, the page would hand it down the Tab
+    // chain first (to the sidebar), and a screen reader would speak that too.
+    if (pageHeldFocus && frame)
+        giveFocus({frame});
     if (page_) {
         // The old page may be the sender of this switch, so it goes on the next turn of the event loop.
         page_->disappeared();
@@ -245,8 +251,6 @@ void MainWindow::installPage()
     page_->setObjectName("page");
     pageHostLayout_->addWidget(page_);
     shownPage_ = wanted;
-    if (pageHeldFocus && frame)
-        giveFocus({frame});
 }
 
 } // namespace velmo

@@ -53,6 +53,9 @@ void OrluneSettingsView::build()
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // Not a Tab stop: the window opens on its first control, not on a panel with nothing to say. Tab
+    // scrolls each control it reaches into view.
+    scroll->setFocusPolicy(Qt::NoFocus);
     outer->addWidget(scroll);
     auto* content = new QWidget(scroll);
     scroll->setWidget(content);

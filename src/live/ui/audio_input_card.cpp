@@ -280,12 +280,8 @@ void AudioInputCard::refreshClip()
     PanelText::showText(mapStatus_, clip->clipMapStatus());
     // While the clip is inspected or mapped the focus waits on that work's status line and comes back to
     // its button when it is over; Qt would pass it down the Tab chain to another card.
-    switchKeepingFocus(
-        {{inspect_, !busy, {analysisStatus_, mapStatus_}}, {map_, !busy, {mapStatus_, analysisStatus_}}});
-    if (!busy && focusedIn(analysisStatus_) != nullptr)
-        giveFocus({inspect_});
-    if (!busy && focusedIn(mapStatus_) != nullptr)
-        giveFocus({map_});
+    clipFocus_.switchControl(inspect_, !busy, {analysisStatus_, mapStatus_});
+    clipFocus_.switchControl(map_, !busy, {mapStatus_, analysisStatus_});
     clipBusy_->setVisible(busy);
     const auto& analysis = clip->clipAnalysis();
     analysisLine_->setVisible(analysis.has_value());

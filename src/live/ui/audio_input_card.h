@@ -2,6 +2,8 @@
 // monitor, a short clip in memory with its analysis, map and save, and the list of inputs.
 #pragma once
 
+#include "support/ui/focus_keeper.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -57,6 +59,7 @@ class AudioInputCard : public QWidget
     WAVSpectrumBarView* spectrum_;
     QLabel* noTone_;
     QLabel* mapStatus_;
+    FocusWaitsForWork clipFocus_; // Inspect and Map while the clip is worked on
     QWidget* mapBlock_;
     WAVFrequencyMapView* mapView_;
     QLabel* mapEnd_;

@@ -106,9 +106,8 @@ void TimingCard::refresh()
     // over; Qt would pass it down the Tab chain to another card.
     const bool idle = !s.clockCheckInProgress;
     status_->setText(s.clockCheckStatus);
-    switchKeepingFocus({{address_, idle, {status_}}, {check_, idle, {status_}}});
-    if (idle && focusedIn(status_) != nullptr)
-        giveFocus({check_});
+    checkFocus_.switchControl(address_, idle, {status_});
+    checkFocus_.switchControl(check_, idle, {status_});
     busy_->setVisible(s.clockCheckInProgress);
 }
 

@@ -2,6 +2,8 @@
 // one-time clock comparison with a typed time server.
 #pragma once
 
+#include "support/ui/focus_keeper.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -33,6 +35,7 @@ class TimingCard : public QWidget
     QPushButton* check_;
     QProgressBar* busy_;
     QLabel* status_;
+    FocusWaitsForWork checkFocus_;
 };
 
 } // namespace velmo

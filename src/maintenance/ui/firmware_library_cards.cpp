@@ -68,15 +68,7 @@ void addRunControls(QHBoxLayout* row, FirmwareLibraryController& controller)
     auto* progress = new QProgressBar;
     progress->setObjectName(QStringLiteral("verificationProgress"));
     progress->setTextVisible(false);
-    if (state.firmwareVerificationTotal == 0) {
-        progress->setRange(0, 0); // busy indicator until the first report
-        progress->setFixedWidth(28);
-    } else {
-        progress->setRange(0, 1000);
-        progress->setValue(static_cast<int>(1000.0 * double(state.firmwareVerificationRead) /
-                                            double(state.firmwareVerificationTotal)));
-        progress->setFixedWidth(120);
-    }
+    showProgress(progress, state);
     row->addWidget(progress);
 }
 
@@ -110,6 +102,19 @@ void addInventory(QVBoxLayout* column, const FirmwareArchiveInventory& inventory
 }
 
 } // namespace
+
+void showProgress(QProgressBar* bar, const FirmwareLibraryState& state)
+{
+    if (state.firmwareVerificationTotal == 0) {
+        bar->setRange(0, 0); // busy indicator until the first report
+        bar->setFixedWidth(28);
+    } else {
+        bar->setRange(0, 1000);
+        bar->setValue(static_cast<int>(1000.0 * double(state.firmwareVerificationRead) /
+                                       double(state.firmwareVerificationTotal)));
+        bar->setFixedWidth(120);
+    }
+}
 
 QWidget* listingCard(const QString& modelID, const std::optional<FirmwareCatalogEntry>& listing)
 {

@@ -8,10 +8,36 @@
 #include "support/ui/page_frame.h"
 
 #include <QLayoutItem>
+#include <QProgressBar>
 #include <QVBoxLayout>
 
 namespace velmo
 {
+
+namespace
+{
+
+// What the cards show apart from the progress of a running check. Progress reports come many times a
+// second: they only move the bar, so "Stop verification" is not rebuilt under the focus at each report
+// (the focus would move to its namesake, spoken again every time).
+QStringList shownState(const FirmwareLibraryController& controller)
+{
+    const FirmwareLibraryState& state = controller.state();
+    const auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
+    return {controller.modelID(),
+            QString::number(state.firmwareVerificationGeneration),
+            QString::number(state.firmwareImageGeneration),
+            flag(state.verificationRunning()),
+            flag(state.verificationRunning() && state.firmwareVerificationCancellation->isCancelled()),
+            state.firmwareVerificationStatus,
+            state.firmwareArchiveStatus,
+            state.firmwareImageStatus,
+            flag(state.firmwareVerification.has_value()),
+            flag(state.firmwareArchiveInventory.has_value()),
+            flag(state.firmwareImageLayout.has_value())};
+}
+
+} // namespace
 
 FirmwareLibraryPage::FirmwareLibraryPage(FirmwareLibraryController& controller, QWidget* parent)
     : Page(parent), controller_(controller)
@@ -30,6 +56,12 @@ FirmwareLibraryPage::FirmwareLibraryPage(FirmwareLibraryController& controller, 
 
 void FirmwareLibraryPage::refresh()
 {
+    const QStringList shown = shownState(controller_);
+    if (shown == shownState_ && progress_ != nullptr) {
+        FirmwareLibraryCards::showProgress(progress_, controller_.state());
+        return;
+    }
+    shownState_ = shown;
     // Every card is built afresh, so the focused control's namesake in the new cards takes the focus over.
     const FocusKeeper focus(this);
     const QString focusedName = focus.noted() != nullptr ? focus.noted()->objectName() : QString();
@@ -48,6 +80,11 @@ void FirmwareLibraryPage::refresh()
         cards_->addWidget(FirmwareLibraryCards::archiveCard(controller_, *listing));
     if (RadioModel::named(modelID).readsCardImages)
         cards_->addWidget(FirmwareLibraryCards::imageCard(controller_));
+    progress_ = nullptr;
+    for (int i = 0; i < cards_->count(); ++i)
+        if (auto* bar =
+                cards_->itemAt(i)->widget()->findChild<QProgressBar*>(QStringLiteral("verificationProgress")))
+            progress_ = bar;
     showAddedWidgets(this);
     putInScreenOrder(this);
     focus.settle(focusHeirs(focus, focusedName));
@@ -70,12 +107,8 @@ QList<QWidget*> FirmwareLibraryPage::focusHeirs(const FocusKeeper& focus, const 
         return {shown(inspect), shown(stop), shown(heading)};
     if (focusedName == stop)
         return {shown(stop), shown(inspect), shown(heading)};
-    // A link is found by its title; every other control has a name of its own.
-    QList<QWidget*> heirs{focus.sameItemIn(this)};
-    if (!focusedName.isEmpty() && focusedName != QStringLiteral("link"))
-        heirs << shown(focusedName);
-    heirs << shown(QStringLiteral("listingHeading"));
-    return heirs;
+    // Every other control is found again by its name (a link by its title too).
+    return {focus.namesakeIn(this), shown(QStringLiteral("listingHeading"))};
 }
 
 void FirmwareLibraryPage::disappeared()

@@ -3,7 +3,10 @@
 #include "support/ui/page.h"
 
 #include <QList>
+#include <QPointer>
+#include <QStringList>
 
+class QProgressBar;
 class QVBoxLayout;
 
 namespace velmo
@@ -13,7 +16,8 @@ class FirmwareLibraryController;
 class FocusKeeper;
 
 // "Firmware Library": the selected model's listing, the local ZIP check and, for the X6100, the card
-// image check. Redrawn whole from the controller's state on every change.
+// image check. Redrawn whole from the controller's state on every change but a verification's progress,
+// which only moves its bar.
 class FirmwareLibraryPage : public Page
 {
     Q_OBJECT
@@ -28,6 +32,8 @@ class FirmwareLibraryPage : public Page
 
     FirmwareLibraryController& controller_;
     QVBoxLayout* cards_;
+    QStringList shownState_; // what the cards were last built for, progress aside
+    QPointer<QProgressBar> progress_;
 };
 
 } // namespace velmo

@@ -162,9 +162,7 @@ void CycleWorkspaceCard::refresh()
     const DigitalSlotMode mode = workbench_.selection().mode();
     // While a file is analysed the focus waits on the card's heading and comes back to the file button when
     // it is over; Qt would pass it down the Tab chain to another card.
-    switchKeepingFocus({{open_, !s.wavAnalysisInProgress, {heading_}}});
-    if (!s.wavAnalysisInProgress && focusedIn(heading_) != nullptr)
-        giveFocus({open_});
+    workFocus_.switchControl(open_, !s.wavAnalysisInProgress, {heading_});
     modes_->button(static_cast<int>(mode))->setChecked(true);
     analysing_->setVisible(s.wavAnalysisInProgress);
     fileLine_->setVisible(s.wavSummary.has_value());
@@ -213,19 +211,14 @@ void CycleWorkspaceCard::refresh()
         s.ofMode(mode, [](const auto& w) { return w.scan.running() || w.search.inProgress; });
     const bool anyScan = s.ft8.scan.running() || s.ft4.scan.running();
     // While a scan runs the focus waits on its status beside the button and comes back when it is over;
-    // Qt would pass it down the Tab chain to another card. A control is shown or enabled before the focus
-    // moves to it, and the focus moves before its control goes.
+    // Qt would pass it down the Tab chain to another card. The focus leaves the status line before an
+    // empty text hides it, and moves to it only once it shows the scan's text.
     const bool canDecode = s.wavURL.has_value() && !scanning;
-    if (canDecode) {
-        decode_->setEnabled(true);
-        if (focusedIn(scanStatus_) != nullptr || focusedIn(caption_) != nullptr)
-            giveFocus({decode_});
-    }
+    if (canDecode)
+        workFocus_.switchControl(decode_, true, {scanStatus_, caption_});
     PanelText::showText(scanStatus_, s.ofMode(mode, [](const auto& w) { return w.scan.status; }));
-    if (!canDecode) {
-        handFocusOver(decode_, nullptr, {scanStatus_, caption_});
-        decode_->setEnabled(false);
-    }
+    if (!canDecode)
+        workFocus_.switchControl(decode_, false, {scanStatus_, caption_});
     working_->setVisible(s.waterfallInProgress || anyScan);
 
     content.scanned = DigitalCycleMessages::cycleWasScanned(scanned, cycle);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "digital/ui/cycle_activity_column.h"
+#include "support/ui/focus_keeper.h"
 #include "support/ui/page.h"
 
 class QButtonGroup;
@@ -42,6 +43,7 @@ class CycleWorkspaceCard : public Page
     QPushButton* decode_;
     QProgressBar* working_;
     QLabel* scanStatus_;
+    FocusWaitsForWork workFocus_; // the file button while a file is analysed, Decode while a scan runs
     QLabel* messagesHeading_;
     QLabel* rxNote_;
 };

@@ -147,16 +147,11 @@ template <typename Mode> void WholeFileScanSection<Mode>::refresh()
         stop_->setVisible(true);
     if (running && !stopping)
         stop_->setEnabled(true);
-    if (enabled)
-        scan_->configure(t.scanButton, t.scanDescription, true, scan);
-    if (!enabled)
-        handFocusOver(scan_, nullptr, {stop_, heading_});
+    // The scan button's focus waits on Stop, then on the heading once Stop goes off.
+    scanFocus_.switchControl(scan_, enabled, {stop_, heading_});
+    scan_->configure(t.scanButton, t.scanDescription, enabled, scan);
     if (!running || stopping)
         handFocusOver(stop_, nullptr, {scan_, heading_});
-    if (enabled && focusedIn(heading_))
-        giveFocus({scan_});
-    if (!enabled)
-        scan_->configure(t.scanButton, t.scanDescription, false, scan);
     stop_->setEnabled(!stopping);
     stop_->setVisible(running);
     preparing_->setVisible(running && w.scan.total < 1);

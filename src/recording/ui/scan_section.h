@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ui/focus_keeper.h"
+
 #include <QWidget>
 #include <cstdint>
 #include <vector>
@@ -35,6 +37,7 @@ template <typename Mode> class WholeFileScanSection : public QWidget
     QProgressBar* preparing_;
     QProgressBar* progress_;
     QLabel* status_;
+    FocusWaitsForWork scanFocus_;
     QWidget* results_;
     QLabel* counts_;
     QLabel* failures_;

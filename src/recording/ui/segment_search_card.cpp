@@ -58,15 +58,10 @@ template <typename Mode> void SegmentSearchCard<Mode>::refresh()
     // While a search runs the focus waits on its status line and comes back to the button when it is
     // over; Qt would pass it down the Tab chain to another card.
     PanelText::showText(status_, w.search.status);
-    if (w.search.inProgress) {
-        handFocusOver(segment_, nullptr, {status_});
-        handFocusOver(search_, nullptr, {status_});
-    }
-    segment_->setEnabled(!w.search.inProgress);
+    searchFocus_.switchControl(segment_, !w.search.inProgress, {status_});
+    searchFocus_.switchControl(search_, canSearch, {status_});
     search_->configure(t.searchButton, t.searchDescription, canSearch,
                        [this] { workbench_.searchSyncCandidates(Mode::protocol.mode); });
-    if (canSearch && focusedIn(status_) != nullptr)
-        giveFocus({search_});
     progress_->setVisible(w.search.inProgress);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ui/focus_keeper.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -28,6 +30,7 @@ template <typename Mode> class SegmentSearchCard : public QWidget
     AccessibleActionButton* search_;
     QProgressBar* progress_;
     QLabel* status_;
+    FocusWaitsForWork searchFocus_;
 };
 
 // The outcome of the mode's last segment search; each mode lists its own details (search_rows_ft8.cpp,

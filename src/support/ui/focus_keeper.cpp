@@ -264,6 +264,17 @@ QWidget* FocusKeeper::sameItemIn(QWidget* newItems) const
     return held_ ? sameItem(newItems, nullptr, itemKey_, objectName_, kind_) : nullptr;
 }
 
+QWidget* FocusKeeper::namesakeIn(QWidget* newItems) const
+{
+    if (!held_ || newItems == nullptr || (objectName_.isEmpty() && itemKey_.isEmpty()))
+        return nullptr;
+    for (QWidget* candidate : newItems->findChildren<QWidget*>())
+        if (candidate->objectName() == objectName_ && candidate->metaObject() == kind_ &&
+            itemKeyOf(candidate, newItems) == itemKey_ && canTakeFocus(candidate))
+            return candidate;
+    return nullptr;
+}
+
 void FocusKeeper::settle(const QList<QWidget*>& candidates) const
 {
     if (held_)

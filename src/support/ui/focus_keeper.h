@@ -6,14 +6,19 @@
 //
 // Which call:
 // - a page that redraws many controls at once: a `FocusKeeper` before, `settle()` after (with
-//   `sameItemIn()` first among the candidates when rows are rebuilt); the keeper holds the focus meanwhile;
-// - rows rebuilt without a keeper (a list that follows its item itself): a `FocusHold` over them;
+//   `sameItemIn()` first among the candidates when rows are rebuilt, `namesakeIn()` when every control is
+//   built afresh); the keeper holds the focus meanwhile, so it moves once, to where it lands;
+// - rows rebuilt without a keeper: a `FocusHold` over them while they are rebuilt;
 // - one control (or a row of them) about to be hidden, disabled or deleted: `handFocusOver()` before;
 // - a control shown or enabled again that should take back the focus: `giveFocus()`;
-// - a button off while its work runs, whose focus waits on the work's status line: `FocusWaitsForWork`;
+// - a button off while its work runs, whose focus waits on the work's status line: `FocusWaitsForWork`,
+//   never the hand-over and the return written out;
 // - rows built or refilled at run time: `setFocusItemKey()` on each row, and `putInScreenOrder()` on
 //   their container once laid out (or `chainTabOrder()` / `orderSiblings()` where the order is not the
 //   layouts').
+// Two lists follow their item their own way, on purpose (docs/architecture.md says why); a new page copies
+// the calls above, not them: the Logbook's contact list (`LogbookContactList::noteFocus`) and the DX
+// Cluster's spot rows, which are reused in place rather than rebuilt.
 #pragma once
 
 #include <QList>
@@ -108,6 +113,11 @@ class FocusKeeper
     // The control under `newItems` of the same kind and object name as the noted one that acts on the
     // same item (see setFocusItemKey) and can take the focus; null when there is none.
     QWidget* sameItemIn(QWidget* newItems) const;
+
+    // For a redraw that builds every control afresh: the control under `newItems` of the same kind and
+    // object name as the noted one, acting on the same item when that one acted on one, that can take the
+    // focus; null when there is none (or the noted control had neither name nor item).
+    QWidget* namesakeIn(QWidget* newItems) const;
 
     // When the focus was inside the scope (also when its control has gone since), gives it to the first
     // of `candidates` that can take it: first the control that now acts on what the noted one acted on,

@@ -13,8 +13,10 @@
 #include "station/ui/station_page.h"
 #include "support/bundle_info.h"
 
+#include "common/focus_arrivals.h"
 #include "common/focus_probe.h"
 #include "common/qt_printers.h"
+#include "common/spoken_tab_stops.h"
 
 #include <QAction>
 #include <QApplication>
@@ -176,12 +178,34 @@ TEST_F(MainWindowTest, AButtonThatSwitchesPagesLeavesTheFocusOnTheNewPage)
     auto* open = window->currentPage()->findChild<QPushButton*>("gettingStarted");
     ASSERT_NE(open, nullptr);
     ASSERT_TRUE(test::focusByKeys(open));
+    const test::FocusArrivals arrivals;
     QTest::keyClick(open, Qt::Key_Space);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_NE(qobject_cast<CATConnectionPage*>(window->currentPage()), nullptr);
     EXPECT_EQ(QApplication::focusWidget(), window->findChild<QWidget*>("detailScroll"));
     EXPECT_EQ(test::spokenName(QApplication::focusWidget()), "CAT Connection");
+    EXPECT_EQ(arrivals.names, QStringList{"CAT Connection"}); // straight there, not by the sidebar
     EXPECT_TRUE(test::showsFocus(window->findChild<QWidget*>("detailScroll")));
+}
+
+// Round the window by Tab on every page, as a screen reader hears it: the sidebar says what it is, the
+// page's frame its title, and no stop goes without a name.
+TEST_F(MainWindowTest, EveryTabStopOfTheWindowHasASpokenName)
+{
+    ASSERT_TRUE(test::activate(window.get()));
+    auto* sidebar = window->findChild<QWidget*>("sidebar");
+    QStringList nameless;
+    for (const AppPage page : allAppPages()) {
+        window->showPage(page);
+        QCoreApplication::processEvents();
+        const QList<test::SpokenStop> stops = test::spokenTabStops(sidebar);
+        ASSERT_GE(stops.size(), 2) << title(page).toStdString();
+        EXPECT_EQ(stops[0].name, "Pages");
+        EXPECT_EQ(stops[1].name, title(page));
+        for (const QString& stop : test::namelessStops(stops))
+            nameless << title(page) + QStringLiteral(": ") + stop;
+    }
+    EXPECT_TRUE(nameless.isEmpty()) << nameless.join(u'\n').toStdString();
 }
 
 TEST_F(MainWindowTest, DeselectingShowsTheStationPage)

@@ -3,6 +3,7 @@
 #include "cat/ui/cat_connection_page.h"
 #include "cat_window_fixture.h"
 #include "common/fake_file_panels.h"
+#include "common/focus_arrivals.h"
 #include "common/focus_probe.h"
 #include "common/qt_printers.h"
 
@@ -82,6 +83,7 @@ struct ProbeCase {
     const char* whileRunning;                 // where the focus is while the probe runs; empty: no probe
     std::function<void(CATFocus&)> meanwhile; // done while the probe runs; may be empty
     const char* expected;                     // where the focus is at the end
+    QStringList arrivals; // every control the focus reaches on the way, in order: once per move, no burst
 };
 
 void PrintTo(const ProbeCase& c, std::ostream* os)
@@ -100,35 +102,40 @@ const ProbeCase probeCases[] = {
      {Qt::Key_Space},
      "Stop current read",
      {},
-     "Identify radio"},
+     "Identify radio",
+     {"Stop current read", "Identify radio"}},
     {"ReadRadioStatus",
      [](CATFocus& f) { f.slowRadio(); },
      "Read radio status",
      {Qt::Key_Space},
      "Stop current read",
      {},
-     "Read radio status"},
+     "Read radio status",
+     {"Stop current read", "Read radio status"}},
     {"StopCurrentRead",
      [](CATFocus& f) { f.slowRadio(); },
      "Identify radio",
      {Qt::Key_Space, Qt::Key_Space},
      "Stop current read",
      {},
-     "Identify radio"},
+     "Identify radio",
+     {"Stop current read", "Identify radio"}},
     {"ProbeEndsWithTheButtonsOff",
      [](CATFocus& f) { f.slowRadio(); },
      "Identify radio",
      {Qt::Key_Space},
      "Stop current read",
      [](CATFocus& f) { f.listPorts({}); },
-     "Check radio connection"},
+     "Check radio connection",
+     {"Stop current read", "Check radio connection"}},
     {"ClearHistory",
      [](CATFocus& f) { f.probe(false); },
      "Clear history",
      {Qt::Key_Space},
      "",
      {},
-     "Check radio connection"},
+     "Check radio connection",
+     {"Check radio connection"}},
     {"ANewAttemptKeepsTheChosenRow",
      [](CATFocus& f) {
          f.probe(false);
@@ -138,7 +145,8 @@ const ProbeCase probeCases[] = {
      {},
      "",
      [](CATFocus& f) { f.probe(false); },
-     "expand of attempt 1"},
+     "expand of attempt 1",
+     {}},
 };
 
 TEST_P(CATFocusAfterKeys, LandsOnTheControlTheOperatorChose)
@@ -151,7 +159,9 @@ TEST_P(CATFocusAfterKeys, LandsOnTheControlTheOperatorChose)
     const bool probes = *c.whileRunning != '\0';
     // Watched from before the keys: a stopped probe may end as soon as events are processed.
     QSignalSpy delivered(window.get(), &CATWindowController::probeDelivered);
+    FocusArrivals arrivals;
     const FocusOutcome outcome = focusAfter(page, start, [&] {
+        arrivals.names.clear();
         for (Qt::Key key : c.keys)
             pressOnFocus(key);
         if (probes) {
@@ -166,6 +176,7 @@ TEST_P(CATFocusAfterKeys, LandsOnTheControlTheOperatorChose)
         }
     });
     EXPECT_EQ(describe(outcome.focused), QString::fromLatin1(c.expected));
+    EXPECT_EQ(arrivals.names, c.arrivals);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, CATFocusAfterKeys, ::testing::ValuesIn(probeCases),

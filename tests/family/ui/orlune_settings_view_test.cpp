@@ -2,6 +2,7 @@
 
 #include "common/fake_file_panels.h"
 #include "common/focus_probe.h"
+#include "common/spoken_tab_stops.h"
 #include "common/wait_until.h"
 
 #include <QApplication>
@@ -81,6 +82,27 @@ class SettingsWindow : public ::testing::Test
         return status.st_mode & 0777;
     }
 };
+
+// The window opens on its first control, and every stop of its Tab chain, sharing on with a preview
+// shown, has a name a screen reader can say.
+TEST_F(SettingsWindow, OpensOnAControlAndNoTabStopIsNameless)
+{
+    ASSERT_FALSE(OrluneStore::publishSettings({{"station.callsign", "PA0XYZ"}}, ombra, root()));
+    auto view = makeView();
+    ASSERT_TRUE(test::activate(view.get()));
+    EXPECT_EQ(test::spokenName(QApplication::focusWidget()), "Open family logs");
+    const QList<test::SpokenStop> closed = test::spokenTabStops(QApplication::focusWidget());
+    EXPECT_EQ(closed.size(), 3);
+    EXPECT_TRUE(test::namelessStops(closed).isEmpty())
+        << test::namelessStops(closed).join(u'\n').toStdString();
+
+    view->setSharing(true);
+    view->select("ombra-radio-utility");
+    QCoreApplication::processEvents();
+    const QList<test::SpokenStop> open = test::spokenTabStops(QApplication::focusWidget());
+    EXPECT_GT(open.size(), closed.size());
+    EXPECT_TRUE(test::namelessStops(open).isEmpty()) << test::namelessStops(open).join(u'\n').toStdString();
+}
 
 TEST_F(SettingsWindow, SharingListsOtherMembersOnlyAndImportsThePreview)
 {

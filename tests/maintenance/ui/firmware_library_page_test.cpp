@@ -7,6 +7,7 @@
 #include "maintenance/ui/page_screenshots.h"
 #include "support/window_settings.h"
 
+#include "common/focus_arrivals.h"
 #include "common/focus_probe.h"
 #include "common/wait_until.h"
 #include <QApplication>
@@ -189,6 +190,70 @@ TEST_F(FirmwareLibraryPageTest, TheFocusFollowsTheVerificationAndStaysOnItsContr
     ASSERT_NE(QApplication::focusWidget(), nullptr);
     EXPECT_EQ(static_cast<QPushButton*>(QApplication::focusWidget())->text(), "Model guide");
     EXPECT_TRUE(QApplication::focusWidget()->isVisible());
+}
+
+// A check by keys, run to its end or stopped: each change of hands moves the focus once, straight to
+// where it lands, though the cards are rebuilt on the way (Qt alone passes it through the cards below and
+// the window's other controls first), and progress reports leave it where it is.
+TEST_F(FirmwareLibraryPageTest, AZIPCheckByKeysMovesTheFocusOncePerHandOver)
+{
+    selectModel(QStringLiteral("X6100"));
+    const QString small = dir.filePath(QStringLiteral("x6100udimg-251213001.zip"));
+    ASSERT_TRUE(runPython(QStringLiteral("import sys, zipfile\n"
+                                         "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                                         "    z.writestr('x6100/part.bin', bytes(1000))\n"),
+                          {small}));
+    const QString large = largeZip();
+    ASSERT_FALSE(large.isEmpty());
+    auto page = openPage();
+    ASSERT_TRUE(activate(page.get()));
+    const auto checkByKeys = [&](const QString& path, bool stop) {
+        panels->answers.push_back(path);
+        const std::int64_t before = controller.state().firmwareVerificationGeneration;
+        EXPECT_TRUE(focusByKeys(pushButton(page.get(), "inspectZIP")));
+        FocusArrivals arrivals;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        EXPECT_TRUE(waitUntil([&] { return controller.state().firmwareVerificationGeneration > before; }));
+        if (stop) {
+            EXPECT_TRUE(waitUntil([&] { return controller.state().firmwareVerificationRead > 0; }));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        }
+        EXPECT_TRUE(waitUntil([&] { return !controller.state().verificationRunning(); }));
+        QCoreApplication::processEvents();
+        return arrivals.names;
+    };
+    EXPECT_EQ(checkByKeys(small, false), QStringList({"Stop verification", "Inspect local ZIP"}));
+    EXPECT_EQ(checkByKeys(large, true),
+              QStringList({"Stop verification", "Check a local archive", "Inspect local ZIP"}));
+}
+
+// Progress only moves the bar of the cards already built: what they show is what cards built afresh for
+// the same moment show.
+TEST_F(FirmwareLibraryPageTest, AProgressReportShowsWhatARebuildWould)
+{
+    selectModel(QStringLiteral("X6100"));
+    const QString large = largeZip();
+    ASSERT_FALSE(large.isEmpty());
+    auto page = openPage();
+    panels->answers.push_back(large);
+    pushButton(page.get(), "inspectZIP")->click();
+    ASSERT_TRUE(waitUntil([&] { return controller.state().firmwareVerificationTotal > 0; }));
+    const std::uint64_t firstRead = controller.state().firmwareVerificationRead;
+    ASSERT_TRUE(waitUntil([&] { return controller.state().firmwareVerificationRead > firstRead; }));
+    QPushButton* stop = pushButton(page.get(), "stopVerification");
+    auto fresh = openPage();
+    const auto look = [](QWidget* built) {
+        auto* bar = shown<QProgressBar>(built, "verificationProgress");
+        QStringList texts;
+        for (QLabel* label : built->findChildren<QLabel*>())
+            if (label->isVisibleTo(built))
+                texts << label->text();
+        return std::tuple(bar->minimum(), bar->maximum(), bar->value(), bar->width(), texts);
+    };
+    EXPECT_EQ(look(page.get()), look(fresh.get()));
+    EXPECT_GT(std::get<2>(look(page.get())), 0);
+    stop->click();
+    ASSERT_TRUE(waitUntil([&] { return !controller.state().verificationRunning(); }));
 }
 
 TEST_F(FirmwareLibraryPageTest, ImageLayoutLines)

@@ -1,6 +1,7 @@
 #include "support/ui/focus_keeper.h"
 #include "support/ui/page.h"
 
+#include "common/focus_arrivals.h"
 #include "common/focus_probe.h"
 
 #include <QHBoxLayout>
@@ -11,26 +12,10 @@
 #include <gtest/gtest.h>
 
 using namespace velmo;
+using velmo::test::FocusArrivals;
 
 namespace
 {
-
-// Every control that takes the focus: each is a focus change a screen reader is told of and starts to speak.
-class FocusArrivals : public QObject
-{
-  public:
-    FocusArrivals() { qApp->installEventFilter(this); }
-    ~FocusArrivals() override { qApp->removeEventFilter(this); }
-    QStringList names;
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::FocusIn && watched->isWidgetType())
-            names << test::spokenName(static_cast<QWidget*>(watched));
-        return false;
-    }
-};
 
 // A window with a sidebar button before a page; the page has a heading, a list of rows whose "Edit" and
 // "Remove" act on one contact each, and a "Start" / "Stop" pair after them, so Qt's own hand-over from a
@@ -124,7 +109,7 @@ TEST_P(FocusHoldTest, TheFocusMovesOnceToWhereItLandsOrNotAtAll)
     RowsFixture fixture;
     ASSERT_TRUE(test::activate(&fixture.window));
     QWidget* first = QString(c.focusedFirst) == "Contacts" ? static_cast<QWidget*>(fixture.heading)
-                                                            : fixture.control(c.focusedFirst);
+                                                           : fixture.control(c.focusedFirst);
     ASSERT_NE(first, nullptr);
     first->setFocus(Qt::TabFocusReason);
     QCoreApplication::processEvents();
@@ -151,34 +136,53 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, FocusHoldTest,
     ::testing::Values(
         // Without a hold, Qt's hand-over: the fault the hold is for, so the fixture shows it.
-        RebuildCase{"rows rebuilt without a hold", "Edit K1AA",
+        RebuildCase{"rows rebuilt without a hold",
+                    "Edit K1AA",
                     [](RowsFixture& f) {
                         f.fill({"K1AA", "K2BB", "K3CC"});
                         giveFocus({f.control("Edit K1AA")});
                     },
                     {"Edit K2BB", "Edit K3CC", "Start", "Edit K1AA"},
                     "Edit K1AA"},
-        RebuildCase{"rows rebuilt, the focus follows its contact", "Edit K2BB",
-                    [](RowsFixture& f) { rebuildKeeping(f, {"K0ZZ", "K1AA", "K2BB", "K3CC"}); }, {"Edit K2BB"},
+        RebuildCase{"rows rebuilt, the focus follows its contact",
+                    "Edit K2BB",
+                    [](RowsFixture& f) {
+                        rebuildKeeping(f, {"K0ZZ", "K1AA", "K2BB", "K3CC"});
+                    },
+                    {"Edit K2BB"},
                     "Edit K2BB"},
-        RebuildCase{"the focused contact is gone: its place is the heading", "Remove K3CC",
-                    [](RowsFixture& f) { rebuildKeeping(f, {"K1AA", "K2BB"}); }, {"Contacts"}, "Contacts"},
-        RebuildCase{"the heading stays: no focus event at all", "Contacts",
-                    [](RowsFixture& f) { rebuildKeeping(f, {"K2BB", "K3CC"}); }, {}, "Contacts"},
-        RebuildCase{"Start turns off while Stop turns on", "Start",
+        RebuildCase{"the focused contact is gone: its place is the heading",
+                    "Remove K3CC",
+                    [](RowsFixture& f) {
+                        rebuildKeeping(f, {"K1AA", "K2BB"});
+                    },
+                    {"Contacts"},
+                    "Contacts"},
+        RebuildCase{"the heading stays: no focus event at all",
+                    "Contacts",
+                    [](RowsFixture& f) {
+                        rebuildKeeping(f, {"K2BB", "K3CC"});
+                    },
+                    {},
+                    "Contacts"},
+        RebuildCase{"Start turns off while Stop turns on",
+                    "Start",
                     [](RowsFixture& f) {
                         const FocusKeeper focus(f.page);
                         f.start->setEnabled(false);
                         f.stop->setEnabled(true);
                         focus.settle({f.stop});
                     },
-                    {"Stop"}, "Stop"},
-        RebuildCase{"a hold that nobody settles: on to the next Tab stop, never nowhere", "Remove K3CC",
+                    {"Stop"},
+                    "Stop"},
+        RebuildCase{"a hold that nobody settles: on to the next Tab stop, never nowhere",
+                    "Remove K3CC",
                     [](RowsFixture& f) {
                         const FocusHold hold(f.list);
                         f.list->layout()->itemAt(2)->widget()->hide();
                     },
-                    {"Start"}, "Start"}),
+                    {"Start"},
+                    "Start"}),
     [](const ::testing::TestParamInfo<RebuildCase>& info) { return "case" + std::to_string(info.index); });
 
 TEST(FocusHoldTabTest, TabMovesAsBeforeOnceTheHoldIsOver)
