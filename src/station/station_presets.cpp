@@ -34,6 +34,27 @@ void remove(StationState& state, const FrequencyPresetStore& store, const QStrin
     state.presetStatus = AppLocalization::message("Preset removed from this Mac.");
 }
 
+QString spokenPreset(const FrequencyPreset& preset)
+{
+    return preset.name + QStringLiteral(" at ") + FrequencyPresetStore::mhzText(preset.hertz) +
+           QStringLiteral(" MHz");
+}
+
+QString spokenRow(const FrequencyPreset& preset)
+{
+    return QStringLiteral("Preset ") + spokenPreset(preset);
+}
+
+QString spokenOpen(const FrequencyPreset& preset)
+{
+    return QStringLiteral("Open preset ") + spokenPreset(preset) + QStringLiteral(" in CAT Studio");
+}
+
+QString spokenRemove(const FrequencyPreset& preset)
+{
+    return QStringLiteral("Remove preset ") + spokenPreset(preset);
+}
+
 void openInCATStudio(const FrequencyPreset& preset, CATStudioState& studio)
 {
     studio.frequencyProposalMHz = FrequencyPresetStore::mhzText(preset.hertz);

@@ -21,6 +21,13 @@ namespace StationPresets
 void save(StationState& state, const FrequencyPresetStore& store, const QString& model);
 void remove(StationState& state, const FrequencyPresetStore& store, const QString& model, const QUuid& id);
 
+// A preset as a screen reader names it, by its name and the frequency its row shows: "FT8 calling at
+// 14.074000 MHz". The row and its controls say what they do to it.
+QString spokenPreset(const FrequencyPreset& preset);
+QString spokenRow(const FrequencyPreset& preset);    // "Preset FT8 calling at …"
+QString spokenOpen(const FrequencyPreset& preset);   // "Open preset FT8 calling at … in CAT Studio"
+QString spokenRemove(const FrequencyPreset& preset); // "Remove preset FT8 calling at …"
+
 // Fills CAT Studio's frequency field and result line for an offline frame preview.
 void openInCATStudio(const FrequencyPreset& preset, CATStudioState& studio);
 

@@ -1,9 +1,11 @@
 #include "logbook/ui/logbook_contact_list.h"
 
+#include "logbook/logbook_display.h"
 #include "logbook/logbook_window_controller.h"
 #include "logbook/ui/logbook_edit_form.h"
 #include "logbook/ui/logbook_widgets.h"
 #include "radio/frequency_text.h"
+#include "support/ui/accessible_action_button.h"
 #include "support/ui/focus_frame.h"
 #include "support/ui/focus_keeper.h"
 #include "support/ui/style.h"
@@ -16,6 +18,15 @@ namespace velmo
 {
 
 using namespace LogbookWidgets;
+
+namespace
+{
+void syncName(QWidget* widget, const QString& name)
+{
+    if (widget->accessibleName() != name)
+        widget->setAccessibleName(name);
+}
+} // namespace
 
 // One contact: callsign, mode and frequency with Edit and Remove; time, radio and reports; the notes; and
 // the edit form while this contact is being edited.
@@ -36,8 +47,15 @@ class LogbookContactRow : public QWidget
         details_ = new QLabel(this);
         details_->setObjectName("rowDetails");
         Style::secondary(details_);
-        edit_ = button(QStringLiteral("Edit"), QString(), "rowEdit", this);
-        remove_ = button(QStringLiteral("Remove"), QString(), "rowRemove", this);
+        // Short titles on screen; a screen reader hears which contact each acts on.
+        edit_ = new AccessibleActionButton(
+            QStringLiteral("Edit"), QString(), true,
+            [this] { controller_.beginEditingLogbookContact(contact_); }, this);
+        edit_->setObjectName("rowEdit");
+        remove_ = new AccessibleActionButton(
+            QStringLiteral("Remove"), QString(), true, [this] { controller_.requestRemoval(contact_.id); },
+            this);
+        remove_->setObjectName("rowRemove");
         line->addWidget(callsign_);
         line->addWidget(details_);
         line->addStretch(1);
@@ -59,15 +77,18 @@ class LogbookContactRow : public QWidget
         divider->setFrameShape(QFrame::HLine);
         divider->setFrameShadow(QFrame::Sunken);
         column->addWidget(divider);
-        connect(edit_, &QPushButton::clicked, this,
-                [this] { controller_.beginEditingLogbookContact(contact_); });
-        connect(remove_, &QPushButton::clicked, this, [this] { controller_.requestRemoval(contact_.id); });
     }
 
     void setContact(const LocalQSO& contact, LogbookEditForm* form)
     {
+        if (contact_.id != contact.id)
+            setFocusItemKey(this, contact.id.toString());
         contact_ = contact;
         const LogbookPageState& state = controller_.state;
+        // The row groups its lines and buttons for a screen reader, named by its contact.
+        syncName(this, LogbookDisplay::spokenRow(contact));
+        syncName(edit_, LogbookDisplay::spokenEdit(contact));
+        syncName(remove_, LogbookDisplay::spokenRemove(contact));
         syncText(callsign_, contact.callsign);
         syncText(details_, QStringLiteral("· ") + LogbookWindowController::displayedQSOMode(contact) +
                                QStringLiteral(" · ") + FrequencyText::mhz(contact.frequencyHz) +
@@ -106,8 +127,8 @@ class LogbookContactRow : public QWidget
     LocalQSO contact_;
     QLabel* callsign_;
     QLabel* details_;
-    QPushButton* edit_;
-    QPushButton* remove_;
+    AccessibleActionButton* edit_;
+    AccessibleActionButton* remove_;
     QLabel* times_;
     QLabel* notes_;
     QVBoxLayout* formSlot_;
@@ -148,10 +169,12 @@ LogbookContactList::LogbookContactList(LogbookWindowController& controller, QWid
     : QWidget(parent), controller_(controller)
 {
     setObjectName("contactList");
-    // The focus rests on the list when its contact went; the frame shows it there.
+    // The focus rests on the list when its contact went; the frame shows it there, drawn inside the list's
+    // edge, which the rows keep clear of so it covers none of their letters.
     showFocusFrame(this);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    constexpr int ringClearance = 4;
+    column->setContentsMargins(ringClearance, ringClearance, ringClearance, ringClearance);
     column->setSpacing(8);
     empty_ = caption(QString(), true, this);
     empty_->setObjectName("listEmpty");
@@ -185,14 +208,13 @@ void LogbookContactList::refresh(const LogbookPage<LocalQSO>& page)
         top_->refresh(page);
         bottom_->refresh(page);
     }
-    // The form leaves its row before the rows are refilled; the editing row takes it back.
+    // A closed form stays hidden in the row it was in until a row takes it for another edit: moving it now,
+    // while its Save or Cancel may hold the focus, would take the focus to nowhere (announced as a move).
     const bool editingShown = std::any_of(page.items.begin(), page.items.end(), [&](const LocalQSO& contact) {
         return state.editingQSOID == contact.id;
     });
-    if (!editingShown || !state.editingQSOID) {
+    if (!editingShown || !state.editingQSOID)
         editForm_->hide();
-        editForm_->setParent(this);
-    }
     // An empty list hides the rows as a whole and leaves each row as it was: showing a hundred rows one by
     // one when the search matches again costs far more than refilling them.
     rowsHolder_->setVisible(!page.items.isEmpty());

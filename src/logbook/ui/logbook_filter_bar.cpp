@@ -1,5 +1,6 @@
 #include "logbook/ui/logbook_filter_bar.h"
 
+#include "logbook/logbook_display.h"
 #include "logbook/logbook_window_controller.h"
 #include "logbook/ui/logbook_widgets.h"
 #include "support/ui/style.h"
@@ -140,10 +141,7 @@ void LogbookFilterBar::refresh(const LogbookView& view)
     search_->setEnabled(!editing);
     lookup_->setVisible(view.lookupSentenceShown);
     if (view.lookupSentenceShown)
-        syncText(lookup_,
-                 QStringLiteral("Searching existing contacts for ") + state.logbookLookupCall +
-                     QStringLiteral(" from a decoded message. Reception does not establish a QSO or add a "
-                                    "contact."));
+        syncText(lookup_, LogbookDisplay::lookupSentence(state.logbookLookupCall));
 
     syncIndex(modeFilter_, state.logbookModeFilter
                                ? static_cast<int>(QSOModes::allCases().indexOf(*state.logbookModeFilter)) + 1

@@ -1,5 +1,6 @@
 #include "logbook/ui/logbook_page_view.h"
 
+#include "logbook/logbook_display.h"
 #include "logbook/logbook_window_controller.h"
 #include "logbook/ui/logbook_add_card.h"
 #include "logbook/ui/logbook_contact_list.h"
@@ -66,6 +67,8 @@ LogbookPageView::LogbookPageView(LogbookWindowController& controller, QWidget* p
 
 void LogbookPageView::refresh()
 {
+    // The keeper holds the focus where it is while controls under it are switched off or hidden, so it
+    // moves once, to where the redraw gives it.
     const FocusKeeper focus(this);
     const LogbookContactList::FocusNote listFocus = list_->noteFocus(focus.noted());
     const LogbookPageState& state = controller_.state;
@@ -79,11 +82,24 @@ void LogbookPageView::refresh()
                                                       {qint64(view.matchingCount)}));
     fileActions_->refresh();
     list_->refresh(view.page);
-    // The list is spoken as the count of what it lists.
+    // The list is spoken as the count of what it lists, with the page's last outcome (a removal, an
+    // import), as the focus lands there after one: both are current before the focus moves.
     if (list_->accessibleName() != matchingCount_->text())
         list_->setAccessibleName(matchingCount_->text());
+    if (list_->accessibleDescription() != state.logbookStatus)
+        list_->setAccessibleDescription(state.logbookStatus);
+    // A look-up from another page opens this one: the page says what the look-up found, for the window to
+    // speak where the focus lands on arrival.
+    const QString lookup =
+        view.lookupSentenceShown
+            ? LogbookDisplay::lookupSentence(state.logbookLookupCall) + u' ' + matchingCount_->text()
+            : QString();
+    if (accessibleDescription() != lookup)
+        setAccessibleDescription(lookup);
     syncRemovalDialog();
     settleFocus(focus, listFocus);
+    if (!state.logbookImportInProgress)
+        mergeHold_.reset();
 }
 
 void LogbookPageView::settleFocus(const FocusKeeper& focus, const LogbookContactList::FocusNote& listFocus)
@@ -91,6 +107,14 @@ void LogbookPageView::settleFocus(const FocusKeeper& focus, const LogbookContact
     QWidget* noted = focus.noted();
     if (noted == nullptr)
         return;
+    // The import button pressed keeps the focus while its merge runs, switched off; the focus moves once,
+    // when the merge has ended, to the list that then says the result (or stays, when a failed merge
+    // leaves the button on).
+    if (controller_.state.logbookImportInProgress && fileActions_->isAncestorOf(noted)) {
+        if (!mergeHold_)
+            mergeHold_.emplace(noted);
+        return;
+    }
     QList<QWidget*> candidates;
     if (list_->isAncestorOf(noted)) {
         candidates = list_->focusCandidates(listFocus);
@@ -118,16 +142,24 @@ void LogbookPageView::syncRemovalDialog()
         removal_->setObjectName("removalConfirmation");
         removal_->setInformativeText(
             QStringLiteral("The contact will be removed from this Mac's local logbook."));
-        QPushButton* remove =
-            removal_->addButton(QStringLiteral("Remove contact"), QMessageBox::DestructiveRole);
-        remove->setObjectName("confirmRemoval");
-        connect(removal_, &QMessageBox::finished, this, [this, remove] {
-            if (removal_->clickedButton() == remove)
+        confirmRemoval_ = removal_->addButton(QStringLiteral("Remove contact"), QMessageBox::DestructiveRole);
+        confirmRemoval_->setObjectName("confirmRemoval");
+        connect(removal_, &QMessageBox::finished, this, [this] {
+            if (removal_->clickedButton() == confirmRemoval_)
                 controller_.confirmRemoval();
             else
                 controller_.dismissRemoval();
         });
     }
+    // The visible question names no contact; a screen reader hears which one the answer removes.
+    const QList<LocalQSO>& contacts = controller_.state.logbookContacts;
+    const auto chosen = std::find_if(contacts.begin(), contacts.end(), [this](const LocalQSO& contact) {
+        return contact.id == controller_.state.pendingQSODelete;
+    });
+    const QString named = chosen != contacts.end() ? LogbookDisplay::spokenRemove(*chosen) : QString();
+    removal_->setAccessibleDescription(named);
+    removal_->button(QMessageBox::Cancel)->setAccessibleDescription(named);
+    confirmRemoval_->setAccessibleDescription(named);
     if (!removal_->isVisible())
         removal_->open();
 }

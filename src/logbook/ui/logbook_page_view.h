@@ -1,7 +1,10 @@
 #pragma once
 
 #include "logbook/ui/logbook_contact_list.h"
+#include "support/ui/focus_keeper.h"
 #include "support/ui/page.h"
+
+#include <optional>
 
 class QLabel;
 class QMessageBox;
@@ -10,7 +13,6 @@ class QPushButton;
 namespace velmo
 {
 
-class FocusKeeper;
 class LogbookAddCard;
 class LogbookFileActions;
 class LogbookFilterBar;
@@ -39,6 +41,9 @@ class LogbookPageView : public Page
     LogbookFileActions* fileActions_;
     LogbookContactList* list_;
     QMessageBox* removal_ = nullptr;
+    QPushButton* confirmRemoval_ = nullptr;
+    // Keeps the focus on the pressed import button while its merge runs.
+    std::optional<FocusHold> mergeHold_;
 };
 
 } // namespace velmo

@@ -4,6 +4,7 @@
 #include "station/station_overview.h"
 #include "station/station_presets.h"
 #include "support/file_panels.h"
+#include "support/ui/accessible_action_button.h"
 #include "support/ui/focus_frame.h"
 #include "support/ui/focus_keeper.h"
 #include "support/ui/page_frame.h"
@@ -210,42 +211,61 @@ QWidget* StationPage::buildPresetCard()
                "names and frequencies are skipped.",
                nullptr, content, column);
 
-    presetRows_ = new QVBoxLayout;
-    column->addLayout(presetRows_);
+    presetRowsSlot_ = new QVBoxLayout;
+    column->addLayout(presetRowsSlot_);
     return content;
 }
 
 void StationPage::rebuildPresetRows(const QString& model)
 {
-    // A focused row control hands the focus to the same preset's control in the new rows, or to the card's
-    // heading when that preset is gone: never to another preset's button.
+    // The new rows are built beside the old ones, the focus moves once from a row control to the same
+    // preset's control among them, or to the card's heading when that preset is gone (never to another
+    // preset's button), and only then do the old rows go: deleting a focused button first would make
+    // Qt pass the focus down the Tab chain, one announced stop at a time.
     const FocusKeeper focus(this);
-    clearLayout(presetRows_);
     QWidget* host = presetHeading_->parentWidget();
-    addPresetRows(model, host);
+    QWidget* oldRows = presetRowsHost_;
+    presetRowsHost_ = new QWidget(host);
+    presetRowsHost_->setObjectName("presetRows");
+    auto* rows = new QVBoxLayout(presetRowsHost_);
+    rows->setContentsMargins(0, 0, 0, 0);
+    addPresetRows(model, presetRowsHost_, rows);
+    if (oldRows != nullptr)
+        delete presetRowsSlot_->replaceWidget(oldRows, presetRowsHost_);
+    else
+        presetRowsSlot_->addWidget(presetRowsHost_);
     showAddedWidgets(host);
     putInScreenOrder(host);
     // A noted control outside the rows stays.
-    focus.settle({focus.noted(), focus.sameItemIn(host), presetHeading_});
+    QWidget* noted = focus.noted();
+    const bool inOldRows = noted != nullptr && oldRows != nullptr && oldRows->isAncestorOf(noted);
+    focus.settle({inOldRows ? nullptr : noted, focus.sameItemIn(presetRowsHost_), presetHeading_});
+    delete oldRows;
 }
 
-void StationPage::addPresetRows(const QString& model, QWidget* host)
+void StationPage::addPresetRows(const QString& model, QWidget* host, QVBoxLayout* rows)
 {
     if (station_.frequencyPresets.isEmpty()) {
         auto* empty = new QLabel("No saved frequencies for this model.", host);
         empty->setObjectName("noPresets");
         Style::secondary(empty);
-        presetRows_->addWidget(empty);
+        rows->addWidget(empty);
         return;
     }
     QFont digits = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     for (const FrequencyPreset& preset : station_.frequencyPresets) {
-        auto* row = new QHBoxLayout;
+        // One widget per preset, so a screen reader finds its labels and buttons under it, named by it.
+        auto* rowWidget = new QWidget(host);
+        rowWidget->setObjectName("presetRow");
+        rowWidget->setAccessibleName(StationPresets::spokenRow(preset));
+        setFocusItemKey(rowWidget, preset.id.toString());
+        auto* row = new QHBoxLayout(rowWidget);
+        row->setContentsMargins(0, 0, 0, 0);
         auto* text = new QVBoxLayout;
-        auto* name = new QLabel(preset.name, host);
+        auto* name = new QLabel(preset.name, rowWidget);
         name->setObjectName("presetRowName");
         name->setTextFormat(Qt::PlainText);
-        auto* frequency = new QLabel(FrequencyPresetStore::mhzText(preset.hertz) + " MHz", host);
+        auto* frequency = new QLabel(FrequencyPresetStore::mhzText(preset.hertz) + " MHz", rowWidget);
         frequency->setObjectName("presetRowFrequency");
         Style::caption(frequency);
         Style::secondary(frequency);
@@ -254,31 +274,34 @@ void StationPage::addPresetRows(const QString& model, QWidget* host)
         text->addWidget(name);
         text->addWidget(frequency);
         row->addLayout(text, 1);
-        auto* open = new QPushButton("Open in CAT Studio", host);
+        auto* open = new AccessibleActionButton(
+            "Open in CAT Studio", StationPresets::spokenOpen(preset), true,
+            [this, preset] {
+                if (links_.catStudio)
+                    StationPresets::openInCATStudio(preset, *links_.catStudio);
+                actions_.showPage(AppPage::cat);
+            },
+            rowWidget);
         open->setObjectName("openInCATStudio");
-        setFocusItemKey(open, preset.id.toString());
-        connect(open, &QPushButton::clicked, this, [this, preset] {
-            if (links_.catStudio)
-                StationPresets::openInCATStudio(preset, *links_.catStudio);
-            actions_.showPage(AppPage::cat);
-        });
-        auto* remove = button("Remove", "trash", host);
-        remove->setObjectName("removePreset");
-        setFocusItemKey(remove, preset.id.toString());
         // Deferred: the row holding this button is rebuilt by the refresh.
-        connect(remove, &QPushButton::clicked, this, [this, model, id = preset.id] {
-            QTimer::singleShot(0, this, [this, model, id] {
-                StationPresets::remove(station_, presetStore_, model, id);
-                refresh();
-            });
-        });
+        auto* remove = new AccessibleActionButton(
+            "Remove", StationPresets::spokenRemove(preset), true,
+            [this, model, id = preset.id] {
+                QTimer::singleShot(0, this, [this, model, id] {
+                    StationPresets::remove(station_, presetStore_, model, id);
+                    refresh();
+                });
+            },
+            rowWidget);
+        remove->setIcon(symbolIcon("trash"));
+        remove->setObjectName("removePreset");
         row->addWidget(open);
         row->addWidget(remove);
-        presetRows_->addLayout(row);
+        rows->addWidget(rowWidget);
         auto* divider = new QFrame(host);
         divider->setFrameShape(QFrame::HLine);
         divider->setFrameShadow(QFrame::Sunken);
-        presetRows_->addWidget(divider);
+        rows->addWidget(divider);
     }
 }
 
@@ -319,6 +342,10 @@ void StationPage::refresh()
     if (presetMHz_->text() != station_.newPresetMHz)
         presetMHz_->setText(station_.newPresetMHz);
     presetStatus_->setText(station_.presetStatus);
+    // The heading is where the focus lands when a removed preset's button went: it says the outcome too,
+    // set before the rows are rebuilt and the focus moves.
+    if (presetHeading_->accessibleDescription() != station_.presetStatus)
+        presetHeading_->setAccessibleDescription(station_.presetStatus);
     const auto shown = std::make_pair(model, station_.frequencyPresets);
     if (shownPresets_ != shown) {
         shownPresets_ = shown;

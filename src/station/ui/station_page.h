@@ -43,7 +43,7 @@ class StationPage : public Page
     QWidget* buildGettingStarted();
     QWidget* buildPresetCard();
     void rebuildPresetRows(const QString& model);
-    void addPresetRows(const QString& model, QWidget* host);
+    void addPresetRows(const QString& model, QWidget* host, QVBoxLayout* rows);
     QString selectedModel() const;
 
     UserDefaults& defaults_;
@@ -69,7 +69,8 @@ class StationPage : public Page
     QLineEdit* presetName_ = nullptr;
     QLineEdit* presetMHz_ = nullptr;
     QLabel* presetStatus_ = nullptr;
-    QVBoxLayout* presetRows_ = nullptr;
+    QVBoxLayout* presetRowsSlot_ = nullptr;
+    QWidget* presetRowsHost_ = nullptr; // the preset rows, replaced whole when they change
     // What the rebuilt parts last showed: the 3-second redraw leaves them alone while unchanged, so a
     // button is never replaced under the operator's pointer.
     std::optional<std::pair<QString, QList<FrequencyPreset>>> shownPresets_;

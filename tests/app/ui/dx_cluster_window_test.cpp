@@ -1,11 +1,16 @@
 #include "app/ui/main_window.h"
 #include "dxcluster/ui/dx_cluster_page.h"
 
+#include "app/ui/own_files.h"
+#include "common/focus_probe.h"
 #include "common/wait_until.h"
+#include "logbook/logbook_window_controller.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTcpServer>
@@ -65,6 +70,48 @@ TEST(DXClusterWindow, SessionSurvivesPageChanges)
     EXPECT_EQ(page->findChild<QLabel*>("reviewHeadline")->text(),
               QString::fromUtf8("Spot review \u00b7 1 of 1"));
     EXPECT_EQ(received, "Q9XYZ\r\n");
+}
+
+// "Find DX spot … in Logbook" by keys opens the Logbook page on the spot's callsign, and the page says what
+// the search found, for where the focus lands on arrival: the look-up and the count of its contacts.
+TEST(DXClusterWindow, FindInLogbookSaysWhatTheSearchFound)
+{
+    test::OwnFiles files;
+    MainWindow window(files.defaults);
+    window.resize(1280, 1000);
+    ASSERT_TRUE(test::activate(&window));
+    QList<LocalQSO> contacts;
+    for (const char* call : {"Q3TST", "Q3TST", "Q1ABC"}) {
+        LocalQSO qso;
+        qso.id = QUuid::createUuid();
+        qso.startedAt = QDateTime(QDate(2024, 5, 1), QTime(10, int(contacts.size())), Qt::UTC);
+        qso.callsign = QString::fromLatin1(call);
+        qso.frequencyHz = 14'074'000;
+        qso.mode = QSOMode::ft8;
+        contacts << qso;
+    }
+    LogbookWindowController& logbook = window.model().logbook;
+    ASSERT_TRUE(std::holds_alternative<LocalLogbookMergeResult>(logbook.store().merge(contacts)));
+    logbook.reloadLogbook();
+
+    window.showPage(AppPage::dx);
+    Page* page = window.currentPage();
+    const QString now = QDateTime::currentDateTimeUtc().toString("HHmm");
+    page->findChild<QPlainTextEdit*>("dxTranscript")
+        ->setPlainText("DX de Q2XYZ:  14074.0  Q3TST  FT8 -12 dB  " + now + "Z\n");
+    page->findChild<QPushButton*>("parseButton")->click();
+    QCoreApplication::processEvents(); // rows built at run time show on the next turn
+    QWidget* find = test::describedControl(page, test::spokenName, "Find DX spot Q3TST in Logbook");
+    ASSERT_TRUE(test::focusByKeys(find));
+    test::pressOnFocus(Qt::Key_Space);
+    for (int turn = 0; turn < 5; ++turn)
+        QCoreApplication::processEvents();
+
+    ASSERT_EQ(window.model().shell.shownPage(), AppPage::logbook);
+    EXPECT_EQ(
+        window.currentPage()->accessibleDescription(),
+        QString::fromUtf8("Searching existing contacts for Q3TST from a decoded message. Reception does not "
+                          "establish a QSO or add a contact. Matching contacts \u00b7 2"));
 }
 
 } // namespace

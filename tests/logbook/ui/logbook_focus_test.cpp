@@ -1,12 +1,14 @@
 // Where the keyboard focus goes on the Logbook page when keys change it: never to a contact nobody chose,
 // never to nowhere; and Tab and the reading order follow the screen, also for rows refilled at run time.
 #include "common/fake_file_panels.h"
+#include "common/focus_moves.h"
 #include "common/focus_probe.h"
 #include "common/qt_printers.h"
 #include "logbook/adif/adif_export.h"
 #include "logbook/logbook_window_controller.h"
 #include "logbook/ui/logbook_page_view.h"
 
+#include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QFile>
@@ -47,6 +49,13 @@ QWidget* ancestorNamed(QWidget* widget, const char* name)
     return nullptr;
 }
 
+// What the screen shows on a button (a row's buttons are spoken by their contact), else its spoken name.
+QString shownTitle(QWidget* widget)
+{
+    auto* button = qobject_cast<QAbstractButton*>(widget);
+    return button != nullptr ? button->text() : test::spokenName(widget);
+}
+
 // Names a control by what it acts on: "Edit of Q1K049", "Next page (top)", "the list".
 QString describe(QWidget* widget)
 {
@@ -60,7 +69,8 @@ QString describe(QWidget* widget)
     if (ancestorNamed(widget, "pageControlsBottom"))
         return name + QStringLiteral(" (bottom)");
     if (QWidget* row = ancestorNamed(widget, "logbookContactRow"))
-        return name + QStringLiteral(" of ") + row->findChild<QLabel*>(QStringLiteral("rowCallsign"))->text();
+        return shownTitle(widget) + QStringLiteral(" of ") +
+               row->findChild<QLabel*>(QStringLiteral("rowCallsign"))->text();
     return name;
 }
 
@@ -137,6 +147,7 @@ struct KeyCase {
     std::vector<Qt::Key> keys;
     std::function<bool(LogbookFocus&)> settled; // waited for after the keys; may be empty
     const char* expected;                       // where the focus must be afterwards
+    const char* spoken = nullptr; // what that control is spoken as, name / description, where it tells
 };
 
 void PrintTo(const KeyCase& c, std::ostream* os)
@@ -177,8 +188,17 @@ const KeyCase keyCases[] = {
      "Remove of Q1K000",
      {Qt::Key_Space, Qt::Key_Return},
      {},
-     "the list"},
-    {"RemoveWithinOnePage", 150, 1, {}, "Remove of Q1K003", {Qt::Key_Space, Qt::Key_Return}, {}, "the list"},
+     "the list",
+     "Matching contacts · 100 / Removed contact from the local logbook."},
+    {"RemoveWithinOnePage",
+     150,
+     1,
+     {},
+     "Remove of Q1K003",
+     {Qt::Key_Space, Qt::Key_Return},
+     {},
+     "the list",
+     "Matching contacts · 149 / Removed contact from the local logbook."},
     {"RemoveTheNewestContact",
      150,
      0,
@@ -229,7 +249,9 @@ const KeyCase keyCases[] = {
          return !f.controller.state.logbookImportInProgress &&
                 f.controller.state.adifPreview.contacts.isEmpty();
      },
-     "the list"},
+     "the list",
+     "Matching contacts · 152 / Imported 2 ADI contacts; skipped 0 identical contacts. Nothing was "
+     "uploaded."},
     {"ClearUnsavedDraft",
      3,
      0,
@@ -260,7 +282,9 @@ TEST_P(LogbookFocusAfterKeys, LandsOnAControlThatActsOnNoContactNobodyChose)
         c.prepare(*this);
     QWidget* start = control(QString::fromLatin1(c.start));
     ASSERT_NE(start, nullptr);
+    test::FocusMoves moves(&scroll, describe);
     const test::FocusOutcome outcome = test::focusAfter(page, start, [&] {
+        moves.start();
         for (Qt::Key key : c.keys)
             press(key);
         if (c.settled) {
@@ -268,6 +292,18 @@ TEST_P(LogbookFocusAfterKeys, LandsOnAControlThatActsOnNoContactNobodyChose)
         }
     });
     EXPECT_EQ(describe(outcome.focused), QString::fromLatin1(c.expected));
+    // Once, straight to where it lands (or not at all when it stays), and what it lands on is spoken then
+    // as it is now: a screen reader speaks every move, and the name it hears on arrival.
+    const QStringList landed = outcome.startKept && moves.arrivals.isEmpty()
+                                   ? QStringList()
+                                   : QStringList{QString::fromLatin1(c.expected)};
+    EXPECT_EQ(moves.arrivals, landed);
+    if (outcome.focused != nullptr && !moves.arrivals.isEmpty()) {
+        EXPECT_EQ(moves.spokenOnArrival.last(), test::FocusMoves::spoken(outcome.focused));
+    }
+    if (c.spoken != nullptr && outcome.focused != nullptr) {
+        EXPECT_EQ(test::FocusMoves::spoken(outcome.focused), QString::fromUtf8(c.spoken));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, LogbookFocusAfterKeys, ::testing::ValuesIn(keyCases),
@@ -345,6 +381,29 @@ TEST_F(LogbookFocus, TheListShowsTheFocusResting)
 {
     seed(3);
     EXPECT_TRUE(test::showsFocus(page->findChild<QWidget*>("contactList")));
+}
+
+// A removal by keys leaves the focus on the list, and a ring around it that an operator sees, clear of
+// the rows' letters.
+TEST_F(LogbookFocus, ARemovalByKeysLeavesARingAroundTheList)
+{
+    seed(5);
+    QWidget* list = page->findChild<QWidget*>("contactList");
+    ASSERT_TRUE(test::focusByKeys(control(QStringLiteral("Remove of Q1K002"))));
+    press(Qt::Key_Space);
+    press(Qt::Key_Return);
+    for (int turn = 0; turn < 5; ++turn)
+        QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), list);
+    auto* firstCall = list->findChild<QLabel*>(QStringLiteral("rowCallsign"));
+    const QRect letters(firstCall->mapTo(list, QPoint()), firstCall->size());
+    const QImage ringed = test::lookAround(list);
+    const QImage lettersRinged = list->grab(letters).toImage();
+    list->clearFocus();
+    QCoreApplication::processEvents();
+    const QImage plain = test::lookAround(list);
+    EXPECT_GE(test::clearlyChangedPixels(plain, ringed), plain.width() + plain.height());
+    EXPECT_TRUE(lettersRinged == list->grab(letters).toImage()) << "the ring covers the first row's callsign";
 }
 
 } // namespace

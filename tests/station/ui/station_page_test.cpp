@@ -3,6 +3,7 @@
 #include "cat/cat_hardware_safety_policy.h"
 #include "cat/studio/cat_studio_state.h"
 #include "common/fake_file_panels.h"
+#include "common/focus_moves.h"
 #include "common/focus_probe.h"
 #include "common/qt_printers.h"
 #include "support/ui/page_frame.h"
@@ -194,8 +195,9 @@ TEST_F(StationPageTest, TheFocusStaysWithItsPresetOrGoesToTheHeading)
         const char* what;
         const char* start; // the focused control of Bravo's row
         std::function<void()> change;
-        const char* focused;       // the object name of what holds the focus after
-        const char* focusedPreset; // the preset its row shows, if it is a row control
+        const char* focused;          // the object name of what holds the focus after
+        const char* focusedPreset;    // the preset its row shows, if it is a row control
+        const char* spoken = nullptr; // what it is spoken as, name / description, where that tells
     };
     const Case cases[] = {
         {"Space on Bravo's Remove", "removePreset",
@@ -203,7 +205,7 @@ TEST_F(StationPageTest, TheFocusStaysWithItsPresetOrGoesToTheHeading)
              QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
              settle();
          },
-         "presetHeading", nullptr},
+         "presetHeading", nullptr, "Saved frequencies · G90 / Preset removed from this Mac."},
         {"another window removes Bravo", "openInCATStudio",
          [&] {
              FrequencyPresetStore(defaults).remove("G90", idOf("Bravo"));
@@ -231,9 +233,21 @@ TEST_F(StationPageTest, TheFocusStaysWithItsPresetOrGoesToTheHeading)
         typeAndSave("Alpha", "14.074");
         typeAndSave("Bravo", "7.074");
         typeAndSave("Charlie", "21.074");
-        const test::FocusOutcome outcome = test::focusAfter(page.get(), control(c.start, "Bravo"), c.change);
+        test::FocusMoves moves(page.get(), [](QWidget* widget) { return widget->objectName(); });
+        const test::FocusOutcome outcome = test::focusAfter(page.get(), control(c.start, "Bravo"), [&] {
+            moves.start();
+            c.change();
+        });
         ASSERT_NE(outcome.focused, nullptr);
         EXPECT_EQ(outcome.focused->objectName(), c.focused);
+        // Once, straight to where it lands (the same preset's control in the rebuilt rows, or the heading),
+        // never through other presets' buttons: a screen reader speaks every move.
+        EXPECT_EQ(moves.arrivals, QStringList{QString::fromLatin1(c.focused)});
+        // What it lands on says so on arrival: the preset's button, or the heading with the outcome.
+        EXPECT_EQ(moves.spokenOnArrival, QStringList{test::FocusMoves::spoken(outcome.focused)});
+        if (c.spoken) {
+            EXPECT_EQ(test::FocusMoves::spoken(outcome.focused), QString::fromUtf8(c.spoken));
+        }
         if (c.focusedPreset) {
             EXPECT_EQ(outcome.focused, control(c.focused, c.focusedPreset));
         }
