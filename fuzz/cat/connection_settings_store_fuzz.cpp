@@ -4,6 +4,7 @@
 #include "fuzz_defaults.h"
 
 #include "cat/radio_connection_settings_store.h"
+#include "support/json_reading.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -29,8 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     store.saveChanges(loaded, changed, model);
     VELMO_FUZZ_CHECK(store.load(model) == changed.normalized());
 
-    const QJsonDocument before = QJsonDocument::fromJson(stored);
-    const QJsonObject after = QJsonDocument::fromJson(defaults->json(key).value_or(QByteArray())).object();
+    const QJsonDocument before = readJson(stored);
+    const QJsonObject after = readJson(defaults->json(key).value_or(QByteArray())).object();
     if (!before.isObject()) {
         bool kept = false;
         for (const QString& name : defaults->allKeys())

@@ -3,6 +3,7 @@
 #include "fuzz_defaults.h"
 
 #include "station/frequency_preset_store.h"
+#include "support/json_reading.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -26,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!std::holds_alternative<QList<FrequencyPreset>>(added))
         return 0; // full: nothing was written
 
-    const QJsonDocument before = QJsonDocument::fromJson(stored);
-    const QJsonObject after = QJsonDocument::fromJson(defaults->json(key).value_or(QByteArray())).object();
+    const QJsonDocument before = readJson(stored);
+    const QJsonObject after = readJson(defaults->json(key).value_or(QByteArray())).object();
     VELMO_FUZZ_CHECK(store.load(model).size() == shown.size() + 1);
     if (!before.isObject()) {
         // The whole value is kept aside, byte for byte.

@@ -1,5 +1,6 @@
 #include "cat/cat_read_safety_store.h"
 
+#include "support/json_reading.h"
 #include "support/json_writer.h"
 #include "support/user_defaults.h"
 
@@ -38,7 +39,7 @@ QJsonObject CATReadIncident::toJson() const
 
 std::optional<CATReadIncident> CATReadIncident::fromJson(const QByteArray& data)
 {
-    const QJsonDocument document = QJsonDocument::fromJson(data);
+    const QJsonDocument document = readJson(data);
     if (!document.isObject())
         return std::nullopt;
     const QJsonObject object = document.object();

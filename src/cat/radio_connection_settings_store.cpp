@@ -1,5 +1,6 @@
 #include "cat/radio_connection_settings_store.h"
 
+#include "support/json_reading.h"
 #include "support/json_writer.h"
 #include "support/user_defaults.h"
 #include "support/window_settings.h"
@@ -37,7 +38,7 @@ StoredProfiles readProfiles(const std::optional<QByteArray>& data)
 {
     if (!data)
         return {};
-    const QJsonDocument document = QJsonDocument::fromJson(*data);
+    const QJsonDocument document = readJson(*data);
     if (!document.isObject())
         return {{}, false};
     return {document.object(), true};

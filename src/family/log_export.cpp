@@ -1,5 +1,6 @@
 #include "family/log_export.h"
 
+#include "support/json_reading.h"
 #include "support/stale_files.h"
 #include "support/uuid.h"
 
@@ -36,7 +37,7 @@ namespace
 QStringList pathsIn(const std::optional<QByteArray>& json)
 {
     QStringList paths;
-    for (const QJsonValue& value : QJsonDocument::fromJson(json.value_or("")).array())
+    for (const QJsonValue& value : readJson(json.value_or("")).array())
         if (value.isString())
             paths.append(value.toString());
     return paths;

@@ -2,6 +2,7 @@
 
 #include "family/orlune_store.h"
 #include "family/private_files.h"
+#include "support/json_reading.h"
 #include "support/json_writer.h"
 #include "support/system_error_text.h"
 #include "support/uuid.h"
@@ -111,7 +112,7 @@ void OrluneDiagnostics::writeBatch(const QByteArray& data, const QString& channe
         if (piece.isEmpty())
             continue;
         QJsonParseError error;
-        const QJsonDocument document = QJsonDocument::fromJson(piece, &error);
+        const QJsonDocument document = readJson(piece, &error);
         if (error.error != QJsonParseError::NoError || document.isNull()) {
             recordFailure(QStringLiteral("Line %1 of a diagnostics record is not valid JSON: %2.")
                               .arg(lineNumber)

@@ -4,6 +4,7 @@
 #include "support/app_paths.h"
 #include "support/durable_files.h"
 #include "support/graphemes.h"
+#include "support/json_reading.h"
 #include "support/json_writer.h"
 #include "support/stale_files.h"
 #include "support/system_error_text.h"
@@ -87,7 +88,7 @@ bool zoneWithin(const QString& text, qint64 highest)
 std::optional<OrluneSettingsSnapshot> decodeSnapshot(const QByteArray& bytes)
 {
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    const QJsonDocument document = readJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
     const QJsonObject object = document.object();

@@ -2,6 +2,7 @@
 
 #include "station/frequency_preset_codec.h"
 #include "support/graphemes.h"
+#include "support/json_reading.h"
 #include "support/json_writer.h"
 #include "support/time_formats.h"
 #include "support/user_defaults.h"
@@ -40,7 +41,7 @@ FrequencyPresetStore::Stored FrequencyPresetStore::readStored(const std::optiona
     if (!bytes)
         return stored;
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(*bytes, &error);
+    const QJsonDocument document = readJson(*bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         stored.unreadableWhole = *bytes;
     else
@@ -176,7 +177,7 @@ namespace
 std::optional<FrequencyPresetArchive> decodeArchive(const QByteArray& data)
 {
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(data, &error);
+    const QJsonDocument document = readJson(data, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
     const QJsonObject object = document.object();

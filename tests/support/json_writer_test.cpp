@@ -1,3 +1,4 @@
+#include "support/json_reading.h"
 #include "support/json_writer.h"
 
 #include "common/qt_printers.h"
@@ -92,6 +93,23 @@ TEST(JsonWriterTest, KeepsTheValueOfAMemberWhoseNameStartsWithAByteOrderMark)
     const QJsonValue value = parse("{\"\xEF\xBB\xBF"
                                    "G90\":[1,2],\"X6100\":3}");
     EXPECT_EQ(writeJson(value), QByteArray(R"({"G90":[1,2],"X6100":3})"));
+}
+
+// A string that starts with U+FEFF, written as raw UTF-8, comes back whole and is written back byte for byte;
+// a byte-order mark before the document is still skipped, and one outside a string is still an error.
+TEST(JsonReadingTest, KeepsAByteOrderMarkThatStartsAString)
+{
+    const QByteArray stored = "{\"X6100\":3,\"\xEF\xBB\xBFG90\":[\"\xEF\xBB\xBFname\"]}";
+    const QJsonObject object = readJson(stored).object();
+    const QString mark(QChar(0xFEFF));
+    ASSERT_TRUE(object.contains(mark + "G90"));
+    EXPECT_EQ(object.value(mark + "G90").toArray().at(0).toString(), mark + "name");
+    EXPECT_EQ(writeJson(object), stored);
+
+    EXPECT_TRUE(readJson("\xEF\xBB\xBF{\"a\":1}").isObject());
+    QJsonParseError error;
+    EXPECT_TRUE(readJson("[1\xEF\xBB\xBF]", &error).isNull());
+    EXPECT_NE(error.error, QJsonParseError::NoError);
 }
 
 } // namespace
