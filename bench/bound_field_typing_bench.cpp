@@ -5,6 +5,7 @@
 //   LD_PRELOAD=build/tests/common/libvelmo_slow_sync.so VELMO_SLOW_SYNC_MS=500
 //   build/bench/bound_field_typing_bench
 // Usage: bound_field_typing_bench [words]
+#include "common/settings_values.h"
 #include "operating/digital_operating_controller.h"
 #include "operating/ui/reply_panel.h"
 #include "support/user_defaults.h"
@@ -31,18 +32,8 @@ using Clock = std::chrono::steady_clock;
 // A settings file of realistic size: presets for five models and the other keys.
 void fillSettings(UserDefaults& defaults)
 {
-    QByteArray json = "{";
-    const char* models[] = {"G90", "G106", "X5105", "X6100", "X6200"};
-    for (int m = 0; m < 5; ++m) {
-        json += QByteArray(m ? "," : "") + '"' + models[m] + "\":[";
-        for (int i = 0; i < 20; ++i)
-            json += QByteArray(i ? "," : "") + "{\"hertz\":" + QByteArray::number(7'074'000 + i * 1000) +
-                    ",\"id\":\"893C8578-F51F-420B-A5ED-35A1F1D16B" + QByteArray::number(10 + i) +
-                    "\",\"name\":\"Preset " + QByteArray::number(i) + "\"}";
-        json += "]";
-    }
     defaults.edit([&](UserDefaults::Edit& values) {
-        values.setJson("velmoFrequencyPresets.v1", json + "}");
+        values.setJson("velmoFrequencyPresets.v1", bench::typicalPresetsJson());
         for (int i = 0; i < 20; ++i)
             values.setString("key" + QString::number(i), "value " + QString::number(i));
     });

@@ -2,6 +2,7 @@
 // another process replaced the file (read and parse again), and one write (read-modify-write under the
 // file lock). A settings file of realistic size: 20 presets for each of five models and the other keys.
 // Usage: user_defaults_bench [rounds]
+#include "common/settings_values.h"
 #include "support/user_defaults.h"
 
 #include <QCoreApplication>
@@ -20,27 +21,6 @@ namespace
 
 using Clock = std::chrono::steady_clock;
 
-double medianMicroseconds(std::vector<double> samples)
-{
-    std::sort(samples.begin(), samples.end());
-    return samples[samples.size() / 2];
-}
-
-QByteArray presetsJson()
-{
-    QByteArray json = "{";
-    const char* models[] = {"G90", "G106", "X5105", "X6100", "X6200"};
-    for (int m = 0; m < 5; ++m) {
-        json += QByteArray(m ? "," : "") + '"' + models[m] + "\":[";
-        for (int i = 0; i < 20; ++i)
-            json += QByteArray(i ? "," : "") + "{\"hertz\":" + QByteArray::number(7'074'000 + i * 1000) +
-                    ",\"id\":\"893C8578-F51F-420B-A5ED-35A1F1D16B" + QByteArray::number(10 + i) +
-                    "\",\"name\":\"Preset " + QByteArray::number(i) + "\"}";
-        json += "]";
-    }
-    return json + "}";
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -50,7 +30,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     const QString path = dir.filePath("user-defaults.ini");
     UserDefaults defaults(path);
-    defaults.setJson("velmoFrequencyPresets.v1", presetsJson());
+    defaults.setJson("velmoFrequencyPresets.v1", bench::typicalPresetsJson());
     for (int i = 0; i < 20; ++i)
         defaults.setString("key" + QString::number(i), "value " + QString::number(i));
     QFile file(path);
@@ -80,8 +60,8 @@ int main(int argc, char** argv)
         writes.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
     }
     std::printf("settings file %lld bytes, %d rounds\n", static_cast<long long>(bytes.size()), rounds);
-    std::printf("read, file unchanged:        median %.1f us\n", medianMicroseconds(unchanged));
-    std::printf("read, file replaced:         median %.1f us\n", medianMicroseconds(replaced));
-    std::printf("write (read-modify-write):   median %.1f us\n", medianMicroseconds(writes));
+    std::printf("read, file unchanged:        median %.1f us\n", bench::medianOf(unchanged));
+    std::printf("read, file replaced:         median %.1f us\n", bench::medianOf(replaced));
+    std::printf("write (read-modify-write):   median %.1f us\n", bench::medianOf(writes));
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "support/ini_text_value.h"
 
+#include "support/hex_digit.h"
+
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -23,17 +25,6 @@ constexpr std::pair<char, char16_t> letterEscapes[] = {
 bool isBlank(QChar c)
 {
     return c == u' ' || c == u'\t';
-}
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 bool isOctalDigit(char c)
@@ -129,7 +120,7 @@ class Unescaper
         if (c == 'x') {
             if (i_ >= raw_.size())
                 return false;
-            if (hexDigit(raw_[i_]) >= 0)
+            if (hexDigitValue(raw_[i_]) >= 0)
                 return numericEscape(16);
         } else if (isOctalDigit(c)) {
             --i_;
@@ -150,7 +141,7 @@ class Unescaper
         char16_t code = 0;
         while (i_ < raw_.size()) {
             const int digit =
-                base == 16 ? hexDigit(raw_[i_]) : (isOctalDigit(raw_[i_]) ? raw_[i_] - '0' : -1);
+                base == 16 ? hexDigitValue(raw_[i_]) : (isOctalDigit(raw_[i_]) ? raw_[i_] - '0' : -1);
             if (digit < 0)
                 break;
             code = static_cast<char16_t>(code * base + digit);

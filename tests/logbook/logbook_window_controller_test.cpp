@@ -407,6 +407,16 @@ class LogbookRoundTrip : public LogbookController
         EXPECT_EQ(exactly(state.logbookContacts), exactly(decoded));
         EXPECT_EQ(exactly(value(controller.store().load())), exactly(decoded));
     }
+    // Writes `contacts` as the logbook file, within 20,000 bytes of its limit, and loads it.
+    QByteArray loadNearlyFullLogbook(const QList<LocalQSO>& contacts)
+    {
+        const QByteArray file = LogbookJSON::encodeFile(contacts);
+        EXPECT_LE(file.size(), LocalLogbookStore::maximumBytes);
+        EXPECT_GT(file.size(), LocalLogbookStore::maximumBytes - 20'000);
+        writeFile(QStringLiteral("logbook-v1.json"), file);
+        controller.reloadLogbook();
+        return file;
+    }
     void waitForStatus(const QString& start)
     {
         ASSERT_TRUE(test::waitUntil([&] { return state.logbookStatus.startsWith(start); }))
@@ -519,12 +529,7 @@ QList<LocalQSO> fullLogbookOfEscapedText()
 // logbook is larger than the logbook, and the program still reads it back.
 TEST_F(LogbookRoundTrip, AFullLogbookComesBackFromItsADIFExportAsTheSameContacts)
 {
-    const QList<LocalQSO> full = fullLogbookOfEscapedText();
-    const QByteArray file = LogbookJSON::encodeFile(full);
-    ASSERT_LE(file.size(), LocalLogbookStore::maximumBytes);
-    ASSERT_GT(file.size(), LocalLogbookStore::maximumBytes - 20'000);
-    writeFile(QStringLiteral("logbook-v1.json"), file);
-    controller.reloadLogbook();
+    const QByteArray file = loadNearlyFullLogbook(fullLogbookOfEscapedText());
     ASSERT_EQ(state.logbookContacts.size(), LocalLogbookStore::maximumContacts);
     for (const ADIFExportFormat format : {ADIFExportFormat::adi, ADIFExportFormat::adx}) {
         exportAndImportAgain(format);
@@ -545,11 +550,7 @@ TEST_F(LogbookRoundTrip, TheLargestLogbookOfMultiLineNotesComesBackWholeFromItsA
 {
     const QList<LocalQSO> full =
         largestLogbook(QStringLiteral("Band open to JA.\nGood copy both ways.\n\nQSL via bureau.\n"), false);
-    const QByteArray file = LogbookJSON::encodeFile(full);
-    ASSERT_LE(file.size(), LocalLogbookStore::maximumBytes);
-    ASSERT_GT(file.size(), LocalLogbookStore::maximumBytes - 20'000);
-    writeFile(QStringLiteral("logbook-v1.json"), file);
-    controller.reloadLogbook();
+    const QByteArray file = loadNearlyFullLogbook(full);
     ASSERT_EQ(state.logbookContacts.size(), LocalLogbookStore::maximumContacts);
     const QString adi = dir.filePath(QStringLiteral("full.adi"));
     panels->answers.push_back(adi);

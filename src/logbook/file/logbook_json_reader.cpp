@@ -1,6 +1,7 @@
 #include "logbook/file/logbook_json_reader.h"
 
 #include "logbook/file/logbook_json_values.h"
+#include "support/hex_digit.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -135,24 +136,13 @@ class Reader
         return text->toUtf8();
     }
 
-    static int hexValue(char c)
-    {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    }
-
     std::optional<char16_t> hex4()
     {
         if (end_ - p_ < 4)
             return std::nullopt;
         int value = 0;
         for (int i = 0; i < 4; ++i) {
-            const int digit = hexValue(p_[i]);
+            const int digit = hexDigitValue(p_[i]);
             if (digit < 0)
                 return std::nullopt;
             value = value * 16 + digit;
