@@ -11,6 +11,7 @@
 #include <QFileSystemWatcher>
 #include <QLocale>
 #include <QStandardPaths>
+#include <QStringDecoder>
 #include <QStringList>
 #include <QThread>
 #include <QTimer>
@@ -140,7 +141,9 @@ QString UserDefaults::Edit::unusedKey(const QString& base) const
 
 void UserDefaults::Edit::setJson(const QString& key, const QByteArray& utf8Json)
 {
-    setString(key, QString::fromUtf8(utf8Json));
+    // QString::fromUtf8 would drop a U+FEFF that starts the text; the value is kept as given.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    setString(key, decoder.decode(utf8Json));
 }
 
 void UserDefaults::Edit::setBool(const QString& key, bool value)

@@ -42,6 +42,7 @@ TEST_F(UserDefaultsTest, TypedValuesSurviveANewInstanceOnTheSameFile)
         defaults.setReal("selectedReceiveAudioHz", 1512.25);
         defaults.setJson("velmoConnectionSettings.v1", json);
         defaults.setString("@leading", "@Variant(not really)");
+        defaults.setJson("marked", "\xEF\xBB\xBF\xEF\xBB\xBF{}");
     }
     UserDefaults reread(path());
     EXPECT_EQ(reread.string("selectedRadioModel"), "X6100");
@@ -52,6 +53,7 @@ TEST_F(UserDefaultsTest, TypedValuesSurviveANewInstanceOnTheSameFile)
     EXPECT_EQ(reread.real("selectedReceiveAudioHz"), 1512.25);
     EXPECT_EQ(reread.json("velmoConnectionSettings.v1"), json);
     EXPECT_EQ(reread.string("@leading"), "@Variant(not really)");
+    EXPECT_EQ(reread.json("marked"), "\xEF\xBB\xBF\xEF\xBB\xBF{}");
 }
 
 TEST_F(UserDefaultsTest, MissingOrUnreadableValuesAreAbsent)
