@@ -3,9 +3,12 @@
 
 #include "fuzz_check.h"
 
+#include "support/json_writer.h"
 #include "support/user_defaults.h"
 
 #include <QFile>
+#include <QJsonObject>
+#include <QMap>
 #include <memory>
 
 namespace velmo::fuzz
@@ -20,6 +23,17 @@ inline std::unique_ptr<UserDefaults> freshDefaults()
     QFile::remove(previous + QStringLiteral(".write-lock")); // the writers' lock beside it
     ++counter;
     return std::make_unique<UserDefaults>(scratchFolder() + QStringLiteral("/defaults-%1.ini").arg(counter));
+}
+
+// Each member of a stored JSON object as written, by its name. Taken through the iterator and compared as
+// text: Qt's lookup by name misses some names (one that starts with U+FEFF, some long ones with U+FFFD), and
+// so does its comparison of objects.
+inline QMap<QString, QByteArray> membersAsWritten(const QJsonObject& object)
+{
+    QMap<QString, QByteArray> members;
+    for (auto it = object.begin(); it != object.end(); ++it)
+        members.insert(it.key(), writeJson(QJsonObject{{QStringLiteral("v"), it.value()}}));
+    return members;
 }
 
 } // namespace velmo::fuzz

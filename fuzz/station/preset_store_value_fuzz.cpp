@@ -39,9 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const QJsonObject original = before.object();
-    for (auto it = original.begin(); it != original.end(); ++it) {
+    const QMap<QString, QByteArray> originalMembers = fuzz::membersAsWritten(original);
+    const QMap<QString, QByteArray> afterMembers = fuzz::membersAsWritten(after);
+    for (auto it = originalMembers.begin(); it != originalMembers.end(); ++it) {
         if (it.key() != model)
-            VELMO_FUZZ_CHECK(after.value(it.key()) == it.value());
+            VELMO_FUZZ_CHECK(afterMembers.value(it.key()) == it.value());
     }
     const QJsonValue previous = original.value(model);
     if (previous.isArray()) {
