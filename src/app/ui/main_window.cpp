@@ -12,9 +12,11 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace velmo
 {
@@ -194,10 +196,21 @@ void MainWindow::showPage(AppPage page)
     for (int s = 0; s < sidebar_->topLevelItemCount(); ++s) {
         QTreeWidgetItem* section = sidebar_->topLevelItem(s);
         for (int i = 0; i < section->childCount(); ++i) {
-            if (section->child(i)->data(0, pageRole).toInt() == static_cast<int>(page)) {
+            if (section->child(i)->data(0, pageRole).toInt() != static_cast<int>(page))
+                continue;
+            if (sidebar_->hasFocus()) {
                 sidebar_->setCurrentItem(section->child(i));
                 return;
             }
+            // Switched from elsewhere (a page's own button): the sidebar's current row changes quietly, or
+            // the tree tells a screen reader its row took the focus, after the focus has landed on the page.
+            {
+                const QSignalBlocker quiet(sidebar_->selectionModel());
+                sidebar_->setCurrentItem(section->child(i));
+            }
+            sidebar_->viewport()->update();
+            sidebarSelectionChanged();
+            return;
         }
     }
 }
@@ -211,6 +224,7 @@ void MainWindow::refreshPage()
 {
     if (page_)
         page_->refresh();
+    syncFrameDescription();
 }
 
 void MainWindow::sidebarSelectionChanged()
@@ -234,12 +248,12 @@ void MainWindow::installPage()
     if (page_ && shownPage_ == wanted)
         return;
     // A control of the page that switched pages (Open CAT Connection, Find in Logbook) leaves the focus on
-    // the new page's frame, spoken as its title: not on the sidebar, not nowhere.
-    const bool pageHeldFocus = page_ && focusedIn(page_) != nullptr;
-    // It moves there before the old page goes: hidden with the focus, the page would hand it down the Tab
-    // chain first (to the sidebar), and a screen reader would speak that too.
-    if (pageHeldFocus && frame)
-        giveFocus({frame});
+    // the new page's frame, spoken as its title: not on the sidebar, not nowhere. The old page keeps it
+    // meanwhile (hidden, it would hand it down the Tab chain), so it moves once, when the new page has said
+    // what it shows.
+    std::optional<FocusHold> hold;
+    if (page_ && focusedIn(page_) != nullptr)
+        hold.emplace(page_);
     if (page_) {
         // The old page may be the sender of this switch, so it goes on the next turn of the event loop.
         page_->disappeared();
@@ -251,6 +265,17 @@ void MainWindow::installPage()
     page_->setObjectName("page");
     pageHostLayout_->addWidget(page_);
     shownPage_ = wanted;
+    syncFrameDescription();
+    if (hold && frame)
+        giveFocus({frame});
+}
+
+void MainWindow::syncFrameDescription()
+{
+    // The frame speaks what the page says of itself (a look-up's outcome), current when the focus arrives.
+    auto* frame = findChild<QScrollArea*>(QStringLiteral("detailScroll"));
+    if (frame && page_ && frame->accessibleDescription() != page_->accessibleDescription())
+        frame->setAccessibleDescription(page_->accessibleDescription());
 }
 
 } // namespace velmo

@@ -45,6 +45,7 @@ class MainWindow : public QMainWindow, public WindowActions
     void buildMenus();
     void sidebarSelectionChanged();
     void installPage();
+    void syncFrameDescription();
 
     WindowModel model_;
     PageContext context_;

@@ -16,9 +16,14 @@
 // - rows built or refilled at run time: `setFocusItemKey()` on each row, and `putInScreenOrder()` on
 //   their container once laid out (or `chainTabOrder()` / `orderSiblings()` where the order is not the
 //   layouts').
-// Two lists follow their item their own way, on purpose (docs/architecture.md says why); a new page copies
-// the calls above, not them: the Logbook's contact list (`LogbookContactList::noteFocus`) and the DX
-// Cluster's spot rows, which are reused in place rather than rebuilt.
+// Two lists follow their item their own way, on purpose (docs/architecture.md says more); a new page copies
+// the calls above, not them:
+// - the Logbook's contact list settles a `FocusKeeper`, but its candidates come from
+//   `LogbookContactList::noteFocus` / `focusCandidates`: Edit, Save or Cancel, and a paging button turning
+//   off move the focus to another control than the one that had it, and rows are refilled by position;
+// - the DX Cluster's spot rows are kept by spot identity and never given another spot while focused, so
+//   nothing is rebuilt under the focus (a keeper would rebuild up to 100 rows up to four times a second); a
+//   focused row whose spot leaves hands the focus to the heading with `handFocusOver()`.
 #pragma once
 
 #include <QList>

@@ -2,6 +2,7 @@
 #include "dxcluster/ui/dx_cluster_page.h"
 
 #include "app/ui/own_files.h"
+#include "common/focus_moves.h"
 #include "common/focus_probe.h"
 #include "common/wait_until.h"
 #include "logbook/logbook_window_controller.h"
@@ -72,8 +73,9 @@ TEST(DXClusterWindow, SessionSurvivesPageChanges)
     EXPECT_EQ(received, "Q9XYZ\r\n");
 }
 
-// "Find DX spot … in Logbook" by keys opens the Logbook page on the spot's callsign, and the page says what
-// the search found, for where the focus lands on arrival: the look-up and the count of its contacts.
+// "Find DX spot … in Logbook" by keys opens the Logbook page on the spot's callsign, and the focus moves
+// once, to the page's frame, which says what the search found when it arrives: the look-up and the count of
+// its contacts.
 TEST(DXClusterWindow, FindInLogbookSaysWhatTheSearchFound)
 {
     test::OwnFiles files;
@@ -103,15 +105,22 @@ TEST(DXClusterWindow, FindInLogbookSaysWhatTheSearchFound)
     QCoreApplication::processEvents(); // rows built at run time show on the next turn
     QWidget* find = test::describedControl(page, test::spokenName, "Find DX spot Q3TST in Logbook");
     ASSERT_TRUE(test::focusByKeys(find));
+    const test::FocusMoves moves(&window, [](QWidget* widget) { return widget->objectName(); });
     test::pressOnFocus(Qt::Key_Space);
     for (int turn = 0; turn < 5; ++turn)
         QCoreApplication::processEvents();
 
     ASSERT_EQ(window.model().shell.shownPage(), AppPage::logbook);
-    EXPECT_EQ(
-        window.currentPage()->accessibleDescription(),
+    const QString found =
         QString::fromUtf8("Searching existing contacts for Q3TST from a decoded message. Reception does not "
-                          "establish a QSO or add a contact. Matching contacts \u00b7 2"));
+                          "establish a QSO or add a contact. Matching contacts \u00b7 2");
+    EXPECT_EQ(window.currentPage()->accessibleDescription(), found);
+    EXPECT_EQ(moves.arrivals, QStringList{"detailScroll"});
+    EXPECT_EQ(moves.spokenOnArrival, QStringList{"Logbook / " + found});
+
+    // A later change of what the page says reaches the frame too.
+    window.model().logbook.setSearchText(QStringLiteral("Q1ABC"));
+    EXPECT_EQ(window.findChild<QWidget*>("detailScroll")->accessibleDescription(), QString());
 }
 
 } // namespace

@@ -13,7 +13,7 @@
 #include "station/ui/station_page.h"
 #include "support/bundle_info.h"
 
-#include "common/focus_arrivals.h"
+#include "common/focus_moves.h"
 #include "common/focus_probe.h"
 #include "common/qt_printers.h"
 #include "common/spoken_tab_stops.h"
@@ -178,13 +178,13 @@ TEST_F(MainWindowTest, AButtonThatSwitchesPagesLeavesTheFocusOnTheNewPage)
     auto* open = window->currentPage()->findChild<QPushButton*>("gettingStarted");
     ASSERT_NE(open, nullptr);
     ASSERT_TRUE(test::focusByKeys(open));
-    const test::FocusArrivals arrivals;
+    const test::FocusMoves moves;
     QTest::keyClick(open, Qt::Key_Space);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_NE(qobject_cast<CATConnectionPage*>(window->currentPage()), nullptr);
     EXPECT_EQ(QApplication::focusWidget(), window->findChild<QWidget*>("detailScroll"));
     EXPECT_EQ(test::spokenName(QApplication::focusWidget()), "CAT Connection");
-    EXPECT_EQ(arrivals.names, QStringList{"CAT Connection"}); // straight there, not by the sidebar
+    EXPECT_EQ(moves.arrivals, QStringList{"CAT Connection"}); // straight there, not by the sidebar
     EXPECT_TRUE(test::showsFocus(window->findChild<QWidget*>("detailScroll")));
 }
 

@@ -3,7 +3,7 @@
 #include "cat/ui/cat_connection_page.h"
 #include "cat_window_fixture.h"
 #include "common/fake_file_panels.h"
-#include "common/focus_arrivals.h"
+#include "common/focus_moves.h"
 #include "common/focus_probe.h"
 #include "common/qt_printers.h"
 
@@ -159,9 +159,9 @@ TEST_P(CATFocusAfterKeys, LandsOnTheControlTheOperatorChose)
     const bool probes = *c.whileRunning != '\0';
     // Watched from before the keys: a stopped probe may end as soon as events are processed.
     QSignalSpy delivered(window.get(), &CATWindowController::probeDelivered);
-    FocusArrivals arrivals;
+    FocusMoves moves;
     const FocusOutcome outcome = focusAfter(page, start, [&] {
-        arrivals.names.clear();
+        moves.clear();
         for (Qt::Key key : c.keys)
             pressOnFocus(key);
         if (probes) {
@@ -176,7 +176,7 @@ TEST_P(CATFocusAfterKeys, LandsOnTheControlTheOperatorChose)
         }
     });
     EXPECT_EQ(describe(outcome.focused), QString::fromLatin1(c.expected));
-    EXPECT_EQ(arrivals.names, c.arrivals);
+    EXPECT_EQ(moves.arrivals, c.arrivals);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, CATFocusAfterKeys, ::testing::ValuesIn(probeCases),

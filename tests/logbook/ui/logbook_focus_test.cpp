@@ -284,7 +284,7 @@ TEST_P(LogbookFocusAfterKeys, LandsOnAControlThatActsOnNoContactNobodyChose)
     ASSERT_NE(start, nullptr);
     test::FocusMoves moves(&scroll, describe);
     const test::FocusOutcome outcome = test::focusAfter(page, start, [&] {
-        moves.start();
+        moves.clear();
         for (Qt::Key key : c.keys)
             press(key);
         if (c.settled) {

@@ -7,7 +7,7 @@
 #include "maintenance/ui/page_screenshots.h"
 #include "support/window_settings.h"
 
-#include "common/focus_arrivals.h"
+#include "common/focus_moves.h"
 #include "common/focus_probe.h"
 #include "common/wait_until.h"
 #include <QApplication>
@@ -191,7 +191,7 @@ TEST_F(FirmwareLibraryPageTest, TheFocusFollowsTheVerificationAndStaysOnItsContr
     ASSERT_NE(guide, nullptr);
     ASSERT_TRUE(focusByKeys(guide));
     {
-        const FocusArrivals arrivals;
+        const FocusMoves moves;
         page->refresh();
         panels->answers.push_back(large);
         pushButton(page.get(), "inspectZIP")->click();
@@ -199,7 +199,7 @@ TEST_F(FirmwareLibraryPageTest, TheFocusFollowsTheVerificationAndStaysOnItsContr
         controller.stopVerification();
         ASSERT_TRUE(waitUntil([&] { return !controller.state().verificationRunning(); }));
         EXPECT_EQ(QApplication::focusWidget(), guide);
-        EXPECT_EQ(arrivals.names, QStringList());
+        EXPECT_EQ(moves.arrivals, QStringList());
     }
 
     // Rebuilt with its card (another model), it keeps the focus by its title.
@@ -228,7 +228,7 @@ TEST_F(FirmwareLibraryPageTest, AZIPCheckByKeysMovesTheFocusOncePerHandOver)
         panels->answers.push_back(path);
         const std::int64_t before = controller.state().firmwareVerificationGeneration;
         EXPECT_TRUE(focusByKeys(pushButton(page.get(), "inspectZIP")));
-        FocusArrivals arrivals;
+        FocusMoves moves;
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         EXPECT_TRUE(waitUntil([&] { return controller.state().firmwareVerificationGeneration > before; }));
         if (stop) {
@@ -237,7 +237,7 @@ TEST_F(FirmwareLibraryPageTest, AZIPCheckByKeysMovesTheFocusOncePerHandOver)
         }
         EXPECT_TRUE(waitUntil([&] { return !controller.state().verificationRunning(); }));
         QCoreApplication::processEvents();
-        return arrivals.names;
+        return moves.arrivals;
     };
     EXPECT_EQ(checkByKeys(small, false), QStringList({"Stop verification", "Inspect local ZIP"}));
     EXPECT_EQ(checkByKeys(large, true),

@@ -235,7 +235,7 @@ TEST_F(StationPageTest, TheFocusStaysWithItsPresetOrGoesToTheHeading)
         typeAndSave("Charlie", "21.074");
         test::FocusMoves moves(page.get(), [](QWidget* widget) { return widget->objectName(); });
         const test::FocusOutcome outcome = test::focusAfter(page.get(), control(c.start, "Bravo"), [&] {
-            moves.start();
+            moves.clear();
             c.change();
         });
         ASSERT_NE(outcome.focused, nullptr);

@@ -1,7 +1,7 @@
 #include "support/ui/focus_keeper.h"
 #include "support/ui/page.h"
 
-#include "common/focus_arrivals.h"
+#include "common/focus_moves.h"
 #include "common/focus_probe.h"
 
 #include <QHBoxLayout>
@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 using namespace velmo;
-using velmo::test::FocusArrivals;
+using velmo::test::FocusMoves;
 
 namespace
 {
@@ -115,12 +115,12 @@ TEST_P(FocusHoldTest, TheFocusMovesOnceToWhereItLandsOrNotAtAll)
     QCoreApplication::processEvents();
     ASSERT_TRUE(first->hasFocus());
 
-    FocusArrivals arrivals;
+    FocusMoves moves;
     c.redraw(fixture);
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
 
-    EXPECT_EQ(arrivals.names, c.arrivals) << c.what;
+    EXPECT_EQ(moves.arrivals, c.arrivals) << c.what;
     EXPECT_EQ(test::spokenName(QApplication::focusWidget()), c.focusedAfter) << c.what;
 }
 
@@ -199,16 +199,16 @@ TEST(FocusHoldTabTest, NestedHoldsKeepTheFocusUntilTheOuterEnds)
     RowsFixture fixture;
     ASSERT_TRUE(test::activate(&fixture.window));
     fixture.control("Edit K3CC")->setFocus(Qt::TabFocusReason);
-    FocusArrivals arrivals;
+    FocusMoves moves;
     {
         const FocusHold outer(fixture.page);
         {
             const FocusHold inner(fixture.list);
             fixture.list->layout()->itemAt(2)->widget()->hide();
         }
-        EXPECT_TRUE(arrivals.names.isEmpty());
+        EXPECT_TRUE(moves.arrivals.isEmpty());
     }
-    EXPECT_EQ(arrivals.names, QStringList({"Start"}));
+    EXPECT_EQ(moves.arrivals, QStringList({"Start"}));
 }
 
 } // namespace
