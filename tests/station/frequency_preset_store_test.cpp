@@ -1,6 +1,7 @@
 #include "station/frequency_preset_store.h"
 
 #include "common/settings_writer.h"
+#include "radio/radio_model.h"
 #include "support/user_defaults.h"
 
 #include <QFile>
@@ -116,6 +117,30 @@ TEST_F(PresetStore, TwentyPerModelAndRemoveRewritesTheShownList)
     EXPECT_EQ(std::get<QList<FrequencyPreset>>(store.remove("G90", shown[0].id)).size(), 19);
     EXPECT_EQ(store.load("G90").size(), 19);
     EXPECT_EQ(storedObject()["G90"].toArray().size(), 19);
+}
+
+// The most the store keeps: every model full, each name at its longest with the characters the settings
+// text escapes or quotes. A new reader of the file (this program's, and the settings format's original one)
+// gets every preset back as saved.
+TEST_F(PresetStore, TheFullestStoredPresetsReadBackAsSaved)
+{
+    QMap<QString, QList<FrequencyPreset>> saved;
+    for (const RadioModel& model : RadioModel::supportedCatalog()) {
+        for (int i = 0; i < FrequencyPresetStore::maximumPresets; ++i) {
+            const QString name = (QStringLiteral("\"Ü, %1; = \\ 日本\" ").arg(i) + model.id)
+                                     .leftJustified(FrequencyPresetRules::maximumNameCharacters, QChar(u'é'));
+            ASSERT_LE(name.toUtf8().size(), FrequencyPresetStore::maximumNameBytes);
+            saved[model.id] = added(model.id, name, QStringLiteral("14.%1").arg(100 + i));
+        }
+        ASSERT_EQ(saved[model.id].size(), FrequencyPresetStore::maximumPresets);
+    }
+    UserDefaults reread(dir.filePath("defaults.ini"));
+    const FrequencyPresetStore rereadStore(reread);
+    for (auto it = saved.cbegin(); it != saved.cend(); ++it)
+        EXPECT_EQ(rereadStore.load(it.key()), it.value()) << qPrintable(it.key());
+    const QSettings original(dir.filePath("defaults.ini"), QSettings::IniFormat);
+    EXPECT_EQ(original.value(FrequencyPresetStore::key).toString().toUtf8(),
+              reread.json(FrequencyPresetStore::key));
 }
 
 TEST_F(PresetStore, UnreadableEntriesNeverCostOtherData)
