@@ -101,19 +101,17 @@ int main(int argc, char** argv)
         store.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         QTest::qWait(i % 6 == 5 ? 600 : 80);
     }
-    std::sort(keys.begin(), keys.end());
-    std::sort(setter.begin(), setter.end());
-    std::sort(store.begin(), store.end());
-    std::sort(toFile.begin(), toFile.end());
+    const auto most = [](const std::vector<double>& samples) {
+        return *std::max_element(samples.begin(), samples.end());
+    };
     const char* slow = std::getenv("VELMO_SLOW_SYNC_MS");
     std::printf("%zu keys in %d words, disk syncs delayed %s ms\n", keys.size(), wordCount,
                 slow ? slow : "0");
-    std::printf("window thread per key: median %.3f ms, max %.3f ms\n", keys[keys.size() / 2], keys.back());
-    std::printf("the setter alone:      median %.3f ms, max %.3f ms\n", setter[setter.size() / 2],
-                setter.back());
-    std::printf("the store alone:       median %.3f ms, max %.3f ms\n", store[store.size() / 2],
-                store.back());
-    std::printf("last key to the file:  median %.0f ms, max %.0f ms\n", toFile[toFile.size() / 2],
-                toFile.back());
+    std::printf("window thread per key: median %.3f ms, max %.3f ms\n", bench::medianOf(keys), most(keys));
+    std::printf("the setter alone:      median %.3f ms, max %.3f ms\n", bench::medianOf(setter),
+                most(setter));
+    std::printf("the store alone:       median %.3f ms, max %.3f ms\n", bench::medianOf(store), most(store));
+    std::printf("last key to the file:  median %.0f ms, max %.0f ms\n", bench::medianOf(toFile),
+                most(toFile));
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "support/ini_text.h"
 
+#include "support/hex_digit.h"
+
 #include <QList>
 
 #include <utility>
@@ -11,11 +13,6 @@ namespace
 {
 
 constexpr char hexDigits[] = "0123456789ABCDEF";
-
-bool isAsciiHexDigit(char16_t c)
-{
-    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-}
 
 bool isKeyCharacter(char16_t c)
 {
@@ -110,7 +107,7 @@ QByteArray escapedValue(const QString& text)
         } else if (const char letter = letterEscape(c)) {
             out += '\\';
             out += letter;
-        } else if (c < 0x20 || (wasAfterNumericEscape && isAsciiHexDigit(c))) {
+        } else if (c < 0x20 || (wasAfterNumericEscape && c < 0x80 && hexDigitValue(char(c)) >= 0)) {
             appendHexEscape(out, c);
             afterNumericEscape = true;
         } else if (c < 0x80) {

@@ -9,7 +9,7 @@ QJsonDocument readJson(const QByteArray& utf8, QJsonParseError* error)
     if (utf8.indexOf(mark, 1) < 0)
         return QJsonDocument::fromJson(utf8, error);
     QByteArray escaped = utf8.left(1);
-    escaped.append(QByteArray(utf8.mid(1)).replace(mark, QByteArrayLiteral("\\ufeff")));
+    escaped.append(utf8.mid(1).replace(mark, QByteArrayLiteral("\\ufeff")));
     return QJsonDocument::fromJson(escaped, error);
 }
 

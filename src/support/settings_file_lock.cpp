@@ -1,6 +1,7 @@
 #include "support/settings_file_lock.h"
 
 #include "support/file_lock_wait.h"
+#include "support/settings_file_reading.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,11 +34,10 @@ SettingsFileLock::~SettingsFileLock()
 
 std::optional<qint64> modifiedMilliseconds(const QString& path)
 {
-    struct stat status {
-    };
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+    const std::optional<SettingsFileIdentity> identity = settingsFileIdentity(path);
+    if (!identity)
         return std::nullopt;
-    return qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1'000'000;
+    return identity->modifiedNanoseconds / 1'000'000;
 }
 
 void keepModificationTimeRising(const QString& path, std::optional<qint64> replacedMilliseconds)

@@ -85,6 +85,16 @@ std::optional<QString> valueOf(const QMap<QString, QString>& values, const QStri
     return *found;
 }
 
+// Where a write of the settings file goes: a file kept behind links (one or a chain) is replaced where they
+// lead, as QSettings wrote it, since a rename onto the link itself would put a copy in its place.
+QString fileBehindLinks(const QString& path)
+{
+    QFileInfo file(path);
+    for (int depth = 0; depth < 128 && file.isSymLink(); ++depth)
+        file.setFile(file.symLinkTarget());
+    return file.isSymLink() ? path : file.filePath();
+}
+
 // Every live object, so the process end can write what is still pending.
 std::mutex& everyObjectMutex()
 {
@@ -379,7 +389,8 @@ UserDefaultsStatus UserDefaults::writeLocked(const QString& path, const QMap<QSt
     const bool existing = reading.identity.has_value();
     // Values in binary forms the program never reads go back as they were stored.
     const QByteArray bytes = IniText::write(values, reading.kept);
-    if (DurableFiles::writeAtomically(path, bytes, existing ? reading.identity->mode : 0666, existing))
+    if (DurableFiles::writeAtomically(fileBehindLinks(path), bytes, existing ? reading.identity->mode : 0666,
+                                      existing))
         return UserDefaultsError::notWritable;
     keepModificationTimeRising(
         path, existing ? std::optional(reading.identity->modifiedNanoseconds / 1'000'000) : std::nullopt);

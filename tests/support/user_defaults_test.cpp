@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
@@ -131,6 +132,28 @@ TEST_F(UserDefaultsTest, AWriteKeepsTheFilesPermissions)
     ASSERT_EQ(::chmod(QFile::encodeName(path()).constData(), 0604), 0);
     ASSERT_EQ(defaults.setString("digitalOwnGrid", "FN42"), std::nullopt);
     EXPECT_EQ(mode(), 0604u);
+}
+
+// A settings file kept elsewhere behind a link (one or a chain of them, as QSettings followed) is written
+// where the link leads, and the link stays.
+TEST_F(UserDefaultsTest, AWriteThroughALinkReachesItsTargetAndKeepsTheLink)
+{
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("elsewhere")));
+    const QString target = dir.filePath("elsewhere/defaults.ini");
+    {
+        QSettings other(target, QSettings::IniFormat);
+        other.setValue("word", "kept");
+    }
+    const QString middle = dir.filePath("elsewhere/middle.ini");
+    ASSERT_TRUE(QFile::link(target, middle));
+    ASSERT_TRUE(QFile::link(middle, path()));
+    UserDefaults defaults(path());
+    ASSERT_EQ(defaults.setString("digitalOwnGrid", "JO65"), std::nullopt);
+    EXPECT_TRUE(QFileInfo(path()).isSymLink());
+    EXPECT_TRUE(QFileInfo(middle).isSymLink());
+    const QSettings reread(target, QSettings::IniFormat);
+    EXPECT_EQ(reread.value("digitalOwnGrid").toString(), "JO65");
+    EXPECT_EQ(reread.value("word").toString(), "kept");
 }
 
 TEST_F(UserDefaultsTest, StandardInstanceFollowsTheTestFile)
