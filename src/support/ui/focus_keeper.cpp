@@ -260,9 +260,9 @@ bool FocusHold::holds(QWidget* page)
     return focused != nullptr && covered(focused);
 }
 
-FocusKeeper::FocusKeeper(QWidget* scope) : noted_(focusedIn(scope)), held_(noted_ != nullptr)
+FocusKeeper::FocusKeeper(QWidget* scope) : noted_(focusedIn(scope))
 {
-    if (held_) {
+    if (noted_ != nullptr) {
         hold_.emplace(scope);
         itemKey_ = itemKeyOf(noted_, scope);
         objectName_ = noted_->objectName();
@@ -272,19 +272,19 @@ FocusKeeper::FocusKeeper(QWidget* scope) : noted_(focusedIn(scope)), held_(noted
 
 QWidget* FocusKeeper::sameItemIn(QWidget* newItems) const
 {
-    return held_ ? sameItem(newItems, nullptr, itemKey_, objectName_, kind_) : nullptr;
+    return hold_ ? sameItem(newItems, nullptr, itemKey_, objectName_, kind_) : nullptr;
 }
 
 QWidget* FocusKeeper::namesakeIn(QWidget* newItems) const
 {
-    if (!held_ || (objectName_.isEmpty() && itemKey_.isEmpty()))
+    if (!hold_ || (objectName_.isEmpty() && itemKey_.isEmpty()))
         return nullptr;
     return namesake(newItems, nullptr, itemKey_, objectName_, kind_);
 }
 
 void FocusKeeper::settle(const QList<QWidget*>& candidates) const
 {
-    if (held_)
+    if (hold_)
         giveFocus(candidates);
 }
 
