@@ -164,8 +164,9 @@ TEST_F(FirmwareLibraryPageTest, StopAndLeaveDuringAHash)
     EXPECT_TRUE(shownTexts(page.get(), "verificationFile").isEmpty());
 }
 
-// The cards are rebuilt on every change, progress included: the focus stays on the control the operator
-// chose, and a verification's controls hand it to each other, by keys as in the running program.
+// A card is rebuilt whenever what it shows changes, and the window redraws the page on every change: the
+// focus stays on the control the operator chose, and a verification's controls hand it to each other, by
+// keys as in the running program.
 TEST_F(FirmwareLibraryPageTest, TheFocusFollowsTheVerificationAndStaysOnItsControlAcrossRedraws)
 {
     selectModel(QStringLiteral("X6100"));
