@@ -423,6 +423,15 @@ class LogbookRoundTrip : public LogbookController
             << "waited for \"" << qPrintable(start) << "\", last seen \"" << qPrintable(state.logbookStatus)
             << "\"";
     }
+    // "Preview ADI import…" of `file` and, once it shows contacts, "Import reviewed contacts".
+    void previewAndImport(const QString& file, ADIFExportFormat format)
+    {
+        panels->answers.push_back(file);
+        controller.files.previewADIFImport(format);
+        ASSERT_TRUE(test::waitUntil([&] { return !state.adifPreview.contacts.isEmpty(); }))
+            << qPrintable(state.logbookStatus);
+        controller.files.commitADIFImport();
+    }
     // "Export ADI…" into a file, "Preview ADI import…" of it and "Import reviewed contacts".
     void exportAndImportAgain(ADIFExportFormat format)
     {
@@ -431,11 +440,7 @@ class LogbookRoundTrip : public LogbookController
         panels->answers.push_back(file);
         controller.files.exportLogbook(format);
         waitForStatus(QStringLiteral("Exported"));
-        panels->answers.push_back(file);
-        controller.files.previewADIFImport(format);
-        ASSERT_TRUE(test::waitUntil([&] { return !state.adifPreview.contacts.isEmpty(); }))
-            << qPrintable(state.logbookStatus);
-        controller.files.commitADIFImport();
+        ASSERT_NO_FATAL_FAILURE(previewAndImport(file, format));
         waitForStatus(QStringLiteral("Imported"));
     }
 };
@@ -560,11 +565,7 @@ TEST_F(LogbookRoundTrip, TheLargestLogbookOfMultiLineNotesComesBackWholeFromItsA
     ASSERT_TRUE(QFile::remove(path));
     controller.reloadLogbook();
     ASSERT_TRUE(state.logbookContacts.isEmpty());
-    panels->answers.push_back(adi);
-    controller.files.previewADIFImport(ADIFExportFormat::adi);
-    ASSERT_TRUE(test::waitUntil([&] { return !state.adifPreview.contacts.isEmpty(); }))
-        << qPrintable(state.logbookStatus);
-    controller.files.commitADIFImport();
+    ASSERT_NO_FATAL_FAILURE(previewAndImport(adi, ADIFExportFormat::adi));
     waitForStatus(QStringLiteral("Imported"));
     EXPECT_EQ(state.logbookStatus,
               "Imported 10000 ADI contacts; skipped 0 identical contacts. Nothing was uploaded.");
@@ -589,11 +590,7 @@ TEST_F(LogbookRoundTrip, AnImportLargerThanTheLogbookCanHoldIsRefusedWhole)
         std::get<QByteArray>(ADIFLogbookExporter::exportContacts(big, ADIFExportFormat::adx));
     ASSERT_GT(adx.size(), 15'000'000);
     writeFile(QStringLiteral("big.adx"), adx);
-    panels->answers.push_back(dir.filePath(QStringLiteral("big.adx")));
-    controller.files.previewADIFImport(ADIFExportFormat::adx);
-    ASSERT_TRUE(test::waitUntil([&] { return !state.adifPreview.contacts.isEmpty(); }))
-        << qPrintable(state.logbookStatus);
-    controller.files.commitADIFImport();
+    ASSERT_NO_FATAL_FAILURE(previewAndImport(dir.filePath(QStringLiteral("big.adx")), ADIFExportFormat::adx));
     ASSERT_TRUE(test::waitUntil([&] { return !state.logbookImportInProgress; }));
     EXPECT_EQ(state.logbookStatus, message(LocalLogbookError::tooLarge));
     EXPECT_EQ(state.adifPreview.contacts.size(), big.size());

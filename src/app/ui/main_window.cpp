@@ -167,6 +167,7 @@ QWidget* MainWindow::buildDetail()
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setWidget(holder);
+    detailScroll_ = scroll;
     return scroll;
 }
 
@@ -242,9 +243,7 @@ void MainWindow::installPage()
     const AppPage wanted = model_.shell.shownPage();
     pageTitle_->setText(title(wanted));
     // Tab stops on the scrolling frame of the page too: it is spoken as the page.
-    auto* frame = findChild<QScrollArea*>(QStringLiteral("detailScroll"));
-    if (frame)
-        frame->setAccessibleName(title(wanted));
+    detailScroll_->setAccessibleName(title(wanted));
     if (page_ && shownPage_ == wanted)
         return;
     // A control of the page that switched pages (Open CAT Connection, Find in Logbook) leaves the focus on
@@ -266,16 +265,15 @@ void MainWindow::installPage()
     pageHostLayout_->addWidget(page_);
     shownPage_ = wanted;
     syncFrameDescription();
-    if (hold && frame)
-        giveFocus({frame});
+    if (hold)
+        giveFocus({detailScroll_});
 }
 
 void MainWindow::syncFrameDescription()
 {
     // The frame speaks what the page says of itself (a look-up's outcome), current when the focus arrives.
-    auto* frame = findChild<QScrollArea*>(QStringLiteral("detailScroll"));
-    if (frame && page_ && frame->accessibleDescription() != page_->accessibleDescription())
-        frame->setAccessibleDescription(page_->accessibleDescription());
+    if (page_ && detailScroll_->accessibleDescription() != page_->accessibleDescription())
+        detailScroll_->setAccessibleDescription(page_->accessibleDescription());
 }
 
 } // namespace velmo

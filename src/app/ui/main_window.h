@@ -9,6 +9,7 @@
 #include <memory>
 
 class QLabel;
+class QScrollArea;
 class QVBoxLayout;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -51,6 +52,7 @@ class MainWindow : public QMainWindow, public WindowActions
     PageContext context_;
     QTreeWidget* sidebar_ = nullptr;
     QLabel* pageTitle_ = nullptr;
+    QScrollArea* detailScroll_ = nullptr; // the page's scrolling frame, a Tab stop spoken as the page
     QWidget* pageHost_ = nullptr;
     QVBoxLayout* pageHostLayout_ = nullptr;
     Page* page_ = nullptr;

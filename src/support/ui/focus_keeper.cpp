@@ -167,11 +167,14 @@ void setFocusItemKey(QWidget* itemWidget, const QString& key)
     itemWidget->setProperty(itemKeyProperty, key);
 }
 
-// The control under `newItems`, outside `leaving`, of the same kind and name that acts on item `key`.
-QWidget* sameItem(QWidget* newItems, const QWidget* leaving, const QString& key, const QString& objectName,
+namespace
+{
+// The control under `newItems`, outside `leaving`, of the same kind and name that acts on item `key` (on
+// none when `key` is empty).
+QWidget* namesake(QWidget* newItems, const QWidget* leaving, const QString& key, const QString& objectName,
                   const QMetaObject* kind)
 {
-    if (newItems == nullptr || key.isEmpty())
+    if (newItems == nullptr)
         return nullptr;
     for (QWidget* candidate : newItems->findChildren<QWidget*>()) {
         if ((leaving == nullptr || !leaving->isAncestorOf(candidate)) &&
@@ -180,6 +183,14 @@ QWidget* sameItem(QWidget* newItems, const QWidget* leaving, const QString& key,
             return candidate;
     }
     return nullptr;
+}
+} // namespace
+
+// The same, for a control that acts on an item.
+QWidget* sameItem(QWidget* newItems, const QWidget* leaving, const QString& key, const QString& objectName,
+                  const QMetaObject* kind)
+{
+    return key.isEmpty() ? nullptr : namesake(newItems, leaving, key, objectName, kind);
 }
 
 bool handFocusOver(QWidget* leaving, QWidget* newItems, const QList<QWidget*>& fallbacks)
@@ -249,9 +260,9 @@ bool FocusHold::holds(QWidget* page)
     return focused != nullptr && covered(focused);
 }
 
-FocusKeeper::FocusKeeper(QWidget* scope) : noted_(focusedIn(scope)), held_(noted_ != nullptr)
+FocusKeeper::FocusKeeper(QWidget* scope) : noted_(focusedIn(scope))
 {
-    if (held_) {
+    if (noted_ != nullptr) {
         hold_.emplace(scope);
         itemKey_ = itemKeyOf(noted_, scope);
         objectName_ = noted_->objectName();
@@ -261,23 +272,19 @@ FocusKeeper::FocusKeeper(QWidget* scope) : noted_(focusedIn(scope)), held_(noted
 
 QWidget* FocusKeeper::sameItemIn(QWidget* newItems) const
 {
-    return held_ ? sameItem(newItems, nullptr, itemKey_, objectName_, kind_) : nullptr;
+    return hold_ ? sameItem(newItems, nullptr, itemKey_, objectName_, kind_) : nullptr;
 }
 
 QWidget* FocusKeeper::namesakeIn(QWidget* newItems) const
 {
-    if (!held_ || newItems == nullptr || (objectName_.isEmpty() && itemKey_.isEmpty()))
+    if (!hold_ || (objectName_.isEmpty() && itemKey_.isEmpty()))
         return nullptr;
-    for (QWidget* candidate : newItems->findChildren<QWidget*>())
-        if (candidate->objectName() == objectName_ && candidate->metaObject() == kind_ &&
-            itemKeyOf(candidate, newItems) == itemKey_ && canTakeFocus(candidate))
-            return candidate;
-    return nullptr;
+    return namesake(newItems, nullptr, itemKey_, objectName_, kind_);
 }
 
 void FocusKeeper::settle(const QList<QWidget*>& candidates) const
 {
-    if (held_)
+    if (hold_)
         giveFocus(candidates);
 }
 

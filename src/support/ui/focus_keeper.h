@@ -133,8 +133,7 @@ class FocusKeeper
 
   private:
     QPointer<QWidget> noted_;
-    std::optional<FocusHold> hold_;
-    bool held_ = false;
+    std::optional<FocusHold> hold_; // only when the focus was inside the scope
     QString itemKey_;
     QString objectName_;
     const QMetaObject* kind_ = nullptr;

@@ -5,6 +5,7 @@
 #include "common/focus_moves.h"
 #include "common/focus_probe.h"
 #include "common/wait_until.h"
+#include "logbook/logbook_test_support.h"
 #include "logbook/logbook_window_controller.h"
 
 #include <QCoreApplication>
@@ -83,15 +84,9 @@ TEST(DXClusterWindow, FindInLogbookSaysWhatTheSearchFound)
     window.resize(1280, 1000);
     ASSERT_TRUE(test::activate(&window));
     QList<LocalQSO> contacts;
-    for (const char* call : {"Q3TST", "Q3TST", "Q1ABC"}) {
-        LocalQSO qso;
-        qso.id = QUuid::createUuid();
-        qso.startedAt = QDateTime(QDate(2024, 5, 1), QTime(10, int(contacts.size())), Qt::UTC);
-        qso.callsign = QString::fromLatin1(call);
-        qso.frequencyHz = 14'074'000;
-        qso.mode = QSOMode::ft8;
-        contacts << qso;
-    }
+    for (const char* call : {"Q3TST", "Q3TST", "Q1ABC"})
+        contacts << logbook_test::contact(QString::fromLatin1(call),
+                                          logbook_test::utc(2024, 5, 1, 10, int(contacts.size())));
     LogbookWindowController& logbook = window.model().logbook;
     ASSERT_TRUE(std::holds_alternative<LocalLogbookMergeResult>(logbook.store().merge(contacts)));
     logbook.reloadLogbook();

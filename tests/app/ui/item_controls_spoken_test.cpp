@@ -9,12 +9,12 @@
 #include "app/ui/own_files.h"
 #include "common/fake_file_panels.h"
 #include "common/focus_probe.h"
+#include "logbook/logbook_test_support.h"
 
 #include <QAccessible>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QUuid>
 #include <gtest/gtest.h>
 
 using namespace velmo;
@@ -26,15 +26,9 @@ namespace
 void fiveContacts(WindowModel& model)
 {
     QList<LocalQSO> contacts;
-    for (int i = 0; i < 5; ++i) {
-        LocalQSO qso;
-        qso.id = QUuid::createUuid();
-        qso.startedAt = QDateTime(QDate(2024, 5, 1), QTime(10, i), Qt::UTC);
-        qso.callsign = QStringLiteral("Q1K%1").arg(i, 3, 10, QChar(u'0'));
-        qso.frequencyHz = 14'074'000;
-        qso.mode = QSOMode::ft8;
-        contacts << qso;
-    }
+    for (int i = 0; i < 5; ++i)
+        contacts << logbook_test::contact(QStringLiteral("Q1K%1").arg(i, 3, 10, QChar(u'0')),
+                                          logbook_test::utc(2024, 5, 1, 10, i));
     ASSERT_TRUE(std::holds_alternative<LocalLogbookMergeResult>(model.logbook.store().merge(contacts)));
     model.logbook.reloadLogbook();
 }

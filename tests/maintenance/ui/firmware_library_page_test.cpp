@@ -51,6 +51,21 @@ class FirmwareLibraryPageTest : public ::testing::Test
         return makeSparseFile(path, 4294967296LL) ? path : QString();
     }
     QPushButton* pushButton(QWidget* page, const char* name) { return shown<QPushButton>(page, name); }
+    // "Inspect local ZIP", with `zip` chosen in the file panel.
+    void inspect(QWidget* page, const QString& zip)
+    {
+        panels->answers.push_back(zip);
+        pushButton(page, "inspectZIP")->click();
+    }
+    // Starts the check of the large ZIP; false when the ZIP was not made.
+    bool startLargeCheck(QWidget* page)
+    {
+        const QString large = largeZip();
+        if (large.isEmpty())
+            return false;
+        inspect(page, large);
+        return true;
+    }
 
     QTemporaryDir dir;
     UserDefaults defaults{dir.filePath(QStringLiteral("defaults.ini"))};
@@ -97,8 +112,7 @@ TEST_F(FirmwareLibraryPageTest, AVerifiedPackageShowsThirtyOfItsEntries)
                                  "        z.writestr('x6100/part%02d.bin' % i, bytes(1000 * i))\n"),
                   {archive}));
     auto page = openPage();
-    panels->answers.push_back(archive);
-    pushButton(page.get(), "inspectZIP")->click();
+    inspect(page.get(), archive);
     ASSERT_TRUE(waitUntil([&] { return controller.state().firmwareArchiveInventory.has_value(); }));
     QCoreApplication::processEvents();
     const QStringList items = shownTexts(page.get(), "archiveItem");
@@ -119,12 +133,9 @@ TEST_F(FirmwareLibraryPageTest, AVerifiedPackageShowsThirtyOfItsEntries)
 TEST_F(FirmwareLibraryPageTest, StopAndLeaveDuringAHash)
 {
     selectModel(QStringLiteral("X6100"));
-    const QString large = largeZip();
-    ASSERT_FALSE(large.isEmpty());
     auto page = openPage();
 
-    panels->answers.push_back(large);
-    pushButton(page.get(), "inspectZIP")->click();
+    ASSERT_TRUE(startLargeCheck(page.get()));
     ASSERT_TRUE(waitUntil([&] { return controller.state().verificationRunning(); }));
     EXPECT_FALSE(pushButton(page.get(), "inspectZIP")->isEnabled());
     ASSERT_TRUE(waitUntil([&] { return controller.state().firmwareVerificationTotal > 0; }));
@@ -136,8 +147,7 @@ TEST_F(FirmwareLibraryPageTest, StopAndLeaveDuringAHash)
     EXPECT_EQ(status(page.get()), QStringLiteral("File verification stopped. No result was retained."));
     EXPECT_TRUE(shownTexts(page.get(), "verificationFile").isEmpty());
 
-    panels->answers.push_back(large);
-    pushButton(page.get(), "inspectZIP")->click();
+    ASSERT_TRUE(startLargeCheck(page.get()));
     ASSERT_TRUE(waitUntil([&] { return controller.state().verificationRunning(); }));
     shell.page = AppPage::station;
     page->disappeared();
@@ -154,8 +164,9 @@ TEST_F(FirmwareLibraryPageTest, StopAndLeaveDuringAHash)
     EXPECT_TRUE(shownTexts(page.get(), "verificationFile").isEmpty());
 }
 
-// The cards are rebuilt on every change, progress included: the focus stays on the control the operator
-// chose, and a verification's controls hand it to each other, by keys as in the running program.
+// A card is rebuilt whenever what it shows changes, and the window redraws the page on every change: the
+// focus stays on the control the operator chose, and a verification's controls hand it to each other, by
+// keys as in the running program.
 TEST_F(FirmwareLibraryPageTest, TheFocusFollowsTheVerificationAndStaysOnItsControlAcrossRedraws)
 {
     selectModel(QStringLiteral("X6100"));
@@ -193,8 +204,7 @@ TEST_F(FirmwareLibraryPageTest, TheFocusFollowsTheVerificationAndStaysOnItsContr
     {
         const FocusMoves moves;
         page->refresh();
-        panels->answers.push_back(large);
-        pushButton(page.get(), "inspectZIP")->click();
+        inspect(page.get(), large);
         ASSERT_TRUE(waitUntil([&] { return controller.state().firmwareVerificationRead > 0; }));
         controller.stopVerification();
         ASSERT_TRUE(waitUntil([&] { return !controller.state().verificationRunning(); }));
@@ -249,11 +259,8 @@ TEST_F(FirmwareLibraryPageTest, AZIPCheckByKeysMovesTheFocusOncePerHandOver)
 TEST_F(FirmwareLibraryPageTest, AProgressReportShowsWhatARebuildWould)
 {
     selectModel(QStringLiteral("X6100"));
-    const QString large = largeZip();
-    ASSERT_FALSE(large.isEmpty());
     auto page = openPage();
-    panels->answers.push_back(large);
-    pushButton(page.get(), "inspectZIP")->click();
+    ASSERT_TRUE(startLargeCheck(page.get()));
     ASSERT_TRUE(waitUntil([&] { return controller.state().firmwareVerificationTotal > 0; }));
     const std::uint64_t firstRead = controller.state().firmwareVerificationRead;
     ASSERT_TRUE(waitUntil([&] { return controller.state().firmwareVerificationRead > firstRead; }));
