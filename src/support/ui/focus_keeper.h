@@ -98,12 +98,15 @@ class FocusHold
 
     // Whether a hold keeps the focus of `page` where it is: the page then skips Qt's hand-over.
     static bool holds(QWidget* page);
+    // The operator pressed Tab or Shift+Tab: every live hold lets the focus go where the key takes it.
+    static void releaseAll();
 
   private:
     // Whether a live hold covers `focused`, the control holding its window's focus.
     static bool covered(QWidget* focused);
 
     QPointer<QWidget> scope_;
+    mutable bool released_ = false;
 };
 
 // The focus across a redraw that replaces or moves many controls at once. While the keeper lives, the

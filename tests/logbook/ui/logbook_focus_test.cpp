@@ -377,6 +377,28 @@ INSTANTIATE_TEST_SUITE_P(States, LogbookOrder, ::testing::ValuesIn(orderCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Where the focus rests after a contact went, the list shows it.
+// The pressed import button keeps the focus while its merge runs, but a Tab pressed meanwhile moves on as
+// asked, and the merge's end leaves it there.
+TEST_F(LogbookFocus, ATabDuringAnImportMovesOnAndStays)
+{
+    seed(150);
+    previewADIFile();
+    QWidget* import = control(QStringLiteral("Import reviewed contacts"));
+    ASSERT_NE(import, nullptr);
+    ASSERT_TRUE(test::activate(&scroll));
+    import->setFocus(Qt::TabFocusReason);
+    test::pressOnFocus(Qt::Key_Space);
+    ASSERT_TRUE(controller.state.logbookImportInProgress);
+    ASSERT_EQ(QApplication::focusWidget(), import);
+    test::pressOnFocus(Qt::Key_Tab);
+    QWidget* moved = QApplication::focusWidget();
+    EXPECT_NE(moved, import);
+    EXPECT_NE(moved, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return !controller.state.logbookImportInProgress; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), moved);
+}
+
 TEST_F(LogbookFocus, TheListShowsTheFocusResting)
 {
     seed(3);

@@ -4,9 +4,11 @@
 #include "common/focus_moves.h"
 #include "common/focus_probe.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QVBoxLayout>
 #include <functional>
 #include <gtest/gtest.h>
@@ -209,6 +211,21 @@ TEST(FocusHoldTabTest, NestedHoldsKeepTheFocusUntilTheOuterEnds)
         EXPECT_TRUE(moves.arrivals.isEmpty());
     }
     EXPECT_EQ(moves.arrivals, QStringList({"Start"}));
+}
+
+// A hold that spans work keeps a switched-off button's focus against Qt's hand-over, but the operator's own
+// Tab still moves it on.
+TEST(FocusHoldTabTest, TheOperatorsTabLeavesAHeldControl)
+{
+    RowsFixture fixture;
+    ASSERT_TRUE(test::activate(&fixture.window));
+    fixture.start->setFocus(Qt::TabFocusReason);
+    const FocusHold hold(fixture.start);
+    fixture.start->setEnabled(false);
+    ASSERT_TRUE(fixture.start->hasFocus());
+    FocusMoves moves;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(moves.arrivals, QStringList({"Pages"}));
 }
 
 } // namespace
