@@ -27,12 +27,17 @@ inline std::unique_ptr<UserDefaults> freshDefaults()
 
 // Each member of a stored JSON object as written, by its name. Taken through the iterator and compared as
 // text: Qt's lookup by name misses some names (one that starts with U+FEFF, some long ones with U+FFFD), and
-// so does its comparison of objects.
+// so does its comparison of values that hold such objects.
+inline QByteArray asWritten(const QJsonValue& value)
+{
+    return writeJson(QJsonObject{{QStringLiteral("v"), value}});
+}
+
 inline QMap<QString, QByteArray> membersAsWritten(const QJsonObject& object)
 {
     QMap<QString, QByteArray> members;
     for (auto it = object.begin(); it != object.end(); ++it)
-        members.insert(it.key(), writeJson(QJsonObject{{QStringLiteral("v"), it.value()}}));
+        members.insert(it.key(), asWritten(it.value()));
     return members;
 }
 

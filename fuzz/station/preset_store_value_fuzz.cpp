@@ -47,17 +47,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const QJsonValue previous = original.value(model);
     if (previous.isArray()) {
-        const QJsonArray now = after.value(model).toArray();
+        QList<QByteArray> now;
+        for (const QJsonValue& entry : after.value(model).toArray())
+            now.append(fuzz::asWritten(entry));
         for (const QJsonValue& entry : previous.toArray()) {
             if (entry.isObject() && entry.toObject().value("id").isString() &&
                 entry.toObject().value("name").isString() && entry.toObject().value("hertz").isDouble())
                 continue; // may be readable
-            VELMO_FUZZ_CHECK(now.contains(entry));
+            VELMO_FUZZ_CHECK(now.contains(fuzz::asWritten(entry)));
         }
     } else if (!previous.isUndefined()) {
         bool kept = false;
         for (auto it = after.begin(); it != after.end(); ++it)
-            kept = kept || (it.key().startsWith(model + ".unreadable") && it.value() == previous);
+            kept = kept || (it.key().startsWith(model + ".unreadable") &&
+                            fuzz::asWritten(it.value()) == fuzz::asWritten(previous));
         VELMO_FUZZ_CHECK(kept);
     }
     return 0;
