@@ -12,7 +12,8 @@
 //   ADX spaces: white space and line breaks between the record and the end of the records
 //   ADX PI: one processing instruction
 //   ADX text: one note far over the notes' limit (refused)
-//   build/bench/logbook_adi_amplification [adx]      (adx: the ADX files only)
+//   build/bench/logbook_adi_amplification [adx [NAME]]  (adx: the ADX files only; NAME: those whose name
+//                                                      holds it)
 #include "logbook/adif/adif_export.h"
 #include "logbook/adif/adif_import.h"
 #include "logbook/adif/adx_import.h"
@@ -113,6 +114,93 @@ QByteArray oneLongToken(const QByteArray& open, char filler, const QByteArray& c
         for (qsizetype i = head.size() + 60; i < data.size(); i += 61)
             data[i] = '\n';
     return data + tail;
+}
+
+// `head`, then `filler` as long as makes the file 20,000,000 bytes, then `tail`.
+QByteArray filled(const QByteArray& head, char filler, const QByteArray& tail)
+{
+    return head + QByteArray(ADXLogbookImporter::maximumBytes - head.size() - tail.size(), filler) + tail;
+}
+
+const QByteArray adxHead =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ADX><HEADER><ADIF_VER>3.1.6</ADIF_VER>"
+    "</HEADER><RECORDS>\n";
+const QByteArray adxTail = "</RECORDS></ADX>\n";
+const QByteArray recordStart =
+    "<RECORD><QSO_DATE>20240301</QSO_DATE><TIME_ON>1230</TIME_ON><CALL>K1ABC</CALL>"
+    "<FREQ>14.074</FREQ><MODE>FT8</MODE>";
+
+// One record holding a field this logbook skips, whose start tag is `open`, filler and `close`.
+QByteArray longSkippedTag(const QByteArray& open, char filler, const QByteArray& close)
+{
+    return filled(adxHead + recordStart + open, filler, close + "</RECORD>\n" + adxTail);
+}
+
+// One record whose note is `unit` again and again (refused: over the notes' limit).
+QByteArray repeatedNote(const QByteArray& unit)
+{
+    const QByteArray head = adxHead + recordStart + "<NOTES_INTL>";
+    const QByteArray tail = "</NOTES_INTL></RECORD>\n" + adxTail;
+    const qsizetype count = (ADXLogbookImporter::maximumBytes - head.size() - tail.size()) / unit.size();
+    return filled(head + unit.repeated(count), 'n', tail);
+}
+
+QByteArray attributeFile()
+{
+    return longSkippedTag("<APP_X_LONG VALUE=\"", 'a', "\">x</APP_X_LONG>");
+}
+QByteArray tagNameFile()
+{
+    return longSkippedTag("<APP_X_", 'N', "/>");
+}
+QByteArray tinyTokensFile()
+{
+    return repeatedNote("<!---->");
+}
+QByteArray tinyElementsFile()
+{
+    const QByteArray head = adxHead + recordStart;
+    const QByteArray tail = "</RECORD>\n" + adxTail;
+    return filled(head + QByteArray("<A/>").repeated(
+                             (ADXLogbookImporter::maximumBytes - head.size() - tail.size()) / 4),
+                  ' ', tail);
+}
+QByteArray doctypeFile()
+{
+    return filled("<?xml version=\"1.0\"?>\n<!DOCTYPE ADX [<!-- ", 'd', " -->]>\n<ADX></ADX>\n");
+}
+QByteArray characterReferencesFile()
+{
+    return repeatedNote("&#65;");
+}
+QByteArray entityReferencesFile()
+{
+    return repeatedNote("&amp;");
+}
+QByteArray carriageReturnsFile()
+{
+    return repeatedNote("\r");
+}
+QByteArray bracketsFile()
+{
+    return repeatedNote("]");
+}
+QByteArray unendedReferenceFile()
+{
+    return repeatedNote("&a");
+}
+QByteArray controlCharacterFile()
+{
+    return filled(adxHead + recordStart + "<NOTES_INTL>", 'n', "\x01</NOTES_INTL></RECORD>\n" + adxTail);
+}
+QByteArray declarationFile()
+{
+    return filled("<?xml version=\"1.0\" encoding=\"UTF-8\"", ' ',
+                  "?>\n<ADX><HEADER></HEADER><RECORDS>" + recordStart + "</RECORD>" + adxTail);
+}
+QByteArray instructionTargetFile()
+{
+    return filled(adxHead + recordStart + "</RECORD>\n<?p", 'p', "?>" + adxTail);
 }
 
 QByteArray commentFile()
@@ -220,9 +308,28 @@ int main(int argc, char** argv)
     const struct {
         const char* name;
         QByteArray (*make)();
-    } adxFiles[] = {{"ADX preview", fullADXFile}, {"ADX comment", commentFile}, {"ADX CDATA", cdataFile},
-                    {"ADX spaces", spacesFile},   {"ADX PI", instructionFile},  {"ADX text", longNoteFile}};
+    } adxFiles[] = {{"ADX preview", fullADXFile},
+                    {"ADX comment", commentFile},
+                    {"ADX CDATA", cdataFile},
+                    {"ADX spaces", spacesFile},
+                    {"ADX PI", instructionFile},
+                    {"ADX text", longNoteFile},
+                    {"ADX attribute", attributeFile},
+                    {"ADX tag name", tagNameFile},
+                    {"ADX tiny comments", tinyTokensFile},
+                    {"ADX tiny elements", tinyElementsFile},
+                    {"ADX DOCTYPE", doctypeFile},
+                    {"ADX &#65;", characterReferencesFile},
+                    {"ADX &amp;", entityReferencesFile},
+                    {"ADX CR", carriageReturnsFile},
+                    {"ADX ]", bracketsFile},
+                    {"ADX &a", unendedReferenceFile},
+                    {"ADX control", controlCharacterFile},
+                    {"ADX declaration", declarationFile},
+                    {"ADX PI target", instructionTargetFile}};
     for (const auto& file : adxFiles) {
+        if (argc > 2 && !QByteArray(file.name).contains(argv[2]))
+            continue;
         const QString path = folder + QStringLiteral("/shape.adx");
         inChild([&] { writeFile(path, file.make); });
         inChild([&] { previewFromDisk(file.name, path, ADIFExportFormat::adx); });

@@ -1,5 +1,6 @@
 #include "logbook/adif/adif_export.h"
 #include "logbook/adif/adx_import.h"
+#include "logbook/adif/xml_token_pieces.h"
 #include "logbook/file/local_logbook_store.h"
 #include "logbook_test_support.h"
 
@@ -240,6 +241,9 @@ TEST(ADXImport, TokensThePiecesShortenOrCutReadAsInTheWholeFile)
         {"\"]]>\" in a value", withNote(QByteArray("]").repeated(200) + ">"), malformed},
         {"NUL after \"]\" in a long value",
          withNote("20240" + QByteArray(80, ']') + QByteArray(40, '\0') + QByteArray(30, ']') + "301"), read},
+        {"long runs of CR and \"]\" in a value",
+         withNote(QByteArray(150, '\r') + "\n" + QByteArray(150, ']') + "]\r\n]"), read},
+        {"\"]]>\" after a long run of CR", withNote(QByteArray(150, '\r') + "]]>"), malformed},
         {"control character in a long value", withNote(QByteArray(100, 'a') + "\x01" + QByteArray(100, 'b')),
          malformed},
         {"long unknown reference", withNote("&" + QByteArray(200, 'a') + ";"), malformed},
@@ -256,6 +260,20 @@ TEST(ADXImport, TokensThePiecesShortenOrCutReadAsInTheWholeFile)
     const QString expected =
         QString::fromUtf8("line\nlone\nCR & \r\U0001F600 ]] > caf\u00e9 \U0001F600 ").repeated(10);
     EXPECT_EQ(preview(withNote(text.repeated(10))).contacts.value(0).notes, expected);
+}
+
+// A long text is cut to the pieces' size whatever it repeats, so no piece holds it whole.
+TEST(ADXImport, PiecesCutEveryLongText)
+{
+    for (const QByteArray unit : {"n", "\r", "]", "\r\n", "]]\r", "&amp;"}) {
+        const QByteArray data =
+            document(record("<MODE>FT8</MODE><NOTES_INTL>" + unit.repeated(100'000) + "</NOTES_INTL>"));
+        XMLTokenPieces pieces(data, 1'000);
+        qsizetype largest = 0;
+        while (pieces.more())
+            largest = std::max(largest, pieces.next().size());
+        EXPECT_LT(largest, 1'100) << unit.toHex().constData();
+    }
 }
 
 // Real files read in pieces as read whole: the program's own exports of the reference logbooks and the fuzz

@@ -169,10 +169,15 @@ bool XMLTokenPieces::text(QByteArray& piece, qsizetype budget)
             break;
         }
     }
+    // A long run of CRs or "]" is cut too, between two of them, so it is never held whole.
+    auto splits = [&](qsizetype at) {
+        auto is = [&](qsizetype i, char c) { return i >= 0 && i < data_.size() && bytes[i] == c; };
+        return (is(at - 1, '\r') && is(at, '\n')) ||
+               (is(at - 1, ']') && ((is(at, ']') && is(at + 1, '>')) || (is(at - 2, ']') && is(at, '>'))));
+    };
     qsizetype cut = limit;
     for (; cut < data_.size() && bytes[cut] != '<'; ++cut) {
-        const char before = bytes[cut - 1];
-        if (!inReference && !continuationByte(bytes[cut]) && before != '\r' && before != ']')
+        if (!inReference && !continuationByte(bytes[cut]) && !splits(cut))
             break;
         if (bytes[cut] == '&')
             inReference = true;

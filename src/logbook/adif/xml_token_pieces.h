@@ -9,9 +9,9 @@ namespace velmo
 // data again from the token's start with every piece, and a long comment or processing instruction slowly
 // even whole. So that it reads every byte about once:
 // - a piece ends between tokens: after a tag, or inside a long text after an empty comment put there (the
-//   reader then reports the text in two parts, which read as the one text: a cut never falls after a CR, a
-//   "]" or inside a reference, so line ends, "]]>" and references stay whole, nor in a text holding a
-//   character XML does not allow there);
+//   reader then reports the text in two parts, which read as the one text: a cut never falls inside a CR LF,
+//   a "]]>" or a reference, so line ends, "]]>" and references stay whole, nor in a text holding a character
+//   XML does not allow there);
 // - a comment or processing instruction reaches the reader empty when its characters are the ones XML allows
 //   there, and as a comment the reader refuses when they are not;
 // - a CDATA section, which the ADX reader refuses wherever it stands, reaches it empty and ends the pieces.
