@@ -12,8 +12,9 @@
 //   ADX spaces: white space and line breaks between the record and the end of the records
 //   ADX PI: one processing instruction
 //   ADX text: one note far over the notes' limit (refused)
-//   build/bench/logbook_adi_amplification [adx [NAME]]  (adx: the ADX files only; NAME: those whose name
-//                                                      holds it)
+//   build/bench/logbook_adi_amplification [adx|adx-whole [NAME]]
+// (adx: the ADX files only; adx-whole: them given to the XML reader whole, as the pieces are checked against;
+// NAME: only those whose name holds it)
 #include "logbook/adif/adif_export.h"
 #include "logbook/adif/adif_import.h"
 #include "logbook/adif/adx_import.h"
@@ -271,6 +272,21 @@ void previewFromDisk(const char* name, const QString& path, ADIFExportFormat for
     print(name, QFile(path).size(), seconds, before, outcome);
 }
 
+// The same file given to the XML reader whole, as the pieces are checked against.
+void parseWholeFromDisk(const char* name, const QString& path)
+{
+    const long before = peakKilobytes();
+    const auto begin = std::chrono::steady_clock::now();
+    QFile file(path);
+    const QByteArray data = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    const auto result = ADXLogbookImporter::parseInOnePiece(data);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    const auto* preview = std::get_if<ADIFImportPreview>(&result);
+    print(name, data.size(), seconds, before,
+          preview ? QStringLiteral("preview of %1 contacts").arg(preview->contacts.size())
+                  : message(std::get<ADXImportError>(result)));
+}
+
 template <typename Work> void inChild(Work work)
 {
     const pid_t child = fork();
@@ -292,7 +308,8 @@ void writeFile(const QString& path, QByteArray (*make)())
 
 int main(int argc, char** argv)
 {
-    const bool adxOnly = argc > 1 && QByteArray(argv[1]) == "adx";
+    const bool whole = argc > 1 && QByteArray(argv[1]) == "adx-whole";
+    const bool adxOnly = whole || (argc > 1 && QByteArray(argv[1]) == "adx");
     if (!adxOnly) {
         inChild([] { parseInMemory("repeated", repeatedCallFile); });
         inChild([] { parseInMemory("distinct", distinctNamesFile); });
@@ -332,7 +349,10 @@ int main(int argc, char** argv)
             continue;
         const QString path = folder + QStringLiteral("/shape.adx");
         inChild([&] { writeFile(path, file.make); });
-        inChild([&] { previewFromDisk(file.name, path, ADIFExportFormat::adx); });
+        if (whole)
+            inChild([&] { parseWholeFromDisk(file.name, path); });
+        else
+            inChild([&] { previewFromDisk(file.name, path, ADIFExportFormat::adx); });
     }
     QDir(folder).removeRecursively();
     return 0;

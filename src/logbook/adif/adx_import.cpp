@@ -129,8 +129,13 @@ class ADXRecordParser
         QXmlStreamReader reader;
         reader.setNamespaceProcessing(true);
         QStringDecoder decoder(QStringDecoder::Utf8);
-        // Text, not bytes: the reader then takes it as UTF-8 whatever the XML declaration names.
-        reader.addData(decoder.decode(pieces.next()));
+        // Text, not bytes: the reader then takes it as UTF-8 whatever the XML declaration names. The piece's
+        // bytes are let go before the reader copies the text, so a long token is held once less.
+        auto feed = [&] {
+            const QString text = decoder.decode(pieces.next());
+            reader.addData(text);
+        };
+        feed();
         while (!error_) {
             if (reader.atEnd()) {
                 // At the end of a piece the reader waits for more, or, after the root, tells the document's
@@ -140,7 +145,7 @@ class ADXRecordParser
                     !reader.hasError() || reader.error() == QXmlStreamReader::PrematureEndOfDocumentError;
                 if (!waiting || !pieces.more())
                     break;
-                reader.addData(decoder.decode(pieces.next()));
+                feed();
             }
             switch (reader.readNext()) {
             case QXmlStreamReader::StartElement:
