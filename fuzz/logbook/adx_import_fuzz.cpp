@@ -1,11 +1,14 @@
 // The ADX reader over arbitrary bytes: an accepted file gives valid contacts within the limits, and they
 // export as ADX and read back to exactly the same contacts; read in its pieces, the usual ones or small ones
-// (long texts then cut again and again), the bytes give what the XML reader finds in them given whole.
+// (long texts then cut again and again), the bytes give what the XML reader finds in them given whole; bytes
+// that are not UTF-8 are refused.
 #include "fuzz_check.h"
 
 #include "logbook/adif/adif_export.h"
 #include "logbook/adif/adx_import.h"
 #include "logbook/file/local_logbook_store.h"
+
+#include <QStringDecoder>
 
 using namespace velmo;
 
@@ -39,6 +42,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray bytes = fuzz::bytes(data, size);
     const auto read = ADXLogbookImporter::parse(bytes);
     VELMO_FUZZ_CHECK(sameOutcome(read, ADXLogbookImporter::parseInOnePiece(bytes)));
+    // Bytes that are not UTF-8 as a whole, a character cut short at the end included, are refused as the file
+    // read at once always was.
+    QStringDecoder whole(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = whole.decode(bytes);
+    if (whole.hasError()) {
+        const auto* failure = std::get_if<ADXImportError>(&read);
+        VELMO_FUZZ_CHECK(failure && failure->kind == ADXImportError::Kind::malformed);
+    }
     const qsizetype pieceBytes = size > 0 ? 1 + data[0] % 32 : 1;
     VELMO_FUZZ_CHECK(sameOutcome(read, ADXLogbookImporter::parseInPieces(bytes, pieceBytes)));
     const auto* preview = std::get_if<ADIFImportPreview>(&read);

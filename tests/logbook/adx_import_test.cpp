@@ -127,7 +127,8 @@ TEST(ADXImport, RefusesWhatIsNotAPlainADXDocument)
 
 // A file that is not UTF-8 is refused, also when the only fault is a character cut short: at the very end
 // (where the decoder, waiting for the rest, tells no error of its own), inside a value, or where the
-// reader's 64 KiB pieces meet.
+// reader's 64 KiB pieces meet; and a character encoded too long, a surrogate or a byte that only continues
+// one.
 TEST(ADXImport, RefusesACharacterCutShortWherever)
 {
     const QByteArray euro = "\xe2\x82\xac";
@@ -140,6 +141,9 @@ TEST(ADXImport, RefusesACharacterCutShortWherever)
         EXPECT_EQ(data.indexOf(character), 64 * 1024 - 1);
         return data;
     };
+    auto withNote = [](const QByteArray& text) {
+        return document(record("<MODE>FT8</MODE><NOTES_INTL>" + text + "</NOTES_INTL>"));
+    };
     const struct {
         const char* name;
         QByteArray data;
@@ -147,7 +151,23 @@ TEST(ADXImport, RefusesACharacterCutShortWherever)
     } cases[] = {
         {"cut at the very end", document(record()) + cut, true},
         {"a lead byte alone at the very end", document(record()) + "\xc3", true},
+        {"four bytes cut to one at the very end", document(record()) + "\xf0", true},
+        {"four bytes cut to two at the very end", document(record()) + "\xf0\x9f", true},
         {"four bytes cut to three at the very end", document(record()) + "\xf0\x9f\x98", true},
+        {"overlong encoding in a value",
+         withNote("a\xc0\xaf"
+                  "b"),
+         true},
+        {"surrogate encoding in a value",
+         withNote("a\xed\xa0\x80"
+                  "b"),
+         true},
+        {"lone continuation byte in a value",
+         withNote("a\x80"
+                  "b"),
+         true},
+        {"four bytes cut to two across the pieces' border", acrossTheBorder("\xf0\x9f"), true},
+        {"overlong encoding across the pieces' border", acrossTheBorder("\xe0\x80\xaf"), true},
         {"cut at the end of a value",
          document(record("<MODE>FT8</MODE><NOTES_INTL>a" + cut + "</NOTES_INTL>")), true},
         {"cut inside a value", document(record("<MODE>FT8</MODE><NOTES_INTL>a" + cut + "b</NOTES_INTL>")),
