@@ -12,6 +12,9 @@
 //   ADX spaces: white space and line breaks between the record and the end of the records
 //   ADX PI: one processing instruction
 //   ADX text: one note far over the notes' limit (refused)
+// and hostile shapes of the same size: a long attribute value, a long tag name, many tiny comments or
+// elements, a long DOCTYPE, long runs of references, CRs or "]", a reference never ended, a text the reader
+// refuses only at its end, a long XML declaration and a long instruction target.
 //   build/bench/logbook_adi_amplification [adx|adx-whole [NAME]]
 // (adx: the ADX files only; adx-whole: them given to the XML reader whole, as the pieces are checked against;
 // NAME: only those whose name holds it)
