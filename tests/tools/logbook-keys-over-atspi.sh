@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Logbook by keys alone, as heard over the accessibility bus: an ADI import of five contacts, an edit
-# saved, a removal confirmed. Prints the focus arrivals each action caused (one each is right) and saves a
-# screenshot after the removal. A test tool, not part of the suite; run it on a fresh session:
+# saved, a removal confirmed. Prints the focus arrivals each action caused (one each is right) and saves
+# screenshots after the edit and the removal. A test tool, not part of the suite; run it on a fresh session:
 #
 #   tests/tools/atspi-session.sh start DIR && tests/tools/logbook-keys-over-atspi.sh DIR
 #   tests/tools/atspi-session.sh stop DIR
@@ -84,6 +84,7 @@ tab_to "Report received"
 xdotool type --delay 40 "59"
 tab_to "Save changes"
 act SAVE space
+import -window root "$dir/after-save.png"
 tab_to "Remove contact Q4TST1"
 act REMOVE space
 act CONFIRM space
@@ -92,4 +93,4 @@ xdotool windowfocus "$window"
 sleep 1.5
 report WINDOW
 import -window root "$dir/after-remove.png"
-echo "screenshot: $dir/after-remove.png"
+echo "screenshots: $dir/after-save.png, $dir/after-remove.png"
