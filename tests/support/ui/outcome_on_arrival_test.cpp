@@ -46,7 +46,8 @@ TEST_F(OutcomeOnArrival, GoesWhenTheFocusHasArrivedElsewhere)
 {
     EXPECT_EQ(landing->accessibleDescription(), QStringLiteral("Saved."));
     next->setFocus(Qt::TabFocusReason);
-    EXPECT_EQ(landing->accessibleDescription(), QStringLiteral("Saved.")) << "changed before the focus arrived";
+    EXPECT_EQ(landing->accessibleDescription(), QStringLiteral("Saved."))
+        << "changed before the focus arrived";
     QCoreApplication::processEvents();
     EXPECT_EQ(landing->accessibleDescription(), QStringLiteral("own description"));
     landing->setFocus(Qt::BacktabFocusReason);
