@@ -26,6 +26,25 @@ namespace
 constexpr int pageRole = Qt::UserRole;
 constexpr int detailMaximumWidth = 900;
 constexpr int timerIntervalMs = 3000;
+
+// The pages under their section headings. A heading is no page: the arrow keys, Home and End step over it
+// to the nearest page row in their direction, as over the headings of a list, instead of leaving no row
+// selected (which shows the Station page under another section's name).
+class PageList : public QTreeWidget
+{
+  protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override
+    {
+        const QModelIndex to = QTreeWidget::moveCursor(action, modifiers);
+        if (!to.isValid() || to.parent().isValid())
+            return to;
+        const bool upwards = action == MoveUp || action == MovePrevious || action == MovePageUp;
+        const QModelIndex above = indexAbove(to);
+        if (upwards && above.isValid() && above.parent().isValid())
+            return above;
+        return indexBelow(to);
+    }
+};
 } // namespace
 
 MainWindow::MainWindow(UserDefaults& defaults, QWidget* parent)
@@ -68,7 +87,7 @@ MainWindow::~MainWindow()
 
 QWidget* MainWindow::buildSidebar()
 {
-    sidebar_ = new QTreeWidget;
+    sidebar_ = new PageList;
     sidebar_->setObjectName("sidebar");
     // Spoken when the sidebar takes the focus, on every page: it lists the pages.
     sidebar_->setAccessibleName(QStringLiteral("Pages"));

@@ -321,4 +321,17 @@ QList<QWidget*> LogbookContactList::focusCandidates(const FocusNote& note) const
     return {note.widget};
 }
 
+bool LogbookContactList::movesOffNotedControl(const FocusNote& note) const
+{
+    const std::optional<QUuid>& editing = controller_.state.editingQSOID;
+    switch (note.control) {
+    case FocusNote::Control::edit:
+        return editing.has_value() && editing == note.contact;
+    case FocusNote::Control::form:
+        return editing != note.contact;
+    default:
+        return false;
+    }
+}
+
 } // namespace velmo

@@ -59,6 +59,9 @@ class LogbookContactList : public QWidget
     FocusNote noteFocus(QWidget* focused) const;
     // After the redraw: the controls that now act on what the noted one did, best first (may be empty).
     QList<QWidget*> focusCandidates(const FocusNote& note) const;
+    // Whether those take the focus off the noted control to another of its contact: Edit to the form
+    // opened under it, Save or Cancel back to the contact's Edit. Where it lands then says the outcome.
+    bool movesOffNotedControl(const FocusNote& note) const;
 
   private:
     LogbookContactRow* rowShowing(const QUuid& contact) const;

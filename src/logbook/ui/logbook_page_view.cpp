@@ -8,6 +8,7 @@
 #include "logbook/ui/logbook_filter_bar.h"
 #include "logbook/ui/logbook_widgets.h"
 #include "support/ui/focus_keeper.h"
+#include "support/ui/outcome_on_arrival.h"
 #include "support/ui/page_frame.h"
 #include "support/ui/style.h"
 
@@ -118,6 +119,11 @@ void LogbookPageView::settleFocus(const FocusKeeper& focus, const LogbookContact
     QList<QWidget*> candidates;
     if (list_->isAncestorOf(noted)) {
         candidates = list_->focusCandidates(listFocus);
+        // An edit opened or closed takes the focus off the pressed button; the line saying how it went may
+        // be out of view, so the control the focus lands on says it.
+        if (list_->movesOffNotedControl(listFocus) && !candidates.isEmpty() &&
+            canTakeFocus(candidates.first()))
+            sayOutcomeOnArrival(candidates.first(), controller_.state.logbookStatus);
     } else {
         candidates << noted;
         if (addCard_->isAncestorOf(noted))
@@ -157,9 +163,12 @@ void LogbookPageView::syncRemovalDialog()
         return contact.id == controller_.state.pendingQSODelete;
     });
     const QString named = chosen != contacts.end() ? LogbookDisplay::spokenRemove(*chosen) : QString();
-    removal_->setAccessibleDescription(named);
-    removal_->button(QMessageBox::Cancel)->setAccessibleDescription(named);
-    confirmRemoval_->setAccessibleDescription(named);
+    // Only a change is told: each redraw (every three seconds) would tell the focused answer again.
+    for (QWidget* widget :
+         {static_cast<QWidget*>(removal_), static_cast<QWidget*>(removal_->button(QMessageBox::Cancel)),
+          static_cast<QWidget*>(confirmRemoval_)})
+        if (widget->accessibleDescription() != named)
+            widget->setAccessibleDescription(named);
     if (!removal_->isVisible())
         removal_->open();
 }

@@ -13,6 +13,8 @@
 // - a control shown or enabled again that should take back the focus: `giveFocus()`;
 // - a button off while its work runs, whose focus waits on the work's status line: `FocusWaitsForWork`,
 //   never the hand-over and the return written out;
+// - the focus moved off the pressed button to a control that does not report the outcome itself:
+//   `sayOutcomeOnArrival()` (support/ui/outcome_on_arrival.h) on it first;
 // - rows built or refilled at run time: `setFocusItemKey()` on each row, and `putInScreenOrder()` on
 //   their container once laid out (or `chainTabOrder()` / `orderSiblings()` where the order is not the
 //   layouts').

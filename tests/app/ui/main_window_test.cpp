@@ -208,6 +208,35 @@ TEST_F(MainWindowTest, EveryTabStopOfTheWindowHasASpokenName)
     EXPECT_TRUE(nameless.isEmpty()) << nameless.join(u'\n').toStdString();
 }
 
+// The arrow keys, Home and End in the sidebar go from page to page: a section heading is no stop of its own,
+// which would leave no row selected and show the Station page.
+TEST_F(MainWindowTest, KeysInTheSidebarStepOverTheSectionHeadings)
+{
+    ASSERT_TRUE(test::activate(window.get()));
+    const struct {
+        const char* from;
+        Qt::Key key;
+        const char* to;
+    } cases[] = {
+        {"Voice Keyer", Qt::Key_Down, "Radio Screen"},
+        {"Radio Screen", Qt::Key_Up, "Voice Keyer"},
+        {"Firmware Library", Qt::Key_Down, "Logbook"},
+        {"Logbook", Qt::Key_Up, "Firmware Library"},
+        {"Station", Qt::Key_Up, "Station"},
+        {"Logbook", Qt::Key_Home, "Station"},
+        {"Station", Qt::Key_End, "Help"},
+    };
+    for (const auto& c : cases) {
+        click(row(QString::fromLatin1(c.from)));
+        sidebar->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(sidebar, c.key);
+        const QString seen = QString::fromLatin1(c.from) + QStringLiteral(" → ");
+        EXPECT_EQ(seen + sidebar->currentItem()->data(0, Qt::AccessibleTextRole).toString(),
+                  seen + QString::fromLatin1(c.to));
+        EXPECT_EQ(seen + labelText(window.get(), "pageTitle"), seen + QString::fromLatin1(c.to));
+    }
+}
+
 TEST_F(MainWindowTest, DeselectingShowsTheStationPage)
 {
     click(row("Help"));

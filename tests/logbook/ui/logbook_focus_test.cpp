@@ -214,7 +214,8 @@ const KeyCase keyCases[] = {
      "Remove of Q1K003",
      {Qt::Key_Space, Qt::Key_Escape},
      {},
-     "Remove of Q1K003"},
+     "Remove of Q1K003",
+     "Remove contact Q1K003 at 2024-05-01 10:03 UTC / "},
     {"EditOpensTheFormAtItsFirstField",
      150,
      1,
@@ -222,7 +223,8 @@ const KeyCase keyCases[] = {
      "Edit of Q1K049",
      {Qt::Key_Space},
      {},
-     "QSO time (shown locally, saved as UTC) of Q1K049"},
+     "QSO time (shown locally, saved as UTC) of Q1K049",
+     "QSO time (shown locally, saved as UTC) / Editing Q1K049. No change has been saved yet."},
     {"CancelEditReturnsToThatContactsEdit",
      150,
      1,
@@ -230,7 +232,8 @@ const KeyCase keyCases[] = {
      "Cancel edit of Q1K040",
      {Qt::Key_Space},
      {},
-     "Edit of Q1K040"},
+     "Edit of Q1K040",
+     "Edit contact Q1K040 at 2024-05-01 10:40 UTC / Edit cancelled. The saved contact was not changed."},
     {"SavedChangesReturnToThatContactsEdit",
      150,
      1,
@@ -238,7 +241,8 @@ const KeyCase keyCases[] = {
      "Save changes of Q1K040",
      {Qt::Key_Space},
      {},
-     "Edit of Q1K040"},
+     "Edit of Q1K040",
+     "Edit contact Q1K040 at 2024-05-01 10:40 UTC / Updated contact locally. Nothing was sent to the radio."},
     {"ImportReviewedContacts",
      150,
      1,
@@ -375,6 +379,25 @@ TEST_P(LogbookOrder, TabAndReadingFollowTheScreen)
 
 INSTANTIATE_TEST_SUITE_P(States, LogbookOrder, ::testing::ValuesIn(orderCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The outcome an edit's end says where the focus lands is said there once: the Edit button speaks only its
+// contact when the focus comes back to it later.
+TEST_F(LogbookFocus, TheOutcomeOnArrivalGoesWithTheFocus)
+{
+    seed(5);
+    controller.beginEditingLogbookContact(contact(QStringLiteral("Q1K002")));
+    ASSERT_TRUE(test::focusByKeys(control(QStringLiteral("Save changes of Q1K002"))));
+    press(Qt::Key_Space);
+    QWidget* edit = control(QStringLiteral("Edit of Q1K002"));
+    ASSERT_EQ(QApplication::focusWidget(), edit);
+    ASSERT_EQ(edit->accessibleDescription(), controller.state.logbookStatus);
+    press(Qt::Key_Tab);
+    QCoreApplication::processEvents(); // the turn of the event loop before the next key
+    press(Qt::Key_Backtab);
+    ASSERT_EQ(QApplication::focusWidget(), edit);
+    EXPECT_EQ(test::FocusMoves::spoken(edit),
+              QStringLiteral("Edit contact Q1K002 at 2024-05-01 10:02 UTC / "));
+}
 
 // Where the focus rests after a contact went, the list shows it.
 // The pressed import button keeps the focus while its merge runs, but a Tab pressed meanwhile moves on as

@@ -1,0 +1,80 @@
+#include "support/ui/outcome_on_arrival.h"
+
+#include <QEvent>
+#include <QFocusEvent>
+#include <QString>
+#include <QWidget>
+
+namespace velmo
+{
+
+namespace
+{
+
+// Stays with a control once it said an outcome, holding its own description while an outcome stands in.
+class OutcomeOnArrival : public QObject
+{
+  public:
+    explicit OutcomeOnArrival(QWidget* control) : QObject(control), control_(control)
+    {
+        setObjectName(QStringLiteral("outcomeOnArrival"));
+    }
+
+    void say(const QString& outcome)
+    {
+        if (!watching_) {
+            if (!restoring_)
+                own_ = control_->accessibleDescription();
+            watching_ = true;
+            control_->installEventFilter(this);
+        }
+        ++said_;
+        if (control_->accessibleDescription() != outcome)
+            control_->setAccessibleDescription(outcome);
+    }
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        // Another window or a menu taking the focus for a while is no leaving: it comes back here.
+        if (event->type() != QEvent::FocusOut)
+            return false;
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+            return false;
+        control_->removeEventFilter(this);
+        watching_ = false;
+        restoring_ = true;
+        // Once the focus has arrived elsewhere: a screen reader takes a change to the control it is still on
+        // as something to say. An outcome given meanwhile stays.
+        QMetaObject::invokeMethod(
+            this,
+            [this, said = said_] {
+                restoring_ = false;
+                if (said == said_ && control_->accessibleDescription() != own_)
+                    control_->setAccessibleDescription(own_);
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
+
+  private:
+    QWidget* control_;
+    QString own_;
+    bool watching_ = false;  // for the focus leaving
+    bool restoring_ = false; // the own description comes back on the next turn
+    quint64 said_ = 0;       // outcomes given so far
+};
+
+} // namespace
+
+void sayOutcomeOnArrival(QWidget* control, const QString& outcome)
+{
+    auto* holder =
+        control->findChild<OutcomeOnArrival*>(QStringLiteral("outcomeOnArrival"), Qt::FindDirectChildrenOnly);
+    if (holder == nullptr)
+        holder = new OutcomeOnArrival(control);
+    holder->say(outcome);
+}
+
+} // namespace velmo

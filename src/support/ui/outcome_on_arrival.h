@@ -1,0 +1,17 @@
+// Where a redraw moves the keyboard focus off the control the operator pressed (an edit saved, a form
+// opened), the control it lands on says what happened: a screen reader speaks a control's name and
+// description when the focus arrives, and the status line holding the outcome may be out of view.
+#pragma once
+
+class QString;
+class QWidget;
+
+namespace velmo
+{
+
+// `control` is described as `outcome` until the focus leaves it; then, once the focus has arrived elsewhere,
+// its own description comes back. Call it before the focus moves there, so the description is current when
+// the focus arrives.
+void sayOutcomeOnArrival(QWidget* control, const QString& outcome);
+
+} // namespace velmo

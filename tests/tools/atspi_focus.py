@@ -1,0 +1,109 @@
+#!/usr/bin/python3
+"""What a screen reader hears from the running program, over the accessibility bus (AT-SPI).
+
+A test tool, not part of the suite; needs python3-pyatspi and a session bus with the AT-SPI registry
+(tests/tools/atspi-session.sh starts one). The application must run with QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1.
+
+  atspi_focus.py watch LOG    appends one line per focus arrival (state-changed:focused, detail1=1):
+                              seconds, role, name | description; and one per name or description
+                              change of the control the focus last arrived on (NAME, DESC)
+  atspi_focus.py tree         prints the application's tree: role, name, description, focusable/showing
+  atspi_focus.py focused      prints the control holding the focus, with its ancestors' names
+"""
+import sys
+import time
+
+import pyatspi
+
+APP_NAME = "velmo-varovoz"
+
+
+def describe(acc):
+    try:
+        role = acc.getRoleName()
+        name = acc.name or ""
+        description = acc.description or ""
+    except Exception:  # the object went while we asked
+        return "<gone>"
+    return f"{role} '{name}'" + (f" | '{description}'" if description else "")
+
+
+def application():
+    desktop = pyatspi.Registry.getDesktop(0)
+    for i in range(desktop.childCount):
+        app = desktop.getChildAtIndex(i)
+        if app is not None and APP_NAME in (app.name or "").lower():
+            return app
+    for i in range(desktop.childCount):  # Qt may name it by the window title
+        app = desktop.getChildAtIndex(i)
+        if app is not None and app.childCount > 0:
+            return app
+    sys.exit("no application on the accessibility bus")
+
+
+def walk(acc, depth=0):
+    yield acc, depth
+    for i in range(acc.childCount):
+        child = acc.getChildAtIndex(i)
+        if child is not None:
+            yield from walk(child, depth + 1)
+
+
+def states(acc):
+    s = acc.getState()
+    return [n for n, st in (("focusable", pyatspi.STATE_FOCUSABLE), ("showing", pyatspi.STATE_SHOWING),
+                             ("focused", pyatspi.STATE_FOCUSED)) if s.contains(st)]
+
+
+def watch(path):
+    log = open(path, "a", buffering=1)
+    start = time.monotonic()
+
+    focus = {"at": None}
+
+    def on_focus(event):
+        if event.detail1 == 1:
+            focus["at"] = event.source
+            log.write(f"{time.monotonic() - start:9.3f} FOCUS {describe(event.source)}\n")
+
+    # A screen reader listens to name and description changes too; so does this, or the bus never sends
+    # them and the names cached here go stale. Changes of the control the focus last arrived on are logged:
+    # one after its arrival is spoken late, if at all.
+    def on_change(event):
+        if event.source == focus["at"]:
+            kind = "NAME" if event.type.endswith("name") else "DESC"
+            log.write(f"{time.monotonic() - start:9.3f} {kind}  {describe(event.source)}\n")
+
+    pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
+    pyatspi.Registry.registerEventListener(on_change, "object:property-change:accessible-name",
+                                           "object:property-change:accessible-description")
+    log.write(f"{0:9.3f} WATCHING\n")
+    pyatspi.Registry.start()
+
+
+def tree():
+    for acc, depth in walk(application()):
+        print("  " * depth + describe(acc) + " " + ",".join(states(acc)))
+
+
+def focused():
+    for acc, _ in walk(application()):
+        if acc.getState().contains(pyatspi.STATE_FOCUSED):
+            chain = []
+            parent = acc.parent
+            while parent is not None and parent.getRole() != pyatspi.ROLE_APPLICATION:
+                chain.append(describe(parent))
+                parent = parent.parent
+            print(describe(acc))
+            for line in chain:
+                print("  in " + line)
+
+
+if __name__ == "__main__":
+    command = sys.argv[1] if len(sys.argv) > 1 else ""
+    if command == "watch" and len(sys.argv) == 3:
+        watch(sys.argv[2])
+    elif command in ("tree", "focused"):
+        globals()[command]()
+    else:
+        sys.exit(__doc__)

@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# The Logbook by keys alone, as heard over the accessibility bus: an ADI import of five contacts, an edit
+# saved, a removal confirmed. Prints the focus arrivals each action caused (one each is right) and saves
+# screenshots after the edit and the removal. A test tool, not part of the suite; run it on a fresh session:
+#
+#   tests/tools/atspi-session.sh start DIR && tests/tools/logbook-keys-over-atspi.sh DIR
+#   tests/tools/atspi-session.sh stop DIR
+set -euo pipefail
+dir=${1:?session folder given to atspi-session.sh}
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=/dev/null
+. "$dir/env.sh"
+log="$dir/focus.log"
+: >"$log"
+/usr/bin/python3 "$here/atspi_focus.py" watch "$log" &
+watcher=$!
+trap 'kill $watcher 2>/dev/null || true' EXIT
+sleep 1
+window=$(xdotool search --onlyvisible --name '^Velmo Varovoz$' | head -1)
+
+adi() { printf '<%s:%d>%s' "$1" "${#2}" "$2"; }
+{
+    echo "Test log"
+    adi ADIF_VER 3.1.6
+    echo "<EOH>"
+    for contact in Q3TST1:1101 Q3TST2:1102 Q3TST3:1103 Q4TST1:1201 Q4TST2:1202; do
+        adi CALL "${contact%%:*}"
+        adi QSO_DATE 20240502
+        adi TIME_ON "${contact##*:}"
+        adi FREQ 7.074
+        adi MODE FT8
+        echo "<EOR>"
+    done
+} >"$dir/five.adi"
+
+mark() { echo "## $*" >>"$log"; }
+press() { xdotool key "$@"; sleep 0.4; }
+# Tab until the focus arrives on a control whose line in the log matches.
+tab_to() {
+    for _ in $(seq 80); do
+        press Tab
+        tail -1 "$log" | grep -q -- "$1" && return 0
+    done
+    echo "never reached: $1" >&2
+    exit 1
+}
+# Presses a key as one action and prints the focus arrivals it caused.
+act() {
+    local name=$1
+    shift
+    mark "$name"
+    xdotool key "$@"
+    sleep 3
+    report "$name"
+}
+# The focus arrivals (and late name changes) since the mark.
+report() {
+    local since
+    since=$(sed -n "/^## $1\$/,\$p" "$log" | grep -v '^##' || true)
+    echo "$1: $(grep -c ' FOCUS ' <<<"$since" || true) focus arrival(s)"
+    [ -z "$since" ] || sed 's/^/    /' <<<"$since"
+}
+
+xdotool mousemove 1500 950 click 1
+sleep 0.5
+tab_to "tree 'Pages'"
+press End Up
+sleep 1
+tab_to "Preview ADI import"
+press space
+sleep 1.5
+xdotool type --delay 40 "$dir/"
+sleep 0.5
+xdotool type --delay 40 "five.adi"
+press Return
+sleep 1.5
+xdotool windowfocus "$window" # no window manager: the closed dialog left the X focus on the root window
+sleep 1
+tab_to "Import reviewed contacts"
+act IMPORT space
+tab_to "Edit contact Q4TST1"
+act EDIT space
+tab_to "Report received"
+xdotool type --delay 40 "59"
+tab_to "Save changes"
+act SAVE space
+import -window root "$dir/after-save.png"
+tab_to "Remove contact Q4TST1"
+act REMOVE space
+act CONFIRM space
+mark WINDOW
+xdotool windowfocus "$window"
+sleep 1.5
+report WINDOW
+import -window root "$dir/after-remove.png"
+echo "screenshots: $dir/after-save.png, $dir/after-remove.png"
