@@ -158,8 +158,7 @@ int run(UserDefaults& defaults, const QStringList& args)
         return 0;
     }
     if (command == "station" && args.size() == 2) {
-        SettingsBridge::applySettings({{SettingsBridge::gridKey, args[1]}}, defaults);
-        return 0;
+        return SettingsBridge::applySettings({{SettingsBridge::gridKey, args[1]}}, defaults) ? 1 : 0;
     }
     return 2;
 }
