@@ -13,12 +13,14 @@ QMap<QString, QString> readSettings(const UserDefaults& defaults)
     };
 }
 
-void applySettings(const QMap<QString, QString>& values, UserDefaults& defaults)
+UserDefaultsStatus applySettings(const QMap<QString, QString>& values, UserDefaults& defaults)
 {
-    if (const auto call = values.constFind(callsignKey); call != values.cend())
-        defaults.setString(WindowSettings::digitalOwnCallKey, *call);
-    if (const auto grid = values.constFind(gridKey); grid != values.cend())
-        defaults.setString(WindowSettings::digitalOwnGridKey, *grid);
+    return defaults.edit([&](UserDefaults::Edit& stored) {
+        if (const auto call = values.constFind(callsignKey); call != values.cend())
+            stored.setString(WindowSettings::digitalOwnCallKey, *call);
+        if (const auto grid = values.constFind(gridKey); grid != values.cend())
+            stored.setString(WindowSettings::digitalOwnGridKey, *grid);
+    });
 }
 
 } // namespace velmo::SettingsBridge

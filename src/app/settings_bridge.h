@@ -18,8 +18,10 @@ inline const QString gridKey = QStringLiteral("station.grid");
 
 // Both keys always present; stored values upper-cased, absent ones empty.
 QMap<QString, QString> readSettings(const UserDefaults& defaults = UserDefaults::standard());
-// Writes the two known keys unchanged when present; other keys are ignored, missing ones left alone.
-void applySettings(const QMap<QString, QString>& values, UserDefaults& defaults = UserDefaults::standard());
+// Writes the two known keys unchanged when present, in one write: both or neither reach the file. Other keys
+// are ignored, missing ones left alone.
+UserDefaultsStatus applySettings(const QMap<QString, QString>& values,
+                                 UserDefaults& defaults = UserDefaults::standard());
 
 } // namespace SettingsBridge
 

@@ -20,8 +20,23 @@ const QString CATReadSafetyStore::notSavedSentence = QStringLiteral(
 namespace
 {
 
-// Set on the user-defaults object when this run locked CAT reads but the file could not take the lock.
+// Kept on the user-defaults object, naming its file, once this run has known the lock: read from the file,
+// or locked by this run when the file could not take it. It holds until the application quits, even while
+// another program's rewrite shows the file empty or gone.
 constexpr const char* lockedForRunProperty = "velmo.catReadLockedForThisRun";
+// The stored incident last seen with the lock, kept with it.
+constexpr const char* incidentForRunProperty = "velmo.catReadIncidentForThisRun";
+
+bool lockedForRun(const UserDefaults& defaults)
+{
+    return defaults.property(lockedForRunProperty).toString() == defaults.filePath();
+}
+
+void keepLockForRun(UserDefaults& defaults)
+{
+    defaults.setProperty(lockedForRunProperty, defaults.filePath());
+    defaults.setProperty(incidentForRunProperty, QVariant());
+}
 
 // 2001-01-01T00:00:00Z in Unix seconds.
 constexpr qint64 referenceDateUnixSeconds = 978'307'200;
@@ -59,14 +74,23 @@ std::optional<CATReadIncident> CATReadIncident::fromJson(const QByteArray& data)
 
 bool CATReadSafetyStore::isLocked() const
 {
-    return defaults_.property(lockedForRunProperty).toBool() || defaults_.boolean(lockKey).value_or(false);
+    if (lockedForRun(defaults_))
+        return true;
+    if (!defaults_.boolean(lockKey).value_or(false))
+        return false;
+    keepLockForRun(defaults_);
+    return true;
 }
 
 std::optional<CATReadIncident> CATReadSafetyStore::incident() const
 {
     if (!isLocked())
         return std::nullopt;
-    const auto data = defaults_.json(incidentKey);
+    std::optional<QByteArray> data = defaults_.json(incidentKey);
+    if (data)
+        defaults_.setProperty(incidentForRunProperty, *data);
+    else if (const QVariant kept = defaults_.property(incidentForRunProperty); kept.isValid())
+        data = kept.toByteArray();
     if (!data)
         return std::nullopt;
     return CATReadIncident::fromJson(*data);
@@ -82,10 +106,10 @@ UserDefaultsStatus CATReadSafetyStore::recordUnexpectedTransmit(const QString& m
                                                   JsonWriteOptions{false, true}));
         values.setBool(lockKey, true);
     });
-    if (status && !defaults_.property(lockedForRunProperty).toBool()) {
+    if (status && !lockedForRun(defaults_)) {
         // The settings file keeps nothing a write could not store, so the lock of this run is kept here;
         // every window of the process hears of it as of a stored one.
-        defaults_.setProperty(lockedForRunProperty, true);
+        keepLockForRun(defaults_);
         emit defaults_.changed(lockKey);
     }
     return status;

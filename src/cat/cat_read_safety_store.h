@@ -34,8 +34,10 @@ class CATReadSafetyStore
 
     explicit CATReadSafetyStore(UserDefaults& defaults) : defaults_(defaults) {}
 
+    // Once this run has known the lock it stays locked until the application quits, whatever the file
+    // reads as meanwhile.
     bool isLocked() const;
-    // Present only while locked and the stored incident decodes.
+    // Present only while locked and the stored incident (or the one last seen with the lock) decodes.
     std::optional<CATReadIncident> incident() const;
     // Keeps the first incident only; every call confirms the lock. The lock holds for this run even when
     // the settings file cannot take it; the failure is returned so it can be shown.

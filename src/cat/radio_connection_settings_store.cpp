@@ -113,9 +113,9 @@ void RadioConnectionSettingsStore::migrateLegacyOnce()
         return;
     // Decided under the lock on the file as stored now: two processes starting at once carry the legacy keys
     // over once, and a file another program is rewriting is waited for (or the edit refused), never taken
-    // for one without the marker.
+    // for one without the marker, even once it has stayed empty or gone past the wait.
     defaults_.edit([](UserDefaults::Edit& values) {
-        if (values.boolean(migratedKey).value_or(false))
+        if (!values.fromWholeFile() || values.boolean(migratedKey).value_or(false))
             return;
         const QString legacyModel = values.string(legacyModelKey).value_or(WindowSettings::defaultRadioModel);
         // An entry that is present, even one that cannot be read, is newer than the legacy keys.

@@ -110,8 +110,9 @@ void OrluneSettingsController::importPreviewed()
     const OrluneSettingsSnapshot chosen = *snapshot;
     if (const OrluneStoreStatus failure = OrluneStore::validateSettings(chosen.values)) {
         status_ = failureMessage(failure->description());
+    } else if (const std::optional<QString> notStored = applySettings_(chosen.values)) {
+        status_ = failureMessage(*notStored);
     } else {
-        applySettings_(chosen.values);
         status_ = QStringLiteral("Imported station settings from ") + chosen.source.appName + ".";
     }
     emit changed();

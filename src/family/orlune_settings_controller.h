@@ -31,7 +31,8 @@ class OrluneSettingsController : public QObject
     Q_OBJECT
   public:
     using ReadSettings = std::function<OrluneSettingValues()>;
-    using ApplySettings = std::function<void(const OrluneSettingValues&)>;
+    // Absent when the values were stored, else the error's description.
+    using ApplySettings = std::function<std::optional<QString>(const OrluneSettingValues&)>;
 
     OrluneSettingsController(ReadSettings readSettings, ApplySettings applySettings,
                              OrluneSettingsServices services, QObject* parent = nullptr);

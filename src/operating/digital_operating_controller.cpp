@@ -47,6 +47,12 @@ void DigitalOperatingController::pendingWriteEnded(const QStringList& keys,
     if (!keys.contains(WindowSettings::digitalOwnCallKey) &&
         !keys.contains(WindowSettings::digitalOwnGridKey))
         return;
+    // A failure is said where the value was typed; another window only shows the stored value again.
+    bool typedHere = false;
+    for (const QString& key : keys)
+        typedHere = ownFieldsTyped_.remove(key) || typedHere;
+    if (status && !typedHere)
+        return;
     const QString sentence = status ? message(*status) : QString();
     if (sentence == ownFieldsNotSaved)
         return;
@@ -70,6 +76,7 @@ void DigitalOperatingController::setDigitalOwnCall(const QString& text)
     // store's change notice below finds nothing new.
     const bool differs = text != lastOwnCall_;
     lastOwnCall_ = text;
+    ownFieldsTyped_.insert(WindowSettings::digitalOwnCallKey);
     defaults_.setStringSoon(WindowSettings::digitalOwnCallKey, text);
     if (differs)
         endFollowedContact();
@@ -77,6 +84,7 @@ void DigitalOperatingController::setDigitalOwnCall(const QString& text)
 
 void DigitalOperatingController::setDigitalOwnGrid(const QString& text)
 {
+    ownFieldsTyped_.insert(WindowSettings::digitalOwnGridKey);
     defaults_.setStringSoon(WindowSettings::digitalOwnGridKey, text);
     emit changed();
 }

@@ -11,6 +11,7 @@
 #include "operating/operating_sources.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -68,8 +69,9 @@ class DigitalOperatingController : public QObject
     void setDigitalReport(const QString& text);
 
     QString digitalReport = QStringLiteral("-10");
-    // The settings file's sentence when the last write of the own call or grid did not reach it; empty
-    // otherwise. The fields then show the stored values again.
+    // The settings file's sentence when the last write of the own call or grid typed in this window did not
+    // reach it; empty otherwise (a later write that reached it clears it in every window). The fields then
+    // show the stored values again.
     QString ownFieldsNotSaved;
     QString selectedReplyMessage;
     std::optional<QString> lockedReplyTarget;
@@ -105,6 +107,8 @@ class DigitalOperatingController : public QObject
     UserDefaults& defaults_;
     DigitalOperatingLinks links_;
     QString lastOwnCall_;
+    // The keys of the own fields typed in this window whose write has not ended yet.
+    QSet<QString> ownFieldsTyped_;
     bool replyPanelOnScreen_ = false;
 };
 

@@ -94,6 +94,7 @@ bool SettingsFileBelief::offer(const SettingsFileReading& reading, Clock::time_p
     identity_ = reading.identity;
     read_ = true;
     whole_ = reading.whole;
+    everWhole_ = everWhole_ || whole_;
     unsettledSince_.reset();
     return true;
 }
@@ -105,6 +106,7 @@ void SettingsFileBelief::wrote(const QMap<QString, QString>& values,
     identity_ = identity;
     read_ = true;
     whole_ = !values.isEmpty();
+    everWhole_ = everWhole_ || whole_;
     unsettledSince_.reset();
 }
 

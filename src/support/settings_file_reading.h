@@ -57,12 +57,16 @@ class SettingsFileBelief
 
     const QMap<QString, QString>& values() const { return values_; }
     bool unsettled() const { return unsettledSince_.has_value(); }
+    // Whether this process ever believed a whole reading of the file (or wrote one), so a missing file
+    // is no longer a fresh start.
+    bool everWhole() const { return everWhole_; }
 
   private:
     QMap<QString, QString> values_;
     std::optional<SettingsFileIdentity> identity_;
     bool read_ = false;
     bool whole_ = false;
+    bool everWhole_ = false;
     std::optional<Clock::time_point> unsettledSince_;
 };
 

@@ -351,7 +351,7 @@ UserDefaultsStatus UserDefaults::writeLocked(const QString& path, const QMap<QSt
             values = belief_.values();
         }
         values.insert(pending);
-        Edit edit(values);
+        Edit edit(values, false);
         if (change)
             change(edit);
         return error;
@@ -362,11 +362,13 @@ UserDefaultsStatus UserDefaults::writeLocked(const QString& path, const QMap<QSt
         return refused(UserDefaultsError::notWritable);
     // The file as stored now, once it is whole: a program rewriting it is waited for within the bound.
     SettingsFileReading reading;
+    bool freshStart = false;
     for (;;) {
         reading = readSettingsFile(path);
         bool believed = false;
         {
             const std::lock_guard lock(cacheMutex_);
+            freshStart = !belief_.everWhole() && !reading.identity;
             believed = belief_.offer(reading, Clock::now());
         }
         if (believed)
@@ -380,7 +382,7 @@ UserDefaultsStatus UserDefaults::writeLocked(const QString& path, const QMap<QSt
         return refused(UserDefaultsError::unreadableFile);
     QMap<QString, QString> values = reading.values;
     values.insert(pending);
-    Edit edit(values);
+    Edit edit(values, reading.whole || freshStart);
     if (change)
         change(edit);
     if (values == reading.values)

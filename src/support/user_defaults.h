@@ -43,6 +43,10 @@ class UserDefaults : public QObject
     {
       public:
         bool contains(const QString& key) const { return values_.contains(key); }
+        // Whether the values come from a whole file, or there is no file and never was one in this process
+        // (a fresh start): false for a file that is empty, cut short, or gone since it was read whole, on
+        // which nothing but the caller's own change may be written (no migration, default or clean-up).
+        bool fromWholeFile() const { return wholeFile_; }
         std::optional<QString> string(const QString& key) const;
         std::optional<QByteArray> json(const QString& key) const;
         std::optional<qint64> integer(const QString& key) const;
@@ -57,8 +61,9 @@ class UserDefaults : public QObject
 
       private:
         friend class UserDefaults;
-        explicit Edit(QMap<QString, QString>& values) : values_(values) {}
+        Edit(QMap<QString, QString>& values, bool wholeFile) : values_(values), wholeFile_(wholeFile) {}
         QMap<QString, QString>& values_;
+        bool wholeFile_;
     };
 
     explicit UserDefaults(const QString& iniPath, QObject* parent = nullptr);

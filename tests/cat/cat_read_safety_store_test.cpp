@@ -63,10 +63,18 @@ TEST_F(CATReadSafetyStoreTest, LockAndIncidentAreReadTogetherOnly)
 
     defaults.setJson(CATReadSafetyStore::incidentKey,
                      R"({"model":"G90","port":"/dev/ttyUSB1","recordedAt":0})");
-    EXPECT_TRUE(store.incident().has_value());
+    const std::optional<CATReadIncident> incident = store.incident();
+    EXPECT_TRUE(incident.has_value());
+
+    // A flag cleared behind the application's back, or a file read empty while another program rewrites
+    // it, unlocks nothing in this run; a later run reads the flag as stored.
     defaults.setBool(CATReadSafetyStore::lockKey, false);
-    EXPECT_FALSE(store.isLocked());
-    EXPECT_EQ(store.incident(), std::nullopt);
+    defaults.remove(CATReadSafetyStore::incidentKey);
+    EXPECT_TRUE(store.isLocked());
+    EXPECT_EQ(store.incident(), incident);
+    UserDefaults laterRun(file);
+    EXPECT_FALSE(CATReadSafetyStore(laterRun).isLocked());
+    EXPECT_EQ(CATReadSafetyStore(laterRun).incident(), std::nullopt);
 }
 
 } // namespace

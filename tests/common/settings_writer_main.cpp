@@ -13,10 +13,11 @@
 //   set-soon-and-end <key> <value>         a bound field's value, then at once the process end
 //   hold-lock [command...]                 holds the settings lock (prints "held") until a line comes in on
 //                                          its input, then runs the command
-//   rewrite-in-place <ms>                  another program's rewrite: truncates, prints "paused", waits,
-//                                          writes the same bytes back
+//   rewrite-in-place <ms>                  another program's rewrite on one descriptor: truncates, prints
+//                                          "paused", waits, writes the same bytes back
 //   editor-save <ms>                       an editor's save: renames the file aside, prints "paused",
 //                                          waits, writes the same bytes as a new file
+//                                          (both wait for a line on their input when <ms> is "told")
 #include "app/settings_bridge.h"
 #include "cat/cat_read_safety_store.h"
 #include "cat/radio_connection_settings_store.h"
@@ -52,22 +53,28 @@ QByteArray contents(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Another program rewriting the settings file with its own content, not through the settings lock.
-int rewrite(const QString& path, const QString& how, int pauseMs)
+// Another program rewriting the settings file with its own content, not through the settings lock. In place
+// it keeps its one descriptor, so a file put in its place meanwhile is not the one it writes.
+int rewrite(const QString& path, const QString& how, const QString& pause)
 {
     const QByteArray bytes = contents(path);
+    QFile file(path);
     if (how == "editor-save") {
         if (!QFile::rename(path, path + '~'))
             return 1;
-    } else {
-        QFile truncated(path);
-        if (!truncated.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return 1;
+    } else if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        return 1;
     }
     say("paused");
-    QThread::msleep(pauseMs);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+    if (pause == "told") {
+        char line[16];
+        (void)std::fgets(line, sizeof line, stdin);
+    } else {
+        QThread::msleep(pause.toInt());
+    }
+    if (!file.isOpen() && !file.open(QIODevice::WriteOnly))
+        return 1;
+    if (file.write(bytes) != bytes.size() || !file.flush())
         return 1;
     file.close();
     QFile::remove(path + '~');
@@ -89,7 +96,7 @@ int run(UserDefaults& defaults, const QStringList& args)
         return args.size() > 1 ? run(defaults, args.mid(1)) : 0;
     }
     if ((command == "rewrite-in-place" || command == "editor-save") && args.size() == 2)
-        return rewrite(defaults.filePath(), command, args[1].toInt());
+        return rewrite(defaults.filePath(), command, args[1]);
     if (command == "set-soon-and-end" && args.size() == 3) {
         defaults.setStringSoon(args[1], args[2]);
         endProcess(0);
@@ -151,8 +158,7 @@ int run(UserDefaults& defaults, const QStringList& args)
         return 0;
     }
     if (command == "station" && args.size() == 2) {
-        SettingsBridge::applySettings({{SettingsBridge::gridKey, args[1]}}, defaults);
-        return 0;
+        return SettingsBridge::applySettings({{SettingsBridge::gridKey, args[1]}}, defaults) ? 1 : 0;
     }
     return 2;
 }

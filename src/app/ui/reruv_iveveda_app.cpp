@@ -39,11 +39,14 @@ QWidget* ReruvIvevedaApp::showSettings()
         UserDefaults* defaults = &defaults_;
         OrluneSettingsServices services;
         services.defaults = defaults;
-        auto* view = new OrluneSettingsView([defaults] { return SettingsBridge::readSettings(*defaults); },
-                                            [defaults](const OrluneSettingValues& values) {
-                                                SettingsBridge::applySettings(values, *defaults);
-                                            },
-                                            services);
+        auto* view =
+            new OrluneSettingsView([defaults] { return SettingsBridge::readSettings(*defaults); },
+                                   [defaults](const OrluneSettingValues& values) {
+                                       const UserDefaultsStatus status =
+                                           SettingsBridge::applySettings(values, *defaults);
+                                       return status ? std::optional(message(*status)) : std::nullopt;
+                                   },
+                                   services);
         view->setAttribute(Qt::WA_DeleteOnClose);
         view->setWindowTitle(QStringLiteral("Settings"));
         settings_ = view;

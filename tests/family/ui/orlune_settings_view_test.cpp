@@ -38,6 +38,7 @@ class SettingsWindow : public ::testing::Test
     OrluneDiagnostics diagnostics{velmo, dir.filePath("Orlune"), "RUN", true};
     OrluneSettingValues ownValues{{"station.callsign", "K1ABC"}, {"station.grid", "FN31"}};
     QList<OrluneSettingValues> applied;
+    std::optional<QString> notStored; // what applying answers
     QList<QUrl> opened;
 
     QString root() const { return dir.filePath("Orlune"); }
@@ -55,9 +56,12 @@ class SettingsWindow : public ::testing::Test
             opened.append(url);
             return true;
         };
-        return std::make_unique<OrluneSettingsView>(
-            [this] { return ownValues; },
-            [this](const OrluneSettingValues& values) { applied.append(values); }, services);
+        return std::make_unique<OrluneSettingsView>([this] { return ownValues; },
+                                                    [this](const OrluneSettingValues& values) {
+                                                        applied.append(values);
+                                                        return notStored;
+                                                    },
+                                                    services);
     }
     static QStringList pickerEntries(OrluneSettingsView& view)
     {
@@ -126,6 +130,10 @@ TEST_F(SettingsWindow, SharingListsOtherMembersOnlyAndImportsThePreview)
     ASSERT_EQ(applied.size(), 1);
     EXPECT_EQ(applied[0], (OrluneSettingValues{{"station.grid", "JO22"}, {"station.callsign", "PA0XYZ"}}));
     EXPECT_EQ(view->status(), "Imported station settings from Ombra Radio Varovoz.");
+    // Values the settings file could not take are not reported imported.
+    notStored = message(UserDefaultsError::notWritable);
+    view->importPreviewed();
+    EXPECT_EQ(view->status(), "Could not complete the action: The settings file could not be written.");
 
     // The selection survives a reload that no longer lists it, without a preview.
     ASSERT_FALSE(OrluneStore::stopPublishing(ombra, root()));

@@ -330,6 +330,11 @@ TEST(ReplyPanelSaving, AnOwnCallTheFileCouldNotTakeIsSaidWhereItWasTyped)
     ReplyPanel reply(operating);
     QObject::connect(&operating, &DigitalOperatingController::changed, &reply, &ReplyPanel::refresh);
     auto* call = reply.findChild<QLineEdit*>("ownCallField");
+    // Another window of the process, where nothing was typed: it shows the stored value, not the sentence.
+    DigitalOperatingController otherOperating(defaults, {});
+    ReplyPanel otherReply(otherOperating);
+    QObject::connect(&otherOperating, &DigitalOperatingController::changed, &otherReply,
+                     &ReplyPanel::refresh);
 
     QTest::keyClicks(call, "Q9XY");
     EXPECT_EQ(operating.digitalOwnCall(), "Q9XY");
@@ -338,6 +343,8 @@ TEST(ReplyPanelSaving, AnOwnCallTheFileCouldNotTakeIsSaidWhereItWasTyped)
     EXPECT_EQ(labelText(&reply, "ownFieldsNotSaved"), message(UserDefaultsError::notWritable));
     EXPECT_EQ(visibleCount(&reply, "ownFieldsNotSaved"), 1);
     EXPECT_EQ(call->text(), "");
+    EXPECT_FALSE(shown(&otherReply, "ownFieldsNotSaved"));
+    EXPECT_EQ(otherReply.findChild<QLineEdit*>("ownCallField")->text(), "");
 
     // Once the file can be written, the next value typed is stored and the sentence goes.
     ASSERT_TRUE(QFile::remove(blocker));

@@ -203,6 +203,45 @@ TEST(SettingsAcrossProcesses, ARewriteByAnotherProgramIsWaitedFor)
     }
 }
 
+// A rewrite that outlasts the wait: the file is believed empty or gone once it stays so, and still nothing is
+// written on top of it (not the connection store's one-time migration, though its marker now reads as
+// absent), the CAT lock and its incident hold for the run, and the other program's content is the file.
+TEST(SettingsAcrossProcesses, ARewritePastTheWaitGetsNothingWrittenOnTopAndTheLockHolds)
+{
+    for (const char* how : {"rewrite-in-place", "editor-save"}) {
+        SCOPED_TRACE(how);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("defaults.ini");
+        UserDefaults defaults(path);
+        ASSERT_EQ(defaults.setString(ownCall, "K1ABC"), std::nullopt);
+        CATReadSafetyStore safety(defaults);
+        ASSERT_EQ(safety.recordUnexpectedTransmit("G90", "/dev/ttyUSB0"), std::nullopt);
+        const std::optional<CATReadIncident> incident = safety.incident();
+        ASSERT_TRUE(incident);
+        (void)RadioConnectionSettingsStore(defaults).load("G90");
+        const QByteArray before = contents(path);
+
+        QProcess rewriter;
+        QList<QByteArray> heard;
+        test::startSettingsWriter(rewriter, path, {how, "told"});
+        ASSERT_TRUE(test::waitForWriterLine(rewriter, "paused", heard));
+        ASSERT_TRUE(test::waitUntil([&] { return !defaults.contains(ownCall); }));
+        // What a window does on hearing the keys gone: loads the connection settings, asks for the lock.
+        EXPECT_EQ(RadioConnectionSettingsStore(defaults).load("G90"),
+                  RadioConnectionSettings::defaults("G90"));
+        EXPECT_TRUE(safety.isLocked());
+        EXPECT_EQ(safety.incident(), incident);
+        EXPECT_EQ(contents(path), QByteArray());
+        rewriter.write("write\n");
+        ASSERT_EQ(test::finishSettingsWriter(rewriter), 0);
+
+        EXPECT_EQ(contents(path), before);
+        EXPECT_TRUE(test::waitUntil([&] { return defaults.string(ownCall) == "K1ABC"; }));
+        std::unique_ptr<UserDefaults> other;
+        EXPECT_TRUE(CATReadSafetyStore(freshReader(other, path)).isLocked());
+    }
+}
+
 // Two processes adding presets at once on a slow disk: every preset reported saved is in the file, every
 // refused one is not.
 TEST(SettingsAcrossProcesses, PresetsAddedAtOnceOnASlowDiskAreKeptWhenReportedSaved)
