@@ -67,8 +67,11 @@ void OrluneSettingsController::setSharing(bool on)
         emit changed();
         return;
     }
-    services_.defaults->setBool(OrluneStore::sharingPreference, on);
-    if (on) {
+    // A switch the settings file could not take stays as stored, and says so.
+    if (const UserDefaultsStatus notStored =
+            services_.defaults->setBool(OrluneStore::sharingPreference, on)) {
+        status_ = failureMessage(message(*notStored));
+    } else if (on) {
         reloadPeers();
     } else {
         const OrluneStoreStatus failure = OrluneStore::stopPublishing(services_.identity, services_.root);

@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -158,6 +159,15 @@ TEST_F(SettingsWindow, ShareWritesPrivateSnapshotAndSwitchingOffRemovesIt)
     view->setSharing(false);
     EXPECT_FALSE(QFile::exists(file));
     EXPECT_EQ(view->status(), "Station sharing is off. Previously imported local settings are retained.");
+
+    // A switch the settings file cannot take (its lock file cannot be made) stays as stored, and says so.
+    QFile::remove(defaults.filePath() + ".write-lock");
+    ASSERT_TRUE(QDir().mkdir(defaults.filePath() + ".write-lock"));
+    view->setSharing(true);
+    EXPECT_EQ(defaults.boolean(OrluneStore::sharingPreference), false);
+    EXPECT_FALSE(view->sharing());
+    EXPECT_EQ(view->status(), "Could not complete the action: The settings file could not be written.");
+    ASSERT_TRUE(QDir().rmdir(defaults.filePath() + ".write-lock"));
 
     ownValues = {{"station.callsign", "not a call"}};
     view->setSharing(true);
