@@ -5,6 +5,7 @@
 #include "support/durable_files.h"
 #include "support/ini_text.h"
 #include "support/settings_file_lock.h"
+#include "support/stale_files.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -391,8 +392,13 @@ UserDefaultsStatus UserDefaults::writeLocked(const QString& path, const QMap<QSt
     const bool existing = reading.identity.has_value();
     // Values in binary forms the program never reads go back as they were stored.
     const QByteArray bytes = IniText::write(values, reading.kept);
-    if (DurableFiles::writeAtomically(fileBehindLinks(path), bytes, existing ? reading.identity->mode : 0666,
-                                      existing))
+    const QString target = fileBehindLinks(path);
+    // Under the lock no other write of the file is under way: temporaries of it are a killed write's
+    // leftovers.
+    const QFileInfo targetInfo(target);
+    removeStaleFiles(targetInfo.absolutePath(), DurableFiles::temporaryNames(targetInfo.fileName()),
+                     std::chrono::seconds(0));
+    if (DurableFiles::writeAtomically(target, bytes, existing ? reading.identity->mode : 0666, existing))
         return UserDefaultsError::notWritable;
     keepModificationTimeRising(
         path, existing ? std::optional(reading.identity->modifiedNanoseconds / 1'000'000) : std::nullopt);

@@ -3,6 +3,7 @@
 #include "common/qt_printers.h"
 #include "common/settings_writer.h"
 #include "common/wait_until.h"
+#include "support/durable_files.h"
 #include "support/settings_file_lock.h"
 
 #include <QDateTime>
@@ -132,6 +133,25 @@ TEST_F(UserDefaultsTest, AWriteKeepsTheFilesPermissions)
     ASSERT_EQ(::chmod(QFile::encodeName(path()).constData(), 0604), 0);
     ASSERT_EQ(defaults.setString("digitalOwnGrid", "FN42"), std::nullopt);
     EXPECT_EQ(mode(), 0604u);
+}
+
+// A write killed between its temporary and the rename leaves the temporary; the next write clears it, and
+// only it.
+TEST_F(UserDefaultsTest, AWriteClearsWhatAKilledWriteLeftBeside)
+{
+    UserDefaults defaults(path());
+    ASSERT_EQ(defaults.setString("digitalOwnGrid", "JO65"), std::nullopt);
+    const QString left = DurableFiles::temporaryPathFor(path());
+    const QString otherFiles = DurableFiles::temporaryPathFor(dir.filePath("logbook.json"));
+    for (const QString& file : {left, otherFiles}) {
+        QFile written(file);
+        ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+        written.write("digitalOwnGrid=XX00\n");
+    }
+    ASSERT_EQ(defaults.setString("digitalOwnGrid", "FN42"), std::nullopt);
+    EXPECT_FALSE(QFile::exists(left));
+    EXPECT_TRUE(QFile::exists(otherFiles));
+    EXPECT_EQ(defaults.string("digitalOwnGrid"), "FN42");
 }
 
 // A settings file kept elsewhere behind a link (one or a chain of them, as QSettings followed) is written
