@@ -130,8 +130,11 @@ QWidget* CATConnectionPage::buildPortsCard()
     pickerRow_ = new QWidget;
     auto* pickerRow = new QHBoxLayout(pickerRow_);
     pickerRow->setContentsMargins(0, 0, 0, 0);
-    pickerRow->addWidget(new QLabel("Port"));
+    auto* portLabel = new QLabel("Port");
+    pickerRow->addWidget(portLabel);
     portPicker_ = new QComboBox;
+    // On Linux a combo box is named by its value; the label it is tied to says what it chooses.
+    portLabel->setBuddy(portPicker_);
     portPicker_->setObjectName("portPicker");
     portPicker_->setAccessibleName(QStringLiteral("Port"));
     pickerRow->addWidget(portPicker_, 1);

@@ -55,8 +55,11 @@ QLineEdit* field(const QString& placeholder, const QString& name, int width, QWi
 
 QComboBox* picker(const QString& title, const QString& name, int width, QWidget* parent, QHBoxLayout* row)
 {
-    row->addWidget(new QLabel(title, parent));
+    auto* label = new QLabel(title, parent);
+    row->addWidget(label);
     auto* combo = new QComboBox(parent);
+    // On Linux a combo box is named by its value; the label it is tied to says what it chooses.
+    label->setBuddy(combo);
     combo->setObjectName(name);
     combo->setAccessibleName(title);
     combo->setMaximumWidth(width);

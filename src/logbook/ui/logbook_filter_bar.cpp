@@ -122,7 +122,10 @@ LogbookFilterBar::LogbookFilterBar(LogbookWindowController& controller, QWidget*
         controller_.setDisplayOrder(
             LogbookFilterTitles::allOrders().value(index, LogbookDisplayOrder::newestFirst));
     });
-    orderRow->addWidget(new QLabel(QStringLiteral("Display order"), this));
+    auto* orderLabel = new QLabel(QStringLiteral("Display order"), this);
+    // On Linux a combo box is named by its value; the label it is tied to says what it chooses.
+    orderLabel->setBuddy(order_);
+    orderRow->addWidget(orderLabel);
     orderRow->addWidget(order_);
     orderRow->addStretch(1);
     column->addLayout(orderRow);

@@ -112,8 +112,11 @@ QWidget* StationPage::buildModelCard()
     Style::title3(heading);
     column->addWidget(heading);
     auto* pickerRow = new QHBoxLayout;
-    pickerRow->addWidget(new QLabel("Model", content));
+    auto* modelLabel = new QLabel("Model", content);
+    pickerRow->addWidget(modelLabel);
     modelPicker_ = new QComboBox(content);
+    // On Linux a combo box is named by its value; the label it is tied to says what it chooses.
+    modelLabel->setBuddy(modelPicker_);
     modelPicker_->setObjectName("modelPicker");
     modelPicker_->setMaximumWidth(310);
     for (const RadioModel& model : RadioModel::supportedCatalog())

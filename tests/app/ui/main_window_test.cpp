@@ -208,6 +208,35 @@ TEST_F(MainWindowTest, EveryTabStopOfTheWindowHasASpokenName)
     EXPECT_TRUE(nameless.isEmpty()) << nameless.join(u'\n').toStdString();
 }
 
+// A screen reader on Linux names a combo box by its value and says what it chooses from the label tied to
+// it: each picker with a label beside it is tied to that label.
+TEST_F(MainWindowTest, PickersAreTiedToTheLabelsBesideThem)
+{
+    const struct {
+        AppPage page;
+        const char* picker;
+        const char* label;
+    } cases[] = {
+        {AppPage::station, "modelPicker", "Model"}, {AppPage::connection, "portPicker", "Port"},
+        {AppPage::dx, "bandFilter", "Band"},        {AppPage::dx, "modeFilter", "Mode"},
+        {AppPage::dx, "ageFilter", "Age"},          {AppPage::logbook, "displayOrder", "Display order"},
+    };
+    for (const auto& row : cases) {
+        window->showPage(row.page);
+        QCoreApplication::processEvents();
+        QWidget* picker = nullptr;
+        for (QWidget* found : window->findChildren<QWidget*>(row.picker))
+            if (found->isVisible())
+                picker = found;
+        ASSERT_NE(picker, nullptr) << row.picker;
+        QStringList labels;
+        for (const auto& [label, relation] :
+             QAccessible::queryAccessibleInterface(picker)->relations(QAccessible::Label))
+            labels << label->text(QAccessible::Name);
+        EXPECT_EQ(labels, QStringList{row.label}) << row.picker;
+    }
+}
+
 // The arrow keys, Home and End in the sidebar go from page to page: a section heading is no stop of its own,
 // which would leave no row selected and show the Station page.
 TEST_F(MainWindowTest, KeysInTheSidebarStepOverTheSectionHeadings)
