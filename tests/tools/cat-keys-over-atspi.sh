@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# The CAT Connection page by keys alone, as heard over the accessibility bus, against the simulated radio:
+# picks the port, confirms the cable, runs Identify radio and Read radio status, and prints the focus
+# arrivals each probe caused (one to "Stop current read" while it runs, one back to the pressed button).
+# A test tool, not part of the suite. As root, since the radio's pty is bound over /dev/ttyUSB0 in a mount
+# namespace of its own (the port list shows /dev/ttyUSB* and /dev/ttyACM* only):
+#
+#   bash scripts/build.sh civ_radio_simulator velmo-varovoz && tests/tools/cat-keys-over-atspi.sh DIR
+set -euo pipefail
+dir=${1:?a folder for the session}
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+if [ -z "${VELMO_IN_NAMESPACE:-}" ]; then
+    mkdir -p "$dir"
+    [ -e /dev/ttyUSB0 ] || { touch /dev/ttyUSB0 && made=1; }
+    status=0
+    VELMO_IN_NAMESPACE=1 unshare -m --propagation private "$0" "$dir" || status=$?
+    [ -z "${made:-}" ] || rm -f /dev/ttyUSB0
+    exit $status
+fi
+
+"$root/build/tests/cat/civ_radio_simulator" >"$dir/radio.log" 2>&1 &
+radio=$!
+until grep -q '^port ' "$dir/radio.log"; do sleep 0.1; done
+mount --bind "$(sed -n 's/^port //p' "$dir/radio.log")" /dev/ttyUSB0
+"$here/atspi-session.sh" start "$dir" 58 >/dev/null
+# shellcheck source=/dev/null
+. "$dir/env.sh"
+log="$dir/focus.log"
+: >"$log"
+/usr/bin/python3 "$here/atspi_focus.py" watch "$log" &
+watcher=$!
+trap 'kill $watcher $radio 2>/dev/null || true; "$here/atspi-session.sh" stop "$dir"' EXIT
+sleep 1.5
+
+press() { xdotool key "$@"; sleep 0.4; }
+arrived() { tail -1 "$log" | grep -q -- "$1"; }
+tab_to() {
+    for _ in $(seq 80); do
+        press "${2:-Tab}"
+        arrived "$1" && return 0
+    done
+    echo "never reached: $1" >&2
+    exit 1
+}
+probe() {
+    echo "## $1" >>"$log"
+    xdotool key space
+    sleep 6
+    local since
+    since=$(sed -n "/^## $1\$/,\$p" "$log" | grep -v '^##' || true)
+    echo "$1: $(grep -c ' FOCUS ' <<<"$since" || true) focus arrival(s)"
+    [ -z "$since" ] || sed 's/^/    /' <<<"$since"
+}
+
+xdotool mousemove 1500 950 click 1
+sleep 0.5
+tab_to "tree 'Pages'"
+tab_to "'CAT Connection'" Down
+sleep 1.5
+tab_to "combo box 'Choose a port'"
+press Down
+tab_to "check box 'Opening my CAT port"
+press space
+tab_to "push button 'Identify radio'"
+probe IDENTIFY
+tab_to "push button 'Read radio status'"
+probe STATUS
+echo "the radio received:"
+sed -n 's/^query/    query/p' "$dir/radio.log"
