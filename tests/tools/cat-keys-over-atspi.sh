@@ -33,25 +33,9 @@ watcher=$!
 trap 'kill $watcher $radio 2>/dev/null || true; "$here/atspi-session.sh" stop "$dir"' EXIT
 sleep 1.5
 
-press() { xdotool key "$@"; sleep 0.4; }
-arrived() { tail -1 "$log" | grep -q -- "$1"; }
-tab_to() {
-    for _ in $(seq 80); do
-        press "${2:-Tab}"
-        arrived "$1" && return 0
-    done
-    echo "never reached: $1" >&2
-    exit 1
-}
-probe() {
-    echo "## $1" >>"$log"
-    xdotool key space
-    sleep 6
-    local since
-    since=$(sed -n "/^## $1\$/,\$p" "$log" | grep -v '^##' || true)
-    echo "$1: $(grep -c ' FOCUS ' <<<"$since" || true) focus arrival(s)"
-    [ -z "$since" ] || sed 's/^/    /' <<<"$since"
-}
+# shellcheck source=/dev/null
+. "$here/atspi-keys.sh"
+settle=6
 
 xdotool mousemove 1500 950 click 1
 sleep 0.5
@@ -63,8 +47,8 @@ press Down
 tab_to "check box 'Opening my CAT port"
 press space
 tab_to "push button 'Identify radio'"
-probe IDENTIFY
+act IDENTIFY space
 tab_to "push button 'Read radio status'"
-probe STATUS
+act STATUS space
 echo "the radio received:"
 sed -n 's/^query/    query/p' "$dir/radio.log"

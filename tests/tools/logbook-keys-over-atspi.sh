@@ -33,33 +33,8 @@ adi() { printf '<%s:%d>%s' "$1" "${#2}" "$2"; }
     done
 } >"$dir/five.adi"
 
-mark() { echo "## $*" >>"$log"; }
-press() { xdotool key "$@"; sleep 0.4; }
-# Tab until the focus arrives on a control whose line in the log matches.
-tab_to() {
-    for _ in $(seq 80); do
-        press Tab
-        tail -1 "$log" | grep -q -- "$1" && return 0
-    done
-    echo "never reached: $1" >&2
-    exit 1
-}
-# Presses a key as one action and prints the focus arrivals it caused.
-act() {
-    local name=$1
-    shift
-    mark "$name"
-    xdotool key "$@"
-    sleep 3
-    report "$name"
-}
-# The focus arrivals (and late name changes) since the mark.
-report() {
-    local since
-    since=$(sed -n "/^## $1\$/,\$p" "$log" | grep -v '^##' || true)
-    echo "$1: $(grep -c ' FOCUS ' <<<"$since" || true) focus arrival(s)"
-    [ -z "$since" ] || sed 's/^/    /' <<<"$since"
-}
+# shellcheck source=/dev/null
+. "$here/atspi-keys.sh"
 
 xdotool mousemove 1500 950 click 1
 sleep 0.5
