@@ -1,5 +1,12 @@
 # Keys pressed and focus arrivals heard, for the scripts that drive the running application over the
-# accessibility bus. Sourced with `log` naming the file atspi_focus.py watches into.
+# accessibility bus. Sourced after the session's env.sh, with `dir` the session folder and `here` this folder.
+
+# Listens into $dir/focus.log from now on; `watcher` is the listener's PID, for the script to stop.
+log="$dir/focus.log"
+: >"$log"
+/usr/bin/python3 "$here/atspi_focus.py" watch "$log" &
+watcher=$!
+sleep 1.5
 
 press() {
     xdotool key "$@"

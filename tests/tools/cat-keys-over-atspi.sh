@@ -26,15 +26,10 @@ mount --bind "$(sed -n 's/^port //p' "$dir/radio.log")" /dev/ttyUSB0
 "$here/atspi-session.sh" start "$dir" 58 >/dev/null
 # shellcheck source=/dev/null
 . "$dir/env.sh"
-log="$dir/focus.log"
-: >"$log"
-/usr/bin/python3 "$here/atspi_focus.py" watch "$log" &
-watcher=$!
-trap 'kill $watcher $radio 2>/dev/null || true; "$here/atspi-session.sh" stop "$dir"' EXIT
-sleep 1.5
 
 # shellcheck source=/dev/null
 . "$here/atspi-keys.sh"
+trap 'kill $watcher $radio 2>/dev/null || true; "$here/atspi-session.sh" stop "$dir"' EXIT
 settle=6
 
 xdotool mousemove 1500 950 click 1

@@ -10,12 +10,6 @@ dir=${1:?session folder given to atspi-session.sh}
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=/dev/null
 . "$dir/env.sh"
-log="$dir/focus.log"
-: >"$log"
-/usr/bin/python3 "$here/atspi_focus.py" watch "$log" &
-watcher=$!
-trap 'kill $watcher 2>/dev/null || true' EXIT
-sleep 1
 window=$(xdotool search --onlyvisible --name '^Velmo Varovoz$' | head -1)
 
 adi() { printf '<%s:%d>%s' "$1" "${#2}" "$2"; }
@@ -35,6 +29,7 @@ adi() { printf '<%s:%d>%s' "$1" "${#2}" "$2"; }
 
 # shellcheck source=/dev/null
 . "$here/atspi-keys.sh"
+trap 'kill $watcher 2>/dev/null || true' EXIT
 
 xdotool mousemove 1500 950 click 1
 sleep 0.5
