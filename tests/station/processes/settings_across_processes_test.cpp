@@ -55,6 +55,17 @@ UserDefaults& freshReader(std::unique_ptr<UserDefaults>& holder, const QString& 
 }
 
 // Lets the file watch of this process see whatever happened, for a while.
+// What another program's rewrite must leave as it was: an own call and grid, a preset, the CAT lock with its
+// incident, and the connection store's one-time marker (stored by its first load).
+void storeAnOperatorsSettings(UserDefaults& defaults)
+{
+    ASSERT_EQ(defaults.setString(ownCall, "K1ABC"), std::nullopt);
+    ASSERT_EQ(defaults.setString(ownGrid, "FN42"), std::nullopt);
+    ASSERT_TRUE(added(FrequencyPresetStore(defaults).add("G90", "JA", "7.074")));
+    ASSERT_EQ(CATReadSafetyStore(defaults).recordUnexpectedTransmit("G90", "/dev/ttyUSB0"), std::nullopt);
+    (void)RadioConnectionSettingsStore(defaults).load("G90");
+}
+
 void letTheWatchRun(int milliseconds)
 {
     QElapsedTimer timer;
@@ -175,12 +186,7 @@ TEST(SettingsAcrossProcesses, ARewriteByAnotherProgramIsWaitedFor)
         QTemporaryDir dir;
         const QString path = dir.filePath("defaults.ini");
         UserDefaults defaults(path);
-        ASSERT_EQ(defaults.setString(ownCall, "K1ABC"), std::nullopt);
-        ASSERT_EQ(defaults.setString(ownGrid, "FN42"), std::nullopt);
-        ASSERT_TRUE(added(FrequencyPresetStore(defaults).add("G90", "JA", "7.074")));
-        ASSERT_EQ(CATReadSafetyStore(defaults).recordUnexpectedTransmit("G90", "/dev/ttyUSB0"), std::nullopt);
-        // The connection store's first load stores its one-time marker.
-        (void)RadioConnectionSettingsStore(defaults).load("G90");
+        ASSERT_NO_FATAL_FAILURE(storeAnOperatorsSettings(defaults));
         const QByteArray before = contents(path);
         QSignalSpy changed(&defaults, &UserDefaults::changed);
 
@@ -213,12 +219,10 @@ TEST(SettingsAcrossProcesses, ARewritePastTheWaitGetsNothingWrittenOnTopAndTheLo
         QTemporaryDir dir;
         const QString path = dir.filePath("defaults.ini");
         UserDefaults defaults(path);
-        ASSERT_EQ(defaults.setString(ownCall, "K1ABC"), std::nullopt);
+        ASSERT_NO_FATAL_FAILURE(storeAnOperatorsSettings(defaults));
         CATReadSafetyStore safety(defaults);
-        ASSERT_EQ(safety.recordUnexpectedTransmit("G90", "/dev/ttyUSB0"), std::nullopt);
         const std::optional<CATReadIncident> incident = safety.incident();
         ASSERT_TRUE(incident);
-        (void)RadioConnectionSettingsStore(defaults).load("G90");
         const QByteArray before = contents(path);
 
         QProcess rewriter;
