@@ -224,10 +224,13 @@ TEST_F(MainWindowTest, PickersAreTiedToTheLabelsBesideThem)
     for (const auto& row : cases) {
         window->showPage(row.page);
         QCoreApplication::processEvents();
-        QWidget* picker = nullptr;
-        for (QWidget* found : window->findChildren<QWidget*>(row.picker))
-            if (found->isVisible())
-                picker = found;
+        // The page's own picker: the one shown, or the only one (the port picker hides while no port is
+        // listed, as on a machine without serial ports).
+        const QList<QWidget*> found = window->findChildren<QWidget*>(row.picker);
+        QWidget* picker = found.size() == 1 ? found.first() : nullptr;
+        for (QWidget* each : found)
+            if (each->isVisible())
+                picker = each;
         ASSERT_NE(picker, nullptr) << row.picker;
         QStringList labels;
         for (const auto& [label, relation] :
