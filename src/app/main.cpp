@@ -4,6 +4,7 @@
 #include "family/orlune_identity.h"
 #include "support/bundle_info.h"
 #include "support/process_end.h"
+#include "support/termination_signals.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -31,6 +32,8 @@ int run(int argc, char** argv)
     velmo::BundleInfo::registerMain(bundle);
 
     velmo::prepareApplication();
+    // A logout or `kill` ends the program as a quit does, so nothing typed is lost.
+    velmo::quitOnTerminationSignals();
     int status = 0;
     {
         velmo::ReruvIvevedaApp app;

@@ -11,6 +11,9 @@
 //   archives <prefix> <count>              <prefix>-0.zip ... listed one by one as log archives being built
 //   preset-adds <model> <prefix> <count>   presets <prefix>-0 ...; prints "saved <name>" or "refused <name>"
 //   set-soon-and-end <key> <value>         a bound field's value, then at once the process end
+//   set-soon-and-run <key> <value>         a bound field's value (prints "typed"), then the event loop until
+//   a
+//                                          termination signal quits it, then the process end
 //   hold-lock [command...]                 holds the settings lock (prints "held") until a line comes in on
 //                                          its input, then runs the command
 //   rewrite-in-place <ms>                  another program's rewrite on one descriptor: truncates, prints
@@ -26,6 +29,7 @@
 #include "station/frequency_preset_store.h"
 #include "support/process_end.h"
 #include "support/settings_file_lock.h"
+#include "support/termination_signals.h"
 #include "support/user_defaults.h"
 
 #include <QCoreApplication>
@@ -100,6 +104,13 @@ int run(UserDefaults& defaults, const QStringList& args)
     if (command == "set-soon-and-end" && args.size() == 3) {
         defaults.setStringSoon(args[1], args[2]);
         endProcess(0);
+    }
+    if (command == "set-soon-and-run" && args.size() == 3) {
+        quitOnTerminationSignals();
+        defaults.setStringSoon(args[1], args[2]);
+        std::puts("typed");
+        std::fflush(stdout);
+        endProcess(QCoreApplication::exec());
     }
     if (command == "preset-adds" && args.size() == 4) {
         for (int i = 0; i < args[3].toInt(); ++i) {

@@ -303,6 +303,14 @@ TEST(SettingsAcrossProcesses, ABoundFieldWritesAfterTypingAndBeforeTheProcessEnd
 
     ASSERT_EQ(test::runSettingsWriter(path, {"set-soon-and-end", ownGrid, "JO65"}), 0);
     EXPECT_EQ(freshReader(other, path).string(ownGrid), "JO65");
+
+    // Ended by a signal (a logout, a `kill`) before the worker's pause is over: the end still writes it.
+    QProcess typing;
+    test::startSettingsWriter(typing, path, {"set-soon-and-run", ownGrid, "FN42"});
+    ASSERT_TRUE(test::waitForWriterLine(typing, "typed", heard));
+    typing.terminate();
+    ASSERT_EQ(test::finishSettingsWriter(typing), 0);
+    EXPECT_EQ(freshReader(other, path).string(ownGrid), "FN42");
 }
 
 } // namespace
