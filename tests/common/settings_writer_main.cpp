@@ -11,9 +11,8 @@
 //   archives <prefix> <count>              <prefix>-0.zip ... listed one by one as log archives being built
 //   preset-adds <model> <prefix> <count>   presets <prefix>-0 ...; prints "saved <name>" or "refused <name>"
 //   set-soon-and-end <key> <value>         a bound field's value, then at once the process end
-//   set-soon-and-run <key> <value>         a bound field's value (prints "typed"), then the event loop until
-//   a
-//                                          termination signal quits it, then the process end
+//   set-soon-and-run <key> <value>         a bound field's value (prints "typed"), then the event loop
+//                                          until a termination signal quits it, then the process end
 //   hold-lock [command...]                 holds the settings lock (prints "held") until a line comes in on
 //                                          its input, then runs the command
 //   rewrite-in-place <ms>                  another program's rewrite on one descriptor: truncates, prints
