@@ -1,6 +1,8 @@
 #pragma once
 // Header-only and without Qt: the engine names its reports with it.
 
+#include "support/utf8_bytes.h"
+
 #include <cstddef>
 #include <string>
 
@@ -12,15 +14,10 @@ inline constexpr std::size_t maximumFileNameBytes = 255;
 
 namespace file_name_parts
 {
-inline bool continuationByte(char c)
-{
-    return (static_cast<unsigned char>(c) & 0xc0) == 0x80;
-}
-
 inline char32_t codePointAt(const std::string& text, std::size_t at)
 {
     const auto first = static_cast<unsigned char>(text[at]);
-    const int length = first >= 0xf0 ? 4 : first >= 0xe0 ? 3 : first >= 0xc0 ? 2 : 1;
+    const int length = utf8SequenceLength(text[at]);
     char32_t code = length == 1 ? first : first & (0x7f >> length);
     for (int i = 1; i < length && at + i < text.size(); ++i)
         code = (code << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3f);
@@ -31,7 +28,7 @@ inline std::size_t previousCharacter(const std::string& text, std::size_t at)
 {
     do
         --at;
-    while (at > 0 && continuationByte(text[at]));
+    while (at > 0 && utf8ContinuationByte(text[at]));
     return at;
 }
 
@@ -90,7 +87,7 @@ inline std::string fittedFileName(const std::string& name, std::size_t maximumBy
     const std::string ending = extension ? name.substr(dot) : std::string();
     const std::string stem = name.substr(0, extension ? dot : name.size());
     std::size_t cut = maximumBytes - ending.size(); // stem is longer
-    while (cut > 0 && continuationByte(stem[cut]))
+    while (cut > 0 && utf8ContinuationByte(stem[cut]))
         --cut;
     if (const std::size_t whole = characterBoundary(stem, cut); whole > 0)
         cut = whole;

@@ -3,6 +3,7 @@
 #include "logbook/adif/adif_export.h"
 #include "logbook/adif/xml_token_pieces.h"
 #include "logbook/file/local_logbook_store.h"
+#include "support/utf8_bytes.h"
 
 #include <QSet>
 #include <QStringDecoder>
@@ -53,8 +54,7 @@ class UTF8Pieces
     {
         qsizetype end = std::min(data_.size(), next_ + pieceBytes_);
         // Back to the start of the character the piece would cut (a continuation byte is 10xxxxxx).
-        for (int back = 0; back < 3 && end < data_.size() && (static_cast<uchar>(data_[end]) & 0xc0) == 0x80;
-             ++back)
+        for (int back = 0; back < 3 && end < data_.size() && utf8ContinuationByte(data_[end]); ++back)
             --end;
         const QByteArrayView piece(data_.constData() + next_, end - next_);
         next_ = end;
@@ -72,13 +72,11 @@ class UTF8Pieces
 bool endsWithWholeCharacter(const QByteArray& data)
 {
     qsizetype lead = data.size() - 1;
-    while (lead >= 0 && data.size() - lead <= 4 && (static_cast<uchar>(data[lead]) & 0xc0) == 0x80)
+    while (lead >= 0 && data.size() - lead <= 4 && utf8ContinuationByte(data[lead]))
         --lead;
     if (lead < 0)
         return true; // no lead byte: the decoder tells those as errors
-    const uchar first = static_cast<uchar>(data[lead]);
-    const qsizetype length = first >= 0xf0 ? 4 : first >= 0xe0 ? 3 : first >= 0xc0 ? 2 : 1;
-    return data.size() - lead >= length;
+    return data.size() - lead >= utf8SequenceLength(data[lead]);
 }
 
 // The whole file is UTF-8 and holds no document type or entity declaration, in any letter case, anywhere.

@@ -1,5 +1,7 @@
 #include "logbook/adif/xml_token_pieces.h"
 
+#include "support/utf8_bytes.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -18,10 +20,6 @@ bool space(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-bool continuationByte(char c)
-{
-    return (static_cast<uchar>(c) & 0xc0) == 0x80;
-}
 } // namespace
 
 XMLTokenPieces::XMLTokenPieces(const QByteArray& data, qsizetype pieceBytes)
@@ -97,7 +95,7 @@ void XMLTokenPieces::instruction(QByteArray& piece)
         return;
     }
     const qsizetype end = close < 0 ? data_.size() : close + 2;
-    if (declaration || targetEnd == close || !space(data_[targetEnd])) {
+    if (declaration || !space(data_[targetEnd])) {
         piece += QByteArrayView(data_).sliced(next_, end - next_);
         next_ = end;
         return;
@@ -177,7 +175,7 @@ bool XMLTokenPieces::text(QByteArray& piece, qsizetype budget)
     };
     qsizetype cut = limit;
     for (; cut < data_.size() && bytes[cut] != '<'; ++cut) {
-        if (!inReference && !continuationByte(bytes[cut]) && !splits(cut))
+        if (!inReference && !utf8ContinuationByte(bytes[cut]) && !splits(cut))
             break;
         if (bytes[cut] == '&')
             inReference = true;
