@@ -1,6 +1,7 @@
 #include "app/ui/main_window.h"
 
 #include "app/ui/distributor_links.h"
+#include "support/ui/accessible_text.h"
 #include "support/ui/focus_frame.h"
 #include "support/ui/focus_keeper.h"
 #include "support/ui/page_frame.h"
@@ -291,8 +292,8 @@ void MainWindow::installPage()
 void MainWindow::syncFrameDescription()
 {
     // The frame speaks what the page says of itself (a look-up's outcome), current when the focus arrives.
-    if (page_ && detailScroll_->accessibleDescription() != page_->accessibleDescription())
-        detailScroll_->setAccessibleDescription(page_->accessibleDescription());
+    if (page_)
+        syncAccessibleDescription(detailScroll_, page_->accessibleDescription());
 }
 
 } // namespace velmo

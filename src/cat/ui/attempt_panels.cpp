@@ -3,6 +3,7 @@
 #include "cat/ui/cat_ui_parts.h"
 #include "cat/window/cat_window_controller.h"
 #include "support/file_panels.h"
+#include "support/ui/accessible_text.h"
 #include "support/ui/focus_frame.h"
 #include "support/ui/focus_keeper.h"
 #include "support/ui/page_frame.h"
@@ -240,8 +241,7 @@ class AttemptRow : public QWidget
     {
         setText(title_, attempt.action + dot + attempt.model + dot + shortDateTime(attempt.startedAt));
         // The arrow opens this attempt: it is spoken as the attempt's first line.
-        if (toggle_->accessibleName() != title_->text())
-            toggle_->setAccessibleName(title_->text());
+        syncAccessibleName(toggle_, title_->text());
         setText(port_, attempt.port);
         setText(outcome_, attempt.outcome);
         const bool observed = attempt.pttObservation != OperatorPTTObservation::notRecorded;

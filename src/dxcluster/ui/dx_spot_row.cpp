@@ -5,6 +5,7 @@
 #include "dxcluster/ui/row_divider.h"
 #include "radio/frequency_text.h"
 #include "support/ui/accessible_action_button.h"
+#include "support/ui/accessible_text.h"
 #include "support/ui/style.h"
 
 #include <QFontDatabase>
@@ -115,8 +116,7 @@ void DXSpotRow::setSpot(const DXSpot& spot, const QString& badge)
     setText(comment_, spot.comment);
     comment_->setVisible(!spot.comment.isEmpty());
     const QString findName = "Find DX spot " + spot.call + " in Logbook";
-    if (find_->accessibleName() != findName)
-        find_->setAccessibleName(findName);
+    syncAccessibleName(find_, findName);
 }
 
 } // namespace velmo

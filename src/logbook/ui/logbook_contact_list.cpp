@@ -6,6 +6,7 @@
 #include "logbook/ui/logbook_widgets.h"
 #include "radio/frequency_text.h"
 #include "support/ui/accessible_action_button.h"
+#include "support/ui/accessible_text.h"
 #include "support/ui/focus_frame.h"
 #include "support/ui/focus_keeper.h"
 #include "support/ui/style.h"
@@ -18,15 +19,6 @@ namespace velmo
 {
 
 using namespace LogbookWidgets;
-
-namespace
-{
-void syncName(QWidget* widget, const QString& name)
-{
-    if (widget->accessibleName() != name)
-        widget->setAccessibleName(name);
-}
-} // namespace
 
 // One contact: callsign, mode and frequency with Edit and Remove; time, radio and reports; the notes; and
 // the edit form while this contact is being edited.
@@ -86,9 +78,9 @@ class LogbookContactRow : public QWidget
         contact_ = contact;
         const LogbookPageState& state = controller_.state;
         // The row groups its lines and buttons for a screen reader, named by its contact.
-        syncName(this, LogbookDisplay::spokenRow(contact));
-        syncName(edit_, LogbookDisplay::spokenEdit(contact));
-        syncName(remove_, LogbookDisplay::spokenRemove(contact));
+        syncAccessibleName(this, LogbookDisplay::spokenRow(contact));
+        syncAccessibleName(edit_, LogbookDisplay::spokenEdit(contact));
+        syncAccessibleName(remove_, LogbookDisplay::spokenRemove(contact));
         syncText(callsign_, contact.callsign);
         syncText(details_, QStringLiteral("· ") + LogbookWindowController::displayedQSOMode(contact) +
                                QStringLiteral(" · ") + FrequencyText::mhz(contact.frequencyHz) +

@@ -7,6 +7,7 @@
 #include "logbook/ui/logbook_file_actions.h"
 #include "logbook/ui/logbook_filter_bar.h"
 #include "logbook/ui/logbook_widgets.h"
+#include "support/ui/accessible_text.h"
 #include "support/ui/focus_keeper.h"
 #include "support/ui/outcome_on_arrival.h"
 #include "support/ui/page_frame.h"
@@ -85,18 +86,15 @@ void LogbookPageView::refresh()
     list_->refresh(view.page);
     // The list is spoken as the count of what it lists, with the page's last outcome (a removal, an
     // import), as the focus lands there after one: both are current before the focus moves.
-    if (list_->accessibleName() != matchingCount_->text())
-        list_->setAccessibleName(matchingCount_->text());
-    if (list_->accessibleDescription() != state.logbookStatus)
-        list_->setAccessibleDescription(state.logbookStatus);
+    syncAccessibleName(list_, matchingCount_->text());
+    syncAccessibleDescription(list_, state.logbookStatus);
     // A look-up from another page opens this one: the page says what the look-up found, for the window to
     // speak where the focus lands on arrival.
     const QString lookup =
         view.lookupSentenceShown
             ? LogbookDisplay::lookupSentence(state.logbookLookupCall) + u' ' + matchingCount_->text()
             : QString();
-    if (accessibleDescription() != lookup)
-        setAccessibleDescription(lookup);
+    syncAccessibleDescription(this, lookup);
     syncRemovalDialog();
     settleFocus(focus, listFocus);
     if (!state.logbookImportInProgress)
@@ -167,8 +165,7 @@ void LogbookPageView::syncRemovalDialog()
     for (QWidget* widget :
          {static_cast<QWidget*>(removal_), static_cast<QWidget*>(removal_->button(QMessageBox::Cancel)),
           static_cast<QWidget*>(confirmRemoval_)})
-        if (widget->accessibleDescription() != named)
-            widget->setAccessibleDescription(named);
+        syncAccessibleDescription(widget, named);
     if (!removal_->isVisible())
         removal_->open();
 }

@@ -5,6 +5,7 @@
 #include "station/station_presets.h"
 #include "support/file_panels.h"
 #include "support/ui/accessible_action_button.h"
+#include "support/ui/accessible_text.h"
 #include "support/ui/focus_frame.h"
 #include "support/ui/focus_keeper.h"
 #include "support/ui/page_frame.h"
@@ -347,8 +348,7 @@ void StationPage::refresh()
     presetStatus_->setText(station_.presetStatus);
     // The heading is where the focus lands when a removed preset's button went: it says the outcome too,
     // set before the rows are rebuilt and the focus moves.
-    if (presetHeading_->accessibleDescription() != station_.presetStatus)
-        presetHeading_->setAccessibleDescription(station_.presetStatus);
+    syncAccessibleDescription(presetHeading_, station_.presetStatus);
     const auto shown = std::make_pair(model, station_.frequencyPresets);
     if (shownPresets_ != shown) {
         shownPresets_ = shown;

@@ -1,4 +1,5 @@
 #include "support/ui/outcome_on_arrival.h"
+#include "support/ui/accessible_text.h"
 
 #include <QEvent>
 #include <QFocusEvent>
@@ -29,8 +30,7 @@ class OutcomeOnArrival : public QObject
             control_->installEventFilter(this);
         }
         ++said_;
-        if (control_->accessibleDescription() != outcome)
-            control_->setAccessibleDescription(outcome);
+        syncAccessibleDescription(control_, outcome);
     }
 
   protected:
@@ -51,8 +51,8 @@ class OutcomeOnArrival : public QObject
             this,
             [this, said = said_] {
                 restoring_ = false;
-                if (said == said_ && control_->accessibleDescription() != own_)
-                    control_->setAccessibleDescription(own_);
+                if (said == said_)
+                    syncAccessibleDescription(control_, own_);
             },
             Qt::QueuedConnection);
         return false;
