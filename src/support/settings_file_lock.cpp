@@ -40,14 +40,17 @@ std::optional<qint64> modifiedMilliseconds(const QString& path)
     return identity->modifiedNanoseconds / 1'000'000;
 }
 
-void keepModificationTimeRising(const QString& path, std::optional<qint64> replacedMilliseconds)
+std::optional<SettingsFileIdentity> keepModificationTimeRising(const QString& path,
+                                                               std::optional<qint64> replacedMilliseconds)
 {
-    const std::optional<qint64> now = modifiedMilliseconds(path);
-    if (!now || !replacedMilliseconds || *now > *replacedMilliseconds)
-        return;
+    const std::optional<SettingsFileIdentity> identity = settingsFileIdentity(path);
+    if (!identity || !replacedMilliseconds ||
+        identity->modifiedNanoseconds / 1'000'000 > *replacedMilliseconds)
+        return identity;
     const qint64 next = *replacedMilliseconds + 1;
     const timespec times[2] = {{0, UTIME_OMIT}, {time_t(next / 1000), long(next % 1000) * 1'000'000}};
     ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
+    return settingsFileIdentity(path);
 }
 
 } // namespace velmo

@@ -1,6 +1,8 @@
 // The lock every process takes around a read-modify-write of the settings file.
 #pragma once
 
+#include "support/settings_file_reading.h"
+
 #include <QString>
 #include <chrono>
 #include <optional>
@@ -30,7 +32,9 @@ std::optional<qint64> modifiedMilliseconds(const QString& path);
 
 // Readers of older builds notice a changed file by its size and modification time in milliseconds, and the
 // file system's clock moves in coarser steps: a write of the same size within one step would go unseen.
-// Every writer (under the lock) therefore moves the time past the one it replaced.
-void keepModificationTimeRising(const QString& path, std::optional<qint64> replacedMilliseconds);
+// Every writer (under the lock) therefore moves the time past the one it replaced. Answers the file's
+// identity as it is then.
+std::optional<SettingsFileIdentity> keepModificationTimeRising(const QString& path,
+                                                               std::optional<qint64> replacedMilliseconds);
 
 } // namespace velmo

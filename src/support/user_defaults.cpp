@@ -400,9 +400,8 @@ UserDefaultsStatus UserDefaults::writeLocked(const QString& path, const QMap<QSt
                      std::chrono::seconds(0));
     if (DurableFiles::writeAtomically(target, bytes, existing ? reading.identity->mode : 0666, existing))
         return UserDefaultsError::notWritable;
-    keepModificationTimeRising(
+    const std::optional<SettingsFileIdentity> written = keepModificationTimeRising(
         path, existing ? std::optional(reading.identity->modifiedNanoseconds / 1'000'000) : std::nullopt);
-    const std::optional<SettingsFileIdentity> written = settingsFileIdentity(path);
     const std::lock_guard lock(cacheMutex_);
     belief_.wrote(values, written);
     return std::nullopt;
@@ -431,7 +430,9 @@ UserDefaults::Written UserDefaults::write(const std::function<void(Edit&)>& chan
             written.pendingKeys << it.key();
         }
     }
-    refresh();
+    // A write that went through left the reading believed as written; only a refused one reads again.
+    if (written.status)
+        refresh();
     written.changedKeys = takeChangedKeys();
     return written;
 }
