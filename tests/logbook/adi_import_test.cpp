@@ -1,5 +1,6 @@
 #include "logbook/adif/adif_export.h"
 #include "logbook/adif/adif_import.h"
+#include "logbook/contact/contact_text_rules.h"
 #include "logbook_test_support.h"
 
 namespace velmo::adi_import_test
@@ -250,6 +251,41 @@ TEST(ADIImport, NotesTakeTheirLineBreaksAsLineFeeds)
               QString(1'000, u'\n'));
     EXPECT_EQ(failure(file(record("<MODE:3>FT8" + field("NOTES", thousandBreaks + "\r")))),
               recordError(1, "a field exceeds this logbook's validated limits"));
+}
+
+// A note is made only as far as shows it over the limit; what is read, and what is refused with which
+// sentence, is what the whole note made by the replacing rule gave.
+TEST(ADIImport, NotesAroundTheLimitReadAsTheWholeNoteDid)
+{
+    const qsizetype limit = ContactTextRules::maximumNotesCharacters;
+    const auto overLimit = recordError(1, "a field exceeds this logbook's validated limits");
+    for (const QByteArray& unit : {QByteArray("\r\n"), QByteArray("\r"), QByteArray("x"),
+                                   QByteArray("a\r\nb\rc\n\r\r\n\n"), QByteArray("\n\r")}) {
+        for (const qsizetype count : {limit / unit.size() - 1, limit / unit.size(), limit / unit.size() + 1,
+                                      limit + 1, qsizetype(100'000)}) {
+            for (const QByteArray& end :
+                 {QByteArray(), QByteArray("\r"), QByteArray("\n"), QByteArray("\r\n")}) {
+                const QByteArray notes = unit.repeated(count) + end;
+                const QString whole = lineFeedsByReplacing(QString::fromLatin1(notes));
+                const QByteArray data = file(record("<MODE:3>FT8" + field("NOTES", notes)));
+                if (whole.size() <= limit)
+                    EXPECT_EQ(only(data).notes, whole) << notes.toPercentEncoding().constData();
+                else
+                    EXPECT_EQ(failure(data), overLimit) << notes.toPercentEncoding().constData();
+            }
+        }
+    }
+    // A long note is refused in its turn: a bad time, a repeat or a non-ASCII field after it still speak
+    // first.
+    const QByteArray longNote = field("NOTES", QByteArray("\r\n").repeated(100'000));
+    EXPECT_EQ(failure(file(record("<MODE:3>FT8" + longNote, "2400"))),
+              recordError(1, "invalid UTC date or time"));
+    EXPECT_EQ(failure(file(record("<MODE:3>FT8" + longNote + field("NOTES", "x")))),
+              recordError(1, "repeated NOTES field"));
+    EXPECT_EQ(failure(file(record("<MODE:3>FT8" + longNote +
+                                  field("MY_RIG", "G\xc3\xa4"
+                                                  "90")))),
+              recordError(1, "non-ASCII data in MY_RIG"));
 }
 
 TEST(ADIImport, ReadsBackWhatTheExporterWrote)

@@ -1,3 +1,4 @@
+#include "logbook/contact/contact_text_rules.h"
 #include "logbook/file/local_logbook_store.h"
 #include "logbook_test_support.h"
 
@@ -201,6 +202,45 @@ TEST(ContactContent, TakesEveryFormOfALineBreakAsOne)
             EXPECT_EQ(qHash(LocalQSOContent(a)), qHash(LocalQSOContent(b))) << c.other;
         }
         EXPECT_NE(a, b) << c.other;
+    }
+}
+
+// Every text of up to seven of a letter, CR and LF, then longer shapes around the notes' limit.
+QList<QString> lineBreakShapes()
+{
+    QList<QString> shapes{QString()};
+    for (qsizetype first = 0, length = 1; length <= 7; ++length) {
+        const qsizetype end = shapes.size();
+        for (qsizetype i = first; i < end; ++i)
+            for (const char16_t c : {u'a', u'\r', u'\n'})
+                shapes.append(shapes[i] + QChar(c));
+        first = end;
+    }
+    const qsizetype limit = ContactTextRules::maximumNotesCharacters;
+    for (const QString& unit : {QStringLiteral("\r\n"), QStringLiteral("\r"), QStringLiteral("x"),
+                                QStringLiteral("a\r\nb\rc\n\r\r\n\n")})
+        for (qsizetype count = limit / unit.size() - 2; count <= limit + 2; ++count)
+            for (const QString& end :
+                 {QString(), QStringLiteral("\r"), QStringLiteral("\n"), QStringLiteral("y")})
+                shapes.append(unit.repeated(count) + end);
+    return shapes;
+}
+
+TEST(NotesLineBreaks, OnePassGivesWhatReplacingGave)
+{
+    const qsizetype limit = ContactTextRules::maximumNotesCharacters;
+    for (const QString& notes : lineBreakShapes()) {
+        const QString expected = lineFeedsByReplacing(notes);
+        const QByteArray bytes = notes.toLatin1();
+        ASSERT_EQ(ContactTextRules::withLineFeeds(notes), expected) << bytes.toPercentEncoding().constData();
+        QString crLf = expected;
+        crLf.replace(u'\n', QStringLiteral("\r\n"));
+        ASSERT_EQ(ContactTextRules::withLineBreaks(notes, u"\r\n"), crLf);
+        // Within a limit the text is whole; past it, its first limit + 1 characters, which are just as much
+        // over the limit.
+        for (const qsizetype within : {qsizetype(0), qsizetype(1), qsizetype(3), qsizetype(6), limit})
+            ASSERT_EQ(ContactTextRules::withLineFeedsWithin(bytes, within), expected.left(within + 1))
+                << within << ' ' << bytes.toPercentEncoding().constData();
     }
 }
 

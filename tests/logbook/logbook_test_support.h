@@ -81,6 +81,14 @@ inline void PrintTo(const ExactContact& c, std::ostream* os)
         << " notes \"" << c.notes.toStdString() << '"';
 }
 
+// The notes' line-break rule as it was first written: every CR LF pair replaced, then every CR left. Right,
+// but slow for a long note of pairs; the one-pass rule must give exactly what it gives.
+inline QString lineFeedsByReplacing(QString notes)
+{
+    notes.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return notes.replace(u'\r', u'\n');
+}
+
 template <typename T, typename E> T value(const std::variant<T, E>& result)
 {
     EXPECT_TRUE(std::holds_alternative<T>(result));

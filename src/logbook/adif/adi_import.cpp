@@ -141,7 +141,7 @@ class ADIReader
             return ADIImportError{Kind::malformed};
         const QString fieldName = QString::fromLatin1(name);
         if (recognizedFields().contains(fieldName)) {
-            const QByteArray value = data_.mid(pos_, *count);
+            const QByteArrayView value(data_.constData() + pos_, *count);
             if (std::any_of(value.begin(), value.end(),
                             [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
                 return ADIImportError::invalidRecord(contacts_.size() + 1,
@@ -168,10 +168,13 @@ class ADIReader
     // Notes take every line break as LF, the form the logbook keeps, where the exporter writes CR LF: the
     // logbook's own export comes back as it left, never larger in the file. The field's length counted the
     // bytes as written; a CR LF pair is one character as an LF is, so the notes' limit judges both alike.
-    static QString fieldText(const QString& fieldName, const QByteArray& value)
+    // Only so much of a note is made as shows it over that limit: in ASCII without CR each code unit is one
+    // character, and the contact is then refused whatever the rest holds.
+    static QString fieldText(const QString& fieldName, QByteArrayView value)
     {
-        const QString text = QString::fromLatin1(value);
-        return fieldName == u"NOTES" ? ContactTextRules::withLineFeeds(text) : text;
+        if (fieldName == u"NOTES")
+            return ContactTextRules::withLineFeedsWithin(value, ContactTextRules::maximumNotesCharacters);
+        return QString::fromLatin1(value);
     }
 
     ADIImportError repeated(const QString& fieldName) const

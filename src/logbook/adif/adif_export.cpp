@@ -103,7 +103,7 @@ QList<Field> recordFields(const LocalQSO& contact)
 // Every line break inside an ADI note becomes CR LF.
 QString adiLineBreaks(const QString& text)
 {
-    return ContactTextRules::withLineFeeds(text).replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    return ContactTextRules::withLineBreaks(text, u"\r\n");
 }
 
 QString xmlEscaped(QString text)

@@ -3,6 +3,8 @@
 #include "radio/callsign_rules.h"
 #include "support/graphemes.h"
 
+#include <algorithm>
+
 namespace velmo
 {
 
@@ -24,6 +26,35 @@ bool asciiTextWithin(const QString& text, qsizetype minimum, qsizetype maximum, 
 bool upperOrDigit(char16_t c)
 {
     return (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+}
+
+char16_t unit(QChar c)
+{
+    return c.unicode();
+}
+char16_t unit(char c)
+{
+    return static_cast<unsigned char>(c);
+}
+
+// One pass, each break (a CR LF pair, a lone CR, an LF) written as `lineBreak`; stops once more than `limit`
+// breaks and other code units have been written.
+template <typename Text> QString lineBreaksAs(const Text& text, QStringView lineBreak, qsizetype limit)
+{
+    QString out;
+    out.reserve(std::min(text.size(), limit + 1) * (lineBreak.size() > 1 ? 2 : 1));
+    qsizetype written = 0;
+    for (qsizetype i = 0; i < text.size() && written <= limit; ++i, ++written) {
+        const char16_t c = unit(text[i]);
+        if (c == u'\r' || c == u'\n') {
+            if (c == u'\r' && i + 1 < text.size() && unit(text[i + 1]) == u'\n')
+                ++i;
+            out += lineBreak;
+        } else {
+            out += QChar(c);
+        }
+    }
+    return out;
 }
 } // namespace
 
@@ -50,12 +81,21 @@ bool ContactTextRules::withinCharacters(const QString& text, int maximum)
     return graphemeCount(text) <= maximum;
 }
 
-QString ContactTextRules::withLineFeeds(QString notes)
+QString ContactTextRules::withLineBreaks(QStringView notes, QStringView lineBreak)
+{
+    return lineBreaksAs(notes, lineBreak, notes.size());
+}
+
+QString ContactTextRules::withLineFeeds(const QString& notes)
 {
     if (!notes.contains(u'\r'))
         return notes;
-    notes.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return notes.replace(u'\r', u'\n');
+    return withLineBreaks(notes, u"\n");
+}
+
+QString ContactTextRules::withLineFeedsWithin(QByteArrayView ascii, qsizetype limit)
+{
+    return lineBreaksAs(ascii, u"\n", limit);
 }
 
 } // namespace velmo

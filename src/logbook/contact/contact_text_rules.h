@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
+#include <QStringView>
 
 namespace velmo
 {
@@ -19,8 +21,13 @@ bool validReport(const QString& text);
 // At most 40 of U+0020 to U+007E.
 bool validOriginalMode(const QString& text);
 bool withinCharacters(const QString& text, int maximum);
-// Every line break of a note (CR LF, a lone CR or LF) as one LF: the form the notes box gives.
-QString withLineFeeds(QString notes);
+// Every line break of a note (CR LF, a lone CR or LF) written as `lineBreak`, in one pass.
+QString withLineBreaks(QStringView notes, QStringView lineBreak);
+// Every line break as one LF: the form the notes box gives.
+QString withLineFeeds(const QString& notes);
+// The same for a note given as ASCII bytes, made no further than its first `limit` + 1 characters: a note
+// longer than `limit` is refused whatever the rest holds, so the rest is never looked at.
+QString withLineFeedsWithin(QByteArrayView ascii, qsizetype limit);
 } // namespace ContactTextRules
 
 } // namespace velmo
