@@ -1,5 +1,7 @@
 // The ADI reader over arbitrary bytes: an accepted file gives valid contacts within the limits, their notes'
-// line breaks as LF, and they export as ADI and read back to exactly the same contacts.
+// line breaks as LF, and they export as ADI and read back to exactly the same contacts. This program's own
+// fields let a file bring any mode, imported mode and ASCII radio note the logbook may hold (seed
+// stored.adi).
 #include "fuzz_check.h"
 
 #include "logbook/adif/adif_export.h"

@@ -1,7 +1,8 @@
 // The ADX reader over arbitrary bytes: an accepted file gives valid contacts within the limits, and they
-// export as ADX and read back to exactly the same contacts; read in its pieces, the usual ones or small ones
-// (long texts then cut again and again), the bytes give what the XML reader finds in them given whole; bytes
-// that are not UTF-8 are refused.
+// export as ADX and read back to exactly the same contacts (this program's own fields let a file bring any
+// mode, imported mode and radio note the logbook may hold: seed stored.adx); read in its pieces, the usual
+// ones or small ones (long texts then cut again and again), the bytes give what the XML reader finds in them
+// given whole; bytes that are not UTF-8 are refused.
 #include "fuzz_check.h"
 
 #include "logbook/adif/adif_export.h"

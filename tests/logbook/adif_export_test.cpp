@@ -54,7 +54,7 @@ TEST(ADIFExport, ModeFields)
 {
     LocalQSO plain = contact();
     plain.mode = QSOMode::other;
-    plain.originalADIFSubmode = QStringLiteral("USB"); // not written without a mode
+    plain.originalADIFSubmode = QStringLiteral("USB"); // not written as SUBMODE without a mode
     LocalQSO imported = contact();
     imported.mode = QSOMode::other;
     imported.originalADIFMode = QStringLiteral("SSB");
@@ -67,6 +67,61 @@ TEST(ADIFExport, ModeFields)
     EXPECT_TRUE(
         adx.contains("<APP PROGRAMID=\"ReruvIveveda\" FIELDNAME=\"ORIGINALMODE\" TYPE=\"S\">Other</APP>"));
     EXPECT_FALSE(adx.contains("<MODE>"));
+}
+
+// Values the readers would not give back as stored ride in this program's own fields after all others; the
+// values the forms and the importer write need none.
+TEST(ADIFExport, StoredValuesADIFWouldChangeFollowInOwnFields)
+{
+    LocalQSO odd = contact();
+    odd.mode = QSOMode::other;
+    odd.originalADIFMode = QStringLiteral("");
+    odd.originalADIFSubmode = QStringLiteral("Q65");
+    odd.radioModel = QStringLiteral("G90 ");
+    odd.notes = QStringLiteral("x");
+    const QByteArray adi = exported({odd}, ADIFExportFormat::adi);
+    EXPECT_TRUE(adi.endsWith("<FREQ:9>14.074000<MODE:0><SUBMODE:3>Q65<RST_SENT:3>-10<RST_RCVD:3>+05"
+                             "<MY_RIG:4>G90 <NOTES:1>x<VEV_UDAVOZAVODOZ_STOREDMODE:5>Other"
+                             "<VEV_UDAVOZAVODOZ_STOREDADIFMODE:0><VEV_UDAVOZAVODOZ_STOREDADIFSUBMODE:3>Q65"
+                             "<VEV_UDAVOZAVODOZ_STOREDRIG:4>G90 <EOR>\r\n"))
+        << adi.constData();
+    const QByteArray adx = exported({odd}, ADIFExportFormat::adx);
+    EXPECT_TRUE(
+        adx.contains("<MY_RIG>G90 </MY_RIG><NOTES_INTL>x</NOTES_INTL>"
+                     "<APP PROGRAMID=\"ReruvIveveda\" FIELDNAME=\"STOREDMODE\" TYPE=\"S\">Other</APP>"
+                     "<APP PROGRAMID=\"ReruvIveveda\" FIELDNAME=\"STOREDADIFMODE\" TYPE=\"S\"></APP>"
+                     "<APP PROGRAMID=\"ReruvIveveda\" FIELDNAME=\"STOREDADIFSUBMODE\" TYPE=\"S\">Q65</APP>"
+                     "<APP PROGRAMID=\"ReruvIveveda\" FIELDNAME=\"STOREDRIG\" TYPE=\"S\">G90 </APP>"
+                     "</RECORD>"))
+        << adx.constData();
+
+    LocalQSO ft8Beside = contact();
+    ft8Beside.originalADIFMode = QStringLiteral("MFSK");
+    ft8Beside.originalADIFSubmode = QStringLiteral("Q65");
+    EXPECT_TRUE(exported({ft8Beside}, ADIFExportFormat::adi)
+                    .contains("<MODE:3>FT8<RST_SENT:3>-10<RST_RCVD:3>+05<MY_RIG:3>G90"
+                              "<VEV_UDAVOZAVODOZ_STOREDMODE:3>FT8<VEV_UDAVOZAVODOZ_STOREDADIFMODE:4>MFSK"
+                              "<VEV_UDAVOZAVODOZ_STOREDADIFSUBMODE:3>Q65<EOR>"));
+
+    QList<LocalQSO> usual;
+    for (const QSOMode mode : QSOModes::allCases()) {
+        usual.append(contact());
+        usual.last().mode = mode;
+    }
+    for (const auto& [mode, submode] : {std::pair{"MFSK", std::optional<QString>()},
+                                        {"SSB", "USB"},
+                                        {"SSB", ""},
+                                        {"OTHER", std::nullopt},
+                                        {"FT4", "X"}}) {
+        LocalQSO imported = contact();
+        imported.mode = QSOMode::other;
+        imported.originalADIFMode = QString::fromLatin1(mode);
+        imported.originalADIFSubmode = submode;
+        imported.radioModel = QStringLiteral("ic-705 mk2");
+        usual.append(imported);
+    }
+    for (const ADIFExportFormat format : {ADIFExportFormat::adi, ADIFExportFormat::adx})
+        EXPECT_FALSE(exported(usual, format).contains("STORED"));
 }
 
 TEST(ADXExport, WritesEscapedElementsOneRecordPerLine)

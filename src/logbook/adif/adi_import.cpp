@@ -18,11 +18,15 @@ constexpr qsizetype maximumTagBytes = 256;
 
 const QSet<QString>& recognizedFields()
 {
-    static const QSet<QString> names{
-        QStringLiteral("QSO_DATE"), QStringLiteral("TIME_ON"),  QStringLiteral("CALL"),
-        QStringLiteral("FREQ"),     QStringLiteral("MODE"),     QStringLiteral("SUBMODE"),
-        QStringLiteral("RST_SENT"), QStringLiteral("RST_RCVD"), QStringLiteral("MY_RIG"),
-        QStringLiteral("NOTES"),    ADIFNames::applicationField};
+    static const QSet<QString> names = [] {
+        QSet<QString> set{QStringLiteral("QSO_DATE"), QStringLiteral("TIME_ON"),  QStringLiteral("CALL"),
+                          QStringLiteral("FREQ"),     QStringLiteral("MODE"),     QStringLiteral("SUBMODE"),
+                          QStringLiteral("RST_SENT"), QStringLiteral("RST_RCVD"), QStringLiteral("MY_RIG"),
+                          QStringLiteral("NOTES")};
+        for (const ADIFApplicationField& field : ADIFNames::applicationFields)
+            set.insert(field.adiName);
+        return set;
+    }();
     return names;
 }
 

@@ -1,5 +1,6 @@
 #include "logbook/adif/adif_export.h"
 
+#include "logbook/adif/adif_contact_fields.h"
 #include "logbook/contact/contact_text_rules.h"
 #include "radio/frequency_text.h"
 
@@ -10,7 +11,7 @@ namespace velmo
 
 namespace
 {
-using Field = std::pair<QString, QString>;
+using Field = ADIFField;
 
 // ADI values are 7-bit text; the line breaks ADI notes carry are the only control characters allowed.
 bool hasNonASCII(const QString& text)
@@ -61,26 +62,7 @@ std::pair<QString, QString> dateAndTime(const QDateTime& startedAt)
             twoDigits(time.hour()) + twoDigits(time.minute()) + twoDigits(time.second())};
 }
 
-QList<Field> modeFields(const LocalQSO& contact)
-{
-    switch (contact.mode) {
-    case QSOMode::ft4:
-        return {{QStringLiteral("MODE"), QStringLiteral("MFSK")},
-                {QStringLiteral("SUBMODE"), QStringLiteral("FT4")}};
-    case QSOMode::other:
-        if (contact.originalADIFMode) {
-            QList<Field> fields{{QStringLiteral("MODE"), *contact.originalADIFMode}};
-            if (contact.originalADIFSubmode)
-                fields.append({QStringLiteral("SUBMODE"), *contact.originalADIFSubmode});
-            return fields;
-        }
-        return {{ADIFNames::applicationField, QStringLiteral("Other")}};
-    default:
-        return {{QStringLiteral("MODE"), QSOModes::rawValue(contact.mode)}};
-    }
-}
-
-// Every field of one record in file order; the notes under NOTES, as stored.
+// Every field of one record in file order, this program's own last; the notes under NOTES, as stored.
 QList<Field> recordFields(const LocalQSO& contact)
 {
     const auto [date, time] = dateAndTime(contact.startedAt);
@@ -88,7 +70,7 @@ QList<Field> recordFields(const LocalQSO& contact)
                         {QStringLiteral("TIME_ON"), time},
                         {QStringLiteral("CALL"), contact.callsign},
                         {QStringLiteral("FREQ"), FrequencyText::mhz(contact.frequencyHz)}};
-    fields.append(modeFields(contact));
+    fields.append(ADIFContactFields::modeFields(contact));
     if (!contact.sentReport.isEmpty())
         fields.append({QStringLiteral("RST_SENT"), contact.sentReport});
     if (!contact.receivedReport.isEmpty())
@@ -97,6 +79,7 @@ QList<Field> recordFields(const LocalQSO& contact)
         fields.append({QStringLiteral("MY_RIG"), contact.radioModel});
     if (!contact.notes.isEmpty())
         fields.append({QStringLiteral("NOTES"), contact.notes});
+    fields.append(ADIFContactFields::storedFields(contact));
     return fields;
 }
 
@@ -104,6 +87,14 @@ QList<Field> recordFields(const LocalQSO& contact)
 QString adiLineBreaks(const QString& text)
 {
     return ContactTextRules::withLineBreaks(text, u"\r\n");
+}
+
+const ADIFApplicationField* applicationField(const QString& adiName)
+{
+    for (const ADIFApplicationField& field : ADIFNames::applicationFields)
+        if (field.adiName == adiName)
+            return &field;
+    return nullptr;
 }
 
 QString xmlEscaped(QString text)
@@ -139,9 +130,9 @@ QByteArray adxDocument(const QList<QList<Field>>& records)
         out += "<RECORD>";
         for (const auto& [name, value] : record) {
             const QByteArray escaped = xmlEscaped(value).toUtf8();
-            if (name == ADIFNames::applicationField) {
-                out += "<APP PROGRAMID=\"ReruvIveveda\" FIELDNAME=\"ORIGINALMODE\" TYPE=\"S\">" + escaped +
-                       "</APP>";
+            if (const ADIFApplicationField* own = applicationField(name)) {
+                out += "<APP PROGRAMID=\"" + ADIFNames::programID.toLatin1() + "\" FIELDNAME=\"" +
+                       own->adxFieldName.toLatin1() + "\" TYPE=\"S\">" + escaped + "</APP>";
             } else {
                 const QByteArray element = name == u"NOTES" ? QByteArray("NOTES_INTL") : name.toLatin1();
                 out += '<' + element + '>' + escaped + "</" + element + '>';

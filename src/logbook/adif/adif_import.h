@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <set>
 #include <unordered_set>
 #include <variant>
@@ -62,6 +63,8 @@ QString message(const ADIImportError& error);
 
 // One record's fields by upper-case name, every value met in order.
 using ADIFRecordFields = QHash<QString, QStringList>;
+// The first value met under `name`, if any.
+std::optional<QString> firstValue(const ADIFRecordFields& fields, const QString& name);
 
 // Reads ADI (tagged text) strictly and all or nothing. Stateless.
 namespace ADILogbookImporter

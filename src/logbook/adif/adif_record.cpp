@@ -1,4 +1,5 @@
 // The field rules both ADIF readers share: one record's fields to one contact.
+#include "logbook/adif/adif_contact_fields.h"
 #include "logbook/adif/adif_export.h"
 #include "logbook/adif/adif_import.h"
 #include "logbook/file/local_logbook_store.h"
@@ -14,14 +15,6 @@ namespace
 {
 const QString missingFields = QStringLiteral("requires QSO_DATE, TIME_ON, CALL and FREQ");
 const QString invalidTime = QStringLiteral("invalid UTC date or time");
-
-std::optional<QString> single(const ADIFRecordFields& fields, const QString& name)
-{
-    const auto found = fields.constFind(name);
-    if (found == fields.cend() || found->isEmpty())
-        return std::nullopt;
-    return found->first();
-}
 
 // Among ASCII characters only a CR LF pair makes one user-perceived character of two.
 qsizetype characterCount(const QString& text)
@@ -42,34 +35,15 @@ std::optional<int> number(QStringView digits)
     return value;
 }
 
-struct ModeChoice {
-    QSOMode mode = QSOMode::other;
-    std::optional<QString> originalMode;
-    std::optional<QString> originalSubmode;
-};
-
-std::optional<ModeChoice> modeFrom(const ADIFRecordFields& fields)
-{
-    const auto modeField = single(fields, QStringLiteral("MODE"));
-    const QString mode = modeField ? modeField->trimmed().toUpper() : QString();
-    std::optional<QString> submode = single(fields, QStringLiteral("SUBMODE"));
-    if (submode)
-        submode = submode->trimmed().toUpper();
-    if (mode.isEmpty()) {
-        if (single(fields, ADIFNames::applicationField) == QStringLiteral("Other"))
-            return ModeChoice{};
-        return std::nullopt;
-    }
-    if (mode == u"MFSK" && submode == QStringLiteral("FT4"))
-        return ModeChoice{QSOMode::ft4, std::nullopt, std::nullopt};
-    if (!submode) {
-        const auto named = QSOModes::fromRawValue(mode);
-        if (named && *named != QSOMode::other)
-            return ModeChoice{*named, std::nullopt, std::nullopt};
-    }
-    return ModeChoice{QSOMode::other, mode, submode};
-}
 } // namespace
+
+std::optional<QString> firstValue(const ADIFRecordFields& fields, const QString& name)
+{
+    const auto found = fields.constFind(name);
+    if (found == fields.cend() || found->isEmpty())
+        return std::nullopt;
+    return found->first();
+}
 
 std::variant<LocalQSO, ADIImportError> ADILogbookImporter::makeContact(const ADIFRecordFields& fields,
                                                                        qint64 number)
@@ -79,10 +53,10 @@ std::variant<LocalQSO, ADIImportError> ADILogbookImporter::makeContact(const ADI
         if (field->size() > 1)
             return fail(QStringLiteral("repeated %1 field").arg(field.key()));
 
-    const auto date = single(fields, QStringLiteral("QSO_DATE"));
-    auto time = single(fields, QStringLiteral("TIME_ON"));
-    const auto call = single(fields, QStringLiteral("CALL"));
-    const auto frequency = single(fields, QStringLiteral("FREQ"));
+    const auto date = firstValue(fields, QStringLiteral("QSO_DATE"));
+    auto time = firstValue(fields, QStringLiteral("TIME_ON"));
+    const auto call = firstValue(fields, QStringLiteral("CALL"));
+    const auto frequency = firstValue(fields, QStringLiteral("FREQ"));
     if (!date || !time || !call || !frequency || characterCount(*date) != 8 ||
         (characterCount(*time) != 4 && characterCount(*time) != 6))
         return fail(missingFields);
@@ -104,7 +78,7 @@ std::variant<LocalQSO, ADIImportError> ADILogbookImporter::makeContact(const ADI
     const auto hertz = FrequencyText::hertz(*frequency);
     if (!hertz)
         return fail(QStringLiteral("FREQ cannot be stored exactly in hertz"));
-    const auto mode = modeFrom(fields);
+    const auto mode = ADIFContactFields::mode(fields);
     if (!mode)
         return fail(QStringLiteral("MODE is missing or cannot be mapped"));
 
@@ -116,11 +90,12 @@ std::variant<LocalQSO, ADIImportError> ADILogbookImporter::makeContact(const ADI
     contact.mode = mode->mode;
     contact.originalADIFMode = mode->originalMode;
     contact.originalADIFSubmode = mode->originalSubmode;
-    contact.sentReport = single(fields, QStringLiteral("RST_SENT")).value_or(QString()).trimmed().toUpper();
+    contact.sentReport =
+        firstValue(fields, QStringLiteral("RST_SENT")).value_or(QString()).trimmed().toUpper();
     contact.receivedReport =
-        single(fields, QStringLiteral("RST_RCVD")).value_or(QString()).trimmed().toUpper();
-    contact.radioModel = single(fields, QStringLiteral("MY_RIG")).value_or(QString()).trimmed();
-    contact.notes = single(fields, QStringLiteral("NOTES")).value_or(QString());
+        firstValue(fields, QStringLiteral("RST_RCVD")).value_or(QString()).trimmed().toUpper();
+    contact.radioModel = ADIFContactFields::radioModel(fields);
+    contact.notes = firstValue(fields, QStringLiteral("NOTES")).value_or(QString());
     if (!LocalLogbookStore::isValid(contact))
         return fail(QStringLiteral("a field exceeds this logbook's validated limits"));
     return contact;

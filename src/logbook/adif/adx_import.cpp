@@ -26,19 +26,23 @@ const QSet<QString>& recognizedElements()
     return names;
 }
 
-// The APP element this program writes for a contact of mode Other without an imported mode.
-bool isOurApplicationField(const QXmlStreamAttributes& attributes)
+// An APP element of this program's own: the field's name in a record's field table.
+std::optional<QString> ourApplicationField(const QXmlStreamAttributes& attributes)
 {
     QHash<QString, QString> upper;
     for (const QXmlStreamAttribute& attribute : attributes) {
         const QString name = attribute.name().toString().toUpper();
         if (upper.contains(name))
-            return false;
+            return std::nullopt;
         upper.insert(name, attribute.value().toString().toUpper());
     }
-    return upper.value(QStringLiteral("PROGRAMID")) == ADIFNames::programID.toUpper() &&
-           upper.value(QStringLiteral("FIELDNAME")) == ADIFNames::applicationFieldName &&
-           upper.value(QStringLiteral("TYPE")) == u"S";
+    if (upper.value(QStringLiteral("PROGRAMID")) != ADIFNames::programID.toUpper() ||
+        upper.value(QStringLiteral("TYPE")) != u"S")
+        return std::nullopt;
+    for (const ADIFApplicationField& field : ADIFNames::applicationFields)
+        if (upper.value(QStringLiteral("FIELDNAME")) == field.adxFieldName)
+            return field.adiName;
+    return std::nullopt;
 }
 
 // A file's bytes in pieces that end on a character boundary, so that no piece splits a UTF-8 sequence.
@@ -213,8 +217,8 @@ class ADXRecordParser
                 if (!attributes.isEmpty())
                     return fail(AdxKind::malformed);
                 fieldName_ = name == u"NOTES_INTL" ? QStringLiteral("NOTES") : name;
-            } else if (name == u"APP" && isOurApplicationField(attributes)) {
-                fieldName_ = ADIFNames::applicationField;
+            } else if (const auto own = name == u"APP" ? ourApplicationField(attributes) : std::nullopt) {
+                fieldName_ = *own;
             } else {
                 ignored_.insert(name);
             }

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "logbook/adif/adif_import.h"
+#include "logbook/contact/local_qso.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+#include <utility>
+
+namespace velmo
+{
+
+// One field of a record: its name as in ADI, and its value.
+using ADIFField = std::pair<QString, QString>;
+
+// A contact's mode and radio note as record fields, written and read by one set of rules, so that whatever
+// the logbook holds comes back from its own export as it was stored. ADIF's fields (MODE and SUBMODE, or the
+// application field for Other; MY_RIG) are written as they always were. Where a reader would make something
+// else of them (an imported mode in lower case, empty or with spaces, one the logbook names itself, one
+// beside a mode of the logbook's own, a submode without a mode, a radio note with spaces at its ends), the
+// record also carries this program's own fields with the values as stored, and a reader takes those in place
+// of what ADIF's fields say.
+namespace ADIFContactFields
+{
+struct Mode {
+    QSOMode mode = QSOMode::other;
+    std::optional<QString> originalMode;
+    std::optional<QString> originalSubmode;
+
+    bool operator==(const Mode&) const = default;
+};
+
+// ADIF's mode fields of the contact, in record order.
+QList<ADIFField> modeFields(const LocalQSO& contact);
+// The fields of this program's own that the contact needs, written after all others; usually none.
+QList<ADIFField> storedFields(const LocalQSO& contact);
+
+// The mode a record's fields give; nothing when they give none.
+std::optional<Mode> mode(const ADIFRecordFields& fields);
+// The radio note a record's fields give.
+QString radioModel(const ADIFRecordFields& fields);
+} // namespace ADIFContactFields
+
+} // namespace velmo
