@@ -10,15 +10,16 @@ namespace
 using ADIFContactFields::Mode;
 
 // What MODE and SUBMODE say, each trimmed and upper-cased; without MODE, the application field for Other.
-std::optional<Mode> modeOfADIFFields(const ADIFRecordFields& fields)
+// `value` gives a field's first value by name.
+template <typename Value> std::optional<Mode> modeOfADIFFields(Value value)
 {
-    const auto modeField = firstValue(fields, QStringLiteral("MODE"));
+    const auto modeField = value(QStringLiteral("MODE"));
     const QString mode = modeField ? modeField->trimmed().toUpper() : QString();
-    std::optional<QString> submode = firstValue(fields, QStringLiteral("SUBMODE"));
+    std::optional<QString> submode = value(QStringLiteral("SUBMODE"));
     if (submode)
         submode = submode->trimmed().toUpper();
     if (mode.isEmpty()) {
-        if (firstValue(fields, ADIFNames::otherMode.adiName) == QStringLiteral("Other"))
+        if (value(ADIFNames::otherMode.adiName) == QStringLiteral("Other"))
             return Mode{};
         return std::nullopt;
     }
@@ -32,17 +33,9 @@ std::optional<Mode> modeOfADIFFields(const ADIFRecordFields& fields)
     return Mode{QSOMode::other, mode, submode};
 }
 
-QString radioModelOfMyRig(const ADIFRecordFields& fields)
+QString radioModelOfMyRig(const std::optional<QString>& myRig)
 {
-    return firstValue(fields, QStringLiteral("MY_RIG")).value_or(QString()).trimmed();
-}
-
-ADIFRecordFields asRead(const QList<ADIFField>& written)
-{
-    ADIFRecordFields fields;
-    for (const auto& [name, value] : written)
-        fields[name].append(value);
-    return fields;
+    return myRig.value_or(QString()).trimmed();
 }
 } // namespace
 
@@ -70,15 +63,21 @@ QList<ADIFField> ADIFContactFields::storedFields(const LocalQSO& contact)
     QList<ADIFField> fields;
     // Judged by reading back what was written, with the readers' own rule.
     const Mode stored{contact.mode, contact.originalADIFMode, contact.originalADIFSubmode};
-    if (modeOfADIFFields(asRead(modeFields(contact))) != stored) {
+    const QList<ADIFField> written = modeFields(contact);
+    const auto writtenValue = [&written](const QString& name) -> std::optional<QString> {
+        for (const auto& [fieldName, value] : written)
+            if (fieldName == name)
+                return value;
+        return std::nullopt;
+    };
+    if (modeOfADIFFields(writtenValue) != stored) {
         fields.append({ADIFNames::storedMode.adiName, QSOModes::rawValue(contact.mode)});
         if (contact.originalADIFMode)
             fields.append({ADIFNames::storedADIFMode.adiName, *contact.originalADIFMode});
         if (contact.originalADIFSubmode)
             fields.append({ADIFNames::storedADIFSubmode.adiName, *contact.originalADIFSubmode});
     }
-    if (!contact.radioModel.isEmpty() &&
-        radioModelOfMyRig(asRead({{QStringLiteral("MY_RIG"), contact.radioModel}})) != contact.radioModel)
+    if (!contact.radioModel.isEmpty() && radioModelOfMyRig(contact.radioModel) != contact.radioModel)
         fields.append({ADIFNames::storedRadioModel.adiName, contact.radioModel});
     return fields;
 }
@@ -93,14 +92,14 @@ std::optional<Mode> ADIFContactFields::mode(const ADIFRecordFields& fields)
         return Mode{*named, firstValue(fields, ADIFNames::storedADIFMode.adiName),
                     firstValue(fields, ADIFNames::storedADIFSubmode.adiName)};
     }
-    return modeOfADIFFields(fields);
+    return modeOfADIFFields([&fields](const QString& name) { return firstValue(fields, name); });
 }
 
 QString ADIFContactFields::radioModel(const ADIFRecordFields& fields)
 {
     if (const auto stored = firstValue(fields, ADIFNames::storedRadioModel.adiName))
         return *stored;
-    return radioModelOfMyRig(fields);
+    return radioModelOfMyRig(firstValue(fields, QStringLiteral("MY_RIG")));
 }
 
 } // namespace velmo

@@ -28,11 +28,11 @@ bool upperOrDigit(char16_t c)
     return (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
 }
 
-char16_t unit(QChar c)
+char16_t codeUnit(QChar c)
 {
     return c.unicode();
 }
-char16_t unit(char c)
+char16_t codeUnit(char c)
 {
     return static_cast<unsigned char>(c);
 }
@@ -45,9 +45,9 @@ template <typename Text> QString lineBreaksAs(const Text& text, QStringView line
     out.reserve(std::min(text.size(), limit + 1) * (lineBreak.size() > 1 ? 2 : 1));
     qsizetype written = 0;
     for (qsizetype i = 0; i < text.size() && written <= limit; ++i, ++written) {
-        const char16_t c = unit(text[i]);
+        const char16_t c = codeUnit(text[i]);
         if (c == u'\r' || c == u'\n') {
-            if (c == u'\r' && i + 1 < text.size() && unit(text[i + 1]) == u'\n')
+            if (c == u'\r' && i + 1 < text.size() && codeUnit(text[i + 1]) == u'\n')
                 ++i;
             out += lineBreak;
         } else {
