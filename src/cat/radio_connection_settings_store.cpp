@@ -107,6 +107,35 @@ RadioConnectionSettingsStore::saveChanges(const RadioConnectionSettings& before,
     return saved;
 }
 
+RadioConnectionSettings RadioConnectionSettingsStore::saveChangesSoon(const RadioConnectionSettings& before,
+                                                                      const RadioConnectionSettings& edited,
+                                                                      const QString& model)
+{
+    // Named by model and edited fields, so each key typed replaces the one before it.
+    QStringList fields;
+    if (edited.portPath != before.portPath)
+        fields << "port";
+    if (edited.addressHex != before.addressHex)
+        fields << "address";
+    if (edited.baudRate != before.baudRate)
+        fields << "baud";
+    if (edited.responseTimeoutSeconds != before.responseTimeoutSeconds)
+        fields << "timeout";
+    defaults_.editSoon(profilesKey + '/' + model + '/' + fields.join(','),
+                       [before, edited, model](UserDefaults::Edit& values) {
+                           RadioConnectionSettings merged =
+                               storedOrDefaults(readProfiles(values.json(profilesKey)), model);
+                           takeEditedFields(merged, before, edited);
+                           storeEntry(values, model, merged.normalized());
+                       });
+    return load(model);
+}
+
+bool RadioConnectionSettingsStore::isPendingName(const QString& name)
+{
+    return name.startsWith(profilesKey + '/');
+}
+
 void RadioConnectionSettingsStore::migrateLegacyOnce()
 {
     if (defaults_.boolean(migratedKey).value_or(false))

@@ -13,6 +13,9 @@
 //   set-soon-and-end <key> <value>         a bound field's value, then at once the process end
 //   set-soon-and-run <key> <value>         a bound field's value (prints "typed"), then the event loop
 //                                          until a termination signal quits it, then the process end
+//   cat-lock                               prints the CAT read lock as the window asks it ("locked" or
+//                                          "unlocked"), then as a probe asks it ("stored locked",
+//                                          "stored unlocked" or "stored unknown")
 //   hold-lock [command...]                 holds the settings lock (prints "held") until a line comes in on
 //                                          its input, then runs the command
 //   rewrite-in-place <ms>                  another program's rewrite on one descriptor: truncates, prints
@@ -139,6 +142,22 @@ int run(UserDefaults& defaults, const QStringList& args)
     if (command == "preset-add" && args.size() == 4) {
         const auto added = FrequencyPresetStore(defaults).add(args[1], args[2], args[3]);
         return std::holds_alternative<QList<FrequencyPreset>>(added) ? 0 : 1;
+    }
+    if (command == "cat-lock" && args.size() == 1) {
+        const CATReadSafetyStore store(defaults);
+        say(store.isLocked() ? "locked" : "unlocked");
+        switch (store.lockAsStoredNow()) {
+        case CATReadSafetyStore::StoredLock::locked:
+            say("stored locked");
+            break;
+        case CATReadSafetyStore::StoredLock::unlocked:
+            say("stored unlocked");
+            break;
+        case CATReadSafetyStore::StoredLock::unknown:
+            say("stored unknown");
+            break;
+        }
+        return 0;
     }
     if (command == "lock" && args.size() == 3)
         return CATReadSafetyStore(defaults).recordUnexpectedTransmit(args[1], args[2]) ? 1 : 0;
