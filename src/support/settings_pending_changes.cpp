@@ -63,8 +63,8 @@ void PendingSettingsWriter::start(int milliseconds)
     else if (QThread::currentThread() == thread())
         pause_->start(milliseconds);
     else
-        QMetaObject::invokeMethod(pause_, [this, milliseconds] { pause_->start(milliseconds); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            pause_, [this, milliseconds] { pause_->start(milliseconds); }, Qt::QueuedConnection);
 }
 
 void PendingSettingsWriter::queueWrite()

@@ -59,8 +59,15 @@ class PendingSettingsWriter : public QObject
         if (pause_)
             start(retryMilliseconds);
     }
-    // Waits for a write under way on the worker.
-    void waitForDone() { queue_.waitForDone(); }
+    // After a write on the worker: `finish` (the folder's slow flush, then the outcome) runs on a queue of
+    // its own, so the next write need not wait for it.
+    void afterWrite(std::function<void()> finish) { finishes_.async(std::move(finish)); }
+    // Waits for a write under way on the worker, and its finish.
+    void waitForDone()
+    {
+        queue_.waitForDone();
+        finishes_.waitForDone();
+    }
 
   private:
     void makeTimer();
@@ -69,6 +76,7 @@ class PendingSettingsWriter : public QObject
 
     std::function<void()> write_;
     SerialQueue queue_{QStringLiteral("user defaults writer")};
+    SerialQueue finishes_{QStringLiteral("user defaults write finish")};
     QTimer* pause_ = nullptr;
 };
 

@@ -414,14 +414,17 @@ void UserDefaults::writeOnWorker()
         const std::lock_guard lock(writeMutex_);
         written = write({});
     }
-    if (!written.flushFolderOf.isEmpty())
-        DurableFiles::flushFolderAfterRename(written.flushFolderOf);
-    written.flushFolderOf.clear();
-    if (written.pendingNames.isEmpty() && written.changedKeys.isEmpty() && !written.retry)
+    if (written.flushFolderOf.isEmpty() && written.pendingNames.isEmpty() && written.changedKeys.isEmpty() &&
+        !written.retry)
         return;
-    // Told on this object's thread; dropped with the object if it is gone by then.
-    QMetaObject::invokeMethod(
-        this, [this, written] { finish(written); }, Qt::QueuedConnection);
+    soon_->afterWrite([this, written]() mutable {
+        if (!written.flushFolderOf.isEmpty())
+            DurableFiles::flushFolderAfterRename(written.flushFolderOf);
+        written.flushFolderOf.clear();
+        // Told on this object's thread; dropped with the object if it is gone by then.
+        QMetaObject::invokeMethod(
+            this, [this, written] { finish(written); }, Qt::QueuedConnection);
+    });
 }
 
 UserDefaultsStatus UserDefaults::writePending()
