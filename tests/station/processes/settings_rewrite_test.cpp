@@ -112,7 +112,8 @@ TEST(SettingsRewrite, ABoundFieldWaitsForTheRewriteAndIsWrittenOnTop)
     // Past the first try (after the pause, then the wait for the file) the value is still this process's.
     QElapsedTimer timer;
     timer.start();
-    const int pastFirstTry = PendingSettingsWriter::pauseMilliseconds + UserDefaults::lockWaitMilliseconds + 500;
+    const int pastFirstTry =
+        PendingSettingsWriter::pauseMilliseconds + UserDefaults::lockWaitMilliseconds + 500;
     test::waitUntil([&] { return timer.elapsed() >= pastFirstTry; });
     EXPECT_TRUE(ended.isEmpty());
     EXPECT_EQ(contents(path), QByteArray());
