@@ -15,6 +15,7 @@
 
 #include <set>
 #include <thread>
+#include <variant>
 
 namespace velmo
 {
@@ -241,6 +242,42 @@ UserDefaultsStatus UserDefaults::remove(const QString& key)
     return edit([&](Edit& values) { values.remove(key); });
 }
 
+std::variant<UserDefaults::ReadForWrite, UserDefaultsError>
+UserDefaults::readForWrite(const QString& path, Clock::time_point deadline)
+{
+    // The file as stored now, once it is whole. One that is empty or cut short is another program's rewrite
+    // under way, waited for within the bound, unless it has stood so past abandonedRewriteBound; a missing
+    // one is a fresh start (or, after a whole one, believed gone once it stays so).
+    for (;;) {
+        SettingsFileReading reading = readSettingsFile(path);
+        if (!reading.readable)
+            return UserDefaultsError::unreadableFile;
+        bool freshStart = false;
+        bool believed = false;
+        {
+            const std::lock_guard lock(cacheMutex_);
+            freshStart = !belief_.everWhole();
+            believed = belief_.offer(reading, Clock::now());
+        }
+        if (reading.whole)
+            return ReadForWrite{std::move(reading), true};
+        const bool missing = !reading.identity;
+        if (missing && believed)
+            return ReadForWrite{std::move(reading), freshStart};
+        if (!missing && abandonedRewrite(reading, std::chrono::system_clock::now())) {
+            // Text that does not read as INI is not this program's to replace.
+            if (!reading.wellFormed)
+                return UserDefaultsError::unreadableFile;
+            const bool empty = reading.identity->size == 0;
+            return ReadForWrite{std::move(reading), freshStart && empty};
+        }
+        if (Clock::now() + settleRetry > deadline)
+            return reading.wellFormed ? UserDefaultsError::rewriteUnderWay
+                                      : UserDefaultsError::unreadableFile;
+        std::this_thread::sleep_for(settleRetry);
+    }
+}
+
 UserDefaults::Written UserDefaults::writeLocked(const QString& path, const PendingSettingsChanges& pending,
                                                 const Change& change)
 {
@@ -256,56 +293,30 @@ UserDefaults::Written UserDefaults::writeLocked(const QString& path, const Pendi
             change(edit);
         return Written{error, {}, {}, false, {}};
     };
+    // The lock.
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(lockWaitMilliseconds);
     const SettingsFileLock fileLock(path, deadline);
     if (!fileLock.held())
         return refused(UserDefaultsError::notWritable);
-
-    // The file as stored now, once it is whole. One that is empty or cut short is another program's rewrite
-    // under way, waited for within the bound, unless it has stood so past abandonedRewriteBound; a missing
-    // one is a fresh start (or, after a whole one, believed gone once it stays so).
-    SettingsFileReading reading;
-    bool fromWholeFile = false;
-    for (;;) {
-        reading = readSettingsFile(path);
-        if (!reading.readable)
-            return refused(UserDefaultsError::unreadableFile);
-        bool freshStart = false;
-        bool believed = false;
-        {
-            const std::lock_guard lock(cacheMutex_);
-            freshStart = !belief_.everWhole();
-            believed = belief_.offer(reading, Clock::now());
-        }
-        if (reading.whole) {
-            fromWholeFile = true;
-            break;
-        }
-        const bool missing = !reading.identity;
-        if (missing && believed) {
-            fromWholeFile = freshStart;
-            break;
-        }
-        if (!missing && abandonedRewrite(reading, std::chrono::system_clock::now())) {
-            // Text that does not read as INI is not this program's to replace.
-            if (!reading.wellFormed)
-                return refused(UserDefaultsError::unreadableFile);
-            fromWholeFile = freshStart && reading.identity->size == 0;
-            break;
-        }
-        if (Clock::now() + settleRetry > deadline)
-            return refused(reading.wellFormed ? UserDefaultsError::rewriteUnderWay
-                                              : UserDefaultsError::unreadableFile);
-        std::this_thread::sleep_for(settleRetry);
-    }
-
+    // The file as stored now.
+    const auto read = readForWrite(path, deadline);
+    if (const auto* error = std::get_if<UserDefaultsError>(&read))
+        return refused(*error);
+    const SettingsFileReading& reading = std::get<ReadForWrite>(read).reading;
+    // The change over it.
     QMap<QString, QString> values = reading.values;
     pending.applyTo(values);
-    Edit edit(values, fromWholeFile);
+    Edit edit(values, std::get<ReadForWrite>(read).fromWholeFile);
     if (change)
         change(edit);
     if (values == reading.values)
         return {};
+    return writeDurably(path, reading, values);
+}
+
+UserDefaults::Written UserDefaults::writeDurably(const QString& path, const SettingsFileReading& reading,
+                                                 const QMap<QString, QString>& values)
+{
     // A file already there keeps its permissions; a new one gets the umask's, as before.
     const bool existing = reading.identity.has_value();
     // Values in binary forms the program never reads go back as they were stored.

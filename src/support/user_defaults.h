@@ -13,6 +13,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <variant>
 
 namespace velmo
 {
@@ -118,9 +119,18 @@ class UserDefaults : public QObject
     void refresh() const;
     QMap<QString, QString> effectiveValues() const;
     std::optional<QString> effective(const QString& key) const;
-    // With writeMutex_ held.
+    // With writeMutex_ held: the write's rule, step by step.
     Written write(const Change& change);
+    // With the settings lock held: the lock, the file as stored now, the change over it, the durable write.
     Written writeLocked(const QString& path, const PendingSettingsChanges& pending, const Change& change);
+    struct ReadForWrite {
+        SettingsFileReading reading;
+        bool fromWholeFile = false; // see Edit::fromWholeFile
+    };
+    std::variant<ReadForWrite, UserDefaultsError>
+    readForWrite(const QString& path, std::chrono::steady_clock::time_point deadline);
+    Written writeDurably(const QString& path, const SettingsFileReading& reading,
+                         const QMap<QString, QString>& values);
     // The write's end outside the mutex: the folder's flush, then what listeners are told.
     UserDefaultsStatus finish(const Written& written);
     // With cacheMutex_ held: the keys whose text differs from what listeners were last told.
