@@ -49,22 +49,24 @@ void PendingSettingsWriter::makeTimer()
     const QCoreApplication* application = QCoreApplication::instance();
     if (pause_ || !application || application->thread() != thread())
         return;
-    pause_ = new QTimer(this);
-    pause_->setSingleShot(true);
-    connect(pause_, &QTimer::timeout, this, &PendingSettingsWriter::queueWrite);
+    auto* pause = new QTimer(this);
+    pause->setSingleShot(true);
+    connect(pause, &QTimer::timeout, this, &PendingSettingsWriter::queueWrite);
+    pause_ = pause;
 }
 
 void PendingSettingsWriter::start(int milliseconds)
 {
     if (QThread::currentThread() == thread())
         makeTimer();
-    if (!pause_)
+    QTimer* pause = pause_;
+    if (!pause)
         queueWrite();
     else if (QThread::currentThread() == thread())
-        pause_->start(milliseconds);
+        pause->start(milliseconds);
     else
         QMetaObject::invokeMethod(
-            pause_, [this, milliseconds] { pause_->start(milliseconds); }, Qt::QueuedConnection);
+            pause, [pause, milliseconds] { pause->start(milliseconds); }, Qt::QueuedConnection);
 }
 
 void PendingSettingsWriter::queueWrite()

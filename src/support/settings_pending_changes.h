@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 
 class QTimer;
@@ -77,7 +78,8 @@ class PendingSettingsWriter : public QObject
     std::function<void()> write_;
     SerialQueue queue_{QStringLiteral("user defaults writer")};
     SerialQueue finishes_{QStringLiteral("user defaults write finish")};
-    QTimer* pause_ = nullptr;
+    // Made on this object's thread, read from any.
+    std::atomic<QTimer*> pause_{nullptr};
 };
 
 } // namespace velmo
