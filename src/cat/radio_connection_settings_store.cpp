@@ -140,6 +140,10 @@ void RadioConnectionSettingsStore::migrateLegacyOnce()
 {
     if (defaults_.boolean(migratedKey).value_or(false))
         return;
+    // A file another program is rewriting has no marker to read yet: a later load migrates, and the
+    // window need not wait for the file now.
+    if (!defaults_.readingSettled())
+        return;
     // Decided under the lock on the file as stored now: two processes starting at once carry the legacy keys
     // over once, and a file another program is rewriting is waited for (or the edit refused), never taken
     // for one without the marker, even once it has stayed empty or gone past the wait.
