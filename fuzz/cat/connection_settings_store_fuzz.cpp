@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QJsonObject after = readJson(defaults->json(key).value_or(QByteArray())).object();
     if (!before.isObject()) {
         bool kept = false;
-        for (const QString& name : defaults->allKeys())
+        for (const QString& name : readSettingsFile(defaults->filePath()).values.keys())
             kept = kept || (name.startsWith(RadioConnectionSettingsStore::unreadableCopyKey) &&
                             defaults->json(name) == stored);
         VELMO_FUZZ_CHECK(kept);

@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!before.isObject()) {
         // The whole value is kept aside, byte for byte.
         bool kept = false;
-        for (const QString& name : defaults->allKeys())
+        for (const QString& name : readSettingsFile(defaults->filePath()).values.keys())
             kept = kept || (name.startsWith(key + ".unreadable") && defaults->json(name) == stored);
         VELMO_FUZZ_CHECK(kept || stored.isEmpty());
         return 0;

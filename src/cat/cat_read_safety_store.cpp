@@ -1,11 +1,13 @@
 #include "cat/cat_read_safety_store.h"
 
+#include "cat/cat_read_lock_latch.h"
+
 #include "support/json_reading.h"
 #include "support/json_writer.h"
 #include "support/user_defaults.h"
 
 #include <QJsonDocument>
-#include <QVariant>
+#include <chrono>
 #include <cmath>
 
 namespace velmo
@@ -19,24 +21,6 @@ const QString CATReadSafetyStore::notSavedSentence = QStringLiteral(
 
 namespace
 {
-
-// Kept on the user-defaults object, naming its file, once this run has known the lock: read from the file,
-// or locked by this run when the file could not take it. It holds until the application quits, even while
-// another program's rewrite shows the file empty or gone.
-constexpr const char* lockedForRunProperty = "velmo.catReadLockedForThisRun";
-// The stored incident last seen with the lock, kept with it.
-constexpr const char* incidentForRunProperty = "velmo.catReadIncidentForThisRun";
-
-bool lockedForRun(const UserDefaults& defaults)
-{
-    return defaults.property(lockedForRunProperty).toString() == defaults.filePath();
-}
-
-void keepLockForRun(UserDefaults& defaults)
-{
-    defaults.setProperty(lockedForRunProperty, defaults.filePath());
-    defaults.setProperty(incidentForRunProperty, QVariant());
-}
 
 // 2001-01-01T00:00:00Z in Unix seconds.
 constexpr qint64 referenceDateUnixSeconds = 978'307'200;
@@ -74,23 +58,43 @@ std::optional<CATReadIncident> CATReadIncident::fromJson(const QByteArray& data)
 
 bool CATReadSafetyStore::isLocked() const
 {
-    if (lockedForRun(defaults_))
+    const std::shared_ptr<CATReadLockLatch> latch = CATReadLockLatch::of(defaults_);
+    if (latch->locked())
         return true;
-    if (!defaults_.boolean(lockKey).value_or(false))
-        return false;
-    keepLockForRun(defaults_);
-    return true;
+    if (defaults_.boolean(lockKey).value_or(false)) {
+        latch->lock();
+        return true;
+    }
+    return !defaults_.readingSettled();
+}
+
+CATReadSafetyStore::StoredLock CATReadSafetyStore::lockAsStoredNow() const
+{
+    const std::shared_ptr<CATReadLockLatch> latch = CATReadLockLatch::of(defaults_);
+    if (latch->locked())
+        return StoredLock::locked;
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(UserDefaults::lockWaitMilliseconds);
+    const std::optional<QMap<QString, QString>> stored = defaults_.readStoredNow(deadline);
+    if (!stored)
+        return StoredLock::unknown;
+    const auto text = stored->constFind(lockKey);
+    if (text == stored->cend() || !settingsBoolean(*text).value_or(false))
+        return StoredLock::unlocked;
+    latch->lock();
+    return StoredLock::locked;
 }
 
 std::optional<CATReadIncident> CATReadSafetyStore::incident() const
 {
     if (!isLocked())
         return std::nullopt;
+    const std::shared_ptr<CATReadLockLatch> latch = CATReadLockLatch::of(defaults_);
     std::optional<QByteArray> data = defaults_.json(incidentKey);
     if (data)
-        defaults_.setProperty(incidentForRunProperty, *data);
-    else if (const QVariant kept = defaults_.property(incidentForRunProperty); kept.isValid())
-        data = kept.toByteArray();
+        latch->keepIncident(*data);
+    else
+        data = latch->incident();
     if (!data)
         return std::nullopt;
     return CATReadIncident::fromJson(*data);
@@ -99,20 +103,16 @@ std::optional<CATReadIncident> CATReadSafetyStore::incident() const
 UserDefaultsStatus CATReadSafetyStore::recordUnexpectedTransmit(const QString& model, const QString& port,
                                                                 const QDateTime& at)
 {
+    // Held by every window of the process from now on, whatever the write comes to.
+    if (CATReadLockLatch::of(defaults_)->lock())
+        emit defaults_.changed(lockKey);
     // Asked under the settings lock, so a lock another process took first keeps its incident.
-    const UserDefaultsStatus status = defaults_.edit([&](UserDefaults::Edit& values) {
+    return defaults_.edit([&](UserDefaults::Edit& values) {
         if (!values.boolean(lockKey).value_or(false))
             values.setJson(incidentKey, writeJson(CATReadIncident{model, port, at.toUTC()}.toJson(),
                                                   JsonWriteOptions{false, true}));
         values.setBool(lockKey, true);
     });
-    if (status && !lockedForRun(defaults_)) {
-        // The settings file keeps nothing a write could not store, so the lock of this run is kept here;
-        // every window of the process hears of it as of a stored one.
-        keepLockForRun(defaults_);
-        emit defaults_.changed(lockKey);
-    }
-    return status;
 }
 
 } // namespace velmo

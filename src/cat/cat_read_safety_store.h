@@ -35,12 +35,19 @@ class CATReadSafetyStore
     explicit CATReadSafetyStore(UserDefaults& defaults) : defaults_(defaults) {}
 
     // Once this run has known the lock it stays locked until the application quits, whatever the file
-    // reads as meanwhile.
+    // reads as meanwhile (CATReadLockLatch). A file read empty or cut short that is not yet believed may
+    // hold it: locked too, for as long as that lasts.
     bool isLocked() const;
+    // For the start of a probe, on its worker: the lock from a whole reading of the file as stored at this
+    // moment (not the cached one), a rewrite by another program waited for within the settings lock's
+    // wait; `unknown` when the file did not settle or cannot be read.
+    enum class StoredLock { unlocked, locked, unknown };
+    StoredLock lockAsStoredNow() const;
     // Present only while locked and the stored incident (or the one last seen with the lock) decodes.
     std::optional<CATReadIncident> incident() const;
-    // Keeps the first incident only; every call confirms the lock. The lock holds for this run even when
-    // the settings file cannot take it; the failure is returned so it can be shown.
+    // Keeps the first incident only; every call confirms the lock. The lock holds for this run from before
+    // the write (every window hears changed(lockKey) at once), also when the settings file cannot take it;
+    // the failure is returned so it can be shown.
     UserDefaultsStatus recordUnexpectedTransmit(const QString& model, const QString& port,
                                                 const QDateTime& at = QDateTime::currentDateTimeUtc());
     // Where the lock is kept; its changed(key) for lockKey or incidentKey tells every window.

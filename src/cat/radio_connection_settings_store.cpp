@@ -107,9 +107,42 @@ RadioConnectionSettingsStore::saveChanges(const RadioConnectionSettings& before,
     return saved;
 }
 
+RadioConnectionSettings RadioConnectionSettingsStore::saveChangesSoon(const RadioConnectionSettings& before,
+                                                                      const RadioConnectionSettings& edited,
+                                                                      const QString& model)
+{
+    // Named by model and edited fields, so each key typed replaces the one before it.
+    QStringList fields;
+    if (edited.portPath != before.portPath)
+        fields << "port";
+    if (edited.addressHex != before.addressHex)
+        fields << "address";
+    if (edited.baudRate != before.baudRate)
+        fields << "baud";
+    if (edited.responseTimeoutSeconds != before.responseTimeoutSeconds)
+        fields << "timeout";
+    defaults_.editSoon(profilesKey + '/' + model + '/' + fields.join(','),
+                       [before, edited, model](UserDefaults::Edit& values) {
+                           RadioConnectionSettings merged =
+                               storedOrDefaults(readProfiles(values.json(profilesKey)), model);
+                           takeEditedFields(merged, before, edited);
+                           storeEntry(values, model, merged.normalized());
+                       });
+    return load(model);
+}
+
+bool RadioConnectionSettingsStore::isPendingName(const QString& name)
+{
+    return name.startsWith(profilesKey + '/');
+}
+
 void RadioConnectionSettingsStore::migrateLegacyOnce()
 {
     if (defaults_.boolean(migratedKey).value_or(false))
+        return;
+    // A file another program is rewriting has no marker to read yet: a later load migrates, and the
+    // window need not wait for the file now.
+    if (!defaults_.readingSettled())
         return;
     // Decided under the lock on the file as stored now: two processes starting at once carry the legacy keys
     // over once, and a file another program is rewriting is waited for (or the edit refused), never taken

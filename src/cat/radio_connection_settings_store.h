@@ -37,6 +37,14 @@ class RadioConnectionSettingsStore
     // keeps its new value. Every other entry, readable or not, stays as stored; a failure stores nothing.
     Saved saveChanges(const RadioConnectionSettings& before, const RadioConnectionSettings& edited,
                       const QString& model);
+    // saveChanges for a field that stores as it is typed: the change is pending (UserDefaults::editSoon),
+    // so reads of this process see it at once, and a worker writes it once typing has paused. Its outcome
+    // comes as UserDefaults::pendingWriteEnded with a name that isPendingName. Answers the model's entry as
+    // this process now reads it.
+    RadioConnectionSettings saveChangesSoon(const RadioConnectionSettings& before,
+                                            const RadioConnectionSettings& edited, const QString& model);
+    static bool isPendingName(const QString& name);
+    UserDefaults& defaults() const { return defaults_; }
 
   private:
     void migrateLegacyOnce();

@@ -26,17 +26,6 @@ Q_LOGGING_CATEGORY(durableFilesLog, "velmo.files")
 
 std::atomic<FolderSync> replacedFolderSync{nullptr};
 
-// Once the rename has happened the file holds the new bytes: a failed flush of the folder only puts their
-// survival of a power cut right now in doubt, so it is logged and the write counts as done.
-void flushFolderAfterRename(const QString& path)
-{
-    const FolderSync replaced = replacedFolderSync.load();
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!(replaced ? replaced(folder) : syncFolder(folder)))
-        qCWarning(durableFilesLog, "Wrote %s but could not flush its folder: %s",
-                  QFile::encodeName(path).constData(), qPrintable(qt_error_string(errno)));
-}
-
 QString errorText(int posixError)
 {
     return qt_error_string(posixError);
@@ -87,8 +76,28 @@ bool syncFolder(const QString& folder)
     return synced;
 }
 
+// Once the rename has happened the file holds the new bytes: a failed flush of the folder only puts their
+// survival of a power cut right now in doubt, so it is logged and the write counts as done.
+void flushFolderAfterRename(const QString& path)
+{
+    const FolderSync replaced = replacedFolderSync.load();
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!(replaced ? replaced(folder) : syncFolder(folder)))
+        qCWarning(durableFilesLog, "Wrote %s but could not flush its folder: %s",
+                  QFile::encodeName(path).constData(), qPrintable(qt_error_string(errno)));
+}
+
 std::optional<QString> writeAtomically(const QString& path, const QByteArray& bytes, unsigned mode,
                                        bool exactMode)
+{
+    const std::optional<QString> failed = writeAtomicallyUnflushed(path, bytes, mode, exactMode);
+    if (!failed)
+        flushFolderAfterRename(path);
+    return failed;
+}
+
+std::optional<QString> writeAtomicallyUnflushed(const QString& path, const QByteArray& bytes, unsigned mode,
+                                                bool exactMode)
 {
     const QByteArray target = QFile::encodeName(path);
     const QByteArray temporary = QFile::encodeName(temporaryPathFor(path));
@@ -121,7 +130,6 @@ std::optional<QString> writeAtomically(const QString& path, const QByteArray& by
         ::unlink(temporary.constData());
         return errorText(error);
     }
-    flushFolderAfterRename(path);
     return std::nullopt;
 }
 

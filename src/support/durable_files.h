@@ -27,6 +27,13 @@ QRegularExpression temporaryNames(const QString& fileName);
 std::optional<QString> writeAtomically(const QString& path, const QByteArray& bytes, unsigned mode = 0666,
                                        bool exactMode = false);
 
+// writeAtomically up to the rename: a writer that holds others back while it writes lets them in before the
+// slow flush of the folder, which it then makes with flushFolderAfterRename.
+std::optional<QString> writeAtomicallyUnflushed(const QString& path, const QByteArray& bytes,
+                                                unsigned mode = 0666, bool exactMode = false);
+// The last step of writeAtomically: a failure is only logged.
+void flushFolderAfterRename(const QString& path);
+
 // writeAtomically for a file only its owner may read or write: 0600, whatever the umask.
 std::optional<QString> writePrivately(const QString& path, const QByteArray& bytes);
 

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QFile>
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,6 +26,8 @@ SettingsFileIdentity identityOf(const struct stat& status)
             nanoseconds(status.st_mtim), nanoseconds(status.st_ctim), unsigned(status.st_mode & 07777)};
 }
 
+std::atomic<qint64> abandonedBoundForTesting{0};
+
 } // namespace
 
 std::optional<SettingsFileIdentity> settingsFileIdentity(const QString& path)
@@ -39,17 +42,20 @@ std::optional<SettingsFileIdentity> settingsFileIdentity(const QString& path)
 SettingsFileReading readSettingsFile(const QString& path)
 {
     SettingsFileReading reading;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK opening a FIFO would wait for a writer.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         // A file that is there but cannot be read is not to be replaced by what this process knows.
-        reading.wellFormed = errno == ENOENT || errno == ENOTDIR;
+        reading.readable = errno == ENOENT || errno == ENOTDIR;
+        reading.wellFormed = reading.readable;
         reading.identity = settingsFileIdentity(path);
         return reading;
     }
     struct stat before {
     };
     QByteArray bytes;
-    bool readable = ::fstat(fd, &before) == 0;
+    bool readable =
+        ::fstat(fd, &before) == 0 && S_ISREG(before.st_mode) && before.st_size <= settingsFileByteLimit;
     char buffer[16384];
     while (readable) {
         const ssize_t count = ::read(fd, buffer, sizeof buffer);
@@ -60,12 +66,15 @@ SettingsFileReading readSettingsFile(const QString& path)
             break;
         }
         bytes.append(buffer, count);
+        // Grown past the limit while read.
+        readable = bytes.size() <= settingsFileByteLimit;
     }
     struct stat after {
     };
     readable = readable && ::fstat(fd, &after) == 0;
     ::close(fd);
     if (!readable) {
+        reading.readable = false;
         reading.wellFormed = false;
         reading.identity = settingsFileIdentity(path);
         return reading;
@@ -75,8 +84,25 @@ SettingsFileReading readSettingsFile(const QString& path)
     reading.values = parsed.values;
     reading.kept = parsed.kept;
     reading.wellFormed = parsed.wellFormed;
-    reading.whole = parsed.wellFormed && bytes.endsWith('\n') && identityOf(after) == *reading.identity;
+    reading.steady = identityOf(after) == *reading.identity;
+    reading.whole = parsed.wellFormed && bytes.endsWith('\n') && reading.steady;
     return reading;
+}
+
+bool abandonedRewrite(const SettingsFileReading& reading, std::chrono::system_clock::time_point now)
+{
+    if (!reading.identity || !reading.wellFormed || !reading.steady)
+        return false;
+    const qint64 forTesting = abandonedBoundForTesting.load();
+    const std::chrono::nanoseconds bound = forTesting > 0 ? std::chrono::milliseconds(forTesting)
+                                                          : std::chrono::nanoseconds(abandonedRewriteBound);
+    const std::chrono::nanoseconds changed(reading.identity->changedNanoseconds);
+    return now.time_since_epoch() - changed >= bound;
+}
+
+void setAbandonedRewriteBoundForTesting(std::chrono::milliseconds bound)
+{
+    abandonedBoundForTesting = bound.count();
 }
 
 bool SettingsFileBelief::offer(const SettingsFileReading& reading, Clock::time_point now)

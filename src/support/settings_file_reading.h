@@ -22,6 +22,10 @@ struct SettingsFileIdentity {
 // Absent when the file is missing.
 std::optional<SettingsFileIdentity> settingsFileIdentity(const QString& path);
 
+// Above this the file is refused as unreadable (and so never replaced): no settings file of this program
+// comes near it, and a reader must not spend seconds and memory on one that does.
+inline constexpr qint64 settingsFileByteLimit = 2 * 1024 * 1024;
+
 struct SettingsFileReading {
     std::optional<SettingsFileIdentity> identity; // absent: no file
     QMap<QString, QString> values;
@@ -31,8 +35,22 @@ struct SettingsFileReading {
     // not whole: a program rewriting the file in place or an editor renaming it aside shows it that way.
     bool whole = false;
     bool wellFormed = true;
+    // False (and so not well formed) for a file that is there but cannot be read: no regular file (a FIFO,
+    // a device), above the size limit, or refused by the system.
+    bool readable = true;
+    // The file did not change while it was read.
+    bool steady = false;
 };
+// Never blocks: a path that is no regular file is refused without waiting on it.
 SettingsFileReading readSettingsFile(const QString& path);
+
+// A file left empty or cut short this long (judged by its change time against the wall clock) is no rewrite
+// under way any more: no program pauses that long inside one, so it is taken as it is.
+inline constexpr std::chrono::seconds abandonedRewriteBound{30};
+// Whether `reading` (not whole, but readable) has stood unchanged past the bound.
+bool abandonedRewrite(const SettingsFileReading& reading, std::chrono::system_clock::time_point now);
+// Tests shorten the bound; a zero or negative value restores it.
+void setAbandonedRewriteBoundForTesting(std::chrono::milliseconds bound);
 
 // The last reading this process believed. A reading that is not whole after a whole one (or an empty file
 // on the first reading) is believed only when it stays so for `settleBound` (the file was really emptied or

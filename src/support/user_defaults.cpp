@@ -5,20 +5,17 @@
 #include "support/durable_files.h"
 #include "support/ini_text.h"
 #include "support/settings_file_lock.h"
+#include "support/settings_file_watch.h"
 #include "support/stale_files.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QFileSystemWatcher>
-#include <QLocale>
 #include <QStandardPaths>
-#include <QStringDecoder>
-#include <QStringList>
 #include <QThread>
-#include <QTimer>
 
 #include <set>
 #include <thread>
+#include <variant>
 
 namespace velmo
 {
@@ -28,8 +25,6 @@ namespace
 
 using Clock = std::chrono::steady_clock;
 
-// A rewrite by another program settles within this; its notices come in bursts.
-constexpr int quietMilliseconds = 20;
 constexpr auto settleRetry = std::chrono::milliseconds(50);
 
 QString defaultStandardPath()
@@ -38,44 +33,6 @@ QString defaultStandardPath()
         return AppPaths::processScratchFolder() + "/user-defaults.ini";
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
            "/Velmo Varovoz/user-defaults.ini";
-}
-
-std::optional<qint64> integerFrom(const std::optional<QString>& text)
-{
-    if (!text)
-        return std::nullopt;
-    bool ok = false;
-    const qint64 value = text->trimmed().toLongLong(&ok);
-    if (ok)
-        return value;
-    // A real written under the key reads as its whole part, as macOS's defaults do.
-    const double real = text->trimmed().toDouble(&ok);
-    if (ok && real >= -9.2e18 && real <= 9.2e18)
-        return static_cast<qint64>(real);
-    return std::nullopt;
-}
-
-std::optional<QByteArray> jsonFrom(const std::optional<QString>& text)
-{
-    if (!text)
-        return std::nullopt;
-    return text->toUtf8();
-}
-
-std::optional<bool> booleanFrom(const std::optional<QString>& text)
-{
-    if (!text)
-        return std::nullopt;
-    const QString t = text->trimmed().toLower();
-    if (t == "true" || t == "yes")
-        return true;
-    if (t == "false" || t == "no")
-        return false;
-    bool ok = false;
-    const double number = t.toDouble(&ok);
-    if (ok)
-        return number != 0.0;
-    return std::nullopt;
 }
 
 std::optional<QString> valueOf(const QMap<QString, QString>& values, const QString& key)
@@ -116,53 +73,16 @@ QString message(UserDefaultsError error)
     switch (error) {
     case UserDefaultsError::unreadableFile:
         return QStringLiteral("The settings file could not be read, so it was not replaced.");
+    case UserDefaultsError::rewriteUnderWay:
+        return QStringLiteral("Another program is rewriting the settings file, so it was not replaced.");
     case UserDefaultsError::notWritable:
         break;
     }
     return QStringLiteral("The settings file could not be written.");
 }
 
-std::optional<QString> UserDefaults::Edit::string(const QString& key) const
-{
-    return valueOf(values_, key);
-}
-
-std::optional<QByteArray> UserDefaults::Edit::json(const QString& key) const
-{
-    return jsonFrom(string(key));
-}
-
-std::optional<qint64> UserDefaults::Edit::integer(const QString& key) const
-{
-    return integerFrom(string(key));
-}
-
-std::optional<bool> UserDefaults::Edit::boolean(const QString& key) const
-{
-    return booleanFrom(string(key));
-}
-
-QString UserDefaults::Edit::unusedKey(const QString& base) const
-{
-    QString key = base;
-    for (int n = 2; values_.contains(key); ++n)
-        key = base + '-' + QString::number(n);
-    return key;
-}
-
-void UserDefaults::Edit::setJson(const QString& key, const QByteArray& utf8Json)
-{
-    // QString::fromUtf8 would drop a U+FEFF that starts the text; the value is kept as given.
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-    setString(key, decoder.decode(utf8Json));
-}
-
-void UserDefaults::Edit::setBool(const QString& key, bool value)
-{
-    setString(key, value ? QStringLiteral("true") : QStringLiteral("false"));
-}
-
-UserDefaults::UserDefaults(const QString& iniPath, QObject* parent) : QObject(parent)
+UserDefaults::UserDefaults(const QString& iniPath, QObject* parent)
+    : QObject(parent), soon_(new PendingSettingsWriter([this] { writeOnWorker(); }, this))
 {
     open(iniPath);
     const std::lock_guard lock(everyObjectMutex());
@@ -205,76 +125,29 @@ void UserDefaults::open(const QString& iniPath)
         path_ = iniPath;
         belief_.reset();
         refresh();
-        announced_ = belief_.values();
+        announced_ = effectiveValues();
     }
-    // Changes of other processes arrive through the file; the watcher and the timers need this thread's
-    // event loop.
-    delete watcher_;
-    watcher_ = nullptr;
+    // Changes of other processes arrive through the file; the watch needs this thread's event loop.
     const QCoreApplication* application = QCoreApplication::instance();
     if (!application || application->thread() != thread())
         return;
-    if (!quiet_) {
-        quiet_ = new QTimer(this);
-        quiet_->setSingleShot(true);
-        connect(quiet_, &QTimer::timeout, this, &UserDefaults::readChangedFile);
-        soon_ = new QTimer(this);
-        soon_->setSingleShot(true);
-        soon_->setInterval(soonWriteDelayMilliseconds);
-        connect(soon_, &QTimer::timeout, this, &UserDefaults::queuePendingWrite);
-    }
-    watcher_ = new QFileSystemWatcher(this);
-    // A write replaces the file by rename, which ends a watch on the file itself: the folder's watch sees
-    // the new one arrive.
-    connect(watcher_, &QFileSystemWatcher::fileChanged, this, &UserDefaults::fileChanged);
-    connect(watcher_, &QFileSystemWatcher::directoryChanged, this, &UserDefaults::fileChanged);
-    watchFile();
+    if (!watch_)
+        watch_ = new SettingsFileWatch([this] { return readChangedFile(); }, this);
+    watch_->watch(iniPath);
 }
 
-void UserDefaults::watchFile()
+bool UserDefaults::readChangedFile()
 {
-    if (!watcher_)
-        return;
-    const QFileInfo file(filePath());
-    QString folder = file.absolutePath();
-    // Before the first write the folder may not exist yet: watch the nearest one that does, to see it come.
-    while (!QFileInfo(folder).isDir() && QFileInfo(folder).absolutePath() != folder)
-        folder = QFileInfo(folder).absolutePath();
-    const QStringList watched = watcher_->directories();
-    for (const QString& old : watched) {
-        if (old != folder)
-            watcher_->removePath(old);
-    }
-    QStringList paths;
-    if (!watched.contains(folder))
-        paths << folder;
-    if (file.exists() && !watcher_->files().contains(file.absoluteFilePath()))
-        paths << file.absoluteFilePath();
-    if (!paths.isEmpty())
-        watcher_->addPaths(paths);
-}
-
-void UserDefaults::fileChanged()
-{
-    if (!quiet_->isActive())
-        quiet_->start(quietMilliseconds);
-}
-
-void UserDefaults::readChangedFile()
-{
-    watchFile();
     QStringList keys;
-    bool unsettled = false;
+    bool settled = false;
     {
         const std::lock_guard lock(cacheMutex_);
         refresh();
-        unsettled = belief_.unsettled();
+        settled = !belief_.unsettled();
         keys = takeChangedKeys();
     }
-    // A file another program is rewriting is read again until it settles; until then nothing is told.
-    if (unsettled)
-        quiet_->start(int(settleRetry.count()));
     announce(keys);
+    return settled;
 }
 
 void UserDefaults::refresh() const
@@ -284,17 +157,25 @@ void UserDefaults::refresh() const
     belief_.offer(readSettingsFile(path_), Clock::now());
 }
 
+QMap<QString, QString> UserDefaults::effectiveValues() const
+{
+    if (pending_.isEmpty())
+        return belief_.values();
+    QMap<QString, QString> values = belief_.values();
+    pending_.applyTo(values);
+    return values;
+}
+
 std::optional<QString> UserDefaults::effective(const QString& key) const
 {
-    if (const auto pending = valueOf(pending_, key))
-        return pending;
-    return valueOf(belief_.values(), key);
+    if (pending_.isEmpty())
+        return valueOf(belief_.values(), key);
+    return valueOf(effectiveValues(), key);
 }
 
 QStringList UserDefaults::takeChangedKeys()
 {
-    QMap<QString, QString> now = belief_.values();
-    now.insert(pending_);
+    QMap<QString, QString> now = effectiveValues();
     QStringList keys;
     for (auto it = now.cbegin(); it != now.cend(); ++it) {
         const auto before = announced_.constFind(it.key());
@@ -326,13 +207,34 @@ bool UserDefaults::contains(const QString& key) const
     return string(key).has_value();
 }
 
-QStringList UserDefaults::allKeys() const
+bool UserDefaults::readingSettled() const
 {
     const std::lock_guard lock(cacheMutex_);
     refresh();
-    QMap<QString, QString> values = belief_.values();
-    values.insert(pending_);
-    return values.keys();
+    return !belief_.unsettled();
+}
+
+std::optional<QMap<QString, QString>> UserDefaults::readStoredNow(Clock::time_point deadline) const
+{
+    const QString path = filePath();
+    for (;;) {
+        const SettingsFileReading reading = readSettingsFile(path);
+        if (reading.whole ||
+            (reading.wellFormed && abandonedRewrite(reading, std::chrono::system_clock::now())))
+            return reading.values;
+        if (!reading.readable)
+            return std::nullopt;
+        if (!reading.identity) {
+            // Gone after a whole reading: believed so only once it stays gone.
+            const std::lock_guard lock(cacheMutex_);
+            refresh();
+            if (!belief_.unsettled())
+                return reading.values;
+        }
+        if (Clock::now() + settleRetry > deadline)
+            return std::nullopt;
+        std::this_thread::sleep_for(settleRetry);
+    }
 }
 
 UserDefaultsStatus UserDefaults::remove(const QString& key)
@@ -340,54 +242,81 @@ UserDefaultsStatus UserDefaults::remove(const QString& key)
     return edit([&](Edit& values) { values.remove(key); });
 }
 
-UserDefaultsStatus UserDefaults::writeLocked(const QString& path, const QMap<QString, QString>& pending,
-                                             const std::function<void(Edit&)>& change)
+std::variant<UserDefaults::ReadForWrite, UserDefaultsError>
+UserDefaults::readForWrite(const QString& path, Clock::time_point deadline)
 {
-    // A refused write still runs `change`, over the values as last read, so what a caller reports of it is
-    // whole; nothing of it is kept.
+    // The file as stored now, once it is whole. One that is empty or cut short is another program's rewrite
+    // under way, waited for within the bound, unless it has stood so past abandonedRewriteBound; a missing
+    // one is a fresh start (or, after a whole one, believed gone once it stays so).
+    for (;;) {
+        SettingsFileReading reading = readSettingsFile(path);
+        if (!reading.readable)
+            return UserDefaultsError::unreadableFile;
+        bool freshStart = false;
+        bool believed = false;
+        {
+            const std::lock_guard lock(cacheMutex_);
+            freshStart = !belief_.everWhole();
+            believed = belief_.offer(reading, Clock::now());
+        }
+        if (reading.whole)
+            return ReadForWrite{std::move(reading), true};
+        const bool missing = !reading.identity;
+        if (missing && believed)
+            return ReadForWrite{std::move(reading), freshStart};
+        if (!missing && abandonedRewrite(reading, std::chrono::system_clock::now())) {
+            // Text that does not read as INI is not this program's to replace.
+            if (!reading.wellFormed)
+                return UserDefaultsError::unreadableFile;
+            const bool empty = reading.identity->size == 0;
+            return ReadForWrite{std::move(reading), freshStart && empty};
+        }
+        if (Clock::now() + settleRetry > deadline)
+            return reading.wellFormed ? UserDefaultsError::rewriteUnderWay
+                                      : UserDefaultsError::unreadableFile;
+        std::this_thread::sleep_for(settleRetry);
+    }
+}
+
+UserDefaults::Written UserDefaults::writeLocked(const QString& path, const PendingSettingsChanges& pending,
+                                                const Change& change)
+{
     const auto refused = [&](UserDefaultsError error) {
         QMap<QString, QString> values;
         {
             const std::lock_guard lock(cacheMutex_);
             values = belief_.values();
         }
-        values.insert(pending);
+        pending.applyTo(values);
         Edit edit(values, false);
         if (change)
             change(edit);
-        return error;
+        return Written{error, {}, {}, false, {}};
     };
+    // The lock.
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(lockWaitMilliseconds);
     const SettingsFileLock fileLock(path, deadline);
     if (!fileLock.held())
         return refused(UserDefaultsError::notWritable);
-    // The file as stored now, once it is whole: a program rewriting it is waited for within the bound.
-    SettingsFileReading reading;
-    bool freshStart = false;
-    for (;;) {
-        reading = readSettingsFile(path);
-        bool believed = false;
-        {
-            const std::lock_guard lock(cacheMutex_);
-            freshStart = !belief_.everWhole() && !reading.identity;
-            believed = belief_.offer(reading, Clock::now());
-        }
-        if (believed)
-            break;
-        if (Clock::now() + settleRetry > deadline)
-            return refused(UserDefaultsError::unreadableFile);
-        std::this_thread::sleep_for(settleRetry);
-    }
-    // Text that does not read as INI is not this program's to replace.
-    if (!reading.wellFormed)
-        return refused(UserDefaultsError::unreadableFile);
+    // The file as stored now.
+    const auto read = readForWrite(path, deadline);
+    if (const auto* error = std::get_if<UserDefaultsError>(&read))
+        return refused(*error);
+    const SettingsFileReading& reading = std::get<ReadForWrite>(read).reading;
+    // The change over it.
     QMap<QString, QString> values = reading.values;
-    values.insert(pending);
-    Edit edit(values, reading.whole || freshStart);
+    pending.applyTo(values);
+    Edit edit(values, std::get<ReadForWrite>(read).fromWholeFile);
     if (change)
         change(edit);
     if (values == reading.values)
-        return std::nullopt;
+        return {};
+    return writeDurably(path, reading, values);
+}
+
+UserDefaults::Written UserDefaults::writeDurably(const QString& path, const SettingsFileReading& reading,
+                                                 const QMap<QString, QString>& values)
+{
     // A file already there keeps its permissions; a new one gets the umask's, as before.
     const bool existing = reading.identity.has_value();
     // Values in binary forms the program never reads go back as they were stored.
@@ -398,37 +327,36 @@ UserDefaultsStatus UserDefaults::writeLocked(const QString& path, const QMap<QSt
     const QFileInfo targetInfo(target);
     removeStaleFiles(targetInfo.absolutePath(), DurableFiles::temporaryNames(targetInfo.fileName()),
                      std::chrono::seconds(0));
-    if (DurableFiles::writeAtomically(target, bytes, existing ? reading.identity->mode : 0666, existing))
-        return UserDefaultsError::notWritable;
+    if (DurableFiles::writeAtomicallyUnflushed(target, bytes, existing ? reading.identity->mode : 0666,
+                                               existing))
+        return {UserDefaultsError::notWritable, {}, {}, false, {}};
     const std::optional<SettingsFileIdentity> written = keepModificationTimeRising(
         path, existing ? std::optional(reading.identity->modifiedNanoseconds / 1'000'000) : std::nullopt);
     const std::lock_guard lock(cacheMutex_);
     belief_.wrote(values, written);
-    return std::nullopt;
+    return {std::nullopt, {}, {}, false, target};
 }
 
-UserDefaults::Written UserDefaults::write(const std::function<void(Edit&)>& change)
+UserDefaults::Written UserDefaults::write(const Change& change)
 {
     QString path;
-    QMap<QString, QString> pending;
+    PendingSettingsChanges pending;
     {
         const std::lock_guard lock(cacheMutex_);
         path = path_;
         pending = pending_;
     }
-    Written written;
     if (!change && pending.isEmpty())
-        return written;
-    written.status = writeLocked(path, pending, change);
+        return {};
+    Written written = writeLocked(path, pending, change);
     const std::lock_guard lock(cacheMutex_);
-    // Written or not, the pending values taken are done with: a failed write leaves nothing behind that a
-    // later one could put back. A value typed since stays pending.
-    for (auto it = pending.cbegin(); it != pending.cend(); ++it) {
-        const auto now = pending_.constFind(it.key());
-        if (now != pending_.cend() && *now == it.value()) {
-            pending_.erase(now);
-            written.pendingKeys << it.key();
-        }
+    if (written.status == UserDefaultsError::rewriteUnderWay) {
+        // Typed values wait for the other program's file, to go on top of it.
+        written.retry = !pending.isEmpty();
+    } else {
+        // Written or not, the pending changes taken are done with: a failed write leaves nothing behind
+        // that a later one could put back. A change made since stays pending.
+        written.pendingNames = pending_.drop(pending);
     }
     // A write that went through left the reading believed as written; only a refused one reads again.
     if (written.status)
@@ -437,80 +365,95 @@ UserDefaults::Written UserDefaults::write(const std::function<void(Edit&)>& chan
     return written;
 }
 
-UserDefaultsStatus UserDefaults::edit(const std::function<void(Edit&)>& change)
+UserDefaultsStatus UserDefaults::finish(const Written& written)
+{
+    if (!written.flushFolderOf.isEmpty())
+        DurableFiles::flushFolderAfterRename(written.flushFolderOf);
+    if (written.retry)
+        soon_->retry();
+    rearmWatch();
+    announce(written.changedKeys);
+    if (!written.pendingNames.isEmpty())
+        emit pendingWriteEnded(written.pendingNames, written.status);
+    return written.status;
+}
+
+UserDefaultsStatus UserDefaults::edit(const Change& change)
 {
     Written written;
     {
         const std::lock_guard lock(writeMutex_);
         written = write(change);
     }
-    rearmWatch();
-    announce(written.changedKeys);
-    if (!written.pendingKeys.isEmpty())
-        emit pendingWriteEnded(written.pendingKeys, written.status);
-    return written.status;
+    return finish(written);
 }
 
 void UserDefaults::rearmWatch()
 {
-    // The watcher belongs to this object's thread; a write from another thread re-arms it there.
+    if (!watch_)
+        return;
+    // The watch belongs to this object's thread; a write from another thread re-arms it there.
+    const QString path = filePath();
     if (QThread::currentThread() == thread())
-        watchFile();
+        watch_->watch(path);
     else
-        QMetaObject::invokeMethod(this, &UserDefaults::watchFile, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            watch_, [watch = watch_, path] { watch->watch(path); }, Qt::QueuedConnection);
 }
 
-void UserDefaults::setStringSoon(const QString& key, const QString& value)
+void UserDefaults::editSoon(const QString& name, Change change)
 {
     QStringList keys;
     {
         const std::lock_guard lock(cacheMutex_);
-        pending_.insert(key, value);
+        pending_.put(name, std::move(change));
         keys = takeChangedKeys();
     }
-    if (soon_ && QThread::currentThread() == thread())
-        soon_->start();
-    else if (soon_)
-        QMetaObject::invokeMethod(soon_, qOverload<>(&QTimer::start), Qt::QueuedConnection);
-    else
-        queuePendingWrite();
+    soon_->schedule();
     announce(keys);
 }
 
-void UserDefaults::queuePendingWrite()
+void UserDefaults::setStringSoon(const QString& key, const QString& value)
 {
-    writer_.async([this] {
-        Written written;
-        {
-            const std::lock_guard lock(writeMutex_);
-            written = write({});
-        }
-        if (written.pendingKeys.isEmpty() && written.changedKeys.isEmpty())
-            return;
-        // Told on this object's thread; dropped with the object if it is gone by then.
-        QMetaObject::invokeMethod(
-            this, [this, written] { pendingWriteDone(written); }, Qt::QueuedConnection);
-    });
+    editSoon(key, [key, value](Edit& values) { values.setString(key, value); });
 }
 
-void UserDefaults::pendingWriteDone(const Written& written)
+void UserDefaults::writeOnWorker()
 {
-    watchFile();
-    announce(written.changedKeys);
-    if (!written.pendingKeys.isEmpty())
-        emit pendingWriteEnded(written.pendingKeys, written.status);
+    Written written;
+    {
+        const std::lock_guard lock(writeMutex_);
+        written = write({});
+    }
+    if (written.flushFolderOf.isEmpty() && written.pendingNames.isEmpty() && written.changedKeys.isEmpty() &&
+        !written.retry)
+        return;
+    soon_->afterWrite([this, written]() mutable {
+        if (!written.flushFolderOf.isEmpty())
+            DurableFiles::flushFolderAfterRename(written.flushFolderOf);
+        written.flushFolderOf.clear();
+        // Told on this object's thread; dropped with the object if it is gone by then.
+        QMetaObject::invokeMethod(
+            this, [this, written] { finish(written); }, Qt::QueuedConnection);
+    });
 }
 
 UserDefaultsStatus UserDefaults::writePending()
 {
-    writer_.waitForDone();
+    soon_->waitForDone();
     {
         const std::lock_guard lock(cacheMutex_);
         if (pending_.isEmpty())
             return std::nullopt;
     }
-    const std::lock_guard lock(writeMutex_);
-    return write({}).status;
+    Written written;
+    {
+        const std::lock_guard lock(writeMutex_);
+        written = write({});
+    }
+    if (!written.flushFolderOf.isEmpty())
+        DurableFiles::flushFolderAfterRename(written.flushFolderOf);
+    return written.status;
 }
 
 std::optional<QString> UserDefaults::string(const QString& key) const
@@ -522,29 +465,20 @@ std::optional<QString> UserDefaults::string(const QString& key) const
 
 std::optional<qint64> UserDefaults::integer(const QString& key) const
 {
-    return integerFrom(string(key));
+    return settingsInteger(string(key));
 }
 
 std::optional<bool> UserDefaults::boolean(const QString& key) const
 {
-    return booleanFrom(string(key));
-}
-
-std::optional<double> UserDefaults::real(const QString& key) const
-{
-    const auto text = string(key);
-    if (!text)
-        return std::nullopt;
-    bool ok = false;
-    const double value = text->trimmed().toDouble(&ok);
-    if (!ok)
-        return std::nullopt;
-    return value;
+    return settingsBoolean(string(key));
 }
 
 std::optional<QByteArray> UserDefaults::json(const QString& key) const
 {
-    return jsonFrom(string(key));
+    const std::optional<QString> text = string(key);
+    if (!text)
+        return std::nullopt;
+    return text->toUtf8();
 }
 
 UserDefaultsStatus UserDefaults::setString(const QString& key, const QString& value)
@@ -560,11 +494,6 @@ UserDefaultsStatus UserDefaults::setInteger(const QString& key, qint64 value)
 UserDefaultsStatus UserDefaults::setBool(const QString& key, bool value)
 {
     return edit([&](Edit& values) { values.setBool(key, value); });
-}
-
-UserDefaultsStatus UserDefaults::setReal(const QString& key, double value)
-{
-    return setString(key, QString::number(value, 'g', QLocale::FloatingPointShortest));
 }
 
 UserDefaultsStatus UserDefaults::setJson(const QString& key, const QByteArray& utf8Json)

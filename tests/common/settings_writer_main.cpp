@@ -13,6 +13,12 @@
 //   set-soon-and-end <key> <value>         a bound field's value, then at once the process end
 //   set-soon-and-run <key> <value>         a bound field's value (prints "typed"), then the event loop
 //                                          until a termination signal quits it, then the process end
+//   cat-lock                               prints the CAT read lock as the window asks it ("locked" or
+//                                          "unlocked"), then as a probe asks it ("stored locked",
+//                                          "stored unlocked" or "stored unknown")
+//   type-words <key> <pause ms> <word...>  a bound field typed key by key (50 ms apart), each word after a
+//                                          pause; prints "reached <ms>": how long after the last key the
+//                                          file held the whole text
 //   hold-lock [command...]                 holds the settings lock (prints "held") until a line comes in on
 //                                          its input, then runs the command
 //   rewrite-in-place <ms>                  another program's rewrite on one descriptor: truncates, prints
@@ -28,10 +34,12 @@
 #include "station/frequency_preset_store.h"
 #include "support/process_end.h"
 #include "support/settings_file_lock.h"
+#include "support/settings_file_reading.h"
 #include "support/termination_signals.h"
 #include "support/user_defaults.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QStringList>
 #include <QThread>
@@ -81,6 +89,42 @@ int rewrite(const QString& path, const QString& how, const QString& pause)
         return 1;
     file.close();
     QFile::remove(path + '~');
+    return 0;
+}
+
+// Runs the event loop for `milliseconds`.
+void runFor(int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+}
+
+int typeWords(UserDefaults& defaults, const QString& key, int pause, const QStringList& words)
+{
+    QString text;
+    for (const QString& word : words) {
+        for (const QChar c : word) {
+            text += c;
+            defaults.setStringSoon(key, text);
+            runFor(50);
+        }
+        if (&word != &words.back())
+            runFor(pause);
+    }
+    QElapsedTimer sinceLastKey;
+    sinceLastKey.start();
+    while (readSettingsFile(defaults.filePath()).values.value(key) != text) {
+        if (sinceLastKey.elapsed() > 60'000)
+            return 1;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        QThread::msleep(1);
+    }
+    std::printf("reached %lld\n", qint64(sinceLastKey.elapsed()) + 50);
+    std::fflush(stdout);
     return 0;
 }
 
@@ -139,6 +183,24 @@ int run(UserDefaults& defaults, const QStringList& args)
     if (command == "preset-add" && args.size() == 4) {
         const auto added = FrequencyPresetStore(defaults).add(args[1], args[2], args[3]);
         return std::holds_alternative<QList<FrequencyPreset>>(added) ? 0 : 1;
+    }
+    if (command == "type-words" && args.size() >= 4)
+        return typeWords(defaults, args[1], args[2].toInt(), args.mid(3));
+    if (command == "cat-lock" && args.size() == 1) {
+        const CATReadSafetyStore store(defaults);
+        say(store.isLocked() ? "locked" : "unlocked");
+        switch (store.lockAsStoredNow()) {
+        case CATReadSafetyStore::StoredLock::locked:
+            say("stored locked");
+            break;
+        case CATReadSafetyStore::StoredLock::unlocked:
+            say("stored unlocked");
+            break;
+        case CATReadSafetyStore::StoredLock::unknown:
+            say("stored unknown");
+            break;
+        }
+        return 0;
     }
     if (command == "lock" && args.size() == 3)
         return CATReadSafetyStore(defaults).recordUnexpectedTransmit(args[1], args[2]) ? 1 : 0;

@@ -194,6 +194,27 @@ TEST_F(LogbookStore, RefusesFilesThatAreNotAValidLogbook)
     }
 }
 
+// A logbook path that is a FIFO or a link to a device is refused as unreadable at once (never opened so that
+// it blocks, never read to the size limit), and left as it is.
+TEST_F(LogbookStore, APathThatIsNoRegularFileIsRefusedAtOnce)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    for (const char* kind : {"fifo", "link to /dev/zero"}) {
+        SCOPED_TRACE(kind);
+        QFile::remove(path);
+        if (QByteArray(kind) == "fifo")
+            ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else
+            ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path));
+        EXPECT_EQ(error(store.load()), LocalLogbookError::unreadable);
+        EXPECT_EQ(error(store.add(input(QStringLiteral("N0CALL")))), LocalLogbookError::unreadable);
+        struct stat status {
+        };
+        ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &status), 0);
+        EXPECT_TRUE(QByteArray(kind) == "fifo" ? S_ISFIFO(status.st_mode) : S_ISLNK(status.st_mode));
+    }
+}
+
 TEST_F(LogbookStore, FileFailingItsChecksumIsNeverOverwritten)
 {
     LocalQSO qso = contact();

@@ -2,6 +2,7 @@
 
 #include "common/settings_writer.h"
 #include "radio/radio_model.h"
+#include "support/settings_file_reading.h"
 #include "support/user_defaults.h"
 
 #include <QFile>
@@ -273,7 +274,7 @@ TEST_F(PresetStore, EveryUnreadableValueAndMemberKeepsItsOwnCopy)
     defaults.setJson(FrequencyPresetStore::key, "[second]");
     added("G90", "B", "14.074");
     QStringList copies;
-    for (const QString& key : defaults.allKeys())
+    for (const QString& key : readSettingsFile(defaults.filePath()).values.keys())
         if (key.startsWith(FrequencyPresetStore::key + ".unreadable"))
             copies << *defaults.string(key);
     copies.sort();

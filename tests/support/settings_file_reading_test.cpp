@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace velmo
 {
 namespace
@@ -76,6 +78,33 @@ TEST(SettingsFileBelief, AReadingThatIsNotWholeIsBelievedOnlyOnceItStaysSo)
             EXPECT_EQ(belief.values().keys(), step.keys) << step.atMilliseconds;
             EXPECT_EQ(belief.current(settingsFileIdentity(path)), step.believed);
         }
+    }
+}
+
+// A path that is no regular file, or one far too large, is refused as unreadable without blocking on it or
+// reading it without end; the store then replaces nothing.
+TEST(SettingsFileReading, OnlyARegularFileWithinTheLimitIsRead)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("fifo.ini");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zeroLink = dir.filePath("zero.ini");
+    ASSERT_TRUE(QFile::link("/dev/zero", zeroLink));
+    const QString large = dir.filePath("large.ini");
+    {
+        QFile file(large);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const QByteArray line = "[General]\nkey=" + QByteArray(1000, 'x') + "\n";
+        while (file.size() <= settingsFileByteLimit)
+            file.write(line);
+    }
+    for (const QString& path : {fifo, zeroLink, large}) {
+        SCOPED_TRACE(path.toStdString());
+        const SettingsFileReading reading = readSettingsFile(path);
+        EXPECT_FALSE(reading.readable);
+        EXPECT_FALSE(reading.wellFormed);
+        EXPECT_FALSE(reading.whole);
+        EXPECT_TRUE(reading.values.isEmpty());
     }
 }
 

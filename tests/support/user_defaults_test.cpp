@@ -41,7 +41,7 @@ TEST_F(UserDefaultsTest, TypedValuesSurviveANewInstanceOnTheSameFile)
         defaults.setInteger("catBaudRate", 19200);
         defaults.setInteger("big", -9007199254740993LL);
         defaults.setBool("velmo.catReadLockedAfterUnexpectedTX.v1", true);
-        defaults.setReal("selectedReceiveAudioHz", 1512.25);
+        defaults.setString("selectedReceiveAudioHz", "1512.25");
         defaults.setJson("velmoConnectionSettings.v1", json);
         defaults.setString("@leading", "@Variant(not really)");
         defaults.setJson("marked", "\xEF\xBB\xBF\xEF\xBB\xBF{}");
@@ -52,7 +52,7 @@ TEST_F(UserDefaultsTest, TypedValuesSurviveANewInstanceOnTheSameFile)
     EXPECT_EQ(reread.integer("catBaudRate"), 19200);
     EXPECT_EQ(reread.integer("big"), -9007199254740993LL);
     EXPECT_EQ(reread.boolean("velmo.catReadLockedAfterUnexpectedTX.v1"), true);
-    EXPECT_EQ(reread.real("selectedReceiveAudioHz"), 1512.25);
+    EXPECT_EQ(reread.string("selectedReceiveAudioHz"), "1512.25");
     EXPECT_EQ(reread.json("velmoConnectionSettings.v1"), json);
     EXPECT_EQ(reread.string("@leading"), "@Variant(not really)");
     EXPECT_EQ(reread.json("marked"), "\xEF\xBB\xBF\xEF\xBB\xBF{}");
@@ -66,7 +66,6 @@ TEST_F(UserDefaultsTest, MissingOrUnreadableValuesAreAbsent)
     EXPECT_FALSE(defaults.integer("missing").has_value());
     EXPECT_FALSE(defaults.integer("word").has_value());
     EXPECT_FALSE(defaults.boolean("word").has_value());
-    EXPECT_FALSE(defaults.real("word").has_value());
     EXPECT_FALSE(defaults.contains("missing"));
 }
 
@@ -210,7 +209,6 @@ TEST_F(UnwritableDefaultsTest, EveryWriteReportsTheFailureAndLeavesNothingBehind
     EXPECT_EQ(defaults.setBool("locked", true), UserDefaultsError::notWritable);
     EXPECT_EQ(defaults.setString("name", "x"), UserDefaultsError::notWritable);
     EXPECT_EQ(defaults.setInteger("n", 3), UserDefaultsError::notWritable);
-    EXPECT_EQ(defaults.setReal("r", 0.5), UserDefaultsError::notWritable);
     EXPECT_EQ(defaults.setJson("j", "{}"), UserDefaultsError::notWritable);
     EXPECT_FALSE(defaults.boolean("locked").has_value());
     EXPECT_EQ(changed.count(), 0);
@@ -220,7 +218,7 @@ TEST_F(UnwritableDefaultsTest, EveryWriteReportsTheFailureAndLeavesNothingBehind
     ASSERT_TRUE(QFile::remove(blocker));
     ASSERT_TRUE(QDir().mkpath(blocker));
     EXPECT_EQ(defaults.setBool("locked", true), std::nullopt);
-    EXPECT_EQ(UserDefaults(path).allKeys(), QStringList{"locked"});
+    EXPECT_EQ(readSettingsFile(path).values.keys(), QStringList{"locked"});
 }
 
 // Two processes over one settings file: the writer child writes through its own UserDefaults.

@@ -4,6 +4,7 @@
 #include "cat/report/probe_diagnostic.h"
 #include "support/background.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -19,6 +20,8 @@ const QString readsLockedSentence = QStringLiteral(
 const QString cableRemovedSentence =
     QStringLiteral("CAT cable confirmation removed. Any active read is stopping.");
 constexpr size_t maximumTraceEvents = 64;
+const QString unknownLockDetail =
+    QStringLiteral("the CAT read lock could not be read from the settings file, so nothing was sent.");
 
 double uptimeSeconds()
 {
@@ -51,6 +54,8 @@ struct CATWindowController::ProbeOutcome {
     double durationSeconds = 0;
     std::vector<ProbeTraceEvent> events;
     bool truncated = false;
+    // The lock as stored when the probe was about to begin; anything but unlocked sent nothing.
+    CATReadSafetyStore::StoredLock storedLock = CATReadSafetyStore::StoredLock::unlocked;
 };
 
 CATWindowController::CATWindowController(CATWindowServices services, const QString& selectedModel,
@@ -70,6 +75,8 @@ CATWindowController::CATWindowController(CATWindowServices services, const QStri
         else if (key == RadioConnectionSettingsStore::profilesKey)
             storedSettingsChanged();
     });
+    connect(&services_.settingsStore.defaults(), &UserDefaults::pendingWriteEnded, this,
+            &CATWindowController::pendingWriteEnded);
 }
 
 QString CATWindowController::lockedSentence() const
@@ -139,7 +146,8 @@ void CATWindowController::applyConnectionSettings(const RadioConnectionSettings&
 
 void CATWindowController::storedSettingsChanged()
 {
-    if (savingSettings_)
+    // A typed address still pending is this window's own change; what the file holds is read once it ended.
+    if (savingSettings_ || addressPending_)
         return;
     // Another window or process saved the model's settings: show them before anything here saves.
     const RadioConnectionSettings stored = services_.settingsStore.load(state_.selectedRadioModel);
@@ -179,7 +187,31 @@ void CATWindowController::setAddressHex(const QString& text)
 {
     RadioConnectionSettings updated = state_.connectionSettings;
     updated.addressHex = text;
-    applyConnectionSettings(updated);
+    if (updated == state_.connectionSettings)
+        return;
+    // Stored as it is typed: pending at once, written by a worker once typing has paused.
+    savingSettings_ = true;
+    const RadioConnectionSettings shown = services_.settingsStore.saveChangesSoon(
+        state_.connectionSettings, updated, state_.selectedRadioModel);
+    savingSettings_ = false;
+    addressPending_ = true;
+    takeSettings(shown, std::nullopt);
+}
+
+void CATWindowController::pendingWriteEnded(const QStringList& names, const UserDefaultsStatus& status)
+{
+    if (!addressPending_ ||
+        std::none_of(names.cbegin(), names.cend(), RadioConnectionSettingsStore::isPendingName))
+        return;
+    addressPending_ = false;
+    if (status) {
+        // The typed address stays for this run, as an unsaved edit does.
+        state_.probeStatus = RadioConnectionSettingsStore::notSavedSentence;
+        emit changed();
+        return;
+    }
+    // What another window or process saved meanwhile.
+    storedSettingsChanged();
 }
 
 void CATWindowController::setBaudRate(int baud)
@@ -376,8 +408,18 @@ void CATWindowController::runProbe(const RadioProbeProfile& profile, bool includ
 
     runInBackground(
         this,
-        [request] {
+        [request, safety = services_.safetyStore] {
             ProbeOutcome outcome;
+            // Before the first byte, the lock from the file as stored now (another process may have taken it,
+            // or be rewriting the file); not on the window's thread, since it may wait for the file.
+            outcome.storedLock = safety.lockAsStoredNow();
+            if (outcome.storedLock == CATReadSafetyStore::StoredLock::locked)
+                return outcome;
+            if (outcome.storedLock == CATReadSafetyStore::StoredLock::unknown) {
+                outcome.result = RadioProbeError::openFailed(unknownLockDetail);
+                outcome.completedAt = QDateTime::currentDateTimeUtc();
+                return outcome;
+            }
             // Filled only by this probe's callback on this thread, read after run returns.
             auto trace = [&outcome](const ProbeTraceEvent& event) {
                 if (outcome.events.size() < maximumTraceEvents)
@@ -400,6 +442,17 @@ void CATWindowController::deliver(const ProbeRequest& request, const ProbeOutcom
 {
     state_.probeInProgress = false;
     state_.activeProbeCancellation.reset();
+    if (outcome.storedLock == CATReadSafetyStore::StoredLock::locked) {
+        // Refused as the guard refuses: nothing was sent, so there is no attempt.
+        if (!state_.catReadLocked) {
+            lockChanged();
+        } else {
+            state_.probeStatus = lockedSentence();
+            emit changed();
+        }
+        emit probeDelivered();
+        return;
+    }
 
     const bool cancelled = request.token->isCancelled();
     const auto* result = std::get_if<RadioProbeResult>(&outcome.result);

@@ -100,6 +100,7 @@ class CATWindowController : public QObject
     QString lockedSentence() const;
     // Another window or process (or this one) changed the stored lock or incident.
     void lockChanged();
+    void pendingWriteEnded(const QStringList& names, const UserDefaultsStatus& status);
     // Another window or process changed the stored connection settings.
     void storedSettingsChanged();
     // The selected model's settings are now `updated`: reset what depended on the old ones.
@@ -112,6 +113,7 @@ class CATWindowController : public QObject
     CATWindowState state_;
     bool connectionPageShown_ = false;
     bool savingSettings_ = false; // this window's own save, which it applies itself
+    bool addressPending_ = false; // a typed address not yet written
 
   public:
     // The attempt history's recording and actions, the report saves and the opening of a saved report;

@@ -4,14 +4,15 @@
 #include "logbook/file/logbook_json.h"
 #include "logbook/file/logbook_write_lock.h"
 #include "support/app_paths.h"
+#include "support/chosen_file.h"
 #include "support/durable_files.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QSet>
 
 #include <algorithm>
+#include <cerrno>
 #include <mutex>
 
 namespace velmo
@@ -156,28 +157,17 @@ LogbookResult<QList<LocalQSO>> LocalLogbookStore::previewBackup(const QByteArray
 
 LogbookResult<QList<LocalQSO>> LocalLogbookStore::load() const
 {
-    QFile file(filePath_);
-    if (!file.exists())
-        return QList<LocalQSO>{};
-    if (!file.open(QIODevice::ReadOnly))
+    // A missing file is an empty logbook. Opened without blocking: a FIFO or a device in its place (or a link
+    // to one) is refused at once.
+    auto read = readChosenFile(filePath_, maximumBytes);
+    if (const auto* failure = std::get_if<ChosenFileFailure>(&read)) {
+        if (failure->error == ChosenFileError::tooLarge)
+            return LocalLogbookError::tooLarge;
+        if (failure->error == ChosenFileError::unreadable && failure->posixError == ENOENT)
+            return QList<LocalQSO>{};
         return LocalLogbookError::unreadable;
-    // One byte past the limit is enough to know the file is too large.
-    QByteArray data;
-    const qint64 cap = maximumBytes + 1;
-    data.reserve(std::min<qint64>(std::max<qint64>(file.size(), 0), cap));
-    while (data.size() <= maximumBytes) {
-        // Ask for what the file says it holds (plus one byte to see its end), never the whole cap: a read
-        // allocates all it asks for.
-        const qint64 expected = std::max<qint64>(file.size() + 1 - data.size(), 64 * 1024);
-        const QByteArray piece = file.read(std::min(cap - data.size(), expected));
-        if (piece.isEmpty()) {
-            if (file.error() != QFileDevice::NoError)
-                return LocalLogbookError::unreadable;
-            break;
-        }
-        data += piece;
     }
-    file.close();
+    const QByteArray data = std::move(std::get<QByteArray>(read));
     if (data.size() > maximumBytes)
         return LocalLogbookError::tooLarge;
     VerifiedFiles& verified = VerifiedFiles::shared();

@@ -4,6 +4,8 @@
 #include "common/settings_writer.h"
 #include "common/wait_until.h"
 #include "support/background_work.h"
+#include "support/json_reading.h"
+#include "support/settings_file_reading.h"
 
 #include <QFile>
 #include <QJsonObject>
@@ -366,6 +368,35 @@ TEST_F(CATSettingsEdits, AnEditKeepsWhatAnotherProcessSaved)
     ASSERT_EQ(runSettingsWriter(defaults->filePath(), {"connection", "G90", "baud", "38400"}), 0);
     EXPECT_TRUE(waitUntil([&] { return window->state().connectionSettings.baudRate == 38400; }));
     EXPECT_EQ(window->state().connectionSettings.responseTimeoutSeconds, 5);
+}
+
+// The address field stores as it is typed: this process reads each key at once, and a worker writes the
+// last one once typing has paused, also after waiting for another process that held the settings lock.
+TEST_F(CATSettingsEdits, TheAddressIsWrittenAfterTypingEvenPastAHeldLock)
+{
+    listPorts({"/dev/ttyUSB0"});
+    const QString path = defaults->filePath();
+    QProcess holder;
+    QList<QByteArray> heard;
+    startSettingsWriter(holder, path, {"hold-lock"});
+    ASSERT_TRUE(waitForWriterLine(holder, "held", heard));
+    for (const char* typed : {"A", "A4"})
+        window->setAddressHex(typed);
+    EXPECT_EQ(window->state().connectionSettings.addressHex, "A4");
+    EXPECT_EQ(RadioConnectionSettingsStore(*defaults).load("G90").addressHex, "A4");
+    const auto storedAddress = [&] {
+        const QByteArray json =
+            readSettingsFile(path).values.value(RadioConnectionSettingsStore::profilesKey).toUtf8();
+        const auto settings = RadioConnectionSettings::fromJson(readJson(json).object().value("G90"));
+        return settings ? settings->addressHex : QString();
+    };
+    EXPECT_NE(storedAddress(), "A4");
+    holder.write("release\n");
+    ASSERT_EQ(finishSettingsWriter(holder), 0);
+
+    EXPECT_TRUE(waitUntil([&] { return storedAddress() == "A4"; }));
+    EXPECT_NE(window->state().probeStatus, RadioConnectionSettingsStore::notSavedSentence);
+    EXPECT_EQ(window->state().connectionSettings.addressHex, "A4");
 }
 
 TEST_F(CATSettingsEdits, SaveResetAndClearTheCableOnlyForAPortChange)
