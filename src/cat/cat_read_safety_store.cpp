@@ -96,6 +96,14 @@ std::optional<CATReadIncident> CATReadSafetyStore::incident() const
     return CATReadIncident::fromJson(*data);
 }
 
+void CATReadSafetyStore::holdLockForThisRun()
+{
+    if (lockedForRun(defaults_))
+        return;
+    keepLockForRun(defaults_);
+    emit defaults_.changed(lockKey);
+}
+
 UserDefaultsStatus CATReadSafetyStore::recordUnexpectedTransmit(const QString& model, const QString& port,
                                                                 const QDateTime& at)
 {

@@ -39,6 +39,9 @@ class CATReadSafetyStore
     bool isLocked() const;
     // Present only while locked and the stored incident (or the one last seen with the lock) decodes.
     std::optional<CATReadIncident> incident() const;
+    // Locks this run at once, before the lock's write is queued: every window of the process hears of it
+    // (changed(lockKey)) as of a stored one.
+    void holdLockForThisRun();
     // Keeps the first incident only; every call confirms the lock. The lock holds for this run even when
     // the settings file cannot take it; the failure is returned so it can be shown.
     UserDefaultsStatus recordUnexpectedTransmit(const QString& model, const QString& port,

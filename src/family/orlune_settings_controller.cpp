@@ -3,6 +3,7 @@
 #include "family/log_export.h"
 #include "support/durable_files.h"
 #include "support/file_panels.h"
+#include "support/settings_writes.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -23,9 +24,14 @@ QString OrluneSettingsController::failureMessage(const QString& description)
     return QStringLiteral("Could not complete the action: ") + description;
 }
 
-bool OrluneSettingsController::sharing() const
+bool OrluneSettingsController::storedSharing() const
 {
     return services_.defaults->boolean(OrluneStore::sharingPreference).value_or(false);
+}
+
+bool OrluneSettingsController::sharing() const
+{
+    return sharingBeingWritten_.value_or(storedSharing());
 }
 
 const OrluneSettingsSnapshot* OrluneSettingsController::previewed() const
@@ -39,7 +45,7 @@ const OrluneSettingsSnapshot* OrluneSettingsController::previewed() const
 
 bool OrluneSettingsController::reloadPeers()
 {
-    if (!sharing())
+    if (!storedSharing())
         return true;
     auto listed = OrluneStore::settingsSnapshots(services_.root);
     if (auto* failure = std::get_if<OrluneStoreFailure>(&listed)) {
@@ -63,23 +69,44 @@ void OrluneSettingsController::refresh()
 
 void OrluneSettingsController::setSharing(bool on)
 {
-    if (on == sharing()) {
-        emit changed();
+    if (writingSettings_ || on == sharing()) {
+        emit changed(); // the switch shows the value in force again
         return;
     }
+    writingSettings_ = true;
+    sharingBeingWritten_ = on;
+    emit changed();
+    // Turned off, the snapshot is withdrawn after the switch is stored, off the window's thread too.
+    writeSettingsInBackground(
+        this,
+        [defaults = services_.defaults, identity = services_.identity, root = services_.root, on] {
+            const UserDefaultsStatus notStored = defaults->setBool(OrluneStore::sharingPreference, on);
+            OrluneStoreStatus withdrawn;
+            if (!notStored && !on)
+                withdrawn = OrluneStore::stopPublishing(identity, root);
+            return std::pair(notStored, withdrawn);
+        },
+        [this, on](const std::pair<UserDefaultsStatus, OrluneStoreStatus>& outcome) {
+            sharingWritten(on, outcome.first, outcome.second);
+        });
+}
+
+void OrluneSettingsController::sharingWritten(bool on, const UserDefaultsStatus& notStored,
+                                              const OrluneStoreStatus& withdrawn)
+{
+    writingSettings_ = false;
+    sharingBeingWritten_.reset();
     // A switch the settings file could not take stays as stored, and says so.
-    if (const UserDefaultsStatus notStored =
-            services_.defaults->setBool(OrluneStore::sharingPreference, on)) {
+    if (notStored) {
         status_ = failureMessage(message(*notStored));
     } else if (on) {
         reloadPeers();
     } else {
-        const OrluneStoreStatus failure = OrluneStore::stopPublishing(services_.identity, services_.root);
         peers_.clear();
         selectedID_.clear();
         status_ =
-            failure
-                ? failureMessage(failure->description())
+            withdrawn
+                ? failureMessage(withdrawn->description())
                 : QStringLiteral("Station sharing is off. Previously imported local settings are retained.");
     }
     emit changed();
@@ -108,17 +135,24 @@ void OrluneSettingsController::select(const QString& appID)
 void OrluneSettingsController::importPreviewed()
 {
     const OrluneSettingsSnapshot* snapshot = previewed();
-    if (!snapshot)
+    if (!snapshot || writingSettings_)
         return;
     const OrluneSettingsSnapshot chosen = *snapshot;
     if (const OrluneStoreStatus failure = OrluneStore::validateSettings(chosen.values)) {
         status_ = failureMessage(failure->description());
-    } else if (const std::optional<QString> notStored = applySettings_(chosen.values)) {
-        status_ = failureMessage(*notStored);
-    } else {
-        status_ = QStringLiteral("Imported station settings from ") + chosen.source.appName + ".";
+        emit changed();
+        return;
     }
+    writingSettings_ = true;
     emit changed();
+    writeSettingsInBackground(
+        this, [apply = applySettings_, values = chosen.values] { return apply(values); },
+        [this, appName = chosen.source.appName](const std::optional<QString>& notStored) {
+            writingSettings_ = false;
+            status_ = notStored ? failureMessage(*notStored)
+                                : QStringLiteral("Imported station settings from ") + appName + ".";
+            emit changed();
+        });
 }
 
 void OrluneSettingsController::openFamilyLogs()

@@ -198,6 +198,7 @@ void MainWindow::buildMenus()
     file->addAction("&Settings…", QKeySequence::Preferences, this, &MainWindow::settingsRequested);
     file->addSeparator();
     file->addAction("&Close Window", QKeySequence::Close, this, &QWidget::close);
+    file->addAction("&Quit", QKeySequence::Quit, this, &MainWindow::quitRequested);
     auto* help = menuBar()->addMenu("&Help");
     help->addAction("Velmo downloads", this, [] { DistributorLinks::open(DistributorLinks::downloads()); });
 }

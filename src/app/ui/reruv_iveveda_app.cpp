@@ -5,6 +5,7 @@
 #include "family/orlune_diagnostics.h"
 #include "family/ui/orlune_settings_view.h"
 
+#include <QApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -29,8 +30,15 @@ MainWindow* ReruvIvevedaApp::openWindow()
     window->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(window, &MainWindow::newWindowRequested, window, [this] { openWindow(); });
     QObject::connect(window, &MainWindow::settingsRequested, window, [this] { showSettings(); });
+    QObject::connect(window, &MainWindow::quitRequested, window, &ReruvIvevedaApp::quit);
     window->show();
     return window;
+}
+
+void ReruvIvevedaApp::quit()
+{
+    QApplication::closeAllWindows();
+    QCoreApplication::quit();
 }
 
 QWidget* ReruvIvevedaApp::showSettings()
