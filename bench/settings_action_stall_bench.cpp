@@ -106,6 +106,7 @@ int main(int argc, char** argv)
     window.show();
 
     std::vector<double> save;
+    std::vector<double> redraw;
     std::vector<double> address;
     for (int round = 0; round < rounds; ++round) {
         window.showPage(AppPage::station);
@@ -127,6 +128,14 @@ int main(int argc, char** argv)
                 },
                 [&] { return !status->text().isEmpty() && !window.model().presetActions.saving(); }));
         }
+
+        // The same list change without a write: what redrawing the preset rows alone costs.
+        redraw.push_back(longestStall(
+            [&] {
+                window.model().station.frequencyPresets.removeLast();
+                window.refreshPage();
+            },
+            [] { return true; }));
 
         window.showPage(AppPage::connection);
         QTest::qWait(20);
@@ -161,6 +170,8 @@ int main(int argc, char** argv)
                 lockHeld ? "held 1 s by another process" : "free");
     std::printf("Save preset:        longest stall median %.1f ms, max %.1f ms\n", bench::medianOf(save),
                 most(save));
+    std::printf("preset rows redrawn: longest stall median %.1f ms, max %.1f ms (no write)\n",
+                bench::medianOf(redraw), most(redraw));
     std::printf("radio-address key:  longest stall median %.1f ms, max %.1f ms\n", bench::medianOf(address),
                 most(address));
     return 0;

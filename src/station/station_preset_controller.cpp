@@ -48,7 +48,8 @@ bool StationPresetController::remove(const QString& model, const QUuid& id)
     return true;
 }
 
-void StationPresetController::importRead(const QString& startModel, const StationPresets::PresetFileRead& read)
+void StationPresetController::importRead(const QString& startModel,
+                                         const StationPresets::PresetFileRead& read)
 {
     const std::optional<QByteArray> bytes =
         StationPresets::checkImport(state_, startModel, currentModel_(), read);

@@ -105,8 +105,8 @@ PresetFileRead readArchiveFile(const QString& path)
     return std::get<QByteArray>(std::move(read));
 }
 
-std::optional<QByteArray> checkImport(StationState& state, const QString& startModel, const QString& currentModel,
-                                      const PresetFileRead& read)
+std::optional<QByteArray> checkImport(StationState& state, const QString& startModel,
+                                      const QString& currentModel, const PresetFileRead& read)
 {
     if (const auto* error = std::get_if<QString>(&read)) {
         if (currentModel == startModel)

@@ -52,8 +52,8 @@ void exportWritten(StationState& state, const QString& startModel, const QString
 using PresetFileRead = std::variant<QByteArray, QString, FrequencyPresetArchiveError>;
 PresetFileRead readArchiveFile(const QString& path);
 // The archive to import, or (after setting the status) nothing when the read failed or the model changed.
-std::optional<QByteArray> checkImport(StationState& state, const QString& startModel, const QString& currentModel,
-                                      const PresetFileRead& read);
+std::optional<QByteArray> checkImport(StationState& state, const QString& startModel,
+                                      const QString& currentModel, const PresetFileRead& read);
 void imported(StationState& state, const ImportOutcome& outcome);
 
 } // namespace StationPresets

@@ -27,7 +27,10 @@ class StationPresetActions : public ::testing::Test
     StationPresetController actions{state, store, [this] { return model; }};
 
     // Waits for the write to end, as the window does.
-    void settle() { ASSERT_TRUE(test::waitUntil([&] { return !actions.saving(); })); }
+    void settle()
+    {
+        ASSERT_TRUE(test::waitUntil([&] { return !actions.saving(); }));
+    }
     void save(const QString& saveModel, const QString& name, const QString& mhz)
     {
         state.newPresetName = name;

@@ -37,8 +37,15 @@ MainWindow* ReruvIvevedaApp::openWindow()
 
 void ReruvIvevedaApp::quit()
 {
+    // The last window's close ends the event loop; a window that stays open (none refuses today) must not
+    // keep the program running.
     QApplication::closeAllWindows();
-    QCoreApplication::quit();
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible()) {
+            QCoreApplication::quit();
+            return;
+        }
+    }
 }
 
 QWidget* ReruvIvevedaApp::showSettings()

@@ -138,6 +138,12 @@ void CATWindowController::applyConnectionSettings(const RadioConnectionSettings&
     const RadioConnectionSettings before = state_.connectionSettings;
     const QString model = state_.selectedRadioModel;
     state_.connectionSettingsSaving = updated;
+    // A probe of the old settings stops and its result is dropped now; the reset's sentence comes with the
+    // write's end.
+    if (state_.activeProbeCancellation)
+        state_.activeProbeCancellation->cancel();
+    ++state_.probeGeneration;
+    state_.observation.reset();
     emit changed();
     writeSettingsInBackground(
         this,
@@ -149,7 +155,8 @@ void CATWindowController::applyConnectionSettings(const RadioConnectionSettings&
         });
 }
 
-void CATWindowController::connectionSettingsWritten(const RadioConnectionSettings& before, const QString& model,
+void CATWindowController::connectionSettingsWritten(const RadioConnectionSettings& before,
+                                                    const QString& model,
                                                     const RadioConnectionSettingsStore::Saved& saved)
 {
     state_.connectionSettingsSaving.reset();
@@ -365,9 +372,9 @@ void CATWindowController::stopProbe()
 
 bool CATWindowController::probeButtonsEnabled() const
 {
-    return !readsLocked() && !state_.connectionSettingsSaving && !CATHardwareSafetyPolicy::liveReadBlocked(state_.selectedRadioModel) &&
-           !state_.probeInProgress && state_.catCableConfirmed &&
-           RadioProbe::parseAddress(state_.connectionSettings.addressHex) &&
+    return !readsLocked() && !state_.connectionSettingsSaving &&
+           !CATHardwareSafetyPolicy::liveReadBlocked(state_.selectedRadioModel) && !state_.probeInProgress &&
+           state_.catCableConfirmed && RadioProbe::parseAddress(state_.connectionSettings.addressHex) &&
            portListed(state_.connectionSettings.portPath);
 }
 

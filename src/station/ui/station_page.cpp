@@ -398,9 +398,7 @@ void StationPage::importFrequencyPresets()
         if (!path || path->isEmpty())
             return;
         const StationPresets::PresetFileRead read = StationPresets::readArchiveFile(*path);
-        QTimer::singleShot(0, this, [this, model, read] {
-            presetActions_.importRead(model, read);
-        });
+        QTimer::singleShot(0, this, [this, model, read] { presetActions_.importRead(model, read); });
     });
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "station/frequency_preset_store.h"
-#include "station/station_preset_controller.h"
 #include "station/station_cat_links.h"
+#include "station/station_preset_controller.h"
 #include "station/station_state.h"
 #include "support/shell_state.h"
 #include "support/ui/page.h"

@@ -64,9 +64,8 @@ void CATWindowFixture::prepareProbe(const QString& address)
 bool CATWindowFixture::writesEnded(const CATWindowController* controller)
 {
     const CATWindowController* w = controller ? controller : window.get();
-    return test::waitUntil([w] {
-        return !w->state().connectionSettingsSaving && !w->state().catReadLockSaving;
-    });
+    return test::waitUntil(
+        [w] { return !w->state().connectionSettingsSaving && !w->state().catReadLockSaving; });
 }
 
 bool CATWindowFixture::waitForDelivery()
