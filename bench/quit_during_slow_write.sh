@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 rounds="${1:-36}"
 how="${2:-close}"
 delay="${3:-1200000}"
-program="$PWD/build/src/app/velmo-varovoz"
+program="$PWD/build/velmo-varovoz"
 
 if [ -z "${DISPLAY:-}" ]; then
     exec xvfb-run -a -s "-screen 0 1600x1000x24" bash "$0" "$@"
@@ -31,7 +31,7 @@ for round in $(seq 1 "$rounds"); do
     sleep 1
     # The Station page is shown first; the preset name field is found by its place in the window.
     xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
-    xdotool mousemove --window "$window" "${VELMO_NAME_X:-400}" "${VELMO_NAME_Y:-640}" click 1
+    xdotool mousemove --window "$window" "${VELMO_NAME_X:-550}" "${VELMO_NAME_Y:-622}" click 1
     xdotool type --delay 20 "$name"
     xdotool key Return
     sleep 0.2
