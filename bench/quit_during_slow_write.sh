@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 rounds="${1:-36}"
 how="${2:-close}"
 delay="${3:-1200000}"
-program="$PWD/build/velmo-varovoz"
+program="${VELMO_PROGRAM:-$PWD/build/velmo-varovoz}"
 
 if [ -z "${DISPLAY:-}" ]; then
     exec xvfb-run -a -s "-screen 0 1600x1000x24" bash "$0" "$@"

@@ -12,6 +12,32 @@
 namespace velmo
 {
 
+namespace
+{
+
+// After zip: the archive moved into place (flushed before and after the rename, so a power cut leaves the
+// old archive or the new one, never an empty one) or removed, and unlisted. The export's sentence.
+QString finishArchive(const ToolProcessOutcome& outcome, const QString& building, const QString& destination,
+                      UserDefaults& defaults)
+{
+    QString status = QStringLiteral("Exported family diagnostic logs.");
+    if (const auto* error = std::get_if<ToolProcessError>(&outcome))
+        status = error->description();
+    else if (const ToolProcessResult& result = std::get<ToolProcessResult>(outcome); result.status != 0)
+        status = QStringLiteral("Log export failed: ") + result.output;
+    else if (const auto moveError = DurableFiles::moveIntoPlace(building, destination))
+        status = QStringLiteral("Log export failed: ") + *moveError;
+    else {
+        LogExport::forgetArchive(defaults, building);
+        return status;
+    }
+    QFile::remove(building);
+    LogExport::forgetArchive(defaults, building);
+    return status;
+}
+
+} // namespace
+
 OrluneSettingsController::OrluneSettingsController(ReadSettings readSettings, ApplySettings applySettings,
                                                    OrluneSettingsServices services, QObject* parent)
     : QObject(parent), readSettings_(std::move(readSettings)), applySettings_(std::move(applySettings)),
@@ -201,30 +227,25 @@ void OrluneSettingsController::runExport(const QString& destination)
         return;
     }
     // Built under a fresh name and moved over the destination only when complete, so a failed export
-    // leaves an earlier archive untouched and zip never merges into it.
+    // leaves an earlier archive untouched and zip never merges into it. The archive is listed in the
+    // settings before zip starts (a crash leaves it to the start-up sweep) and unlisted after; both writes,
+    // and the flushed move into place, run on the settings queue, never on the window's thread.
     const QString building = LogExport::temporaryArchivePath(destination);
     UserDefaults* defaults = services_.defaults;
-    LogExport::rememberArchive(*defaults, building);
-    AsyncToolProcess::run(LogExport::zipRequest(services_.root, building, services_.zipProgram),
-                          QCoreApplication::instance(),
-                          [finish, building, destination, defaults](ToolProcessOutcome outcome) {
-                              auto fail = [&](const QString& status) {
-                                  QFile::remove(building);
-                                  LogExport::forgetArchive(*defaults, building);
-                                  finish(status);
-                              };
-                              if (const auto* error = std::get_if<ToolProcessError>(&outcome))
-                                  return fail(error->description());
-                              const ToolProcessResult& result = std::get<ToolProcessResult>(outcome);
-                              if (result.status != 0)
-                                  return fail(QStringLiteral("Log export failed: ") + result.output);
-                              // Flushed before and after the rename, so a power cut leaves the old
-                              // archive or the new one, never an empty one.
-                              if (const auto error = DurableFiles::moveIntoPlace(building, destination))
-                                  return fail(QStringLiteral("Log export failed: ") + *error);
-                              LogExport::forgetArchive(*defaults, building);
-                              finish(QStringLiteral("Exported family diagnostic logs."));
-                          });
+    QObject* application = QCoreApplication::instance();
+    const ToolProcessRequest request = LogExport::zipRequest(services_.root, building, services_.zipProgram);
+    writeSettingsInBackground(
+        application, [defaults, building] { LogExport::rememberArchive(*defaults, building); },
+        [finish, building, destination, defaults, request, application] {
+            AsyncToolProcess::run(request, application, [=](ToolProcessOutcome outcome) {
+                writeSettingsInBackground(
+                    application,
+                    [outcome, building, destination, defaults] {
+                        return finishArchive(outcome, building, destination, *defaults);
+                    },
+                    [finish](const QString& status) { finish(status); });
+            });
+        });
 }
 
 } // namespace velmo

@@ -4,6 +4,7 @@
 #include "common/focus_probe.h"
 #include "common/spoken_tab_stops.h"
 #include "common/wait_until.h"
+#include "support/settings_writes.h"
 
 #include <QApplication>
 
@@ -266,6 +267,9 @@ TEST_F(SettingsWindow, ClosingTheWindowDoesNotStopTheExport)
     view.reset();
     EXPECT_TRUE(test::waitUntil([&] { return QFile::exists(destination); }));
     EXPECT_FALSE(zipEntryNames(destination).isEmpty());
+    // The archive is unlisted from the settings after its move, on the settings queue: it ends before the
+    // test's settings go.
+    settingsWriteQueue().waitForDone();
 }
 
 TEST_F(SettingsWindow, FailingToolShowsItsOutputAndTheButtonComesBack)
