@@ -5,6 +5,7 @@
 # the window at once (Ctrl+W, or Ctrl+Q with "quit", or SIGTERM with "term") and then checks that the process
 # ended and that the preset is in the settings file.
 # Usage: bash bench/quit_during_slow_write.sh [rounds] [close|quit|term] [sync delay in µs]
+# VELMO_PROGRAM names another build of the program to drive (an older one, to compare).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 rounds="${1:-36}"
