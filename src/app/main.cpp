@@ -32,8 +32,8 @@ int run(int argc, char** argv)
     velmo::BundleInfo::registerMain(bundle);
 
     velmo::prepareApplication();
-    // A logout or `kill` ends the program as a quit does, so nothing typed is lost.
-    velmo::quitOnTerminationSignals();
+    // A logout or `kill` ends the program as Quit does, so nothing typed is lost.
+    velmo::quitOnTerminationSignals(&velmo::ReruvIvevedaApp::quit);
     int status = 0;
     {
         velmo::ReruvIvevedaApp app;

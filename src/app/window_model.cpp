@@ -83,7 +83,9 @@ QString WindowModel::selectedRadioModel() const
 
 void WindowModel::selectRadioModel(const QString& modelID)
 {
-    WindowSettings::setSelectedRadioModel(modelID, defaults_);
+    // Every window reads the new model and runs its model change at once; the file is written on the
+    // defaults' worker, so the picker never waits on the disk.
+    defaults_.setStringSoon(WindowSettings::selectedRadioModelKey, modelID);
 }
 
 void WindowModel::defaultsChanged(const QString& key)

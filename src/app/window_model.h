@@ -16,6 +16,7 @@
 #include "operating/digital_operating_controller.h"
 #include "recording/digital_recording_workbench.h"
 #include "station/frequency_preset_store.h"
+#include "station/station_preset_controller.h"
 #include "station/station_state.h"
 #include "support/shell_state.h"
 #include "support/user_defaults.h"
@@ -54,6 +55,8 @@ class WindowModel : public QObject
     ShellState shell;
     StationState station;
     FrequencyPresetStore presetStore;
+    // Save, Remove and Import of presets, written on the settings queue.
+    StationPresetController presetActions{station, presetStore, [this] { return selectedRadioModel(); }};
     // CAT: connection settings, probe, safety lock, attempts and CAT Studio texts, with their handlers.
     CATWindowController cat;
     // Created by installObjects().

@@ -100,6 +100,12 @@ std::optional<CATReadIncident> CATReadSafetyStore::incident() const
     return CATReadIncident::fromJson(*data);
 }
 
+void CATReadSafetyStore::holdLockForThisRun()
+{
+    if (CATReadLockLatch::of(defaults_)->lock())
+        emit defaults_.changed(lockKey);
+}
+
 UserDefaultsStatus CATReadSafetyStore::recordUnexpectedTransmit(const QString& model, const QString& port,
                                                                 const QDateTime& at)
 {

@@ -45,6 +45,9 @@ class CATReadSafetyStore
     StoredLock lockAsStoredNow() const;
     // Present only while locked and the stored incident (or the one last seen with the lock) decodes.
     std::optional<CATReadIncident> incident() const;
+    // Locks this run at once, before the lock's write is queued: every window of the process hears of it
+    // (changed(lockKey)) as of a stored one.
+    void holdLockForThisRun();
     // Keeps the first incident only; every call confirms the lock. The lock holds for this run from before
     // the write (every window hears changed(lockKey) at once), also when the settings file cannot take it;
     // the failure is returned so it can be shown.

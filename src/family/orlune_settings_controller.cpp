@@ -3,6 +3,7 @@
 #include "family/log_export.h"
 #include "support/durable_files.h"
 #include "support/file_panels.h"
+#include "support/settings_writes.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -10,6 +11,32 @@
 
 namespace velmo
 {
+
+namespace
+{
+
+// After zip: the archive moved into place (flushed before and after the rename, so a power cut leaves the
+// old archive or the new one, never an empty one) or removed, and unlisted. The export's sentence.
+QString finishArchive(const ToolProcessOutcome& outcome, const QString& building, const QString& destination,
+                      UserDefaults& defaults)
+{
+    QString status = QStringLiteral("Exported family diagnostic logs.");
+    if (const auto* error = std::get_if<ToolProcessError>(&outcome))
+        status = error->description();
+    else if (const ToolProcessResult& result = std::get<ToolProcessResult>(outcome); result.status != 0)
+        status = QStringLiteral("Log export failed: ") + result.output;
+    else if (const auto moveError = DurableFiles::moveIntoPlace(building, destination))
+        status = QStringLiteral("Log export failed: ") + *moveError;
+    else {
+        LogExport::forgetArchive(defaults, building);
+        return status;
+    }
+    QFile::remove(building);
+    LogExport::forgetArchive(defaults, building);
+    return status;
+}
+
+} // namespace
 
 OrluneSettingsController::OrluneSettingsController(ReadSettings readSettings, ApplySettings applySettings,
                                                    OrluneSettingsServices services, QObject* parent)
@@ -23,9 +50,14 @@ QString OrluneSettingsController::failureMessage(const QString& description)
     return QStringLiteral("Could not complete the action: ") + description;
 }
 
-bool OrluneSettingsController::sharing() const
+bool OrluneSettingsController::storedSharing() const
 {
     return services_.defaults->boolean(OrluneStore::sharingPreference).value_or(false);
+}
+
+bool OrluneSettingsController::sharing() const
+{
+    return sharingBeingWritten_.value_or(storedSharing());
 }
 
 const OrluneSettingsSnapshot* OrluneSettingsController::previewed() const
@@ -39,7 +71,7 @@ const OrluneSettingsSnapshot* OrluneSettingsController::previewed() const
 
 bool OrluneSettingsController::reloadPeers()
 {
-    if (!sharing())
+    if (!storedSharing())
         return true;
     auto listed = OrluneStore::settingsSnapshots(services_.root);
     if (auto* failure = std::get_if<OrluneStoreFailure>(&listed)) {
@@ -63,23 +95,44 @@ void OrluneSettingsController::refresh()
 
 void OrluneSettingsController::setSharing(bool on)
 {
-    if (on == sharing()) {
-        emit changed();
+    if (writingSettings_ || on == sharing()) {
+        emit changed(); // the switch shows the value in force again
         return;
     }
+    writingSettings_ = true;
+    sharingBeingWritten_ = on;
+    emit changed();
+    // Turned off, the snapshot is withdrawn after the switch is stored, off the window's thread too.
+    writeSettingsInBackground(
+        this,
+        [defaults = services_.defaults, identity = services_.identity, root = services_.root, on] {
+            const UserDefaultsStatus notStored = defaults->setBool(OrluneStore::sharingPreference, on);
+            OrluneStoreStatus withdrawn;
+            if (!notStored && !on)
+                withdrawn = OrluneStore::stopPublishing(identity, root);
+            return std::pair(notStored, withdrawn);
+        },
+        [this, on](const std::pair<UserDefaultsStatus, OrluneStoreStatus>& outcome) {
+            sharingWritten(on, outcome.first, outcome.second);
+        });
+}
+
+void OrluneSettingsController::sharingWritten(bool on, const UserDefaultsStatus& notStored,
+                                              const OrluneStoreStatus& withdrawn)
+{
+    writingSettings_ = false;
+    sharingBeingWritten_.reset();
     // A switch the settings file could not take stays as stored, and says so.
-    if (const UserDefaultsStatus notStored =
-            services_.defaults->setBool(OrluneStore::sharingPreference, on)) {
+    if (notStored) {
         status_ = failureMessage(message(*notStored));
     } else if (on) {
         reloadPeers();
     } else {
-        const OrluneStoreStatus failure = OrluneStore::stopPublishing(services_.identity, services_.root);
         peers_.clear();
         selectedID_.clear();
         status_ =
-            failure
-                ? failureMessage(failure->description())
+            withdrawn
+                ? failureMessage(withdrawn->description())
                 : QStringLiteral("Station sharing is off. Previously imported local settings are retained.");
     }
     emit changed();
@@ -108,17 +161,24 @@ void OrluneSettingsController::select(const QString& appID)
 void OrluneSettingsController::importPreviewed()
 {
     const OrluneSettingsSnapshot* snapshot = previewed();
-    if (!snapshot)
+    if (!snapshot || writingSettings_)
         return;
     const OrluneSettingsSnapshot chosen = *snapshot;
     if (const OrluneStoreStatus failure = OrluneStore::validateSettings(chosen.values)) {
         status_ = failureMessage(failure->description());
-    } else if (const std::optional<QString> notStored = applySettings_(chosen.values)) {
-        status_ = failureMessage(*notStored);
-    } else {
-        status_ = QStringLiteral("Imported station settings from ") + chosen.source.appName + ".";
+        emit changed();
+        return;
     }
+    writingSettings_ = true;
     emit changed();
+    writeSettingsInBackground(
+        this, [apply = applySettings_, values = chosen.values] { return apply(values); },
+        [this, appName = chosen.source.appName](const std::optional<QString>& notStored) {
+            writingSettings_ = false;
+            status_ = notStored ? failureMessage(*notStored)
+                                : QStringLiteral("Imported station settings from ") + appName + ".";
+            emit changed();
+        });
 }
 
 void OrluneSettingsController::openFamilyLogs()
@@ -167,30 +227,25 @@ void OrluneSettingsController::runExport(const QString& destination)
         return;
     }
     // Built under a fresh name and moved over the destination only when complete, so a failed export
-    // leaves an earlier archive untouched and zip never merges into it.
+    // leaves an earlier archive untouched and zip never merges into it. The archive is listed in the
+    // settings before zip starts (a crash leaves it to the start-up sweep) and unlisted after; both writes,
+    // and the flushed move into place, run on the settings queue, never on the window's thread.
     const QString building = LogExport::temporaryArchivePath(destination);
     UserDefaults* defaults = services_.defaults;
-    LogExport::rememberArchive(*defaults, building);
-    AsyncToolProcess::run(LogExport::zipRequest(services_.root, building, services_.zipProgram),
-                          QCoreApplication::instance(),
-                          [finish, building, destination, defaults](ToolProcessOutcome outcome) {
-                              auto fail = [&](const QString& status) {
-                                  QFile::remove(building);
-                                  LogExport::forgetArchive(*defaults, building);
-                                  finish(status);
-                              };
-                              if (const auto* error = std::get_if<ToolProcessError>(&outcome))
-                                  return fail(error->description());
-                              const ToolProcessResult& result = std::get<ToolProcessResult>(outcome);
-                              if (result.status != 0)
-                                  return fail(QStringLiteral("Log export failed: ") + result.output);
-                              // Flushed before and after the rename, so a power cut leaves the old
-                              // archive or the new one, never an empty one.
-                              if (const auto error = DurableFiles::moveIntoPlace(building, destination))
-                                  return fail(QStringLiteral("Log export failed: ") + *error);
-                              LogExport::forgetArchive(*defaults, building);
-                              finish(QStringLiteral("Exported family diagnostic logs."));
-                          });
+    QObject* application = QCoreApplication::instance();
+    const ToolProcessRequest request = LogExport::zipRequest(services_.root, building, services_.zipProgram);
+    writeSettingsInBackground(
+        application, [defaults, building] { LogExport::rememberArchive(*defaults, building); },
+        [finish, building, destination, defaults, request, application] {
+            AsyncToolProcess::run(request, application, [=](ToolProcessOutcome outcome) {
+                writeSettingsInBackground(
+                    application,
+                    [outcome, building, destination, defaults] {
+                        return finishArchive(outcome, building, destination, *defaults);
+                    },
+                    [finish](const QString& status) { finish(status); });
+            });
+        });
 }
 
 } // namespace velmo

@@ -31,7 +31,7 @@ class OrluneSettingsController : public QObject
     Q_OBJECT
   public:
     using ReadSettings = std::function<OrluneSettingValues()>;
-    // Absent when the values were stored, else the error's description.
+    // Absent when the values were stored, else the error's description. Runs on the settings queue.
     using ApplySettings = std::function<std::optional<QString>(const OrluneSettingValues&)>;
 
     OrluneSettingsController(ReadSettings readSettings, ApplySettings applySettings,
@@ -39,11 +39,15 @@ class OrluneSettingsController : public QObject
 
     // Reloads the other members' snapshots (only while sharing is on).
     void refresh();
+    // The switch as shown: the value being written, else the stored one.
     bool sharing() const;
+    // The switch and the import write on the settings queue and report when the write ended; while one
+    // of them is being written, a second press of either is ignored.
     void setSharing(bool on);
     void share();
     void select(const QString& appID);
     void importPreviewed();
+    bool writingSettings() const { return writingSettings_; }
     void openFamilyLogs();
     // Asks where to save, then zips the family logs there.
     void exportLogs();
@@ -65,6 +69,8 @@ class OrluneSettingsController : public QObject
 
   private:
     bool reloadPeers();
+    bool storedSharing() const;
+    void sharingWritten(bool on, const UserDefaultsStatus& notStored, const OrluneStoreStatus& withdrawn);
     void runExport(const QString& destination);
     static QString failureMessage(const QString& description);
 
@@ -75,6 +81,8 @@ class OrluneSettingsController : public QObject
     QString selectedID_;
     QString status_;
     bool exporting_ = false;
+    bool writingSettings_ = false;
+    std::optional<bool> sharingBeingWritten_;
 };
 
 } // namespace velmo

@@ -10,22 +10,22 @@
 namespace velmo::StationPresets
 {
 
-void save(StationState& state, const FrequencyPresetStore& store, const QString& model)
+void saved(StationState& state, const QString& model, const QString& name, const ListOutcome& outcome)
 {
-    auto outcome = store.add(model, state.newPresetName, state.newPresetMHz);
     if (const auto* error = std::get_if<FrequencyPresetError>(&outcome)) {
         state.presetStatus = AppLocalization::message(message(*error));
         return;
     }
     state.frequencyPresets = std::get<QList<FrequencyPreset>>(outcome);
-    // The MHz text stays so that several presets of one frequency can be named in turn.
-    state.newPresetName.clear();
+    // The MHz text stays so that several presets of one frequency can be named in turn; a name typed
+    // while the write ran is the operator's next one.
+    if (state.newPresetName == name)
+        state.newPresetName.clear();
     state.presetStatus = AppLocalization::message("Saved for %@. Nothing was sent to the radio.", {model});
 }
 
-void remove(StationState& state, const FrequencyPresetStore& store, const QString& model, const QUuid& id)
+void removed(StationState& state, const ListOutcome& outcome)
 {
-    auto outcome = store.remove(model, id);
     if (const auto* error = std::get_if<FrequencyPresetError>(&outcome)) {
         state.presetStatus = AppLocalization::message(message(*error));
         return;
@@ -105,25 +105,29 @@ PresetFileRead readArchiveFile(const QString& path)
     return std::get<QByteArray>(std::move(read));
 }
 
-void importRead(StationState& state, const FrequencyPresetStore& store, const QString& startModel,
-                const QString& currentModel, const PresetFileRead& read)
+std::optional<QByteArray> checkImport(StationState& state, const QString& startModel,
+                                      const QString& currentModel, const PresetFileRead& read)
 {
     if (const auto* error = std::get_if<QString>(&read)) {
         if (currentModel == startModel)
             state.presetStatus = AppLocalization::message("Could not read preset file: %@", {*error});
-        return;
+        return std::nullopt;
     }
     if (const auto* error = std::get_if<FrequencyPresetArchiveError>(&read)) {
         if (currentModel == startModel)
             state.presetStatus = AppLocalization::message(message(*error));
-        return;
+        return std::nullopt;
     }
     if (currentModel != startModel) {
         state.presetStatus =
             AppLocalization::message("Radio model changed. Select the intended model and import again.");
-        return;
+        return std::nullopt;
     }
-    auto outcome = store.importArchive(std::get<QByteArray>(read), startModel);
+    return std::get<QByteArray>(read);
+}
+
+void imported(StationState& state, const ImportOutcome& outcome)
+{
     if (const auto* error = std::get_if<FrequencyPresetArchiveError>(&outcome)) {
         state.presetStatus = AppLocalization::message(message(*error));
         return;

@@ -14,12 +14,17 @@ namespace velmo
 
 struct CATStudioState;
 
-// The Station page's preset actions on the window state; each leaves one sentence in presetStatus.
+// The Station page's preset actions on the window state; each leaves one sentence in presetStatus. The
+// writes themselves run on the settings queue (StationPresetController); these take what they gave.
 namespace StationPresets
 {
 
-void save(StationState& state, const FrequencyPresetStore& store, const QString& model);
-void remove(StationState& state, const FrequencyPresetStore& store, const QString& model, const QUuid& id);
+using ListOutcome = std::variant<QList<FrequencyPreset>, FrequencyPresetError>;
+using ImportOutcome = std::variant<FrequencyPresetImportResult, FrequencyPresetArchiveError>;
+
+// Save preset ended: `name` is the name it stored, cleared from the field unless typed over meanwhile.
+void saved(StationState& state, const QString& model, const QString& name, const ListOutcome& outcome);
+void removed(StationState& state, const ListOutcome& outcome);
 
 // A preset as a screen reader names it, by its name and the frequency its row shows: "FT8 calling at
 // 14.074000 MHz". The row and its controls say what they do to it.
@@ -46,8 +51,10 @@ void exportWritten(StationState& state, const QString& startModel, const QString
 // tooLarge for a file over the limit, which is refused before it is read.
 using PresetFileRead = std::variant<QByteArray, QString, FrequencyPresetArchiveError>;
 PresetFileRead readArchiveFile(const QString& path);
-void importRead(StationState& state, const FrequencyPresetStore& store, const QString& startModel,
-                const QString& currentModel, const PresetFileRead& read);
+// The archive to import, or (after setting the status) nothing when the read failed or the model changed.
+std::optional<QByteArray> checkImport(StationState& state, const QString& startModel,
+                                      const QString& currentModel, const PresetFileRead& read);
+void imported(StationState& state, const ImportOutcome& outcome);
 
 } // namespace StationPresets
 

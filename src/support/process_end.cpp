@@ -1,5 +1,6 @@
 #include "support/process_end.h"
 
+#include "support/settings_writes.h"
 #include "support/user_defaults.h"
 
 #include <cstdio>
@@ -22,6 +23,9 @@ namespace velmo
 
 void endProcess(int status)
 {
+    // Settings actions whose write is still under way end first, however slow the disk: the quit waits for
+    // them (a second termination signal ends the process at once).
+    settingsWriteQueue().waitForDone();
     // Values typed into bound fields that the pause before their write has not yet reached.
     UserDefaults::writeEveryPending();
     std::fflush(nullptr);

@@ -14,34 +14,47 @@ namespace
 {
 
 int wakeFds[2] = {-1, -1};
+constexpr int endingSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
-// Only async-signal-safe calls: one byte to the loop, and the signal's default back for a second one.
-void requestQuit(int signal)
+// Only async-signal-safe calls: one byte to the loop, and the default back for all three, so a second
+// signal of any kind (TERM, then INT from a shell, or HUP from the session) ends the process.
+void requestQuit(int)
 {
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(wakeFds[1], &byte, 1);
-    std::signal(signal, SIG_DFL);
+    struct sigaction defaultAction {
+    };
+    defaultAction.sa_handler = SIG_DFL;
+    sigemptyset(&defaultAction.sa_mask);
+    for (const int signal : endingSignals)
+        ::sigaction(signal, &defaultAction, nullptr);
 }
 
 } // namespace
 
-void quitOnTerminationSignals()
+void quitOnTerminationSignals(std::function<void()> quit)
 {
     if (wakeFds[0] >= 0 || ::pipe2(wakeFds, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
     auto* notifier = new QSocketNotifier(wakeFds[0], QSocketNotifier::Read, QCoreApplication::instance());
-    QObject::connect(notifier, &QSocketNotifier::activated, QCoreApplication::instance(), [] {
-        char byte = 0;
-        while (::read(wakeFds[0], &byte, 1) > 0) {
-        }
-        QCoreApplication::quit();
-    });
+    if (!quit)
+        quit = [] { QCoreApplication::quit(); };
+    QObject::connect(notifier, &QSocketNotifier::activated, QCoreApplication::instance(),
+                     [quit = std::move(quit)] {
+                         char byte = 0;
+                         while (::read(wakeFds[0], &byte, 1) > 0) {
+                         }
+                         quit();
+                     });
     struct sigaction action {
     };
     action.sa_handler = requestQuit;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+    // Each handler blocks the other two while it runs, so two signals at once still quit once.
+    for (const int signal : endingSignals)
+        sigaddset(&action.sa_mask, signal);
+    for (const int signal : endingSignals)
         ::sigaction(signal, &action, nullptr);
 }
 

@@ -1,6 +1,9 @@
 #include "station/station_presets.h"
 
 #include "cat/studio/cat_studio_state.h"
+#include "common/wait_until.h"
+#include "station/station_preset_controller.h"
+#include "support/settings_file_lock.h"
 #include "support/user_defaults.h"
 
 #include <QFile>
@@ -20,14 +23,64 @@ class StationPresetActions : public ::testing::Test
     UserDefaults defaults{dir.filePath("defaults.ini")};
     FrequencyPresetStore store{defaults};
     StationState state;
+    QString model = QStringLiteral("G90");
+    StationPresetController actions{state, store, [this] { return model; }};
 
-    void save(const QString& model, const QString& name, const QString& mhz)
+    // Waits for the write to end, as the window does.
+    void settle()
+    {
+        ASSERT_TRUE(test::waitUntil([&] { return !actions.saving(); }));
+    }
+    void save(const QString& saveModel, const QString& name, const QString& mhz)
     {
         state.newPresetName = name;
         state.newPresetMHz = mhz;
-        StationPresets::save(state, store, model);
+        ASSERT_TRUE(actions.save(saveModel));
+        settle();
+    }
+    void remove(const QUuid& id)
+    {
+        ASSERT_TRUE(actions.remove(model, id));
+        settle();
+    }
+    void importRead(StationPresetController& into, const QString& startModel,
+                    const StationPresets::PresetFileRead& read)
+    {
+        into.importRead(startModel, read);
+        ASSERT_TRUE(test::waitUntil([&] { return !into.saving(); }));
     }
 };
+
+// The write runs on the settings queue: the press returns at once, even while another holder keeps the
+// settings lock, takes no second press meanwhile, and its sentence comes when the write ended.
+TEST_F(StationPresetActions, SaveReturnsAtOnceAndTheSentenceFollowsTheWrite)
+{
+    std::optional<SettingsFileLock> otherWriter;
+    otherWriter.emplace(defaults.filePath(), std::chrono::steady_clock::now() + std::chrono::seconds(1));
+    ASSERT_TRUE(otherWriter->held());
+    const QString before = state.presetStatus;
+    int changes = 0;
+    QObject::connect(&actions, &StationPresetController::changed, [&] { ++changes; });
+
+    state.newPresetName = QStringLiteral("FT8");
+    state.newPresetMHz = QStringLiteral("14.074");
+    ASSERT_TRUE(actions.save(model));
+    EXPECT_TRUE(actions.saving());
+    EXPECT_EQ(state.presetStatus, before);
+    EXPECT_EQ(state.newPresetName, "FT8");
+    EXPECT_FALSE(actions.save(model));
+    EXPECT_FALSE(actions.remove(model, QUuid::createUuid()));
+    // Typed while the write runs: the next name, kept.
+    state.newPresetName = QStringLiteral("FT4");
+    otherWriter.reset();
+
+    settle();
+    EXPECT_EQ(state.presetStatus, "Saved for G90. Nothing was sent to the radio.");
+    EXPECT_EQ(state.newPresetName, "FT4");
+    ASSERT_EQ(state.frequencyPresets.size(), 1);
+    EXPECT_EQ(store.load(model), state.frequencyPresets);
+    EXPECT_EQ(changes, 2); // started, ended
+}
 
 TEST_F(StationPresetActions, SaveAndRemoveSentences)
 {
@@ -41,9 +94,22 @@ TEST_F(StationPresetActions, SaveAndRemoveSentences)
     EXPECT_EQ(state.presetStatus, "Enter a short name of 1–40 characters.");
     EXPECT_EQ(state.frequencyPresets.size(), 1);
 
-    StationPresets::remove(state, store, "G90", state.frequencyPresets[0].id);
+    remove(state.frequencyPresets[0].id);
     EXPECT_EQ(state.presetStatus, "Preset removed from this Mac.");
     EXPECT_TRUE(state.frequencyPresets.isEmpty());
+}
+
+// A write that ends after the model changed leaves the new model's list and sentence alone.
+TEST_F(StationPresetActions, AWriteEndingAfterAModelChangeTouchesNothingShown)
+{
+    state.newPresetName = QStringLiteral("FT8");
+    ASSERT_TRUE(actions.save(model));
+    model = QStringLiteral("X6100");
+    state.presetStatus = QStringLiteral("Showing local presets for X6100.");
+    settle();
+    EXPECT_EQ(state.presetStatus, "Showing local presets for X6100.");
+    EXPECT_TRUE(state.frequencyPresets.isEmpty());
+    EXPECT_EQ(store.load("G90").size(), 1);
 }
 
 TEST_F(StationPresetActions, OpenInCATStudioFillsFrequencyAndResult)
@@ -75,22 +141,25 @@ TEST_F(StationPresetActions, ImportSentences)
     UserDefaults otherDefaults(dir.filePath("other.ini"));
     FrequencyPresetStore otherStore(otherDefaults);
     StationState other;
-    StationPresets::importRead(other, otherStore, "G90", "G90", two);
+    StationPresetController otherActions(other, otherStore, [] { return QStringLiteral("G90"); });
+    importRead(otherActions, "G90", two);
     EXPECT_EQ(other.presetStatus,
               "Imported 2 presets; skipped 0 already present. Nothing was sent to the radio.");
     EXPECT_EQ(other.frequencyPresets.size(), 2);
 
-    StationPresets::remove(state, store, "G90", state.frequencyPresets[0].id);
-    StationPresets::importRead(state, store, "G90", "G90", two);
+    remove(state.frequencyPresets[0].id);
+    importRead(actions, "G90", two);
     EXPECT_EQ(state.presetStatus,
               "Imported 1 preset; skipped 1 already present. Nothing was sent to the radio.");
 
-    StationPresets::importRead(state, store, "X6100", "X6100", two);
+    model = QStringLiteral("X6100");
+    importRead(actions, "X6100", two);
     EXPECT_EQ(state.presetStatus,
               "The file belongs to another radio model. Select that model before importing.");
-    StationPresets::importRead(state, store, "G90", "X6100", two);
+    importRead(actions, "G90", two);
     EXPECT_EQ(state.presetStatus, "Radio model changed. Select the intended model and import again.");
-    StationPresets::importRead(state, store, "G90", "G90", QString("No such file"));
+    model = QStringLiteral("G90");
+    importRead(actions, "G90", QString("No such file"));
     EXPECT_EQ(state.presetStatus, "Could not read preset file: No such file");
 }
 
@@ -103,7 +172,7 @@ TEST_F(StationPresetActions, OversizeFileIsRefusedBeforeItIsRead)
     file.close();
     const auto read = StationPresets::readArchiveFile(path);
     EXPECT_EQ(read, StationPresets::PresetFileRead(FrequencyPresetArchiveError::tooLarge));
-    StationPresets::importRead(state, store, "G90", "G90", read);
+    importRead(actions, "G90", read);
     EXPECT_EQ(state.presetStatus, "Preset archive exceeds 64 KB. No data was changed.");
 }
 

@@ -36,6 +36,8 @@ class MainWindow : public QMainWindow, public WindowActions
     // Menu commands that belong to the application rather than to one window.
     void newWindowRequested();
     void settingsRequested();
+    // Quit: every window of the program.
+    void quitRequested();
 
   protected:
     void showEvent(QShowEvent* event) override;

@@ -100,7 +100,8 @@ Page* makePage(AppPage page, PageContext& context, QWidget* parent)
         CATWindowController& cat = context.model.cat;
         const StationCATLinks links{[&cat] { return cat.currentObservation(); }, &cat.studio()};
         return new StationPage(context.model.defaults(), context.model.station, context.model.presetStore,
-                               context.model.shell, links, context.actions, parent);
+                               context.model.presetActions, context.model.shell, links, context.actions,
+                               parent);
     }
     case AppPage::connection:
         return new CATConnectionPage(context.model.cat, parent);

@@ -5,6 +5,7 @@
 #include "family/orlune_diagnostics.h"
 #include "family/ui/orlune_settings_view.h"
 
+#include <QApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -29,8 +30,22 @@ MainWindow* ReruvIvevedaApp::openWindow()
     window->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(window, &MainWindow::newWindowRequested, window, [this] { openWindow(); });
     QObject::connect(window, &MainWindow::settingsRequested, window, [this] { showSettings(); });
+    QObject::connect(window, &MainWindow::quitRequested, window, &ReruvIvevedaApp::quit);
     window->show();
     return window;
+}
+
+void ReruvIvevedaApp::quit()
+{
+    // The last window's close ends the event loop; a window that stays open (none refuses today) must not
+    // keep the program running.
+    QApplication::closeAllWindows();
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible()) {
+            QCoreApplication::quit();
+            return;
+        }
+    }
 }
 
 QWidget* ReruvIvevedaApp::showSettings()

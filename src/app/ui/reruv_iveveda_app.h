@@ -25,6 +25,9 @@ class ReruvIvevedaApp
     MainWindow* openWindow();
     // The Settings window: one per process, raised when already open.
     QWidget* showSettings();
+    // The whole program's quit (Quit in the File menu, a termination signal): every window closes as its
+    // own close would, then the event loop ends; the process end waits for the settings writes under way.
+    static void quit();
 
   private:
     UserDefaults& defaults_;

@@ -328,15 +328,20 @@ void CATConnectionPage::refreshPorts()
     const SerialPortCatalog& catalog = controller_.serialPorts();
     const QStringList ports = catalog.ports();
     const auto metadata = catalog.metadataByPath();
-    const QString& chosen = controller_.state().connectionSettings.portPath;
+    // An edit being written shows as chosen; a pick meanwhile is ignored and put back.
+    const QString& chosen = controller_.state().shownConnectionSettings().portPath;
     // Rebuilt only when something shown changed: the window timer refreshes every few seconds and an
     // open picker must stay open.
     QStringList shown = ports;
     shown << chosen;
     for (auto it = metadata.begin(); it != metadata.end(); ++it)
         shown << it.key() + u'=' + it.value().summary();
-    if (shown == shownPorts_)
+    if (shown == shownPorts_) {
+        const QSignalBlocker block(portPicker_);
+        const int index = portPicker_->findData(chosen);
+        portPicker_->setCurrentIndex(index < 0 ? 0 : index);
         return;
+    }
     shownPorts_ = shown;
     {
         const QSignalBlocker block(portPicker_);
@@ -420,8 +425,9 @@ void CATConnectionPage::refresh()
     setText(noProfile_, QStringLiteral("This build has no documented radio-ID profile for ") + modelID +
                             QStringLiteral(". Live probing is unavailable for this model."));
     if (profile) {
-        if (address_->text() != state.connectionSettings.addressHex)
-            address_->setText(state.connectionSettings.addressHex);
+        const RadioConnectionSettings& shown = state.shownConnectionSettings();
+        if (address_->text() != shown.addressHex)
+            address_->setText(shown.addressHex);
         suggestion_->setVisible(profile->suggestedAddress.has_value());
         if (profile->suggestedAddress)
             suggestion_->setText(
@@ -429,8 +435,8 @@ void CATConnectionPage::refresh()
         {
             const QSignalBlocker blockSpeed(speed_);
             const QSignalBlocker blockTimeout(timeout_);
-            speed_->setCurrentIndex(speed_->findData(state.connectionSettings.baudRate));
-            timeout_->setCurrentIndex(timeout_->findData(state.connectionSettings.responseTimeoutSeconds));
+            speed_->setCurrentIndex(speed_->findData(shown.baudRate));
+            timeout_->setCurrentIndex(timeout_->findData(shown.responseTimeoutSeconds));
         }
         setText(expectedID_,
                 QString::asprintf("Expected documented ID for %s: 0x%04X",

@@ -3,6 +3,7 @@
 #include "cat/cat_hardware_safety_policy.h"
 #include "cat/report/probe_diagnostic.h"
 #include "support/background.h"
+#include "support/settings_writes.h"
 
 #include <algorithm>
 #include <chrono>
@@ -134,20 +135,63 @@ void CATWindowController::finish(bool cableWasConfirmed)
 
 void CATWindowController::applyConnectionSettings(const RadioConnectionSettings& updated)
 {
+    if (state_.connectionSettingsSaving) {
+        emit changed(); // the page shows the edit being written again
+        return;
+    }
     if (updated == state_.connectionSettings)
         return;
     // Only the edited fields are stored, over what is stored now; this window then shows the result.
-    savingSettings_ = true;
-    const RadioConnectionSettingsStore::Saved saved =
-        services_.settingsStore.saveChanges(state_.connectionSettings, updated, state_.selectedRadioModel);
-    savingSettings_ = false;
-    takeSettings(saved.settings, saved.status);
+    const RadioConnectionSettings before = state_.connectionSettings;
+    const QString model = state_.selectedRadioModel;
+    state_.connectionSettingsSaving = updated;
+    // A probe of the old settings stops and its result is dropped now; the reset's sentence comes with the
+    // write's end.
+    if (state_.activeProbeCancellation)
+        state_.activeProbeCancellation->cancel();
+    ++state_.probeGeneration;
+    state_.observation.reset();
+    emit changed();
+    writeSettingsInBackground(
+        this,
+        [store = services_.settingsStore, before, updated, model]() mutable {
+            return store.saveChanges(before, updated, model);
+        },
+        [this, before, model](const RadioConnectionSettingsStore::Saved& saved) {
+            connectionSettingsWritten(before, model, saved);
+        });
+}
+
+void CATWindowController::connectionSettingsWritten(const RadioConnectionSettings& before,
+                                                    const QString& model,
+                                                    const RadioConnectionSettingsStore::Saved& saved)
+{
+    state_.connectionSettingsSaving.reset();
+    // After a model change the new model's settings are shown; this write's result is not theirs.
+    if (model != state_.selectedRadioModel) {
+        emit changed();
+        return;
+    }
+    // A field changed here meanwhile (the address, typed) keeps its newer value.
+    RadioConnectionSettings taken = saved.settings;
+    const RadioConnectionSettings& now = state_.connectionSettings;
+    if (now.portPath != before.portPath)
+        taken.portPath = now.portPath;
+    if (now.addressHex != before.addressHex)
+        taken.addressHex = now.addressHex;
+    if (now.baudRate != before.baudRate)
+        taken.baudRate = now.baudRate;
+    if (now.responseTimeoutSeconds != before.responseTimeoutSeconds)
+        taken.responseTimeoutSeconds = now.responseTimeoutSeconds;
+    if (!takeSettings(taken, saved.status))
+        emit changed();
 }
 
 void CATWindowController::storedSettingsChanged()
 {
-    // A typed address still pending is this window's own change; what the file holds is read once it ended.
-    if (savingSettings_ || addressPending_)
+    // This window's own writes (a typed address still pending, an edit on the settings queue) are applied
+    // when they end.
+    if (savingSettings_ || addressPending_ || state_.connectionSettingsSaving)
         return;
     // Another window or process saved the model's settings: show them before anything here saves.
     const RadioConnectionSettings stored = services_.settingsStore.load(state_.selectedRadioModel);
@@ -156,11 +200,11 @@ void CATWindowController::storedSettingsChanged()
     takeSettings(stored, std::nullopt);
 }
 
-void CATWindowController::takeSettings(const RadioConnectionSettings& updated,
+bool CATWindowController::takeSettings(const RadioConnectionSettings& updated,
                                        const UserDefaultsStatus& saved)
 {
     if (updated == state_.connectionSettings)
-        return;
+        return false;
     const bool cable = state_.catCableConfirmed;
     const bool portChanged = updated.portPath != state_.connectionSettings.portPath;
     state_.connectionSettings = updated;
@@ -174,6 +218,7 @@ void CATWindowController::takeSettings(const RadioConnectionSettings& updated,
         handlePortList(ports());
     }
     finish(cable);
+    return true;
 }
 
 void CATWindowController::setPortPath(const QString& path)
@@ -233,7 +278,9 @@ void CATWindowController::useSuggestedAddress()
     const auto profile = RadioProbeProfile::forModel(state_.selectedRadioModel);
     if (!profile || !profile->suggestedAddress)
         return;
-    setAddressHex(QString::asprintf("%02X", unsigned(*profile->suggestedAddress)));
+    RadioConnectionSettings updated = state_.connectionSettings;
+    updated.addressHex = QString::asprintf("%02X", unsigned(*profile->suggestedAddress));
+    applyConnectionSettings(updated);
 }
 
 CATWindowController::~CATWindowController()
@@ -346,9 +393,9 @@ void CATWindowController::stopProbe()
 
 bool CATWindowController::probeButtonsEnabled() const
 {
-    return !readsLocked() && !CATHardwareSafetyPolicy::liveReadBlocked(state_.selectedRadioModel) &&
-           !state_.probeInProgress && state_.catCableConfirmed &&
-           RadioProbe::parseAddress(state_.connectionSettings.addressHex) &&
+    return !readsLocked() && !state_.connectionSettingsSaving &&
+           !CATHardwareSafetyPolicy::liveReadBlocked(state_.selectedRadioModel) && !state_.probeInProgress &&
+           state_.catCableConfirmed && RadioProbe::parseAddress(state_.connectionSettings.addressHex) &&
            portListed(state_.connectionSettings.portPath);
 }
 
@@ -368,7 +415,7 @@ void CATWindowController::runProbe(const RadioProbeProfile& profile, bool includ
     const auto address = RadioProbe::parseAddress(state_.connectionSettings.addressHex);
     if (!address || !portListed(state_.connectionSettings.portPath) || !state_.catCableConfirmed ||
         CATHardwareSafetyPolicy::liveReadBlocked(state_.selectedRadioModel) || state_.probeInProgress ||
-        (includeStatus && !canRead(statusReadReadiness())))
+        state_.connectionSettingsSaving || (includeStatus && !canRead(statusReadReadiness())))
         return;
 
     ProbeRequest request;
@@ -509,22 +556,42 @@ void CATWindowController::deliver(const ProbeRequest& request, const ProbeOutcom
 
 void CATWindowController::setPTTObservation(const QUuid& attemptID, OperatorPTTObservation observation)
 {
+    if (state_.catReadLockSaving) {
+        emit changed(); // the picker shows the stored observation again
+        return;
+    }
     const bool cable = state_.catCableConfirmed;
     state_.attemptHistory.setPTTObservation(observation, attemptID, QDateTime::currentDateTimeUtc());
     if (observation == OperatorPTTObservation::unexpectedTransmit) {
-        UserDefaultsStatus saved;
-        if (const ProbeAttempt* attempt = state_.attemptHistory.find(attemptID))
-            saved = services_.safetyStore.recordUnexpectedTransmit(
-                attempt->model, attempt->port,
-                attempt->observationRecordedAt.value_or(QDateTime::currentDateTimeUtc()));
+        // The lock holds from this moment, here and (told through the defaults) in every other window of
+        // the process; the settings file follows.
         state_.catReadLocked = true;
-        state_.catReadIncident = services_.safetyStore.incident();
-        state_.catReadLockNotSaved = state_.catReadLockNotSaved || saved.has_value();
+        services_.safetyStore.holdLockForThisRun();
         state_.catCableConfirmed = false;
         resetProbe();
-        state_.probeStatus = lockedSentence();
+        if (const ProbeAttempt* attempt = state_.attemptHistory.find(attemptID)) {
+            state_.catReadLockSaving = true;
+            writeSettingsInBackground(
+                this,
+                [store = services_.safetyStore, model = attempt->model, port = attempt->port,
+                 at = attempt->observationRecordedAt.value_or(QDateTime::currentDateTimeUtc())]() mutable {
+                    return store.recordUnexpectedTransmit(model, port, at);
+                },
+                [this](const UserDefaultsStatus& saved) { lockWritten(saved); });
+        } else {
+            state_.probeStatus = lockedSentence();
+        }
     }
     finish(cable);
+}
+
+void CATWindowController::lockWritten(const UserDefaultsStatus& saved)
+{
+    state_.catReadLockSaving = false;
+    state_.catReadIncident = services_.safetyStore.incident();
+    state_.catReadLockNotSaved = state_.catReadLockNotSaved || saved.has_value();
+    state_.probeStatus = lockedSentence();
+    emit changed();
 }
 
 void CATWindowController::studioChanged()

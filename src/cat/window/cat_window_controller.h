@@ -44,7 +44,9 @@ class CATWindowController : public QObject
     QStringList ports() const;
     const QString& versionLabel() const { return services_.versionLabel; }
 
-    // Connection settings of the selected model; only this changes them.
+    // Connection settings of the selected model; only this changes them. The edit is written on the
+    // settings queue and takes effect (probe reset, sentence) when the write ended; another edit meanwhile
+    // is ignored.
     void applyConnectionSettings(const RadioConnectionSettings& updated);
     void setPortPath(const QString& path);
     void setAddressHex(const QString& text);
@@ -73,7 +75,8 @@ class CATWindowController : public QObject
     // Starts one probe when every guard passes; otherwise changes nothing at all.
     void runProbe(const RadioProbeProfile& profile, bool includeStatus);
 
-    // The attempt panel's PTT observation; an unexpected transmit locks CAT reads for good.
+    // The attempt panel's PTT observation; an unexpected transmit locks CAT reads for good, at once in every
+    // window of the process, and its write follows on the settings queue. Ignored while that write runs.
     void setPTTObservation(const QUuid& attemptID, OperatorPTTObservation observation);
 
     // CAT Studio page.
@@ -103,8 +106,12 @@ class CATWindowController : public QObject
     void pendingWriteEnded(const QStringList& names, const UserDefaultsStatus& status);
     // Another window or process changed the stored connection settings.
     void storedSettingsChanged();
-    // The selected model's settings are now `updated`: reset what depended on the old ones.
-    void takeSettings(const RadioConnectionSettings& updated, const UserDefaultsStatus& saved);
+    // The selected model's settings are now `updated`: reset what depended on the old ones. False when
+    // they were already in force.
+    bool takeSettings(const RadioConnectionSettings& updated, const UserDefaultsStatus& saved);
+    void connectionSettingsWritten(const RadioConnectionSettings& before, const QString& model,
+                                   const RadioConnectionSettingsStore::Saved& saved);
+    void lockWritten(const UserDefaultsStatus& saved);
     // Runs after every action: the cable-confirmation handler of the shown page, then a repaint.
     void finish(bool cableWasConfirmed);
     bool portListed(const QString& path) const;

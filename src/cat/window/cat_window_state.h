@@ -22,6 +22,8 @@ namespace velmo
 struct CATWindowState {
     QString selectedRadioModel = WindowSettings::defaultRadioModel;
     RadioConnectionSettings connectionSettings;
+    // A connection-settings edit being written; the page shows it until the write ended.
+    std::optional<RadioConnectionSettings> connectionSettingsSaving;
     bool probeInProgress = false;
     std::shared_ptr<ProbeCancellationToken> activeProbeCancellation;
     int probeGeneration = 0;
@@ -32,6 +34,8 @@ struct CATWindowState {
     bool catReadLocked = false;
     // The lock taken in this window could not be written to the settings file; it holds for this run.
     bool catReadLockNotSaved = false;
+    // The lock is being written to the settings file; it already holds.
+    bool catReadLockSaving = false;
     std::optional<CATReadIncident> catReadIncident;
     OperatorRadioNotes operatorRadioNotes;
     bool readTRXStatus = false;
@@ -42,6 +46,12 @@ struct CATWindowState {
     CATStudioState studio;
     // The window clock, moved on by the window timer; the pages age observations against it.
     QDateTime now = QDateTime::currentDateTimeUtc();
+
+    // The connection settings the page shows: an edit being written, else those in force.
+    const RadioConnectionSettings& shownConnectionSettings() const
+    {
+        return connectionSettingsSaving ? *connectionSettingsSaving : connectionSettings;
+    }
 };
 
 } // namespace velmo

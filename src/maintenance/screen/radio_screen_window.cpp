@@ -14,7 +14,8 @@ QString RadioScreenSettings::ipv4(const UserDefaults& defaults)
 
 void RadioScreenSettings::setIPv4(const QString& address, UserDefaults& defaults)
 {
-    defaults.setString(ipv4Key, address);
+    // Stored as it is typed: a bound field, written on the defaults' worker once typing paused.
+    defaults.setStringSoon(ipv4Key, address);
 }
 
 QString RadioScreenSaving::writePNG(const QByteArray& png, const QString& path)

@@ -56,11 +56,14 @@ QPushButton* button(const QString& title, const QString& symbol, QWidget* parent
 } // namespace
 
 StationPage::StationPage(UserDefaults& defaults, StationState& station,
-                         const FrequencyPresetStore& presetStore, const ShellState& shell,
-                         StationCATLinks links, WindowActions& actions, QWidget* parent)
-    : Page(parent), defaults_(defaults), station_(station), presetStore_(presetStore), shell_(shell),
-      links_(std::move(links)), actions_(actions)
+                         const FrequencyPresetStore& presetStore, StationPresetController& presetActions,
+                         const ShellState& shell, StationCATLinks links, WindowActions& actions,
+                         QWidget* parent)
+    : Page(parent), defaults_(defaults), station_(station), presetStore_(presetStore),
+      presetActions_(presetActions), shell_(shell), links_(std::move(links)), actions_(actions)
 {
+    // A write started or ended in this window while it is shown.
+    connect(&presetActions_, &StationPresetController::changed, this, &StationPage::refresh);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
@@ -291,10 +294,7 @@ void StationPage::addPresetRows(const QString& model, QWidget* host, QVBoxLayout
         auto* remove = new AccessibleActionButton(
             "Remove", StationPresets::spokenRemove(preset), true,
             [this, model, id = preset.id] {
-                QTimer::singleShot(0, this, [this, model, id] {
-                    StationPresets::remove(station_, presetStore_, model, id);
-                    refresh();
-                });
+                QTimer::singleShot(0, this, [this, model, id] { presetActions_.remove(model, id); });
             },
             rowWidget);
         remove->setIcon(symbolIcon("trash"));
@@ -358,8 +358,8 @@ void StationPage::refresh()
 
 void StationPage::savePreset()
 {
-    StationPresets::save(station_, presetStore_, selectedModel());
-    refresh();
+    // The buttons stay enabled (and keep the focus) while a write runs; a second press is ignored.
+    presetActions_.save(selectedModel());
 }
 
 void StationPage::exportFrequencyPresets()
@@ -388,6 +388,8 @@ void StationPage::exportFrequencyPresets()
 
 void StationPage::importFrequencyPresets()
 {
+    if (presetActions_.saving())
+        return;
     const QString model = selectedModel();
     FilePanelRequest request;
     request.title = QStringLiteral("Import presets");
@@ -396,10 +398,7 @@ void StationPage::importFrequencyPresets()
         if (!path || path->isEmpty())
             return;
         const StationPresets::PresetFileRead read = StationPresets::readArchiveFile(*path);
-        QTimer::singleShot(0, this, [this, model, read] {
-            StationPresets::importRead(station_, presetStore_, model, selectedModel(), read);
-            refresh();
-        });
+        QTimer::singleShot(0, this, [this, model, read] { presetActions_.importRead(model, read); });
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "station/frequency_preset_store.h"
 #include "station/station_cat_links.h"
+#include "station/station_preset_controller.h"
 #include "station/station_state.h"
 #include "support/shell_state.h"
 #include "support/ui/page.h"
@@ -29,8 +30,8 @@ class StationPage : public Page
     Q_OBJECT
   public:
     StationPage(UserDefaults& defaults, StationState& station, const FrequencyPresetStore& presetStore,
-                const ShellState& shell, StationCATLinks links, WindowActions& actions,
-                QWidget* parent = nullptr);
+                StationPresetController& presetActions, const ShellState& shell, StationCATLinks links,
+                WindowActions& actions, QWidget* parent = nullptr);
 
     void refresh() override;
 
@@ -49,6 +50,7 @@ class StationPage : public Page
     UserDefaults& defaults_;
     StationState& station_;
     const FrequencyPresetStore& presetStore_;
+    StationPresetController& presetActions_;
     const ShellState& shell_;
     StationCATLinks links_;
     WindowActions& actions_;

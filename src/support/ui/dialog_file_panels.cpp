@@ -82,9 +82,9 @@ void DialogFilePanels::show(bool save, const FilePanelRequest& request, QObject*
                          std::optional<QString> path;
                          if (result == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
                              path = dialog->selectedFiles().front();
-                         // Remembered whoever asked; a failed write still holds for this run.
+                         // Remembered whoever asked, written on the defaults' worker (never waited for here).
                          if (path && defaults)
-                             defaults->setString(lastFolderKey, QFileInfo(*path).absolutePath());
+                             defaults->setStringSoon(lastFolderKey, QFileInfo(*path).absolutePath());
                          if (requester && !*gone)
                              done(path);
                      });

@@ -37,10 +37,10 @@ void threePresets(WindowModel& model)
 {
     for (const auto& [name, mhz] :
          {std::pair{"Alpha", "14.074"}, {"Bravo", "7.074"}, {"Charlie", "21.074"}}) {
-        model.station.newPresetName = QString::fromLatin1(name);
-        model.station.newPresetMHz = QString::fromLatin1(mhz);
-        StationPresets::save(model.station, model.presetStore, QStringLiteral("G90"));
+        ASSERT_TRUE(std::holds_alternative<QList<FrequencyPreset>>(model.presetStore.add(
+            QStringLiteral("G90"), QString::fromLatin1(name), QString::fromLatin1(mhz))));
     }
+    model.station.frequencyPresets = model.presetStore.load(QStringLiteral("G90"));
 }
 
 QString accessibleText(QAccessibleInterface* face, QAccessible::Text text)

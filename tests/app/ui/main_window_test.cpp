@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -373,6 +374,29 @@ TEST(ReruvIvevedaAppTest, NewWindowAndSettingsCommands)
     for (MainWindow* window : windows)
         window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Quit (Ctrl+Q, in the File menu) ends every window of the program, the Settings window included, through
+// each window's own close.
+TEST(ReruvIvevedaAppTest, QuitInTheFileMenuClosesEveryWindow)
+{
+    QTemporaryDir dir;
+    UserDefaults defaults(dir.filePath("defaults.ini"));
+    ReruvIvevedaApp app(defaults);
+    const QPointer<MainWindow> first = app.openWindow();
+    const QPointer<MainWindow> second = app.openWindow();
+    const QPointer<QWidget> settings = app.showSettings();
+    QAction* quit = nullptr;
+    for (QAction* action : second->menuBar()->findChildren<QAction*>())
+        if (action->text() == "&Quit")
+            quit = action;
+    ASSERT_NE(quit, nullptr);
+    EXPECT_EQ(quit->shortcut().toString(), "Ctrl+Q");
+    quit->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+    EXPECT_TRUE(second.isNull());
+    EXPECT_TRUE(settings.isNull());
 }
 
 TEST(ReruvIvevedaAppTest, StartRecordIsCompactJSON)

@@ -207,7 +207,9 @@ TEST_F(RealFilePanels, APanelStartsInTheFolderOfTheFileChosenLastElseInTheHomeFo
     panel->reject();
     ASSERT_TRUE(test::waitUntil([&] { return answered; }));
 
-    // The next launch's panels start there too, and in the home folder once that folder is gone.
+    // The next launch's panels start there too, and in the home folder once that folder is gone. The folder
+    // is written on the defaults' worker; the process end writes what is still pending.
+    UserDefaults::writeEveryPending();
     UserDefaults relaunched(dir.filePath("defaults.ini"));
     const DialogFilePanels next(relaunched);
     EXPECT_EQ(canonical(next.startFolder({})), canonical(logs));

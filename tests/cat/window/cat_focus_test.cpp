@@ -67,6 +67,7 @@ class CATFocus : public CATWindowFixture
     {
         radio->setReply({0x1D, 0x19}, CIVRadioSimulator::Reply::silent);
         window->setResponseTimeout(2);
+        ASSERT_TRUE(writesEnded());
         window->setCableConfirmed(true);
     }
 

@@ -59,6 +59,7 @@ TEST_F(CATPages, ConnectionPageProbesTheListedRadioAndLocksAfterReportedTransmit
     ASSERT_EQ(picker->count(), 2);
     EXPECT_EQ(picker->itemText(0), "Choose a port");
     emit picker->activated(1);
+    ASSERT_TRUE(writesEnded());
     EXPECT_EQ(window->state().connectionSettings.portPath, radio->portPath());
     auto* identify = child<QPushButton>(page, "identify");
     EXPECT_FALSE(identify->isEnabled());
@@ -83,7 +84,9 @@ TEST_F(CATPages, ConnectionPageProbesTheListedRadioAndLocksAfterReportedTransmit
     EXPECT_TRUE(row->findChild<QLineEdit*>("observationNote")->isHidden());
     emit observation->activated(int(OperatorPTTObservation::unexpectedTransmit));
 
+    // The lock holds at once; its incident and sentence come when its write ended.
     EXPECT_FALSE(child<QWidget>(page, "lockBanner")->isHidden());
+    ASSERT_TRUE(writesEnded());
     EXPECT_TRUE(
         labelText(page, "incident").startsWith("First reported incident: G90 \u00B7 " + radio->portPath()));
     EXPECT_EQ(

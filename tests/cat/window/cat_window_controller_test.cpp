@@ -5,6 +5,7 @@
 #include "common/wait_until.h"
 #include "support/background_work.h"
 #include "support/json_reading.h"
+#include "support/settings_file_lock.h"
 #include "support/settings_file_reading.h"
 
 #include <QFile>
@@ -144,6 +145,7 @@ TEST_F(CATProbe, RefusedStartsChangeNothingAndRecordNothing)
     radio->setReply({0x1D, 0x19}, CIVRadioSimulator::Reply::silent);
     prepareProbe();
     window->setResponseTimeout(1);
+    ASSERT_TRUE(writesEnded());
     window->runProbe(*RadioProbeProfile::forModel("G90"), false);
     const int generation = window->state().probeGeneration;
     window->runProbe(*RadioProbeProfile::forModel("G90"), false);
@@ -179,11 +181,13 @@ TEST_F(CATProbe, ADeliveryAfterAChangeIsRecordedButNotPublished)
         radio->setReply({0x1D, 0x19}, CIVRadioSimulator::Reply::silent);
         prepareProbe();
         window->setResponseTimeout(2);
+        ASSERT_TRUE(writesEnded());
         window->runProbe(*RadioProbeProfile::forModel("G90"), false);
         ASSERT_TRUE(window->state().probeInProgress) << c.name;
         c.change(*this);
         EXPECT_TRUE(window->state().probeInProgress) << c.name;
         ASSERT_TRUE(waitForDelivery()) << c.name;
+        ASSERT_TRUE(writesEnded()) << c.name;
         EXPECT_FALSE(window->state().probeInProgress) << c.name;
         EXPECT_EQ(window->state().probeStatus, c.status) << c.name;
         EXPECT_FALSE(window->state().observation.has_value()) << c.name;
@@ -200,6 +204,7 @@ TEST_F(CATProbe, ClosingTheWindowStopsItsProbe)
     radio->setReply({0x1D, 0x19}, CIVRadioSimulator::Reply::silent);
     prepareProbe();
     window->setResponseTimeout(10);
+    ASSERT_TRUE(writesEnded());
     window->runProbe(*RadioProbeProfile::forModel("G90"), false);
     const std::shared_ptr<ProbeCancellationToken> probe = window->state().activeProbeCancellation;
     ASSERT_NE(probe, nullptr);
@@ -221,6 +226,7 @@ TEST_F(CATProbe, UnexpectedTransmitLocksReadsForGood)
     const int generation = window->state().probeGeneration;
 
     window->setPTTObservation(id, OperatorPTTObservation::unexpectedTransmit);
+    ASSERT_TRUE(writesEnded());
     EXPECT_TRUE(window->state().catReadLocked);
     EXPECT_FALSE(window->state().catCableConfirmed);
     EXPECT_GT(window->state().probeGeneration, generation);
@@ -230,6 +236,7 @@ TEST_F(CATProbe, UnexpectedTransmitLocksReadsForGood)
     EXPECT_EQ(window->state().catReadIncident->port, radio->portPath());
 
     window->setPTTObservation(id, OperatorPTTObservation::stayedReceive);
+    ASSERT_TRUE(writesEnded());
     EXPECT_TRUE(window->state().catReadLocked);
     window->reports.clearHistory();
     EXPECT_EQ(window->state().reportSaveMessage,
@@ -260,8 +267,22 @@ TEST_F(CATProbe, ALockTakenInOneWindowStopsProbesInEveryOther)
 
     window->runProbe(*RadioProbeProfile::forModel("G90"), false);
     ASSERT_TRUE(waitForDelivery());
+    // Another holder keeps the settings lock: the lock's write waits on the settings queue, but the lock
+    // already holds in both windows.
+    std::optional<SettingsFileLock> otherWriter;
+    otherWriter.emplace(defaults->filePath(), std::chrono::steady_clock::now() + std::chrono::seconds(1));
+    ASSERT_TRUE(otherWriter->held());
     window->setPTTObservation(window->state().attemptHistory.attempts().front().id,
                               OperatorPTTObservation::unexpectedTransmit);
+    EXPECT_TRUE(window->state().catReadLockSaving);
+    EXPECT_TRUE(window->state().catReadLocked);
+    EXPECT_TRUE(other.state().catReadLocked);
+    EXPECT_FALSE(other.probeButtonsEnabled());
+    otherWriter.reset();
+    ASSERT_TRUE(writesEnded());
+    EXPECT_FALSE(window->state().catReadLockNotSaved);
+    EXPECT_EQ(window->state().probeStatus, kLockedSentence);
+    EXPECT_EQ(UserDefaults(defaults->filePath()).boolean(CATReadSafetyStore::lockKey), true);
 
     EXPECT_TRUE(other.state().catReadLocked);
     EXPECT_TRUE(other.state().catReadIncident.has_value());
@@ -282,6 +303,7 @@ TEST_F(CATProbe, ALockTheSettingsFileCannotTakeIsShownAndHoldsForTheRun)
     startRadio();
     listPorts({radio->portPath()});
     window->setPortPath(radio->portPath());
+    ASSERT_TRUE(writesEnded());
     EXPECT_EQ(window->state().probeStatus, RadioConnectionSettingsStore::notSavedSentence);
     window->setAddressHex("88");
     window->setCableConfirmed(true);
@@ -291,6 +313,7 @@ TEST_F(CATProbe, ALockTheSettingsFileCannotTakeIsShownAndHoldsForTheRun)
 
     window->setPTTObservation(window->state().attemptHistory.attempts().front().id,
                               OperatorPTTObservation::unexpectedTransmit);
+    ASSERT_TRUE(writesEnded());
     EXPECT_TRUE(window->state().catReadLocked);
     EXPECT_TRUE(window->state().catReadLockNotSaved);
     EXPECT_EQ(window->state().probeStatus, CATReadSafetyStore::notSavedSentence);
@@ -334,16 +357,44 @@ TEST_F(CATProbe, ALockAnotherProcessStoredStopsProbesBeforeAnyByteIsSent)
 
 using CATSettingsEdits = CATWindowFixture;
 
+// A pick returns at once while another holder keeps the settings lock: the page shows the edit being
+// written, a second pick meanwhile is ignored, and the edit takes effect (with its sentence) when stored.
+TEST_F(CATSettingsEdits, AnEditIsWrittenOffTheWindowsThreadAndTakesNoSecondPick)
+{
+    openWindow();
+    const QString before = window->state().probeStatus;
+    std::optional<SettingsFileLock> otherWriter;
+    otherWriter.emplace(defaults->filePath(), std::chrono::steady_clock::now() + std::chrono::seconds(1));
+    ASSERT_TRUE(otherWriter->held());
+    window->setBaudRate(9600);
+    ASSERT_TRUE(window->state().connectionSettingsSaving.has_value());
+    EXPECT_EQ(window->state().shownConnectionSettings().baudRate, 9600);
+    EXPECT_NE(window->state().connectionSettings.baudRate, 9600);
+    EXPECT_EQ(window->state().probeStatus, before);
+    window->setResponseTimeout(5);
+    EXPECT_EQ(window->state().shownConnectionSettings().responseTimeoutSeconds,
+              window->state().connectionSettings.responseTimeoutSeconds);
+    otherWriter.reset();
+    ASSERT_TRUE(writesEnded());
+    EXPECT_EQ(window->state().connectionSettings.baudRate, 9600);
+    EXPECT_EQ(window->state().probeStatus, kResetSentence);
+    EXPECT_EQ(RadioConnectionSettingsStore(*defaults).load("G90").baudRate, 9600);
+    EXPECT_NE(RadioConnectionSettingsStore(*defaults).load("G90").responseTimeoutSeconds, 5);
+}
+
 // Window 1 and window 2 show the same settings; each edits one field.
 TEST_F(CATSettingsEdits, AnEditInOneWindowKeepsWhatAnotherWindowSaved)
 {
     listPorts({"/dev/ttyUSB0", "/dev/ttyUSB1"});
     CATWindowController other(otherWindowServices(catalog.get()), "G90");
     window->setBaudRate(9600);
+    ASSERT_TRUE(writesEnded());
     EXPECT_EQ(other.state().connectionSettings.baudRate, 9600);
 
     other.setResponseTimeout(5);
+    ASSERT_TRUE(writesEnded(&other));
     other.setPortPath("/dev/ttyUSB1");
+    ASSERT_TRUE(writesEnded(&other));
     const RadioConnectionSettings stored = RadioConnectionSettingsStore(*defaults).load("G90");
     EXPECT_EQ(stored.baudRate, 9600);
     EXPECT_EQ(stored.responseTimeoutSeconds, 5);
@@ -359,6 +410,7 @@ TEST_F(CATSettingsEdits, AnEditKeepsWhatAnotherProcessSaved)
     ASSERT_EQ(window->state().connectionSettings.baudRate, 19200);
     ASSERT_EQ(runSettingsWriter(defaults->filePath(), {"connection", "G90", "baud", "9600"}), 0);
     window->setResponseTimeout(5);
+    ASSERT_TRUE(writesEnded());
     const RadioConnectionSettings stored = RadioConnectionSettingsStore(*defaults).load("G90");
     EXPECT_EQ(stored.baudRate, 9600);
     EXPECT_EQ(stored.responseTimeoutSeconds, 5);
@@ -403,6 +455,7 @@ TEST_F(CATSettingsEdits, SaveResetAndClearTheCableOnlyForAPortChange)
 {
     listPorts({"/dev/ttyUSB0", "/dev/ttyUSB1"});
     window->setPortPath("/dev/ttyUSB0");
+    ASSERT_TRUE(writesEnded());
     window->setCableConfirmed(true);
     const int generation = window->state().probeGeneration;
 
@@ -419,12 +472,14 @@ TEST_F(CATSettingsEdits, SaveResetAndClearTheCableOnlyForAPortChange)
     EXPECT_FALSE(window->statusReadEnabled());
 
     window->setPortPath("/dev/ttyUSB1");
+    ASSERT_TRUE(writesEnded());
     EXPECT_FALSE(window->state().catCableConfirmed);
     EXPECT_EQ(RadioConnectionSettingsStore(*defaults).load("G90").portPath, "/dev/ttyUSB1");
 
     window->setCableConfirmed(true);
     window->setConnectionPageShown(true);
     window->setPortPath("");
+    ASSERT_TRUE(writesEnded());
     EXPECT_FALSE(window->state().catCableConfirmed);
     EXPECT_FALSE(window->state().selectedPortMissing);
     EXPECT_EQ(window->state().probeStatus, "CAT cable confirmation removed. Any active read is stopping.");
@@ -434,6 +489,7 @@ TEST_F(CATSettingsEdits, NoticesAVanishedPortOnceAndItsReturn)
 {
     listPorts({"/dev/ttyUSB0"});
     window->setPortPath("/dev/ttyUSB0");
+    ASSERT_TRUE(writesEnded());
     window->setCableConfirmed(true);
 
     listPorts({});
@@ -465,6 +521,7 @@ TEST_F(CATSettingsEdits, ModelChangeResetsTheCATStateOfTheWindow)
 {
     listPorts({"/dev/ttyUSB0"});
     window->setPortPath("/dev/ttyUSB0");
+    ASSERT_TRUE(writesEnded());
     window->setCableConfirmed(true);
     window->setReadSMeter(true);
     window->setOperatorRadioNotes({"a", "b", "c"});

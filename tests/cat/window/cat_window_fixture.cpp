@@ -56,8 +56,16 @@ void CATWindowFixture::prepareProbe(const QString& address)
 {
     listPorts({radio->portPath()});
     window->setPortPath(radio->portPath());
+    ASSERT_TRUE(writesEnded());
     window->setAddressHex(address);
     window->setCableConfirmed(true);
+}
+
+bool CATWindowFixture::writesEnded(const CATWindowController* controller)
+{
+    const CATWindowController* w = controller ? controller : window.get();
+    return test::waitUntil(
+        [w] { return !w->state().connectionSettingsSaving && !w->state().catReadLockSaving; });
 }
 
 bool CATWindowFixture::waitForDelivery()

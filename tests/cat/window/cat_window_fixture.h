@@ -33,6 +33,8 @@ class CATWindowFixture : public ::testing::Test
     void prepareProbe(const QString& address = QStringLiteral("88"));
     void listPorts(const QStringList& ports);
     bool waitForDelivery();
+    // Waits until the settings writes of `controller` (the window by default) ended.
+    bool writesEnded(const CATWindowController* controller = nullptr);
 
     QTemporaryDir dir;
     std::unique_ptr<UserDefaults> defaults;

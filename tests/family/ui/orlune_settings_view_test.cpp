@@ -4,6 +4,7 @@
 #include "common/focus_probe.h"
 #include "common/spoken_tab_stops.h"
 #include "common/wait_until.h"
+#include "support/settings_writes.h"
 
 #include <QApplication>
 
@@ -30,6 +31,12 @@ using namespace std::chrono_literals;
 const OrluneIdentity velmo{"velmo-utility", "Velmo Varovoz", "net.orlune.velmo-varovoz", "0.1.0", "1"};
 const OrluneIdentity ombra{"ombra-radio-utility", "Ombra Radio Varovoz", "ombra", "2.0", "5"};
 const OrluneIdentity durval{"durval-utility", "Durval Varovoz", "durval", "1.1", "9"};
+
+// The switch and the import write on the settings queue; their sentence comes when the write ended.
+bool written(OrluneSettingsView& view)
+{
+    return test::waitUntil([&] { return !view.controller().writingSettings(); });
+}
 
 class SettingsWindow : public ::testing::Test
 {
@@ -102,6 +109,7 @@ TEST_F(SettingsWindow, OpensOnAControlAndNoTabStopIsNameless)
         << test::namelessStops(closed).join(u'\n').toStdString();
 
     view->setSharing(true);
+    ASSERT_TRUE(written(*view));
     view->select("ombra-radio-utility");
     QCoreApplication::processEvents();
     const QList<test::SpokenStop> open = test::spokenTabStops(QApplication::focusWidget());
@@ -119,6 +127,7 @@ TEST_F(SettingsWindow, SharingListsOtherMembersOnlyAndImportsThePreview)
     auto view = makeView();
     EXPECT_TRUE(view->peers().isEmpty()); // sharing is off: nothing is read
     view->setSharing(true);
+    ASSERT_TRUE(written(*view));
     EXPECT_EQ(defaults.boolean(OrluneStore::sharingPreference), true);
     EXPECT_EQ(pickerEntries(*view),
               (QStringList{"Choose an app", "Durval Varovoz · 1.1 (9)", "Ombra Radio Varovoz · 2.0 (5)"}));
@@ -128,12 +137,14 @@ TEST_F(SettingsWindow, SharingListsOtherMembersOnlyAndImportsThePreview)
     EXPECT_EQ(previewTexts(*view, "previewKey"), (QStringList{"callsign", "grid"}));
     EXPECT_EQ(previewTexts(*view, "previewValue"), (QStringList{"PA0XYZ", "JO22"}));
     view->importPreviewed();
+    ASSERT_TRUE(written(*view));
     ASSERT_EQ(applied.size(), 1);
     EXPECT_EQ(applied[0], (OrluneSettingValues{{"station.grid", "JO22"}, {"station.callsign", "PA0XYZ"}}));
     EXPECT_EQ(view->status(), "Imported station settings from Ombra Radio Varovoz.");
     // Values the settings file could not take are not reported imported.
     notStored = message(UserDefaultsError::notWritable);
     view->importPreviewed();
+    ASSERT_TRUE(written(*view));
     EXPECT_EQ(view->status(), "Could not complete the action: The settings file could not be written.");
 
     // The selection survives a reload that no longer lists it, without a preview.
@@ -147,6 +158,7 @@ TEST_F(SettingsWindow, ShareWritesPrivateSnapshotAndSwitchingOffRemovesIt)
 {
     auto view = makeView();
     view->setSharing(true);
+    ASSERT_TRUE(written(*view));
     EXPECT_FALSE(QFile::exists(settings())); // turning on writes nothing
     view->share();
     EXPECT_EQ(view->status(), "Station settings shared. Other apps must opt in before reading them.");
@@ -157,6 +169,7 @@ TEST_F(SettingsWindow, ShareWritesPrivateSnapshotAndSwitchingOffRemovesIt)
     EXPECT_TRUE(view->peers().isEmpty());
 
     view->setSharing(false);
+    ASSERT_TRUE(written(*view));
     EXPECT_FALSE(QFile::exists(file));
     EXPECT_EQ(view->status(), "Station sharing is off. Previously imported local settings are retained.");
 
@@ -164,6 +177,7 @@ TEST_F(SettingsWindow, ShareWritesPrivateSnapshotAndSwitchingOffRemovesIt)
     QFile::remove(defaults.filePath() + ".write-lock");
     ASSERT_TRUE(QDir().mkdir(defaults.filePath() + ".write-lock"));
     view->setSharing(true);
+    ASSERT_TRUE(written(*view));
     EXPECT_EQ(defaults.boolean(OrluneStore::sharingPreference), false);
     EXPECT_FALSE(view->sharing());
     EXPECT_EQ(view->status(), "Could not complete the action: The settings file could not be written.");
@@ -171,6 +185,7 @@ TEST_F(SettingsWindow, ShareWritesPrivateSnapshotAndSwitchingOffRemovesIt)
 
     ownValues = {{"station.callsign", "not a call"}};
     view->setSharing(true);
+    ASSERT_TRUE(written(*view));
     view->share();
     EXPECT_TRUE(view->status().startsWith("Could not complete the action: ")) << view->status().toStdString();
 }
@@ -252,6 +267,9 @@ TEST_F(SettingsWindow, ClosingTheWindowDoesNotStopTheExport)
     view.reset();
     EXPECT_TRUE(test::waitUntil([&] { return QFile::exists(destination); }));
     EXPECT_FALSE(zipEntryNames(destination).isEmpty());
+    // The archive is unlisted from the settings after its move, on the settings queue: it ends before the
+    // test's settings go.
+    settingsWriteQueue().waitForDone();
 }
 
 TEST_F(SettingsWindow, FailingToolShowsItsOutputAndTheButtonComesBack)

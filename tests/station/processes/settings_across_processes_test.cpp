@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <variant>
 
 namespace velmo
@@ -311,6 +312,25 @@ TEST(SettingsAcrossProcesses, ABoundFieldWritesAfterTypingAndBeforeTheProcessEnd
     typing.terminate();
     ASSERT_EQ(test::finishSettingsWriter(typing), 0);
     EXPECT_EQ(freshReader(other, path).string(ownGrid), "FN42");
+}
+
+// A second termination signal of any kind ends the process at once while its end still waits on the disk
+// (here the bound value's write, with every sync taking 60 s): INT or HUP after TERM is not swallowed.
+TEST(ProcessEnd, ASecondSignalOfAnotherKindEndsTheProcessAtOnce)
+{
+    for (const int second : {SIGINT, SIGHUP}) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("defaults.ini");
+        QProcess typing;
+        QList<QByteArray> heard;
+        test::startSettingsWriter(typing, path, {"set-soon-and-run", ownGrid, "FN42"}, 60'000);
+        ASSERT_TRUE(test::waitForWriterLine(typing, "typed", heard));
+        ASSERT_EQ(::kill(pid_t(typing.processId()), SIGTERM), 0);
+        ASSERT_EQ(::kill(pid_t(typing.processId()), second), 0);
+        // Ended by a signal, not by its own end after the slow write.
+        ASSERT_TRUE(test::waitUntil([&] { return typing.state() == QProcess::NotRunning; })) << second;
+        EXPECT_EQ(typing.exitStatus(), QProcess::CrashExit) << second;
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "common/focus_moves.h"
 #include "common/focus_probe.h"
 #include "common/qt_printers.h"
+#include "common/wait_until.h"
 #include "support/ui/page_frame.h"
 #include "support/window_settings.h"
 
@@ -58,11 +59,13 @@ class StationPageTest : public ::testing::Test
     ShellState shell;
     CATStudioState studio;
     FakeWindow window{defaults, station, store};
+    StationPresetController presetActions{station, store,
+                                          [this] { return WindowSettings::selectedRadioModel(defaults); }};
     std::unique_ptr<StationPage> page;
 
     void SetUp() override
     {
-        page = std::make_unique<StationPage>(defaults, station, store, shell, links(), window);
+        page = std::make_unique<StationPage>(defaults, station, store, presetActions, shell, links(), window);
     }
     StationCATLinks links()
     {
@@ -71,8 +74,12 @@ class StationPageTest : public ::testing::Test
 
     template <typename T> T* child(const char* name) { return page->findChild<T*>(name); }
     QString label(const char* name) { return child<QLabel>(name)->text(); }
+    // Deferred presses run, and the preset writes they started end.
     void settle()
     {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        ASSERT_TRUE(test::waitUntil([&] { return !presetActions.saving(); }));
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
     }
@@ -83,6 +90,7 @@ class StationPageTest : public ::testing::Test
         child<QLineEdit>("presetMHz")->setText(mhz);
         emit child<QLineEdit>("presetMHz")->textEdited(mhz);
         child<QPushButton>("savePreset")->click();
+        settle();
     }
 };
 
