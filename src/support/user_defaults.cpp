@@ -224,14 +224,17 @@ std::optional<QMap<QString, QString>> UserDefaults::readStoredNow(Clock::time_po
             return reading.values;
         if (!reading.readable)
             return std::nullopt;
-        if (!reading.identity) {
-            // Gone after a whole reading: believed so only once it stays gone.
+        const bool pastDeadline = Clock::now() + settleRetry > deadline;
+        if (!reading.identity && pastDeadline) {
+            // An editor's save renames the file aside for a moment, so a missing file is waited for within
+            // the bound; still gone then, it is a fresh start, unless it was whole before and has not stayed
+            // gone long enough to be believed.
             const std::lock_guard lock(cacheMutex_);
             refresh();
             if (!belief_.unsettled())
                 return reading.values;
         }
-        if (Clock::now() + settleRetry > deadline)
+        if (pastDeadline)
             return std::nullopt;
         std::this_thread::sleep_for(settleRetry);
     }

@@ -71,8 +71,8 @@ class UserDefaults : public QObject
     bool readingSettled() const;
     // The values as stored at this moment, from a whole reading made now (pending values not included): a
     // file another program is rewriting is waited for until `deadline`. Absent when it did not settle or
-    // cannot be read. A missing file holds no values, unless this process saw it whole (then it is waited
-    // for as a rewrite).
+    // cannot be read. A missing file is waited for too (an editor's save renames it aside); still missing at
+    // `deadline` it holds no values, unless this process saw it whole and it is not yet believed gone.
     std::optional<QMap<QString, QString>> readStoredNow(std::chrono::steady_clock::time_point deadline) const;
 
     UserDefaultsStatus setString(const QString& key, const QString& value);

@@ -156,6 +156,39 @@ TEST(SettingsRewrite, TheLockIsNeverReadAsGoneByAProcessStartedDuringARewrite)
               (QList<QByteArray>{"locked", "stored locked"}));
 }
 
+// An editor's save renames the file aside for a moment: a probe started then waits for the new file and
+// finds the lock in it, rather than taking the missing file for a fresh start.
+TEST(SettingsRewrite, AProbeStartedDuringAnEditorsSaveWaitsForTheNewFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("defaults.ini");
+    {
+        UserDefaults defaults(path);
+        ASSERT_NO_FATAL_FAILURE(storeAnOperatorsSettings(defaults));
+    }
+    QProcess editor;
+    QList<QByteArray> heard;
+    test::startSettingsWriter(editor, path, {"editor-save", "told"});
+    ASSERT_TRUE(test::waitForWriterLine(editor, "paused", heard));
+    QProcess asker;
+    test::startSettingsWriter(asker, path, {"cat-lock"});
+    // The window's answer first (from the missing file); the probe's is asked after it, so the new file
+    // comes while the probe waits.
+    QList<QByteArray> answers;
+    ASSERT_TRUE(test::waitUntil([&] {
+        asker.waitForReadyRead(10);
+        while (asker.canReadLine())
+            answers << asker.readLine().trimmed();
+        return !answers.isEmpty() || asker.state() == QProcess::NotRunning;
+    }));
+    editor.write("write\n");
+    ASSERT_EQ(test::finishSettingsWriter(editor), 0);
+    ASSERT_EQ(test::finishSettingsWriter(asker), 0);
+    answers += asker.readAllStandardOutput().trimmed().split('\n');
+    ASSERT_EQ(answers.size(), 2);
+    EXPECT_EQ(answers[1], "stored locked");
+}
+
 // An empty file that no rewrite explains any more (it has stood empty past the bound, judged by its change
 // time) is taken as it is: written by a process whose first reading it is, refused before that.
 TEST(SettingsRewrite, AnEmptyFileLeftPastTheBoundIsWritten)
