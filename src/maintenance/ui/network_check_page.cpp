@@ -60,12 +60,14 @@ void NetworkCheckPage::refresh()
         address_->setText(state.networkAddress);
     check_->setText(state.networkCheckInProgress ? QStringLiteral("Checking…") : QStringLiteral("Check SSH"));
     setText(result_, state.networkResult);
-    // A check ends where it started: the focus stays on the button while it runs (the status line still
-    // holds the last answer), and the button then says the new answer, with no move at all.
+    // A check ends where it started: the focus stays on the button while it runs (no detour to the status
+    // line), and the button says what the line says, with no move at all.
     if (state.networkCheckInProgress) {
         if (!checkHold_ && focusedIn(check_) != nullptr)
             checkHold_.emplace(check_);
         check_->setEnabled(false);
+        if (checkHold_)
+            sayOutcomeOnArrival(check_, state.networkResult); // no last answer while it runs
         return;
     }
     check_->setEnabled(true);

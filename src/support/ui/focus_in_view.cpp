@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QWidget>
 
 namespace velmo
@@ -21,15 +22,21 @@ void runPendingLayouts()
 
 void scrollInto(QScrollArea* area, QWidget* control)
 {
+    constexpr int margin = 12; // a little of what lies around shows with it
     const QRect view = area->viewport()->rect();
     const QRect shown(control->mapTo(area->viewport(), QPoint(0, 0)), control->size());
     if (view.contains(shown))
         return;
-    const bool fits = shown.width() <= view.width() && shown.height() <= view.height();
-    if (!fits && view.intersects(shown))
+    if (shown.height() <= view.height() && shown.width() <= view.width()) {
+        area->ensureWidgetVisible(control, margin, margin);
         return;
-    constexpr int margin = 12; // a little of what lies around shows with it
-    area->ensureWidgetVisible(control, margin, margin);
+    }
+    // Taller than the view (a long list): it stays while it fills at least half the view, else its top
+    // goes to the top of the view, where reading it starts.
+    if ((view & shown).height() >= view.height() / 2)
+        return;
+    QScrollBar* bar = area->verticalScrollBar();
+    bar->setValue(bar->value() + shown.top() - margin);
 }
 
 } // namespace

@@ -14,8 +14,8 @@ namespace velmo
 void keepFocusInView();
 
 // Scrolls `control` into view in every scroll area around it, once the pending layouts have run: wholly
-// when it fits in the view; a control taller or wider than the view stays where it is when part of it
-// shows (a long list the operator is reading).
+// when it fits in the view; a control taller than the view fills at least half of it, or shows its top
+// at the top of the view.
 void scrollIntoView(QWidget* control);
 
 } // namespace velmo
