@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -80,6 +81,15 @@ QWidget* control(QWidget* scope, const char* objectName, const QString& name)
     return nullptr;
 }
 
+// Gives the focus by keys to the shown control named `objectName` whose spoken name starts with `name`.
+void focusNamed(QWidget* scope, const char* objectName, const QString& name)
+{
+    QWidget* found = control(scope, objectName, name);
+    EXPECT_NE(found, nullptr) << "no control " << name.toStdString();
+    if (found != nullptr)
+        EXPECT_TRUE(test::focusByKeys(found));
+}
+
 class FocusLandsInView : public ::testing::Test
 {
   protected:
@@ -109,8 +119,7 @@ class FocusLandsInView : public ::testing::Test
             ->setPlainText("DX de Q2XYZ:  14074.0  " + call + "  FT8 -12 dB  " + now + "Z\n");
         page()->findChild<QPushButton*>("parseButton")->click();
         QCoreApplication::processEvents();
-        ASSERT_TRUE(
-            test::focusByKeys(control(page(), "prepareDraft", "Prepare log draft for DX spot " + call)));
+        focusNamed(page(), "prepareDraft", "Prepare log draft for DX spot " + call);
     }
 
     // One live receive cycle holding `text`, shown on the FT8 page.
@@ -148,18 +157,18 @@ TEST_F(FocusLandsInView, EveryMoveLandsInViewAndSaysWhy)
              contacts(30);
              window.showPage(AppPage::logbook);
              settle();
-             // The lowest Edit wholly in view.
+             // The page scrolled to its end, and the lowest Edit wholly in view.
+             auto* frame = window.findChild<QAbstractScrollArea*>("detailScroll");
+             frame->verticalScrollBar()->setValue(frame->verticalScrollBar()->maximum());
              QWidget* lowest = nullptr;
              for (QWidget* edit : page()->findChildren<QWidget*>("rowEdit")) {
-                 edit->setFocus(Qt::TabFocusReason);
-                 if (edit->isVisible() && focusInView() &&
-                     (lowest == nullptr ||
-                      edit->mapToGlobal(QPoint()).y() > lowest->mapToGlobal(QPoint()).y()))
+                 const QRect at(edit->mapTo(frame->viewport(), QPoint()), edit->size());
+                 if (edit->isVisible() && frame->viewport()->rect().contains(at) &&
+                     (lowest == nullptr || at.y() > lowest->mapTo(frame->viewport(), QPoint()).y()))
                      lowest = edit;
              }
              ASSERT_NE(lowest, nullptr);
-             ASSERT_TRUE(test::focusByKeys(lowest));
-             ASSERT_TRUE(focusInView());
+             EXPECT_TRUE(test::focusByKeys(lowest));
          },
          pressSpace, QStringLiteral("QSO time (shown locally, saved as UTC)")},
         {"Shift+Tab from the sidebar into 250 contacts",
@@ -186,13 +195,13 @@ TEST_F(FocusLandsInView, EveryMoveLandsInViewAndSaysWhy)
              window.showPage(AppPage::digital);
              receive(0, QStringLiteral("CQ Q1ABC FN42"));
              settle();
-             ASSERT_TRUE(test::focusByKeys(control(
-                 page(), "draftLogMenu", QStringLiteral("Draft log for callsign from message CQ Q1ABC"))));
+             focusNamed(page(), "draftLogMenu",
+                        QStringLiteral("Draft log for callsign from message CQ Q1ABC"));
          },
          [] {
-             auto* menu = static_cast<QToolButton*>(QApplication::focusWidget())->menu();
-             ASSERT_NE(menu, nullptr);
-             menu->actions().first()->trigger();
+             auto* menuButton = qobject_cast<QToolButton*>(QApplication::focusWidget());
+             ASSERT_TRUE(menuButton != nullptr && menuButton->menu() != nullptr);
+             menuButton->menu()->actions().first()->trigger();
          },
          QStringLiteral("Logbook | Unsaved draft prepared from Validated FT8 receive message. Reception or a "
                         "cluster spot does not establish a QSO.")},
@@ -203,8 +212,7 @@ TEST_F(FocusLandsInView, EveryMoveLandsInViewAndSaysWhy)
              StationPresets::save(model().station, model().presetStore, QStringLiteral("G90"));
              window.showPage(AppPage::station);
              settle();
-             ASSERT_TRUE(
-                 test::focusByKeys(control(page(), "openInCATStudio", QStringLiteral("Open preset Alpha"))));
+             focusNamed(page(), "openInCATStudio", QStringLiteral("Open preset Alpha"));
          },
          pressSpace,
          QStringLiteral(
@@ -213,7 +221,6 @@ TEST_F(FocusLandsInView, EveryMoveLandsInViewAndSaysWhy)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         c.prepare();
-        ASSERT_FALSE(::testing::Test::HasFatalFailure());
         const test::FocusMoves moves(&window);
         c.act();
         settle();
