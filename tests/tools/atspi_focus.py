@@ -10,6 +10,8 @@ A test tool, not part of the suite; needs python3-pyatspi and a session bus with
                               DESC; "unchanged" when the name told is the one it had)
   atspi_focus.py tree         prints the application's tree: role, name, description, focusable/showing
   atspi_focus.py focused      prints the control holding the focus, with its ancestors' names
+  atspi_focus.py choose NAME  chooses the shown menu item named NAME, as a screen reader's action does (with
+                              no window manager, keys do not reach an open menu)
   atspi_focus.py where NAME   prints the screen centre of the first shown sidebar row named NAME, for a
                               click that opens its page (a set-up step)
 """
@@ -137,6 +139,15 @@ def focused():
                 print("  in " + line)
 
 
+def choose(name):
+    for acc, _ in walk(application()):
+        if (acc.name == name and acc.getRole() == pyatspi.ROLE_MENU_ITEM
+                and acc.getState().contains(pyatspi.STATE_SHOWING)):
+            acc.queryAction().doAction(0)
+            return
+    sys.exit(f"no shown menu item named {name!r}")
+
+
 def where(name):
     for acc, _ in walk(application()):
         if (acc.name == name and acc.getRole() == pyatspi.ROLE_TABLE_CELL
@@ -153,7 +164,7 @@ if __name__ == "__main__":
         watch(sys.argv[2])
     elif command in ("tree", "focused"):
         globals()[command]()
-    elif command == "where" and len(sys.argv) == 3:
-        where(sys.argv[2])
+    elif command in ("where", "choose") and len(sys.argv) == 3:
+        globals()[command](sys.argv[2])
     else:
         sys.exit(__doc__)

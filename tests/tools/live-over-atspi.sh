@@ -59,11 +59,19 @@ import -window root "$dir/live-band-activity.png"
 since=$(sed -n "/^## LIVE_RECEIVE/,\$p" "$log")
 echo "name changes of the focused list: $(grep -c ' NAME ' <<<"$since" || true)," \
     "unchanged: $(grep -c ' NAME .*unchanged' <<<"$since" || true)"
+# Follow latest off: a new cycle would rebuild the rows, and the open menu with its row.
+tab_to "check box 'Follow latest'" shift+Tab
+press space
 tab_to "Draft log for callsign from message"
 mark DRAFT_LOG
 press space # the menu of the message's callsigns
-sleep 1.5
-xdotool key Return
+item=
+for _ in $(seq 50); do
+    item=$(sed -n '/^## DRAFT_LOG$/,$p' "$log" | sed -n "s/.*FOCUS menu item '\([^']*\)'.*/\1/p" | head -1)
+    [ -n "$item" ] && break
+    sleep 0.2
+done
+/usr/bin/python3 "$here/atspi_focus.py" choose "$item"
 sleep 3
 report DRAFT_LOG
 import -window root "$dir/draft-log.png"
