@@ -31,6 +31,9 @@ struct LogbookPageState {
     QString logbookStatus = QStringLiteral("Contacts are stored on this Mac only.");
     QString logbookSearchText;
     QString logbookLookupCall;
+    // What a draft asked from another page came to (prepared or refused), said where the focus lands as this
+    // page opens; empty after a look-up, whose sentence the page shows.
+    QString logbookDraftArrival;
     std::optional<QSOMode> logbookModeFilter;
     LogbookDateFilter logbookDateFilter = LogbookDateFilter::all;
     QDateTime logbookDateFrom;

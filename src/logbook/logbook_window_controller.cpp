@@ -150,6 +150,7 @@ void LogbookWindowController::prepareLogbookDraft(const QString& call, std::opti
         state.logbookStatus = QStringLiteral("Unsaved draft prepared from ") + source +
                               QStringLiteral(". Reception or a cluster spot does not establish a QSO.");
     }
+    state.logbookDraftArrival = state.logbookStatus;
     emit logbookPageRequested();
     emit changed();
 }
@@ -159,6 +160,7 @@ void LogbookWindowController::findDecodedCallInLogbook(const QString& call)
     clearFilterFields(state);
     state.logbookSearchText = call;
     state.logbookLookupCall = call;
+    state.logbookDraftArrival.clear();
     emit logbookPageRequested();
     emit changed();
 }

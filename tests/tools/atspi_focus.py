@@ -5,10 +5,15 @@ A test tool, not part of the suite; needs python3-pyatspi and a session bus with
 (tests/tools/atspi-session.sh starts one). The application must run with QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1.
 
   atspi_focus.py watch LOG    appends one line per focus arrival (state-changed:focused, detail1=1):
-                              seconds, role, name | description; and one per name or description
-                              change of the control the focus last arrived on (NAME, DESC)
+                              seconds, role, name | description, and whether it is in view; and one per
+                              name or description change of the control the focus last arrived on (NAME,
+                              DESC; "unchanged" when the name told is the one it had)
   atspi_focus.py tree         prints the application's tree: role, name, description, focusable/showing
   atspi_focus.py focused      prints the control holding the focus, with its ancestors' names
+  atspi_focus.py choose NAME  chooses the shown menu item named NAME, as a screen reader's action does (with
+                              no window manager, keys do not reach an open menu)
+  atspi_focus.py where NAME   prints the screen centre of the first shown sidebar row named NAME, for a
+                              click that opens its page (a set-up step)
 """
 import sys
 import time
@@ -55,16 +60,46 @@ def states(acc):
                              ("focused", pyatspi.STATE_FOCUSED)) if s.contains(st)]
 
 
+def extents(acc):
+    box = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return box.x, box.y, box.x + box.width, box.y + box.height
+
+
+def in_view(acc):
+    """Whether the control's rectangle lies inside every ancestor's (the views of the scroll areas around
+    it, and its window), as the screen reader reads them when the focus event arrives: "yes"; for a
+    control taller than the view, "fills N% of the view" when at least half; else "no"."""
+    try:
+        left, top, right, bottom = extents(acc)
+        view = [left, top, right, bottom]
+        parent = acc.parent
+        while parent is not None and parent.getRole() != pyatspi.ROLE_APPLICATION:
+            l, t, r, b = extents(parent)
+            view = [max(view[0], l), max(view[1], t), min(view[2], r), min(view[3], b)]
+            height = b - t
+            parent = parent.parent
+    except Exception:
+        return "?"
+    if view == [left, top, right, bottom]:
+        return "yes"
+    shown = max(0, view[3] - view[1])
+    if bottom - top > height and shown * 2 >= height:
+        return f"fills {100 * shown // height}% of the view"
+    return f"no ({top}..{bottom}, shown {shown} px)"
+
+
 def watch(path):
     log = open(path, "a", buffering=1)
-    start = time.monotonic()
+    start = time.time()  # the wall clock, for scripts that time a key against the events it caused
 
     focus = {"at": None}
 
     def on_focus(event):
         if event.detail1 == 1:
             focus["at"] = event.source
-            log.write(f"{time.monotonic() - start:9.3f} FOCUS {describe(event.source)}\n")
+            focus["name"] = event.source.name
+            log.write(f"{time.time() - start:9.3f} FOCUS {describe(event.source)} in view: "
+                      f"{in_view(event.source)}\n")
 
     # A screen reader listens to name and description changes too; so does this, or the bus never sends
     # them and the names cached here go stale. Changes of the control the focus last arrived on are logged:
@@ -72,12 +107,17 @@ def watch(path):
     def on_change(event):
         if event.source == focus["at"]:
             kind = "NAME" if event.type.endswith("name") else "DESC"
-            log.write(f"{time.monotonic() - start:9.3f} {kind}  {describe(event.source)}\n")
+            same = ""
+            if kind == "NAME":
+                told = event.any_data if isinstance(event.any_data, str) else event.source.name
+                same = " unchanged" if told == focus.get("name") else ""
+                focus["name"] = told
+            log.write(f"{time.time() - start:9.3f} {kind}  {describe(event.source)}{same}\n")
 
     pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
     pyatspi.Registry.registerEventListener(on_change, "object:property-change:accessible-name",
                                            "object:property-change:accessible-description")
-    log.write(f"{0:9.3f} WATCHING\n")
+    log.write(f"{0:9.3f} WATCHING since {start:.3f}\n")
     pyatspi.Registry.start()
 
 
@@ -99,11 +139,32 @@ def focused():
                 print("  in " + line)
 
 
+def choose(name):
+    for acc, _ in walk(application()):
+        if (acc.name == name and acc.getRole() == pyatspi.ROLE_MENU_ITEM
+                and acc.getState().contains(pyatspi.STATE_SHOWING)):
+            acc.queryAction().doAction(0)
+            return
+    sys.exit(f"no shown menu item named {name!r}")
+
+
+def where(name):
+    for acc, _ in walk(application()):
+        if (acc.name == name and acc.getRole() == pyatspi.ROLE_TABLE_CELL
+                and acc.getState().contains(pyatspi.STATE_SHOWING)):
+            left, top, right, bottom = extents(acc)
+            print((left + right) // 2, (top + bottom) // 2)
+            return
+    sys.exit(f"no sidebar row named {name!r}")
+
+
 if __name__ == "__main__":
     command = sys.argv[1] if len(sys.argv) > 1 else ""
     if command == "watch" and len(sys.argv) == 3:
         watch(sys.argv[2])
     elif command in ("tree", "focused"):
         globals()[command]()
+    elif command in ("where", "choose") and len(sys.argv) == 3:
+        globals()[command](sys.argv[2])
     else:
         sys.exit(__doc__)

@@ -269,7 +269,7 @@ void MainWindow::installPage()
     const AppPage wanted = model_.shell.shownPage();
     pageTitle_->setText(title(wanted));
     // Tab stops on the scrolling frame of the page too: it is spoken as the page.
-    detailScroll_->setAccessibleName(title(wanted));
+    syncAccessibleName(detailScroll_, title(wanted));
     if (page_ && shownPage_ == wanted)
         return;
     // A control of the page that switched pages (Open CAT Connection, Find in Logbook) leaves the focus on

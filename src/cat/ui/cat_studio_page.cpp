@@ -3,6 +3,7 @@
 #include "cat/ui/cat_ui_parts.h"
 #include "cat/window/cat_window_controller.h"
 #include "support/file_panels.h"
+#include "support/ui/accessible_text.h"
 #include "support/ui/page_frame.h"
 
 #include <QFontDatabase>
@@ -172,6 +173,9 @@ void CATStudioPage::refresh()
         transcript_->setPlainText(studio.transcriptText);
     setText(frameResult_, studio.frameResult);
     setText(frequencyResult_, studio.frequencyProposalResult);
+    // A preset opened from another page lands the focus on this page's frame, which speaks what the page
+    // says of itself: the frequency's outcome.
+    syncAccessibleDescription(this, studio.frequencyProposalResult);
     setText(importStatus_, studio.transcriptImportStatus);
     importStatus_->setVisible(!studio.transcriptImportStatus.isEmpty());
     setText(transcriptResult_, studio.transcriptResult);

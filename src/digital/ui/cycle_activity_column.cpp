@@ -1,5 +1,6 @@
 #include "digital/ui/cycle_activity_column.h"
 
+#include "support/ui/accessible_text.h"
 #include "support/ui/focus_frame.h"
 #include "support/ui/focus_keeper.h"
 #include "support/ui/style.h"
@@ -88,7 +89,7 @@ void CycleActivityColumn::show(const QString& title, const std::vector<DigitalCy
                                bool scanned, bool rxOnly)
 {
     title_->setText(title);
-    scroll_->setAccessibleName(title);
+    syncAccessibleName(scroll_, title);
     const QString empty = emptyText(!messages.empty(), scanned, rxOnly);
     const std::vector<DigitalCycleMessage> listed =
         empty.isEmpty() ? messages : std::vector<DigitalCycleMessage>{};
@@ -216,6 +217,7 @@ QWidget* CycleActivityColumn::makeRow(const DigitalCycleMessage& m)
             auto* draft = new QToolButton;
             draft->setObjectName("draftLogMenu");
             draft->setText(QStringLiteral("Draft log"));
+            draft->setAccessibleName(QStringLiteral("Draft log for callsign from message ") + m.text);
             addMenu(draft, actions_.draftLog);
         }
     }

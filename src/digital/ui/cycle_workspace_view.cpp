@@ -3,6 +3,7 @@
 #include "digital/ui/panel_text.h"
 #include "digital/ui/panel_widgets.h"
 #include "digital/ui/receive_waterfall_view.h"
+#include "support/ui/accessible_text.h"
 #include "support/ui/focus_frame.h"
 #include "support/ui/focus_keeper.h"
 
@@ -144,7 +145,7 @@ void CycleWorkspaceView::setContent(const CycleWorkspaceContent& content)
     waterfallBox_->setVisible(hasWaterfall);
     waterfall_->setContent(hasWaterfall ? std::optional<WAVWaterfall>(*content.waterfall) : std::nullopt,
                            content.receiveAudioHz, content.markers);
-    waterfall_->setAccessibleName(content.waterfallName);
+    syncAccessibleName(waterfall_, content.waterfallName);
     {
         const QSignalBlocker block(rxSlider_);
         rxSlider_->setValue(static_cast<int>(std::lround(content.receiveAudioHz / sliderStepHz)));
@@ -207,7 +208,7 @@ void CycleWorkspaceView::showCycleButtons(const std::vector<CycleButtonText>& cy
     for (std::size_t i = 0; i < cycles.size(); ++i) {
         auto* button = static_cast<QPushButton*>(cycleButtons_->itemAt(static_cast<int>(i))->widget());
         button->setText(cycles[i].label);
-        button->setAccessibleName(cycles[i].accessibleName);
+        syncAccessibleName(button, cycles[i].accessibleName);
         const bool chosen = static_cast<std::int64_t>(i) == selected;
         button->setStyleSheet(chosen ? layout_.selectedButtonStyle : layout_.otherButtonStyle);
         button->setProperty("selectedCycle", chosen);

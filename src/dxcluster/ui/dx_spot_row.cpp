@@ -117,6 +117,7 @@ void DXSpotRow::setSpot(const DXSpot& spot, const QString& badge)
     comment_->setVisible(!spot.comment.isEmpty());
     const QString findName = "Find DX spot " + spot.call + " in Logbook";
     syncAccessibleName(find_, findName);
+    syncAccessibleName(draft_, "Prepare log draft for DX spot " + spot.call);
 }
 
 } // namespace velmo

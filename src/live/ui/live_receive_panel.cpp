@@ -9,6 +9,7 @@
 #include "live/audio_card_controller.h"
 #include "live/live_receive_panel_view.h"
 #include "live/ui/live_widgets.h"
+#include "support/ui/accessible_text.h"
 #include "support/ui/focus_keeper.h"
 #include "support/ui/style.h"
 
@@ -228,10 +229,10 @@ void LiveReceivePanel::refresh()
     if (capturing && preview) {
         const WAVWaterfall& w = *m->livePreviewWaterfall();
         rollingView_->setContent(w, selection_.receiveAudioHz(), v.rollingMarkers);
-        rollingView_->setAccessibleName(
-            QStringLiteral("Rolling waterfall from selected Mac audio input, last ") +
-            QString::number(static_cast<qint64>(w.durationSeconds)) +
-            QStringLiteral(" seconds, 200 to 4000 hertz"));
+        syncAccessibleName(rollingView_,
+                           QStringLiteral("Rolling waterfall from selected Mac audio input, last ") +
+                               QString::number(static_cast<qint64>(w.durationSeconds)) +
+                               QStringLiteral(" seconds, 200 to 4000 hertz"));
     }
 
     for (int i = 0; i < statusLines_.size(); ++i) {

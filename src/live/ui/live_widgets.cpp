@@ -1,4 +1,5 @@
 #include "live/ui/live_widgets.h"
+#include "support/ui/accessible_text.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -11,6 +12,7 @@ namespace velmo
 AudioInputPicker::AudioInputPicker(QWidget* parent) : QComboBox(parent)
 {
     setAccessibleName(QStringLiteral("Audio input"));
+    tellChosenValue(this);
     setSizeAdjustPolicy(QComboBox::AdjustToContents);
     connect(this, &QComboBox::activated, this, [this](int index) {
         if (index >= 0 && index < static_cast<int>(shown_.size()))

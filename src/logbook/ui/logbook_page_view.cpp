@@ -88,13 +88,13 @@ void LogbookPageView::refresh()
     // import), as the focus lands there after one: both are current before the focus moves.
     syncAccessibleName(list_, matchingCount_->text());
     syncAccessibleDescription(list_, state.logbookStatus);
-    // A look-up from another page opens this one: the page says what the look-up found, for the window to
-    // speak where the focus lands on arrival.
+    // A look-up or a draft from another page opens this one: the page says what it came to, for the window
+    // to speak where the focus lands on arrival.
     const QString lookup =
         view.lookupSentenceShown
             ? LogbookDisplay::lookupSentence(state.logbookLookupCall) + u' ' + matchingCount_->text()
             : QString();
-    syncAccessibleDescription(this, lookup);
+    syncAccessibleDescription(this, state.logbookDraftArrival.isEmpty() ? lookup : state.logbookDraftArrival);
     syncRemovalDialog();
     settleFocus(focus, listFocus);
     if (!state.logbookImportInProgress)

@@ -1,6 +1,7 @@
 #include "logbook/ui/logbook_widgets.h"
 
 #include "logbook/contact/qso_mode.h"
+#include "support/ui/accessible_text.h"
 #include "support/ui/style.h"
 #include "support/ui/symbols.h"
 
@@ -122,9 +123,13 @@ QDateTimeEdit* LogbookWidgets::addTimeRow(QVBoxLayout* column, const char* objec
 QComboBox* LogbookWidgets::addModeRow(QVBoxLayout* column, const char* objectName, QWidget* parent)
 {
     auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("Mode"), parent));
+    auto* label = new QLabel(QStringLiteral("Mode"), parent);
     auto* picker = modePicker(QStringLiteral("Mode"), parent);
     picker->setObjectName(objectName);
+    // On Linux a combo box is named by its value; the label it is tied to says what it chooses.
+    label->setBuddy(picker);
+    tellChosenValue(picker);
+    row->addWidget(label);
     row->addWidget(picker);
     row->addStretch(1);
     column->addLayout(row);

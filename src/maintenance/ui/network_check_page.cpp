@@ -4,6 +4,7 @@
 #include "maintenance/ui/maintenance_labels.h"
 #include "support/ui/focus_frame.h"
 #include "support/ui/focus_keeper.h"
+#include "support/ui/outcome_on_arrival.h"
 #include "support/ui/page_frame.h"
 
 #include <QLabel>
@@ -59,8 +60,22 @@ void NetworkCheckPage::refresh()
         address_->setText(state.networkAddress);
     check_->setText(state.networkCheckInProgress ? QStringLiteral("Checking…") : QStringLiteral("Check SSH"));
     setText(result_, state.networkResult);
-    // While the check runs the focus waits on its status line, and comes back to the button after.
-    checkFocus_.switchControl(check_, !state.networkCheckInProgress, {result_});
+    // A check ends where it started: the focus stays on the button while it runs (no detour to the status
+    // line), and the button says what the line says, with no move at all.
+    if (state.networkCheckInProgress) {
+        if (!checkHold_ && focusedIn(check_) != nullptr)
+            checkHold_.emplace(check_);
+        check_->setEnabled(false);
+        if (checkHold_)
+            sayOutcomeOnArrival(check_, state.networkResult); // no last answer while it runs
+        return;
+    }
+    check_->setEnabled(true);
+    if (!checkHold_)
+        return;
+    checkHold_.reset();
+    if (check_->hasFocus())
+        sayOutcomeOnArrival(check_, state.networkResult);
 }
 
 } // namespace velmo

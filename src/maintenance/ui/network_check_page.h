@@ -3,6 +3,8 @@
 #include "support/ui/focus_keeper.h"
 #include "support/ui/page.h"
 
+#include <optional>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -25,7 +27,7 @@ class NetworkCheckPage : public Page
     QLineEdit* address_;
     QPushButton* check_;
     QLabel* result_;
-    FocusWaitsForWork checkFocus_;
+    std::optional<FocusHold> checkHold_; // the focus stays on Check SSH, switched off, while it runs
 };
 
 } // namespace velmo

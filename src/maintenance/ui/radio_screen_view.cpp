@@ -1,5 +1,6 @@
 #include "maintenance/ui/radio_screen_view.h"
 
+#include "support/ui/accessible_text.h"
 #include "support/ui/symbols.h"
 
 #include <QFontDatabase>
@@ -32,7 +33,8 @@ void RadioScreenView::setImage(const QImage& image)
 {
     const bool sizeChanged = image.size() != image_.size();
     image_ = image;
-    setAccessibleName(image_.isNull() ? placeholderText : QStringLiteral("Current X6100 display screenshot"));
+    syncAccessibleName(this, image_.isNull() ? placeholderText
+                                             : QStringLiteral("Current X6100 display screenshot"));
     if (sizeChanged)
         updateGeometry();
     update();

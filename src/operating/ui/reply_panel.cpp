@@ -4,6 +4,7 @@
 #include "digital/ui/panel_widgets.h"
 #include "operating/digital_operating_controller.h"
 #include "operating/ui/operating_panel_parts.h"
+#include "support/ui/accessible_text.h"
 #include "support/ui/focus_keeper.h"
 #include "support/ui/style.h"
 
@@ -176,7 +177,7 @@ void ReplyPanel::refresh()
         stage_->setText(QStringLiteral("QSO step: ") + suggestion->stage + QStringLiteral(" · ") +
                         suggestion->target);
         text_->setText(suggestion->text);
-        text_->setAccessibleName(QStringLiteral("Suggested reply, ") + suggestion->text);
+        syncAccessibleName(text_, QStringLiteral("Suggested reply, ") + suggestion->text);
         reason_->setText(suggestion->reason);
         focus_->setText((lock ? QStringLiteral("Focused on ") : QStringLiteral("Focus on ")) +
                         suggestion->target);

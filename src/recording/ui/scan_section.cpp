@@ -6,6 +6,7 @@
 #include "recording/ui/mode_card_texts.h"
 #include "recording/ui/wav_analysis_panel.h"
 #include "support/ui/accessible_action_button.h"
+#include "support/ui/accessible_text.h"
 #include "support/ui/focus_frame.h"
 #include "support/ui/focus_keeper.h"
 #include "support/ui/style.h"
@@ -159,8 +160,8 @@ template <typename Mode> void WholeFileScanSection<Mode>::refresh()
     if (w.scan.total >= 1) {
         progress_->setRange(0, w.scan.total);
         progress_->setValue(w.scan.progress);
-        progress_->setAccessibleDescription(
-            QString("%1 of %2 sections").arg(w.scan.progress).arg(w.scan.total));
+        syncAccessibleDescription(progress_,
+                                  QString("%1 of %2 sections").arg(w.scan.progress).arg(w.scan.total));
     }
     PanelText::showText(status_, w.scan.status);
     PanelText::showText(reportStatus_, w.scan.reportStatus);

@@ -1,13 +1,13 @@
 #include "support/ui/focus_keeper.h"
 
 #include "support/ui/focus_frame.h"
+#include "support/ui/focus_in_view.h"
 
 #include <QAccessible>
 #include <QCoreApplication>
 #include <QHash>
 #include <QKeyEvent>
 #include <QLayout>
-#include <QScrollArea>
 #include <QVariant>
 
 namespace velmo
@@ -31,22 +31,6 @@ QString itemKeyOf(const QWidget* control, const QWidget* scope)
     return {};
 }
 
-// Scrolls the nearest scroll area to `widget` when none of it is in view.
-void bringIntoView(QWidget* widget)
-{
-    for (QWidget* parent = widget->parentWidget(); parent != nullptr; parent = parent->parentWidget()) {
-        auto* area = qobject_cast<QScrollArea*>(parent);
-        if (area == nullptr)
-            continue;
-        // Qt's own move, before this one, may have scrolled the page far away; a widget still partly in
-        // view (the list) stays where the operator sees it.
-        const QRect shown(widget->mapTo(area->viewport(), QPoint(0, 0)), widget->size());
-        if (!area->viewport()->rect().intersects(shown))
-            area->ensureWidgetVisible(widget);
-        return;
-    }
-}
-
 void moveFocus(QWidget* target)
 {
     if (target->window()->focusWidget() == target)
@@ -54,8 +38,9 @@ void moveFocus(QWidget* target)
     // An operator on the keyboard keeps seeing where the focus is: the style draws the focus frame only
     // after a keyboard move.
     const bool byKeys = target->window()->testAttribute(Qt::WA_KeyboardFocusChange);
+    // In view before the focus arrives: a screen reader hears of the move within setFocus.
+    scrollIntoView(target);
     target->setFocus(byKeys ? Qt::TabFocusReason : Qt::OtherFocusReason);
-    bringIntoView(target);
 }
 
 bool stopsTab(const QWidget* w)

@@ -1,9 +1,15 @@
 #include "support/ui/page.h"
 
+#include "support/ui/focus_in_view.h"
 #include "support/ui/focus_keeper.h"
 
 namespace velmo
 {
+
+Page::Page(QWidget* parent) : QWidget(parent)
+{
+    keepFocusInView();
+}
 
 bool Page::focusNextPrevChild(bool next)
 {

@@ -221,6 +221,7 @@ TEST_F(MainWindowTest, PickersAreTiedToTheLabelsBesideThem)
         {AppPage::station, "modelPicker", "Model"}, {AppPage::connection, "portPicker", "Port"},
         {AppPage::dx, "bandFilter", "Band"},        {AppPage::dx, "modeFilter", "Mode"},
         {AppPage::dx, "ageFilter", "Age"},          {AppPage::logbook, "displayOrder", "Display order"},
+        {AppPage::logbook, "qsoMode", "Mode"},      {AppPage::logbook, "editMode", "Mode"},
     };
     for (const auto& row : cases) {
         window->showPage(row.page);

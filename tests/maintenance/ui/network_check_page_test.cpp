@@ -5,6 +5,7 @@
 #include "maintenance/network/network_check_controller.h"
 #include "maintenance/ui/page_screenshots.h"
 
+#include "common/focus_moves.h"
 #include "common/focus_probe.h"
 #include "common/wait_until.h"
 #include <QApplication>
@@ -42,14 +43,20 @@ TEST(NetworkCheckPageTest, TypedAddressCheckedAgainstTheLoopbackSSHD)
     EXPECT_EQ(controller.state().networkAddress, QStringLiteral("127.0.0.1"));
     EXPECT_EQ(result->text(),
               QStringLiteral("Address changed. Select Check SSH to inspect the new endpoint."));
-    // By keys: while the check runs the focus waits on its status line, then comes back to the button.
+    // By keys, twice: the check ends where it started, so the focus never moves (no detour to the status
+    // line and its last answer), and the button says the new answer.
     ASSERT_TRUE(focusByKeys(check));
-    QTest::keyClick(check, Qt::Key_Space);
-    EXPECT_EQ(check->text(), QStringLiteral("Checking…"));
-    EXPECT_FALSE(check->isEnabled());
-    EXPECT_EQ(QApplication::focusWidget(), result);
-    ASSERT_TRUE(waitUntil([&] { return check->isEnabled(); }));
-    EXPECT_EQ(QApplication::focusWidget(), check);
+    for (int round = 0; round < 2; ++round) {
+        FocusMoves moves(&page, FocusMoves::spoken);
+        QTest::keyClick(check, Qt::Key_Space);
+        EXPECT_EQ(check->text(), QStringLiteral("Checking…"));
+        EXPECT_FALSE(check->isEnabled());
+        EXPECT_EQ(QApplication::focusWidget(), check);
+        ASSERT_TRUE(waitUntil([&] { return check->isEnabled(); }));
+        EXPECT_EQ(QApplication::focusWidget(), check);
+        EXPECT_EQ(moves.arrivals, QStringList());
+        EXPECT_EQ(check->accessibleDescription(), result->text());
+    }
     EXPECT_EQ(check->text(), QStringLiteral("Check SSH"));
     EXPECT_TRUE(result->text().startsWith(QStringLiteral("SSH service answered: SSH-2.0-")))
         << result->text().toStdString();
