@@ -4,6 +4,7 @@
 #include "app/ui/main_window.h"
 #include "live/live_receive_controller.h"
 #include "logbook/logbook_window_controller.h"
+#include "station/frequency_preset_store.h"
 #include "station/station_presets.h"
 #include "support/app_page.h"
 
@@ -27,6 +28,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <map>
+#include <variant>
 
 using namespace velmo;
 
@@ -207,9 +209,9 @@ TEST_F(FocusLandsInView, EveryMoveLandsInViewAndSaysWhy)
                         "cluster spot does not establish a QSO.")},
         {"Open preset in CAT Studio",
          [this] {
-             model().station.newPresetName = QStringLiteral("Alpha");
-             model().station.newPresetMHz = QStringLiteral("14.074");
-             StationPresets::save(model().station, model().presetStore, QStringLiteral("G90"));
+             ASSERT_TRUE(std::holds_alternative<QList<FrequencyPreset>>(model().presetStore.add(
+                 QStringLiteral("G90"), QStringLiteral("Alpha"), QStringLiteral("14.074"))));
+             model().station.frequencyPresets = model().presetStore.load(QStringLiteral("G90"));
              window.showPage(AppPage::station);
              settle();
              focusNamed(page(), "openInCATStudio", QStringLiteral("Open preset Alpha"));
