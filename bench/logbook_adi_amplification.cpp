@@ -18,6 +18,7 @@
 //   build/bench/logbook_adi_amplification [adx|adx-whole [NAME]]
 // (adx: the ADX files only; adx-whole: them given to the XML reader whole, as the pieces are checked against;
 // NAME: only those whose name holds it)
+#include "common/in_child.h"
 #include "logbook/adif/adif_export.h"
 #include "logbook/adif/adif_import.h"
 #include "logbook/adif/adx_import.h"
@@ -34,6 +35,8 @@
 #include <unistd.h>
 
 using namespace velmo;
+using bench::inChild;
+using bench::peakKilobytes;
 
 namespace
 {
@@ -230,13 +233,6 @@ QByteArray longNoteFile()
                         'n', "</NOTES_INTL></RECORD>");
 }
 
-long peakKilobytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
 void print(const char* name, qint64 bytes, double seconds, long before, const QString& outcome)
 {
     std::printf("%-12s %9lld bytes  %7.3f s  peak %7.1f MB (%.1f MB before)\n  %s\n", name,
@@ -288,17 +284,6 @@ void parseWholeFromDisk(const char* name, const QString& path)
     print(name, data.size(), seconds, before,
           preview ? QStringLiteral("preview of %1 contacts").arg(preview->contacts.size())
                   : message(std::get<ADXImportError>(result)));
-}
-
-template <typename Work> void inChild(Work work)
-{
-    const pid_t child = fork();
-    if (child == 0) {
-        work();
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
 }
 
 void writeFile(const QString& path, QByteArray (*make)())

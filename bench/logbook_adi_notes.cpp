@@ -9,6 +9,7 @@
 //   mixed:   a note of CR, LF and CR LF breaks between letters (refused)
 //   own export: 10,000 contacts of 1,000-character notes, most of their characters line breaks (read)
 //   build/bench/logbook_adi_notes [runs]
+#include "common/in_child.h"
 #include "logbook/adif/adif_export.h"
 #include "logbook/adif/adif_import.h"
 #include "logbook/logbook_file_reads.h"
@@ -26,6 +27,8 @@
 #include <vector>
 
 using namespace velmo;
+using bench::inChild;
+using bench::peakKilobytes;
 
 namespace
 {
@@ -95,28 +98,10 @@ QByteArray ownExport()
         ADIFLogbookExporter::exportContacts(logbookWithBreaks(breaks), ADIFExportFormat::adi));
 }
 
-long peakKilobytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
 struct Reading {
     double seconds = 0;
     long peakKilobytes = 0;
 };
-
-template <typename Work> void inChild(Work work)
-{
-    const pid_t child = fork();
-    if (child == 0) {
-        work();
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-}
 
 // The preview's background half in a child; its time and peak come back through a pipe.
 Reading previewInChild(const QString& path, QString* outcome)
