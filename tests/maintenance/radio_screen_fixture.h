@@ -21,6 +21,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 
 namespace velmo::testing
 {
@@ -100,10 +101,17 @@ inline QByteArray readAll(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Whole or not at all: the script opens the file for every frame, and must never find it cut to nothing
+// half-way through the write.
 inline bool writeAll(const QString& path, const QByteArray& bytes)
 {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    const QString next = path + QStringLiteral(".next");
+    QFile::remove(next);
+    QFile file(next);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return false;
+    file.close();
+    return ::rename(QFile::encodeName(next).constData(), QFile::encodeName(path).constData()) == 0;
 }
 
 // A temporary folder where the fake ssh records what it was given and the display file lives.
