@@ -278,10 +278,14 @@ void QAccessible::updateAccessibility(QAccessibleEvent* event)
 {
     // A control being built is told of too, before any screen reader can know it: only those on screen count.
     auto* widget = qobject_cast<QWidget*>(event->object());
-    if (namesTold != nullptr && event->type() == QAccessible::NameChanged && widget != nullptr &&
-        widget->isVisible())
-        if (QAccessibleInterface* face = event->accessibleInterface())
-            namesTold->emplace_back(event->object(), face->text(QAccessible::Name));
+    QAccessibleInterface* face = namesTold != nullptr && widget != nullptr && widget->isVisible()
+                                     ? event->accessibleInterface()
+                                     : nullptr;
+    // Qt's bridge on Linux sends a combo box's new value as a change of its name.
+    if (face != nullptr &&
+        (event->type() == QAccessible::NameChanged ||
+         (event->type() == QAccessible::ValueChanged && face->role() == QAccessible::ComboBox)))
+        namesTold->emplace_back(event->object(), face->text(QAccessible::Name));
     using Update = void (*)(QAccessibleEvent*);
     static const auto qtOwn = reinterpret_cast<Update>(
         dlsym(RTLD_NEXT, "_ZN11QAccessible19updateAccessibilityEP16QAccessibleEvent"));
@@ -312,7 +316,7 @@ TEST_F(FocusLandsInView, LiveReceiveTellsNoUnchangedName)
     EXPECT_EQ(names.repeated(), QStringList());
 }
 
-// A choice in a combo box is told with the chosen value: a screen reader on Linux names the box by its
+// A choice in a combo box is told once, with the chosen value: a screen reader on Linux names the box by its
 // value, and the focus comes back from the list before the choice is made.
 TEST_F(FocusLandsInView, AChoiceInAComboBoxTellsTheChosenValue)
 {
@@ -339,8 +343,7 @@ TEST_F(FocusLandsInView, AChoiceInAComboBoxTellsTheChosenValue)
         for (const auto& [object, name] : names.told())
             if (object == picker)
                 pickerNames << name;
-        ASSERT_FALSE(pickerNames.isEmpty());
-        EXPECT_EQ(pickerNames.last(), picker->currentText());
+        EXPECT_EQ(pickerNames, QStringList{picker->currentText()});
     }
 }
 
