@@ -323,11 +323,16 @@ TEST_F(FocusLandsInView, AChoiceInAComboBoxTellsTheChosenValue)
     const struct {
         AppPage page;
         const char* picker;
-    } cases[] = {{AppPage::station, "modelPicker"}, {AppPage::logbook, "qsoMode"}};
+    } cases[] = {{AppPage::station, "modelPicker"},
+                 {AppPage::logbook, "qsoMode"},
+                 {AppPage::digital, "liveInputPicker"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.picker);
         window.showPage(c.page);
         settle();
+        // An input to choose, where the test machine lists none.
+        model().live.state().audioInputs = {{1, QStringLiteral("VirtualMic"), QStringLiteral("virtual-mic")}};
+        emit model().live.changed();
         auto* picker = page()->findChild<QComboBox*>(QString::fromLatin1(c.picker));
         ASSERT_NE(picker, nullptr);
         ASSERT_TRUE(test::focusByKeys(picker));
