@@ -11,6 +11,7 @@
 #include "app/ui/own_files.h"
 #include "common/focus_moves.h"
 #include "common/focus_probe.h"
+#include "common/wait_until.h"
 #include "logbook/logbook_test_support.h"
 
 #include <QAbstractScrollArea>
@@ -235,6 +236,25 @@ TEST_F(FocusLandsInView, EveryMoveLandsInViewAndSaysWhy)
         window.showPage(AppPage::help);
         settle();
     }
+}
+
+// A removal's write runs on the settings queue and its sentence arrives when it ends: the focus leaves the
+// removed preset's button once, for the heading, which says the sentence when the focus arrives.
+TEST_F(FocusLandsInView, RemovingAPresetLandsOnceSayingItsSentence)
+{
+    for (const char* name : {"Alpha", "Bravo"})
+        ASSERT_TRUE(std::holds_alternative<QList<FrequencyPreset>>(model().presetStore.add(
+            QStringLiteral("G90"), QString::fromLatin1(name), QStringLiteral("14.074"))));
+    window.showPage(AppPage::station);
+    settle();
+    focusNamed(page(), "removePreset", QStringLiteral("Remove preset Alpha"));
+    const test::FocusMoves moves(&window, test::FocusMoves::spoken);
+    test::pressOnFocus(Qt::Key_Space);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return !moves.arrivals.isEmpty() && !model().presetActions.saving(); }));
+    settle();
+    EXPECT_EQ(moves.arrivals,
+              QStringList{QStringLiteral("Saved frequencies · G90 / Preset removed from this Mac.")});
 }
 
 // Names told to assistive technology, per object, in order, while a `NamesTold` lives.
