@@ -42,6 +42,13 @@ WindowModel::WindowModel(UserDefaults& defaults, QObject* parent)
     station.frequencyPresets = presetStore.load(lastModel_);
 
     connect(&defaults_, &UserDefaults::changed, this, &WindowModel::defaultsChanged);
+    connect(&presetActions, &StationPresetController::changed, this, [this] {
+        if (!presetsChangedDuringWrite_ || presetActions.saving())
+            return;
+        presetsChangedDuringWrite_ = false;
+        station.frequencyPresets = presetStore.load(lastModel_);
+        emit stateChanged();
+    });
     // A probe delivered while another page is shown redraws it (the Station page shows the observation).
     connect(&cat, &CATWindowController::probeDelivered, this, &WindowModel::stateChanged);
     connect(&logbook, &LogbookWindowController::changed, this, &WindowModel::stateChanged);
@@ -91,6 +98,12 @@ void WindowModel::selectRadioModel(const QString& modelID)
 void WindowModel::defaultsChanged(const QString& key)
 {
     if (key == FrequencyPresetStore::key) {
+        // While this window's own write runs, the list is taken when it ends, with its sentence: taken now,
+        // it would move the focus from a removed preset before the sentence is there to be heard.
+        if (presetActions.saving()) {
+            presetsChangedDuringWrite_ = true;
+            return;
+        }
         // Another window or process changed the presets: the list on screen follows the stored one.
         station.frequencyPresets = presetStore.load(lastModel_);
         emit stateChanged();

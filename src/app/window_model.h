@@ -110,6 +110,7 @@ class WindowModel : public QObject
     UserDefaults& defaults_;
     QString lastModel_;
     bool objectsInstalled_ = false;
+    bool presetsChangedDuringWrite_ = false; // the stored presets changed while this window wrote them
 };
 
 } // namespace velmo

@@ -120,12 +120,13 @@ void AudioCardController::chooseInput(const QString& uid)
     s.queuedLiveCycles = {};
     s.liveCycleHistory.clear();
     s.liveDecodeStatus = QStringLiteral("Audio input changed. Start live receive again.");
+    // Before the monitor stops: its stop redraws the pickers, which would show the old input once more.
+    s.receiveAudioInputUID = uid;
     if (ReceiveAudioMonitor* monitor = live_.monitor()) {
         monitor->stop();
         monitor->clipRecorder().discard();
     }
     s.clipSaveStatus.clear();
-    s.receiveAudioInputUID = uid;
     live_.selectionStore().save(selectedRadioModel_(), uid);
     emit changed();
 }

@@ -6,12 +6,11 @@ A test tool, not part of the suite; needs python3-pyatspi and a session bus with
 
   atspi_focus.py watch LOG    appends one line per focus arrival (state-changed:focused, detail1=1):
                               seconds, role, name | description, and whether it is in view; and one per
-                              name or description change of the control the focus last arrived on (NAME,
-                              DESC; "unchanged" when the name told is the one it had)
+                              name, description or value change of the control the focus last arrived on
+                              (NAME, DESC, VALUE; "unchanged" when the name told is the one it had)
   atspi_focus.py tree         prints the application's tree: role, name, description, focusable/showing
   atspi_focus.py focused      prints the control holding the focus, with its ancestors' names
-  atspi_focus.py choose NAME  chooses the shown menu item named NAME, as a screen reader's action does (with
-                              no window manager, keys do not reach an open menu)
+  atspi_focus.py choose NAME  chooses the shown menu item named NAME, as a screen reader's action does
   atspi_focus.py where NAME   prints the screen centre of the first shown sidebar row named NAME, for a
                               click that opens its page (a set-up step)
 """
@@ -101,12 +100,14 @@ def watch(path):
             log.write(f"{time.time() - start:9.3f} FOCUS {describe(event.source)} in view: "
                       f"{in_view(event.source)}\n")
 
-    # A screen reader listens to name and description changes too; so does this, or the bus never sends
-    # them and the names cached here go stale. Changes of the control the focus last arrived on are logged:
+    # A screen reader listens to name, description and value changes too; so does this, or the bus never
+    # sends them (Qt sends a combo box's new value as a name change only while value changes are listened
+    # to) and the names cached here go stale. Changes of the control the focus last arrived on are logged:
     # one after its arrival is spoken late, if at all.
     def on_change(event):
         if event.source == focus["at"]:
-            kind = "NAME" if event.type.endswith("name") else "DESC"
+            kind = ("NAME" if event.type.endswith("name") else "DESC" if event.type.endswith("description")
+                    else "VALUE")
             same = ""
             if kind == "NAME":
                 told = event.any_data if isinstance(event.any_data, str) else event.source.name
@@ -116,7 +117,8 @@ def watch(path):
 
     pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
     pyatspi.Registry.registerEventListener(on_change, "object:property-change:accessible-name",
-                                           "object:property-change:accessible-description")
+                                           "object:property-change:accessible-description",
+                                           "object:property-change:accessible-value", "object:value-changed")
     log.write(f"{0:9.3f} WATCHING since {start:.3f}\n")
     pyatspi.Registry.start()
 

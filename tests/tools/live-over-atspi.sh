@@ -63,15 +63,14 @@ echo "name changes of the focused list: $(grep -c ' NAME ' <<<"$since" || true),
 tab_to "check box 'Follow latest'" shift+Tab
 press space
 tab_to "Draft log for callsign from message"
+# The window holds the X focus, as a window manager would give it: the menu's keyboard grab then takes the keys.
+xdotool windowfocus --sync "$(xdotool search --onlyvisible --name '^Velmo Varovoz$' | head -1)"
 mark DRAFT_LOG
 press space # the menu of the message's callsigns
-item=
-for _ in $(seq 50); do
-    item=$(sed -n '/^## DRAFT_LOG$/,$p' "$log" | sed -n "s/.*FOCUS menu item '\([^']*\)'.*/\1/p" | head -1)
-    [ -n "$item" ] && break
-    sleep 0.2
-done
-/usr/bin/python3 "$here/atspi_focus.py" choose "$item"
+press Down  # its first callsign
+until sed -n '/^## DRAFT_LOG$/,$p' "$log" | grep -q "FOCUS menu item"; do sleep 0.2; done
+mark DRAFT_LOG_CHOSEN
+press Return
 sleep 3
 report DRAFT_LOG
 import -window root "$dir/draft-log.png"

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Where the focus lands, as heard over the accessibility bus, after the moves a key or the program makes away
 # from the control pressed: Shift+Tab from the sidebar into a Logbook of 250 contacts, Edit near the bottom of
-# the view, Prepare log draft on a DX spot (a new draft, then one refused), Open preset in CAT Studio, Check
-# SSH twice. Each prints its focus arrivals with what the control says and whether it is in view. A test
-# tool, not part of the suite; run it on a fresh session:
+# the view, Prepare log draft on a DX spot (a new draft, then one refused), Save preset, Open preset in CAT
+# Studio, Remove preset (the two preset writes say their sentence once the write ended), Check SSH twice.
+# Each prints its focus arrivals with what the control says and whether it is in view. A test tool, not part
+# of the suite; run it on a fresh session:
 #
 #   tests/tools/atspi-session.sh start DIR && tests/tools/moves-over-atspi.sh DIR
 #   tests/tools/atspi-session.sh stop DIR
@@ -96,11 +97,16 @@ xdotool type --delay 40 "Alpha"
 tab_to "Frequency in MHz"
 xdotool type --delay 40 "14.074"
 tab_to "Save preset"
-press space
-sleep 1
+act SAVE_PRESET space
+import -window root "$dir/save-preset.png"
 tab_to "Open preset Alpha"
 act OPEN_PRESET_IN_CAT_STUDIO space
 import -window root "$dir/open-preset.png"
+
+page Station
+tab_to "Remove preset Alpha"
+act REMOVE_PRESET space
+import -window root "$dir/remove-preset.png"
 
 page "Network Check"
 tab_to "Radio IPv4 address"

@@ -7,7 +7,6 @@
 #include "cat/ui/cat_ui_parts.h"
 #include "cat/window/cat_window_controller.h"
 #include "radio/radio_model.h"
-#include "support/ui/accessible_text.h"
 #include "support/ui/focus_frame.h"
 #include "support/ui/focus_keeper.h"
 #include "support/ui/page_frame.h"
@@ -136,7 +135,6 @@ QWidget* CATConnectionPage::buildPortsCard()
     portPicker_ = new QComboBox;
     // On Linux a combo box is named by its value; the label it is tied to says what it chooses.
     portLabel->setBuddy(portPicker_);
-    tellChosenValue(portPicker_);
     portPicker_->setObjectName("portPicker");
     portPicker_->setAccessibleName(QStringLiteral("Port"));
     pickerRow->addWidget(portPicker_, 1);

@@ -1,5 +1,4 @@
 #include "live/ui/live_widgets.h"
-#include "support/ui/accessible_text.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -12,7 +11,6 @@ namespace velmo
 AudioInputPicker::AudioInputPicker(QWidget* parent) : QComboBox(parent)
 {
     setAccessibleName(QStringLiteral("Audio input"));
-    tellChosenValue(this);
     setSizeAdjustPolicy(QComboBox::AdjustToContents);
     connect(this, &QComboBox::activated, this, [this](int index) {
         if (index >= 0 && index < static_cast<int>(shown_.size()))

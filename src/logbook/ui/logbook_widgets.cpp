@@ -1,7 +1,6 @@
 #include "logbook/ui/logbook_widgets.h"
 
 #include "logbook/contact/qso_mode.h"
-#include "support/ui/accessible_text.h"
 #include "support/ui/style.h"
 #include "support/ui/symbols.h"
 
@@ -128,7 +127,6 @@ QComboBox* LogbookWidgets::addModeRow(QVBoxLayout* column, const char* objectNam
     picker->setObjectName(objectName);
     // On Linux a combo box is named by its value; the label it is tied to says what it chooses.
     label->setBuddy(picker);
-    tellChosenValue(picker);
     row->addWidget(label);
     row->addWidget(picker);
     row->addStretch(1);

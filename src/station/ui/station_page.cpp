@@ -121,7 +121,6 @@ QWidget* StationPage::buildModelCard()
     modelPicker_ = new QComboBox(content);
     // On Linux a combo box is named by its value; the label it is tied to says what it chooses.
     modelLabel->setBuddy(modelPicker_);
-    tellChosenValue(modelPicker_);
     modelPicker_->setObjectName("modelPicker");
     modelPicker_->setMaximumWidth(310);
     for (const RadioModel& model : RadioModel::supportedCatalog())

@@ -11,6 +11,7 @@
 #include "app/ui/own_files.h"
 #include "common/focus_moves.h"
 #include "common/focus_probe.h"
+#include "common/wait_until.h"
 #include "logbook/logbook_test_support.h"
 
 #include <QAbstractScrollArea>
@@ -237,6 +238,25 @@ TEST_F(FocusLandsInView, EveryMoveLandsInViewAndSaysWhy)
     }
 }
 
+// A removal's write runs on the settings queue and its sentence arrives when it ends: the focus leaves the
+// removed preset's button once, for the heading, which says the sentence when the focus arrives.
+TEST_F(FocusLandsInView, RemovingAPresetLandsOnceSayingItsSentence)
+{
+    for (const char* name : {"Alpha", "Bravo"})
+        ASSERT_TRUE(std::holds_alternative<QList<FrequencyPreset>>(model().presetStore.add(
+            QStringLiteral("G90"), QString::fromLatin1(name), QStringLiteral("14.074"))));
+    window.showPage(AppPage::station);
+    settle();
+    focusNamed(page(), "removePreset", QStringLiteral("Remove preset Alpha"));
+    const test::FocusMoves moves(&window, test::FocusMoves::spoken);
+    test::pressOnFocus(Qt::Key_Space);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return !moves.arrivals.isEmpty() && !model().presetActions.saving(); }));
+    settle();
+    EXPECT_EQ(moves.arrivals,
+              QStringList{QStringLiteral("Saved frequencies · G90 / Preset removed from this Mac.")});
+}
+
 // Names told to assistive technology, per object, in order, while a `NamesTold` lives.
 std::vector<std::pair<QPointer<QObject>, QString>>* namesTold = nullptr;
 
@@ -278,10 +298,14 @@ void QAccessible::updateAccessibility(QAccessibleEvent* event)
 {
     // A control being built is told of too, before any screen reader can know it: only those on screen count.
     auto* widget = qobject_cast<QWidget*>(event->object());
-    if (namesTold != nullptr && event->type() == QAccessible::NameChanged && widget != nullptr &&
-        widget->isVisible())
-        if (QAccessibleInterface* face = event->accessibleInterface())
-            namesTold->emplace_back(event->object(), face->text(QAccessible::Name));
+    QAccessibleInterface* face = namesTold != nullptr && widget != nullptr && widget->isVisible()
+                                     ? event->accessibleInterface()
+                                     : nullptr;
+    // Qt's bridge on Linux sends a combo box's new value as a change of its name.
+    if (face != nullptr &&
+        (event->type() == QAccessible::NameChanged ||
+         (event->type() == QAccessible::ValueChanged && face->role() == QAccessible::ComboBox)))
+        namesTold->emplace_back(event->object(), face->text(QAccessible::Name));
     using Update = void (*)(QAccessibleEvent*);
     static const auto qtOwn = reinterpret_cast<Update>(
         dlsym(RTLD_NEXT, "_ZN11QAccessible19updateAccessibilityEP16QAccessibleEvent"));
@@ -312,18 +336,23 @@ TEST_F(FocusLandsInView, LiveReceiveTellsNoUnchangedName)
     EXPECT_EQ(names.repeated(), QStringList());
 }
 
-// A choice in a combo box is told with the chosen value: a screen reader on Linux names the box by its
+// A choice in a combo box is told once, with the chosen value: a screen reader on Linux names the box by its
 // value, and the focus comes back from the list before the choice is made.
 TEST_F(FocusLandsInView, AChoiceInAComboBoxTellsTheChosenValue)
 {
     const struct {
         AppPage page;
         const char* picker;
-    } cases[] = {{AppPage::station, "modelPicker"}, {AppPage::logbook, "qsoMode"}};
+    } cases[] = {{AppPage::station, "modelPicker"},
+                 {AppPage::logbook, "qsoMode"},
+                 {AppPage::digital, "liveInputPicker"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.picker);
         window.showPage(c.page);
         settle();
+        // An input to choose, where the test machine lists none.
+        model().live.state().audioInputs = {{1, QStringLiteral("VirtualMic"), QStringLiteral("virtual-mic")}};
+        emit model().live.changed();
         auto* picker = page()->findChild<QComboBox*>(QString::fromLatin1(c.picker));
         ASSERT_NE(picker, nullptr);
         ASSERT_TRUE(test::focusByKeys(picker));
@@ -339,8 +368,7 @@ TEST_F(FocusLandsInView, AChoiceInAComboBoxTellsTheChosenValue)
         for (const auto& [object, name] : names.told())
             if (object == picker)
                 pickerNames << name;
-        ASSERT_FALSE(pickerNames.isEmpty());
-        EXPECT_EQ(pickerNames.last(), picker->currentText());
+        EXPECT_EQ(pickerNames, QStringList{picker->currentText()});
     }
 }
 
