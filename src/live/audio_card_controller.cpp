@@ -4,6 +4,7 @@
 #include "live/cycles/wrapping_counter.h"
 #include "support/background.h"
 #include "support/file_panels.h"
+#include "support/settings_writes.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -127,7 +128,14 @@ void AudioCardController::chooseInput(const QString& uid)
         monitor->clipRecorder().discard();
     }
     s.clipSaveStatus.clear();
-    live_.selectionStore().save(selectedRadioModel_(), uid);
+    // Stored on the settings queue: the window never waits on the disk; other windows hear of it when
+    // written.
+    writeSettingsInBackground(
+        this,
+        [store = live_.selectionStore(), model = selectedRadioModel_(), uid]() mutable {
+            store.save(model, uid);
+        },
+        [] {});
     emit changed();
 }
 

@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -51,10 +52,17 @@ std::variant<QByteArray, ChosenFileFailure> readChosenFile(const QString& path, 
 
 std::variant<QByteArray, int> readAtMost(int fd, qint64 count)
 {
-    QByteArray bytes(count, Qt::Uninitialized);
+    // Room for what the file says it holds and one byte to see its end, grown only if it grows: a buffer
+    // of the whole limit for every read would cost far more than the file.
+    struct stat status {
+    };
+    const qint64 expected = ::fstat(fd, &status) == 0 ? qint64(status.st_size) + 1 : 0;
+    QByteArray bytes(std::min(count, std::max<qint64>(expected, 64 * 1024)), Qt::Uninitialized);
     qint64 total = 0;
     while (total < count) {
-        const ssize_t got = ::read(fd, bytes.data() + total, size_t(count - total));
+        if (total == bytes.size())
+            bytes.resize(std::min(count, bytes.size() * 2));
+        const ssize_t got = ::read(fd, bytes.data() + total, size_t(bytes.size() - total));
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)

@@ -5,6 +5,7 @@
 #include "support/durable_files.h"
 #include "support/ini_text.h"
 #include "support/settings_file_lock.h"
+#include "support/settings_writes.h"
 #include "support/settings_file_watch.h"
 #include "support/stale_files.h"
 
@@ -91,6 +92,8 @@ UserDefaults::UserDefaults(const QString& iniPath, QObject* parent)
 
 UserDefaults::~UserDefaults()
 {
+    // Actions queued for the settings queue may still write through this object: they run first.
+    settingsWriteQueue().waitForDone();
     {
         const std::lock_guard lock(everyObjectMutex());
         everyObject().erase(this);

@@ -44,7 +44,7 @@ class UserDefaults : public QObject
     using Change = std::function<void(Edit&)>;
 
     explicit UserDefaults(const QString& iniPath, QObject* parent = nullptr);
-    // Writes what is still pending first.
+    // Lets the settings queue run what was asked of it, then writes what is still pending.
     ~UserDefaults() override;
 
     // The process-wide instance. The registered application keeps it in the XDG config home; a program

@@ -24,7 +24,7 @@ TEST(AudioInputChoiceAcrossWindows, AnInputChosenElsewhereIsTheOneShown)
     WindowModel far(otherProcess);
 
     first.audioCard.chooseInput("mic-b");
-    EXPECT_EQ(second.live.state().receiveAudioInputUID, "mic-b");
+    EXPECT_TRUE(test::waitUntil([&] { return second.live.state().receiveAudioInputUID == "mic-b"; }));
     EXPECT_TRUE(test::waitUntil([&] { return far.live.state().receiveAudioInputUID == "mic-b"; }))
         << far.live.state().receiveAudioInputUID.toStdString();
 
