@@ -68,9 +68,16 @@ xdotool mousemove 60 46 click 1
 sleep 0.5
 xdotool mousemove 1268 622 click 1
 echo "pressed Save preset $(since) s into the pause; the file then: $(wc -c <"$ini") bytes"
-sleep 3
-import -window root "$dir/sentence-during-rewrite.png"
-echo "screenshot $(since) s into the pause; the file then: $(wc -c <"$ini") bytes"
+# The sentence's line under the entry, every half second: when does it change?
+shot=0
+while [ "$(echo "$(since) < ${pause} / 1000 + 2" | bc)" = 1 ]; do
+    shot=$((shot + 1))
+    import -window root -crop 900x24+500+634 "$dir/sentence-$shot.png"
+    echo "$(since) $shot $(md5sum <"$dir/sentence-$shot.png" | cut -c1-8)" >>"$dir/sentences.txt"
+    sleep 0.3
+done
+echo "the sentence's line in time (s into the pause, shot, its pixels' checksum):"
+uniq -f2 "$dir/sentences.txt" | sed 's/^/    /'
 cp "$ini" "$dir/during.ini"
 wait "$rewriter"
 echo "the other program wrote its bytes back $(since) s into the pause"
