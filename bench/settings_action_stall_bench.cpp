@@ -1,7 +1,8 @@
 // The window thread's longest stall while a settings action writes: Save preset on the Station page and one
 // key typed into the CAT Connection page's radio-address field, in a real main window offscreen. A 1-ms timer
 // on the window's thread records the longest gap between its ticks from the press until the action's write
-// ended (and 50 ms more). Target: under 16 ms, one frame.
+// ended (and 50 ms more). Target: under 16 ms, one frame. "nothing pressed" is the same watch with no action
+// for 2.5 s: the floor the machine's load (and the window's own timers) gives the figures above.
 // Slow disk syncs come from the preload (every sync of this process waits, the settings queue's included):
 //   LD_PRELOAD=build/tests/common/libvelmo_slow_sync.so VELMO_SLOW_SYNC_MS=1200 \
 //   build/bench/settings_action_stall_bench [lock] [rounds]
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,6 +33,15 @@ using namespace velmo;
 namespace
 {
 
+// Runs the event loop for `milliseconds` without sleeping in between: QTest::qWait sleeps up to 10 ms between
+// its event rounds, which would read as a stall of the window's thread.
+void runEventsFor(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 // The longest gap between ticks of a 1-ms timer on this thread while `act` runs and until `ended` holds.
 double longestStall(const std::function<void()>& act, const std::function<bool()>& ended)
 {
@@ -47,14 +58,14 @@ double longestStall(const std::function<void()>& act, const std::function<bool()
         last = now;
     });
     tick.start();
-    QTest::qWait(20);
+    runEventsFor(20);
     last = clock.nsecsElapsed();
     act();
     QElapsedTimer limit;
     limit.start();
     while (!ended() && limit.elapsed() < 30'000)
-        QTest::qWait(1);
-    QTest::qWait(50);
+        runEventsFor(1);
+    runEventsFor(50);
     // The act itself ran on this thread between two ticks.
     longest = std::max(longest, clock.nsecsElapsed() - last);
     return double(longest) / 1e6;
@@ -78,10 +89,15 @@ class LockHolder
         while (!process_.readAllStandardOutput().contains("held") && limit.elapsed() < 10'000)
             process_.waitForReadyRead(10);
     }
-    ~LockHolder() { process_.waitForFinished(10'000); }
+    // Released now if the timer has not yet: waiting for its end blocks the timer.
+    ~LockHolder()
+    {
+        process_.write("\n");
+        process_.waitForFinished(10'000);
+    }
     void releaseAfter(int milliseconds)
     {
-        QTimer::singleShot(milliseconds, [this] { process_.write("\n"); });
+        QTimer::singleShot(milliseconds, &process_, [this] { process_.write("\n"); });
     }
 
   private:
@@ -108,6 +124,7 @@ int main(int argc, char** argv)
     std::vector<double> save;
     std::vector<double> redraw;
     std::vector<double> address;
+    std::vector<double> idle;
     for (int round = 0; round < rounds; ++round) {
         window.showPage(AppPage::station);
         QTest::qWait(20);
@@ -115,6 +132,8 @@ int main(int argc, char** argv)
         auto* status = window.findChild<QLabel*>("presetStatus");
         name->setFocus();
         QTest::keyClicks(name, QStringLiteral("Bench %1").arg(round));
+        // The page shows the model's sentence again on any refresh: the last round's must not end this one.
+        window.model().station.presetStatus.clear();
         status->clear();
         {
             std::optional<LockHolder> holder;
@@ -161,6 +180,11 @@ int main(int argc, char** argv)
         holder.reset();
         // Whatever the path the key took, its write is over before the next round.
         UserDefaults::writeEveryPending();
+
+        // Nothing pressed for as long as a slow write takes: what the machine's load alone gives.
+        QElapsedTimer quiet;
+        quiet.start();
+        idle.push_back(longestStall([] {}, [&] { return quiet.elapsed() >= 2500; }));
     }
     const auto most = [](const std::vector<double>& samples) {
         return *std::max_element(samples.begin(), samples.end());
@@ -174,5 +198,7 @@ int main(int argc, char** argv)
                 bench::medianOf(redraw), most(redraw));
     std::printf("radio-address key:  longest stall median %.1f ms, max %.1f ms\n", bench::medianOf(address),
                 most(address));
+    std::printf("nothing pressed:    longest stall median %.1f ms, max %.1f ms (2.5 s, the machine's load)\n",
+                bench::medianOf(idle), most(idle));
     return 0;
 }

@@ -140,9 +140,9 @@ void RadioConnectionSettingsStore::migrateLegacyOnce()
 {
     if (defaults_.boolean(migratedKey).value_or(false))
         return;
-    // A file another program is rewriting has no marker to read yet: a later load migrates, and the
-    // window need not wait for the file now.
-    if (!defaults_.readingSettled())
+    // A file another program is rewriting has no marker to read yet, also once its empty reading is
+    // believed: a later load migrates, and the window need not wait for the file now.
+    if (!defaults_.readingWhole())
         return;
     // Decided under the lock on the file as stored now: two processes starting at once carry the legacy keys
     // over once, and a file another program is rewriting is waited for (or the edit refused), never taken

@@ -78,6 +78,10 @@ int removeLeftoverArchives(UserDefaults& defaults)
 {
     static const QRegularExpression name(QStringLiteral("^\\.Orlune-Logs-%1\\.zip$").arg(uuidNamePattern));
     int removed = 0;
+    // Nothing listed, nothing to sweep: start-up takes no lock and never waits on a file another program
+    // is rewriting.
+    if (pathsIn(defaults.json(pendingArchivesKey)).isEmpty())
+        return removed;
     changePendingArchives(defaults, [&](QStringList& paths) {
         QStringList kept;
         for (const QString& path : std::as_const(paths)) {

@@ -78,6 +78,8 @@ class SettingsFileBelief
     // Whether this process ever believed a whole reading of the file (or wrote one), so a missing file
     // is no longer a fresh start.
     bool everWhole() const { return everWhole_; }
+    // Whether the reading believed is of a file that is there but empty or cut short.
+    bool cut() const { return identity_.has_value() && !whole_; }
 
   private:
     QMap<QString, QString> values_;

@@ -217,6 +217,13 @@ bool UserDefaults::readingSettled() const
     return !belief_.unsettled();
 }
 
+bool UserDefaults::readingWhole() const
+{
+    const std::lock_guard lock(cacheMutex_);
+    refresh();
+    return !belief_.unsettled() && !belief_.cut();
+}
+
 std::optional<QMap<QString, QString>> UserDefaults::readStoredNow(Clock::time_point deadline) const
 {
     const QString path = filePath();

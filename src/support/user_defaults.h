@@ -69,6 +69,9 @@ class UserDefaults : public QObject
     // False while the file reads as empty, cut short or gone and that is not yet believed: the values read
     // are then the last whole ones, or none in a process that never saw the file whole.
     bool readingSettled() const;
+    // Whether the reading believed is whole, or of no file at all (a fresh start): not of a file that reads
+    // as empty or cut short, which another program may still be rewriting.
+    bool readingWhole() const;
     // The values as stored at this moment, from a whole reading made now (pending values not included): a
     // file another program is rewriting is waited for until `deadline`. Absent when it did not settle or
     // cannot be read. A missing file is waited for too (an editor's save renames it aside); still missing at

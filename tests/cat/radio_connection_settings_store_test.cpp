@@ -1,5 +1,6 @@
 #include "cat/radio_connection_settings_store.h"
 #include "common/qt_printers.h"
+#include "common/wait_until.h"
 #include "support/user_defaults.h"
 
 #include <QFile>
@@ -185,6 +186,24 @@ TEST(ConnectionSettingsStoreUnwritable, ASaveThatDoesNotReachTheFileIsReportedAn
     EXPECT_EQ(saved.status, UserDefaultsError::notWritable);
     EXPECT_EQ(saved.settings, edited);
     EXPECT_EQ(store.load("G90"), Settings::defaults("G90"));
+}
+
+// Another program empties the file in place to rewrite it, slowly: once its empty reading is believed the
+// marker reads as gone, yet a load (the window's, on every change it hears of) never takes the settings lock
+// to migrate, so the window never waits for the file.
+TEST_F(ConnectionSettingsStoreTest, ALoadDuringAnotherProgramsSlowRewriteTakesNoLock)
+{
+    ASSERT_FALSE(save(store, {"/dev/ttyUSB0", "88", 19200, 2}, "G90"));
+    const QString path = defaults.filePath();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.close();
+    ASSERT_TRUE(test::waitUntil([&] { return defaults.readingSettled(); }));
+    ASSERT_FALSE(defaults.contains(RadioConnectionSettingsStore::migratedKey));
+    const QString lock = path + ".write-lock";
+    QFile::remove(lock);
+    EXPECT_EQ(store.load("G90"), Settings::defaults("G90"));
+    EXPECT_FALSE(QFile::exists(lock));
 }
 
 } // namespace

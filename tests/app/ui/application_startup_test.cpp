@@ -5,6 +5,7 @@
 #include "support/bundle_info.h"
 #include "support/durable_files.h"
 #include "support/file_panels.h"
+#include "support/user_defaults.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -98,6 +99,20 @@ TEST(ApplicationStartup, RemovesOnlyThisApplicationsOwnStaleTemporaryFiles)
         EXPECT_EQ(!QFile::exists(c.path), c.removed) << c.path.toStdString();
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_FALSE(defaults.contains(LogExport::pendingArchivesKey));
+}
+
+// With no log archive listed, start-up takes no settings lock: a file another program is rewriting in place
+// would keep the window from showing until the lock's wait ended.
+TEST(ApplicationStartup, NoArchiveListedTakesNoSettingsLock)
+{
+    QTemporaryDir dir;
+    UserDefaults defaults(dir.filePath("defaults.ini"));
+    ASSERT_FALSE(defaults.setString("digitalOwnCall", "K1OLD"));
+    const QString lock = defaults.filePath() + ".write-lock";
+    ASSERT_TRUE(QFile::remove(lock));
+    prepareApplication(defaults, {dir.filePath("family"), dir.filePath("tmp")});
+    FilePanels::install(nullptr);
+    EXPECT_FALSE(QFile::exists(lock));
 }
 
 // The sweep looks where the audio files are made, whichever of the variables names the folder.

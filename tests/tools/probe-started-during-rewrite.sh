@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# A process started while another program rewrites the settings file in place with a long pause (the file
+# holding the CAT read lock): its CAT Connection page is shown and screenshot, the cable confirmed and
+# Identify radio pressed by keys against the simulated radio; prints what the radio received and the lock in
+# the file afterwards. A test tool, not part of the suite. As root, since the radio's pty is bound over
+# /dev/ttyUSB0 in a mount namespace of its own:
+#
+#   bash scripts/build.sh civ_radio_simulator velmo_settings_writer velmo-varovoz &&
+#       tests/tools/probe-started-during-rewrite.sh DIR [PAUSE_MS] [START_AFTER_S]
+set -euo pipefail
+dir=${1:?a folder for the session}
+pause=${2:-25000}
+after=${3:-0.3}
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+if [ -z "${VELMO_IN_NAMESPACE:-}" ]; then
+    mkdir -p "$dir"
+    [ -e /dev/ttyUSB0 ] || { touch /dev/ttyUSB0 && made=1; }
+    status=0
+    VELMO_IN_NAMESPACE=1 unshare -m --propagation private "$0" "$@" || status=$?
+    [ -z "${made:-}" ] || rm -f /dev/ttyUSB0
+    exit $status
+fi
+writer="$root/build/tests/common/velmo_settings_writer"
+ini="$dir/cfg/Velmo Varovoz/user-defaults.ini"
+
+"$root/build/tests/cat/civ_radio_simulator" >"$dir/radio.log" 2>&1 &
+radio=$!
+until grep -q '^port ' "$dir/radio.log"; do sleep 0.1; done
+mount --bind "$(sed -n 's/^port //p' "$dir/radio.log")" /dev/ttyUSB0
+
+mkdir -p "$dir/cfg/Velmo Varovoz"
+"$writer" "$ini" set digitalOwnCall K1OLD
+"$writer" "$ini" connection G90 port /dev/ttyUSB0
+"$writer" "$ini" lock G90 /dev/ttyUSB0
+cp "$ini" "$dir/before.ini"
+
+"$writer" "$ini" rewrite-in-place "$pause" >"$dir/rewrite.log" 2>&1 &
+rewriter=$!
+until grep -q paused "$dir/rewrite.log"; do sleep 0.02; done
+start=$(date +%s.%N)
+since() { echo "$(date +%s.%N) - $start" | bc; }
+sleep "$after"
+echo "program started $(since) s into the pause; the file then: $(wc -c <"$ini") bytes"
+"$here/atspi-session.sh" start "$dir" "${VELMO_DISPLAY:-62}" >/dev/null
+# shellcheck source=/dev/null
+. "$dir/env.sh"
+# shellcheck source=/dev/null
+. "$here/atspi-keys.sh"
+trap 'kill $watcher $radio 2>/dev/null || true; "$here/atspi-session.sh" stop "$dir"' EXIT
+echo "window shown $(since) s into the pause"
+window=$(xdotool search --onlyvisible --name '^Velmo Varovoz$' | head -1)
+xdotool windowfocus --sync "$window"
+sleep 1
+settle=4
+
+tab_to "tree 'Pages'"
+tab_to "'CAT Connection'" Down
+sleep 1.5
+import -window root "$dir/cat-connection-during-rewrite.png"
+echo "CAT Connection page shown $(since) s into the pause (screenshot)"
+# Tab stops only: a control that is off is passed over, so each is looked for once round the page.
+reach() {
+    for _ in $(seq 40); do
+        press Tab
+        tail -1 "$log" | grep -q -- "$1" && return 0
+    done
+    echo "not reachable by Tab: $1"
+    return 1
+}
+tab_to "combo box 'Choose a port'"
+mark PORT
+press Down
+sleep 1
+report PORT
+echo "port chosen $(since) s into the pause; the file then: $(wc -c <"$ini") bytes"
+if reach "check box 'Opening my CAT port"; then
+    press space
+fi
+if reach "push button 'Identify radio'"; then
+    act IDENTIFY space
+fi
+import -window root "$dir/identify-during-rewrite.png"
+echo "Identify radio tried $(since) s into the pause; the file then: $(wc -c <"$ini") bytes"
+wait "$rewriter"
+echo "the other program wrote its bytes back $(since) s into the pause"
+sleep 3
+import -window root "$dir/cat-connection-after-rewrite.png"
+cp "$ini" "$dir/after.ini"
+echo "the radio received:"
+sed -n 's/^query/    query/p' "$dir/radio.log"
+echo "the lock in the file afterwards:"
+grep -E 'catReadLockedAfterUnexpectedTX|catReadIncident' "$dir/after.ini" || echo "    (none)"
