@@ -5,8 +5,8 @@
 #include "support/durable_files.h"
 #include "support/ini_text.h"
 #include "support/settings_file_lock.h"
-#include "support/settings_writes.h"
 #include "support/settings_file_watch.h"
+#include "support/settings_writes.h"
 #include "support/stale_files.h"
 
 #include <QCoreApplication>
