@@ -13,6 +13,9 @@
 //   set-soon-and-end <key> <value>         a bound field's value, then at once the process end
 //   set-soon-and-run <key> <value>         a bound field's value (prints "typed"), then the event loop
 //                                          until a termination signal quits it, then the process end
+//   queue-preset-and-run <model> <name> <MHz>
+//                                          a preset saved as the Station page does, on the settings queue
+//                                          (prints "queued"), then as set-soon-and-run
 //   cat-lock                               prints the CAT read lock as the window asks it ("locked" or
 //                                          "unlocked"), then as a probe asks it ("stored locked",
 //                                          "stored unlocked" or "stored unknown")
@@ -35,6 +38,7 @@
 #include "support/process_end.h"
 #include "support/settings_file_lock.h"
 #include "support/settings_file_reading.h"
+#include "support/settings_writes.h"
 #include "support/termination_signals.h"
 #include "support/user_defaults.h"
 
@@ -147,6 +151,17 @@ int run(UserDefaults& defaults, const QStringList& args)
     if (command == "set-soon-and-end" && args.size() == 3) {
         defaults.setStringSoon(args[1], args[2]);
         endProcess(0);
+    }
+    if (command == "queue-preset-and-run" && args.size() == 4) {
+        quitOnTerminationSignals();
+        QObject window;
+        writeSettingsInBackground(
+            &window,
+            [&defaults, args] { return FrequencyPresetStore(defaults).add(args[1], args[2], args[3]); },
+            [](const auto&) {});
+        std::puts("queued");
+        std::fflush(stdout);
+        endProcess(QCoreApplication::exec());
     }
     if (command == "set-soon-and-run" && args.size() == 3) {
         quitOnTerminationSignals();

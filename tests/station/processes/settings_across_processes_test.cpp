@@ -314,6 +314,23 @@ TEST(SettingsAcrossProcesses, ABoundFieldWritesAfterTypingAndBeforeTheProcessEnd
     EXPECT_EQ(freshReader(other, path).string(ownGrid), "FN42");
 }
 
+// A quit (here SIGTERM, as a logout sends) while a settings action's write waits on a slow disk ends the
+// process once the write ended, the preset kept.
+TEST(ProcessEnd, AQuitDuringAQueuedWriteOnASlowDiskEndsOnceTheWriteEnded)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("defaults.ini");
+    QProcess saving;
+    QList<QByteArray> heard;
+    test::startSettingsWriter(saving, path, {"queue-preset-and-run", "G90", "JA", "7.074"}, 1'200);
+    ASSERT_TRUE(test::waitForWriterLine(saving, "queued", heard));
+    saving.terminate();
+    ASSERT_EQ(test::finishSettingsWriter(saving), 0);
+    EXPECT_EQ(saving.exitStatus(), QProcess::NormalExit);
+    UserDefaults reader(path);
+    EXPECT_EQ(presetNames(reader), QStringList{"JA"});
+}
+
 // A second termination signal of any kind ends the process at once while its end still waits on the disk
 // (here the bound value's write, with every sync taking 60 s): INT or HUP after TERM is not swallowed.
 TEST(ProcessEnd, ASecondSignalOfAnotherKindEndsTheProcessAtOnce)
