@@ -359,10 +359,12 @@ TEST_F(AudioCardControllerTest, ChoosingTheSameInputAgainStillResetsEverything)
     EXPECT_TRUE(live->state().clipSaveStatus.isEmpty());
     EXPECT_EQ(live->state().liveDecodeGeneration, generation + 1);
     EXPECT_EQ(live->state().liveDecodeStatus, "Audio input changed. Start live receive again.");
-    EXPECT_EQ(defaults.string(AudioInputSelectionStore::key("G90")), QString("usb-codec"));
+    // Stored on the settings queue.
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return defaults.string(AudioInputSelectionStore::key("G90")) == QString("usb-codec"); }));
 
     card->chooseInput("");
-    EXPECT_FALSE(defaults.contains(AudioInputSelectionStore::key("G90")));
+    EXPECT_TRUE(test::waitUntil([&] { return !defaults.contains(AudioInputSelectionStore::key("G90")); }));
 }
 
 TEST_F(AudioCardControllerTest, RefreshThatLosesTheChosenInputStopsButKeepsTheChoice)

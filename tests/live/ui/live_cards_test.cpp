@@ -1,4 +1,5 @@
 #include "common/quiet_band_waterfall.h"
+#include "common/wait_until.h"
 #include "digital/digital_selection.h"
 #include "digital/ui/analysis_views.h"
 #include "live/audio_card_controller.h"
@@ -86,7 +87,8 @@ TEST_F(UnpluggedInputTest, SavedInputThatIsGoneShowsItsEntryAndDisablesStart)
     emit picker->activated(1);
     panel->refresh(); // the page's cards redraw on the controller's changed()
     audio->refresh();
-    EXPECT_EQ(defaults.string(AudioInputSelectionStore::key("G90")), QString("usb-codec"));
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return defaults.string(AudioInputSelectionStore::key("G90")) == QString("usb-codec"); }));
     EXPECT_TRUE(in<QPushButton>(panel.get(), "startLiveReceive")->isEnabled());
     EXPECT_TRUE(in<QPushButton>(audio.get(), "startAudioInput")->isEnabled());
 }

@@ -1,5 +1,6 @@
 // The window's live receive objects over the private PulseAudio server of the test command.
 #include "app/window_model.h"
+#include "common/wait_until.h"
 #include "live/pulse_peer.h"
 
 #include <QTemporaryDir>
@@ -69,8 +70,10 @@ TEST_F(LiveWindow, LeavingTheDigitalPageEndsCaptureTheClipAndTheClockCheck)
     window.audioCard.pageAppeared();
     ASSERT_FALSE(window.live.state().audioInputs.empty());
     window.audioCard.chooseInput(window.live.state().audioInputs.front().uid);
-    EXPECT_EQ(defaults.string(AudioInputSelectionStore::key(window.selectedRadioModel())),
-              QString("virtmic"));
+    EXPECT_TRUE(test::waitUntil([&] {
+        return defaults.string(AudioInputSelectionStore::key(window.selectedRadioModel())) ==
+               QString("virtmic");
+    }));
     window.live.startLiveReceive();
     ASSERT_TRUE(window.receiveAudioMonitor->isRunning())
         << window.receiveAudioMonitor->status().toStdString();
