@@ -4,8 +4,8 @@
 // ended (and 50 ms more). Target: under 16 ms, one frame. "nothing pressed" is the same watch with no action
 // for 2.5 s: the floor the machine's load (and the window's own timers) gives the figures above.
 // Slow disk syncs come from the preload (every sync of this process waits, the settings queue's included):
-//   LD_PRELOAD=build/tests/common/libvelmo_slow_sync.so VELMO_SLOW_SYNC_MS=1200 \
-//   build/bench/settings_action_stall_bench [lock] [rounds]
+//   LD_PRELOAD=build/tests/common/libvelmo_slow_sync.so VELMO_SLOW_SYNC_MS=1200
+//       build/bench/settings_action_stall_bench [lock] [rounds]
 // "lock": another process (velmo_settings_writer hold-lock) holds the settings lock for 1 s after each press.
 #include "app/ui/main_window.h"
 #include "common/settings_values.h"

@@ -89,8 +89,9 @@ void focusNamed(QWidget* scope, const char* objectName, const QString& name)
 {
     QWidget* found = control(scope, objectName, name);
     EXPECT_NE(found, nullptr) << "no control " << name.toStdString();
-    if (found != nullptr)
+    if (found != nullptr) {
         EXPECT_TRUE(test::focusByKeys(found));
+    }
 }
 
 class FocusLandsInView : public ::testing::Test
