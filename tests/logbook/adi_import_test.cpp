@@ -75,6 +75,7 @@ TEST(ADIImport, MapsModesAndSubmodes)
         QByteArray fields;
         QSOMode mode;
         std::optional<QString> original, originalSub;
+        QStringList ignored = {};
     };
     const std::vector<Case> cases{
         {"<MODE:4>MFSK<SUBMODE:3>ft4", QSOMode::ft4, std::nullopt, std::nullopt},
@@ -84,16 +85,25 @@ TEST(ADIImport, MapsModesAndSubmodes)
         {"<MODE:5>OTHER", QSOMode::other, "OTHER", std::nullopt},
         {"<MODE:3>SSB<SUBMODE:0>", QSOMode::other, "SSB", ""},
         {"<VEV_UDAVOZAVODOZ_OZOZORIDAZAR:5>Other", QSOMode::other, std::nullopt, std::nullopt},
-        // The values as stored, where this program wrote them, in place of what MODE and SUBMODE say.
+        // The values as stored, where this program wrote them: they refine what MODE and SUBMODE say.
         {"<MODE:0><SUBMODE:3>Q65<VEV_UDAVOZAVODOZ_STOREDMODE:5>Other<VEV_UDAVOZAVODOZ_STOREDADIFMODE:0>"
          "<VEV_UDAVOZAVODOZ_STOREDADIFSUBMODE:3>Q65",
          QSOMode::other, "", "Q65"},
         {"<MODE:3>FT8<VEV_UDAVOZAVODOZ_STOREDMODE:3>FT8<VEV_UDAVOZAVODOZ_STOREDADIFMODE:4>mfsk"
          "<VEV_UDAVOZAVODOZ_STOREDADIFSUBMODE:4> q65",
          QSOMode::ft8, "mfsk", " q65"},
-        {"<MODE:3>SSB<VEV_UDAVOZAVODOZ_STOREDMODE:5>Other", QSOMode::other, std::nullopt, std::nullopt},
+        // A stored mode MODE does not read as never overrides it, and is listed as ignored.
+        {"<MODE:3>SSB<VEV_UDAVOZAVODOZ_STOREDMODE:5>Other",
+         QSOMode::ssb,
+         std::nullopt,
+         std::nullopt,
+         {"VEV_UDAVOZAVODOZ_STOREDMODE"}},
         // Without the stored mode, a stored imported mode is not used.
-        {"<MODE:3>SSB<VEV_UDAVOZAVODOZ_STOREDADIFMODE:3>lsb", QSOMode::ssb, std::nullopt, std::nullopt},
+        {"<MODE:3>SSB<VEV_UDAVOZAVODOZ_STOREDADIFMODE:3>lsb",
+         QSOMode::ssb,
+         std::nullopt,
+         std::nullopt,
+         {"VEV_UDAVOZAVODOZ_STOREDADIFMODE"}},
     };
     for (const auto& c : cases) {
         const ADIFImportPreview read = preview(file(record(c.fields)));
@@ -102,17 +112,19 @@ TEST(ADIImport, MapsModesAndSubmodes)
         EXPECT_EQ(qso.mode, c.mode) << c.fields.constData();
         EXPECT_EQ(qso.originalADIFMode, c.original) << c.fields.constData();
         EXPECT_EQ(qso.originalADIFSubmode, c.originalSub) << c.fields.constData();
-        EXPECT_TRUE(read.ignoredFieldNames.isEmpty()) << c.fields.constData();
+        EXPECT_EQ(read.ignoredFieldNames, c.ignored) << c.fields.constData();
     }
     // A stored radio note is taken as it is; MY_RIG alone is trimmed.
     EXPECT_EQ(only(file(record("<MODE:3>FT8<MY_RIG:5> G90 <VEV_UDAVOZAVODOZ_STOREDRIG:4>G90 "))).radioModel,
               "G90 ");
-    // A stored mode that is not one of the logbook's, exactly, maps to nothing.
-    for (const QByteArray& stored : {QByteArray("ft8"), QByteArray("OTHER"), QByteArray("")})
-        EXPECT_EQ(failure(file(record("<MODE:3>FT8<VEV_UDAVOZAVODOZ_STOREDMODE:" +
-                                      QByteArray::number(stored.size()) + '>' + stored))),
-                  recordError(1, "MODE is missing or cannot be mapped"))
-            << stored.constData();
+    // A stored mode that is not one of the logbook's, exactly, is ignored; MODE stands.
+    for (const QByteArray& stored : {QByteArray("ft8"), QByteArray("OTHER"), QByteArray(""), QByteArray("XYZ")}) {
+        const ADIFImportPreview read = preview(file(record("<MODE:3>FT8<VEV_UDAVOZAVODOZ_STOREDMODE:" +
+                                                           QByteArray::number(stored.size()) + '>' + stored)));
+        ASSERT_EQ(read.contacts.size(), 1) << stored.constData();
+        EXPECT_EQ(read.contacts[0].mode, QSOMode::ft8) << stored.constData();
+        EXPECT_EQ(read.ignoredFieldNames, QStringList{"VEV_UDAVOZAVODOZ_STOREDMODE"}) << stored.constData();
+    }
 }
 
 TEST(ADIImport, RefusesABadRecordWithItsNumberAndDetail)

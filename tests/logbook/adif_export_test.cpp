@@ -24,6 +24,13 @@ LocalQSO withNotes(const QString& notes)
     return qso;
 }
 
+LocalQSO withRadio(const QString& radioModel)
+{
+    LocalQSO qso = contact();
+    qso.radioModel = radioModel;
+    return qso;
+}
+
 TEST(ADIExport, WritesTheHeaderAndOneCRLFLinePerContact)
 {
     LocalQSO ft8 = contact(QStringLiteral("K1ABC"), utc(2024, 3, 1, 14, 5, 9));
@@ -127,7 +134,7 @@ TEST(ADIFExport, StoredValuesADIFWouldChangeFollowInOwnFields)
 TEST(ADXExport, WritesEscapedElementsOneRecordPerLine)
 {
     LocalQSO qso = contact();
-    qso.notes = QString::fromUtf8("<&>\"' \t\r\n\u00e9");
+    qso.notes = QString::fromUtf8("<&>\"' \r\n\u00e9");
     qso.radioModel.clear();
     EXPECT_EQ(
         exported({qso}, ADIFExportFormat::adx),
@@ -136,7 +143,7 @@ TEST(ADXExport, WritesEscapedElementsOneRecordPerLine)
             "<ADX><HEADER><ADIF_VER>3.1.6</ADIF_VER><PROGRAMID>ReruvIveveda</PROGRAMID></HEADER><RECORDS>\n"
             "<RECORD><QSO_DATE>20240301</QSO_DATE><TIME_ON>140500</TIME_ON><CALL>K1ABC</CALL>"
             "<FREQ>14.074000</FREQ><MODE>FT8</MODE><RST_SENT>-10</RST_SENT><RST_RCVD>+05</RST_RCVD>"
-            "<NOTES_INTL>&lt;&amp;&gt;&quot;&apos; \t&#xD;\n\xc3\xa9</NOTES_INTL></RECORD>\n"
+            "<NOTES_INTL>&lt;&amp;&gt;&quot;&apos; &#xD;\n\xc3\xa9</NOTES_INTL></RECORD>\n"
             "</RECORDS></ADX>\n"));
 }
 
@@ -154,10 +161,10 @@ TEST(ADIFExport, RefusesWhatTheFormatCannotHold)
         const char* name;
         QList<LocalQSO> list;
         ADIFExportFormat format;
-        std::optional<ADIFExportError> expected;
+        std::optional<ADIFExportError::Kind> expected;
     };
     using F = ADIFExportFormat;
-    using E = ADIFExportError;
+    using E = ADIFExportError::Kind;
     const std::vector<Case> cases{
         {"empty ADI", {}, F::adi, E::noContacts},
         {"empty ADX", {}, F::adx, E::noContacts},
@@ -166,11 +173,12 @@ TEST(ADIFExport, RefusesWhatTheFormatCannotHold)
         {"date before text", {withNotes(QString::fromUtf8("\u00e9")), early}, F::adi, E::invalidDate},
         {"accent in notes", {withNotes(QString::fromUtf8("\u00e9"))}, F::adi, E::requiresUnicode},
         {"tab in notes", {withNotes(QStringLiteral("a\tb"))}, F::adi, E::invalidADIText},
-        {"DEL in notes", {withNotes(QString(QChar(0x7f)))}, F::adi, E::requiresUnicode},
-        {"non-ASCII wins over a later tab",
-         {withNotes(QStringLiteral("a\tb")), withNotes(QString::fromUtf8("\u00e9"))},
+        // A control character first, in either format: no export writes one, so it must be edited.
+        {"DEL in notes", {withNotes(QString(QChar(0x7f)))}, F::adi, E::invalidADIText},
+        {"a tab wins over a later non-ASCII note",
+         {withNotes(QString::fromUtf8("\u00e9")), withNotes(QStringLiteral("a\tb"))},
          F::adi,
-         E::requiresUnicode},
+         E::invalidADIText},
         // Every value is checked, not the notes alone.
         {"accent in radio note", {accentedRadio}, F::adi, E::requiresUnicode},
         {"tab in radio note", {tabbedRadio}, F::adi, E::invalidADIText},
@@ -179,19 +187,47 @@ TEST(ADIFExport, RefusesWhatTheFormatCannotHold)
         {"U+0001 in notes", {withNotes(QString(QChar(0x0001)))}, F::adx, E::invalidXMLText},
         {"U+FFFE in notes", {withNotes(QString(QChar(0xfffe)))}, F::adx, E::invalidXMLText},
         {"lone surrogate", {withNotes(QString(QChar(0xd800)))}, F::adx, E::invalidXMLText},
-        {"tab in notes, ADX", {withNotes(QStringLiteral("a\tb"))}, F::adx, std::nullopt},
+        {"tab in notes, ADX", {withNotes(QStringLiteral("a\tb"))}, F::adx, E::invalidXMLText},
+        {"DEL in radio note, ADX", {withRadio(QString(QChar(0x7f)))}, F::adx, E::invalidXMLText},
+        {"C1 control in notes, ADX", {withNotes(QString(QChar(0x85)))}, F::adx, E::invalidXMLText},
         {"emoji, ADX", {withNotes(QString::fromUtf8("\U0001F4FB"))}, F::adx, std::nullopt},
     };
     for (const auto& c : cases) {
         if (c.expected)
-            EXPECT_EQ(exportError(c.list, c.format), c.expected) << c.name;
+            EXPECT_EQ(exportError(c.list, c.format).value_or(ADIFExportError{}).kind, *c.expected) << c.name;
         else
             EXPECT_TRUE(
                 std::holds_alternative<QByteArray>(ADIFLogbookExporter::exportContacts(c.list, c.format)))
                 << c.name;
     }
-    EXPECT_EQ(message(ADIFExportError::requiresUnicode),
+    EXPECT_EQ(message(ADIFExportError::Kind::requiresUnicode),
               "A contact has non-ASCII notes. Use Unicode ADX export to preserve them.");
+}
+
+// A logbook holding a control character (taken in by an earlier build) is not stuck: the refusal names the
+// first contact holding one and the field to edit, in either format.
+TEST(ADIFExport, AControlCharacterRefusalNamesTheContactAndTheField)
+{
+    const LocalQSO clean = contact(QStringLiteral("W1AW"), utc(2024, 3, 2, 9, 0));
+    LocalQSO inRadio = contact(QStringLiteral("K1ABC"), utc(2024, 3, 1, 14, 5, 9));
+    inRadio.radioModel = QStringLiteral("G90\x1b");
+    LocalQSO inNotes = contact(QStringLiteral("DL/AB1CD"), utc(2023, 12, 31, 23, 59));
+    inNotes.notes = QStringLiteral("a\tb");
+    EXPECT_EQ(message(*exportError({clean, inRadio, inNotes}, ADIFExportFormat::adi)),
+              "A contact has a control character ADI cannot represent: K1ABC at 2024-03-01 14:05 UTC, in its "
+              "radio note. Edit the radio note. No file was exported.");
+    EXPECT_EQ(message(*exportError({clean, inNotes, inRadio}, ADIFExportFormat::adx)),
+              "A contact contains a control character that ADX cannot carry: DL/AB1CD at 2023-12-31 23:59 UTC, "
+              "in its notes. Edit the notes. No file was exported.");
+    // The contact's own stored radio note field, written where the note has spaces at its ends, is named as
+    // the radio note too.
+    inRadio.radioModel = QStringLiteral(" G90\x0b");
+    for (const ADIFExportFormat format : {ADIFExportFormat::adi, ADIFExportFormat::adx}) {
+        const auto refused = exportError({inRadio}, format);
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->field, "radio note");
+        EXPECT_EQ(refused->callsign, "K1ABC");
+    }
 }
 
 TEST(ADIFExport, RefusesADocumentOverTwentyMillionBytes)
@@ -200,8 +236,8 @@ TEST(ADIFExport, RefusesADocumentOverTwentyMillionBytes)
     QList<LocalQSO> list;
     for (int i = 0; i < 10'000; ++i)
         list.append(withNotes(QString(1000, u'&')));
-    EXPECT_EQ(exportError(list, ADIFExportFormat::adx), ADIFExportError::tooLarge);
-    EXPECT_EQ(message(ADIFExportError::tooLarge), "The export exceeds 20 MB. No file was written.");
+    EXPECT_EQ(exportError(list, ADIFExportFormat::adx), ADIFExportError::Kind::tooLarge);
+    EXPECT_EQ(message(ADIFExportError::Kind::tooLarge), "The export exceeds 20 MB. No file was written.");
 }
 
 TEST(ADIFExportFormatText, RawValuesAndExtensions)

@@ -389,7 +389,7 @@ TEST(ADXImport, ReadsBackWhatTheExporterWrote)
 {
     LocalQSO ft4 = contact(QStringLiteral("DL/AB1CD"), utc(2024, 3, 1, 14, 5, 9));
     ft4.mode = QSOMode::ft4;
-    ft4.notes = QString::fromUtf8("<caf\u00e9 & \"bar\">\r\n\tline\rCR");
+    ft4.notes = QString::fromUtf8("<caf\u00e9 & \"bar\">\r\n line\rCR");
     ft4.radioModel = QString::fromUtf8("IC-705 \u00e9dition");
     LocalQSO plainOther = contact(QStringLiteral("JA1ZZZ"));
     plainOther.mode = QSOMode::other;

@@ -352,7 +352,7 @@ TEST_F(LogbookController, ExportBackupAndRestoreThroughThePanels)
     panels->answers.push_back(dir.filePath(QStringLiteral("out.adi")));
     controller.files.exportLogbook(ADIFExportFormat::adi);
     EXPECT_EQ(state.logbookStatus,
-              message(ADIFExportError::requiresUnicode)); // no panel for what ADI cannot hold
+              message(ADIFExportError::Kind::requiresUnicode)); // no panel for what ADI cannot hold
     EXPECT_TRUE(panels->requests.empty());
     panels->answers.clear();
     panels->answers.push_back(dir.filePath(QStringLiteral("out.adx")));

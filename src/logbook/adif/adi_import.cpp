@@ -1,4 +1,5 @@
 #include "logbook/adif/adif_export.h"
+#include "logbook/adif/adif_field_value.h"
 #include "logbook/adif/adif_import.h"
 #include "logbook/contact/contact_text_rules.h"
 #include "logbook/file/local_logbook_store.h"
@@ -120,7 +121,7 @@ class ADIReader
             return ADIImportError{Kind::tooManyRecords};
         if (repeatBeforeHeader_)
             return repeated(*repeatBeforeHeader_);
-        auto made = ADILogbookImporter::makeContact(fields_, contacts_.size() + 1);
+        auto made = ADILogbookImporter::makeContact(fields_, contacts_.size() + 1, &ignored_);
         if (auto* failure = std::get_if<ADIImportError>(&made))
             return *failure;
         contacts_.append(std::get<LocalQSO>(std::move(made)));
@@ -150,6 +151,10 @@ class ADIReader
                             [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
                 return ADIImportError::invalidRecord(contacts_.size() + 1,
                                                      QStringLiteral("non-ASCII data in ") + fieldName);
+            // What no export could give out again is not taken in.
+            if (ContactTextRules::hasControlCharacter(value))
+                return ADIImportError::invalidRecord(contacts_.size() + 1,
+                                                     QStringLiteral("control character in ") + fieldName);
             // A repeat is refused where it stands: a record of a million copies of one field would
             // otherwise be held whole until its end. Before the first <EOH> or <EOR> the fields may still
             // turn out to be the header's, which is not checked: there the repeat is only noted (its value
@@ -173,12 +178,17 @@ class ADIReader
     // logbook's own export comes back as it left, never larger in the file. The field's length counted the
     // bytes as written; a CR LF pair is one character as an LF is, so the notes' limit judges both alike.
     // Only so much of a note is made as shows it over that limit: in ASCII without CR each code unit is one
-    // character, and the contact is then refused whatever the rest holds.
+    // character, and the contact is then refused whatever the rest holds. Every other field is made as far
+    // as its own limit (see ADIFFieldValue), a piece at a time.
     static QString fieldText(const QString& fieldName, QByteArrayView value)
     {
         if (fieldName == u"NOTES")
             return ContactTextRules::withLineFeedsWithin(value, ContactTextRules::maximumNotesCharacters);
-        return QString::fromLatin1(value);
+        constexpr qsizetype pieceBytes = 4096;
+        ADIFFieldValue text(ADIFFieldLimits::of(fieldName));
+        for (qsizetype at = 0; at < value.size(); at += pieceBytes)
+            text.append(QString::fromLatin1(value.sliced(at, std::min(pieceBytes, value.size() - at))));
+        return text.text();
     }
 
     ADIImportError repeated(const QString& fieldName) const

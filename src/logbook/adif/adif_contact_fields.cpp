@@ -1,6 +1,7 @@
 #include "logbook/adif/adif_contact_fields.h"
 
 #include "logbook/adif/adif_export.h"
+#include "logbook/contact/contact_text_rules.h"
 
 namespace velmo
 {
@@ -33,29 +34,56 @@ template <typename Value> std::optional<Mode> modeOfADIFFields(Value value)
     return Mode{QSOMode::other, mode, submode};
 }
 
-QString radioModelOfMyRig(const std::optional<QString>& myRig)
+QList<ADIFField> modeFieldsOf(const Mode& mode)
 {
-    return myRig.value_or(QString()).trimmed();
+    switch (mode.mode) {
+    case QSOMode::ft4:
+        return {{QStringLiteral("MODE"), QStringLiteral("MFSK")},
+                {QStringLiteral("SUBMODE"), QStringLiteral("FT4")}};
+    case QSOMode::other:
+        if (mode.originalMode) {
+            QList<ADIFField> fields{{QStringLiteral("MODE"), *mode.originalMode}};
+            if (mode.originalSubmode)
+                fields.append({QStringLiteral("SUBMODE"), *mode.originalSubmode});
+            return fields;
+        }
+        return {{ADIFNames::otherMode.adiName, QStringLiteral("Other")}};
+    default:
+        return {{QStringLiteral("MODE"), QSOModes::rawValue(mode.mode)}};
+    }
+}
+
+// What a reader makes of the mode fields this program writes for `mode`.
+std::optional<Mode> modeAsWritten(const Mode& mode)
+{
+    const QList<ADIFField> written = modeFieldsOf(mode);
+    return modeOfADIFFields([&written](const QString& name) -> std::optional<QString> {
+        for (const auto& [fieldName, value] : written)
+            if (fieldName == name)
+                return value;
+        return std::nullopt;
+    });
+}
+
+// The stored mode with its imported mode and submode, when each is one a contact may hold.
+std::optional<Mode> storedModeOf(const ADIFRecordFields& fields)
+{
+    const auto stored = firstValue(fields, ADIFNames::storedMode.adiName);
+    const auto named = stored ? QSOModes::fromRawValue(*stored) : std::nullopt;
+    if (!named)
+        return std::nullopt;
+    const Mode mode{*named, firstValue(fields, ADIFNames::storedADIFMode.adiName),
+                    firstValue(fields, ADIFNames::storedADIFSubmode.adiName)};
+    if ((mode.originalMode && !ContactTextRules::validOriginalMode(*mode.originalMode)) ||
+        (mode.originalSubmode && !ContactTextRules::validOriginalMode(*mode.originalSubmode)))
+        return std::nullopt;
+    return mode;
 }
 } // namespace
 
 QList<ADIFField> ADIFContactFields::modeFields(const LocalQSO& contact)
 {
-    switch (contact.mode) {
-    case QSOMode::ft4:
-        return {{QStringLiteral("MODE"), QStringLiteral("MFSK")},
-                {QStringLiteral("SUBMODE"), QStringLiteral("FT4")}};
-    case QSOMode::other:
-        if (contact.originalADIFMode) {
-            QList<ADIFField> fields{{QStringLiteral("MODE"), *contact.originalADIFMode}};
-            if (contact.originalADIFSubmode)
-                fields.append({QStringLiteral("SUBMODE"), *contact.originalADIFSubmode});
-            return fields;
-        }
-        return {{ADIFNames::otherMode.adiName, QStringLiteral("Other")}};
-    default:
-        return {{QStringLiteral("MODE"), QSOModes::rawValue(contact.mode)}};
-    }
+    return modeFieldsOf({contact.mode, contact.originalADIFMode, contact.originalADIFSubmode});
 }
 
 QList<ADIFField> ADIFContactFields::storedFields(const LocalQSO& contact)
@@ -63,43 +91,46 @@ QList<ADIFField> ADIFContactFields::storedFields(const LocalQSO& contact)
     QList<ADIFField> fields;
     // Judged by reading back what was written, with the readers' own rule.
     const Mode stored{contact.mode, contact.originalADIFMode, contact.originalADIFSubmode};
-    const QList<ADIFField> written = modeFields(contact);
-    const auto writtenValue = [&written](const QString& name) -> std::optional<QString> {
-        for (const auto& [fieldName, value] : written)
-            if (fieldName == name)
-                return value;
-        return std::nullopt;
-    };
-    if (modeOfADIFFields(writtenValue) != stored) {
+    if (modeAsWritten(stored) != stored) {
         fields.append({ADIFNames::storedMode.adiName, QSOModes::rawValue(contact.mode)});
         if (contact.originalADIFMode)
             fields.append({ADIFNames::storedADIFMode.adiName, *contact.originalADIFMode});
         if (contact.originalADIFSubmode)
             fields.append({ADIFNames::storedADIFSubmode.adiName, *contact.originalADIFSubmode});
     }
-    if (!contact.radioModel.isEmpty() && radioModelOfMyRig(contact.radioModel) != contact.radioModel)
+    if (!contact.radioModel.isEmpty() && contact.radioModel.trimmed() != contact.radioModel)
         fields.append({ADIFNames::storedRadioModel.adiName, contact.radioModel});
     return fields;
 }
 
-std::optional<Mode> ADIFContactFields::mode(const ADIFRecordFields& fields)
+ADIFContactFields::Reading ADIFContactFields::read(const ADIFRecordFields& fields)
 {
-    // The stored mode governs the imported mode and submode beside it; without it they are not used.
-    if (const auto stored = firstValue(fields, ADIFNames::storedMode.adiName)) {
-        const auto named = QSOModes::fromRawValue(*stored);
-        if (!named)
-            return std::nullopt;
-        return Mode{*named, firstValue(fields, ADIFNames::storedADIFMode.adiName),
-                    firstValue(fields, ADIFNames::storedADIFSubmode.adiName)};
-    }
-    return modeOfADIFFields([&fields](const QString& name) { return firstValue(fields, name); });
-}
+    Reading reading;
+    const auto value = [&fields](const QString& name) { return firstValue(fields, name); };
+    reading.mode = modeOfADIFFields(value);
+    const auto stored = storedModeOf(fields);
+    const bool storedTaken = stored && modeAsWritten(*stored) == reading.mode;
+    if (storedTaken)
+        reading.mode = stored;
+    for (const ADIFApplicationField* own :
+         {&ADIFNames::storedMode, &ADIFNames::storedADIFMode, &ADIFNames::storedADIFSubmode})
+        if (!storedTaken && fields.contains(own->adiName))
+            reading.unusedOwnFields.append(own->adiName);
+    // The field for Other counts only where MODE says nothing.
+    const bool otherMarkUsed = value(QStringLiteral("MODE")).value_or(QString()).trimmed().isEmpty() &&
+                               value(ADIFNames::otherMode.adiName) == QStringLiteral("Other");
+    if (!otherMarkUsed && fields.contains(ADIFNames::otherMode.adiName))
+        reading.unusedOwnFields.append(ADIFNames::otherMode.adiName);
 
-QString ADIFContactFields::radioModel(const ADIFRecordFields& fields)
-{
-    if (const auto stored = firstValue(fields, ADIFNames::storedRadioModel.adiName))
-        return *stored;
-    return radioModelOfMyRig(firstValue(fields, QStringLiteral("MY_RIG")));
+    reading.radioModel = value(QStringLiteral("MY_RIG")).value_or(QString()).trimmed();
+    if (const auto storedRig = value(ADIFNames::storedRadioModel.adiName)) {
+        if (ContactTextRules::withinCharacters(*storedRig, ContactTextRules::maximumRadioModelCharacters) &&
+            storedRig->trimmed() == reading.radioModel)
+            reading.radioModel = *storedRig;
+        else
+            reading.unusedOwnFields.append(ADIFNames::storedRadioModel.adiName);
+    }
+    return reading;
 }
 
 } // namespace velmo

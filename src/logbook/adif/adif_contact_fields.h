@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <utility>
 
@@ -19,8 +20,12 @@ using ADIFField = std::pair<QString, QString>;
 // application field for Other; MY_RIG) are written as they always were. Where a reader would make something
 // else of them (an imported mode in lower case, empty or with spaces, one the logbook names itself, one
 // beside a mode of the logbook's own, a submode without a mode, a radio note with spaces at its ends), the
-// record also carries this program's own fields with the values as stored, and a reader takes those in place
-// of what ADIF's fields say.
+// record also carries this program's own fields with the values as stored.
+//
+// Those own fields refine ADIF's, never override them: a reader takes the stored mode only where the record's
+// MODE and SUBMODE read as what this program writes for that stored mode, and the stored radio note only
+// where it trims to what MY_RIG trims to. A conflicting own field, or one no contact could hold, is not used,
+// never refuses the record, and is listed among the fields the reader ignored.
 namespace ADIFContactFields
 {
 struct Mode {
@@ -36,10 +41,13 @@ QList<ADIFField> modeFields(const LocalQSO& contact);
 // The fields of this program's own that the contact needs, written after all others; usually none.
 QList<ADIFField> storedFields(const LocalQSO& contact);
 
-// The mode a record's fields give; nothing when they give none.
-std::optional<Mode> mode(const ADIFRecordFields& fields);
-// The radio note a record's fields give.
-QString radioModel(const ADIFRecordFields& fields);
+struct Reading {
+    std::optional<Mode> mode; // nothing when the record gives none
+    QString radioModel;
+    QStringList unusedOwnFields; // this program's own fields present but not taken
+};
+// The mode and radio note a record's fields give.
+Reading read(const ADIFRecordFields& fields);
 } // namespace ADIFContactFields
 
 } // namespace velmo

@@ -2,6 +2,7 @@
 
 #include "logbook/adif/adif_contact_fields.h"
 #include "logbook/contact/contact_text_rules.h"
+#include "logbook/file/local_logbook_store.h"
 #include "radio/frequency_text.h"
 
 #include <algorithm>
@@ -13,18 +14,10 @@ namespace
 {
 using Field = ADIFField;
 
-// ADI values are 7-bit text; the line breaks ADI notes carry are the only control characters allowed.
+// ADI values are 7-bit text; the line breaks are the only control characters any value may carry.
 bool hasNonASCII(const QString& text)
 {
     return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x7f; });
-}
-
-bool validADI(const QString& text)
-{
-    return std::all_of(text.begin(), text.end(), [](QChar c) {
-        const char16_t u = c.unicode();
-        return u == u'\n' || u == u'\r' || (u >= 0x20 && u <= 0x7e);
-    });
 }
 
 bool validXML(const QString& text)
@@ -144,25 +137,50 @@ QByteArray adxDocument(const QList<QList<Field>>& records)
     return out;
 }
 
-std::optional<ADIFExportError> textProblem(const QList<QList<Field>>& records, ADIFExportFormat format)
+// The field of a record as the edit form names it, for a refusal that asks for it to be edited.
+QString editedFieldName(const QString& name)
 {
+    if (name == u"NOTES")
+        return QStringLiteral("notes");
+    if (name == u"MY_RIG" || name == ADIFNames::storedRadioModel.adiName)
+        return QStringLiteral("radio note");
+    if (name == u"CALL")
+        return QStringLiteral("callsign");
+    if (name == u"RST_SENT" || name == u"RST_RCVD")
+        return QStringLiteral("reports");
+    return QStringLiteral("mode");
+}
+
+std::optional<ADIFExportError> textProblem(const QList<LocalQSO>& contacts, const QList<QList<Field>>& records,
+                                           ADIFExportFormat format)
+{
+    using Kind = ADIFExportError::Kind;
     // Every value written is checked, not only the notes: a non-ASCII radio note is as unreadable in ADI
     // as a non-ASCII note, and XML cannot carry a control character in any element.
-    auto anyValue = [&](auto test) {
-        return std::any_of(records.begin(), records.end(), [&](const QList<Field>& record) {
-            return std::any_of(record.begin(), record.end(),
-                               [&](const Field& field) { return test(field.second); });
-        });
+    auto firstRefused = [&](Kind kind, auto refuses) -> std::optional<ADIFExportError> {
+        for (qsizetype i = 0; i < records.size(); ++i)
+            for (const auto& [name, value] : records[i])
+                if (refuses(value)) {
+                    ADIFExportError error(kind);
+                    error.callsign = contacts[i].callsign;
+                    error.startedAt = contacts[i].startedAt;
+                    error.field = editedFieldName(name);
+                    return error;
+                }
+        return std::nullopt;
     };
+    // A control character first: no other export would carry it either, so it must be edited.
     if (format == ADIFExportFormat::adi) {
-        if (anyValue(hasNonASCII))
-            return ADIFExportError::requiresUnicode;
-        if (anyValue([](const QString& value) { return !validADI(value); }))
-            return ADIFExportError::invalidADIText;
-    } else if (anyValue([](const QString& value) { return !validXML(value); })) {
-        return ADIFExportError::invalidXMLText;
+        const auto control = [](const QString& value) { return ContactTextRules::hasControlCharacter(value); };
+        if (auto error = firstRefused(Kind::invalidADIText, control))
+            return error;
+        if (firstRefused(Kind::requiresUnicode, hasNonASCII))
+            return ADIFExportError{Kind::requiresUnicode};
+        return std::nullopt;
     }
-    return std::nullopt;
+    return firstRefused(Kind::invalidXMLText, [](const QString& value) {
+        return ContactTextRules::hasControlCharacter(value) || !validXML(value);
+    });
 }
 } // namespace
 
@@ -185,25 +203,30 @@ std::optional<ADIFExportFormat> ADIFExportFormats::fromRawValue(QStringView text
     return std::nullopt;
 }
 
-QString message(ADIFExportError error)
+QString message(const ADIFExportError& error)
 {
-    switch (error) {
-    case ADIFExportError::noContacts:
+    using Kind = ADIFExportError::Kind;
+    // "K1ABC at 2024-03-01 14:05 UTC, in its radio note": as the contact's row shows it.
+    const QString where = error.callsign + QStringLiteral(" at ") + LocalLogbookStore::utcText(error.startedAt) +
+                          QStringLiteral(", in its ") + error.field;
+    switch (error.kind) {
+    case Kind::noContacts:
         return QStringLiteral("There are no contacts to export.");
-    case ADIFExportError::invalidDate:
+    case Kind::invalidDate:
         return QString::fromUtf8(
             "A contact date is outside ADIF's four-digit UTC date range (1930\u20139999). No "
             "file was exported.");
-    case ADIFExportError::requiresUnicode:
+    case Kind::requiresUnicode:
         return QStringLiteral("A contact has non-ASCII notes. Use Unicode ADX export to preserve them.");
-    case ADIFExportError::invalidADIText:
-        return QStringLiteral(
-            "A contact has a control character ADI cannot represent. Use Unicode ADX export or "
-            "edit the note.");
-    case ADIFExportError::invalidXMLText:
-        return QStringLiteral("A contact contains a control character that XML cannot represent. No file was "
-                              "exported.");
-    case ADIFExportError::tooLarge:
+    case Kind::invalidADIText:
+        return QStringLiteral("A contact has a control character ADI cannot represent: %1. Edit the %2. No "
+                              "file was exported.")
+            .arg(where, error.field);
+    case Kind::invalidXMLText:
+        return QStringLiteral("A contact contains a control character that ADX cannot carry: %1. Edit the %2. "
+                              "No file was exported.")
+            .arg(where, error.field);
+    case Kind::tooLarge:
         return QStringLiteral("The export exceeds %1 MB. No file was written.")
             .arg(ADIFLogbookExporter::maximumBytes / 1'000'000);
     }
@@ -213,22 +236,23 @@ QString message(ADIFExportError error)
 std::variant<QByteArray, ADIFExportError> ADIFLogbookExporter::exportContacts(const QList<LocalQSO>& contacts,
                                                                               ADIFExportFormat format)
 {
+    using Kind = ADIFExportError::Kind;
     if (contacts.isEmpty())
-        return ADIFExportError::noContacts;
+        return ADIFExportError{Kind::noContacts};
     for (const LocalQSO& contact : contacts) {
         const int year = contact.startedAt.toUTC().date().year();
         if (!contact.startedAt.isValid() || year < 1930 || year > 9999)
-            return ADIFExportError::invalidDate;
+            return ADIFExportError{Kind::invalidDate};
     }
     QList<QList<Field>> records;
     records.reserve(contacts.size());
     for (const LocalQSO& contact : contacts)
         records.append(recordFields(contact));
-    if (auto problem = textProblem(records, format))
+    if (auto problem = textProblem(contacts, records, format))
         return *problem;
     QByteArray document = format == ADIFExportFormat::adi ? adiDocument(records) : adxDocument(records);
     if (document.size() > maximumBytes)
-        return ADIFExportError::tooLarge;
+        return ADIFExportError{Kind::tooLarge};
     return document;
 }
 

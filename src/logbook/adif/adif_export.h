@@ -3,6 +3,7 @@
 #include "logbook/contact/local_qso.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -22,15 +23,21 @@ QString filenameExtension(ADIFExportFormat format);
 std::optional<ADIFExportFormat> fromRawValue(QStringView text);
 } // namespace ADIFExportFormats
 
-enum class ADIFExportError {
-    noContacts,
-    invalidDate,
-    requiresUnicode,
-    invalidADIText,
-    invalidXMLText,
-    tooLarge
+// Why an export was refused. A control character refused names the first contact holding one and the
+// field to edit, so a logbook that took one in from an earlier build is never stuck. Neither format writes
+// a control character other than a line break, TAB and DEL included: what an export gives out, both readers
+// take in again.
+struct ADIFExportError {
+    enum class Kind { noContacts, invalidDate, requiresUnicode, invalidADIText, invalidXMLText, tooLarge };
+    Kind kind = Kind::noContacts;
+    QString callsign;    // invalidADIText and invalidXMLText only
+    QDateTime startedAt; // the same
+    QString field;       // the same: the field as the edit form names it, "notes" or "radio note"
+
+    ADIFExportError(Kind kind = Kind::noContacts) : kind(kind) {}
+    bool operator==(const ADIFExportError&) const = default;
 };
-QString message(ADIFExportError error);
+QString message(const ADIFExportError& error);
 
 // A field of this program's own: under `adiName` in ADI (and in a record's field table), in ADX an APP
 // element of this program's PROGRAMID with the FIELDNAME `adxFieldName` and the type S.

@@ -74,8 +74,10 @@ inline constexpr qint64 maximumBytes = ADIFLogbookExporter::maximumBytes;
 
 std::variant<ADIFImportPreview, ADIImportError> parse(const QByteArray& data);
 // One record's fields as a contact with a new id; only invalidRecord(number, detail) on failure. The ADX
-// reader uses it too, so both encodings obey the same field rules.
-std::variant<LocalQSO, ADIImportError> makeContact(const ADIFRecordFields& fields, qint64 number);
+// reader uses it too, so both encodings obey the same field rules. This program's own fields that the
+// contact did not take (see ADIFContactFields) join `unused`, when given.
+std::variant<LocalQSO, ADIImportError> makeContact(const ADIFRecordFields& fields, qint64 number,
+                                                   IgnoredFieldNames* unused = nullptr);
 } // namespace ADILogbookImporter
 
 } // namespace velmo

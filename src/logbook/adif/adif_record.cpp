@@ -46,7 +46,7 @@ std::optional<QString> firstValue(const ADIFRecordFields& fields, const QString&
 }
 
 std::variant<LocalQSO, ADIImportError> ADILogbookImporter::makeContact(const ADIFRecordFields& fields,
-                                                                       qint64 number)
+                                                                       qint64 number, IgnoredFieldNames* unused)
 {
     auto fail = [number](const QString& detail) { return ADIImportError::invalidRecord(number, detail); };
     for (auto field = fields.cbegin(); field != fields.cend(); ++field)
@@ -78,7 +78,8 @@ std::variant<LocalQSO, ADIImportError> ADILogbookImporter::makeContact(const ADI
     const auto hertz = FrequencyText::hertz(*frequency);
     if (!hertz)
         return fail(QStringLiteral("FREQ cannot be stored exactly in hertz"));
-    const auto mode = ADIFContactFields::mode(fields);
+    const ADIFContactFields::Reading own = ADIFContactFields::read(fields);
+    const auto& mode = own.mode;
     if (!mode)
         return fail(QStringLiteral("MODE is missing or cannot be mapped"));
 
@@ -94,10 +95,13 @@ std::variant<LocalQSO, ADIImportError> ADILogbookImporter::makeContact(const ADI
         firstValue(fields, QStringLiteral("RST_SENT")).value_or(QString()).trimmed().toUpper();
     contact.receivedReport =
         firstValue(fields, QStringLiteral("RST_RCVD")).value_or(QString()).trimmed().toUpper();
-    contact.radioModel = ADIFContactFields::radioModel(fields);
+    contact.radioModel = own.radioModel;
     contact.notes = firstValue(fields, QStringLiteral("NOTES")).value_or(QString());
     if (!LocalLogbookStore::isValid(contact))
         return fail(QStringLiteral("a field exceeds this logbook's validated limits"));
+    if (unused)
+        for (const QString& name : own.unusedOwnFields)
+            unused->insert(name);
     return contact;
 }
 

@@ -1,7 +1,9 @@
 #include "logbook/adif/adx_import.h"
 
 #include "logbook/adif/adif_export.h"
+#include "logbook/adif/adif_field_value.h"
 #include "logbook/adif/xml_token_pieces.h"
+#include "logbook/contact/contact_text_rules.h"
 #include "logbook/file/local_logbook_store.h"
 #include "support/utf8_bytes.h"
 
@@ -204,24 +206,27 @@ class ADXRecordParser
             else
                 return fail(AdxKind::malformed);
         } else if (depth == 2 && path_[1] == u"HEADER") {
-            fieldValue_.clear();
             fieldName_.reset();
         } else if (depth == 2) {
             if (name != u"RECORD")
                 return fail(AdxKind::malformed);
             recordFields_.clear();
         } else if (depth == 3 && inRecord()) {
-            fieldValue_.clear();
             fieldName_.reset();
             if (recognizedElements().contains(name)) {
                 if (!attributes.isEmpty())
                     return fail(AdxKind::malformed);
                 fieldName_ = name == u"NOTES_INTL" ? QStringLiteral("NOTES") : name;
+                shownName_ = name;
             } else if (const auto own = name == u"APP" ? ourApplicationField(attributes) : std::nullopt) {
                 fieldName_ = *own;
+                shownName_ = *own;
             } else {
-                ignored_.insert(name);
+                ignored_.insert(name); // its text is not kept
             }
+            // A field's text is kept only as far as its limit, so a long one costs no more than a short one.
+            if (fieldName_)
+                fieldValue_ = ADIFFieldValue(ADIFFieldLimits::of(*fieldName_));
         } else {
             // Header and record fields, skipped ones included, hold no child elements.
             return fail(AdxKind::malformed);
@@ -232,7 +237,13 @@ class ADXRecordParser
     void characters(QStringView text)
     {
         if (path_.size() == 4 && inRecordField()) {
-            fieldValue_ += text;
+            if (!fieldName_)
+                return;
+            // What no export could give out again is not taken in.
+            if (ContactTextRules::hasControlCharacter(text))
+                return fail(AdxKind::invalidRecord, contacts_.size() + 1,
+                            QStringLiteral("control character in ") + shownName_);
+            fieldValue_.append(text);
             return;
         }
         if (path_.size() == 3 && path_[1] == u"HEADER")
@@ -256,22 +267,20 @@ class ADXRecordParser
             if (!values.isEmpty())
                 return fail(AdxKind::invalidRecord, contacts_.size() + 1,
                             QStringLiteral("repeated %1 field").arg(*fieldName_));
-            values.append(fieldValue_);
+            values.append(fieldValue_.text());
         }
         if (inRecord()) {
             if (contacts_.size() >= LocalLogbookStore::maximumContacts)
                 return fail(AdxKind::tooManyRecords);
-            auto made = ADILogbookImporter::makeContact(recordFields_, contacts_.size() + 1);
+            auto made = ADILogbookImporter::makeContact(recordFields_, contacts_.size() + 1, &ignored_);
             if (auto* failure = std::get_if<ADIImportError>(&made))
                 return fail(AdxKind::invalidRecord, failure->recordNumber, failure->detail);
             contacts_.append(std::get<LocalQSO>(std::move(made)));
         }
         if (path_.size() == 1)
             completed_ = sawHeader_ && sawRecords_;
-        if (path_.size() == 4) {
+        if (path_.size() == 4)
             fieldName_.reset();
-            fieldValue_.clear();
-        }
         path_.removeLast();
     }
 
@@ -279,7 +288,8 @@ class ADXRecordParser
     bool sawHeader_ = false;
     bool sawRecords_ = false;
     std::optional<QString> fieldName_;
-    QString fieldValue_;
+    QString shownName_; // the open field as the file names it: its element, or the own field's name
+    ADIFFieldValue fieldValue_;
     ADIFRecordFields recordFields_;
     QList<LocalQSO> contacts_;
     IgnoredFieldNames ignored_;

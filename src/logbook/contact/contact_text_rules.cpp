@@ -81,6 +81,25 @@ bool ContactTextRules::withinCharacters(const QString& text, int maximum)
     return graphemeCount(text) <= maximum;
 }
 
+bool ContactTextRules::isControlCharacter(char16_t c)
+{
+    return (c < 0x20 && c != u'\n' && c != u'\r') || (c >= 0x7f && c <= 0x9f);
+}
+
+bool ContactTextRules::hasControlCharacter(QStringView text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return isControlCharacter(c.unicode()); });
+}
+
+bool ContactTextRules::hasControlCharacter(QByteArrayView bytes)
+{
+    // A byte of a UTF-8 sequence is 0x80 or above, never one of the C0 controls or DEL.
+    return std::any_of(bytes.begin(), bytes.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u < 0x80 && isControlCharacter(u);
+    });
+}
+
 QString ContactTextRules::withLineBreaks(QStringView notes, QStringView lineBreak)
 {
     return lineBreaksAs(notes, lineBreak, notes.size());

@@ -21,6 +21,11 @@ bool validReport(const QString& text);
 // At most 40 of U+0020 to U+007E.
 bool validOriginalMode(const QString& text);
 bool withinCharacters(const QString& text, int maximum);
+// A control character other than a line break (CR or LF): TAB and DEL included, and the C1 controls. No
+// export carries one in both formats, so no reader takes one in.
+bool isControlCharacter(char16_t c);
+bool hasControlCharacter(QStringView text);
+bool hasControlCharacter(QByteArrayView bytes);
 // Every line break of a note (CR LF, a lone CR or LF) written as `lineBreak`, in one pass.
 QString withLineBreaks(QStringView notes, QStringView lineBreak);
 // Every line break as one LF: the form the notes box gives.

@@ -1,0 +1,114 @@
+#include "logbook/adif/adif_field_value.h"
+
+#include "logbook/adif/adif_export.h"
+#include "logbook/contact/contact_text_rules.h"
+#include "support/graphemes.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace velmo
+{
+
+namespace
+{
+// The longest MHz text a frequency may have once its leading zeros are dropped: "9999.999999".
+constexpr qsizetype longestFrequency = 11;
+constexpr qsizetype longestMode = 40; // an imported mode or submode
+
+const QHash<QString, ADIFFieldLimit>& fieldLimits()
+{
+    static const QHash<QString, ADIFFieldLimit> table{
+        {QStringLiteral("QSO_DATE"), {8, false, false}},
+        {QStringLiteral("TIME_ON"), {6, false, false}},
+        {QStringLiteral("CALL"), {20, true, false}},
+        {QStringLiteral("FREQ"), {longestFrequency, true, true}},
+        {QStringLiteral("MODE"), {longestMode, true, false}},
+        {QStringLiteral("SUBMODE"), {longestMode, true, false}},
+        {QStringLiteral("RST_SENT"), {8, true, false}},
+        {QStringLiteral("RST_RCVD"), {8, true, false}},
+        {QStringLiteral("MY_RIG"), {ContactTextRules::maximumRadioModelCharacters, true, false}},
+        {QStringLiteral("NOTES"), {ContactTextRules::maximumNotesCharacters, false, false}},
+    };
+    return table;
+}
+
+bool asciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+} // namespace
+
+ADIFFieldLimit ADIFFieldLimits::of(const QString& fieldName)
+{
+    // This program's own fields are compared as they stand; none of them is longer than an imported mode.
+    return fieldLimits().value(fieldName, ADIFFieldLimit{longestMode, false, false});
+}
+
+ADIFFieldValue::ADIFFieldValue(ADIFFieldLimit limit) : limit_(limit), checkAt_(limit.maximumCharacters + 2) {}
+
+void ADIFFieldValue::append(QStringView piece)
+{
+    if (over_) {
+        if (limit_.trimmed && beyond_.isNull()) {
+            const auto found = std::find_if(piece.begin(), piece.end(), [](QChar c) { return !c.isSpace(); });
+            if (found != piece.end())
+                beyond_ = *found;
+        }
+        return;
+    }
+    if (limit_.trimmed && !started_) {
+        const auto first = std::find_if(piece.begin(), piece.end(), [](QChar c) { return !c.isSpace(); });
+        piece = piece.sliced(first - piece.begin());
+        started_ = !piece.isEmpty();
+    }
+    if (limit_.leadingZeros && !zerosEnded_ && (started_ || !limit_.trimmed)) {
+        const auto first = std::find_if(piece.begin(), piece.end(), [](QChar c) { return c != u'0'; });
+        zeroSkipped_ = zeroSkipped_ || first != piece.begin();
+        piece = piece.sliced(first - piece.begin());
+        if (!piece.isEmpty()) {
+            zerosEnded_ = true;
+            // "007" reads as "7", but "0.5" and a lone "0" keep one zero.
+            if (zeroSkipped_ && !asciiDigit(piece.front()))
+                kept_ += u'0';
+        }
+    }
+    kept_ += piece;
+    if (kept_.size() >= checkAt_)
+        cutAtLimit();
+}
+
+void ADIFFieldValue::cutAtLimit()
+{
+    // Counted again only each time the kept text has doubled, so a long value is counted in linear time.
+    // Two characters past the limit show that the one after the limit is whole.
+    const qsizetype limit = limit_.maximumCharacters;
+    if (graphemeCount(kept_) < limit + 2) {
+        checkAt_ = kept_.size() * 2;
+        return;
+    }
+    const QString head = graphemePrefix(kept_, limit + 1);
+    if (limit_.trimmed) {
+        const QStringView rest = QStringView(kept_).sliced(head.size());
+        const auto found = std::find_if(rest.begin(), rest.end(), [](QChar c) { return !c.isSpace(); });
+        if (found != rest.end())
+            beyond_ = *found;
+    }
+    kept_ = head;
+    kept_.squeeze();
+    over_ = true;
+}
+
+QString ADIFFieldValue::text() const
+{
+    if (limit_.leadingZeros && zeroSkipped_ && !zerosEnded_)
+        return kept_ + u'0';
+    // The kept text starts with a non-space character; one more at its end keeps it over the limit once
+    // trimmed, as the whole value is.
+    if (over_ && !beyond_.isNull())
+        return kept_ + beyond_;
+    return kept_;
+}
+
+} // namespace velmo
