@@ -118,9 +118,10 @@ TEST(ADIImport, MapsModesAndSubmodes)
     EXPECT_EQ(only(file(record("<MODE:3>FT8<MY_RIG:5> G90 <VEV_UDAVOZAVODOZ_STOREDRIG:4>G90 "))).radioModel,
               "G90 ");
     // A stored mode that is not one of the logbook's, exactly, is ignored; MODE stands.
-    for (const QByteArray& stored : {QByteArray("ft8"), QByteArray("OTHER"), QByteArray(""), QByteArray("XYZ")}) {
-        const ADIFImportPreview read = preview(file(record("<MODE:3>FT8<VEV_UDAVOZAVODOZ_STOREDMODE:" +
-                                                           QByteArray::number(stored.size()) + '>' + stored)));
+    for (const QByteArray& stored :
+         {QByteArray("ft8"), QByteArray("OTHER"), QByteArray(""), QByteArray("XYZ")}) {
+        const ADIFImportPreview read = preview(file(record(
+            "<MODE:3>FT8<VEV_UDAVOZAVODOZ_STOREDMODE:" + QByteArray::number(stored.size()) + '>' + stored)));
         ASSERT_EQ(read.contacts.size(), 1) << stored.constData();
         EXPECT_EQ(read.contacts[0].mode, QSOMode::ft8) << stored.constData();
         EXPECT_EQ(read.ignoredFieldNames, QStringList{"VEV_UDAVOZAVODOZ_STOREDMODE"}) << stored.constData();

@@ -216,9 +216,10 @@ TEST(ADIFExport, AControlCharacterRefusalNamesTheContactAndTheField)
     EXPECT_EQ(message(*exportError({clean, inRadio, inNotes}, ADIFExportFormat::adi)),
               "A contact has a control character ADI cannot represent: K1ABC at 2024-03-01 14:05 UTC, in its "
               "radio note. Edit the radio note. No file was exported.");
-    EXPECT_EQ(message(*exportError({clean, inNotes, inRadio}, ADIFExportFormat::adx)),
-              "A contact contains a control character that ADX cannot carry: DL/AB1CD at 2023-12-31 23:59 UTC, "
-              "in its notes. Edit the notes. No file was exported.");
+    EXPECT_EQ(
+        message(*exportError({clean, inNotes, inRadio}, ADIFExportFormat::adx)),
+        "A contact contains a control character that ADX cannot carry: DL/AB1CD at 2023-12-31 23:59 UTC, "
+        "in its notes. Edit the notes. No file was exported.");
     // The contact's own stored radio note field, written where the note has spaces at its ends, is named as
     // the radio note too.
     inRadio.radioModel = QStringLiteral(" G90\x0b");

@@ -151,8 +151,8 @@ QString editedFieldName(const QString& name)
     return QStringLiteral("mode");
 }
 
-std::optional<ADIFExportError> textProblem(const QList<LocalQSO>& contacts, const QList<QList<Field>>& records,
-                                           ADIFExportFormat format)
+std::optional<ADIFExportError> textProblem(const QList<LocalQSO>& contacts,
+                                           const QList<QList<Field>>& records, ADIFExportFormat format)
 {
     using Kind = ADIFExportError::Kind;
     // Every value written is checked, not only the notes: a non-ASCII radio note is as unreadable in ADI
@@ -171,7 +171,9 @@ std::optional<ADIFExportError> textProblem(const QList<LocalQSO>& contacts, cons
     };
     // A control character first: no other export would carry it either, so it must be edited.
     if (format == ADIFExportFormat::adi) {
-        const auto control = [](const QString& value) { return ContactTextRules::hasControlCharacter(value); };
+        const auto control = [](const QString& value) {
+            return ContactTextRules::hasControlCharacter(value);
+        };
         if (auto error = firstRefused(Kind::invalidADIText, control))
             return error;
         if (firstRefused(Kind::requiresUnicode, hasNonASCII))
@@ -207,8 +209,9 @@ QString message(const ADIFExportError& error)
 {
     using Kind = ADIFExportError::Kind;
     // "K1ABC at 2024-03-01 14:05 UTC, in its radio note": as the contact's row shows it.
-    const QString where = error.callsign + QStringLiteral(" at ") + LocalLogbookStore::utcText(error.startedAt) +
-                          QStringLiteral(", in its ") + error.field;
+    const QString where = error.callsign + QStringLiteral(" at ") +
+                          LocalLogbookStore::utcText(error.startedAt) + QStringLiteral(", in its ") +
+                          error.field;
     switch (error.kind) {
     case Kind::noContacts:
         return QStringLiteral("There are no contacts to export.");
@@ -223,8 +226,9 @@ QString message(const ADIFExportError& error)
                               "file was exported.")
             .arg(where, error.field);
     case Kind::invalidXMLText:
-        return QStringLiteral("A contact contains a control character that ADX cannot carry: %1. Edit the %2. "
-                              "No file was exported.")
+        return QStringLiteral(
+                   "A contact contains a control character that ADX cannot carry: %1. Edit the %2. "
+                   "No file was exported.")
             .arg(where, error.field);
     case Kind::tooLarge:
         return QStringLiteral("The export exceeds %1 MB. No file was written.")

@@ -41,9 +41,9 @@ class ADIFFieldValue
     bool started_ = false;    // past the leading white space of a trimmed value
     bool zerosEnded_ = false; // past the leading zeros of a number
     bool zeroSkipped_ = false;
-    bool over_ = false;       // more than the limit has come; only the limit and one character kept
-    QChar beyond_;            // the first non-space character after those, in a trimmed value
-    qsizetype checkAt_ = 0;   // the kept size at which its characters are counted next
+    bool over_ = false;     // more than the limit has come; only the limit and one character kept
+    QChar beyond_;          // the first non-space character after those, in a trimmed value
+    qsizetype checkAt_ = 0; // the kept size at which its characters are counted next
 };
 
 } // namespace velmo

@@ -45,8 +45,8 @@ std::optional<QString> firstValue(const ADIFRecordFields& fields, const QString&
     return found->first();
 }
 
-std::variant<LocalQSO, ADIImportError> ADILogbookImporter::makeContact(const ADIFRecordFields& fields,
-                                                                       qint64 number, IgnoredFieldNames* unused)
+std::variant<LocalQSO, ADIImportError>
+ADILogbookImporter::makeContact(const ADIFRecordFields& fields, qint64 number, IgnoredFieldNames* unused)
 {
     auto fail = [number](const QString& detail) { return ADIImportError::invalidRecord(number, detail); };
     for (auto field = fields.cbegin(); field != fields.cend(); ++field)
