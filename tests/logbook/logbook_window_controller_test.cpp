@@ -3,6 +3,7 @@
 #include "common/wait_until.h"
 #include "logbook/adif/adif_export.h"
 #include "logbook/adif/adif_import.h"
+#include "logbook/adif/adx_import.h"
 #include "logbook/file/logbook_json.h"
 #include "logbook/logbook_window_controller.h"
 #include "logbook_test_support.h"
@@ -339,6 +340,81 @@ TEST_F(LogbookController, StalePreviewIsDropped)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_TRUE(state.adifPreview.contacts.isEmpty());
     EXPECT_EQ(state.logbookStatus, "Checking one.adi locally\u2026");
+}
+
+// A logbook file holding control characters (taken in by an earlier build) is not stuck: each export's
+// refusal names the contact and the field, the edit form holds the value as stored, and once edited the
+// exports go through and read back whole.
+TEST_F(LogbookController, AControlCharacterTheExportsRefuseIsFoundAndEditedAway)
+{
+    LocalQSO inRadio = contact(QStringLiteral("K1ABC"), utc(2024, 3, 1, 14, 5));
+    inRadio.radioModel = QStringLiteral("G90\x1b");
+    LocalQSO inNotes = contact(QStringLiteral("DL1XYZ"), utc(2024, 2, 1, 9, 30));
+    inNotes.notes = QStringLiteral("first\tsecond");
+    // The file as an earlier build wrote it: the contact rules let any character into both fields.
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(
+            LogbookJSON::encodeFile({inRadio, contact(QStringLiteral("W1AW"), utc(2024, 1, 1)), inNotes}));
+    }
+    controller.reloadLogbook();
+    ASSERT_EQ(state.logbookContacts.size(), 3);
+
+    const auto exportRefusal = [&](ADIFExportFormat format) {
+        controller.files.exportLogbook(format);
+        EXPECT_TRUE(panels->requests.empty()); // no panel for what the file cannot hold
+        return state.logbookStatus;
+    };
+    const auto edit = [&](const QString& callsign, auto change) {
+        const auto found = std::find_if(state.logbookContacts.begin(), state.logbookContacts.end(),
+                                        [&](const LocalQSO& c) { return c.callsign == callsign; });
+        ASSERT_NE(found, state.logbookContacts.end());
+        const LocalQSO stored = *found;
+        controller.beginEditingLogbookContact(stored);
+        // The form holds the value as stored, control character included, for the operator to remove.
+        EXPECT_EQ(state.editQSO.radioModel, stored.radioModel);
+        EXPECT_EQ(state.editQSO.notes, stored.notes);
+        change(state.editQSO);
+        controller.saveEditedLogbookContact(stored.id);
+        EXPECT_FALSE(state.editingQSOID.has_value()) << qPrintable(state.logbookStatus);
+    };
+
+    EXPECT_EQ(exportRefusal(ADIFExportFormat::adi),
+              "A contact has a control character ADI cannot represent: K1ABC at 2024-03-01 14:05 UTC, in its "
+              "radio note. Edit the radio note. No file was exported.");
+    EXPECT_EQ(
+        exportRefusal(ADIFExportFormat::adx),
+        "A contact contains a control character that ADX cannot carry: K1ABC at 2024-03-01 14:05 UTC, in "
+        "its radio note. Edit the radio note. No file was exported.");
+    edit(QStringLiteral("K1ABC"), [](LocalQSOInput& input) { input.radioModel.remove(u'\x1b'); });
+    EXPECT_EQ(
+        exportRefusal(ADIFExportFormat::adx),
+        "A contact contains a control character that ADX cannot carry: DL1XYZ at 2024-02-01 09:30 UTC, in "
+        "its notes. Edit the notes. No file was exported.");
+    edit(QStringLiteral("DL1XYZ"), [](LocalQSOInput& input) { input.notes.replace(u'\t', u' '); });
+
+    const QList<LocalQSO> edited = state.logbookContacts;
+    for (const ADIFExportFormat format : {ADIFExportFormat::adi, ADIFExportFormat::adx}) {
+        const QString name = QStringLiteral("edited.") + ADIFExportFormats::filenameExtension(format);
+        panels->answers.push_back(dir.filePath(name));
+        controller.files.exportLogbook(format);
+        ASSERT_TRUE(test::waitUntil([&] { return state.logbookStatus.startsWith(u"Exported"); }))
+            << qPrintable(state.logbookStatus);
+        EXPECT_EQ(state.logbookStatus,
+                  QStringLiteral("Exported 3 contacts as %1 to %2. Nothing was uploaded.")
+                      .arg(ADIFExportFormats::rawValue(format), name));
+        state.logbookStatus.clear();
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        const QList<LocalQSO> back = format == ADIFExportFormat::adi
+                                         ? value(ADILogbookImporter::parse(bytes)).contacts
+                                         : value(ADXLogbookImporter::parse(bytes)).contacts;
+        EXPECT_EQ(value(LocalLogbookStore(path).merge(back)).skippedCount, 3);
+    }
+    EXPECT_EQ(edited[0].radioModel, "G90"); // newest first
+    EXPECT_EQ(edited[1].notes, "first second");
 }
 
 TEST_F(LogbookController, ExportBackupAndRestoreThroughThePanels)
