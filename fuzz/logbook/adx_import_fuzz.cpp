@@ -1,12 +1,14 @@
-// The ADX reader over arbitrary bytes: an accepted file gives valid contacts within the limits, and they
-// export as ADX and read back to exactly the same contacts (this program's own fields let a file bring any
-// mode, imported mode and radio note the logbook may hold: seed stored.adx); read in its pieces, the usual
-// ones or small ones (long texts then cut again and again), the bytes give what the XML reader finds in them
-// given whole; bytes that are not UTF-8 are refused.
+// The ADX reader over arbitrary bytes: an accepted file gives valid contacts within the limits with no
+// control character anywhere, and they export as ADX (and, but for non-ASCII text, as ADI) and read back to
+// exactly the same contacts (this program's own fields let a file bring any mode, imported mode and radio
+// note the logbook may hold: seed stored.adx; they refine the standard fields only: own_conflicts.adx); read
+// in its pieces, the usual ones or small ones (long texts then cut again and again), the bytes give what the
+// XML reader finds in them given whole; bytes that are not UTF-8 are refused.
 #include "fuzz_check.h"
 
 #include "logbook/adif/adif_export.h"
 #include "logbook/adif/adx_import.h"
+#include "logbook/contact/contact_text_rules.h"
 #include "logbook/file/local_logbook_store.h"
 
 #include <QStringDecoder>
@@ -59,10 +61,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     VELMO_FUZZ_CHECK(!preview->contacts.isEmpty());
     VELMO_FUZZ_CHECK(preview->contacts.size() <= LocalLogbookStore::maximumContacts);
     for (const LocalQSO& contact : preview->contacts)
-        VELMO_FUZZ_CHECK(LocalLogbookStore::isValid(contact));
+        VELMO_FUZZ_CHECK(LocalLogbookStore::isValid(contact) &&
+                         !ContactTextRules::hasControlCharacter(contact.notes) &&
+                         !ContactTextRules::hasControlCharacter(contact.radioModel));
+    const auto asADI = ADIFLogbookExporter::exportContacts(preview->contacts, ADIFExportFormat::adi);
+    VELMO_FUZZ_CHECK(std::holds_alternative<QByteArray>(asADI) ||
+                     std::get<ADIFExportError>(asADI).kind == ADIFExportError::Kind::requiresUnicode);
 
     const auto exported = ADIFLogbookExporter::exportContacts(preview->contacts, ADIFExportFormat::adx);
-    // What an XML parser delivered, XML can hold again.
+    // What an import takes in, an export gives out.
     VELMO_FUZZ_CHECK(std::holds_alternative<QByteArray>(exported));
     const auto again = ADXLogbookImporter::parse(std::get<QByteArray>(exported));
     const auto* back = std::get_if<ADIFImportPreview>(&again);

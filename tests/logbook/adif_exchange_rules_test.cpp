@@ -195,6 +195,26 @@ TEST(ADIFExchange, EveryControlCharacterInEveryFieldIsRefusedWithItsRecordAndFie
     }
 }
 
+// The ADX reader judges a field's control character once the XML reader has read the whole text, so a long
+// text it takes in pieces gives what it gives read whole: an XML error later in the text still wins.
+TEST(ADIFExchange, AControlCharacterInALongADXTextIsJudgedAsInTheWholeFile)
+{
+    const QByteArray tabs(100'000, '\t');
+    for (const auto& [tail, expected] :
+         {std::pair(QByteArray(),
+                    QStringLiteral("ADX record 1: control character in TIME_ON. Nothing was imported.")),
+          std::pair(QByteArray("&#xIG;"), message(ADXImportError{ADXImportError::Kind::malformed}))}) {
+        QByteArray data = adx({goodRecord()});
+        data.replace("<TIME_ON>1230", "<TIME_ON>1230" + tabs + tail);
+        for (const auto& read :
+             {ADXLogbookImporter::parse(data), ADXLogbookImporter::parseInPieces(data, 1'000),
+              ADXLogbookImporter::parseInOnePiece(data)}) {
+            ASSERT_TRUE(std::holds_alternative<ADXImportError>(read));
+            EXPECT_EQ(message(std::get<ADXImportError>(read)), expected);
+        }
+    }
+}
+
 TEST(ADIFExchange, EveryValueTakenInIsExportedAgain)
 {
     // The same places hold line breaks, spaces and non-ASCII text instead: whatever a reader takes in of

@@ -227,6 +227,7 @@ class ADXRecordParser
             // A field's text is kept only as far as its limit, so a long one costs no more than a short one.
             if (fieldName_)
                 fieldValue_ = ADIFFieldValue(ADIFFieldLimits::of(*fieldName_));
+            controlCharacter_ = false;
         } else {
             // Header and record fields, skipped ones included, hold no child elements.
             return fail(AdxKind::malformed);
@@ -239,10 +240,9 @@ class ADXRecordParser
         if (path_.size() == 4 && inRecordField()) {
             if (!fieldName_)
                 return;
-            // What no export could give out again is not taken in.
-            if (ContactTextRules::hasControlCharacter(text))
-                return fail(AdxKind::invalidRecord, contacts_.size() + 1,
-                            QStringLiteral("control character in ") + shownName_);
+            // Judged at the element's end, once the XML reader has read the whole text: an XML error later in
+            // it then wins, as when the file is read in one piece.
+            controlCharacter_ = controlCharacter_ || ContactTextRules::hasControlCharacter(text);
             fieldValue_.append(text);
             return;
         }
@@ -262,6 +262,10 @@ class ADXRecordParser
         if (path_.isEmpty() || path_.last() != name)
             return fail(AdxKind::malformed);
         if (path_.size() == 4 && fieldName_) {
+            // What no export could give out again is not taken in.
+            if (controlCharacter_)
+                return fail(AdxKind::invalidRecord, contacts_.size() + 1,
+                            QStringLiteral("control character in ") + shownName_);
             // Refused where it stands, as in ADI, so no record holds more than one value per field.
             QStringList& values = recordFields_[*fieldName_];
             if (!values.isEmpty())
@@ -290,6 +294,7 @@ class ADXRecordParser
     std::optional<QString> fieldName_;
     QString shownName_; // the open field as the file names it: its element, or the own field's name
     ADIFFieldValue fieldValue_;
+    bool controlCharacter_ = false; // met in the open field's text
     ADIFRecordFields recordFields_;
     QList<LocalQSO> contacts_;
     IgnoredFieldNames ignored_;
