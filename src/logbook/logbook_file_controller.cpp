@@ -266,9 +266,13 @@ void LogbookFileController::cancelBackupPreview()
 
 QString LogbookFileController::summaryLine(const LocalQSO& contact)
 {
-    return contact.callsign + QStringLiteral(" · ") + LocalLogbookStore::utcText(contact.startedAt) +
-           QStringLiteral(" · ") + FrequencyText::mhz(contact.frequencyHz) + QStringLiteral(" MHz · ") +
-           LogbookDisplay::mode(contact);
+    QString line = contact.callsign + QStringLiteral(" · ") + LocalLogbookStore::utcText(contact.startedAt) +
+                   QStringLiteral(" · ") + FrequencyText::mhz(contact.frequencyHz) +
+                   QStringLiteral(" MHz · ") + LogbookDisplay::mode(contact);
+    // The radio note as it will be stored, whichever of a record's fields gave it.
+    if (!contact.radioModel.isEmpty())
+        line += QStringLiteral(" · ") + contact.radioModel;
+    return line;
 }
 
 QStringList LogbookFileController::previewLines(const QList<LocalQSO>& contacts)

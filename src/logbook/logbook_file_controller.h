@@ -33,7 +33,7 @@ class LogbookFileController : public QObject
     void commitLogbookBackup();
     void cancelBackupPreview();
 
-    // "K1ABC · 2024-03-01 14:05 UTC · 14.074000 MHz · FT8"
+    // "K1ABC · 2024-03-01 14:05 UTC · 14.074000 MHz · FT8 · G90", the radio note when there is one
     static QString summaryLine(const LocalQSO& contact);
     // At most five rows of a preview, and "…and %ld more" when there are more.
     static QStringList previewLines(const QList<LocalQSO>& contacts);

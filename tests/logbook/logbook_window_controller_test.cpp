@@ -290,7 +290,7 @@ TEST_F(LogbookController, ADIFImportPreviewAndMerge)
     const QStringList lines = LogbookFileController::previewLines(state.adifPreview.contacts);
     ASSERT_EQ(lines.size(), 6);
     EXPECT_EQ(lines[5], QString::fromUtf8("\u2026and 1 more"));
-    EXPECT_EQ(lines[0], "K5AB · 2024-01-01 00:05 UTC · 14.074000 MHz · FT8");
+    EXPECT_EQ(lines[0], "K5AB · 2024-01-01 00:05 UTC · 14.074000 MHz · FT8 · G90");
 
     // A logbook that holds one of them with another note under the same id refuses the merge; the preview
     // stays.
