@@ -334,6 +334,21 @@ TEST(ADIFExchange, OwnFieldsRefineAndNeverOverride)
          {},
          "G90",
          {storedRig}},
+        // A repeated own field is bad like any other: ignored, never refusing the record.
+        {"stored mode twice",
+         {{"MODE", "MFSK"}, {storedMode, "Other"}, {storedMode, "Other"}, {storedADIFMode, "mfsk"}},
+         QSOMode::other,
+         "MFSK",
+         {},
+         "",
+         {storedADIFMode, storedMode}},
+        {"stored radio note twice",
+         {{"MY_RIG", "G90"}, {storedRig, "G90 "}, {storedRig, "G90 "}, {storedRig, "G90 "}},
+         QSOMode::ft8,
+         {},
+         {},
+         "G90",
+         {storedRig}},
         {"20 MB stored radio note",
          {{"MY_RIG", "G90"}, {storedRig, twentyMegabytes}},
          QSOMode::ft8,
@@ -344,8 +359,14 @@ TEST(ADIFExchange, OwnFieldsRefineAndNeverOverride)
     };
     for (const Case& c : cases) {
         Record record = goodRecord();
-        for (const auto& [name, value] : c.fields)
-            record = with(record, name, value);
+        QStringList named; // a name a case gives twice is a repeated field
+        for (const auto& [name, value] : c.fields) {
+            if (named.contains(name))
+                record.append({name, value});
+            else
+                record = with(record, name, value);
+            named.append(name);
+        }
         for (const ADIFExportFormat format : bothFormats) {
             const std::string what = std::string(c.name) + ' ' + raw(format).toStdString();
             const auto read = imported({record}, format);

@@ -1,3 +1,4 @@
+#include "logbook/adif/adif_contact_fields.h"
 #include "logbook/adif/adif_export.h"
 #include "logbook/adif/adif_field_value.h"
 #include "logbook/adif/adif_import.h"
@@ -159,13 +160,19 @@ class ADIReader
             // otherwise be held whole until its end. Before the first <EOH> or <EOR> the fields may still
             // turn out to be the header's, which is not checked: there the repeat is only noted (its value
             // dropped) and refused if the first record ends without a header having ended.
+            // This program's own fields are only ignored when repeated (see ADIFContactFields): two values
+            // are enough to show it.
             QStringList& values = fields_[fieldName];
-            if (values.isEmpty())
+            if (ADIFContactFields::isStoredField(fieldName)) {
+                if (values.size() < 2)
+                    values.append(fieldText(fieldName, value));
+            } else if (values.isEmpty()) {
                 values.append(fieldText(fieldName, value));
-            else if (headerEnded_ || !contacts_.isEmpty())
+            } else if (headerEnded_ || !contacts_.isEmpty()) {
                 return repeated(fieldName);
-            else if (!repeatBeforeHeader_)
+            } else if (!repeatBeforeHeader_) {
                 repeatBeforeHeader_ = fieldName;
+            }
         } else if (fieldName != u"ADIF_VER" && fieldName != u"PROGRAMID") {
             ignored_.insert(fieldName);
         }

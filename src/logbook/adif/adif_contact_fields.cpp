@@ -65,10 +65,22 @@ std::optional<Mode> modeAsWritten(const Mode& mode)
     });
 }
 
+// A stored field's value when it occurs once.
+std::optional<QString> onlyValue(const ADIFRecordFields& fields, const QString& name)
+{
+    const auto found = fields.constFind(name);
+    if (found == fields.cend() || found->size() != 1)
+        return std::nullopt;
+    return found->first();
+}
+
 // The stored mode with its imported mode and submode, when each is one a contact may hold.
 std::optional<Mode> storedModeOf(const ADIFRecordFields& fields)
 {
-    const auto stored = firstValue(fields, ADIFNames::storedMode.adiName);
+    for (const QString& name : {ADIFNames::storedADIFMode.adiName, ADIFNames::storedADIFSubmode.adiName})
+        if (fields.value(name).size() > 1)
+            return std::nullopt;
+    const auto stored = onlyValue(fields, ADIFNames::storedMode.adiName);
     const auto named = stored ? QSOModes::fromRawValue(*stored) : std::nullopt;
     if (!named)
         return std::nullopt;
@@ -103,6 +115,12 @@ QList<ADIFField> ADIFContactFields::storedFields(const LocalQSO& contact)
     return fields;
 }
 
+bool ADIFContactFields::isStoredField(const QString& name)
+{
+    return name == ADIFNames::storedMode.adiName || name == ADIFNames::storedADIFMode.adiName ||
+           name == ADIFNames::storedADIFSubmode.adiName || name == ADIFNames::storedRadioModel.adiName;
+}
+
 ADIFContactFields::Reading ADIFContactFields::read(const ADIFRecordFields& fields)
 {
     Reading reading;
@@ -123,8 +141,10 @@ ADIFContactFields::Reading ADIFContactFields::read(const ADIFRecordFields& field
         reading.unusedOwnFields.append(ADIFNames::otherMode.adiName);
 
     reading.radioModel = value(QStringLiteral("MY_RIG")).value_or(QString()).trimmed();
-    if (const auto storedRig = value(ADIFNames::storedRadioModel.adiName)) {
-        if (ContactTextRules::withinCharacters(*storedRig, ContactTextRules::maximumRadioModelCharacters) &&
+    if (fields.contains(ADIFNames::storedRadioModel.adiName)) {
+        const auto storedRig = onlyValue(fields, ADIFNames::storedRadioModel.adiName);
+        if (storedRig &&
+            ContactTextRules::withinCharacters(*storedRig, ContactTextRules::maximumRadioModelCharacters) &&
             storedRig->trimmed() == reading.radioModel)
             reading.radioModel = *storedRig;
         else

@@ -24,8 +24,8 @@ using ADIFField = std::pair<QString, QString>;
 //
 // Those own fields refine ADIF's, never override them: a reader takes the stored mode only where the record's
 // MODE and SUBMODE read as what this program writes for that stored mode, and the stored radio note only
-// where it trims to what MY_RIG trims to. A conflicting own field, or one no contact could hold, is not used,
-// never refuses the record, and is listed among the fields the reader ignored.
+// where it trims to what MY_RIG trims to. A conflicting own field, a repeated one, or one no contact could
+// hold, is not used, never refuses the record, and is listed among the fields the reader ignored.
 namespace ADIFContactFields
 {
 struct Mode {
@@ -40,6 +40,10 @@ struct Mode {
 QList<ADIFField> modeFields(const LocalQSO& contact);
 // The fields of this program's own that the contact needs, written after all others; usually none.
 QList<ADIFField> storedFields(const LocalQSO& contact);
+
+// One of the fields holding a contact's values as stored (not the mark for Other, which ADIF readers of this
+// program have always known): repeated, it is ignored like any bad one, never refusing the record.
+bool isStoredField(const QString& name);
 
 struct Reading {
     std::optional<Mode> mode; // nothing when the record gives none

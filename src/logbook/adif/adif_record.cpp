@@ -50,7 +50,7 @@ ADILogbookImporter::makeContact(const ADIFRecordFields& fields, qint64 number, I
 {
     auto fail = [number](const QString& detail) { return ADIImportError::invalidRecord(number, detail); };
     for (auto field = fields.cbegin(); field != fields.cend(); ++field)
-        if (field->size() > 1)
+        if (field->size() > 1 && !ADIFContactFields::isStoredField(field.key()))
             return fail(QStringLiteral("repeated %1 field").arg(field.key()));
 
     const auto date = firstValue(fields, QStringLiteral("QSO_DATE"));

@@ -1,5 +1,6 @@
 #include "logbook/adif/adx_import.h"
 
+#include "logbook/adif/adif_contact_fields.h"
 #include "logbook/adif/adif_export.h"
 #include "logbook/adif/adif_field_value.h"
 #include "logbook/adif/xml_token_pieces.h"
@@ -266,12 +267,15 @@ class ADXRecordParser
             if (controlCharacter_)
                 return fail(AdxKind::invalidRecord, contacts_.size() + 1,
                             QStringLiteral("control character in ") + shownName_);
-            // Refused where it stands, as in ADI, so no record holds more than one value per field.
+            // Refused where it stands, as in ADI, so no record holds more than one value per field; this
+            // program's own fields are only ignored when repeated, and two values show it.
             QStringList& values = recordFields_[*fieldName_];
-            if (!values.isEmpty())
+            const bool own = ADIFContactFields::isStoredField(*fieldName_);
+            if (!values.isEmpty() && !own)
                 return fail(AdxKind::invalidRecord, contacts_.size() + 1,
                             QStringLiteral("repeated %1 field").arg(*fieldName_));
-            values.append(fieldValue_.text());
+            if (values.size() < 2)
+                values.append(fieldValue_.text());
         }
         if (inRecord()) {
             if (contacts_.size() >= LocalLogbookStore::maximumContacts)
