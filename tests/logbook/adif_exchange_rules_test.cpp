@@ -1,5 +1,6 @@
 // What the ADI and ADX readers take in, both exports give out again; this program's own fields refine the
 // standard ones and never override them. Each case runs through both real readers alike.
+#include "logbook/adif/adif_contact_fields.h"
 #include "logbook/adif/adif_export.h"
 #include "logbook/adif/adif_field_value.h"
 #include "logbook/adif/adif_import.h"
@@ -161,7 +162,7 @@ const FreeField freeFields[] = {
     {storedADIFSubmode, "Q65", 0}, {otherMark, "Other", 3},
 };
 
-TEST(ADIFExchange, EveryControlCharacterInEveryFieldIsRefusedWithItsRecordAndField)
+TEST(ADIFExchange, EveryControlCharacterInEveryFieldIsRefusedWithItsRecordAndFieldOrIgnoredInAnOwnOne)
 {
     // XML cannot hold the first five even as references: the ADX reader's XML reader refuses those files.
     const char16_t notInXML[] = {0x00, 0x01, 0x1b, 0x0b, 0x0c};
@@ -177,6 +178,20 @@ TEST(ADIFExchange, EveryControlCharacterInEveryFieldIsRefusedWithItsRecordAndFie
                 const std::string what = field.name.toStdString() + " U+" +
                                          QString::number(character, 16).toStdString() + ' ' +
                                          raw(format).toStdString();
+                const bool xmlRefuses =
+                    format == ADIFExportFormat::adx &&
+                    std::find(std::begin(notInXML), std::end(notInXML), character) != std::end(notInXML);
+                // An own field holding it is a bad own field: ignored and listed, the record taken.
+                if (ADIFContactFields::isOwnField(field.name) && !xmlRefuses) {
+                    ASSERT_TRUE(std::holds_alternative<ADIFImportPreview>(read))
+                        << what << ": " << qPrintable(std::get<QString>(read));
+                    const ADIFImportPreview& preview = std::get<ADIFImportPreview>(read);
+                    EXPECT_EQ(preview.ignoredFieldNames, QStringList{field.name}) << what;
+                    EXPECT_EQ(preview.contacts.value(1).radioModel, QString()) << what;
+                    EXPECT_EQ(preview.contacts.value(1).mode, QSOMode::ft8) << what;
+                    expectExportedAgain(preview.contacts, what);
+                    continue;
+                }
                 ASSERT_TRUE(std::holds_alternative<QString>(read)) << what;
                 const QString shown = format == ADIFExportFormat::adx && field.name == u"NOTES"
                                           ? QStringLiteral("NOTES_INTL")
@@ -186,8 +201,7 @@ TEST(ADIFExchange, EveryControlCharacterInEveryFieldIsRefusedWithItsRecordAndFie
                 if (format == ADIFExportFormat::adi && character >= 0x80)
                     expected = QStringLiteral("ADI record 2: non-ASCII data in ") + shown +
                                QStringLiteral(". Nothing was imported.");
-                if (format == ADIFExportFormat::adx &&
-                    std::find(std::begin(notInXML), std::end(notInXML), character) != std::end(notInXML))
+                if (xmlRefuses)
                     expected = message(ADXImportError{ADXImportError::Kind::malformed});
                 EXPECT_EQ(std::get<QString>(read), expected) << what;
             }

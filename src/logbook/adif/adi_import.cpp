@@ -148,12 +148,16 @@ class ADIReader
         const QString fieldName = QString::fromLatin1(name);
         if (recognizedFields().contains(fieldName)) {
             const QByteArrayView value(data_.constData() + pos_, *count);
-            if (std::any_of(value.begin(), value.end(),
-                            [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+            const bool nonASCII = std::any_of(value.begin(), value.end(),
+                                              [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+            // This program's own fields are only ever written in ASCII without control characters: any other
+            // is not one of its values, and is ignored like any bad own field, never refusing the record.
+            const bool own = ADIFContactFields::isOwnField(fieldName);
+            if (nonASCII && !own)
                 return ADIImportError::invalidRecord(contacts_.size() + 1,
                                                      QStringLiteral("non-ASCII data in ") + fieldName);
             // What no export could give out again is not taken in.
-            if (ContactTextRules::hasControlCharacter(value))
+            if (!own && ContactTextRules::hasControlCharacter(value))
                 return ADIImportError::invalidRecord(contacts_.size() + 1,
                                                      QStringLiteral("control character in ") + fieldName);
             // A repeat is refused where it stands: a record of a million copies of one field would
@@ -165,7 +169,8 @@ class ADIReader
             QStringList& values = fields_[fieldName];
             if (ADIFContactFields::isStoredField(fieldName)) {
                 if (values.size() < 2)
-                    values.append(fieldText(fieldName, value));
+                    values.append(nonASCII ? ADIFContactFields::unusableValue()
+                                           : fieldText(fieldName, value));
             } else if (values.isEmpty()) {
                 values.append(fieldText(fieldName, value));
             } else if (headerEnded_ || !contacts_.isEmpty()) {

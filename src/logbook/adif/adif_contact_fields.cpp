@@ -80,6 +80,10 @@ std::optional<Mode> storedModeOf(const ADIFRecordFields& fields)
     for (const QString& name : {ADIFNames::storedADIFMode.adiName, ADIFNames::storedADIFSubmode.adiName})
         if (fields.value(name).size() > 1)
             return std::nullopt;
+    // No value this program writes holds a control character, so none with one is its own.
+    for (const QString& name : {ADIFNames::storedADIFMode.adiName, ADIFNames::storedADIFSubmode.adiName})
+        if (fields.contains(name) && ContactTextRules::hasControlCharacter(fields.value(name).first()))
+            return std::nullopt;
     const auto stored = onlyValue(fields, ADIFNames::storedMode.adiName);
     const auto named = stored ? QSOModes::fromRawValue(*stored) : std::nullopt;
     if (!named)
@@ -121,6 +125,16 @@ bool ADIFContactFields::isStoredField(const QString& name)
            name == ADIFNames::storedADIFSubmode.adiName || name == ADIFNames::storedRadioModel.adiName;
 }
 
+bool ADIFContactFields::isOwnField(const QString& name)
+{
+    return isStoredField(name) || name == ADIFNames::otherMode.adiName;
+}
+
+QString ADIFContactFields::unusableValue()
+{
+    return QStringLiteral("\x01");
+}
+
 ADIFContactFields::Reading ADIFContactFields::read(const ADIFRecordFields& fields)
 {
     Reading reading;
@@ -143,7 +157,7 @@ ADIFContactFields::Reading ADIFContactFields::read(const ADIFRecordFields& field
     reading.radioModel = value(QStringLiteral("MY_RIG")).value_or(QString()).trimmed();
     if (fields.contains(ADIFNames::storedRadioModel.adiName)) {
         const auto storedRig = onlyValue(fields, ADIFNames::storedRadioModel.adiName);
-        if (storedRig &&
+        if (storedRig && !ContactTextRules::hasControlCharacter(*storedRig) &&
             ContactTextRules::withinCharacters(*storedRig, ContactTextRules::maximumRadioModelCharacters) &&
             storedRig->trimmed() == reading.radioModel)
             reading.radioModel = *storedRig;

@@ -44,6 +44,10 @@ QList<ADIFField> storedFields(const LocalQSO& contact);
 // One of the fields holding a contact's values as stored (not the mark for Other, which ADIF readers of this
 // program have always known): repeated, it is ignored like any bad one, never refusing the record.
 bool isStoredField(const QString& name);
+// A stored field or the mark for Other: a bad value in one is ignored, never refusing the record.
+bool isOwnField(const QString& name);
+// Stands for an own field's value this program could never have written (in ADI, one beyond ASCII).
+QString unusableValue();
 
 struct Reading {
     std::optional<Mode> mode; // nothing when the record gives none

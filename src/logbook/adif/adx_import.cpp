@@ -263,8 +263,9 @@ class ADXRecordParser
         if (path_.isEmpty() || path_.last() != name)
             return fail(AdxKind::malformed);
         if (path_.size() == 4 && fieldName_) {
-            // What no export could give out again is not taken in.
-            if (controlCharacter_)
+            // What no export could give out again is not taken in. This program's own fields never hold
+            // one, so there it only makes the field a bad one, ignored without refusing the record.
+            if (controlCharacter_ && !ADIFContactFields::isOwnField(*fieldName_))
                 return fail(AdxKind::invalidRecord, contacts_.size() + 1,
                             QStringLiteral("control character in ") + shownName_);
             // Refused where it stands, as in ADI, so no record holds more than one value per field; this
