@@ -521,55 +521,69 @@ TEST_F(DXClusterPageTest, AFocusedRowIsNotGivenAnotherSpot)
     EXPECT_EQ(rows().first()->findChild<QPushButton*>()->accessibleName(), "Find DX spot Q3GHI in Logbook");
 }
 
-// After a redraw the focus stays with its spot, wherever that spot's row went; when the spot leaves the
-// rows, the focus goes to the list's heading, and the next key acts on no other spot.
-TEST_F(DXClusterPageTest, TheFocusStaysWithItsSpotOrGoesToTheListHeading)
+// After a redraw the focus stays with its spot while the spot is listed, wherever its row went, also when
+// newer spots push it below the hundred drawn rows; when the spot leaves the list, the focus goes to the same
+// action of the nearest spot drawn, and the next key acts on that spot, which the focus arrival named.
+TEST_F(DXClusterPageTest, TheFocusStaysWithItsSpotOrGoesToTheNearestSpot)
 {
+    const auto arrive = [this](int count) {
+        for (int i = 0; i < count; ++i)
+            state.dxSpots.prepend({QString("Q3K%1").arg(i), "Q4XYZ", 21'074'000 + i * 100, "", shell.now, "FT8"});
+    };
+    const auto remove = [this](const QStringList& calls) {
+        state.dxSpots.removeIf([&](const DXSpot& spot) { return calls.contains(spot.call); });
+    };
     const struct {
         const char* name;
-        const char* button; // empty: Find in Logbook
-        int arriving;       // spots arriving in front of the five
-        const char* acted;  // what Space then did
+        std::function<void()> change; // to the five spots Q1AAA to Q1EEE, the focus on Q1CCC's row
+        bool kept;                    // the focused control keeps the focus
+        const char* call;             // the spot of the focused control after the redraw; empty: the heading
     } cases[] = {
-        {"Find in Logbook, its spot flooded out", "", 110, ""},
-        {"Prepare log draft, its spot flooded out", "prepareDraft", 110, ""},
-        {"Find in Logbook, its spot moved down", "", 3, "find Q1CCC"},
-        {"Prepare log draft, its spot moved down", "prepareDraft", 3, "draft Q1CCC"},
+        {"moved down", [&] { arrive(3); }, true, "Q1CCC"},
+        {"flooded below the hundred drawn rows", [&] { arrive(110); }, true, "Q1CCC"},
+        {"its spot left: the spot below", [&] { remove({"Q1CCC"}); }, false, "Q1DDD"},
+        {"it and the spots below left: the spot above", [&] { remove({"Q1CCC", "Q1DDD", "Q1EEE"}); }, false,
+         "Q1BBB"},
+        {"every spot replaced: the row in its place",
+         [&] {
+             state.dxSpots.clear();
+             arrive(4);
+         },
+         false, "Q3K1"},
+        {"the list emptied: its heading", [&] { state.dxSpots.clear(); }, false, ""},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        paste(QStringList{spotLine("Q1AAA", 14074), spotLine("Q1BBB", 14075), spotLine("Q1CCC", 14076),
-                          spotLine("Q1DDD", 14077), spotLine("Q1EEE", 14078)}
-                  .join('\n'));
-        settle();
-        const QString spot = state.dxSpots[2].id();
-        QWidget* row = rows()[2];
-        ASSERT_EQ(row->property("spotID").toString(), spot);
-        QPushButton* start =
-            *c.button ? row->findChild<QPushButton*>(c.button) : row->findChild<QPushButton*>();
-        lookups.clear();
-        drafts.clear();
-
-        const test::FocusOutcome outcome = test::focusAfter(page, start, [&] {
-            for (int i = 0; i < c.arriving; ++i)
-                state.dxSpots.prepend(
-                    {QString("Q3K%1").arg(i), "Q4XYZ", 21'074'000 + i * 100, "", shell.now, "FT8"});
-            page->refresh();
+    for (const bool draft : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (draft ? " (Prepare log draft)" : " (Find in Logbook)"));
+            paste(QStringList{spotLine("Q1AAA", 14074), spotLine("Q1BBB", 14075), spotLine("Q1CCC", 14076),
+                              spotLine("Q1DDD", 14077), spotLine("Q1EEE", 14078)}
+                      .join('\n'));
             settle();
-        });
-        if (c.arriving < 100) {
-            EXPECT_TRUE(outcome.startKept) << outcome.focusedName.toStdString();
-        } else {
-            EXPECT_EQ(outcome.focused, child("reviewHeadline"));
-            EXPECT_EQ(outcome.focusedName, "Spot review \u00b7 115 of 115");
+            QWidget* row = rows()[2];
+            ASSERT_EQ(row->property("spotID").toString(), state.dxSpots[2].id());
+            QPushButton* start =
+                draft ? row->findChild<QPushButton*>("prepareDraft") : row->findChild<QPushButton*>();
+            lookups.clear();
+            drafts.clear();
+
+            const test::FocusOutcome outcome = test::focusAfter(page, start, [&] {
+                c.change();
+                page->refresh();
+                settle();
+            });
+            const QString call = QString::fromLatin1(c.call);
+            const QString spoken = call.isEmpty() ? QString("Spot review \u00b7 0 of 0")
+                                   : draft        ? "Prepare log draft for DX spot " + call
+                                                  : "Find DX spot " + call + " in Logbook";
+            EXPECT_EQ(outcome.focusedName, spoken);
+            EXPECT_EQ(outcome.startKept, c.kept);
+            test::pressOnFocus(Qt::Key_Space);
+            QStringList acted = lookups;
+            for (const Draft& made : std::as_const(drafts))
+                acted.append(made.call);
+            EXPECT_EQ(acted, call.isEmpty() ? QStringList() : QStringList{call});
+            EXPECT_EQ(draft ? drafts.size() : lookups.size(), call.isEmpty() ? 0 : 1);
         }
-        test::pressOnFocus(Qt::Key_Space);
-        QStringList acted;
-        for (const QString& call : std::as_const(lookups))
-            acted.append("find " + call);
-        for (const Draft& draft : std::as_const(drafts))
-            acted.append("draft " + draft.call);
-        EXPECT_EQ(acted.join(", "), c.acted);
     }
 }
 
