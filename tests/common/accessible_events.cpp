@@ -19,7 +19,8 @@ void QAccessible::updateAccessibility(QAccessibleEvent* event)
         QAccessibleInterface* face = event->accessibleInterface();
         const QAccessible::Text kind =
             event->type() == QAccessible::DescriptionChanged ? QAccessible::Description : QAccessible::Name;
-        toldEvents->push_back({event->object(), event->type(), face != nullptr ? face->text(kind) : QString()});
+        toldEvents->push_back(
+            {event->object(), event->type(), face != nullptr ? face->text(kind) : QString()});
     }
     using Update = void (*)(QAccessibleEvent*);
     static const auto qtOwn = reinterpret_cast<Update>(

@@ -199,8 +199,9 @@ void OrluneSettingsView::render()
 
     QList<PickerChoice> peers{{QStringLiteral("Choose an app"), QString()}};
     for (const OrluneSettingsSnapshot& peer : controller_->peers()) {
-        peers.append({peer.source.appName + " · " + peer.source.appVersion + " (" + peer.source.appBuild + ")",
-                      peer.source.appID});
+        peers.append(
+            {peer.source.appName + " · " + peer.source.appVersion + " (" + peer.source.appBuild + ")",
+             peer.source.appID});
     }
     const OrluneSettingsSnapshot* snapshot = controller_->previewed();
     showChoices(importFrom_, peers, snapshot ? controller_->selectedID() : QString());

@@ -1,5 +1,6 @@
 #include "dxcluster/ui/dx_cluster_page.h"
 
+#include "common/accessible_events.h"
 #include "common/focus_probe.h"
 #include "common/qt_printers.h"
 #include "dxcluster/dx_cluster_connection.h"
@@ -10,6 +11,7 @@
 
 #include "common/wait_until.h"
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -528,7 +530,8 @@ TEST_F(DXClusterPageTest, TheFocusStaysWithItsSpotOrGoesToTheNearestSpot)
 {
     const auto arrive = [this](int count) {
         for (int i = 0; i < count; ++i)
-            state.dxSpots.prepend({QString("Q3K%1").arg(i), "Q4XYZ", 21'074'000 + i * 100, "", shell.now, "FT8"});
+            state.dxSpots.prepend(
+                {QString("Q3K%1").arg(i), "Q4XYZ", 21'074'000 + i * 100, "", shell.now, "FT8"});
     };
     const auto remove = [this](const QStringList& calls) {
         state.dxSpots.removeIf([&](const DXSpot& spot) { return calls.contains(spot.call); });
@@ -542,8 +545,11 @@ TEST_F(DXClusterPageTest, TheFocusStaysWithItsSpotOrGoesToTheNearestSpot)
         {"moved down", [&] { arrive(3); }, true, "Q1CCC"},
         {"flooded below the hundred drawn rows", [&] { arrive(110); }, true, "Q1CCC"},
         {"its spot left: the spot below", [&] { remove({"Q1CCC"}); }, false, "Q1DDD"},
-        {"it and the spots below left: the spot above", [&] { remove({"Q1CCC", "Q1DDD", "Q1EEE"}); }, false,
-         "Q1BBB"},
+        {"it and the spots below left: the spot above",
+         [&] {
+             remove({"Q1CCC", "Q1DDD", "Q1EEE"});
+         },
+         false, "Q1BBB"},
         {"every spot replaced: the row in its place",
          [&] {
              state.dxSpots.clear();
@@ -585,6 +591,53 @@ TEST_F(DXClusterPageTest, TheFocusStaysWithItsSpotOrGoesToTheNearestSpot)
             EXPECT_EQ(draft ? drafts.size() : lookups.size(), call.isEmpty() ? 0 : 1);
         }
     }
+}
+
+// A flood of spots from a live node, one redraw per arrival, the node's 200 newest kept: the focused spot
+// keeps its button and the focus, with nothing told of a focus move, for as long as it is listed; when it is
+// pushed out, the focus moves once, to the same action of the nearest spot drawn, and stays there as the
+// flood goes on.
+TEST_F(DXClusterPageTest, AFloodLeavesTheFocusOnASpot)
+{
+    paste(
+        QStringList{spotLine("Q1AAA", 14074), spotLine("Q1BBB", 14075), spotLine("Q1CCC", 14076)}.join('\n'));
+    settle();
+    ASSERT_TRUE(test::activate(&window));
+    QPointer<QPushButton> start = rows()[1]->findChild<QPushButton*>();
+    start->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(test::spokenName(start), "Find DX spot Q1BBB in Logbook");
+    const QString spot = state.dxSpots[1].id();
+    const test::AccessibleEvents events;
+    int arrived = 0;
+    const auto flood = [&](int count) {
+        for (int i = 0; i < count; ++i, ++arrived) {
+            state.dxSpots.prepend(
+                {QString("Q3F%1").arg(arrived), "Q4XYZ", 21'074'000 + arrived * 10, "", shell.now, "FT8"});
+            state.dxSpots.resize(std::min<qsizetype>(state.dxSpots.size(), 200));
+            page->refresh();
+            if (i % 20 == 0)
+                settle();
+        }
+        settle();
+    };
+    // Listed below the hundred drawn rows from the 99th arrival on, and still listed until the 199th.
+    flood(197);
+    ASSERT_TRUE(std::any_of(state.dxSpots.begin(), state.dxSpots.end(),
+                            [&](const DXSpot& listed) { return listed.id() == spot; }));
+    EXPECT_EQ(QApplication::focusWidget(), start.data());
+    EXPECT_TRUE(events.focusArrivals().empty());
+    EXPECT_EQ(text("reviewHeadline"), "Spot review \u00b7 200 of 200");
+    EXPECT_EQ(rows().last()->property("spotID").toString(), spot);
+    EXPECT_EQ(rows().size(), 100);
+
+    flood(60);
+    ASSERT_EQ(events.focusArrivals().size(), 1u);
+    QWidget* focused = QApplication::focusWidget();
+    EXPECT_EQ(events.focusArrivals().front(), focused);
+    ASSERT_NE(focused, nullptr);
+    EXPECT_TRUE(test::spokenName(focused).startsWith("Find DX spot Q3F"))
+        << test::spokenName(focused).toStdString();
+    EXPECT_TRUE(rows().contains(focused->parentWidget()));
 }
 
 // The heading the focus falls back to shows that it holds the focus, without moving anything.
