@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace velmo
@@ -97,6 +98,14 @@ CATConnectionPage::CATConnectionPage(CATWindowController& controller, QWidget* p
     layout->addWidget(attempts_);
     layout->addStretch();
 
+    stopFocusDelay_ = new QTimer(this);
+    stopFocusDelay_->setSingleShot(true);
+    stopFocusDelay_->setInterval(stopFocusDelayMilliseconds);
+    connect(stopFocusDelay_, &QTimer::timeout, this, [this] {
+        if (probeHold_ && controller_.state().probeInProgress && focusedIn(buttonRow_) != nullptr)
+            giveFocus({stop_, probeTitle_});
+        probeHold_.reset();
+    });
     connect(&controller_, &CATWindowController::changed, this, &CATConnectionPage::refresh);
     refresh();
 }
@@ -423,7 +432,11 @@ void CATConnectionPage::refresh()
         // inside drops it, and a screen reader would speak the pressed button once more.
         stop_->setVisible(true);
         layOutNow(stop_);
-        for (QWidget* off : {detailsCard_, optionalReads_, buttonRow_})
+        if (!probeHold_ && focusedIn(buttonRow_) != nullptr) {
+            probeHold_.emplace(buttonRow_);
+            stopFocusDelay_->start();
+        }
+        for (QWidget* off : {detailsCard_, optionalReads_})
             handFocusOver(off, nullptr, {stop_, probeTitle_});
     }
     detailsCard_->setEnabled(!state.probeInProgress);
@@ -462,7 +475,8 @@ void CATConnectionPage::refresh()
         readSMeter_->setChecked(state.readSMeter);
         readVoltage_->setChecked(state.readVoltageMeter);
         optionalReads_->setEnabled(!state.probeInProgress);
-        buttonRow_->setEnabled(!state.probeInProgress);
+        // The buttons are off while a probe runs (their rule says so), the row itself never: a row turned
+        // off drops the focus the pressed button holds while it waits.
         identify_->setEnabled(controller_.probeButtonsEnabled());
         readStatus_->setEnabled(controller_.statusReadEnabled());
         x6100Line_->setVisible(CATHardwareSafetyPolicy::liveReadBlocked(model));
@@ -477,12 +491,19 @@ void CATConnectionPage::refresh()
     attempts_->refresh();
     refreshing_ = false;
     settleFocus(focus);
+    if (!state.probeInProgress) {
+        stopFocusDelay_->stop();
+        probeHold_.reset();
+    }
 }
 
 void CATConnectionPage::settleFocus(const FocusKeeper& focus)
 {
     QWidget* noted = focus.noted();
     if (noted == nullptr)
+        return;
+    // Waiting on the pressed button while the probe runs.
+    if (probeHold_ && controller_.state().probeInProgress && buttonRow_->isAncestorOf(noted))
         return;
     QList<QWidget*> candidates;
     if (noted == identify_ || noted == readStatus_ || noted == stop_) {

@@ -59,8 +59,9 @@ TEST_F(CATToldOnce, APickerMoveTellsItsNewValueOnce)
     EXPECT_EQ(window->state().connectionSettings.portPath, QStringLiteral("/dev/ttyUSB7"));
 }
 
-// The focus arrives on Stop as the probe starts, before any event is processed: by then Stop has its place
-// in the probe card, inside the card and the window, as a screen reader reads it at the focus event.
+// The focus arrives on Stop while a slow probe runs: Stop then has its place in the probe card, as a screen
+// reader reads it at the focus event; a probe that ends at once sends the focus nowhere (a brief stop on
+// Stop would be read after Stop went, as an empty box).
 TEST_F(CATToldOnce, StopArrivesInsideItsCard)
 {
     window->setPortPath(radio->portPath());
@@ -89,6 +90,9 @@ TEST_F(CATToldOnce, StopArrivesInsideItsCard)
     ASSERT_NE(card, nullptr);
     AccessibleEvents events;
     pressOnFocus(Qt::Key_Space);
+    ASSERT_TRUE(window->state().probeInProgress);
+    EXPECT_TRUE(events.focusArrivals().empty());
+    ASSERT_TRUE(waitUntil([&] { return !events.focusArrivals().empty(); }));
     for (const ToldEvent& told : events.told()) {
         if (told.type == QAccessible::Focus && told.object == stop) {
             arrival = Arrival{QAccessible::queryAccessibleInterface(stop)->rect(),
@@ -96,7 +100,6 @@ TEST_F(CATToldOnce, StopArrivesInsideItsCard)
                               QAccessible::queryAccessibleInterface(&scroll)->rect()};
         }
     }
-    ASSERT_TRUE(window->state().probeInProgress);
     EXPECT_EQ(QApplication::focusWidget(), stop);
     // Read again now, in the same turn: the focus event's box is the one a screen reader would read.
     const QRect box = QAccessible::queryAccessibleInterface(stop)->rect();
