@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The CAT Connection page by keys alone, as heard over the accessibility bus, against the simulated radio:
-# picks the port, confirms the cable, runs Identify radio and Read radio status, and prints the focus
-# arrivals each probe caused (one to "Stop current read" while it runs, one back to the pressed button).
+# picks the port (one move, its new value told once), confirms the cable, runs Identify radio and Read radio
+# status, and prints the focus arrivals each probe caused (one to "Stop current read" while it runs, with its
+# box in view, one back to the pressed button).
 # A test tool, not part of the suite. As root, since the radio's pty is bound over /dev/ttyUSB0 in a mount
 # namespace of its own (the port list shows /dev/ttyUSB* and /dev/ttyACM* only):
 #
@@ -38,7 +39,8 @@ tab_to "tree 'Pages'"
 tab_to "'CAT Connection'" Down
 sleep 1.5
 tab_to "combo box 'Choose a port'"
-press Down
+# One move of the port picker: its new value told once.
+act PORT_PICKER_DOWN Down
 tab_to "check box 'Opening my CAT port"
 press space
 tab_to "push button 'Identify radio'"

@@ -191,6 +191,14 @@ QWidget* MainWindow::buildDetail()
     return scroll;
 }
 
+QList<QKeySequence> MainWindow::quitKeys()
+{
+    QList<QKeySequence> keys = QKeySequence::keyBindings(QKeySequence::Quit);
+    if (keys.isEmpty())
+        keys = {QKeySequence(Qt::CTRL | Qt::Key_Q)};
+    return keys;
+}
+
 void MainWindow::buildMenus()
 {
     auto* file = menuBar()->addMenu("&File");
@@ -198,12 +206,8 @@ void MainWindow::buildMenus()
     file->addAction("&Settings…", QKeySequence::Preferences, this, &MainWindow::settingsRequested);
     file->addSeparator();
     file->addAction("&Close Window", QKeySequence::Close, this, &QWidget::close);
-    // Ctrl+Q where the desktop's theme names no key for Quit (as with no desktop at all).
-    QList<QKeySequence> quitKeys = QKeySequence::keyBindings(QKeySequence::Quit);
-    if (quitKeys.isEmpty())
-        quitKeys = {QKeySequence(Qt::CTRL | Qt::Key_Q)};
     QAction* quit = file->addAction("&Quit", this, &MainWindow::quitRequested);
-    quit->setShortcuts(quitKeys);
+    quit->setShortcuts(quitKeys());
     auto* help = menuBar()->addMenu("&Help");
     help->addAction("Velmo downloads", this, [] { DistributorLinks::open(DistributorLinks::downloads()); });
 }

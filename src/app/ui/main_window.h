@@ -4,6 +4,8 @@
 #include "app/window_model.h"
 #include "support/window_actions.h"
 
+#include <QKeySequence>
+#include <QList>
 #include <QMainWindow>
 #include <QTimer>
 #include <memory>
@@ -22,6 +24,10 @@ class MainWindow : public QMainWindow, public WindowActions
 {
     Q_OBJECT
   public:
+    // The keys of Quit: the desktop theme's, else Ctrl+Q (as with no desktop at all). Every window of the
+    // program takes them.
+    static QList<QKeySequence> quitKeys();
+
     explicit MainWindow(UserDefaults& defaults = UserDefaults::standard(), QWidget* parent = nullptr);
     ~MainWindow() override;
 

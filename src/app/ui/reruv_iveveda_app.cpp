@@ -5,6 +5,7 @@
 #include "family/orlune_diagnostics.h"
 #include "family/ui/orlune_settings_view.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -64,6 +65,11 @@ QWidget* ReruvIvevedaApp::showSettings()
                                    services);
         view->setAttribute(Qt::WA_DeleteOnClose);
         view->setWindowTitle(QStringLiteral("Settings"));
+        // Quit ends the program from here too: the window has no menu bar of its own to carry it.
+        auto* quitAction = new QAction(QStringLiteral("Quit"), view);
+        quitAction->setShortcuts(MainWindow::quitKeys());
+        QObject::connect(quitAction, &QAction::triggered, view, &ReruvIvevedaApp::quit);
+        view->addAction(quitAction);
         settings_ = view;
     }
     settings_->show();

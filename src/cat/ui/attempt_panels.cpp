@@ -7,6 +7,7 @@
 #include "support/ui/focus_frame.h"
 #include "support/ui/focus_keeper.h"
 #include "support/ui/page_frame.h"
+#include "support/ui/picker_label.h"
 #include "support/ui/style.h"
 
 #include <QClipboard>
@@ -179,10 +180,9 @@ class AttemptRow : public QWidget
             caption("What did you observe at the radio during this attempt? The app cannot measure "
                     "PTT safety."));
         auto* pickerRow = new QHBoxLayout;
-        pickerRow->addWidget(new QLabel("Radio PTT behavior"));
         picker_ = new QComboBox;
+        pickerRow->addWidget(tiedLabel(QStringLiteral("Radio PTT behavior"), picker_));
         picker_->setObjectName("pttObservation");
-        picker_->setAccessibleName(QStringLiteral("Radio PTT behavior"));
         for (auto observation : allOperatorPTTObservations)
             picker_->addItem(rawValue(observation));
         pickerRow->addWidget(picker_);

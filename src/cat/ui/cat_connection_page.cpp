@@ -10,18 +10,22 @@
 #include "support/ui/focus_frame.h"
 #include "support/ui/focus_keeper.h"
 #include "support/ui/page_frame.h"
+#include "support/ui/picker_label.h"
 #include "support/ui/style.h"
 #include "support/ui/symbols.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace velmo
@@ -53,6 +57,21 @@ QLineEdit* noteField(const QString& placeholder, const char* name)
     return field;
 }
 
+// Lays out the ancestors of `control` now, innermost first (each one's new size asks its parent's layout
+// for another turn), up to its window: a control just shown gets its place inside its card before the
+// focus is given to it, since a screen reader reads its box as the focus arrives. A scroll area around the
+// page takes the page's new size from its viewport's layout request.
+void layOutNow(QWidget* control)
+{
+    for (QWidget* widget = control->parentWidget(); widget != nullptr; widget = widget->parentWidget()) {
+        QCoreApplication::sendPostedEvents(widget, QEvent::LayoutRequest);
+        if (QLayout* layout = widget->layout())
+            layout->activate();
+        if (widget->isWindow())
+            break;
+    }
+}
+
 } // namespace
 
 CATConnectionPage::CATConnectionPage(CATWindowController& controller, QWidget* parent)
@@ -79,6 +98,14 @@ CATConnectionPage::CATConnectionPage(CATWindowController& controller, QWidget* p
     layout->addWidget(attempts_);
     layout->addStretch();
 
+    stopFocusDelay_ = new QTimer(this);
+    stopFocusDelay_->setSingleShot(true);
+    stopFocusDelay_->setInterval(stopFocusDelayMilliseconds);
+    connect(stopFocusDelay_, &QTimer::timeout, this, [this] {
+        if (probeHold_ && controller_.state().probeInProgress && focusedIn(buttonRow_) != nullptr)
+            giveFocus({stop_, probeTitle_});
+        probeHold_.reset();
+    });
     connect(&controller_, &CATWindowController::changed, this, &CATConnectionPage::refresh);
     refresh();
 }
@@ -130,13 +157,9 @@ QWidget* CATConnectionPage::buildPortsCard()
     pickerRow_ = new QWidget;
     auto* pickerRow = new QHBoxLayout(pickerRow_);
     pickerRow->setContentsMargins(0, 0, 0, 0);
-    auto* portLabel = new QLabel("Port");
-    pickerRow->addWidget(portLabel);
     portPicker_ = new QComboBox;
-    // On Linux a combo box is named by its value; the label it is tied to says what it chooses.
-    portLabel->setBuddy(portPicker_);
+    pickerRow->addWidget(tiedLabel(QStringLiteral("Port"), portPicker_));
     portPicker_->setObjectName("portPicker");
-    portPicker_->setAccessibleName(QStringLiteral("Port"));
     pickerRow->addWidget(portPicker_, 1);
     column->addWidget(pickerRow_);
     portRows_ = new QVBoxLayout;
@@ -330,10 +353,10 @@ void CATConnectionPage::refreshPorts()
     const auto metadata = catalog.metadataByPath();
     // An edit being written shows as chosen; a pick meanwhile is ignored and put back.
     const QString& chosen = controller_.state().shownConnectionSettings().portPath;
-    // Rebuilt only when something shown changed: the window timer refreshes every few seconds and an
-    // open picker must stay open.
+    // Rebuilt only when the list changed: the window timer refreshes every few seconds and an open picker
+    // must stay open, and a choice alone only moves the current row, so a screen reader hears the new value
+    // once, not the rows emptied and filled again.
     QStringList shown = ports;
-    shown << chosen;
     for (auto it = metadata.begin(); it != metadata.end(); ++it)
         shown << it.key() + u'=' + it.value().summary();
     if (shown == shownPorts_) {
@@ -408,7 +431,12 @@ void CATConnectionPage::refresh()
         // Stop shows, and takes the focus, before what a probe turns off goes: a row disabled with the focus
         // inside drops it, and a screen reader would speak the pressed button once more.
         stop_->setVisible(true);
-        for (QWidget* off : {detailsCard_, optionalReads_, buttonRow_})
+        layOutNow(stop_);
+        if (!probeHold_ && focusedIn(buttonRow_) != nullptr) {
+            probeHold_.emplace(buttonRow_);
+            stopFocusDelay_->start();
+        }
+        for (QWidget* off : {detailsCard_, optionalReads_})
             handFocusOver(off, nullptr, {stop_, probeTitle_});
     }
     detailsCard_->setEnabled(!state.probeInProgress);
@@ -447,7 +475,8 @@ void CATConnectionPage::refresh()
         readSMeter_->setChecked(state.readSMeter);
         readVoltage_->setChecked(state.readVoltageMeter);
         optionalReads_->setEnabled(!state.probeInProgress);
-        buttonRow_->setEnabled(!state.probeInProgress);
+        // The buttons are off while a probe runs (their rule says so), the row itself never: a row turned
+        // off drops the focus the pressed button holds while it waits.
         identify_->setEnabled(controller_.probeButtonsEnabled());
         readStatus_->setEnabled(controller_.statusReadEnabled());
         x6100Line_->setVisible(CATHardwareSafetyPolicy::liveReadBlocked(model));
@@ -462,12 +491,19 @@ void CATConnectionPage::refresh()
     attempts_->refresh();
     refreshing_ = false;
     settleFocus(focus);
+    if (!state.probeInProgress) {
+        stopFocusDelay_->stop();
+        probeHold_.reset();
+    }
 }
 
 void CATConnectionPage::settleFocus(const FocusKeeper& focus)
 {
     QWidget* noted = focus.noted();
     if (noted == nullptr)
+        return;
+    // Waiting on the pressed button while the probe runs.
+    if (probeHold_ && controller_.state().probeInProgress && buttonRow_->isAncestorOf(noted))
         return;
     QList<QWidget*> candidates;
     if (noted == identify_ || noted == readStatus_ || noted == stop_) {

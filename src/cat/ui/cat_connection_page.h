@@ -3,12 +3,15 @@
 // Only the two probe buttons ever open the serial port.
 #pragma once
 
+#include "support/ui/focus_keeper.h"
 #include "support/ui/page.h"
 
 #include <QStringList>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
+class QTimer;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -80,6 +83,12 @@ class CATConnectionPage : public Page
     QPushButton* identify_;
     QPushButton* readStatus_;
     QPushButton* pressedProbe_ = nullptr; // the probe button pressed last
+    // A probe often ends within a blink: the focus waits on the pressed button, held while the button is
+    // off, and goes to Stop only when the probe still runs a moment later, so no screen reader is sent to a
+    // Stop already gone (whose box it then reads as empty).
+    static constexpr int stopFocusDelayMilliseconds = 500;
+    std::optional<FocusHold> probeHold_;
+    QTimer* stopFocusDelay_ = nullptr;
     QLabel* x6100Line_;
     QPushButton* stop_;
     QLabel* status_;

@@ -14,6 +14,7 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace velmo
@@ -98,35 +99,65 @@ void CycleActivityColumn::show(const QString& title, const std::vector<DigitalCy
     built_ = true;
     shown_ = listed;
     shownEmpty_ = empty;
-    // The old rows go once the new ones are in, so a focused row can hand the focus to the same message's
-    // row, or else to the list.
-    std::vector<QWidget*> old;
-    while (rows_->count() > 1) {
-        QLayoutItem* item = rows_->takeAt(0);
-        if (QWidget* widget = item->widget())
-            old.push_back(widget);
-        delete item;
-    }
-    QWidget* inner = scroll_->widget();
-    if (!empty.isEmpty()) {
-        QLabel* label = smallLabel(empty, 0.85);
-        label->setObjectName("columnEmptyText");
-        label->setWordWrap(true);
-        Style::secondary(label);
-        rows_->insertWidget(0, label);
-    } else {
-        int position = 0;
-        for (const DigitalCycleMessage& m : listed) {
-            QWidget* row = makeRow(m);
-            rows_->insertWidget(position++, row);
-            row->show();
+    // A message still listed keeps its row, so a focused control stays where it is, with no focus event;
+    // rows are made only for new messages.
+    std::vector<Row> old = std::move(rowWidgets_);
+    std::vector<bool> kept(old.size(), false);
+    rowWidgets_.clear();
+    for (const DigitalCycleMessage& m : listed) {
+        QWidget* row = nullptr;
+        for (std::size_t i = 0; i < old.size() && row == nullptr; ++i) {
+            if (!kept[i] && old[i].message == m) {
+                kept[i] = true;
+                row = old[i].widget;
+            }
         }
+        rowWidgets_.push_back({m, row != nullptr ? row : makeRow(m)});
     }
-    for (QWidget* widget : old) {
-        handFocusOver(widget, inner, {scroll_});
-        delete widget;
+    while (rows_->count() > 1)
+        delete rows_->takeAt(0);
+    delete emptyLabel_;
+    emptyLabel_ = nullptr;
+    if (!empty.isEmpty()) {
+        emptyLabel_ = smallLabel(empty, 0.85);
+        emptyLabel_->setObjectName("columnEmptyText");
+        emptyLabel_->setWordWrap(true);
+        Style::secondary(emptyLabel_);
+        rows_->insertWidget(0, emptyLabel_);
     }
-    putInScreenOrder(inner);
+    int position = 0;
+    for (const Row& row : rowWidgets_) {
+        rows_->insertWidget(position++, row.widget);
+        row.widget->show();
+    }
+    // The old rows go once the new ones are in: a focused row whose message left hands the focus to the same
+    // action of the nearest message still listed (below first, then above), else of the row now in its
+    // place, else to the list.
+    for (std::size_t i = 0; i < old.size(); ++i) {
+        if (kept[i])
+            continue;
+        if (QWidget* focused = focusedIn(old[i].widget)) {
+            QWidget* heir = nullptr;
+            for (std::size_t step = 1; heir == nullptr && step < old.size(); ++step) {
+                if (i + step < old.size() && kept[i + step])
+                    heir = old[i + step].widget;
+                else if (step <= i && kept[i - step])
+                    heir = old[i - step].widget;
+            }
+            if (heir == nullptr && !rowWidgets_.empty())
+                heir = rowWidgets_[std::min(i, rowWidgets_.size() - 1)].widget;
+            QList<QWidget*> heirs;
+            if (heir != nullptr) {
+                heirs << heir->findChild<QWidget*>(focused->objectName())
+                      << heir->findChild<QWidget*>(QStringLiteral("messageButton"));
+                heirs.removeAll(nullptr);
+            }
+            heirs << scroll_;
+            handFocusOver(old[i].widget, nullptr, heirs);
+        }
+        delete old[i].widget;
+    }
+    putInScreenOrder(scroll_->widget());
 }
 
 QWidget* CycleActivityColumn::makeRow(const DigitalCycleMessage& m)

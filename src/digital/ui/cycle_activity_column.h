@@ -55,6 +55,13 @@ class CycleActivityColumn : public QFrame
     QLabel* title_;
     QScrollArea* scroll_;
     QVBoxLayout* rows_;
+    // The rows shown, with their messages, top to bottom.
+    struct Row {
+        DigitalCycleMessage message;
+        QWidget* widget;
+    };
+    std::vector<Row> rowWidgets_;
+    QLabel* emptyLabel_ = nullptr;
     std::vector<DigitalCycleMessage> shown_;
     QString shownEmpty_;
     bool built_ = false;

@@ -20,6 +20,7 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace velmo
 {
@@ -313,43 +314,67 @@ void DXClusterPage::refresh()
 void DXClusterPage::refreshRows(const QList<DXSpot>& visible)
 {
     const qsizetype count = std::min(visible.size(), DXClusterReview::maximumRows);
+    DXSpotRow* focusedRow = nullptr;
+    for (DXSpotRow* row : std::as_const(rows_))
+        if (focusedIn(row) != nullptr)
+            focusedRow = row;
+    // The spots drawn: the first hundred listed; a focused row's spot still listed below them keeps its row
+    // in the last place (in the list's order, as every spot above it is newer), so a flood of new spots
+    // does not take the focus away from the spot the operator is on.
+    QList<DXSpot> drawn = visible.mid(0, count);
+    if (focusedRow != nullptr && count > 0) {
+        for (qsizetype i = count; i < visible.size(); ++i) {
+            if (visible[i].id() == focusedRow->id()) {
+                drawn.last() = visible[i];
+                break;
+            }
+        }
+    }
     QHash<QString, DXSpotRow*> shown;
     for (DXSpotRow* row : std::as_const(rows_))
         shown.insert(row->id(), row);
     // Each spot still drawn keeps its row; `shown` is left with the rows whose spot left.
     QList<DXSpotRow*> order;
-    for (qsizetype i = 0; i < count; ++i)
-        order.append(shown.take(visible[i].id()));
+    for (const DXSpot& spot : std::as_const(drawn))
+        order.append(shown.take(spot.id()));
     // A row whose spot left takes a new spot's place, unless it holds the keyboard focus: a key would then
-    // act on another spot than the one it was pressed for. That row goes, and the focus moves to the
-    // list's heading, which acts on no spot; hiding a focused button would hand the focus on to the next
-    // row's button.
+    // act on another spot than the one it was pressed for. That row goes once the new rows are in, and the
+    // focus moves to the list's nearest spot; hiding a focused button would hand the focus on down the Tab
+    // chain.
     const auto drop = [this](DXSpotRow* row) {
-        handFocusOver(row, nullptr, {headline_});
         rowLayout_->removeWidget(row);
         // Later, as a redraw may come from a click on this row.
         row->hide();
         row->deleteLater();
     };
+    DXSpotRow* leaving = nullptr;
     QList<DXSpotRow*> spare;
     for (DXSpotRow* row : std::as_const(rows_)) {
         if (!shown.contains(row->id()))
             continue;
-        if (focusedIn(row) != nullptr)
-            drop(row);
+        if (row == focusedRow)
+            leaving = row;
         else
             spare.append(row);
     }
+    // The nearest spot to the leaving one that keeps its row, below first, then above, then further out.
+    DXSpotRow* heir = nullptr;
+    const qsizetype leavingAt = rows_.indexOf(leaving);
+    for (qsizetype step = 1; leaving != nullptr && heir == nullptr && step < rows_.size(); ++step) {
+        for (const qsizetype i : {leavingAt + step, leavingAt - step})
+            if (heir == nullptr && i >= 0 && i < rows_.size() && !shown.contains(rows_[i]->id()))
+                heir = rows_[i];
+    }
     QWidget* list = rowLayout_->parentWidget();
     int made = 0;
-    for (qsizetype i = 0; i < count; ++i) {
+    for (qsizetype i = 0; i < drawn.size(); ++i) {
         if (!order[i] && spare.isEmpty()) {
             order[i] = new DXSpotRow(logbook_, list);
             ++made;
         } else if (!order[i]) {
             order[i] = spare.takeLast();
         }
-        order[i]->setSpot(visible[i], DXClusterReview::historyBadge(visible[i], history_));
+        order[i]->setSpot(drawn[i], DXClusterReview::historyBadge(drawn[i], history_));
     }
     for (DXSpotRow* row : std::as_const(spare))
         drop(row);
@@ -361,8 +386,24 @@ void DXClusterPage::refreshRows(const QList<DXSpot>& visible)
     arrangeRows(order);
     if (hidden)
         list->show();
+    if (leaving != nullptr) {
+        // None of them stayed: the row now in its place.
+        if (heir == nullptr && !order.isEmpty())
+            heir = order[std::clamp<qsizetype>(leavingAt, 0, order.size() - 1)];
+        handFocusOver(leaving, nullptr, {sameAction(leaving, heir), headline_});
+        drop(leaving);
+    }
     rows_ = order;
     followListOrder();
+}
+
+QWidget* DXClusterPage::sameAction(DXSpotRow* from, DXSpotRow* to)
+{
+    if (to == nullptr)
+        return nullptr;
+    // The focus was on Find in Logbook or on Prepare log draft.
+    const QList<QWidget*> actions = to->keyboardOrder();
+    return actions.value(std::max<qsizetype>(0, from->keyboardOrder().indexOf(focusedIn(from))));
 }
 
 void DXClusterPage::followListOrder()

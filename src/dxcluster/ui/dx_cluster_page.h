@@ -46,6 +46,8 @@ class DXClusterPage : public Page
     QWidget* buildTranscriptCard();
     QWidget* buildReviewCard();
     void refreshRows(const QList<DXSpot>& visible);
+    // The control of `to` that does what the focused one of `from` does; null when `to` is.
+    static QWidget* sameAction(DXSpotRow* from, DXSpotRow* to);
     // Puts `rows` into the list in this order; rows already in place stay.
     void arrangeRows(const QList<DXSpotRow*>& rows);
     // The rows' order among the list's children and in the Tab chain becomes the order shown.

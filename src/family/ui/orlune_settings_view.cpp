@@ -3,8 +3,10 @@
 #include "support/ui/focus_frame.h"
 #include "support/ui/focus_keeper.h"
 #include "support/ui/page_frame.h"
+#include "support/ui/picker_label.h"
 #include "support/ui/style.h"
 
+#include <QAccessibleWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -28,12 +30,29 @@ QLabel* selectableLabel(const QString& text, QWidget* parent)
     return label;
 }
 
+// Shown on its own, the view is the Settings window: assistive technology is told so. Qt tells a plain
+// widget that is a window as a client area ("filler" on Linux), which a screen reader does not announce as
+// a window it entered.
+QAccessibleInterface* settingsWindowInterface(const QString& className, QObject* object)
+{
+    auto* view = qobject_cast<OrluneSettingsView*>(object);
+    if (view == nullptr || className != QLatin1String(OrluneSettingsView::staticMetaObject.className()) ||
+        !view->isWindow())
+        return nullptr;
+    return new QAccessibleWidget(view, QAccessible::Window);
+}
+
 } // namespace
 
 OrluneSettingsView::OrluneSettingsView(ReadSettings readSettings, ApplySettings applySettings,
                                        Services services, QWidget* parent)
     : QWidget(parent)
 {
+    static const bool windowRole = [] {
+        QAccessible::installFactory(settingsWindowInterface);
+        return true;
+    }();
+    Q_UNUSED(windowRole);
     if (!services.openFolder)
         services.openFolder = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     controller_ = new OrluneSettingsController(std::move(readSettings), std::move(applySettings),
@@ -129,8 +148,8 @@ void OrluneSettingsView::build()
     shareButtons->addStretch(1);
     controls->addLayout(shareButtons);
     auto* pickerRow = new QHBoxLayout;
-    pickerRow->addWidget(new QLabel("Import from", sharingControls_));
     importFrom_ = new QComboBox(sharingControls_);
+    pickerRow->addWidget(tiedLabel("Import from", importFrom_));
     importFrom_->setObjectName("importFrom");
     connect(importFrom_, &QComboBox::activated, this,
             [this](int index) { controller_->select(importFrom_->itemData(index).toString()); });
@@ -178,15 +197,14 @@ void OrluneSettingsView::render()
     }
     sharingControls_->setVisible(on);
 
-    importFrom_->clear();
-    importFrom_->addItem("Choose an app", QString());
+    QList<PickerChoice> peers{{QStringLiteral("Choose an app"), QString()}};
     for (const OrluneSettingsSnapshot& peer : controller_->peers()) {
-        importFrom_->addItem(peer.source.appName + " · " + peer.source.appVersion + " (" +
-                                 peer.source.appBuild + ")",
-                             peer.source.appID);
+        peers.append(
+            {peer.source.appName + " · " + peer.source.appVersion + " (" + peer.source.appBuild + ")",
+             peer.source.appID});
     }
     const OrluneSettingsSnapshot* snapshot = controller_->previewed();
-    importFrom_->setCurrentIndex(snapshot ? importFrom_->findData(controller_->selectedID()) : 0);
+    showChoices(importFrom_, peers, snapshot ? controller_->selectedID() : QString());
 
     clearLayout(previewRows_);
     preview_->setVisible(snapshot != nullptr);

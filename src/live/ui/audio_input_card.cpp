@@ -7,6 +7,7 @@
 #include "live/ui/live_widgets.h"
 #include "support/ui/focus_frame.h"
 #include "support/ui/focus_keeper.h"
+#include "support/ui/picker_label.h"
 #include "support/ui/style.h"
 #include "support/ui/symbols.h"
 
@@ -78,7 +79,11 @@ AudioInputCard::AudioInputCard(LiveReceiveController& live, AudioCardController&
     picker_ = new AudioInputPicker;
     picker_->setObjectName("audioCardInputPicker");
     picker_->setMaximumWidth(420);
-    layout->addWidget(picker_, 0, Qt::AlignLeft);
+    auto* pickerRow = new QHBoxLayout;
+    pickerRow->addWidget(tiedLabel(picker_->accessibleName(), picker_));
+    pickerRow->addWidget(picker_);
+    pickerRow->addStretch(1);
+    layout->addLayout(pickerRow);
     selectionNote_ = wrapped(PanelText::caption(), "selectionNote");
     layout->addWidget(selectionNote_);
     layout->addWidget(PanelText::divider());

@@ -11,6 +11,7 @@
 #include "live/ui/live_widgets.h"
 #include "support/ui/accessible_text.h"
 #include "support/ui/focus_keeper.h"
+#include "support/ui/picker_label.h"
 #include "support/ui/style.h"
 
 #include <QCheckBox>
@@ -83,6 +84,7 @@ LiveReceivePanel::LiveReceivePanel(LiveReceiveController& live, AudioCardControl
     picker_->setMaximumWidth(350);
     mode_ = new ModeSegments(QStringLiteral("Live mode"));
     mode_->setFixedWidth(150);
+    inputs->addWidget(tiedLabel(picker_->accessibleName(), picker_));
     inputs->addWidget(picker_);
     inputs->addWidget(mode_);
     inputs->addStretch(1);

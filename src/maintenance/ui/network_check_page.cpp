@@ -7,6 +7,7 @@
 #include "support/ui/outcome_on_arrival.h"
 #include "support/ui/page_frame.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -61,21 +62,27 @@ void NetworkCheckPage::refresh()
     check_->setText(state.networkCheckInProgress ? QStringLiteral("Checking…") : QStringLiteral("Check SSH"));
     setText(result_, state.networkResult);
     // A check ends where it started: the focus stays on the button while it runs (no detour to the status
-    // line), and the button says what the line says, with no move at all.
+    // line), and the button says the answer, with no move at all. Told once: a screen reader reads a change
+    // when it gets to it, so a "checking" description told first is heard as the answer too.
     if (state.networkCheckInProgress) {
         if (!checkHold_ && focusedIn(check_) != nullptr)
             checkHold_.emplace(check_);
         check_->setEnabled(false);
-        if (checkHold_)
-            sayOutcomeOnArrival(check_, state.networkResult); // no last answer while it runs
         return;
     }
     check_->setEnabled(true);
     if (!checkHold_)
         return;
     checkHold_.reset();
-    if (check_->hasFocus())
+    if (check_->hasFocus()) {
+        // The same answer as last time is a new answer all the same.
+        const bool same = check_->accessibleDescription() == state.networkResult;
         sayOutcomeOnArrival(check_, state.networkResult);
+        if (same) {
+            QAccessibleEvent told(check_, QAccessible::DescriptionChanged);
+            QAccessible::updateAccessibility(&told);
+        }
+    }
 }
 
 } // namespace velmo

@@ -18,8 +18,10 @@
 #include "common/qt_printers.h"
 #include "common/spoken_tab_stops.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
@@ -218,10 +220,18 @@ TEST_F(MainWindowTest, PickersAreTiedToTheLabelsBesideThem)
         const char* picker;
         const char* label;
     } cases[] = {
-        {AppPage::station, "modelPicker", "Model"}, {AppPage::connection, "portPicker", "Port"},
-        {AppPage::dx, "bandFilter", "Band"},        {AppPage::dx, "modeFilter", "Mode"},
-        {AppPage::dx, "ageFilter", "Age"},          {AppPage::logbook, "displayOrder", "Display order"},
-        {AppPage::logbook, "qsoMode", "Mode"},      {AppPage::logbook, "editMode", "Mode"},
+        {AppPage::station, "modelPicker", "Model"},
+        {AppPage::connection, "portPicker", "Port"},
+        {AppPage::dx, "bandFilter", "Band"},
+        {AppPage::dx, "modeFilter", "Mode"},
+        {AppPage::dx, "ageFilter", "Age"},
+        {AppPage::logbook, "displayOrder", "Display order"},
+        {AppPage::logbook, "qsoMode", "Mode"},
+        {AppPage::logbook, "editMode", "Mode"},
+        {AppPage::connection, "speed", "Serial speed"},
+        {AppPage::connection, "timeout", "Response wait per query"},
+        {AppPage::digital, "liveInputPicker", "Audio input"},
+        {AppPage::digital, "audioCardInputPicker", "Audio input"},
     };
     for (const auto& row : cases) {
         window->showPage(row.page);
@@ -240,6 +250,25 @@ TEST_F(MainWindowTest, PickersAreTiedToTheLabelsBesideThem)
             labels << label->text(QAccessible::Name);
         EXPECT_EQ(labels, QStringList{row.label}) << row.picker;
     }
+}
+
+// No picker of a page is named only by its value: each is tied to one label. (The Logbook's filters are the
+// Logbook page's own, checked with it.)
+TEST_F(MainWindowTest, EveryPickerHasATiedLabel)
+{
+    QStringList untied;
+    for (const AppPage page : allAppPages()) {
+        if (page == AppPage::logbook)
+            continue;
+        window->showPage(page);
+        QCoreApplication::processEvents();
+        for (QComboBox* picker : window->currentPage()->findChildren<QComboBox*>()) {
+            const auto labels = QAccessible::queryAccessibleInterface(picker)->relations(QAccessible::Label);
+            if (labels.size() != 1 || labels.first().first->text(QAccessible::Name).isEmpty())
+                untied << title(page) + QStringLiteral(": ") + picker->objectName();
+        }
+    }
+    EXPECT_EQ(untied, QStringList());
 }
 
 // The arrow keys, Home and End in the sidebar go from page to page: a section heading is no stop of its own,
@@ -398,6 +427,33 @@ TEST(ReruvIvevedaAppTest, QuitInTheFileMenuClosesEveryWindow)
     EXPECT_TRUE(first.isNull());
     EXPECT_TRUE(second.isNull());
     EXPECT_TRUE(settings.isNull());
+}
+
+// The Settings window is told to assistive technology as a window named by its title, its picker is tied to
+// its label, and Quit's keys end the program from it as from a main window.
+TEST(ReruvIvevedaAppTest, TheSettingsWindowIsAWindowThatQuits)
+{
+    QTemporaryDir dir;
+    UserDefaults defaults(dir.filePath("defaults.ini"));
+    ReruvIvevedaApp app(defaults);
+    const QPointer<MainWindow> main = app.openWindow();
+    const QPointer<QWidget> settings = app.showSettings();
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(settings);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->role(), QAccessible::Window);
+    EXPECT_EQ(window->text(QAccessible::Name), "Settings");
+    auto* importFrom = settings->findChild<QComboBox*>("importFrom");
+    ASSERT_NE(importFrom, nullptr);
+    const auto labels = QAccessible::queryAccessibleInterface(importFrom)->relations(QAccessible::Label);
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_EQ(labels.first().first->text(QAccessible::Name), "Import from");
+
+    ASSERT_TRUE(test::activate(settings));
+    QWidget* focused = QApplication::focusWidget();
+    QTest::keyClick(focused != nullptr ? focused : settings.data(), Qt::Key_Q, Qt::ControlModifier);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(settings.isNull());
+    EXPECT_TRUE(main.isNull());
 }
 
 TEST(ReruvIvevedaAppTest, StartRecordIsCompactJSON)

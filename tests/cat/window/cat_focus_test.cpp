@@ -163,12 +163,18 @@ TEST_P(CATFocusAfterKeys, LandsOnTheControlTheOperatorChose)
     FocusMoves moves;
     const FocusOutcome outcome = focusAfter(page, start, [&] {
         moves.clear();
-        for (Qt::Key key : c.keys)
-            pressOnFocus(key);
-        if (probes) {
-            // Checked before any event is processed, so the probe has not ended yet however fast it stops.
-            ASSERT_TRUE(window->state().probeInProgress);
-            EXPECT_EQ(describe(QApplication::focusWidget()), QString::fromLatin1(c.whileRunning));
+        for (std::size_t k = 0; k < c.keys.size(); ++k) {
+            pressOnFocus(c.keys[k]);
+            if (probes && k == 0) {
+                // Checked before any event is processed, so the probe has not ended yet however fast it
+                // stops: the focus waits on the pressed button, as a probe may end within a blink, and
+                // goes to Stop when it still runs a moment later.
+                ASSERT_TRUE(window->state().probeInProgress);
+                EXPECT_EQ(describe(QApplication::focusWidget()), QString::fromLatin1(c.start));
+                ASSERT_TRUE(waitUntil([&] {
+                    return describe(QApplication::focusWidget()) == QString::fromLatin1(c.whileRunning);
+                }));
+            }
         }
         if (c.meanwhile)
             c.meanwhile(*this);

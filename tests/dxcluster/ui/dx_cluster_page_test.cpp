@@ -1,5 +1,6 @@
 #include "dxcluster/ui/dx_cluster_page.h"
 
+#include "common/accessible_events.h"
 #include "common/focus_probe.h"
 #include "common/qt_printers.h"
 #include "dxcluster/dx_cluster_connection.h"
@@ -10,6 +11,7 @@
 
 #include "common/wait_until.h"
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -521,56 +523,121 @@ TEST_F(DXClusterPageTest, AFocusedRowIsNotGivenAnotherSpot)
     EXPECT_EQ(rows().first()->findChild<QPushButton*>()->accessibleName(), "Find DX spot Q3GHI in Logbook");
 }
 
-// After a redraw the focus stays with its spot, wherever that spot's row went; when the spot leaves the
-// rows, the focus goes to the list's heading, and the next key acts on no other spot.
-TEST_F(DXClusterPageTest, TheFocusStaysWithItsSpotOrGoesToTheListHeading)
+// After a redraw the focus stays with its spot while the spot is listed, wherever its row went, also when
+// newer spots push it below the hundred drawn rows; when the spot leaves the list, the focus goes to the same
+// action of the nearest spot drawn, and the next key acts on that spot, which the focus arrival named.
+TEST_F(DXClusterPageTest, TheFocusStaysWithItsSpotOrGoesToTheNearestSpot)
 {
+    const auto arrive = [this](int count) {
+        for (int i = 0; i < count; ++i)
+            state.dxSpots.prepend(
+                {QString("Q3K%1").arg(i), "Q4XYZ", 21'074'000 + i * 100, "", shell.now, "FT8"});
+    };
+    const auto remove = [this](const QStringList& calls) {
+        state.dxSpots.removeIf([&](const DXSpot& spot) { return calls.contains(spot.call); });
+    };
     const struct {
         const char* name;
-        const char* button; // empty: Find in Logbook
-        int arriving;       // spots arriving in front of the five
-        const char* acted;  // what Space then did
+        std::function<void()> change; // to the five spots Q1AAA to Q1EEE, the focus on Q1CCC's row
+        bool kept;                    // the focused control keeps the focus
+        const char* call;             // the spot of the focused control after the redraw; empty: the heading
     } cases[] = {
-        {"Find in Logbook, its spot flooded out", "", 110, ""},
-        {"Prepare log draft, its spot flooded out", "prepareDraft", 110, ""},
-        {"Find in Logbook, its spot moved down", "", 3, "find Q1CCC"},
-        {"Prepare log draft, its spot moved down", "prepareDraft", 3, "draft Q1CCC"},
+        {"moved down", [&] { arrive(3); }, true, "Q1CCC"},
+        {"flooded below the hundred drawn rows", [&] { arrive(110); }, true, "Q1CCC"},
+        {"its spot left: the spot below", [&] { remove({"Q1CCC"}); }, false, "Q1DDD"},
+        {"it and the spots below left: the spot above",
+         [&] {
+             remove({"Q1CCC", "Q1DDD", "Q1EEE"});
+         },
+         false, "Q1BBB"},
+        {"every spot replaced: the row in its place",
+         [&] {
+             state.dxSpots.clear();
+             arrive(4);
+         },
+         false, "Q3K1"},
+        {"the list emptied: its heading", [&] { state.dxSpots.clear(); }, false, ""},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        paste(QStringList{spotLine("Q1AAA", 14074), spotLine("Q1BBB", 14075), spotLine("Q1CCC", 14076),
-                          spotLine("Q1DDD", 14077), spotLine("Q1EEE", 14078)}
-                  .join('\n'));
-        settle();
-        const QString spot = state.dxSpots[2].id();
-        QWidget* row = rows()[2];
-        ASSERT_EQ(row->property("spotID").toString(), spot);
-        QPushButton* start =
-            *c.button ? row->findChild<QPushButton*>(c.button) : row->findChild<QPushButton*>();
-        lookups.clear();
-        drafts.clear();
-
-        const test::FocusOutcome outcome = test::focusAfter(page, start, [&] {
-            for (int i = 0; i < c.arriving; ++i)
-                state.dxSpots.prepend(
-                    {QString("Q3K%1").arg(i), "Q4XYZ", 21'074'000 + i * 100, "", shell.now, "FT8"});
-            page->refresh();
+    for (const bool draft : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (draft ? " (Prepare log draft)" : " (Find in Logbook)"));
+            paste(QStringList{spotLine("Q1AAA", 14074), spotLine("Q1BBB", 14075), spotLine("Q1CCC", 14076),
+                              spotLine("Q1DDD", 14077), spotLine("Q1EEE", 14078)}
+                      .join('\n'));
             settle();
-        });
-        if (c.arriving < 100) {
-            EXPECT_TRUE(outcome.startKept) << outcome.focusedName.toStdString();
-        } else {
-            EXPECT_EQ(outcome.focused, child("reviewHeadline"));
-            EXPECT_EQ(outcome.focusedName, "Spot review \u00b7 115 of 115");
+            QWidget* row = rows()[2];
+            ASSERT_EQ(row->property("spotID").toString(), state.dxSpots[2].id());
+            QPushButton* start =
+                draft ? row->findChild<QPushButton*>("prepareDraft") : row->findChild<QPushButton*>();
+            lookups.clear();
+            drafts.clear();
+
+            const test::FocusOutcome outcome = test::focusAfter(page, start, [&] {
+                c.change();
+                page->refresh();
+                settle();
+            });
+            const QString call = QString::fromLatin1(c.call);
+            const QString spoken = call.isEmpty() ? QString("Spot review \u00b7 0 of 0")
+                                   : draft        ? "Prepare log draft for DX spot " + call
+                                                  : "Find DX spot " + call + " in Logbook";
+            EXPECT_EQ(outcome.focusedName, spoken);
+            EXPECT_EQ(outcome.startKept, c.kept);
+            test::pressOnFocus(Qt::Key_Space);
+            QStringList acted = lookups;
+            for (const Draft& made : std::as_const(drafts))
+                acted.append(made.call);
+            EXPECT_EQ(acted, call.isEmpty() ? QStringList() : QStringList{call});
+            EXPECT_EQ(draft ? drafts.size() : lookups.size(), call.isEmpty() ? 0 : 1);
         }
-        test::pressOnFocus(Qt::Key_Space);
-        QStringList acted;
-        for (const QString& call : std::as_const(lookups))
-            acted.append("find " + call);
-        for (const Draft& draft : std::as_const(drafts))
-            acted.append("draft " + draft.call);
-        EXPECT_EQ(acted.join(", "), c.acted);
     }
+}
+
+// A flood of spots from a live node, one redraw per arrival, the node's 200 newest kept: the focused spot
+// keeps its button and the focus, with nothing told of a focus move, for as long as it is listed; when it is
+// pushed out, the focus moves once, to the same action of the nearest spot drawn, and stays there as the
+// flood goes on.
+TEST_F(DXClusterPageTest, AFloodLeavesTheFocusOnASpot)
+{
+    paste(
+        QStringList{spotLine("Q1AAA", 14074), spotLine("Q1BBB", 14075), spotLine("Q1CCC", 14076)}.join('\n'));
+    settle();
+    ASSERT_TRUE(test::activate(&window));
+    QPointer<QPushButton> start = rows()[1]->findChild<QPushButton*>();
+    start->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(test::spokenName(start), "Find DX spot Q1BBB in Logbook");
+    const QString spot = state.dxSpots[1].id();
+    const test::AccessibleEvents events;
+    int arrived = 0;
+    const auto flood = [&](int count) {
+        for (int i = 0; i < count; ++i, ++arrived) {
+            state.dxSpots.prepend(
+                {QString("Q3F%1").arg(arrived), "Q4XYZ", 21'074'000 + arrived * 10, "", shell.now, "FT8"});
+            state.dxSpots.resize(std::min<qsizetype>(state.dxSpots.size(), 200));
+            page->refresh();
+            if (i % 20 == 0)
+                settle();
+        }
+        settle();
+    };
+    // Listed below the hundred drawn rows from the 99th arrival on, and still listed until the 199th.
+    flood(197);
+    ASSERT_TRUE(std::any_of(state.dxSpots.begin(), state.dxSpots.end(),
+                            [&](const DXSpot& listed) { return listed.id() == spot; }));
+    EXPECT_EQ(QApplication::focusWidget(), start.data());
+    EXPECT_TRUE(events.focusArrivals().empty());
+    EXPECT_EQ(text("reviewHeadline"), "Spot review \u00b7 200 of 200");
+    EXPECT_EQ(rows().last()->property("spotID").toString(), spot);
+    EXPECT_EQ(rows().size(), 100);
+
+    flood(60);
+    ASSERT_EQ(events.focusArrivals().size(), 1u);
+    QWidget* focused = QApplication::focusWidget();
+    EXPECT_EQ(events.focusArrivals().front(), focused);
+    ASSERT_NE(focused, nullptr);
+    EXPECT_TRUE(test::spokenName(focused).startsWith("Find DX spot Q3F"))
+        << test::spokenName(focused).toStdString();
+    EXPECT_TRUE(rows().contains(focused->parentWidget()));
 }
 
 // The heading the focus falls back to shows that it holds the focus, without moving anything.

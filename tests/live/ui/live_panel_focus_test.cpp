@@ -136,12 +136,12 @@ TEST_F(LivePanelFocus, ANewCycleLeavesTheFocusWithTheChosenItemOrOnAControlOfThe
          [this] { deliver(20); }, [this] { return cycleButton(5); }},
         {"the oldest cycle leaves the row: Follow latest", 20, [this] { return cycleButton(0); },
          [this] { deliver(20); }, [this] { return followLatest(); }},
-        {"a Band activity row of the cycle left behind: its list", 3,
+        {"a Band activity row of the cycle left behind: the row in its place", 3,
          [this] { return bandRowControl("messageButton", 1); }, [this] { deliver(3); },
-         [this] { return bandList(); }},
-        {"Plan reply of the cycle left behind: its list", 3,
+         [this] { return bandRowControl("messageButton", 1); }},
+        {"Plan reply of the cycle left behind: Plan reply of the row in its place", 3,
          [this] { return bandRowControl("planReplyButton", 0); }, [this] { deliver(3); },
-         [this] { return bandList(); }},
+         [this] { return bandRowControl("planReplyButton", 0); }},
         {"a Band activity row whose slot is decoded again keeps its message", 3,
          [this] { return bandRowControl("messageButton", 1); }, [this] { deliver(2, true); },
          [this] { return bandRowControl("messageButton", 1); }},
@@ -165,6 +165,8 @@ TEST_F(LivePanelFocus, ANewCycleLeavesTheFocusWithTheChosenItemOrOnAControlOfThe
         if (expected != followLatest() && expected != bandList()) {
             EXPECT_EQ(outcome.focusedName, before);
         }
+        // A control that stays keeps the focus with no focus event at all.
+        EXPECT_EQ(outcome.startKept, expected == start);
     }
 }
 

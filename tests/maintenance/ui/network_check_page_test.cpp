@@ -5,6 +5,7 @@
 #include "maintenance/network/network_check_controller.h"
 #include "maintenance/ui/page_screenshots.h"
 
+#include "common/accessible_events.h"
 #include "common/focus_moves.h"
 #include "common/focus_probe.h"
 #include "common/wait_until.h"
@@ -43,11 +44,15 @@ TEST(NetworkCheckPageTest, TypedAddressCheckedAgainstTheLoopbackSSHD)
     EXPECT_EQ(controller.state().networkAddress, QStringLiteral("127.0.0.1"));
     EXPECT_EQ(result->text(),
               QStringLiteral("Address changed. Select Check SSH to inspect the new endpoint."));
-    // By keys, twice: the check ends where it started, so the focus never moves (no detour to the status
-    // line and its last answer), and the button says the new answer.
+    // By keys, three times: the check ends where it started, so the focus never moves (no detour to the
+    // status line and its last answer), and the button says each answer once, also when it is the same as
+    // the last one: a screen reader reads a description when it gets to the change, so one told while the
+    // check runs would be heard as the answer too.
     ASSERT_TRUE(focusByKeys(check));
-    for (int round = 0; round < 2; ++round) {
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
         FocusMoves moves(&page, FocusMoves::spoken);
+        AccessibleEvents events;
         QTest::keyClick(check, Qt::Key_Space);
         EXPECT_EQ(check->text(), QStringLiteral("Checking…"));
         EXPECT_FALSE(check->isEnabled());
@@ -56,6 +61,10 @@ TEST(NetworkCheckPageTest, TypedAddressCheckedAgainstTheLoopbackSSHD)
         EXPECT_EQ(QApplication::focusWidget(), check);
         EXPECT_EQ(moves.arrivals, QStringList());
         EXPECT_EQ(check->accessibleDescription(), result->text());
+        EXPECT_EQ(events.of(check, QAccessible::DescriptionChanged), QStringList{result->text()});
+        // Its name says that it checks, then that it can check again.
+        EXPECT_EQ(events.of(check, QAccessible::NameChanged),
+                  (QStringList{QStringLiteral("Checking…"), QStringLiteral("Check SSH")}));
     }
     EXPECT_EQ(check->text(), QStringLiteral("Check SSH"));
     EXPECT_TRUE(result->text().startsWith(QStringLiteral("SSH service answered: SSH-2.0-")))
