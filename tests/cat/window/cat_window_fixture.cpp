@@ -55,9 +55,9 @@ void CATWindowFixture::listPorts(const QStringList& list)
 void CATWindowFixture::prepareProbe(const QString& address)
 {
     listPorts({radio->portPath()});
-    window->setPortPath(radio->portPath());
+    window->connection.setPortPath(radio->portPath());
     ASSERT_TRUE(writesEnded());
-    window->setAddressHex(address);
+    window->connection.setAddressHex(address);
     window->setCableConfirmed(true);
 }
 
@@ -65,7 +65,7 @@ bool CATWindowFixture::writesEnded(const CATWindowController* controller)
 {
     const CATWindowController* w = controller ? controller : window.get();
     return test::waitUntil(
-        [w] { return !w->state().connectionSettingsSaving && !w->state().catReadLockSaving; });
+        [w] { return !w->connection.writing() && !w->lockBeingWritten(); });
 }
 
 bool CATWindowFixture::waitForDelivery()

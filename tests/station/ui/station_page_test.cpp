@@ -79,7 +79,7 @@ class StationPageTest : public ::testing::Test
     {
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
-        ASSERT_TRUE(test::waitUntil([&] { return !presetActions.saving(); }));
+        ASSERT_TRUE(test::waitUntil([&] { return !presetActions.saving() && !presetActions.exporting(); }));
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
     }
