@@ -166,13 +166,13 @@ void OrluneSettingsController::importPreviewed()
         emit changed();
         return;
     }
-    settingsWrite_.start(
-        [apply = applySettings_, values = chosen.values] { return apply(values); },
-        [this, appName = chosen.source.appName](const std::optional<QString>& notStored) {
-            status_ = notStored ? failureMessage(*notStored)
-                                : QStringLiteral("Imported station settings from ") + appName + ".";
-            emit changed();
-        });
+    settingsWrite_.start([apply = applySettings_, values = chosen.values] { return apply(values); },
+                         [this, appName = chosen.source.appName](const std::optional<QString>& notStored) {
+                             status_ = notStored ? failureMessage(*notStored)
+                                                 : QStringLiteral("Imported station settings from ") +
+                                                       appName + ".";
+                             emit changed();
+                         });
     emit changed();
 }
 

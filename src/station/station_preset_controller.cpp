@@ -60,7 +60,8 @@ void StationPresetController::importRead(const QString& startModel,
           });
 }
 
-bool StationPresetController::exportTo(const QString& startModel, const QString& path, const QByteArray& bytes)
+bool StationPresetController::exportTo(const QString& startModel, const QString& path,
+                                       const QByteArray& bytes)
 {
     const bool started = exportAction_.start(
         [path, bytes] { return StationPresets::writeExport(path, bytes); },

@@ -152,8 +152,9 @@ QWidget* CATConnectionPage::buildPortsCard()
     column->addWidget(missingPort_);
 
     connect(refresh, &QPushButton::clicked, &controller_, &CATWindowController::refreshPorts);
-    connect(portPicker_, &QComboBox::activated, this,
-            [this](int index) { controller_.connection.setPortPath(portPicker_->itemData(index).toString()); });
+    connect(portPicker_, &QComboBox::activated, this, [this](int index) {
+        controller_.connection.setPortPath(portPicker_->itemData(index).toString());
+    });
     return card(column);
 }
 
@@ -296,8 +297,9 @@ QWidget* CATConnectionPage::buildProbeCard()
             &CATConnectionSettingsController::useSuggestedAddress);
     connect(speed_, &QComboBox::activated, this,
             [this](int index) { controller_.connection.setBaudRate(speed_->itemData(index).toInt()); });
-    connect(timeout_, &QComboBox::activated, this,
-            [this](int index) { controller_.connection.setResponseTimeout(timeout_->itemData(index).toInt()); });
+    connect(timeout_, &QComboBox::activated, this, [this](int index) {
+        controller_.connection.setResponseTimeout(timeout_->itemData(index).toInt());
+    });
     connect(cableConfirmed_, &QCheckBox::toggled, this, [this](bool on) {
         if (!refreshing_)
             controller_.setCableConfirmed(on);

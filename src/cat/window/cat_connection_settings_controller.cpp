@@ -65,7 +65,9 @@ void CATConnectionSettingsController::writeNext()
     const RadioConnectionSettings inForce = state_.connectionSettings;
     action_.start(
         [store = store_, edit]() mutable { return store.saveChanges(edit.before, edit.edited, edit.model); },
-        [this, edit, inForce](const RadioConnectionSettingsStore::Saved& saved) { written(edit, inForce, saved); });
+        [this, edit, inForce](const RadioConnectionSettingsStore::Saved& saved) {
+            written(edit, inForce, saved);
+        });
     if (!waiting_.empty())
         action_.startOrHold([this] { writeNext(); });
 }
@@ -170,7 +172,8 @@ void CATConnectionSettingsController::setAddressHex(const QString& text)
         emit changed();
 }
 
-void CATConnectionSettingsController::pendingWriteEnded(const QStringList& names, const UserDefaultsStatus& status)
+void CATConnectionSettingsController::pendingWriteEnded(const QStringList& names,
+                                                        const UserDefaultsStatus& status)
 {
     if (!addressPending_ ||
         std::none_of(names.cbegin(), names.cend(), RadioConnectionSettingsStore::isPendingName))

@@ -71,7 +71,7 @@ class CATConnectionSettingsController : public QObject
     RadioConnectionSettingsStore store_;
     SettingsAction action_{this};
     std::optional<Edit> running_;
-    std::vector<Edit> waiting_; // in the order chosen; a later choice for the same model joins the last
+    std::vector<Edit> waiting_;   // in the order chosen; a later choice for the same model joins the last
     bool addressPending_ = false; // a typed address not yet written
 };
 

@@ -382,8 +382,8 @@ void StationPage::exportFrequencyPresets()
             return;
         // Written on the settings queue once the panel has closed; the sentence comes when the file is in
         // place.
-        QTimer::singleShot(0, this,
-                           [this, model, path = *path, bytes] { presetActions_.exportTo(model, path, bytes); });
+        QTimer::singleShot(
+            0, this, [this, model, path = *path, bytes] { presetActions_.exportTo(model, path, bytes); });
     });
 }
 

@@ -166,8 +166,10 @@ TEST_F(CATProbe, ADeliveryAfterAChangeIsRecordedButNotPublished)
     };
     const std::vector<Case> cases = {
         {"model changed", [](CATWindowFixture& f) { f.window->selectModel("G106"); }, kResetSentence},
-        {"timeout changed", [](CATWindowFixture& f) { f.window->connection.setResponseTimeout(3); }, kResetSentence},
-        {"address changed", [](CATWindowFixture& f) { f.window->connection.setAddressHex("89"); }, kResetSentence},
+        {"timeout changed", [](CATWindowFixture& f) { f.window->connection.setResponseTimeout(3); },
+         kResetSentence},
+        {"address changed", [](CATWindowFixture& f) { f.window->connection.setAddressHex("89"); },
+         kResetSentence},
         {"optional read switched", [](CATWindowFixture& f) { f.window->setReadSMeter(true); },
          kResetSentence},
         {"port vanished", [](CATWindowFixture& f) { f.listPorts({}); },

@@ -64,8 +64,7 @@ void CATWindowFixture::prepareProbe(const QString& address)
 bool CATWindowFixture::writesEnded(const CATWindowController* controller)
 {
     const CATWindowController* w = controller ? controller : window.get();
-    return test::waitUntil(
-        [w] { return !w->connection.writing() && !w->lockBeingWritten(); });
+    return test::waitUntil([w] { return !w->connection.writing() && !w->lockBeingWritten(); });
 }
 
 bool CATWindowFixture::waitForDelivery()
