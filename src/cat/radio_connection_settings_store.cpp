@@ -1,5 +1,6 @@
 #include "cat/radio_connection_settings_store.h"
 
+#include "cat/radio_connection_settings_edit.h"
 #include "support/json_reading.h"
 #include "support/json_writer.h"
 #include "support/user_defaults.h"
@@ -66,24 +67,6 @@ void storeEntry(UserDefaults::Edit& values, const QString& model, const RadioCon
     values.setJson(key, writeJson(stored.entries, JsonWriteOptions{false, true}));
 }
 
-// Every field in which `edited` differs from `before` replaces the stored one. The bindings name every field
-// of the record, so one added to it and not here does not compile.
-void takeEditedFields(RadioConnectionSettings& stored, const RadioConnectionSettings& before,
-                      const RadioConnectionSettings& edited)
-{
-    auto& [port, address, baud, timeout] = stored;
-    const auto& [portBefore, addressBefore, baudBefore, timeoutBefore] = before;
-    const auto& [portEdited, addressEdited, baudEdited, timeoutEdited] = edited;
-    const auto take = [](auto& field, const auto& was, const auto& now) {
-        if (now != was)
-            field = now;
-    };
-    take(port, portBefore, portEdited);
-    take(address, addressBefore, addressEdited);
-    take(baud, baudBefore, baudEdited);
-    take(timeout, timeoutBefore, timeoutEdited);
-}
-
 } // namespace
 
 RadioConnectionSettings RadioConnectionSettingsStore::load(const QString& model)
@@ -112,15 +95,7 @@ RadioConnectionSettings RadioConnectionSettingsStore::saveChangesSoon(const Radi
                                                                       const QString& model)
 {
     // Named by model and edited fields, so each key typed replaces the one before it.
-    QStringList fields;
-    if (edited.portPath != before.portPath)
-        fields << "port";
-    if (edited.addressHex != before.addressHex)
-        fields << "address";
-    if (edited.baudRate != before.baudRate)
-        fields << "baud";
-    if (edited.responseTimeoutSeconds != before.responseTimeoutSeconds)
-        fields << "timeout";
+    const QStringList fields = editedFieldNames(before, edited);
     defaults_.editSoon(profilesKey + '/' + model + '/' + fields.join(','),
                        [before, edited, model](UserDefaults::Edit& values) {
                            RadioConnectionSettings merged =

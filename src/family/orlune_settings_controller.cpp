@@ -95,16 +95,13 @@ void OrluneSettingsController::refresh()
 
 void OrluneSettingsController::setSharing(bool on)
 {
-    if (writingSettings_ || on == sharing()) {
+    if (settingsWrite_.running() || on == sharing()) {
         emit changed(); // the switch shows the value in force again
         return;
     }
-    writingSettings_ = true;
     sharingBeingWritten_ = on;
-    emit changed();
     // Turned off, the snapshot is withdrawn after the switch is stored, off the window's thread too.
-    writeSettingsInBackground(
-        this,
+    settingsWrite_.start(
         [defaults = services_.defaults, identity = services_.identity, root = services_.root, on] {
             const UserDefaultsStatus notStored = defaults->setBool(OrluneStore::sharingPreference, on);
             OrluneStoreStatus withdrawn;
@@ -115,12 +112,12 @@ void OrluneSettingsController::setSharing(bool on)
         [this, on](const std::pair<UserDefaultsStatus, OrluneStoreStatus>& outcome) {
             sharingWritten(on, outcome.first, outcome.second);
         });
+    emit changed();
 }
 
 void OrluneSettingsController::sharingWritten(bool on, const UserDefaultsStatus& notStored,
                                               const OrluneStoreStatus& withdrawn)
 {
-    writingSettings_ = false;
     sharingBeingWritten_.reset();
     // A switch the settings file could not take stays as stored, and says so.
     if (notStored) {
@@ -161,7 +158,7 @@ void OrluneSettingsController::select(const QString& appID)
 void OrluneSettingsController::importPreviewed()
 {
     const OrluneSettingsSnapshot* snapshot = previewed();
-    if (!snapshot || writingSettings_)
+    if (!snapshot || settingsWrite_.running())
         return;
     const OrluneSettingsSnapshot chosen = *snapshot;
     if (const OrluneStoreStatus failure = OrluneStore::validateSettings(chosen.values)) {
@@ -169,16 +166,14 @@ void OrluneSettingsController::importPreviewed()
         emit changed();
         return;
     }
-    writingSettings_ = true;
+    settingsWrite_.start([apply = applySettings_, values = chosen.values] { return apply(values); },
+                         [this, appName = chosen.source.appName](const std::optional<QString>& notStored) {
+                             status_ = notStored ? failureMessage(*notStored)
+                                                 : QStringLiteral("Imported station settings from ") +
+                                                       appName + ".";
+                             emit changed();
+                         });
     emit changed();
-    writeSettingsInBackground(
-        this, [apply = applySettings_, values = chosen.values] { return apply(values); },
-        [this, appName = chosen.source.appName](const std::optional<QString>& notStored) {
-            writingSettings_ = false;
-            status_ = notStored ? failureMessage(*notStored)
-                                : QStringLiteral("Imported station settings from ") + appName + ".";
-            emit changed();
-        });
 }
 
 void OrluneSettingsController::openFamilyLogs()

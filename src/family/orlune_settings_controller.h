@@ -2,6 +2,7 @@
 
 #include "family/orlune_diagnostics.h"
 #include "family/orlune_store.h"
+#include "support/settings_action.h"
 #include "support/user_defaults.h"
 
 #include <QObject>
@@ -47,7 +48,7 @@ class OrluneSettingsController : public QObject
     void share();
     void select(const QString& appID);
     void importPreviewed();
-    bool writingSettings() const { return writingSettings_; }
+    bool writingSettings() const { return settingsWrite_.running(); }
     void openFamilyLogs();
     // Asks where to save, then zips the family logs there.
     void exportLogs();
@@ -81,7 +82,8 @@ class OrluneSettingsController : public QObject
     QString selectedID_;
     QString status_;
     bool exporting_ = false;
-    bool writingSettings_ = false;
+    // The switch's and the import's write: one of them at a time.
+    SettingsAction settingsWrite_{this};
     std::optional<bool> sharingBeingWritten_;
 };
 

@@ -1,7 +1,5 @@
 #include "station/station_preset_controller.h"
 
-#include "support/settings_writes.h"
-
 namespace velmo
 {
 
@@ -13,13 +11,11 @@ StationPresetController::StationPresetController(StationState& state, const Freq
 
 template <typename Work, typename Deliver> void StationPresetController::write(Work work, Deliver deliver)
 {
-    ++state_.presetWritesInFlight;
-    emit changed();
-    writeSettingsInBackground(this, std::move(work), [this, deliver = std::move(deliver)](auto outcome) {
-        --state_.presetWritesInFlight;
+    storeAction_.start(std::move(work), [this, deliver = std::move(deliver)](auto outcome) {
         deliver(outcome);
         emit changed();
     });
+    emit changed();
 }
 
 bool StationPresetController::save(const QString& model)
@@ -62,6 +58,21 @@ void StationPresetController::importRead(const QString& startModel,
               if (currentModel_() == startModel)
                   StationPresets::imported(state_, outcome);
           });
+}
+
+bool StationPresetController::exportTo(const QString& startModel, const QString& path,
+                                       const QByteArray& bytes)
+{
+    const bool started = exportAction_.start(
+        [path, bytes] { return StationPresets::writeExport(path, bytes); },
+        [this, startModel, path](const std::optional<QString>& error) {
+            // The file holds the presets of the model Export was pressed for, whatever is selected now.
+            StationPresets::exportWritten(state_, startModel, currentModel_(), path, error);
+            emit changed();
+        });
+    if (started)
+        emit changed();
+    return started;
 }
 
 } // namespace velmo

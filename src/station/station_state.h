@@ -18,8 +18,6 @@ struct StationState {
     QString newPresetMHz = QStringLiteral("14.074000");
     // Status sentence of the preset panel; the window passes it through AppLocalization when it is built.
     QString presetStatus = QStringLiteral("Presets stay on this Mac and never tune the radio.");
-    // Preset writes (Save, Remove, Import) handed to the settings queue and not yet ended.
-    int presetWritesInFlight = 0;
 };
 
 } // namespace velmo

@@ -175,8 +175,9 @@ QWidget* CATConnectionPage::buildPortsCard()
     column->addWidget(missingPort_);
 
     connect(refresh, &QPushButton::clicked, &controller_, &CATWindowController::refreshPorts);
-    connect(portPicker_, &QComboBox::activated, this,
-            [this](int index) { controller_.setPortPath(portPicker_->itemData(index).toString()); });
+    connect(portPicker_, &QComboBox::activated, this, [this](int index) {
+        controller_.connection.setPortPath(portPicker_->itemData(index).toString());
+    });
     return card(column);
 }
 
@@ -313,12 +314,15 @@ QWidget* CATConnectionPage::buildProbeCard()
     status_->setObjectName("probeStatus");
     column->addWidget(status_);
 
-    connect(address_, &QLineEdit::textEdited, &controller_, &CATWindowController::setAddressHex);
-    connect(suggestion_, &QPushButton::clicked, &controller_, &CATWindowController::useSuggestedAddress);
+    connect(address_, &QLineEdit::textEdited, &controller_.connection,
+            &CATConnectionSettingsController::setAddressHex);
+    connect(suggestion_, &QPushButton::clicked, &controller_.connection,
+            &CATConnectionSettingsController::useSuggestedAddress);
     connect(speed_, &QComboBox::activated, this,
-            [this](int index) { controller_.setBaudRate(speed_->itemData(index).toInt()); });
-    connect(timeout_, &QComboBox::activated, this,
-            [this](int index) { controller_.setResponseTimeout(timeout_->itemData(index).toInt()); });
+            [this](int index) { controller_.connection.setBaudRate(speed_->itemData(index).toInt()); });
+    connect(timeout_, &QComboBox::activated, this, [this](int index) {
+        controller_.connection.setResponseTimeout(timeout_->itemData(index).toInt());
+    });
     connect(cableConfirmed_, &QCheckBox::toggled, this, [this](bool on) {
         if (!refreshing_)
             controller_.setCableConfirmed(on);
@@ -351,7 +355,7 @@ void CATConnectionPage::refreshPorts()
     const SerialPortCatalog& catalog = controller_.serialPorts();
     const QStringList ports = catalog.ports();
     const auto metadata = catalog.metadataByPath();
-    // An edit being written shows as chosen; a pick meanwhile is ignored and put back.
+    // The latest choice shows while it is written or waits for an earlier one.
     const QString& chosen = controller_.state().shownConnectionSettings().portPath;
     // Rebuilt only when the list changed: the window timer refreshes every few seconds and an open picker
     // must stay open, and a choice alone only moves the current row, so a screen reader hears the new value

@@ -3,7 +3,6 @@
 #include "cat/cat_hardware_safety_policy.h"
 #include "cat/report/probe_diagnostic.h"
 #include "support/background.h"
-#include "support/settings_writes.h"
 
 #include <algorithm>
 #include <chrono>
@@ -64,20 +63,42 @@ CATWindowController::CATWindowController(CATWindowServices services, const QStri
     : QObject(parent), services_(std::move(services))
 {
     state_.selectedRadioModel = selectedModel;
-    state_.connectionSettings = services_.settingsStore.load(selectedModel);
+    connection.loadSelectedModel();
     state_.catReadLocked = services_.safetyStore.isLocked();
     state_.catReadIncident = services_.safetyStore.incident();
     if (services_.serialPorts)
         attachSerialPorts(services_.serialPorts);
     connect(&reports, &CATReportsController::changed, this, &CATWindowController::changed);
+    connect(&connection, &CATConnectionSettingsController::changed, this, &CATWindowController::changed);
+    connect(&connection, &CATConnectionSettingsController::editChosen, this, [this] {
+        // A probe of the old settings stops and its result is dropped now; the reset's sentence comes when
+        // the new settings are taken.
+        if (state_.activeProbeCancellation)
+            state_.activeProbeCancellation->cancel();
+        ++state_.probeGeneration;
+        state_.observation.reset();
+    });
+    connect(&connection, &CATConnectionSettingsController::settingsTaken, this,
+            &CATWindowController::connectionSettingsTaken);
     connect(&services_.safetyStore.defaults(), &UserDefaults::changed, this, [this](const QString& key) {
         if (key == CATReadSafetyStore::lockKey || key == CATReadSafetyStore::incidentKey)
             lockChanged();
-        else if (key == RadioConnectionSettingsStore::profilesKey)
-            storedSettingsChanged();
     });
-    connect(&services_.settingsStore.defaults(), &UserDefaults::pendingWriteEnded, this,
-            &CATWindowController::pendingWriteEnded);
+}
+
+void CATWindowController::connectionSettingsTaken(bool portChanged, bool notSaved)
+{
+    const bool cable = state_.catCableConfirmed;
+    CATStudio::connectionSettingsChanged(state_.studio);
+    resetProbe();
+    if (notSaved)
+        state_.probeStatus = RadioConnectionSettingsStore::notSavedSentence;
+    if (portChanged) {
+        state_.catCableConfirmed = false;
+        state_.selectedPortMissing = false;
+        handlePortList(ports());
+    }
+    finish(cable);
 }
 
 QString CATWindowController::lockedSentence() const
@@ -131,156 +152,6 @@ void CATWindowController::finish(bool cableWasConfirmed)
                                  : cableRemovedSentence;
     }
     emit changed();
-}
-
-void CATWindowController::applyConnectionSettings(const RadioConnectionSettings& updated)
-{
-    if (state_.connectionSettingsSaving) {
-        emit changed(); // the page shows the edit being written again
-        return;
-    }
-    if (updated == state_.connectionSettings)
-        return;
-    // Only the edited fields are stored, over what is stored now; this window then shows the result.
-    const RadioConnectionSettings before = state_.connectionSettings;
-    const QString model = state_.selectedRadioModel;
-    state_.connectionSettingsSaving = updated;
-    // A probe of the old settings stops and its result is dropped now; the reset's sentence comes with the
-    // write's end.
-    if (state_.activeProbeCancellation)
-        state_.activeProbeCancellation->cancel();
-    ++state_.probeGeneration;
-    state_.observation.reset();
-    emit changed();
-    writeSettingsInBackground(
-        this,
-        [store = services_.settingsStore, before, updated, model]() mutable {
-            return store.saveChanges(before, updated, model);
-        },
-        [this, before, model](const RadioConnectionSettingsStore::Saved& saved) {
-            connectionSettingsWritten(before, model, saved);
-        });
-}
-
-void CATWindowController::connectionSettingsWritten(const RadioConnectionSettings& before,
-                                                    const QString& model,
-                                                    const RadioConnectionSettingsStore::Saved& saved)
-{
-    state_.connectionSettingsSaving.reset();
-    // After a model change the new model's settings are shown; this write's result is not theirs.
-    if (model != state_.selectedRadioModel) {
-        emit changed();
-        return;
-    }
-    // A field changed here meanwhile (the address, typed) keeps its newer value.
-    RadioConnectionSettings taken = saved.settings;
-    const RadioConnectionSettings& now = state_.connectionSettings;
-    if (now.portPath != before.portPath)
-        taken.portPath = now.portPath;
-    if (now.addressHex != before.addressHex)
-        taken.addressHex = now.addressHex;
-    if (now.baudRate != before.baudRate)
-        taken.baudRate = now.baudRate;
-    if (now.responseTimeoutSeconds != before.responseTimeoutSeconds)
-        taken.responseTimeoutSeconds = now.responseTimeoutSeconds;
-    if (!takeSettings(taken, saved.status))
-        emit changed();
-}
-
-void CATWindowController::storedSettingsChanged()
-{
-    // This window's own writes (a typed address still pending, an edit on the settings queue) are applied
-    // when they end.
-    if (savingSettings_ || addressPending_ || state_.connectionSettingsSaving)
-        return;
-    // Another window or process saved the model's settings: show them before anything here saves.
-    const RadioConnectionSettings stored = services_.settingsStore.load(state_.selectedRadioModel);
-    if (stored == state_.connectionSettings.normalized())
-        return;
-    takeSettings(stored, std::nullopt);
-}
-
-bool CATWindowController::takeSettings(const RadioConnectionSettings& updated,
-                                       const UserDefaultsStatus& saved)
-{
-    if (updated == state_.connectionSettings)
-        return false;
-    const bool cable = state_.catCableConfirmed;
-    const bool portChanged = updated.portPath != state_.connectionSettings.portPath;
-    state_.connectionSettings = updated;
-    CATStudio::connectionSettingsChanged(state_.studio);
-    resetProbe();
-    if (saved)
-        state_.probeStatus = RadioConnectionSettingsStore::notSavedSentence;
-    if (portChanged) {
-        state_.catCableConfirmed = false;
-        state_.selectedPortMissing = false;
-        handlePortList(ports());
-    }
-    finish(cable);
-    return true;
-}
-
-void CATWindowController::setPortPath(const QString& path)
-{
-    RadioConnectionSettings updated = state_.connectionSettings;
-    updated.portPath = path;
-    applyConnectionSettings(updated);
-}
-
-void CATWindowController::setAddressHex(const QString& text)
-{
-    RadioConnectionSettings updated = state_.connectionSettings;
-    updated.addressHex = text;
-    if (updated == state_.connectionSettings)
-        return;
-    // Stored as it is typed: pending at once, written by a worker once typing has paused.
-    savingSettings_ = true;
-    const RadioConnectionSettings shown = services_.settingsStore.saveChangesSoon(
-        state_.connectionSettings, updated, state_.selectedRadioModel);
-    savingSettings_ = false;
-    addressPending_ = true;
-    takeSettings(shown, std::nullopt);
-}
-
-void CATWindowController::pendingWriteEnded(const QStringList& names, const UserDefaultsStatus& status)
-{
-    if (!addressPending_ ||
-        std::none_of(names.cbegin(), names.cend(), RadioConnectionSettingsStore::isPendingName))
-        return;
-    addressPending_ = false;
-    if (status) {
-        // The typed address stays for this run, as an unsaved edit does.
-        state_.probeStatus = RadioConnectionSettingsStore::notSavedSentence;
-        emit changed();
-        return;
-    }
-    // What another window or process saved meanwhile.
-    storedSettingsChanged();
-}
-
-void CATWindowController::setBaudRate(int baud)
-{
-    RadioConnectionSettings updated = state_.connectionSettings;
-    updated.baudRate = baud;
-    applyConnectionSettings(updated);
-}
-
-void CATWindowController::setResponseTimeout(int seconds)
-{
-    RadioConnectionSettings updated = state_.connectionSettings;
-    updated.responseTimeoutSeconds = seconds;
-    applyConnectionSettings(updated);
-}
-
-void CATWindowController::useSuggestedAddress()
-{
-    const auto profile = RadioProbeProfile::forModel(state_.selectedRadioModel);
-    if (!profile || !profile->suggestedAddress)
-        return;
-    RadioConnectionSettings updated = state_.connectionSettings;
-    updated.addressHex = QString::asprintf("%02X", unsigned(*profile->suggestedAddress));
-    applyConnectionSettings(updated);
 }
 
 CATWindowController::~CATWindowController()
@@ -556,7 +427,7 @@ void CATWindowController::deliver(const ProbeRequest& request, const ProbeOutcom
 
 void CATWindowController::setPTTObservation(const QUuid& attemptID, OperatorPTTObservation observation)
 {
-    if (state_.catReadLockSaving) {
+    if (lockWrite_.running()) {
         emit changed(); // the picker shows the stored observation again
         return;
     }
@@ -570,9 +441,7 @@ void CATWindowController::setPTTObservation(const QUuid& attemptID, OperatorPTTO
         state_.catCableConfirmed = false;
         resetProbe();
         if (const ProbeAttempt* attempt = state_.attemptHistory.find(attemptID)) {
-            state_.catReadLockSaving = true;
-            writeSettingsInBackground(
-                this,
+            lockWrite_.start(
                 [store = services_.safetyStore, model = attempt->model, port = attempt->port,
                  at = attempt->observationRecordedAt.value_or(QDateTime::currentDateTimeUtc())]() mutable {
                     return store.recordUnexpectedTransmit(model, port, at);
@@ -587,7 +456,6 @@ void CATWindowController::setPTTObservation(const QUuid& attemptID, OperatorPTTO
 
 void CATWindowController::lockWritten(const UserDefaultsStatus& saved)
 {
-    state_.catReadLockSaving = false;
     state_.catReadIncident = services_.safetyStore.incident();
     state_.catReadLockNotSaved = state_.catReadLockNotSaved || saved.has_value();
     state_.probeStatus = lockedSentence();
@@ -603,7 +471,7 @@ void CATWindowController::selectModel(const QString& model)
 {
     const bool cable = state_.catCableConfirmed;
     state_.selectedRadioModel = model;
-    state_.connectionSettings = services_.settingsStore.load(model);
+    connection.loadSelectedModel();
     CATStudio::modelChanged(state_.studio);
     resetProbe();
     state_.catCableConfirmed = false;

@@ -1,15 +1,17 @@
-// The window-level CAT logic: connection-setting edits, probe resets, the port
-// watch, the guarded probe run with its delivery, the PTT observation's lock and
-// the model-change steps; the reports are its member `reports`. Pages only call
-// these and render the state.
+// The window-level CAT logic: probe resets, the port watch, the guarded probe run
+// with its delivery, the PTT observation's lock and the model-change steps; the
+// connection settings' edits are its member `connection`, the reports its member
+// `reports`. Pages only call these and render the state.
 #pragma once
 
 #include "cat/cat_read_safety_store.h"
 #include "cat/radio_connection_settings_store.h"
 #include "cat/radio_probe.h"
 #include "cat/serial_port_catalog.h"
+#include "cat/window/cat_connection_settings_controller.h"
 #include "cat/window/cat_reports_controller.h"
 #include "cat/window/cat_window_state.h"
+#include "support/settings_action.h"
 
 #include <QObject>
 #include <QStringList>
@@ -43,16 +45,6 @@ class CATWindowController : public QObject
     // The listed ports; none before a catalogue is attached.
     QStringList ports() const;
     const QString& versionLabel() const { return services_.versionLabel; }
-
-    // Connection settings of the selected model; only this changes them. The edit is written on the
-    // settings queue and takes effect (probe reset, sentence) when the write ended; another edit meanwhile
-    // is ignored.
-    void applyConnectionSettings(const RadioConnectionSettings& updated);
-    void setPortPath(const QString& path);
-    void setAddressHex(const QString& text);
-    void setBaudRate(int baud);
-    void setResponseTimeout(int seconds);
-    void useSuggestedAddress();
 
     void resetProbe();
     void handlePortList(const QStringList& ports);
@@ -103,14 +95,8 @@ class CATWindowController : public QObject
     QString lockedSentence() const;
     // Another window or process (or this one) changed the stored lock or incident.
     void lockChanged();
-    void pendingWriteEnded(const QStringList& names, const UserDefaultsStatus& status);
-    // Another window or process changed the stored connection settings.
-    void storedSettingsChanged();
-    // The selected model's settings are now `updated`: reset what depended on the old ones. False when
-    // they were already in force.
-    bool takeSettings(const RadioConnectionSettings& updated, const UserDefaultsStatus& saved);
-    void connectionSettingsWritten(const RadioConnectionSettings& before, const QString& model,
-                                   const RadioConnectionSettingsStore::Saved& saved);
+    // The connection settings in force are new: reset what depended on the old ones.
+    void connectionSettingsTaken(bool portChanged, bool notSaved);
     void lockWritten(const UserDefaultsStatus& saved);
     // Runs after every action: the cable-confirmation handler of the shown page, then a repaint.
     void finish(bool cableWasConfirmed);
@@ -119,13 +105,19 @@ class CATWindowController : public QObject
     CATWindowServices services_;
     CATWindowState state_;
     bool connectionPageShown_ = false;
-    bool savingSettings_ = false; // this window's own save, which it applies itself
-    bool addressPending_ = false; // a typed address not yet written
+    // The lock's write; the lock itself holds from the press.
+    SettingsAction lockWrite_{this};
 
   public:
     // The attempt history's recording and actions, the report saves and the opening of a saved report;
     // shares this controller's state, and its changed() is this controller's.
     CATReportsController reports{state_, services_.versionLabel, services_.diagnostics};
+    // The connection settings' edits of the selected model; shares this controller's state, and its
+    // changed() is this controller's.
+    CATConnectionSettingsController connection{state_, services_.settingsStore};
+
+    // The lock's write is on the settings queue (the lock already holds).
+    bool lockBeingWritten() const { return lockWrite_.running(); }
 };
 
 } // namespace velmo

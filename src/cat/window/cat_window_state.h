@@ -22,7 +22,8 @@ namespace velmo
 struct CATWindowState {
     QString selectedRadioModel = WindowSettings::defaultRadioModel;
     RadioConnectionSettings connectionSettings;
-    // A connection-settings edit being written; the page shows it until the write ended.
+    // The latest connection-settings choice being written or waiting for an earlier one's write; the page
+    // shows it until the last of them ended.
     std::optional<RadioConnectionSettings> connectionSettingsSaving;
     bool probeInProgress = false;
     std::shared_ptr<ProbeCancellationToken> activeProbeCancellation;
@@ -34,8 +35,6 @@ struct CATWindowState {
     bool catReadLocked = false;
     // The lock taken in this window could not be written to the settings file; it holds for this run.
     bool catReadLockNotSaved = false;
-    // The lock is being written to the settings file; it already holds.
-    bool catReadLockSaving = false;
     std::optional<CATReadIncident> catReadIncident;
     OperatorRadioNotes operatorRadioNotes;
     bool readTRXStatus = false;

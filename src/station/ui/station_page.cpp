@@ -364,6 +364,9 @@ void StationPage::savePreset()
 
 void StationPage::exportFrequencyPresets()
 {
+    // A second press while the file is written is ignored, as Save's is.
+    if (presetActions_.exporting())
+        return;
     const QString model = selectedModel();
     const std::optional<QByteArray> bytes = StationPresets::prepareExport(station_, presetStore_, model);
     if (!bytes) {
@@ -377,12 +380,10 @@ void StationPage::exportFrequencyPresets()
     FilePanels::current().save(request, this, [this, model, bytes = *bytes](std::optional<QString> path) {
         if (!path || path->isEmpty())
             return;
-        // The file holds the presets of the model Export was pressed for, whatever is selected now.
-        const std::optional<QString> error = StationPresets::writeExport(*path, bytes);
-        QTimer::singleShot(0, this, [this, model, path = *path, error] {
-            StationPresets::exportWritten(station_, model, selectedModel(), path, error);
-            refresh();
-        });
+        // Written on the settings queue once the panel has closed; the sentence comes when the file is in
+        // place.
+        QTimer::singleShot(
+            0, this, [this, model, path = *path, bytes] { presetActions_.exportTo(model, path, bytes); });
     });
 }
 

@@ -66,7 +66,7 @@ class CATFocus : public CATWindowFixture
     void slowRadio()
     {
         radio->setReply({0x1D, 0x19}, CIVRadioSimulator::Reply::silent);
-        window->setResponseTimeout(2);
+        window->connection.setResponseTimeout(2);
         ASSERT_TRUE(writesEnded());
         window->setCableConfirmed(true);
     }

@@ -3,6 +3,7 @@
 #include "cat/ui/telemetry_page.h"
 #include "cat_window_fixture.h"
 #include "common/fake_file_panels.h"
+#include "common/held_settings_queue.h"
 #include "common/wait_until.h"
 #include "support/ui/page_frame.h"
 #include "support/window_actions.h"
@@ -45,6 +46,29 @@ class FakeWindow : public WindowActions
 };
 
 using CATPages = CATWindowFixture;
+
+// The speed picker moved by keys while the earlier choice is written: each choice stays shown through the
+// page's redraws, and the last one is the one in force and stored.
+TEST_F(CATPages, ASpeedChosenByKeysDuringAnEarlierWriteStaysChosen)
+{
+    CATConnectionPage page(*window);
+    page.show();
+    auto* speed = child<QComboBox>(page, "speed");
+    ASSERT_EQ(speed->currentData().toInt(), 19200);
+    {
+        HeldSettingsQueue held;
+        for (int expected : {38400, 115200}) {
+            QTest::keyClick(speed, Qt::Key_Down);
+            page.refresh();
+            EXPECT_EQ(speed->currentData().toInt(), expected);
+        }
+    }
+    ASSERT_TRUE(writesEnded());
+    page.refresh();
+    EXPECT_EQ(speed->currentData().toInt(), 115200);
+    EXPECT_EQ(window->state().connectionSettings.baudRate, 115200);
+    EXPECT_EQ(RadioConnectionSettingsStore(*defaults).load("G90").baudRate, 115200);
+}
 
 TEST_F(CATPages, ConnectionPageProbesTheListedRadioAndLocksAfterReportedTransmit)
 {

@@ -7,6 +7,7 @@
 #include "support/json_reading.h"
 #include "support/settings_file_lock.h"
 #include "support/settings_file_reading.h"
+#include "support/settings_writes.h"
 
 #include <QFile>
 #include <QJsonObject>
@@ -101,7 +102,7 @@ TEST_F(CATProbe, RefusedStartsChangeNothingAndRecordNothing)
         std::function<void(CATWindowFixture&)> arrange;
     };
     const std::vector<Case> cases = {
-        {"address does not parse", [](CATWindowFixture& f) { f.window->setAddressHex("8"); }},
+        {"address does not parse", [](CATWindowFixture& f) { f.window->connection.setAddressHex("8"); }},
         {"port not listed",
          [](CATWindowFixture& f) {
              f.listPorts({});
@@ -144,7 +145,7 @@ TEST_F(CATProbe, RefusedStartsChangeNothingAndRecordNothing)
     openWindow();
     radio->setReply({0x1D, 0x19}, CIVRadioSimulator::Reply::silent);
     prepareProbe();
-    window->setResponseTimeout(1);
+    window->connection.setResponseTimeout(1);
     ASSERT_TRUE(writesEnded());
     window->runProbe(*RadioProbeProfile::forModel("G90"), false);
     const int generation = window->state().probeGeneration;
@@ -165,8 +166,10 @@ TEST_F(CATProbe, ADeliveryAfterAChangeIsRecordedButNotPublished)
     };
     const std::vector<Case> cases = {
         {"model changed", [](CATWindowFixture& f) { f.window->selectModel("G106"); }, kResetSentence},
-        {"timeout changed", [](CATWindowFixture& f) { f.window->setResponseTimeout(3); }, kResetSentence},
-        {"address changed", [](CATWindowFixture& f) { f.window->setAddressHex("89"); }, kResetSentence},
+        {"timeout changed", [](CATWindowFixture& f) { f.window->connection.setResponseTimeout(3); },
+         kResetSentence},
+        {"address changed", [](CATWindowFixture& f) { f.window->connection.setAddressHex("89"); },
+         kResetSentence},
         {"optional read switched", [](CATWindowFixture& f) { f.window->setReadSMeter(true); },
          kResetSentence},
         {"port vanished", [](CATWindowFixture& f) { f.listPorts({}); },
@@ -180,7 +183,7 @@ TEST_F(CATProbe, ADeliveryAfterAChangeIsRecordedButNotPublished)
         records.clear();
         radio->setReply({0x1D, 0x19}, CIVRadioSimulator::Reply::silent);
         prepareProbe();
-        window->setResponseTimeout(2);
+        window->connection.setResponseTimeout(2);
         ASSERT_TRUE(writesEnded());
         window->runProbe(*RadioProbeProfile::forModel("G90"), false);
         ASSERT_TRUE(window->state().probeInProgress) << c.name;
@@ -203,7 +206,7 @@ TEST_F(CATProbe, ClosingTheWindowStopsItsProbe)
     startRadio();
     radio->setReply({0x1D, 0x19}, CIVRadioSimulator::Reply::silent);
     prepareProbe();
-    window->setResponseTimeout(10);
+    window->connection.setResponseTimeout(10);
     ASSERT_TRUE(writesEnded());
     window->runProbe(*RadioProbeProfile::forModel("G90"), false);
     const std::shared_ptr<ProbeCancellationToken> probe = window->state().activeProbeCancellation;
@@ -274,7 +277,7 @@ TEST_F(CATProbe, ALockTakenInOneWindowStopsProbesInEveryOther)
     ASSERT_TRUE(otherWriter->held());
     window->setPTTObservation(window->state().attemptHistory.attempts().front().id,
                               OperatorPTTObservation::unexpectedTransmit);
-    EXPECT_TRUE(window->state().catReadLockSaving);
+    EXPECT_TRUE(window->lockBeingWritten());
     EXPECT_TRUE(window->state().catReadLocked);
     EXPECT_TRUE(other.state().catReadLocked);
     EXPECT_FALSE(other.probeButtonsEnabled());
@@ -302,10 +305,10 @@ TEST_F(CATProbe, ALockTheSettingsFileCannotTakeIsShownAndHoldsForTheRun)
     openWindow();
     startRadio();
     listPorts({radio->portPath()});
-    window->setPortPath(radio->portPath());
+    window->connection.setPortPath(radio->portPath());
     ASSERT_TRUE(writesEnded());
     EXPECT_EQ(window->state().probeStatus, RadioConnectionSettingsStore::notSavedSentence);
-    window->setAddressHex("88");
+    window->connection.setAddressHex("88");
     window->setCableConfirmed(true);
     window->setConnectionPageShown(true);
     window->runProbe(*RadioProbeProfile::forModel("G90"), false);
@@ -357,29 +360,90 @@ TEST_F(CATProbe, ALockAnotherProcessStoredStopsProbesBeforeAnyByteIsSent)
 
 using CATSettingsEdits = CATWindowFixture;
 
-// A pick returns at once while another holder keeps the settings lock: the page shows the edit being
-// written, a second pick meanwhile is ignored, and the edit takes effect (with its sentence) when stored.
-TEST_F(CATSettingsEdits, AnEditIsWrittenOffTheWindowsThreadAndTakesNoSecondPick)
+// The model's entry as the settings file holds it now, read past this process's defaults.
+std::optional<RadioConnectionSettings> storedInFile(const QString& path, const QString& model)
 {
-    openWindow();
-    const QString before = window->state().probeStatus;
-    std::optional<SettingsFileLock> otherWriter;
-    otherWriter.emplace(defaults->filePath(), std::chrono::steady_clock::now() + std::chrono::seconds(1));
-    ASSERT_TRUE(otherWriter->held());
-    window->setBaudRate(9600);
-    ASSERT_TRUE(window->state().connectionSettingsSaving.has_value());
-    EXPECT_EQ(window->state().shownConnectionSettings().baudRate, 9600);
-    EXPECT_NE(window->state().connectionSettings.baudRate, 9600);
-    EXPECT_EQ(window->state().probeStatus, before);
-    window->setResponseTimeout(5);
-    EXPECT_EQ(window->state().shownConnectionSettings().responseTimeoutSeconds,
-              window->state().connectionSettings.responseTimeoutSeconds);
-    otherWriter.reset();
+    const QByteArray json =
+        readSettingsFile(path).values.value(RadioConnectionSettingsStore::profilesKey).toUtf8();
+    return RadioConnectionSettings::fromJson(readJson(json).object().value(model));
+}
+
+// Picks made while an earlier one is written (another holder keeps the settings lock, so the write waits):
+// each returns at once and shows at once, none is put back, and the file ends with the last of them, the
+// settings in force too, with the reset's sentence after the writes.
+TEST_F(CATSettingsEdits, APickMadeWhileAnEarlierOneIsWrittenIsKept)
+{
+    listPorts({"/dev/ttyUSB0", "/dev/ttyUSB1"});
+    using Pick = std::function<void(CATConnectionSettingsController&)>;
+    const auto baud = [](int value) -> Pick { return [value](auto& c) { c.setBaudRate(value); }; };
+    const auto timeout = [](int value) -> Pick { return [value](auto& c) { c.setResponseTimeout(value); }; };
+    const auto port = [](const char* path) -> Pick { return [path](auto& c) { c.setPortPath(path); }; };
+    struct Case {
+        const char* name;
+        QString model;
+        std::vector<Pick> picks;
+        QString port;
+        int baud;
+        int timeout;
+    };
+    const std::vector<Case> cases = {
+        {"the same picker again", "G90", {baud(38400), baud(115200)}, "", 115200, 2},
+        {"another picker", "G106", {baud(9600), timeout(5)}, "", 9600, 5},
+        {"back to the value stored", "X5105", {baud(38400), baud(19200)}, "", 19200, 2},
+        {"three pickers, then the first again",
+         "X6200",
+         {port("/dev/ttyUSB1"), baud(38400), timeout(10), baud(9600)},
+         "/dev/ttyUSB1",
+         9600,
+         10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openWindow(c.model);
+        const QString sentence = window->state().probeStatus;
+        std::optional<SettingsFileLock> otherWriter;
+        otherWriter.emplace(defaults->filePath(), std::chrono::steady_clock::now() + std::chrono::seconds(1));
+        ASSERT_TRUE(otherWriter->held());
+        RadioConnectionSettings chosen = window->state().connectionSettings;
+        for (const Pick& pick : c.picks) {
+            pick(window->connection);
+            ASSERT_TRUE(window->state().connectionSettingsSaving.has_value());
+            EXPECT_NE(window->state().shownConnectionSettings(), chosen);
+            chosen = window->state().shownConnectionSettings();
+        }
+        EXPECT_EQ(window->state().probeStatus, sentence);
+        EXPECT_FALSE(window->probeButtonsEnabled());
+        otherWriter.reset();
+        ASSERT_TRUE(writesEnded());
+
+        const RadioConnectionSettings expected{c.port, RadioConnectionSettings::defaults(c.model).addressHex,
+                                               c.baud, c.timeout};
+        EXPECT_EQ(chosen, expected);
+        EXPECT_EQ(window->state().connectionSettings, expected);
+        EXPECT_EQ(window->state().shownConnectionSettings(), expected);
+        EXPECT_EQ(storedInFile(defaults->filePath(), c.model), expected);
+        EXPECT_EQ(window->state().probeStatus, kResetSentence);
+    }
+}
+
+// The address typed after a pick's write has run, before its delivery: the window keeps the typed address
+// over what that write stored (taken from the file before the address was typed), and stores it.
+TEST_F(CATSettingsEdits, AnAddressTypedWhileAPickIsDeliveredIsKept)
+{
+    listPorts({"/dev/ttyUSB0"});
+    window->connection.setBaudRate(38400);
+    // The write has run; its delivery waits for this thread's event loop.
+    settingsWriteQueue().waitForDone();
+    window->connection.setAddressHex("8A");
     ASSERT_TRUE(writesEnded());
-    EXPECT_EQ(window->state().connectionSettings.baudRate, 9600);
-    EXPECT_EQ(window->state().probeStatus, kResetSentence);
-    EXPECT_EQ(RadioConnectionSettingsStore(*defaults).load("G90").baudRate, 9600);
-    EXPECT_NE(RadioConnectionSettingsStore(*defaults).load("G90").responseTimeoutSeconds, 5);
+    EXPECT_EQ(window->state().connectionSettings.addressHex, "8A");
+    EXPECT_EQ(window->state().shownConnectionSettings().addressHex, "8A");
+    EXPECT_EQ(window->state().connectionSettings.baudRate, 38400);
+    EXPECT_TRUE(waitUntil([&] {
+        const auto stored = storedInFile(defaults->filePath(), "G90");
+        return stored && stored->addressHex == "8A" && stored->baudRate == 38400;
+    }));
+    EXPECT_EQ(window->state().connectionSettings.addressHex, "8A");
 }
 
 // Window 1 and window 2 show the same settings; each edits one field.
@@ -387,13 +451,13 @@ TEST_F(CATSettingsEdits, AnEditInOneWindowKeepsWhatAnotherWindowSaved)
 {
     listPorts({"/dev/ttyUSB0", "/dev/ttyUSB1"});
     CATWindowController other(otherWindowServices(catalog.get()), "G90");
-    window->setBaudRate(9600);
+    window->connection.setBaudRate(9600);
     ASSERT_TRUE(writesEnded());
     EXPECT_EQ(other.state().connectionSettings.baudRate, 9600);
 
-    other.setResponseTimeout(5);
+    other.connection.setResponseTimeout(5);
     ASSERT_TRUE(writesEnded(&other));
-    other.setPortPath("/dev/ttyUSB1");
+    other.connection.setPortPath("/dev/ttyUSB1");
     ASSERT_TRUE(writesEnded(&other));
     const RadioConnectionSettings stored = RadioConnectionSettingsStore(*defaults).load("G90");
     EXPECT_EQ(stored.baudRate, 9600);
@@ -409,7 +473,7 @@ TEST_F(CATSettingsEdits, AnEditKeepsWhatAnotherProcessSaved)
     listPorts({"/dev/ttyUSB0"});
     ASSERT_EQ(window->state().connectionSettings.baudRate, 19200);
     ASSERT_EQ(runSettingsWriter(defaults->filePath(), {"connection", "G90", "baud", "9600"}), 0);
-    window->setResponseTimeout(5);
+    window->connection.setResponseTimeout(5);
     ASSERT_TRUE(writesEnded());
     const RadioConnectionSettings stored = RadioConnectionSettingsStore(*defaults).load("G90");
     EXPECT_EQ(stored.baudRate, 9600);
@@ -433,7 +497,7 @@ TEST_F(CATSettingsEdits, TheAddressIsWrittenAfterTypingEvenPastAHeldLock)
     startSettingsWriter(holder, path, {"hold-lock"});
     ASSERT_TRUE(waitForWriterLine(holder, "held", heard));
     for (const char* typed : {"A", "A4"})
-        window->setAddressHex(typed);
+        window->connection.setAddressHex(typed);
     EXPECT_EQ(window->state().connectionSettings.addressHex, "A4");
     EXPECT_EQ(RadioConnectionSettingsStore(*defaults).load("G90").addressHex, "A4");
     const auto storedAddress = [&] {
@@ -454,15 +518,15 @@ TEST_F(CATSettingsEdits, TheAddressIsWrittenAfterTypingEvenPastAHeldLock)
 TEST_F(CATSettingsEdits, SaveResetAndClearTheCableOnlyForAPortChange)
 {
     listPorts({"/dev/ttyUSB0", "/dev/ttyUSB1"});
-    window->setPortPath("/dev/ttyUSB0");
+    window->connection.setPortPath("/dev/ttyUSB0");
     ASSERT_TRUE(writesEnded());
     window->setCableConfirmed(true);
     const int generation = window->state().probeGeneration;
 
-    window->setAddressHex(window->state().connectionSettings.addressHex);
+    window->connection.setAddressHex(window->state().connectionSettings.addressHex);
     EXPECT_EQ(window->state().probeGeneration, generation);
 
-    window->setAddressHex("8");
+    window->connection.setAddressHex("8");
     EXPECT_EQ(window->state().probeGeneration, generation + 1);
     EXPECT_TRUE(window->state().catCableConfirmed);
     EXPECT_EQ(window->state().probeStatus, kResetSentence);
@@ -471,14 +535,14 @@ TEST_F(CATSettingsEdits, SaveResetAndClearTheCableOnlyForAPortChange)
     EXPECT_EQ(RadioConnectionSettingsStore(*defaults).load("G90").addressHex, "8");
     EXPECT_FALSE(window->statusReadEnabled());
 
-    window->setPortPath("/dev/ttyUSB1");
+    window->connection.setPortPath("/dev/ttyUSB1");
     ASSERT_TRUE(writesEnded());
     EXPECT_FALSE(window->state().catCableConfirmed);
     EXPECT_EQ(RadioConnectionSettingsStore(*defaults).load("G90").portPath, "/dev/ttyUSB1");
 
     window->setCableConfirmed(true);
     window->setConnectionPageShown(true);
-    window->setPortPath("");
+    window->connection.setPortPath("");
     ASSERT_TRUE(writesEnded());
     EXPECT_FALSE(window->state().catCableConfirmed);
     EXPECT_FALSE(window->state().selectedPortMissing);
@@ -488,7 +552,7 @@ TEST_F(CATSettingsEdits, SaveResetAndClearTheCableOnlyForAPortChange)
 TEST_F(CATSettingsEdits, NoticesAVanishedPortOnceAndItsReturn)
 {
     listPorts({"/dev/ttyUSB0"});
-    window->setPortPath("/dev/ttyUSB0");
+    window->connection.setPortPath("/dev/ttyUSB0");
     ASSERT_TRUE(writesEnded());
     window->setCableConfirmed(true);
 
@@ -520,7 +584,7 @@ TEST_F(CATSettingsEdits, NoticesAVanishedPortOnceAndItsReturn)
 TEST_F(CATSettingsEdits, ModelChangeResetsTheCATStateOfTheWindow)
 {
     listPorts({"/dev/ttyUSB0"});
-    window->setPortPath("/dev/ttyUSB0");
+    window->connection.setPortPath("/dev/ttyUSB0");
     ASSERT_TRUE(writesEnded());
     window->setCableConfirmed(true);
     window->setReadSMeter(true);

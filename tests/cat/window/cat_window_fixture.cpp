@@ -55,17 +55,16 @@ void CATWindowFixture::listPorts(const QStringList& list)
 void CATWindowFixture::prepareProbe(const QString& address)
 {
     listPorts({radio->portPath()});
-    window->setPortPath(radio->portPath());
+    window->connection.setPortPath(radio->portPath());
     ASSERT_TRUE(writesEnded());
-    window->setAddressHex(address);
+    window->connection.setAddressHex(address);
     window->setCableConfirmed(true);
 }
 
 bool CATWindowFixture::writesEnded(const CATWindowController* controller)
 {
     const CATWindowController* w = controller ? controller : window.get();
-    return test::waitUntil(
-        [w] { return !w->state().connectionSettingsSaving && !w->state().catReadLockSaving; });
+    return test::waitUntil([w] { return !w->connection.writing() && !w->lockBeingWritten(); });
 }
 
 bool CATWindowFixture::waitForDelivery()

@@ -10,6 +10,19 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
+
+namespace velmo
+{
+
+// Failure messages name the fields.
+inline void PrintTo(const RadioConnectionSettings& settings, std::ostream* os)
+{
+    *os << '{' << settings.portPath.toStdString() << ", \"" << settings.addressHex.toStdString() << "\", "
+        << settings.baudRate << ", " << settings.responseTimeoutSeconds << '}';
+}
+
+} // namespace velmo
 
 namespace velmo::test
 {

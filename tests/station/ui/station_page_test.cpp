@@ -5,6 +5,7 @@
 #include "common/fake_file_panels.h"
 #include "common/focus_moves.h"
 #include "common/focus_probe.h"
+#include "common/held_settings_queue.h"
 #include "common/qt_printers.h"
 #include "common/wait_until.h"
 #include "support/ui/page_frame.h"
@@ -79,7 +80,7 @@ class StationPageTest : public ::testing::Test
     {
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
-        ASSERT_TRUE(test::waitUntil([&] { return !presetActions.saving(); }));
+        ASSERT_TRUE(test::waitUntil([&] { return !presetActions.saving() && !presetActions.exporting(); }));
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
     }
@@ -174,6 +175,31 @@ TEST_F(StationPageTest, ExportThenImportThroughThePanels)
     settle();
     EXPECT_EQ(label("presetStatus"), "Radio model changed. Select the intended model and import again.");
     EXPECT_TRUE(store.load("G106").isEmpty());
+}
+
+// Export's file is written on the settings queue: the press returns before the file exists, a second press
+// meanwhile opens no second panel, and the sentence comes once the file is in place.
+TEST_F(StationPageTest, ExportWritesItsFileOffTheWindowsThread)
+{
+    typeAndSave("FT8", "14.074");
+    auto panels = fakes::FakeFilePanels::install();
+    const QString path = dir.filePath("Velmo-Presets-G90.json");
+    panels->answers.push_back(path);
+    const QString before = label("presetStatus");
+    {
+        test::HeldSettingsQueue held;
+        child<QPushButton>("exportPresets")->click();
+        ASSERT_TRUE(test::waitUntil([&] { return presetActions.exporting(); }));
+        child<QPushButton>("exportPresets")->click();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(panels->requests.size(), 1u);
+        EXPECT_FALSE(QFile::exists(path));
+        EXPECT_EQ(label("presetStatus"), before);
+    }
+    settle();
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_EQ(label("presetStatus"), "Saved preset backup to Velmo-Presets-G90.json.");
 }
 
 // A key acts only on the preset it was pressed for: when the rows are rebuilt (a removal here, a change
