@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 #include <QTimer>
+#include <map>
 #include <memory>
 
 class QLabel;
@@ -58,6 +59,8 @@ class MainWindow : public QMainWindow, public WindowActions
     QWidget* pageHost_ = nullptr;
     QVBoxLayout* pageHostLayout_ = nullptr;
     Page* page_ = nullptr;
+    // Pages kept while another is shown (`keptWhileAway`), hidden in the page host.
+    std::map<AppPage, Page*> keptPages_;
     std::optional<AppPage> shownPage_;
     QTimer timer_;
     bool appeared_ = false;
