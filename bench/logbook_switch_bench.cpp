@@ -10,6 +10,7 @@
 #include "app/ui/main_window.h"
 #include "logbook/logbook_window_controller.h"
 #include "support/app_page.h"
+#include "support/app_paths.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -86,15 +87,20 @@ bool timedSwitch(MainWindow& window, QTreeWidget* sidebar, Qt::Key key, AppPage 
 
 int measure(int contacts, int rounds, bool reported = true)
 {
+    // The logbook is in place before the window, which reads it when it first appears, as the program does.
     QTemporaryDir dir;
+    AppPaths::setApplicationSupportRoot(dir.filePath(QStringLiteral("support")));
+    const auto written =
+        LocalLogbookStore(LocalLogbookStore::defaultFilePath()).merge(sampleContacts(contacts));
+    if (!std::holds_alternative<LocalLogbookMergeResult>(written))
+        return 1;
     UserDefaults defaults{dir.filePath(QStringLiteral("defaults.ini"))};
     MainWindow window(defaults);
     window.resize(1600, 1000);
     window.show();
+    for (int turn = 0; turn < 3; ++turn)
+        QCoreApplication::processEvents();
     LogbookWindowController& logbook = window.model().logbook;
-    if (!std::holds_alternative<LocalLogbookMergeResult>(logbook.store().merge(sampleContacts(contacts))))
-        return 1;
-    logbook.reloadLogbook();
     if (logbook.state.logbookContacts.size() != contacts) {
         std::fprintf(stderr, "%s\n", qPrintable(logbook.state.logbookStatus));
         return 3;

@@ -214,6 +214,8 @@ void MainWindow::showEvent(QShowEvent* event)
     if (!appeared_) {
         appeared_ = true;
         timer_.start();
+        // After the first paint, once the logbook is loaded.
+        QTimer::singleShot(0, this, &MainWindow::buildKeptPages);
     }
     model_.windowAppeared();
 }
@@ -304,6 +306,19 @@ void MainWindow::installPage()
     syncFrameDescription();
     if (hold)
         giveFocus({detailScroll_});
+}
+
+void MainWindow::buildKeptPages()
+{
+    for (const AppPage page : allAppPages()) {
+        if (!keptWhileAway(page) || keptPages_.contains(page) || shownPage_ == page)
+            continue;
+        Page* built = makePage(page, context_, pageHost_);
+        built->setObjectName("page");
+        built->hide();
+        pageHostLayout_->addWidget(built);
+        keptPages_[page] = built;
+    }
 }
 
 void MainWindow::syncFrameDescription()

@@ -49,6 +49,9 @@ class MainWindow : public QMainWindow, public WindowActions
     void buildMenus();
     void sidebarSelectionChanged();
     void installPage();
+    // Builds the pages kept while away that are not built yet, hidden, so even the first switch to one
+    // only shows it.
+    void buildKeptPages();
     void syncFrameDescription();
 
     WindowModel model_;
