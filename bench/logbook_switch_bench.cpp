@@ -1,11 +1,16 @@
-// The switch to a Logbook of 250 contacts from the sidebar by keys, in a whole window (offscreen, so with no
-// screen reader listening): Down from "Firmware Library" to the point the page is built and the focus event
-// for the sidebar's new row is sent, then the layout and paint of the next turn of the event loop. Prints the
-// median and the worst of each part.
-//   QT_QPA_PLATFORM=offscreen build/bench/logbook_switch_bench
+// The switch to the Logbook from the sidebar by keys, in a whole window (offscreen, so with no screen reader
+// listening), against the switch to Help, a light page: Up from "Help" to the Logbook, Down back to Help,
+// for logbooks of 250 and 10,000 contacts (a page shows 100). Each switch is timed from the key to the point
+// the page is built and the focus event for the sidebar's new row is sent, then the layout and paint of the
+// next turns of the event loop. The first switch to the Logbook is reported apart: it is the one that
+// builds the page. Prints the median and the worst of each part.
+//   QT_QPA_PLATFORM=offscreen build/bench/logbook_switch_bench [ROUNDS]
+// With --write-logbook FILE COUNT it writes a logbook of COUNT contacts to FILE and ends, for the run over
+// the accessibility bus (tests/tools/switch-time-over-atspi.sh).
 #include "app/ui/main_window.h"
 #include "logbook/logbook_window_controller.h"
 #include "support/app_page.h"
+#include "support/app_paths.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -29,9 +34,13 @@ QList<LocalQSO> sampleContacts(int count)
         LocalQSO qso;
         qso.id = QUuid::createUuid();
         qso.startedAt = start.addSecs(60LL * i);
-        qso.callsign = QStringLiteral("Q%1T%2").arg(i % 10).arg(i, 3, 10, QChar(u'0'));
-        qso.frequencyHz = 7'074'000;
-        qso.mode = QSOMode::ft8;
+        qso.callsign = QStringLiteral("Q%1T%2").arg(i % 10).arg(i, 5, 10, QChar(u'0'));
+        qso.frequencyHz = 7'074'000 + 1000 * (i % 7);
+        qso.mode = i % 3 ? QSOMode::ft8 : QSOMode::cw;
+        qso.radioModel = i % 4 ? QStringLiteral("G90") : QStringLiteral("X6100");
+        qso.sentReport = QStringLiteral("-%1").arg(i % 20);
+        if (i % 5 == 0)
+            qso.notes = QStringLiteral("Worked on the vertical");
         list.append(qso);
     }
     return list;
@@ -42,7 +51,7 @@ struct Timing {
     void report(const char* name)
     {
         std::sort(ms.begin(), ms.end());
-        std::printf("%-44s median %7.1f ms  worst %7.1f ms\n", name, ms[ms.size() / 2], ms.back());
+        std::printf("  %-40s median %7.1f ms  worst %7.1f ms\n", name, ms[ms.size() / 2], ms.back());
     }
 };
 
@@ -50,42 +59,92 @@ double since(std::chrono::steady_clock::time_point begin)
 {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
 }
-} // namespace
 
-int main(int argc, char** argv)
+struct SwitchTimes {
+    Timing built, painted, total;
+    void report(const char* page)
+    {
+        std::printf("%s\n", page);
+        built.report("key to the page built (focus event sent)");
+        painted.report("then layout and paint");
+        total.report("whole switch");
+    }
+};
+
+// Presses `key` on the sidebar and times the switch to `wanted`; false when it did not arrive.
+bool timedSwitch(MainWindow& window, QTreeWidget* sidebar, Qt::Key key, AppPage wanted, SwitchTimes& times)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    const auto begin = std::chrono::steady_clock::now();
+    QTest::keyClick(sidebar, key); // the page is built and the row's focus event sent within
+    times.built.ms.push_back(since(begin));
+    const auto after = std::chrono::steady_clock::now();
+    for (int turn = 0; turn < 3; ++turn)
+        QCoreApplication::processEvents();
+    times.painted.ms.push_back(since(after));
+    times.total.ms.push_back(since(begin));
+    return window.model().shell.shownPage() == wanted;
+}
+
+int measure(int contacts, int rounds, bool reported = true)
+{
+    // The logbook is in place before the window, which reads it when it first appears, as the program does.
     QTemporaryDir dir;
+    AppPaths::setApplicationSupportRoot(dir.filePath(QStringLiteral("support")));
+    const auto written =
+        LocalLogbookStore(LocalLogbookStore::defaultFilePath()).merge(sampleContacts(contacts));
+    if (!std::holds_alternative<LocalLogbookMergeResult>(written))
+        return 1;
     UserDefaults defaults{dir.filePath(QStringLiteral("defaults.ini"))};
     MainWindow window(defaults);
     window.resize(1600, 1000);
     window.show();
+    for (int turn = 0; turn < 3; ++turn)
+        QCoreApplication::processEvents();
     LogbookWindowController& logbook = window.model().logbook;
-    if (!std::holds_alternative<LocalLogbookMergeResult>(logbook.store().merge(sampleContacts(250))))
-        return 1;
-    logbook.reloadLogbook();
+    if (logbook.state.logbookContacts.size() != contacts) {
+        std::fprintf(stderr, "%s\n", qPrintable(logbook.state.logbookStatus));
+        return 3;
+    }
     auto* sidebar = window.findChild<QTreeWidget*>();
+    window.showPage(AppPage::help);
+    QCoreApplication::processEvents();
+    sidebar->setFocus(Qt::TabFocusReason);
     QCoreApplication::processEvents();
 
-    Timing built, painted, total;
-    for (int round = 0; round < 15; ++round) {
-        window.showPage(AppPage::firmware);
-        QCoreApplication::processEvents();
-        sidebar->setFocus(Qt::TabFocusReason);
-        QCoreApplication::processEvents();
-        const auto begin = std::chrono::steady_clock::now();
-        QTest::keyClick(sidebar, Qt::Key_Down); // the page is built and the row's focus event sent within
-        built.ms.push_back(since(begin));
-        const auto after = std::chrono::steady_clock::now();
-        QCoreApplication::processEvents();
-        painted.ms.push_back(since(after));
-        total.ms.push_back(since(begin));
-        if (window.model().shell.shownPage() != AppPage::logbook)
+    SwitchTimes first, toLogbook, toHelp;
+    for (int round = 0; round <= rounds; ++round) {
+        if (!timedSwitch(window, sidebar, Qt::Key_Up, AppPage::logbook, round == 0 ? first : toLogbook))
+            return 2;
+        if (!timedSwitch(window, sidebar, Qt::Key_Down, AppPage::help, toHelp))
             return 2;
     }
-    built.report("key to the page built (focus event sent)");
-    painted.report("then layout and paint");
-    total.report("whole switch");
+    if (!reported)
+        return 0;
+    std::printf("== Logbook of %d contacts, %d rounds\n", contacts, rounds);
+    first.report("first switch to the Logbook");
+    toLogbook.report("later switches to the Logbook");
+    toHelp.report("switches to Help");
+    return 0;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && QByteArray(argv[1]) == "--write-logbook") {
+        QCoreApplication app(argc, argv);
+        const auto written =
+            LocalLogbookStore(QString::fromLocal8Bit(argv[2])).merge(sampleContacts(atoi(argv[3])));
+        return std::holds_alternative<LocalLogbookMergeResult>(written) ? 0 : 1;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 6;
+    // The process's first window pays for fonts and styles met for the first time; the program has shown
+    // other pages before any switch.
+    if (const int failed = measure(250, 1, false); failed != 0)
+        return failed;
+    for (const int contacts : {250, 10'000})
+        if (const int failed = measure(contacts, rounds); failed != 0)
+            return failed;
     return 0;
 }

@@ -5,7 +5,8 @@ A test tool, not part of the suite; needs python3-pyatspi and a session bus with
 (tests/tools/atspi-session.sh starts one). The application must run with QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1.
 
   atspi_focus.py watch LOG    appends one line per focus arrival (state-changed:focused, detail1=1):
-                              seconds, role, name | description, and whether it is in view; and one per
+                              seconds, role, name | description, whether it is in view and its nearest
+                              named ancestor as this client knows it; and one per
                               name, description or value change of the control the focus last arrived on
                               (NAME, DESC, VALUE; "unchanged" when the name told is the one it had)
   atspi_focus.py tree         prints the application's tree: role, name, description, focusable/showing
@@ -13,6 +14,10 @@ A test tool, not part of the suite; needs python3-pyatspi and a session bus with
   atspi_focus.py choose NAME  chooses the shown menu item named NAME, as a screen reader's action does
   atspi_focus.py where NAME   prints the screen centre of the first shown sidebar row named NAME, for a
                               click that opens its page (a set-up step)
+  atspi_focus.py answers SECONDS
+                              asks the application for its name and its window's name again and again
+                              for SECONDS and prints the longest wait for an answer: whether the program
+                              answers the bus while it works
 """
 import sys
 import time
@@ -87,6 +92,32 @@ def in_view(acc):
     return f"no ({top}..{bottom}, shown {shown} px)"
 
 
+def group(acc):
+    """The nearest named ancestor (a contact's row, a card), as this client knows it: the parents it was
+    told, kept as a screen reader keeps them."""
+    try:
+        parent = acc.parent
+        while parent is not None and parent.getRole() != pyatspi.ROLE_APPLICATION:
+            if parent.name:
+                return f" in {parent.getRoleName()} '{parent.name}'"
+            parent = parent.parent
+    except Exception:
+        return " in <gone>"
+    return ""
+
+
+def answers(seconds):
+    app = application()
+    longest = 0.0
+    end = time.time() + seconds
+    while time.time() < end:
+        asked = time.time()
+        _ = app.name, app.getChildAtIndex(0).name
+        longest = max(longest, time.time() - asked)
+        time.sleep(0.02)
+    print(f"longest wait for an answer: {longest:.2f} s")
+
+
 def watch(path):
     log = open(path, "a", buffering=1)
     start = time.time()  # the wall clock, for scripts that time a key against the events it caused
@@ -98,7 +129,7 @@ def watch(path):
             focus["at"] = event.source
             focus["name"] = event.source.name
             log.write(f"{time.time() - start:9.3f} FOCUS {describe(event.source)} in view: "
-                      f"{in_view(event.source)}\n")
+                      f"{in_view(event.source)}{group(event.source)}\n")
 
     # A screen reader listens to name, description and value changes too; so does this, or the bus never
     # sends them (Qt sends a combo box's new value as a name change only while value changes are listened
@@ -119,6 +150,10 @@ def watch(path):
     pyatspi.Registry.registerEventListener(on_change, "object:property-change:accessible-name",
                                            "object:property-change:accessible-description",
                                            "object:property-change:accessible-value", "object:value-changed")
+    # A screen reader also follows the tree as it changes (children added and removed, states such as
+    # showing), so the program sends those too, and this client takes them in before the next focus event.
+    pyatspi.Registry.registerEventListener(lambda event: None, "object:children-changed",
+                                           "object:state-changed")
     log.write(f"{0:9.3f} WATCHING since {start:.3f}\n")
     pyatspi.Registry.start()
 
@@ -168,5 +203,7 @@ if __name__ == "__main__":
         globals()[command]()
     elif command in ("where", "choose") and len(sys.argv) == 3:
         globals()[command](sys.argv[2])
+    elif command == "answers" and len(sys.argv) == 3:
+        answers(float(sys.argv[2]))
     else:
         sys.exit(__doc__)

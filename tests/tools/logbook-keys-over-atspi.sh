@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The Logbook by keys alone, as heard over the accessibility bus: an ADI import of five contacts, an edit
-# saved, a removal confirmed. Prints the focus arrivals each action caused (one each is right) and saves
+# The Logbook by keys alone, as heard over the accessibility bus: an ADI import of five contacts, three
+# edits opened and cancelled (each heard in its contact?), an edit saved, a removal confirmed. Prints the focus arrivals each action caused (one each is right) and saves
 # screenshots after the edit and the removal. A test tool, not part of the suite; run it on a fresh session:
 #
 #   tests/tools/atspi-session.sh start DIR && tests/tools/logbook-keys-over-atspi.sh DIR
@@ -48,6 +48,20 @@ xdotool windowfocus "$window" # no window manager: the closed dialog left the X 
 sleep 1
 tab_to "Import reviewed contacts"
 act IMPORT space
+# Edit, Cancel edit, Edit of the next contact, three times, heard by a listener that has run since before
+# the first: each Edit's field must be heard in its own contact's group.
+for contact in Q3TST3 Q3TST2 Q3TST1; do
+    tab_to "Edit contact $contact"
+    act "EDIT $contact" space
+    if report "EDIT $contact" | grep ' FOCUS ' | tail -1 | grep -q "in [a-z ]* 'Contact $contact at"; then
+        echo "EDIT $contact: the form is heard in contact $contact"
+    else
+        echo "EDIT $contact: the form is NOT heard in contact $contact"
+    fi
+    [ "$contact" = Q3TST2 ] && import -window root "$dir/edit-form-in-the-second-contact.png"
+    tab_to "Cancel edit"
+    act "CANCEL $contact" space
+done
 tab_to "Edit contact Q4TST1"
 act EDIT space
 tab_to "Report received"
@@ -63,4 +77,4 @@ xdotool windowfocus "$window"
 sleep 1.5
 report WINDOW
 import -window root "$dir/after-remove.png"
-echo "screenshots: $dir/after-save.png, $dir/after-remove.png"
+echo "screenshots: $dir/edit-form-in-the-second-contact.png, $dir/after-save.png, $dir/after-remove.png"

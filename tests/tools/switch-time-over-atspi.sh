@@ -1,30 +1,82 @@
 #!/usr/bin/env bash
-# The time from the key that switches the sidebar to the Logbook (Down from "Firmware Library") to the focus
-# event of its row, as heard over the accessibility bus, a few times over. Run it after a script that filled
-# the Logbook (moves-over-atspi.sh imports 250 contacts), on the same session. A test tool, not part of the
-# suite:
+# The time from the key that switches the sidebar from "Help" to the Logbook (Up), and back to Help (Down),
+# to the focus event of the new row, as heard over the accessibility bus, for a Logbook of COUNT contacts;
+# and the longest the program kept a client on the bus waiting for an answer from just before each key to
+# 3 s after. The session's program is restarted as PROGRAM (this build's by default, or an earlier build's
+# to compare) over a logbook of COUNT contacts written for the run. Prints each round, the medians and the
+# load. A test tool, not part of the suite:
 #
-#   tests/tools/switch-time-over-atspi.sh DIR [ROUNDS]
+#   tests/tools/atspi-session.sh start DIR
+#   tests/tools/switch-time-over-atspi.sh DIR COUNT [ROUNDS] [PROGRAM]
+#   tests/tools/atspi-session.sh stop DIR
 set -euo pipefail
 dir=${1:?session folder given to atspi-session.sh}
-rounds=${2:-5}
+count=${2:?number of contacts}
+rounds=${3:-6}
 here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+program=${4:-$root/build/velmo-varovoz}
 # shellcheck source=/dev/null
 . "$dir/env.sh"
+
+# The program reads the logbook once, when its window first appears.
+[ -f "$dir/app.pid" ] && kill "$(cat "$dir/app.pid")" 2>/dev/null || true
+while xdotool search --onlyvisible --name '^Velmo Varovoz$' >/dev/null 2>&1; do sleep 0.2; done
+logbook="$XDG_DATA_HOME/Velmo Varovoz/logbook-v1.json"
+mkdir -p "$(dirname "$logbook")"
+rm -f "$logbook"
+"$root/build/bench/logbook_switch_bench" --write-logbook "$logbook" "$count"
+"$program" >>"$dir/app.log" 2>&1 &
+echo $! >"$dir/app.pid"
+until window=$(xdotool search --onlyvisible --name '^Velmo Varovoz$' 2>/dev/null | head -1) && [ -n "$window" ]; do
+    sleep 0.2
+done
+xdotool windowsize "$window" 1600 1000
+sleep 2
+
 # shellcheck source=/dev/null
 . "$here/atspi-keys.sh"
 trap 'kill $watcher 2>/dev/null || true' EXIT
 start=$(sed -n 's/.*WATCHING since //p' "$log")
+at=$(/usr/bin/python3 "$here/atspi_focus.py" where "Help")
+xdotool mousemove ${at% *} ${at#* } click 1
+sleep 2
 
-for round in $(seq "$rounds"); do
-    at=$(/usr/bin/python3 "$here/atspi_focus.py" where "Firmware Library")
-    xdotool mousemove ${at% *} ${at#* } click 1
-    sleep 3
+# Presses KEY and prints the seconds from the key to the focus event of the sidebar row NAME, then the
+# longest wait for an answer on the bus around it.
+switch() {
+    local key=$1 name=$2 lines pressed heard prober
+    /usr/bin/python3 "$here/atspi_focus.py" answers 4 >"$dir/answers.txt" &
+    prober=$!
+    sleep 1
     lines=$(wc -l <"$log")
     pressed=$(date +%s.%N)
-    xdotool key Down
-    until tail -n +$((lines + 1)) "$log" | grep -q "FOCUS table cell 'Logbook'"; do sleep 0.05; done
-    heard=$(tail -n +$((lines + 1)) "$log" | grep -m1 "FOCUS table cell 'Logbook'" | awk '{print $1}')
-    python3 -c "print(f'switch $round: {($start + $heard - $pressed):.2f} s from the key to the focus event')"
-    sleep 2
+    xdotool key "$key"
+    until tail -n +$((lines + 1)) "$log" | grep -q "FOCUS table cell '$name'"; do sleep 0.02; done
+    heard=$(tail -n +$((lines + 1)) "$log" | grep -m1 "FOCUS table cell '$name'" | awk '{print $1}')
+    wait "$prober"
+    python3 -c "print(f'{($start + $heard - $pressed):.3f}', end=' ')"
+    sed 's/.*: //; s/ s$//' "$dir/answers.txt"
+}
+
+echo "Logbook of $count contacts, $rounds rounds, $(basename "$program") from $(dirname "$program")"
+echo "load before: $(uptime | sed 's/.*load average: //')"
+: >"$dir/times.txt"
+for round in $(seq "$rounds"); do
+    read -r logbook_s logbook_wait < <(switch Up Logbook)
+    sleep 1
+    read -r help_s help_wait < <(switch Down Help)
+    sleep 1
+    echo "round $round: to the Logbook $logbook_s s (longest bus wait $logbook_wait), to Help $help_s s" \
+        "(longest bus wait $help_wait)"
+    echo "$logbook_s $help_s $logbook_wait $help_wait" >>"$dir/times.txt"
 done
+python3 - "$dir/times.txt" <<'PY'
+import statistics, sys
+rows = [[float(v.rstrip("s")) for v in line.split()] for line in open(sys.argv[1]) if line.strip()]
+names = ["to the Logbook", "to Help", "bus wait around the Logbook switch", "bus wait around the Help switch"]
+for i, name in enumerate(names):
+    values = [row[i] for row in rows]
+    print(f"median {name}: {statistics.median(values):.3f} s (from {min(values):.3f} to {max(values):.3f})")
+PY
+echo "load after: $(uptime | sed 's/.*load average: //')"

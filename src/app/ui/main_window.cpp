@@ -218,6 +218,8 @@ void MainWindow::showEvent(QShowEvent* event)
     if (!appeared_) {
         appeared_ = true;
         timer_.start();
+        // After the first paint, once the logbook is loaded.
+        QTimer::singleShot(0, this, &MainWindow::buildKeptPages);
     }
     model_.windowAppeared();
 }
@@ -284,19 +286,43 @@ void MainWindow::installPage()
     if (page_ && focusedIn(page_) != nullptr)
         hold.emplace(page_);
     if (page_) {
-        // The old page may be the sender of this switch, so it goes on the next turn of the event loop.
         page_->disappeared();
-        pageHostLayout_->removeWidget(page_);
         page_->hide();
-        page_->deleteLater();
+        // The old page may be the sender of this switch, so it goes on the next turn of the event loop.
+        if (!shownPage_ || !keptWhileAway(*shownPage_)) {
+            pageHostLayout_->removeWidget(page_);
+            page_->deleteLater();
+        }
     }
-    page_ = makePage(wanted, context_, pageHost_);
-    page_->setObjectName("page");
-    pageHostLayout_->addWidget(page_);
+    if (const auto kept = keptPages_.find(wanted); kept != keptPages_.end()) {
+        // Hidden, a kept page skips its redraws; shown again, it draws the state as it is now.
+        page_ = kept->second;
+        page_->show();
+        page_->refresh();
+    } else {
+        page_ = makePage(wanted, context_, pageHost_);
+        page_->setObjectName("page");
+        pageHostLayout_->addWidget(page_);
+        if (keptWhileAway(wanted))
+            keptPages_[wanted] = page_;
+    }
     shownPage_ = wanted;
     syncFrameDescription();
     if (hold)
         giveFocus({detailScroll_});
+}
+
+void MainWindow::buildKeptPages()
+{
+    for (const AppPage page : allAppPages()) {
+        if (!keptWhileAway(page) || keptPages_.contains(page) || shownPage_ == page)
+            continue;
+        Page* built = makePage(page, context_, pageHost_);
+        built->setObjectName("page");
+        built->hide();
+        pageHostLayout_->addWidget(built);
+        keptPages_[page] = built;
+    }
 }
 
 void MainWindow::syncFrameDescription()

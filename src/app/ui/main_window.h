@@ -8,6 +8,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QTimer>
+#include <map>
 #include <memory>
 
 class QLabel;
@@ -54,6 +55,9 @@ class MainWindow : public QMainWindow, public WindowActions
     void buildMenus();
     void sidebarSelectionChanged();
     void installPage();
+    // Builds the pages kept while away that are not built yet, hidden, so even the first switch to one
+    // only shows it.
+    void buildKeptPages();
     void syncFrameDescription();
 
     WindowModel model_;
@@ -64,6 +68,8 @@ class MainWindow : public QMainWindow, public WindowActions
     QWidget* pageHost_ = nullptr;
     QVBoxLayout* pageHostLayout_ = nullptr;
     Page* page_ = nullptr;
+    // Pages kept while another is shown (`keptWhileAway`), hidden in the page host.
+    std::map<AppPage, Page*> keptPages_;
     std::optional<AppPage> shownPage_;
     QTimer timer_;
     bool appeared_ = false;

@@ -90,6 +90,11 @@ EmptyPage::EmptyPage(AppPage page, QWidget* parent) : Page(parent)
     layout->addWidget(heading);
 }
 
+bool keptWhileAway(AppPage page)
+{
+    return page == AppPage::logbook;
+}
+
 Page* makePage(AppPage page, PageContext& context, QWidget* parent)
 {
     switch (page) {

@@ -71,7 +71,7 @@ class LogbookContactRow : public QWidget
         column->addWidget(divider);
     }
 
-    void setContact(const LocalQSO& contact, LogbookEditForm* form)
+    void setContact(const LocalQSO& contact)
     {
         if (contact_.id != contact.id)
             setFocusItemKey(this, contact.id.toString());
@@ -101,12 +101,15 @@ class LogbookContactRow : public QWidget
         const bool enabled = !state.logbookImportInProgress && !state.editingQSOID;
         edit_->setEnabled(enabled);
         remove_->setEnabled(enabled);
-        if (state.editingQSOID == contact.id) {
-            if (form->parentWidget() != this)
-                formSlot_->addWidget(form);
-            form->refresh(contact);
-            form->show();
-        }
+    }
+
+    // Shows `form`, built in this row, for this row's contact.
+    void showForm(LogbookEditForm* form)
+    {
+        if (formSlot_->indexOf(form) < 0)
+            formSlot_->addWidget(form);
+        form->refresh(contact_);
+        form->show();
     }
 
     const QUuid& contactID() const { return contact_.id; }
@@ -182,8 +185,6 @@ LogbookContactList::LogbookContactList(LogbookWindowController& controller, QWid
     bottom_ = new LogbookPageControls(controller_, this);
     bottom_->setObjectName("pageControlsBottom");
     column->addWidget(bottom_);
-    editForm_ = new LogbookEditForm(controller_, this);
-    editForm_->hide();
 }
 
 void LogbookContactList::refresh(const LogbookPage<LocalQSO>& page)
@@ -205,7 +206,7 @@ void LogbookContactList::refresh(const LogbookPage<LocalQSO>& page)
     const bool editingShown = std::any_of(page.items.begin(), page.items.end(), [&](const LocalQSO& contact) {
         return state.editingQSOID == contact.id;
     });
-    if (!editingShown || !state.editingQSOID)
+    if (editForm_ && (!editingShown || !state.editingQSOID))
         editForm_->hide();
     // An empty list hides the rows as a whole and leaves each row as it was: showing a hundred rows one by
     // one when the search matches again costs far more than refilling them.
@@ -219,15 +220,35 @@ void LogbookContactList::refresh(const LogbookPage<LocalQSO>& page)
     }
     for (qsizetype i = 0; i < rows_.size(); ++i) {
         if (i < page.items.size()) {
-            rows_[i]->setContact(page.items[i], editForm_);
+            rows_[i]->setContact(page.items[i]);
+            if (state.editingQSOID == page.items[i].id)
+                rows_[i]->showForm(formIn(rows_[i]));
             if (rows_[i]->isHidden())
                 rows_[i]->show();
         } else if (!rows_[i]->isHidden()) {
             rows_[i]->hide();
         }
     }
-    if (chainedRows_ != rows_.size() || chainedFormRow_ != editForm_->parentWidget())
+    if (chainedRows_ != rows_.size() || chainedForm_.data() != editForm_.data() ||
+        (editForm_ && chainedFormRow_ != editForm_->parentWidget()))
         chainTabOrder();
+}
+
+LogbookEditForm* LogbookContactList::formIn(LogbookContactRow* row)
+{
+    // An open form stays while it is shown in the row: rebuilding it would take the field being typed in.
+    if (editForm_ && !editForm_->isHidden() && editForm_->parentWidget() == row)
+        return editForm_;
+    // Otherwise each edit gets a form of its own, built in its row. A screen reader keeps the place it
+    // learned for a control, and Qt's bridge never tells it of a move, so a form moved between rows would
+    // still be heard in the contact it was first opened in. The old form goes on the next turn of the
+    // event loop: it may hold the focus until the redraw has given it on.
+    if (editForm_) {
+        editForm_->hide();
+        editForm_->deleteLater();
+    }
+    editForm_ = new LogbookEditForm(controller_, row);
+    return editForm_;
 }
 
 void LogbookContactList::chainTabOrder()
@@ -235,13 +256,14 @@ void LogbookContactList::chainTabOrder()
     QList<QWidget*> order = {top_->previousButton(), top_->nextButton()};
     for (LogbookContactRow* row : std::as_const(rows_)) {
         order << row->editButton() << row->removeButton();
-        if (row->holdsForm(editForm_))
+        if (editForm_ && row->holdsForm(editForm_))
             order << editForm_->keyboardOrder();
     }
     order << bottom_->previousButton() << bottom_->nextButton();
     velmo::chainTabOrder(order);
     chainedRows_ = rows_.size();
-    chainedFormRow_ = editForm_->parentWidget();
+    chainedForm_ = editForm_.data();
+    chainedFormRow_ = editForm_ ? editForm_->parentWidget() : nullptr;
 }
 
 LogbookContactRow* LogbookContactList::rowShowing(const QUuid& contact) const
@@ -266,9 +288,10 @@ LogbookContactList::FocusNote LogbookContactList::noteFocus(QWidget* focused) co
             return note;
         }
     }
-    if (editForm_->isAncestorOf(focused)) {
+    if (editForm_ && editForm_->isAncestorOf(focused)) {
         note.control = FocusNote::Control::form;
         note.contact = editForm_->contactID();
+        note.formControl = editForm_->keyboardOrder().indexOf(focused);
         return note;
     }
     for (const LogbookContactRow* row : rows_) {
@@ -298,14 +321,17 @@ QList<QWidget*> LogbookContactList::focusCandidates(const FocusNote& note) const
         return {same, other};
     }
     case Control::edit:
-        if (row != nullptr && editing == note.contact)
+        if (row != nullptr && editing == note.contact && editForm_)
             return {editForm_->keyboardOrder().first()};
         return {row != nullptr ? row->editButton() : nullptr};
     case Control::remove:
         return {row != nullptr ? row->removeButton() : nullptr};
     case Control::form:
-        if (editing == note.contact)
-            return {note.widget};
+        // The same field, in the form built anew when its contact moved to another row.
+        if (editing == note.contact && editForm_)
+            return {editForm_->isAncestorOf(note.widget)
+                        ? note.widget.data()
+                        : editForm_->keyboardOrder().value(note.formControl)};
         return {row != nullptr ? row->editButton() : nullptr};
     case Control::none:
         break;

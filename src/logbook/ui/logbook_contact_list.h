@@ -54,6 +54,7 @@ class LogbookContactList : public QWidget
         QPointer<QWidget> widget;
         Control control = Control::none;
         std::optional<QUuid> contact;      // for a row's buttons and the edit form
+        qsizetype formControl = -1;        // for the edit form: its place in the form's keyboard order
         QPointer<LogbookPageControls> bar; // for the page buttons
     };
     FocusNote noteFocus(QWidget* focused) const;
@@ -65,6 +66,8 @@ class LogbookContactList : public QWidget
 
   private:
     LogbookContactRow* rowShowing(const QUuid& contact) const;
+    // The edit form to show in `row`: the open one where it stands, else one built there.
+    LogbookEditForm* formIn(LogbookContactRow* row);
     // Tab walks the page buttons, the rows and the edit form where it is shown, in screen order.
     void chainTabOrder();
 
@@ -75,8 +78,9 @@ class LogbookContactList : public QWidget
     QWidget* rowsHolder_;
     QVBoxLayout* rowsLayout_;
     QList<LogbookContactRow*> rows_;
-    LogbookEditForm* editForm_;
+    QPointer<LogbookEditForm> editForm_;
     qsizetype chainedRows_ = 0;
+    QPointer<QWidget> chainedForm_;
     QPointer<QWidget> chainedFormRow_;
 };
 

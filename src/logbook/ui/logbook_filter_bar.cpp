@@ -65,9 +65,13 @@ LogbookFilterBar::LogbookFilterBar(LogbookWindowController& controller, QWidget*
     });
     clearFilters_ = button(QStringLiteral("Clear filters"), QString(), "clearFilters", this);
     connect(clearFilters_, &QPushButton::clicked, &controller_, &LogbookWindowController::clearFilters);
-    filters->addWidget(modeFilter_);
-    filters->addWidget(dateFilter_);
-    filters->addWidget(radioFilter_);
+    // On Linux a combo box is named by its value; the label it is tied to says what it chooses.
+    for (QComboBox* picker : {modeFilter_, dateFilter_, radioFilter_}) {
+        auto* label = new QLabel(picker->accessibleName(), this);
+        label->setBuddy(picker);
+        filters->addWidget(label);
+        filters->addWidget(picker);
+    }
     filters->addWidget(clearFilters_);
     filters->addStretch(1);
     column->addLayout(filters);
@@ -84,10 +88,12 @@ LogbookFilterBar::LogbookFilterBar(LogbookWindowController& controller, QWidget*
     through_->setObjectName("dateThrough");
     through_->setAccessibleName(QStringLiteral("Through"));
     through_->setCalendarPopup(true);
-    days->addWidget(new QLabel(QStringLiteral("From"), customDays_));
-    days->addWidget(from_);
-    days->addWidget(new QLabel(QStringLiteral("Through"), customDays_));
-    days->addWidget(through_);
+    for (QDateEdit* day : {from_, through_}) {
+        auto* label = new QLabel(day->accessibleName(), customDays_);
+        label->setBuddy(day);
+        days->addWidget(label);
+        days->addWidget(day);
+    }
     days->addStretch(1);
     customColumn->addLayout(days);
     customCaption_ = caption(QString(), true, customDays_);

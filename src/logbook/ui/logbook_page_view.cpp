@@ -69,6 +69,9 @@ LogbookPageView::LogbookPageView(LogbookWindowController& controller, QWidget* p
 
 void LogbookPageView::refresh()
 {
+    // Put away by the window, the page is drawn again when it is shown.
+    if (testAttribute(Qt::WA_WState_ExplicitShowHide) && isHidden())
+        return;
     // The keeper holds the focus where it is while controls under it are switched off or hidden, so it
     // moves once, to where the redraw gives it.
     const FocusKeeper focus(this);

@@ -107,10 +107,12 @@ QDateTimeEdit* LogbookWidgets::addTimeRow(QVBoxLayout* column, const char* objec
 {
     auto* row = new QHBoxLayout;
     const QString label = QStringLiteral("QSO time (shown locally, saved as UTC)");
-    row->addWidget(new QLabel(label, parent));
+    auto* title = new QLabel(label, parent);
     auto* editor = new QDateTimeEdit(parent);
     editor->setObjectName(objectName);
     editor->setAccessibleName(label);
+    title->setBuddy(editor);
+    row->addWidget(title);
     editor->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
     editor->setCalendarPopup(true);
     row->addWidget(editor);

@@ -11,13 +11,24 @@ namespace velmo
 namespace
 {
 
-// Runs the layouts asked for so far: a control just shown, or a form opened, has no place yet. A layout
-// that runs may ask its parent's for another turn, so a few rounds settle a nested page.
-void runPendingLayouts()
+// Runs the layouts asked for so far: a control just shown, or a form just built, has no place yet. A layout
+// that runs may ask its parent's for another turn, one level a round, so rounds run until two in a row
+// leave the control where it was: a focus move with nothing pending costs two cheap rounds, and a form
+// built deep in a page gets as many as its nesting takes.
+void runPendingLayouts(QWidget* control)
 {
-    constexpr int rounds = 4;
-    for (int i = 0; i < rounds; ++i)
+    constexpr int mostRounds = 12;
+    const auto place = [control] {
+        return QRect(control->mapTo(control->window(), QPoint()), control->size());
+    };
+    QRect before = place();
+    int unchanged = 0;
+    for (int i = 0; i < mostRounds && unchanged < 2; ++i) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QRect now = place();
+        unchanged = now == before ? unchanged + 1 : 0;
+        before = now;
+    }
 }
 
 void scrollInto(QScrollArea* area, QWidget* control)
@@ -45,7 +56,7 @@ void scrollIntoView(QWidget* control)
 {
     if (control == nullptr || control->isWindow())
         return;
-    runPendingLayouts();
+    runPendingLayouts(control);
     // Innermost first: an outer area then scrolls to where the inner one shows the control.
     for (QWidget* parent = control->parentWidget(); parent != nullptr && !parent->isWindow();
          parent = parent->parentWidget())

@@ -168,9 +168,15 @@ TEST_F(MainWindowTest, EveryPageSwitchesThroughTheSidebar)
         else
             EXPECT_EQ(labelText(shown, "emptyPageTitle"), title(page));
     }
-    // Only the selected page exists.
+    // Only the selected page exists, and the pages kept while away, hidden.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(window->findChildren<Page*>().size(), 1);
+    QStringList others;
+    for (Page* page : window->findChildren<Page*>())
+        if (page != window->currentPage() &&
+            !(qobject_cast<LogbookPageView*>(page) != nullptr && page->isHidden()))
+            others << page->metaObject()->className();
+    EXPECT_EQ(others, QStringList());
+    EXPECT_EQ(window->findChildren<LogbookPageView*>().size(), 1);
 }
 
 // A page's own button that switches pages leaves the focus on the new page's frame, spoken as its title,
@@ -233,6 +239,14 @@ TEST_F(MainWindowTest, PickersAreTiedToTheLabelsBesideThem)
         {AppPage::digital, "liveInputPicker", "Audio input"},
         {AppPage::digital, "audioCardInputPicker", "Audio input"},
     };
+    // The edit form is there while a contact is being edited.
+    LocalQSO edited;
+    edited.id = QUuid::createUuid();
+    edited.startedAt = QDateTime(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC);
+    edited.callsign = QStringLiteral("Q1ABC");
+    edited.frequencyHz = 7'074'000;
+    window->model().logbook.state.logbookContacts = {edited};
+    window->model().logbook.beginEditingLogbookContact(edited);
     for (const auto& row : cases) {
         window->showPage(row.page);
         QCoreApplication::processEvents();

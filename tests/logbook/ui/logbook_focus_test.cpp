@@ -380,6 +380,87 @@ TEST_P(LogbookOrder, TabAndReadingFollowTheScreen)
 INSTANTIATE_TEST_SUITE_P(States, LogbookOrder, ::testing::ValuesIn(orderCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct RedrawCase {
+    const char* name;
+    const char* start; // the focused control, as `describe` names it
+    // What another window does to the logbook file before this one reads it again.
+    std::function<void(LogbookFocus&, LocalLogbookStore&)> elsewhere;
+    const char* expected; // where the focus is after the redraw
+    bool editing = false; // with Q1K040's edit form open
+};
+
+void PrintTo(const RedrawCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LogbookFocusAcrossRedraws : public LogbookFocus, public ::testing::WithParamInterface<RedrawCase>
+{
+};
+
+const RedrawCase redrawCases[] = {
+    {"UnchangedList", "Edit of Q1K040", [](LogbookFocus&, LocalLogbookStore&) {}, "Edit of Q1K040"},
+    // Three newer contacts push the focused contact three rows down: its own Edit, in another row, keeps it.
+    {"ContactMovedToAnotherRow", "Edit of Q1K040",
+     [](LogbookFocus&, LocalLogbookStore& store) {
+         QList<LocalQSO> newer = numbered(3);
+         for (LocalQSO& qso : newer) {
+             qso.callsign.replace(QStringLiteral("Q1K"), QStringLiteral("Q7N"));
+             qso.startedAt = qso.startedAt.addDays(1);
+         }
+         ASSERT_TRUE(std::holds_alternative<LocalLogbookMergeResult>(store.merge(newer)));
+     },
+     "Edit of Q1K040"},
+    {"RemoveOfAContactMovedToAnotherRow", "Remove of Q1K040",
+     [](LogbookFocus& f, LocalLogbookStore& store) {
+         ASSERT_TRUE(
+             std::holds_alternative<QList<LocalQSO>>(store.remove(f.contact(QStringLiteral("Q1K045")).id)));
+     },
+     "Remove of Q1K040"},
+    // The open form goes with its contact, built in the row that now shows it: the same field keeps the
+    // focus.
+    {"EditFormOfAContactMovedToAnotherRow", "Worked callsign of Q1K040",
+     [](LogbookFocus& f, LocalLogbookStore& store) {
+         ASSERT_TRUE(
+             std::holds_alternative<QList<LocalQSO>>(store.remove(f.contact(QStringLiteral("Q1K045")).id)));
+     },
+     "Worked callsign of Q1K040", true},
+    // The contact went: the focus rests on the list, which acts on no contact, not on a label or the page's
+    // top.
+    {"ContactRemovedElsewhere", "Edit of Q1K040",
+     [](LogbookFocus& f, LocalLogbookStore& store) {
+         ASSERT_TRUE(
+             std::holds_alternative<QList<LocalQSO>>(store.remove(f.contact(QStringLiteral("Q1K040")).id)));
+     },
+     "the list"},
+};
+
+// A contact's control that holds the focus keeps it when the list is redrawn while that contact is listed,
+// in whatever row it then stands; the focus moves at most once, to where it lands.
+TEST_P(LogbookFocusAcrossRedraws, StaysWithItsContact)
+{
+    const RedrawCase& c = GetParam();
+    seed(100);
+    if (c.editing)
+        controller.beginEditingLogbookContact(contact(QStringLiteral("Q1K040")));
+    QWidget* start = control(QString::fromLatin1(c.start));
+    ASSERT_NE(start, nullptr);
+    LocalLogbookStore other(path);
+    test::FocusMoves moves(&scroll, describe);
+    const test::FocusOutcome outcome = test::focusAfter(page, start, [&] {
+        moves.clear();
+        c.elsewhere(*this, other);
+        controller.reloadLogbook();
+    });
+    EXPECT_EQ(describe(outcome.focused), QString::fromLatin1(c.expected));
+    const QStringList landed =
+        outcome.startKept ? QStringList() : QStringList{QString::fromLatin1(c.expected)};
+    EXPECT_EQ(moves.arrivals, landed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, LogbookFocusAcrossRedraws, ::testing::ValuesIn(redrawCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The outcome an edit's end says where the focus lands is said there once: the Edit button speaks only its
 // contact when the focus comes back to it later.
 TEST_F(LogbookFocus, TheOutcomeOnArrivalGoesWithTheFocus)

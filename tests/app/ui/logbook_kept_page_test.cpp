@@ -1,0 +1,192 @@
+// The window keeps the Logbook page while another page is shown and redraws it when it is shown again. What
+// it then shows must be what a page built afresh over the same state shows, whatever changed meanwhile.
+#include "app/ui/main_window.h"
+#include "logbook/logbook_window_controller.h"
+#include "logbook/ui/logbook_page_view.h"
+#include "support/app_paths.h"
+
+#include "common/focus_probe.h"
+#include "common/qt_printers.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace velmo::logbook_kept_page_test
+{
+namespace
+{
+
+QList<LocalQSO> contacts(int count, const QString& prefix)
+{
+    QList<LocalQSO> list;
+    for (int i = count - 1; i >= 0; --i) {
+        LocalQSO qso;
+        qso.id = QUuid::createUuid();
+        qso.startedAt = QDateTime(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC).addSecs(60LL * i);
+        qso.callsign = prefix + QStringLiteral("%1").arg(i, 3, 10, QChar(u'0'));
+        qso.frequencyHz = 7'074'000 + 1000 * (i % 5);
+        qso.mode = i % 3 ? QSOMode::ft8 : QSOMode::cw;
+        qso.radioModel = i % 4 ? QStringLiteral("G90") : QString();
+        qso.notes = i % 6 ? QString() : QStringLiteral("Worked on the vertical");
+        list.append(qso);
+    }
+    return list;
+}
+
+// Everything the page shows and tells a screen reader, one line per shown widget; a row's widgets name
+// the row's place in the list.
+QStringList shownState(QWidget* page)
+{
+    QStringList lines;
+    for (QWidget* widget : page->findChildren<QWidget*>()) {
+        // A scroll area's own bars come and go with its size, not with what the page shows.
+        if (!widget->isVisibleTo(page) || qobject_cast<QScrollBar*>(widget) != nullptr ||
+            widget->objectName().startsWith(QLatin1String("qt_scrollarea")))
+            continue;
+        QString line = QString::fromLatin1(widget->metaObject()->className()) + u' ' + widget->objectName() +
+                       QStringLiteral(" | ") + test::spokenName(widget) + QStringLiteral(" | ") +
+                       widget->accessibleDescription() +
+                       (widget->isEnabled() ? QStringLiteral(" | on") : QStringLiteral(" | off"));
+        if (auto* label = qobject_cast<QLabel*>(widget))
+            line += QStringLiteral(" | ") + label->text();
+        if (auto* field = qobject_cast<QLineEdit*>(widget))
+            line += QStringLiteral(" | ") + field->text();
+        if (auto* editor = qobject_cast<QPlainTextEdit*>(widget))
+            line += QStringLiteral(" | ") + editor->toPlainText();
+        if (auto* button = qobject_cast<QAbstractButton*>(widget))
+            line += QStringLiteral(" | ") + button->text() + (button->isChecked() ? " checked" : "");
+        if (auto* time = qobject_cast<QDateTimeEdit*>(widget))
+            line += QStringLiteral(" | ") + time->dateTime().toString(Qt::ISODate);
+        if (auto* picker = qobject_cast<QComboBox*>(widget)) {
+            line += QStringLiteral(" | ") + picker->currentText() + QStringLiteral(" of");
+            for (int i = 0; i < picker->count(); ++i)
+                line += u' ' + picker->itemText(i);
+        }
+        for (QWidget* around = widget; around != page; around = around->parentWidget())
+            if (around->objectName() == QLatin1String("logbookContactRow"))
+                line += QStringLiteral(" | row %1").arg(around->parentWidget()->layout()->indexOf(around));
+        lines << line;
+    }
+    lines.sort();
+    return lines;
+}
+
+struct AwayCase {
+    const char* name;
+    std::function<void(LogbookWindowController&)> whileAway; // what changes while Help is shown
+};
+
+void PrintTo(const AwayCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class KeptLogbookPage : public ::testing::TestWithParam<AwayCase>
+{
+  protected:
+    void SetUp() override
+    {
+        AppPaths::setApplicationSupportRoot(dir.filePath(QStringLiteral("support")));
+        window = std::make_unique<MainWindow>(defaults);
+        window->resize(1400, 1000);
+        window->show();
+        LogbookWindowController& logbook = window->model().logbook;
+        ASSERT_TRUE(std::holds_alternative<LocalLogbookMergeResult>(
+            logbook.store().merge(contacts(150, QStringLiteral("Q3K")))));
+        logbook.reloadLogbook();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        AppPaths::setApplicationSupportRoot({});
+    }
+
+    QTemporaryDir dir;
+    UserDefaults defaults{dir.filePath(QStringLiteral("defaults.ini"))};
+    std::unique_ptr<MainWindow> window;
+};
+
+const AwayCase awayCases[] = {
+    {"NothingChanged", [](LogbookWindowController&) {}},
+    {"ContactsAddedByAnotherWindow",
+     [](LogbookWindowController& logbook) {
+         ASSERT_TRUE(std::holds_alternative<LocalLogbookMergeResult>(
+             logbook.store().merge(contacts(30, QStringLiteral("Q4K")))));
+         logbook.reloadLogbook();
+     }},
+    {"SecondPageAndAFilter",
+     [](LogbookWindowController& logbook) {
+         logbook.setModeFilter(QSOMode::ft8);
+         logbook.showPage(1);
+     }},
+    {"LookUpFromADecodedMessage",
+     [](LogbookWindowController& logbook) { logbook.findDecodedCallInLogbook(QStringLiteral("Q3K042")); }},
+    {"DraftFromAClusterSpot",
+     [](LogbookWindowController& logbook) {
+         logbook.prepareLogbookDraft(QStringLiteral("q5xyz"), 14'074'000, QStringLiteral("FT8"),
+                                     QStringLiteral("Cluster spot from Q9ABC"));
+     }},
+    {"EditOpenedAndAContactRemoved",
+     [](LogbookWindowController& logbook) {
+         logbook.requestRemoval(logbook.state.logbookContacts.at(3).id);
+         logbook.confirmRemoval();
+         logbook.beginEditingLogbookContact(logbook.state.logbookContacts.at(5));
+     }},
+    {"EverythingRemoved",
+     [](LogbookWindowController& logbook) {
+         while (!logbook.state.logbookContacts.isEmpty()) {
+             logbook.requestRemoval(logbook.state.logbookContacts.first().id);
+             logbook.confirmRemoval();
+         }
+     }},
+};
+
+TEST_P(KeptLogbookPage, ShowsWhatAFreshPageShows)
+{
+    window->showPage(AppPage::logbook);
+    QCoreApplication::processEvents();
+    Page* kept = window->currentPage();
+    ASSERT_NE(qobject_cast<LogbookPageView*>(kept), nullptr);
+    // An edit opened and closed before leaving leaves a closed form behind in its row.
+    LogbookWindowController& logbook = window->model().logbook;
+    logbook.beginEditingLogbookContact(logbook.state.logbookContacts.at(1));
+    logbook.cancelEdit();
+    window->showPage(AppPage::help);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(kept->isHidden());
+
+    GetParam().whileAway(logbook);
+    window->showPage(AppPage::logbook);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window->currentPage(), kept); // not built again
+
+    LogbookPageView fresh(logbook);
+    const QStringList keptLines = shownState(kept);
+    const QStringList freshLines = shownState(&fresh);
+    // The lines that differ, for a readable failure.
+    QStringList differing;
+    for (const QString& line : keptLines)
+        if (!freshLines.contains(line))
+            differing << QStringLiteral("kept only:  ") + line;
+    for (const QString& line : freshLines)
+        if (!keptLines.contains(line))
+            differing << QStringLiteral("fresh only: ") + line;
+    EXPECT_EQ(differing, QStringList());
+    EXPECT_EQ(keptLines, freshLines);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, KeptLogbookPage, ::testing::ValuesIn(awayCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace velmo::logbook_kept_page_test
