@@ -7,6 +7,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSettings>
+
+#include <mutex>
 
 namespace velmo
 {
@@ -24,9 +27,25 @@ QWidget* ownerWindow(QObject* context)
     return QApplication::activeWindow();
 }
 
+// Qt's dialog saves its own history, view and last folder through QSettings as it goes, on the window's
+// thread, and that write syncs the disk. The program keeps the last folder itself and no QSettings of its own
+// touches the disk, so the toolkit's user settings point below a device no folder can be made in: the dialog
+// finds nothing there and its write fails at once, with no disk wait.
+void keepToolkitSettingsOffDisk()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+            QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null"));
+    });
+}
+
 } // namespace
 
-DialogFilePanels::DialogFilePanels(UserDefaults& defaults) : defaults_(&defaults) {}
+DialogFilePanels::DialogFilePanels(UserDefaults& defaults) : defaults_(&defaults)
+{
+    keepToolkitSettingsOffDisk();
+}
 
 void DialogFilePanels::open(const FilePanelRequest& request, QObject* context, Completion done)
 {

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -169,6 +170,33 @@ TEST_F(RealFilePanels, AnswersGoOnlyToARequesterThatStillExists)
     panel->reject();
     ASSERT_TRUE(test::waitUntil([&] { return answer != QString("unset"); }));
     EXPECT_EQ(answer, std::nullopt);
+}
+
+// Qt's dialog saves its own history and view through QSettings when it goes, on the window's thread, and that
+// write syncs the disk: a closed panel must leave the toolkit's settings file as it was.
+TEST_F(RealFilePanels, AClosedPanelWritesNoSettingsOfTheToolkit)
+{
+    const QString toolkitFile =
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/QtProject.conf";
+    const auto state = [&] {
+        const QFileInfo info(toolkitFile);
+        return std::make_tuple(info.exists(), info.size(), info.lastModified());
+    };
+    const auto before = state();
+    QFile chosen(dir.filePath("chosen.txt"));
+    ASSERT_TRUE(chosen.open(QIODevice::WriteOnly));
+    chosen.close();
+
+    QWidget requester;
+    requester.show();
+    std::optional<QString> answer;
+    FilePanels::current().open({"Pick", {"Any (*)"}, dir.path(), {}}, &requester,
+                               [&](std::optional<QString> path) { answer = path; });
+    QPointer<QFileDialog> panel = shownPanel();
+    ASSERT_NE(panel, nullptr);
+    typeAndAccept(panel, chosen.fileName());
+    ASSERT_TRUE(test::waitUntil([&] { return answer.has_value() && panel.isNull(); }));
+    EXPECT_EQ(state(), before) << qPrintable(toolkitFile);
 }
 
 TEST_F(RealFilePanels, APanelStartsInTheFolderOfTheFileChosenLastElseInTheHomeFolder)

@@ -64,13 +64,13 @@ TEST_F(CATToldOnce, APickerMoveTellsItsNewValueOnce)
 // Stop would be read after Stop went, as an empty box).
 TEST_F(CATToldOnce, StopArrivesInsideItsCard)
 {
-    window->setPortPath(radio->portPath());
+    window->connection.setPortPath(radio->portPath());
     ASSERT_TRUE(writesEnded());
-    window->setAddressHex(QStringLiteral("88"));
+    window->connection.setAddressHex(QStringLiteral("88"));
     window->setCableConfirmed(true);
     // The radio stays silent, so the probe runs for its whole response wait.
     radio->setReply({0x1D, 0x19}, CIVRadioSimulator::Reply::silent);
-    window->setResponseTimeout(2);
+    window->connection.setResponseTimeout(2);
     ASSERT_TRUE(writesEnded());
     window->setCableConfirmed(true);
     auto* identify = page->findChild<QPushButton*>(QStringLiteral("identify"));
