@@ -294,18 +294,33 @@ LogbookContactList::FocusNote LogbookContactList::noteFocus(QWidget* focused) co
         note.formControl = editForm_->keyboardOrder().indexOf(focused);
         return note;
     }
+    qsizetype shown = 0;
     for (const LogbookContactRow* row : rows_) {
         if (focused == row->editButton() || focused == row->removeButton()) {
             note.control =
                 focused == row->editButton() ? FocusNote::Control::edit : FocusNote::Control::remove;
             note.contact = row->contactID();
+            note.row = shown;
             return note;
         }
+        if (!row->isHidden())
+            ++shown;
     }
     return note;
 }
 
-QList<QWidget*> LogbookContactList::focusCandidates(const FocusNote& note) const
+QWidget* LogbookContactList::nearestEdit(qsizetype place) const
+{
+    QList<LogbookContactRow*> shown;
+    for (LogbookContactRow* row : rows_)
+        if (!row->isHidden())
+            shown.append(row);
+    if (place < 0 || shown.isEmpty())
+        return nullptr;
+    return shown.value(std::min(place, shown.size() - 1))->editButton();
+}
+
+QList<QWidget*> LogbookContactList::focusCandidates(const FocusNote& note, bool nearestIfGone) const
 {
     using Control = FocusNote::Control;
     const std::optional<QUuid>& editing = controller_.state.editingQSOID;
@@ -323,9 +338,12 @@ QList<QWidget*> LogbookContactList::focusCandidates(const FocusNote& note) const
     case Control::edit:
         if (row != nullptr && editing == note.contact && editForm_)
             return {editForm_->keyboardOrder().first()};
-        return {row != nullptr ? row->editButton() : nullptr};
+        [[fallthrough]];
     case Control::remove:
-        return {row != nullptr ? row->removeButton() : nullptr};
+        if (row != nullptr)
+            return {note.control == Control::edit ? row->editButton() : row->removeButton()};
+        // The contact went: its neighbour in the list, by its Edit, which changes nothing by a key.
+        return {nearestIfGone ? nearestEdit(note.row) : nullptr};
     case Control::form:
         // The same field, in the form built anew when its contact moved to another row.
         if (editing == note.contact && editForm_)

@@ -54,18 +54,22 @@ class LogbookContactList : public QWidget
         QPointer<QWidget> widget;
         Control control = Control::none;
         std::optional<QUuid> contact;      // for a row's buttons and the edit form
+        qsizetype row = -1;                // for a row's buttons: its place among the rows shown
         qsizetype formControl = -1;        // for the edit form: its place in the form's keyboard order
         QPointer<LogbookPageControls> bar; // for the page buttons
     };
     FocusNote noteFocus(QWidget* focused) const;
-    // After the redraw: the controls that now act on what the noted one did, best first (may be empty).
-    QList<QWidget*> focusCandidates(const FocusNote& note) const;
+    // After the redraw: the controls that now act on what the noted one did, best first (may be empty). A
+    // row's button whose contact went gives the nearest contact's Edit, where `nearestIfGone`.
+    QList<QWidget*> focusCandidates(const FocusNote& note, bool nearestIfGone) const;
     // Whether those take the focus off the noted control to another of its contact: Edit to the form
     // opened under it, Save or Cancel back to the contact's Edit. Where it lands then says the outcome.
     bool movesOffNotedControl(const FocusNote& note) const;
 
   private:
     LogbookContactRow* rowShowing(const QUuid& contact) const;
+    // The Edit of the contact shown at `place`, or of the last one shown above it.
+    QWidget* nearestEdit(qsizetype place) const;
     // The edit form to show in `row`: the open one where it stands, else one built there.
     LogbookEditForm* formIn(LogbookContactRow* row);
     // Tab walks the page buttons, the rows and the edit form where it is shown, in screen order.

@@ -119,7 +119,10 @@ void LogbookPageView::settleFocus(const FocusKeeper& focus, const LogbookContact
     }
     QList<QWidget*> candidates;
     if (list_->isAncestorOf(noted)) {
-        candidates = list_->focusCandidates(listFocus);
+        // A contact the operator removed here leaves the focus on the list, which says the removal; one
+        // that went otherwise hands it to the nearest contact.
+        const bool removedHere = listFocus.contact && listFocus.contact == removedHere_;
+        candidates = list_->focusCandidates(listFocus, !removedHere);
         // An edit opened or closed takes the focus off the pressed button; the line saying how it went may
         // be out of view, so the control the focus lands on says it.
         if (list_->movesOffNotedControl(listFocus) && !candidates.isEmpty() &&
@@ -152,9 +155,10 @@ void LogbookPageView::syncRemovalDialog()
         confirmRemoval_ = removal_->addButton(QStringLiteral("Remove contact"), QMessageBox::DestructiveRole);
         confirmRemoval_->setObjectName("confirmRemoval");
         connect(removal_, &QMessageBox::finished, this, [this] {
-            if (removal_->clickedButton() == confirmRemoval_)
+            if (removal_->clickedButton() == confirmRemoval_) {
+                removedHere_ = controller_.state.pendingQSODelete;
                 controller_.confirmRemoval();
-            else
+            } else
                 controller_.dismissRemoval();
         });
     }

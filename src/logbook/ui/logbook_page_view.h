@@ -42,6 +42,7 @@ class LogbookPageView : public Page
     LogbookContactList* list_;
     QMessageBox* removal_ = nullptr;
     QPushButton* confirmRemoval_ = nullptr;
+    std::optional<QUuid> removedHere_; // the contact the operator last confirmed removing on this page
     // Keeps the focus on the pressed import button while its merge runs.
     std::optional<FocusHold> mergeHold_;
 };

@@ -425,14 +425,20 @@ const RedrawCase redrawCases[] = {
              std::holds_alternative<QList<LocalQSO>>(store.remove(f.contact(QStringLiteral("Q1K045")).id)));
      },
      "Worked callsign of Q1K040", true},
-    // The contact went: the focus rests on the list, which acts on no contact, not on a label or the page's
-    // top.
+    // The contact went elsewhere: the focus goes to the contact now in its place, by its Edit (never to a
+    // label or the page's top), whichever of its buttons held it.
     {"ContactRemovedElsewhere", "Edit of Q1K040",
      [](LogbookFocus& f, LocalLogbookStore& store) {
          ASSERT_TRUE(
              std::holds_alternative<QList<LocalQSO>>(store.remove(f.contact(QStringLiteral("Q1K040")).id)));
      },
-     "the list"},
+     "Edit of Q1K039"},
+    {"FocusedRemoveOfAContactRemovedElsewhere", "Remove of Q1K040",
+     [](LogbookFocus& f, LocalLogbookStore& store) {
+         ASSERT_TRUE(
+             std::holds_alternative<QList<LocalQSO>>(store.remove(f.contact(QStringLiteral("Q1K040")).id)));
+     },
+     "Edit of Q1K039"},
 };
 
 // A contact's control that holds the focus keeps it when the list is redrawn while that contact is listed,
