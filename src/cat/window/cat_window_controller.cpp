@@ -78,6 +78,9 @@ CATWindowController::CATWindowController(CATWindowServices services, const QStri
     });
     connect(&services_.settingsStore.defaults(), &UserDefaults::pendingWriteEnded, this,
             &CATWindowController::pendingWriteEnded);
+    // A lock shown for a reading not yet believed goes once the believed one holds none.
+    connect(&services_.safetyStore.defaults(), &UserDefaults::readingSettledChanged, this,
+            &CATWindowController::lockChanged);
 }
 
 QString CATWindowController::lockedSentence() const
@@ -103,6 +106,8 @@ void CATWindowController::lockChanged()
         finish(cable);
         return;
     }
+    if (wasLocked && !state_.catReadLocked)
+        resetProbe();
     emit changed();
 }
 
