@@ -151,7 +151,8 @@ void RadioConnectionSettingsStore::migrateLegacyAtStart(UserDefaults& defaults)
 
 void RadioConnectionSettingsStore::migrateLegacyOnce()
 {
-    if (defaults_.readingSettled() && defaults_.boolean(migratedKey).value_or(false))
+    // A file another program is still writing is left alone: a later start migrates.
+    if (!defaults_.readingSettled() || defaults_.boolean(migratedKey).value_or(false))
         return;
     // Decided under the lock on the file as stored now: two processes starting at once carry the legacy keys
     // over once, and a file another program is writing is waited for (or the edit refused), never taken for

@@ -48,7 +48,7 @@ class RadioConnectionSettingsStore
     UserDefaults& defaults() const { return defaults_; }
 
     // Carries the legacy keys over while the marker is not stored, in one edit under the settings lock, and
-    // only over a whole file gone quiet (a file another program is writing is waited for, then left alone).
+    // only over a whole file gone quiet: while another program is writing the file it is left alone.
     // It waits on the disk: run it at start, off the window's thread (migrateLegacyAtStart).
     void migrateLegacyOnce();
     // Queues migrateLegacyOnce on the settings queue, once per process for each defaults object and file.
