@@ -59,12 +59,14 @@ QByteArray operatorsFile(const QString& scratch, const QString& call, bool locke
         UserDefaults defaults(scratch);
         EXPECT_EQ(defaults.setString(ownCall, call), std::nullopt);
         EXPECT_EQ(defaults.setString(ownGrid, "FN42"), std::nullopt);
-        for (const char* name : {"JA", "EU", "NA"})
+        for (const char* name : {"JA", "EU", "NA"}) {
             EXPECT_TRUE(std::holds_alternative<QList<FrequencyPreset>>(
                 FrequencyPresetStore(defaults).add("G90", name, "7.074")));
-        if (locked)
+        }
+        if (locked) {
             EXPECT_EQ(CATReadSafetyStore(defaults).recordUnexpectedTransmit("G90", "/dev/ttyUSB0"),
                       std::nullopt);
+        }
         RadioConnectionSettingsStore(defaults).migrateLegacyOnce();
     }
     return contents(scratch);
@@ -213,11 +215,12 @@ TEST(SettingsWrittenByOthers, AnEmptyFileIsWrittenByItsAgeNotByWhoSawIt)
         UserDefaults defaults(path);
         EXPECT_EQ(defaults.setString(ownGrid, "FN42"),
                   row.written ? UserDefaultsStatus() : UserDefaultsError::rewriteUnderWay);
-        if (row.written)
+        if (row.written) {
             EXPECT_EQ(readSettingsFile(path).values,
                       (QMap<QString, QString>{{ownCall, "K1ABC"}, {ownGrid, "FN42"}}));
-        else
+        } else {
             EXPECT_EQ(contents(path), QByteArray());
+        }
     }
 }
 
