@@ -1,5 +1,6 @@
 #include "app/window_model.h"
 
+#include "cat/radio_connection_settings_store.h"
 #include "family/orlune_diagnostics.h"
 #include "live/capture/audio_input_catalog.h"
 #include "live/capture/audio_input_selection_store.h"
@@ -40,6 +41,9 @@ WindowModel::WindowModel(UserDefaults& defaults, QObject* parent)
     // 4.-7. Per-model loads for lastModel_: connection settings, CAT read lock and incident, frequency
     //    presets, audio input choice; each arrives with its store.
     station.frequencyPresets = presetStore.load(lastModel_);
+    // The connection settings' one-time migration, once per process, on the settings queue: the window never
+    // waits for it, and the settings it writes reach the CAT window as any stored change does.
+    RadioConnectionSettingsStore::migrateLegacyAtStart(defaults_);
 
     connect(&defaults_, &UserDefaults::changed, this, &WindowModel::defaultsChanged);
     connect(&presetActions, &StationPresetController::changed, this, [this] {

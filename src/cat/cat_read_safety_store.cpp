@@ -75,7 +75,12 @@ CATReadSafetyStore::StoredLock CATReadSafetyStore::lockAsStoredNow() const
         return StoredLock::locked;
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(UserDefaults::lockWaitMilliseconds);
-    const std::optional<QMap<QString, QString>> stored = defaults_.readStoredNow(deadline);
+    // A whole reading holding the lock is enough; "unlocked" only from one gone quiet.
+    const auto holdsLock = [](const QMap<QString, QString>& values) {
+        const auto text = values.constFind(lockKey);
+        return text != values.cend() && settingsBoolean(*text).value_or(false);
+    };
+    const std::optional<QMap<QString, QString>> stored = defaults_.readStoredNow(deadline, holdsLock);
     if (!stored)
         return StoredLock::unknown;
     const auto text = stored->constFind(lockKey);

@@ -34,13 +34,15 @@ class CATReadSafetyStore
 
     explicit CATReadSafetyStore(UserDefaults& defaults) : defaults_(defaults) {}
 
-    // Once this run has known the lock it stays locked until the application quits, whatever the file
-    // reads as meanwhile (CATReadLockLatch). A file read empty or cut short that is not yet believed may
-    // hold it: locked too, for as long as that lasts.
+    // Once this run has known the lock (from a believed reading, or set by this run) it stays locked until
+    // the application quits, whatever the file reads as meanwhile (CATReadLockLatch). A reading not yet
+    // believed (another program's write, a file that cannot be read) may hold it: locked too, for as long as
+    // that lasts, and unlocked again once the believed reading holds none.
     bool isLocked() const;
     // For the start of a probe, on its worker: the lock from a whole reading of the file as stored at this
-    // moment (not the cached one), a rewrite by another program waited for within the settings lock's
-    // wait; `unknown` when the file did not settle or cannot be read.
+    // moment (not the cached one), "unlocked" only once the file has gone quiet; a write by another program
+    // is waited for within the settings lock's wait; `unknown` when the file did not settle or cannot be
+    // read.
     enum class StoredLock { unlocked, locked, unknown };
     StoredLock lockAsStoredNow() const;
     // Present only while locked and the stored incident (or the one last seen with the lock) decodes.

@@ -3,6 +3,7 @@
 #include "cat/radio_connection_settings_edit.h"
 #include "support/json_reading.h"
 #include "support/json_writer.h"
+#include "support/settings_writes.h"
 #include "support/user_defaults.h"
 #include "support/window_settings.h"
 
@@ -71,7 +72,6 @@ void storeEntry(UserDefaults::Edit& values, const QString& model, const RadioCon
 
 RadioConnectionSettings RadioConnectionSettingsStore::load(const QString& model)
 {
-    migrateLegacyOnce();
     return storedOrDefaults(readProfiles(defaults_.json(profilesKey)), model);
 }
 
@@ -79,7 +79,6 @@ RadioConnectionSettingsStore::Saved
 RadioConnectionSettingsStore::saveChanges(const RadioConnectionSettings& before,
                                           const RadioConnectionSettings& edited, const QString& model)
 {
-    migrateLegacyOnce();
     Saved saved;
     saved.status = defaults_.edit([&](UserDefaults::Edit& values) {
         RadioConnectionSettings merged = storedOrDefaults(readProfiles(values.json(profilesKey)), model);
@@ -111,17 +110,28 @@ bool RadioConnectionSettingsStore::isPendingName(const QString& name)
     return name.startsWith(profilesKey + '/');
 }
 
+void RadioConnectionSettingsStore::migrateLegacyAtStart(UserDefaults& defaults)
+{
+    // Remembered on the defaults object, so it goes with it; a file it is pointed at later is another one.
+    static const char* const queuedFor = "velmoConnectionMigrationQueuedFor";
+    QStringList files = defaults.property(queuedFor).toStringList();
+    const QString file = defaults.filePath();
+    if (files.contains(file))
+        return;
+    files << file;
+    defaults.setProperty(queuedFor, files);
+    settingsWriteQueue().async(
+        [store = RadioConnectionSettingsStore(defaults)]() mutable { store.migrateLegacyOnce(); });
+}
+
 void RadioConnectionSettingsStore::migrateLegacyOnce()
 {
-    if (defaults_.boolean(migratedKey).value_or(false))
-        return;
-    // A file another program is rewriting has no marker to read yet, also once its empty reading is
-    // believed: a later load migrates, and the window need not wait for the file now.
-    if (!defaults_.readingWhole())
+    // A file another program is still writing is left alone: a later start migrates.
+    if (!defaults_.readingSettled() || defaults_.boolean(migratedKey).value_or(false))
         return;
     // Decided under the lock on the file as stored now: two processes starting at once carry the legacy keys
-    // over once, and a file another program is rewriting is waited for (or the edit refused), never taken
-    // for one without the marker, even once it has stayed empty or gone past the wait.
+    // over once, and a file another program is writing is waited for (or the edit refused), never taken for
+    // one without the marker, even once it has stayed empty or gone past the wait.
     defaults_.edit([](UserDefaults::Edit& values) {
         if (!values.fromWholeFile() || values.boolean(migratedKey).value_or(false))
             return;

@@ -9,8 +9,9 @@
 namespace velmo
 {
 
-// Every model's connection settings as one JSON object in the user defaults, keyed by model id. The
-// first load carries over the port and speed of the older single-radio keys.
+// Every model's connection settings as one JSON object in the user defaults, keyed by model id. Once, at the
+// start of a process (migrateLegacyOnce, on the settings queue), the port and speed of the older single-radio
+// keys are carried over; no load or save writes anything the operator did not ask for.
 class RadioConnectionSettingsStore
 {
   public:
@@ -24,7 +25,7 @@ class RadioConnectionSettingsStore
 
     explicit RadioConnectionSettingsStore(UserDefaults& defaults) : defaults_(defaults) {}
 
-    // Always normalised; the model's defaults when it has no readable entry.
+    // Always normalised; the model's defaults when it has no readable entry. Reads only.
     RadioConnectionSettings load(const QString& model);
     // What an edit made of the settings: the model's entry as stored now with only the edited fields
     // replaced (as delivered), and whether that reached the file.
@@ -46,8 +47,12 @@ class RadioConnectionSettingsStore
     static bool isPendingName(const QString& name);
     UserDefaults& defaults() const { return defaults_; }
 
-  private:
+    // Carries the legacy keys over while the marker is not stored, in one edit under the settings lock, and
+    // only over a whole file gone quiet: while another program is writing the file it is left alone.
+    // It waits on the disk: run it at start, off the window's thread (migrateLegacyAtStart).
     void migrateLegacyOnce();
+    // Queues migrateLegacyOnce on the settings queue, once per process for each defaults object and file.
+    static void migrateLegacyAtStart(UserDefaults& defaults);
 
     UserDefaults& defaults_;
 };

@@ -15,13 +15,79 @@
 namespace velmo
 {
 
+namespace
+{
+
+// One line, so a reader that catches it half written finds no record rather than a wrong one.
+constexpr char recordTag[] = "written";
+
+QString lockPathOf(const QString& settingsPath)
+{
+    return QFileInfo(settingsPath).absoluteFilePath() + QStringLiteral(".write-lock");
+}
+
+std::optional<SettingsFileIdentity> recordIn(int fd)
+{
+    char buffer[160];
+    const ssize_t count = ::pread(fd, buffer, sizeof buffer - 1, 0);
+    if (count <= 0)
+        return std::nullopt;
+    buffer[count] = 0;
+    const QList<QByteArray> fields = QByteArray(buffer, int(count)).split(' ');
+    if (fields.size() != 5 || fields[0] != recordTag || !fields[4].endsWith('\n'))
+        return std::nullopt;
+    SettingsFileIdentity identity;
+    bool ok[4] = {};
+    identity.device = fields[1].toULongLong(&ok[0]);
+    identity.inode = fields[2].toULongLong(&ok[1]);
+    identity.size = fields[3].toLongLong(&ok[2]);
+    identity.modifiedNanoseconds = fields[4].trimmed().toLongLong(&ok[3]);
+    if (!ok[0] || !ok[1] || !ok[2] || !ok[3])
+        return std::nullopt;
+    return identity;
+}
+
+} // namespace
+
 SettingsFileLock::SettingsFileLock(const QString& settingsPath,
                                    std::chrono::steady_clock::time_point deadline)
 {
     const QFileInfo info(settingsPath);
     if (!QDir().mkpath(info.absolutePath()))
         return;
-    fd_ = openLockedFile(info.absoluteFilePath() + QStringLiteral(".write-lock"), deadline);
+    fd_ = openLockedFile(lockPathOf(settingsPath), deadline);
+}
+
+std::optional<SettingsFileIdentity> SettingsFileLock::lastWrite() const
+{
+    return fd_ >= 0 ? recordIn(fd_) : std::nullopt;
+}
+
+void SettingsFileLock::recordWrite(const SettingsFileIdentity& written) const
+{
+    if (fd_ < 0)
+        return;
+    const QByteArray line = QByteArray(recordTag) + ' ' + QByteArray::number(written.device) + ' ' +
+                            QByteArray::number(written.inode) + ' ' + QByteArray::number(written.size) + ' ' +
+                            QByteArray::number(written.modifiedNanoseconds) + '\n';
+    // Cleared first: a shorter line over a longer one would leave its tail.
+    if (::ftruncate(fd_, 0) == 0)
+        (void)!::pwrite(fd_, line.constData(), size_t(line.size()), 0);
+}
+
+std::optional<SettingsFileIdentity> lastOwnWrite(const QString& settingsPath)
+{
+    const int fd =
+        ::open(QFile::encodeName(lockPathOf(settingsPath)).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat status {
+    };
+    std::optional<SettingsFileIdentity> identity;
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode))
+        identity = recordIn(fd);
+    ::close(fd);
+    return identity;
 }
 
 SettingsFileLock::~SettingsFileLock()

@@ -22,10 +22,18 @@ class SettingsFileLock
     SettingsFileLock& operator=(const SettingsFileLock&) = delete;
 
     bool held() const { return fd_ >= 0; }
+    // The file this program's writer last put in place (any process), so it need not wait to go quiet.
+    std::optional<SettingsFileIdentity> lastWrite() const;
+    // Records the file just put in place, while the lock is held.
+    void recordWrite(const SettingsFileIdentity& written) const;
 
   private:
     int fd_ = -1;
 };
+
+// SettingsFileLock::lastWrite as a reader without the lock sees it: absent when there is no record, or one
+// caught half written (then the file waits to go quiet, the safe side).
+std::optional<SettingsFileIdentity> lastOwnWrite(const QString& settingsPath);
 
 // The file's modification time in whole milliseconds; absent when the file is missing.
 std::optional<qint64> modifiedMilliseconds(const QString& path);

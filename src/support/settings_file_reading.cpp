@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QFile>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
@@ -89,15 +90,34 @@ SettingsFileReading readSettingsFile(const QString& path)
     return reading;
 }
 
+std::chrono::nanoseconds unchangedFor(const SettingsFileIdentity& identity,
+                                      std::chrono::system_clock::time_point now)
+{
+    const auto since = std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch()) -
+                       std::chrono::nanoseconds(identity.modifiedNanoseconds);
+    return std::max(since, std::chrono::nanoseconds(0));
+}
+
+namespace
+{
+
+std::chrono::nanoseconds abandonedBoundFor(const SettingsFileIdentity& identity)
+{
+    const qint64 forTesting = abandonedBoundForTesting.load();
+    if (forTesting > 0)
+        return std::chrono::milliseconds(forTesting);
+    if (identity.size == 0)
+        return abandonedRewriteBound;
+    return abandonedCutBound;
+}
+
+} // namespace
+
 bool abandonedRewrite(const SettingsFileReading& reading, std::chrono::system_clock::time_point now)
 {
-    if (!reading.identity || !reading.wellFormed || !reading.steady)
+    if (!reading.identity || !reading.readable || !reading.steady)
         return false;
-    const qint64 forTesting = abandonedBoundForTesting.load();
-    const std::chrono::nanoseconds bound = forTesting > 0 ? std::chrono::milliseconds(forTesting)
-                                                          : std::chrono::nanoseconds(abandonedRewriteBound);
-    const std::chrono::nanoseconds changed(reading.identity->changedNanoseconds);
-    return now.time_since_epoch() - changed >= bound;
+    return unchangedFor(*reading.identity, now) >= abandonedBoundFor(*reading.identity);
 }
 
 void setAbandonedRewriteBoundForTesting(std::chrono::milliseconds bound)
@@ -105,23 +125,42 @@ void setAbandonedRewriteBoundForTesting(std::chrono::milliseconds bound)
     abandonedBoundForTesting = bound.count();
 }
 
-bool SettingsFileBelief::offer(const SettingsFileReading& reading, Clock::time_point now)
+bool sameWrite(const std::optional<SettingsFileIdentity>& written, const SettingsFileIdentity& identity)
 {
-    // A file that is there but empty on the first reading may be one another program has just cut to be
-    // rewritten: it holds no values either way, so waiting for it costs nothing.
-    const bool cutOnFirstReading = !read_ && reading.identity && reading.identity->size == 0;
-    if (!reading.whole && (whole_ || cutOnFirstReading)) {
-        if (!unsettledSince_)
-            unsettledSince_ = now;
-        if (now - *unsettledSince_ < settleBound)
+    return written && written->device == identity.device && written->inode == identity.inode &&
+           written->size == identity.size && written->modifiedNanoseconds == identity.modifiedNanoseconds;
+}
+
+bool SettingsFileBelief::offer(const SettingsFileReading& reading, Clock::time_point now,
+                               WallClock::time_point wallNow,
+                               const std::optional<SettingsFileIdentity>& ownWrite)
+{
+    if (reading.identity != seen_) {
+        seen_ = reading.identity;
+        seenSince_ = now;
+    }
+    const bool believed = [&] {
+        // A file that cannot be read may hold anything: what was believed before stays.
+        if (!reading.readable)
             return false;
+        if (!reading.identity)
+            return !read_ || !identity_ || now - seenSince_ >= settleBound;
+        const std::chrono::nanoseconds unchanged =
+            std::max<std::chrono::nanoseconds>(unchangedFor(*reading.identity, wallNow), now - seenSince_);
+        if (reading.whole)
+            return sameWrite(ownWrite, *reading.identity) || unchanged >= settingsQuietInterval;
+        return reading.steady && unchanged >= abandonedBoundFor(*reading.identity);
+    }();
+    if (!believed) {
+        unsettled_ = true;
+        return false;
     }
     values_ = reading.values;
     identity_ = reading.identity;
     read_ = true;
     whole_ = reading.whole;
     everWhole_ = everWhole_ || whole_;
-    unsettledSince_.reset();
+    unsettled_ = false;
     return true;
 }
 
@@ -130,10 +169,11 @@ void SettingsFileBelief::wrote(const QMap<QString, QString>& values,
 {
     values_ = values;
     identity_ = identity;
+    seen_ = identity;
     read_ = true;
     whole_ = !values.isEmpty();
     everWhole_ = everWhole_ || whole_;
-    unsettledSince_.reset();
+    unsettled_ = false;
 }
 
 } // namespace velmo

@@ -44,21 +44,37 @@ struct SettingsFileReading {
 // Never blocks: a path that is no regular file is refused without waiting on it.
 SettingsFileReading readSettingsFile(const QString& path);
 
-// A file left empty or cut short this long (judged by its change time against the wall clock) is no rewrite
-// under way any more: no program pauses that long inside one, so it is taken as it is.
-inline constexpr std::chrono::seconds abandonedRewriteBound{30};
-// Whether `reading` (not whole, but readable) has stood unchanged past the bound.
+// How long the file must have stood unchanged since another program or process changed it before it is
+// taken as that program's finished write: read as it is, written over, or asked for the CAT lock. Judged from
+// the file itself, so a newly started process judges it the same way; a file this program wrote last (see
+// SettingsFileLock::recordWrite) needs no wait.
+inline constexpr std::chrono::milliseconds settingsQuietInterval{1500};
+// An empty file is believed, and written over, only once it has stood unchanged this long (judged by its
+// modification time against the wall clock): long enough for a command that empties the file and then waits
+// for a password. A file cut short (not ending in a line break, or no INI text) waits abandonedCutBound: no
+// program pauses that long inside a line.
+inline constexpr std::chrono::minutes abandonedRewriteBound{10};
+inline constexpr std::chrono::seconds abandonedCutBound{60};
+// How long the file has stood unchanged by its modification time; zero for a time in the future.
+std::chrono::nanoseconds unchangedFor(const SettingsFileIdentity& identity,
+                                      std::chrono::system_clock::time_point now);
+// Whether `reading` (there, but empty or cut short, and readable) has stood unchanged past its bound.
 bool abandonedRewrite(const SettingsFileReading& reading, std::chrono::system_clock::time_point now);
-// Tests shorten the bound; a zero or negative value restores it.
+// Tests shorten both bounds; a zero or negative value restores them.
 void setAbandonedRewriteBoundForTesting(std::chrono::milliseconds bound);
+// Whether `identity` is the file `written` names (this program's own last write of it).
+bool sameWrite(const std::optional<SettingsFileIdentity>& written, const SettingsFileIdentity& identity);
 
-// The last reading this process believed. A reading that is not whole after a whole one (or an empty file
-// on the first reading) is believed only when it stays so for `settleBound` (the file was really emptied or
-// cut), so a rewrite by another program never reads as every key gone.
+// The last reading this process believed. A whole reading is believed once the file has gone quiet (or this
+// program wrote it last); an empty or cut one once it has stood so past its bound (abandonedRewrite); a
+// missing one after a file that was there once it stays gone for `settleBound` (an editor's save renames the
+// file aside); an unreadable one never. Until then the reading believed before stays, so another program's
+// rewrite never reads as keys gone.
 class SettingsFileBelief
 {
   public:
     using Clock = std::chrono::steady_clock;
+    using WallClock = std::chrono::system_clock;
     static constexpr std::chrono::milliseconds settleBound{2000};
 
     // Whether the file is still the one believed, so it need not be read.
@@ -66,15 +82,17 @@ class SettingsFileBelief
     {
         return read_ && identity == identity_;
     }
-    // False while the reading is not believed (the last whole reading stays).
-    bool offer(const SettingsFileReading& reading, Clock::time_point now);
+    // False while the reading is not believed (the last one believed stays). `ownWrite`: the file this
+    // program last wrote, as recorded beside the lock.
+    bool offer(const SettingsFileReading& reading, Clock::time_point now, WallClock::time_point wallNow,
+               const std::optional<SettingsFileIdentity>& ownWrite);
     // This process wrote `values` under the lock.
     void wrote(const QMap<QString, QString>& values, const std::optional<SettingsFileIdentity>& identity);
-    // Forgets everything: the next reading is believed whatever it is.
+    // Forgets everything: the next reading is judged as a new process's first.
     void reset() { *this = SettingsFileBelief(); }
 
     const QMap<QString, QString>& values() const { return values_; }
-    bool unsettled() const { return unsettledSince_.has_value(); }
+    bool unsettled() const { return unsettled_; }
     // Whether this process ever believed a whole reading of the file (or wrote one), so a missing file
     // is no longer a fresh start.
     bool everWhole() const { return everWhole_; }
@@ -87,7 +105,11 @@ class SettingsFileBelief
     bool read_ = false;
     bool whole_ = false;
     bool everWhole_ = false;
-    std::optional<Clock::time_point> unsettledSince_;
+    bool unsettled_ = false;
+    // The file as last seen, and since when this process has seen it so: a time stamp in the future
+    // (another clock) still settles once the file stays unchanged.
+    std::optional<SettingsFileIdentity> seen_;
+    Clock::time_point seenSince_;
 };
 
 } // namespace velmo

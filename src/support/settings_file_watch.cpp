@@ -4,6 +4,8 @@
 #include <QFileSystemWatcher>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace velmo
 {
 
@@ -12,7 +14,10 @@ namespace
 
 // A rewrite by another program comes as a burst of notices.
 constexpr int quietMilliseconds = 20;
-constexpr int settleRetryMilliseconds = 50;
+// A file not yet believed is looked at again, less often the longer it stays so (an empty file may wait
+// minutes), never so rarely that a file gone quiet is believed much later than that.
+constexpr int firstSettleRetryMilliseconds = 50;
+constexpr int longestSettleRetryMilliseconds = 400;
 
 } // namespace
 
@@ -56,15 +61,20 @@ void SettingsFileWatch::watch(const QString& path)
 
 void SettingsFileWatch::noticed()
 {
-    if (!quiet_->isActive())
-        quiet_->start(quietMilliseconds);
+    // Every notice starts the wait again, so a file written in many steps is read once they pause.
+    retryMilliseconds_ = firstSettleRetryMilliseconds;
+    quiet_->start(quietMilliseconds);
 }
 
 void SettingsFileWatch::quietEnded()
 {
     watch(path_);
-    if (!readChanged_())
-        quiet_->start(settleRetryMilliseconds);
+    if (readChanged_()) {
+        retryMilliseconds_ = firstSettleRetryMilliseconds;
+        return;
+    }
+    quiet_->start(retryMilliseconds_);
+    retryMilliseconds_ = std::min(retryMilliseconds_ * 2, longestSettleRetryMilliseconds);
 }
 
 } // namespace velmo

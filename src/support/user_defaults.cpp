@@ -76,6 +76,10 @@ QString message(UserDefaultsError error)
         return QStringLiteral("The settings file could not be read, so it was not replaced.");
     case UserDefaultsError::rewriteUnderWay:
         return QStringLiteral("Another program is rewriting the settings file, so it was not replaced.");
+    case UserDefaultsError::tooLarge:
+        return QStringLiteral(
+            "The settings would make the settings file larger than it may be, so it was not "
+            "replaced.");
     case UserDefaultsError::notWritable:
         break;
     }
@@ -129,6 +133,7 @@ void UserDefaults::open(const QString& iniPath)
         belief_.reset();
         refresh();
         announced_ = effectiveValues();
+        settledTold_ = !belief_.unsettled();
     }
     // Changes of other processes arrive through the file; the watch needs this thread's event loop.
     const QCoreApplication* application = QCoreApplication::instance();
@@ -137,19 +142,24 @@ void UserDefaults::open(const QString& iniPath)
     if (!watch_)
         watch_ = new SettingsFileWatch([this] { return readChangedFile(); }, this);
     watch_->watch(iniPath);
+    // A file another program is still writing is looked at until it is believed, and listeners told then.
+    if (!readingSettled())
+        watch_->noticed();
 }
 
 bool UserDefaults::readChangedFile()
 {
     QStringList keys;
+    std::optional<bool> settledChange;
     bool settled = false;
     {
         const std::lock_guard lock(cacheMutex_);
         refresh();
-        settled = !belief_.unsettled();
         keys = takeChangedKeys();
+        settledChange = takeSettledChange();
+        settled = !belief_.unsettled();
     }
-    announce(keys);
+    announce(keys, settledChange);
     return settled;
 }
 
@@ -157,7 +167,17 @@ void UserDefaults::refresh() const
 {
     if (belief_.current(settingsFileIdentity(path_)))
         return;
-    belief_.offer(readSettingsFile(path_), Clock::now());
+    belief_.offer(readSettingsFile(path_), Clock::now(), std::chrono::system_clock::now(),
+                  lastOwnWrite(path_));
+}
+
+std::optional<bool> UserDefaults::takeSettledChange()
+{
+    const bool settled = !belief_.unsettled();
+    if (settled == settledTold_)
+        return std::nullopt;
+    settledTold_ = settled;
+    return settled;
 }
 
 QMap<QString, QString> UserDefaults::effectiveValues() const
@@ -193,10 +213,12 @@ QStringList UserDefaults::takeChangedKeys()
     return keys;
 }
 
-void UserDefaults::announce(const QStringList& keys)
+void UserDefaults::announce(const QStringList& keys, std::optional<bool> settled)
 {
     for (const QString& key : keys)
         emit changed(key);
+    if (settled)
+        emit readingSettledChanged(*settled);
 }
 
 QString UserDefaults::filePath() const
@@ -224,13 +246,30 @@ bool UserDefaults::readingWhole() const
     return !belief_.unsettled() && !belief_.cut();
 }
 
-std::optional<QMap<QString, QString>> UserDefaults::readStoredNow(Clock::time_point deadline) const
+std::optional<QMap<QString, QString>>
+UserDefaults::readStoredNow(Clock::time_point deadline,
+                            const std::function<bool(const QMap<QString, QString>&)>& enoughUnquiet) const
 {
     const QString path = filePath();
+    // The file as first seen, and when: one that stays so through the interval has gone quiet, also with a
+    // time stamp from another clock.
+    std::optional<SettingsFileIdentity> seen;
+    Clock::time_point seenSince = Clock::now();
     for (;;) {
         const SettingsFileReading reading = readSettingsFile(path);
-        if (reading.whole ||
-            (reading.wellFormed && abandonedRewrite(reading, std::chrono::system_clock::now())))
+        const auto wallNow = std::chrono::system_clock::now();
+        if (reading.identity != seen) {
+            seen = reading.identity;
+            seenSince = Clock::now();
+        }
+        if (reading.whole) {
+            const bool quiet = sameWrite(lastOwnWrite(path), *reading.identity) ||
+                               unchangedFor(*reading.identity, wallNow) >= settingsQuietInterval ||
+                               Clock::now() - seenSince >= settingsQuietInterval;
+            if (quiet || (enoughUnquiet && enoughUnquiet(reading.values)))
+                return reading.values;
+        }
+        if (!reading.whole && reading.wellFormed && abandonedRewrite(reading, wallNow))
             return reading.values;
         if (!reading.readable)
             return std::nullopt;
@@ -256,11 +295,13 @@ UserDefaultsStatus UserDefaults::remove(const QString& key)
 }
 
 std::variant<UserDefaults::ReadForWrite, UserDefaultsError>
-UserDefaults::readForWrite(const QString& path, Clock::time_point deadline)
+UserDefaults::readForWrite(const QString& path, const SettingsFileLock& fileLock, Clock::time_point deadline)
 {
-    // The file as stored now, once it is whole. One that is empty or cut short is another program's rewrite
-    // under way, waited for within the bound, unless it has stood so past abandonedRewriteBound; a missing
-    // one is a fresh start (or, after a whole one, believed gone once it stays so).
+    // The file as stored now, once it is believed: a whole one once it has gone quiet (or this program wrote
+    // it last), one that is empty or cut short once it has stood so past its bound, a missing one at once
+    // (or, after a file that was there, once it stays gone). Until then it is another program's write under
+    // way, waited for within the bound; the wait covers one quiet interval after the lock was had.
+    deadline = std::max(deadline, Clock::now() + settingsQuietInterval + settleRetry * 4);
     for (;;) {
         SettingsFileReading reading = readSettingsFile(path);
         if (!reading.readable)
@@ -270,14 +311,14 @@ UserDefaults::readForWrite(const QString& path, Clock::time_point deadline)
         {
             const std::lock_guard lock(cacheMutex_);
             freshStart = !belief_.everWhole();
-            believed = belief_.offer(reading, Clock::now());
+            believed =
+                belief_.offer(reading, Clock::now(), std::chrono::system_clock::now(), fileLock.lastWrite());
         }
-        if (reading.whole)
-            return ReadForWrite{std::move(reading), true};
-        const bool missing = !reading.identity;
-        if (missing && believed)
-            return ReadForWrite{std::move(reading), freshStart};
-        if (!missing && abandonedRewrite(reading, std::chrono::system_clock::now())) {
+        if (believed) {
+            if (reading.whole)
+                return ReadForWrite{std::move(reading), true};
+            if (!reading.identity)
+                return ReadForWrite{std::move(reading), freshStart};
             // Text that does not read as INI is not this program's to replace.
             if (!reading.wellFormed)
                 return UserDefaultsError::unreadableFile;
@@ -312,7 +353,7 @@ UserDefaults::Written UserDefaults::writeLocked(const QString& path, const Pendi
     if (!fileLock.held())
         return refused(UserDefaultsError::notWritable);
     // The file as stored now.
-    const auto read = readForWrite(path, deadline);
+    const auto read = readForWrite(path, fileLock, deadline);
     if (const auto* error = std::get_if<UserDefaultsError>(&read))
         return refused(*error);
     const SettingsFileReading& reading = std::get<ReadForWrite>(read).reading;
@@ -324,16 +365,20 @@ UserDefaults::Written UserDefaults::writeLocked(const QString& path, const Pendi
         change(edit);
     if (values == reading.values)
         return {};
-    return writeDurably(path, reading, values);
+    return writeDurably(path, fileLock, reading, values);
 }
 
-UserDefaults::Written UserDefaults::writeDurably(const QString& path, const SettingsFileReading& reading,
+UserDefaults::Written UserDefaults::writeDurably(const QString& path, const SettingsFileLock& fileLock,
+                                                 const SettingsFileReading& reading,
                                                  const QMap<QString, QString>& values)
 {
     // A file already there keeps its permissions; a new one gets the umask's, as before.
     const bool existing = reading.identity.has_value();
     // Values in binary forms the program never reads go back as they were stored.
     const QByteArray bytes = IniText::write(values, reading.kept);
+    // Every reader refuses a file past the limit: such a write would lose every setting to them.
+    if (bytes.size() > settingsFileByteLimit)
+        return {UserDefaultsError::tooLarge, {}, {}, false, {}};
     const QString target = fileBehindLinks(path);
     // Under the lock no other write of the file is under way: temporaries of it are a killed write's
     // leftovers.
@@ -345,6 +390,9 @@ UserDefaults::Written UserDefaults::writeDurably(const QString& path, const Sett
         return {UserDefaultsError::notWritable, {}, {}, false, {}};
     const std::optional<SettingsFileIdentity> written = keepModificationTimeRising(
         path, existing ? std::optional(reading.identity->modifiedNanoseconds / 1'000'000) : std::nullopt);
+    // Other processes of this program then know the file as this write's, with no quiet interval to wait.
+    if (written)
+        fileLock.recordWrite(*written);
     const std::lock_guard lock(cacheMutex_);
     belief_.wrote(values, written);
     return {std::nullopt, {}, {}, false, target};
@@ -385,7 +433,12 @@ UserDefaultsStatus UserDefaults::finish(const Written& written)
     if (written.retry)
         soon_->retry();
     rearmWatch();
-    announce(written.changedKeys);
+    std::optional<bool> settled;
+    {
+        const std::lock_guard lock(cacheMutex_);
+        settled = takeSettledChange();
+    }
+    announce(written.changedKeys, settled);
     if (!written.pendingNames.isEmpty())
         emit pendingWriteEnded(written.pendingNames, written.status);
     return written.status;
@@ -423,7 +476,7 @@ void UserDefaults::editSoon(const QString& name, Change change)
         keys = takeChangedKeys();
     }
     soon_->schedule();
-    announce(keys);
+    announce(keys, std::nullopt);
 }
 
 void UserDefaults::setStringSoon(const QString& key, const QString& value)

@@ -18,10 +18,12 @@
 namespace velmo
 {
 
+class SettingsFileLock;
 class SettingsFileWatch;
 
 // Why a write did not reach the settings file.
-enum class UserDefaultsError { notWritable, unreadableFile, rewriteUnderWay };
+// tooLarge: the file would pass settingsFileByteLimit, which every reader refuses.
+enum class UserDefaultsError { notWritable, unreadableFile, rewriteUnderWay, tooLarge };
 QString message(UserDefaultsError error);
 // Absent when the write reached the file.
 using UserDefaultsStatus = std::optional<UserDefaultsError>;
@@ -29,13 +31,12 @@ using UserDefaultsStatus = std::optional<UserDefaultsError>;
 // Key-value settings kept in one INI file, standing in for macOS's standard user defaults.
 // Every value is stored as text, so a file edited by hand reads back the same way. Safe to use from any
 // thread.
-// Several windows and processes share the file. Reads answer from the last whole reading of it, read again
-// when the file moved; a reading that is missing, empty or cut short after a whole one is believed only
-// once it stays so (another program may be rewriting the file). A write is: the settings lock (bounded
-// wait) → the file as stored now → the change applied → a durable write → the changed keys announced.
-// Nothing is written over a file that is empty or cut short until it has stood so past
-// abandonedRewriteBound; a write that fails leaves nothing behind: this process's values are the file's
-// again.
+// Several windows and processes share the file. Reads answer from the last reading believed, read again
+// when the file moved; another program's change is believed once the file has gone quiet, an empty or cut
+// one once it has stood so past its bound (SettingsFileBelief). A write is: the settings lock (bounded
+// wait) → the file as stored now, once believed → the change applied → a durable write (never past the
+// readers' limit) → the changed keys announced. A write that fails leaves nothing behind: this process's
+// values are the file's again.
 class UserDefaults : public QObject
 {
     Q_OBJECT
@@ -66,17 +67,22 @@ class UserDefaults : public QObject
     std::optional<bool> boolean(const QString& key) const;
     // JSON-valued keys hold the JSON text itself (UTF-8).
     std::optional<QByteArray> json(const QString& key) const;
-    // False while the file reads as empty, cut short or gone and that is not yet believed: the values read
-    // are then the last whole ones, or none in a process that never saw the file whole.
+    // False while the file as it reads now is not yet believed (another program's change not yet quiet, a
+    // file empty, cut short or gone not yet past its bound, a file that cannot be read): the values read are
+    // then the last ones believed, or none in a process that believed none. readingSettledChanged says when
+    // this changes.
     bool readingSettled() const;
     // Whether the reading believed is whole, or of no file at all (a fresh start): not of a file that reads
     // as empty or cut short, which another program may still be rewriting.
     bool readingWhole() const;
-    // The values as stored at this moment, from a whole reading made now (pending values not included): a
-    // file another program is rewriting is waited for until `deadline`. Absent when it did not settle or
-    // cannot be read. A missing file is waited for too (an editor's save renames it aside); still missing at
-    // `deadline` it holds no values, unless this process saw it whole and it is not yet believed gone.
-    std::optional<QMap<QString, QString>> readStoredNow(std::chrono::steady_clock::time_point deadline) const;
+    // The values as stored at this moment, from a whole reading made now of a file gone quiet (pending values
+    // not included): a file another program is writing is waited for until `deadline`, unless a whole reading
+    // of it satisfies `enoughUnquiet`. Absent when it did not settle or cannot be read. A missing file is
+    // waited for too (an editor's save renames it aside); still missing at `deadline` it holds no values,
+    // unless this process saw it whole and it is not yet believed gone.
+    std::optional<QMap<QString, QString>>
+    readStoredNow(std::chrono::steady_clock::time_point deadline,
+                  const std::function<bool(const QMap<QString, QString>&)>& enoughUnquiet = {}) const;
 
     UserDefaultsStatus setString(const QString& key, const QString& value);
     UserDefaultsStatus setInteger(const QString& key, qint64 value);
@@ -107,6 +113,8 @@ class UserDefaults : public QObject
     // A write of pending changes ended (their names); on failure those changes are dropped (reads give the
     // stored values again, and changed(key) says so).
     void pendingWriteEnded(const QStringList& names, velmo::UserDefaultsStatus status);
+    // readingSettled() changed, as the file watch or a write found (told after the keys that moved).
+    void readingSettledChanged(bool settled);
 
   private:
     struct Written {
@@ -131,14 +139,17 @@ class UserDefaults : public QObject
         bool fromWholeFile = false; // see Edit::fromWholeFile
     };
     std::variant<ReadForWrite, UserDefaultsError>
-    readForWrite(const QString& path, std::chrono::steady_clock::time_point deadline);
-    Written writeDurably(const QString& path, const SettingsFileReading& reading,
-                         const QMap<QString, QString>& values);
+    readForWrite(const QString& path, const SettingsFileLock& fileLock,
+                 std::chrono::steady_clock::time_point deadline);
+    Written writeDurably(const QString& path, const SettingsFileLock& fileLock,
+                         const SettingsFileReading& reading, const QMap<QString, QString>& values);
     // The write's end outside the mutex: the folder's flush, then what listeners are told.
     UserDefaultsStatus finish(const Written& written);
     // With cacheMutex_ held: the keys whose text differs from what listeners were last told.
     QStringList takeChangedKeys();
-    void announce(const QStringList& keys);
+    // With cacheMutex_ held: readingSettled() when it differs from what listeners were last told.
+    std::optional<bool> takeSettledChange();
+    void announce(const QStringList& keys, std::optional<bool> settled);
     void rearmWatch();
     void writeOnWorker();
     // The watch saw the file change: answers whether it has settled.
@@ -150,6 +161,7 @@ class UserDefaults : public QObject
     mutable SettingsFileBelief belief_;
     PendingSettingsChanges pending_;
     QMap<QString, QString> announced_; // every key's text as listeners last heard it
+    bool settledTold_ = true;
     // One write at a time in this process; the settings lock orders it with other processes.
     std::mutex writeMutex_;
     PendingSettingsWriter* soon_ = nullptr;

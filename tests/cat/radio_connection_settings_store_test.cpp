@@ -79,6 +79,7 @@ TEST(RadioConnectionSettings, Decoding)
 
 TEST_F(ConnectionSettingsStoreTest, FreshDomainMigratesTheG90Defaults)
 {
+    store.migrateLegacyOnce();
     EXPECT_EQ(store.load("G90"), (Settings{"", "88", 19200, 2}));
     EXPECT_EQ(Settings::fromJson(storedMap().value("G90")), (Settings{"", "88", 19200, 2}));
     EXPECT_EQ(defaults.boolean(RadioConnectionSettingsStore::migratedKey), true);
@@ -90,6 +91,7 @@ TEST_F(ConnectionSettingsStoreTest, LegacyKeysMigrateOnceForTheLegacyModel)
     defaults.setString("selectedSerialPath", "/dev/ttyUSB1");
     defaults.setInteger("catBaudRate", 38400);
 
+    store.migrateLegacyOnce();
     EXPECT_EQ(store.load("G90"), (Settings{"", "88", 19200, 2}));
     EXPECT_EQ(store.load("X6100"), (Settings{"/dev/ttyUSB1", "A4", 38400, 2}));
     EXPECT_FALSE(storedMap().contains("G90"));
@@ -97,6 +99,7 @@ TEST_F(ConnectionSettingsStoreTest, LegacyKeysMigrateOnceForTheLegacyModel)
     // Later changes of the legacy keys are never read again, and the legacy keys stay in place.
     defaults.setString("selectedSerialPath", "/dev/ttyUSB9");
     defaults.setString("selectedRadioModel", "G90");
+    store.migrateLegacyOnce();
     EXPECT_EQ(store.load("X6100").portPath, "/dev/ttyUSB1");
     EXPECT_EQ(store.load("G90").portPath, "");
     EXPECT_EQ(defaults.integer("catBaudRate"), 38400);
@@ -109,7 +112,9 @@ TEST_F(ConnectionSettingsStoreTest, LegacySpeedsAreNormalised)
         QTemporaryDir scratch;
         UserDefaults domain(scratch.filePath("defaults.ini"));
         domain.setString("catBaudRate", legacy);
-        EXPECT_EQ(RadioConnectionSettingsStore(domain).load("G90").baudRate, expected) << legacy;
+        RadioConnectionSettingsStore migrated(domain);
+        migrated.migrateLegacyOnce();
+        EXPECT_EQ(migrated.load("G90").baudRate, expected) << legacy;
     }
 }
 
@@ -118,6 +123,7 @@ TEST_F(ConnectionSettingsStoreTest, AnExistingEntryIsNotReplacedByTheLegacyKeys)
     defaults.setJson(RadioConnectionSettingsStore::profilesKey,
                      R"({"G90":{"portPath":"/dev/ttyACM0","addressHex":"70","baudRate":9600}})");
     defaults.setString("selectedSerialPath", "/dev/ttyUSB1");
+    store.migrateLegacyOnce();
     EXPECT_EQ(store.load("G90"), (Settings{"/dev/ttyACM0", "70", 9600, 2}));
     EXPECT_EQ(defaults.boolean(RadioConnectionSettingsStore::migratedKey), true);
 }
@@ -188,22 +194,39 @@ TEST(ConnectionSettingsStoreUnwritable, ASaveThatDoesNotReachTheFileIsReportedAn
     EXPECT_EQ(store.load("G90"), Settings::defaults("G90"));
 }
 
-// Another program empties the file in place to rewrite it, slowly: once its empty reading is believed the
-// marker reads as gone, yet a load (the window's, on every change it hears of) never takes the settings lock
-// to migrate, so the window never waits for the file.
-TEST_F(ConnectionSettingsStoreTest, ALoadDuringAnotherProgramsSlowRewriteTakesNoLock)
+// Loads and saves write nothing the operator did not ask for: whatever the file holds (no marker, legacy
+// keys, a file another program has just emptied), a load takes no settings lock and writes nothing, and a
+// save writes only its own change. The migration runs only when asked (at the start of a process).
+TEST_F(ConnectionSettingsStoreTest, NoLoadOrSaveMigrates)
 {
-    ASSERT_FALSE(save(store, {"/dev/ttyUSB0", "88", 19200, 2}, "G90"));
     const QString path = defaults.filePath();
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.close();
-    ASSERT_TRUE(test::waitUntil([&] { return defaults.readingSettled(); }));
-    ASSERT_FALSE(defaults.contains(RadioConnectionSettingsStore::migratedKey));
     const QString lock = path + ".write-lock";
-    QFile::remove(lock);
-    EXPECT_EQ(store.load("G90"), Settings::defaults("G90"));
-    EXPECT_FALSE(QFile::exists(lock));
+    const auto fileHolds = [&](const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    };
+    for (const QByteArray& bytes :
+         {QByteArray(), QByteArray("[General]\nselectedSerialPath=/dev/ttyUSB1\n")}) {
+        SCOPED_TRACE(bytes.toStdString());
+        ASSERT_NO_FATAL_FAILURE(fileHolds(bytes));
+        QFile::remove(lock);
+        UserDefaults reader(path);
+        RadioConnectionSettingsStore readerStore(reader);
+        EXPECT_EQ(readerStore.load("G90"), Settings::defaults("G90"));
+        EXPECT_FALSE(QFile::exists(lock));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), bytes);
+    }
+    UserDefaults reader(path);
+    ASSERT_TRUE(test::waitUntil([&] { return reader.readingSettled(); }));
+    RadioConnectionSettingsStore readerStore(reader);
+    ASSERT_EQ(
+        readerStore.saveChanges(Settings::defaults("G90"), {"/dev/ttyACM0", "88", 19200, 2}, "G90").status,
+        std::nullopt);
+    EXPECT_FALSE(reader.contains(RadioConnectionSettingsStore::migratedKey));
+    EXPECT_EQ(readerStore.load("G90").portPath, "/dev/ttyACM0");
 }
 
 } // namespace

@@ -22,6 +22,13 @@
 //   type-words <key> <pause ms> <word...>  a bound field typed key by key (50 ms apart), each word after a
 //                                          pause; prints "reached <ms>": how long after the last key the
 //                                          file held the whole text
+//   write-lines <source> <ms> [<n> <pause ms>]
+//                                          another program writing the file a line at a time on one
+//                                          descriptor, as a shell loop's redirection does: truncates, prints
+//                                          "started", then writes the source's lines <ms> apart, pausing
+//                                          <pause ms> after line <n>
+//   idle-run <ms>                          a window's start (the migration queued, the stores loaded) and
+//                                          its loads on every change it hears of, for <ms>; prints "started"
 //   hold-lock [command...]                 holds the settings lock (prints "held") until a line comes in on
 //                                          its input, then runs the command
 //   rewrite-in-place <ms>                  another program's rewrite on one descriptor: truncates, prints
@@ -49,6 +56,8 @@
 #include <QThread>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 #include <variant>
 
 using namespace velmo;
@@ -94,6 +103,29 @@ int rewrite(const QString& path, const QString& how, const QString& pause)
     file.close();
     QFile::remove(path + '~');
     return 0;
+}
+
+int writeLines(const QString& path, const QStringList& args)
+{
+    const QList<QByteArray> lines = contents(args[0]).split('\n');
+    const int apart = args[1].toInt();
+    const int pauseAfter = args.size() == 4 ? args[2].toInt() : -1;
+    const int pause = args.size() == 4 ? args[3].toInt() : 0;
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return 1;
+    say("started");
+    // The last element after the final line break is empty.
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        QThread::msleep(apart);
+        const QByteArray line = lines[i] + '\n';
+        if (::write(fd, line.constData(), size_t(line.size())) != line.size())
+            return 1;
+        if (i + 1 == pauseAfter)
+            QThread::msleep(pause);
+    }
+    return ::close(fd) == 0 ? 0 : 1;
 }
 
 // Runs the event loop for `milliseconds`.
@@ -148,6 +180,24 @@ int run(UserDefaults& defaults, const QStringList& args)
     }
     if ((command == "rewrite-in-place" || command == "editor-save") && args.size() == 2)
         return rewrite(defaults.filePath(), command, args[1]);
+    if (command == "write-lines" && (args.size() == 3 || args.size() == 5))
+        return writeLines(defaults.filePath(), args.mid(1));
+    if (command == "idle-run" && args.size() == 2) {
+        // What a window reads at its start and on every change it hears of; none of it may write.
+        const auto look = [&defaults] {
+            (void)RadioConnectionSettingsStore(defaults).load("G90");
+            (void)CATReadSafetyStore(defaults).isLocked();
+            (void)CATReadSafetyStore(defaults).incident();
+            (void)FrequencyPresetStore(defaults).load("G90");
+        };
+        RadioConnectionSettingsStore::migrateLegacyAtStart(defaults);
+        look();
+        QObject::connect(&defaults, &UserDefaults::changed, look);
+        QObject::connect(&defaults, &UserDefaults::readingSettledChanged, look);
+        say("started");
+        runFor(args[1].toInt());
+        endProcess(0);
+    }
     if (command == "set-soon-and-end" && args.size() == 3) {
         defaults.setStringSoon(args[1], args[2]);
         endProcess(0);

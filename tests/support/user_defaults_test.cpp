@@ -76,6 +76,8 @@ TEST_F(UserDefaultsTest, HandEditedFileReadsAsText)
     file.write("[General]\nlist=a, b\nflag=YES\noff=0\nnumber=12.75\n");
     file.close();
     UserDefaults defaults(path());
+    // Another program's file is read once it has gone quiet.
+    ASSERT_TRUE(test::waitUntil([&] { return defaults.readingSettled(); }));
     EXPECT_EQ(defaults.string("list"), "a, b");
     EXPECT_EQ(defaults.boolean("flag"), true);
     EXPECT_EQ(defaults.boolean("off"), false);
@@ -295,10 +297,8 @@ TEST_F(SharedDefaultsTest, ReadsBetweenRapidWritesOfAnotherProcessEndOnTheStored
     }
     ASSERT_EQ(test::finishSettingsWriter(child), 0);
 
-    // The slow path: the same file read by a settings reader that never saw it before.
-    const QString copy = dir.filePath("copy.ini");
-    ASSERT_TRUE(QFile::copy(path(), copy));
-    EXPECT_EQ(defaults.string("counter"), UserDefaults(copy).string("counter"));
+    // The slow path: the file read afresh.
+    EXPECT_EQ(defaults.string("counter"), readSettingsFile(path()).values.value("counter"));
     EXPECT_EQ(defaults.string("counter"), "000299");
 }
 

@@ -84,6 +84,9 @@ CATWindowController::CATWindowController(CATWindowServices services, const QStri
         if (key == CATReadSafetyStore::lockKey || key == CATReadSafetyStore::incidentKey)
             lockChanged();
     });
+    // A lock shown for a reading not yet believed goes once the believed one holds none.
+    connect(&services_.safetyStore.defaults(), &UserDefaults::readingSettledChanged, this,
+            &CATWindowController::lockChanged);
 }
 
 void CATWindowController::connectionSettingsTaken(bool portChanged, bool notSaved)
@@ -124,6 +127,8 @@ void CATWindowController::lockChanged()
         finish(cable);
         return;
     }
+    if (wasLocked && !state_.catReadLocked)
+        resetProbe();
     emit changed();
 }
 

@@ -57,14 +57,15 @@ UserDefaults& freshReader(std::unique_ptr<UserDefaults>& holder, const QString& 
 
 // Lets the file watch of this process see whatever happened, for a while.
 // What another program's rewrite must leave as it was: an own call and grid, a preset, the CAT lock with its
-// incident, and the connection store's one-time marker (stored by its first load).
+// incident, and the connection store's one-time marker (stored by its migration at a process's start).
 void storeAnOperatorsSettings(UserDefaults& defaults)
 {
     ASSERT_EQ(defaults.setString(ownCall, "K1ABC"), std::nullopt);
     ASSERT_EQ(defaults.setString(ownGrid, "FN42"), std::nullopt);
     ASSERT_TRUE(added(FrequencyPresetStore(defaults).add("G90", "JA", "7.074")));
     ASSERT_EQ(CATReadSafetyStore(defaults).recordUnexpectedTransmit("G90", "/dev/ttyUSB0"), std::nullopt);
-    (void)RadioConnectionSettingsStore(defaults).load("G90");
+    RadioConnectionSettingsStore(defaults).migrateLegacyOnce();
+    ASSERT_TRUE(defaults.boolean(RadioConnectionSettingsStore::migratedKey).value_or(false));
 }
 
 void letTheWatchRun(int milliseconds)
@@ -210,12 +211,14 @@ TEST(SettingsAcrossProcesses, ARewriteByAnotherProgramIsWaitedFor)
     }
 }
 
-// A rewrite that outlasts the wait: the file is believed empty or gone once it stays so, and still nothing is
-// written on top of it (not the connection store's one-time migration, though its marker now reads as
-// absent), the CAT lock and its incident hold for the run, and the other program's content is the file.
+// A rewrite that outlasts the wait: a file emptied in place is not believed (the window keeps its values),
+// one renamed aside is believed gone once it stays so; either way nothing is written on top of it (not the
+// connection store's one-time migration), the CAT lock and its incident hold for the run, and the other
+// program's content is the file.
 TEST(SettingsAcrossProcesses, ARewritePastTheWaitGetsNothingWrittenOnTopAndTheLockHolds)
 {
-    for (const char* how : {"rewrite-in-place", "editor-save"}) {
+    const std::pair<const char*, bool> cases[] = {{"rewrite-in-place", true}, {"editor-save", false}};
+    for (const auto& [how, valuesKept] : cases) {
         SCOPED_TRACE(how);
         QTemporaryDir dir;
         const QString path = dir.filePath("defaults.ini");
@@ -230,10 +233,13 @@ TEST(SettingsAcrossProcesses, ARewritePastTheWaitGetsNothingWrittenOnTopAndTheLo
         QList<QByteArray> heard;
         test::startSettingsWriter(rewriter, path, {how, "told"});
         ASSERT_TRUE(test::waitForWriterLine(rewriter, "paused", heard));
-        ASSERT_TRUE(test::waitUntil([&] { return !defaults.contains(ownCall); }));
-        // What a window does on hearing the keys gone: loads the connection settings, asks for the lock.
+        ASSERT_TRUE(test::waitUntil([&] { return !defaults.readingSettled(); }));
+        letTheWatchRun(int(SettingsFileBelief::settleBound.count()) + 500);
+        EXPECT_EQ(defaults.contains(ownCall), valuesKept);
+        // What a window does on hearing of the change: loads the connection settings, asks for the lock.
         EXPECT_EQ(RadioConnectionSettingsStore(defaults).load("G90"),
                   RadioConnectionSettings::defaults("G90"));
+        RadioConnectionSettingsStore(defaults).migrateLegacyOnce();
         EXPECT_TRUE(safety.isLocked());
         EXPECT_EQ(safety.incident(), incident);
         EXPECT_EQ(contents(path), QByteArray());

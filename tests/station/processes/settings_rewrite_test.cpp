@@ -66,8 +66,9 @@ TEST(SettingsRewrite, NoWriteDuringAPausedRewriteReplacesTheFile)
         ASSERT_TRUE(test::waitForWriterLine(rewriter, "paused", heard));
         QProcess startedMeanwhile;
         test::startSettingsWriter(startedMeanwhile, path, {"set", ownGrid, "FN42"});
-        // What the window reads once the file has read empty past the settle bound.
-        ASSERT_TRUE(test::waitUntil([&] { return !defaults.contains(ownCall); }));
+        // The window keeps what it believed while the file reads empty.
+        ASSERT_TRUE(test::waitUntil([&] { return !defaults.readingSettled(); }));
+        EXPECT_EQ(defaults.string(ownCall), "K1ABC");
         const UserDefaultsStatus typed = defaults.setString(ownCall, "K2NEW");
         const bool stillPaused = rewriter.state() != QProcess::NotRunning;
         const int started = test::finishSettingsWriter(startedMeanwhile);
@@ -107,7 +108,7 @@ TEST(SettingsRewrite, ABoundFieldWaitsForTheRewriteAndIsWrittenOnTop)
     QList<QByteArray> heard;
     test::startSettingsWriter(rewriter, path, {"rewrite-in-place", "told"});
     ASSERT_TRUE(test::waitForWriterLine(rewriter, "paused", heard));
-    ASSERT_TRUE(test::waitUntil([&] { return !defaults.contains(ownCall); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !defaults.readingSettled(); }));
     defaults.setStringSoon(ownGrid, "FN42");
     // Past the first try (after the pause, then the wait for the file) the value is still this process's.
     QElapsedTimer timer;
