@@ -3,8 +3,9 @@
 # `{ while read line; do echo "$line"; sleep S; done < backup.ini; } > user-defaults.ini` does:
 #   1. the program idles over a file holding the CAT read lock while the loop rewrites it ROUNDS times; after
 #      each round the file is compared with the loop's bytes;
-#   2. a second program is started in the middle of such a loop (3 s per line): its CAT Connection page is
-#      screenshot and Identify radio tried by keys against the simulated radio on /dev/ttyUSB0;
+#   2. a second program is started in the middle of such a loop (0.5 s per line over a file padded with 80
+#      keys that sort before the lock's, so the loop runs about 45 s): its CAT Connection page is screenshot
+#      and Identify radio tried by keys against the simulated radio on /dev/ttyUSB0;
 #   3. a program started over a file emptied just now, which the loop then writes back without a lock: the CAT
 #      Connection page is screenshot before and after.
 # Prints what the radio received. A test tool, not part of the suite. As root (the radio's pty is bound over
@@ -45,6 +46,9 @@ for file in "$ini" "$dir/unlocked/user-defaults.ini"; do
 done
 "$writer" "$ini" lock G90 /dev/ttyUSB0
 cp "$ini" "$dir/backup.ini"
+# A longer file for the loop a program starts in the middle of: the lock's lines come last.
+cp "$ini" "$dir/padded.ini"
+for n in $(seq -w 80); do "$writer" "$dir/padded.ini" set "aPad$n" "value $n"; done
 cp "$dir/unlocked/user-defaults.ini" "$dir/backup-unlocked.ini"
 rm -f "$dir/cfg/Velmo Varovoz/"*.write-lock
 # Old enough that the program takes the file at once.
@@ -96,13 +100,13 @@ done
 shot idle-after-loops
 stop_program
 
-echo "== 2. a program started in the middle of a loop at 3 s per line"
+echo "== 2. a program started in the middle of a loop at 0.5 s per line"
 touch -d '-1 hour' "$ini"
-line_loop "$top/backup.ini" 3 &
+line_loop "$top/padded.ini" 0.5 &
 loop=$!
 sleep 4
 program started-mid-loop
-echo "CAT Connection page shown with $(wc -l <"$ini") of $(wc -l <"$top/backup.ini") lines written"
+echo "CAT Connection page shown with $(wc -l <"$ini") of $(wc -l <"$top/padded.ini") lines written"
 shot started-mid-loop
 reach() {
     for _ in $(seq 40); do
@@ -118,7 +122,7 @@ echo "Identify radio tried with $(wc -l <"$ini") lines written"
 wait "$loop"
 sleep 3
 shot started-mid-loop-after
-echo "after the loop: $(compare "$top/backup.ini")"
+echo "after the loop: $(compare "$top/padded.ini")"
 stop_program
 
 echo "== 3. started over a file emptied just now, written back without a lock"
