@@ -98,42 +98,18 @@ QByteArray ownExport()
         ADIFLogbookExporter::exportContacts(logbookWithBreaks(breaks), ADIFExportFormat::adi));
 }
 
-struct Reading {
-    double seconds = 0;
-    long peakKilobytes = 0;
-};
-
-// The preview's background half in a child; its time and peak come back through a pipe.
-Reading previewInChild(const QString& path, QString* outcome)
+// The preview's background half in a child, with its time, peak and outcome.
+bench::ChildReading previewInChild(const QString& path, QString* outcome)
 {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0)
-        return {};
-    inChild([&] {
-        close(pipeEnds[0]);
-        const auto begin = std::chrono::steady_clock::now();
+    bench::ChildReading reading = bench::timedInChild([&] {
         const LogbookFileReads::ADIFRead read =
             LogbookFileReads::readADIFPreview(path, ADIFExportFormat::adi);
-        Reading reading{std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count(),
-                        peakKilobytes()};
-        const QByteArray said =
-            (read.preview ? QStringLiteral("preview of %1 contacts").arg(read.preview->contacts.size())
-                          : read.failure)
-                .toUtf8();
-        [[maybe_unused]] auto written = write(pipeEnds[1], &reading, sizeof reading);
-        written = write(pipeEnds[1], said.constData(), size_t(said.size()));
-        close(pipeEnds[1]);
+        QString said = read.preview
+                           ? QStringLiteral("preview of %1 contacts").arg(read.preview->contacts.size())
+                           : read.failure;
+        return said.toStdString();
     });
-    close(pipeEnds[1]);
-    Reading reading;
-    QByteArray said;
-    if (read(pipeEnds[0], &reading, sizeof reading) == ssize_t(sizeof reading)) {
-        char buffer[512];
-        for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
-            said.append(buffer, n);
-    }
-    close(pipeEnds[0]);
-    *outcome = QString::fromUtf8(said);
+    *outcome = QString::fromStdString(reading.said);
     return reading;
 }
 
@@ -159,7 +135,7 @@ Summary measure(const char* name, QByteArray (*make)(), const QString& folder, i
     long peak = 0;
     QString outcome;
     for (int run = 0; run < runs; ++run) {
-        const Reading reading = previewInChild(path, &outcome);
+        const bench::ChildReading reading = previewInChild(path, &outcome);
         seconds.push_back(reading.seconds);
         peak = std::max(peak, reading.peakKilobytes);
     }

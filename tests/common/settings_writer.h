@@ -4,6 +4,7 @@
 
 #include "common/wait_until.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QStringList>
 
@@ -55,6 +56,13 @@ inline int runSettingsWriter(const QString& iniPath, const QStringList& command)
     QProcess process;
     startSettingsWriter(process, iniPath, command);
     return finishSettingsWriter(process);
+}
+
+// The settings file's bytes as they stand, empty when it cannot be read.
+inline QByteArray fileContents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace velmo::test

@@ -29,12 +29,6 @@ namespace
 const QString ownCall = WindowSettings::digitalOwnCallKey;
 const QString ownGrid = WindowSettings::digitalOwnGridKey;
 
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QStringList presetNames(UserDefaults& defaults)
 {
     QStringList names;
@@ -92,7 +86,7 @@ TEST(SettingsAcrossProcesses, ASaveWithoutTheLockIsRefusedAndWritesNothing)
         UserDefaults defaults(path);
         FrequencyPresetStore store(defaults);
         ASSERT_TRUE(added(store.add("G90", "JA", "7.074")));
-        const QByteArray before = contents(path);
+        const QByteArray before = test::fileContents(path);
 
         QProcess holder;
         QList<QByteArray> heard;
@@ -107,7 +101,7 @@ TEST(SettingsAcrossProcesses, ASaveWithoutTheLockIsRefusedAndWritesNothing)
         ASSERT_TRUE(std::holds_alternative<FrequencyPresetError>(refused));
         EXPECT_EQ(std::get<FrequencyPresetError>(refused), FrequencyPresetError::notSaved);
         EXPECT_EQ(defaults.setString(ownGrid, "FN42"), UserDefaultsError::notWritable);
-        EXPECT_EQ(contents(path), before);
+        EXPECT_EQ(test::fileContents(path), before);
         EXPECT_EQ(presetNames(defaults), QStringList{"JA"});
         if (row.lockFileIsAFolder)
             continue;
@@ -189,7 +183,7 @@ TEST(SettingsAcrossProcesses, ARewriteByAnotherProgramIsWaitedFor)
         const QString path = dir.filePath("defaults.ini");
         UserDefaults defaults(path);
         ASSERT_NO_FATAL_FAILURE(storeAnOperatorsSettings(defaults));
-        const QByteArray before = contents(path);
+        const QByteArray before = test::fileContents(path);
         QSignalSpy changed(&defaults, &UserDefaults::changed);
 
         QProcess rewriter;
@@ -205,7 +199,7 @@ TEST(SettingsAcrossProcesses, ARewriteByAnotherProgramIsWaitedFor)
         letTheWatchRun(500);
 
         EXPECT_TRUE(changed.isEmpty()) << changed.value(0).value(0).toString().toStdString();
-        EXPECT_EQ(contents(path), before);
+        EXPECT_EQ(test::fileContents(path), before);
         std::unique_ptr<UserDefaults> other;
         EXPECT_TRUE(CATReadSafetyStore(freshReader(other, path)).isLocked());
     }
@@ -227,7 +221,7 @@ TEST(SettingsAcrossProcesses, ARewritePastTheWaitGetsNothingWrittenOnTopAndTheLo
         CATReadSafetyStore safety(defaults);
         const std::optional<CATReadIncident> incident = safety.incident();
         ASSERT_TRUE(incident);
-        const QByteArray before = contents(path);
+        const QByteArray before = test::fileContents(path);
 
         QProcess rewriter;
         QList<QByteArray> heard;
@@ -242,11 +236,11 @@ TEST(SettingsAcrossProcesses, ARewritePastTheWaitGetsNothingWrittenOnTopAndTheLo
         RadioConnectionSettingsStore(defaults).migrateLegacyOnce();
         EXPECT_TRUE(safety.isLocked());
         EXPECT_EQ(safety.incident(), incident);
-        EXPECT_EQ(contents(path), QByteArray());
+        EXPECT_EQ(test::fileContents(path), QByteArray());
         rewriter.write("write\n");
         ASSERT_EQ(test::finishSettingsWriter(rewriter), 0);
 
-        EXPECT_EQ(contents(path), before);
+        EXPECT_EQ(test::fileContents(path), before);
         EXPECT_TRUE(test::waitUntil([&] { return defaults.string(ownCall) == "K1ABC"; }));
         std::unique_ptr<UserDefaults> other;
         EXPECT_TRUE(CATReadSafetyStore(freshReader(other, path)).isLocked());

@@ -28,12 +28,6 @@ namespace
 const QString ownCall = WindowSettings::digitalOwnCallKey;
 const QString ownGrid = WindowSettings::digitalOwnGridKey;
 
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QMap<QString, QString> stored(const QString& path)
 {
     return readSettingsFile(path).values;
@@ -117,7 +111,7 @@ TEST(SettingsRewrite, ABoundFieldWaitsForTheRewriteAndIsWrittenOnTop)
         PendingSettingsWriter::pauseMilliseconds + UserDefaults::lockWaitMilliseconds + 500;
     test::waitUntil([&] { return timer.elapsed() >= pastFirstTry; });
     EXPECT_TRUE(ended.isEmpty());
-    EXPECT_EQ(contents(path), QByteArray());
+    EXPECT_EQ(test::fileContents(path), QByteArray());
     EXPECT_EQ(defaults.string(ownGrid), "FN42");
     rewriter.write("write\n");
     ASSERT_EQ(test::finishSettingsWriter(rewriter), 0);
@@ -200,7 +194,7 @@ TEST(SettingsRewrite, AnEmptyFileLeftPastTheBoundIsWritten)
     ASSERT_TRUE(QFile(path).open(QIODevice::WriteOnly));
     UserDefaults defaults(path);
     EXPECT_EQ(defaults.setString(ownCall, "K1ABC"), UserDefaultsError::rewriteUnderWay);
-    EXPECT_EQ(contents(path), QByteArray());
+    EXPECT_EQ(test::fileContents(path), QByteArray());
     EXPECT_TRUE(test::waitUntil([&] { return !defaults.setString(ownCall, "K1ABC"); }));
     setAbandonedRewriteBoundForTesting(std::chrono::milliseconds(0));
     EXPECT_EQ(stored(path), (QMap<QString, QString>{{ownCall, "K1ABC"}}));

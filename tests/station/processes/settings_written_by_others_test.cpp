@@ -31,12 +31,6 @@ namespace
 const QString ownCall = WindowSettings::digitalOwnCallKey;
 const QString ownGrid = WindowSettings::digitalOwnGridKey;
 
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 quint64 inodeOf(const QString& path)
 {
     const auto identity = settingsFileIdentity(path);
@@ -69,7 +63,7 @@ QByteArray operatorsFile(const QString& scratch, const QString& call, bool locke
         }
         RadioConnectionSettingsStore(defaults).migrateLegacyOnce();
     }
-    return contents(scratch);
+    return test::fileContents(scratch);
 }
 
 // How another program writes the file: milliseconds per line, and a pause after one whole line.
@@ -141,7 +135,7 @@ TEST(SettingsWrittenByOthers, AnIdleProgramWritesNothingWhileAnotherProgramWrite
         test::waitUntil([&] { return timer.elapsed() > settingsQuietInterval.count() + 500; });
         EXPECT_TRUE(test::waitUntil([&] { return defaults.string(ownCall) == "K9ZZZ"; }));
 
-        EXPECT_EQ(contents(path), theirs);
+        EXPECT_EQ(test::fileContents(path), theirs);
         EXPECT_EQ(inodeOf(path), inode);
     }
 }
@@ -167,7 +161,7 @@ TEST(SettingsWrittenByOthers, AWriteAndAProbeDuringALineAtATimeWriteNeverTakeThe
         QProcess asker;
         test::startSettingsWriter(asker, path, {"cat-lock"});
         // Some lines in, the lock's still to come.
-        ASSERT_TRUE(test::waitUntil([&] { return contents(path).count('\n') >= 3; }));
+        ASSERT_TRUE(test::waitUntil([&] { return test::fileContents(path).count('\n') >= 3; }));
         const UserDefaultsStatus written = defaults.setString("typed", "during");
         ASSERT_EQ(test::finishSettingsWriter(writer), 0);
         ASSERT_EQ(test::finishSettingsWriter(asker), 0);
@@ -178,7 +172,7 @@ TEST(SettingsWrittenByOthers, AWriteAndAProbeDuringALineAtATimeWriteNeverTakeThe
         EXPECT_NE(answers[1], "stored unlocked");
         if (written) {
             EXPECT_EQ(written, UserDefaultsError::rewriteUnderWay);
-            EXPECT_EQ(contents(path), theirs);
+            EXPECT_EQ(test::fileContents(path), theirs);
         } else {
             QMap<QString, QString> expected = readSettingsFile(source).values;
             expected.insert("typed", "during");
@@ -219,7 +213,7 @@ TEST(SettingsWrittenByOthers, AnEmptyFileIsWrittenByItsAgeNotByWhoSawIt)
             EXPECT_EQ(readSettingsFile(path).values,
                       (QMap<QString, QString>{{ownCall, "K1ABC"}, {ownGrid, "FN42"}}));
         } else {
-            EXPECT_EQ(contents(path), QByteArray());
+            EXPECT_EQ(test::fileContents(path), QByteArray());
         }
     }
 }
@@ -232,15 +226,15 @@ TEST(SettingsWrittenByOthers, AWritePastTheReadersLimitIsRefused)
     const QString path = dir.filePath("defaults.ini");
     UserDefaults defaults(path);
     ASSERT_EQ(defaults.setString("large", QString(settingsFileByteLimit - 200, 'x')), std::nullopt);
-    const QByteArray before = contents(path);
+    const QByteArray before = test::fileContents(path);
     ASSERT_LE(before.size(), settingsFileByteLimit);
 
     EXPECT_EQ(defaults.setString(ownCall, QString(300, 'K')), UserDefaultsError::tooLarge);
     EXPECT_EQ(test::runSettingsWriter(path, {"set", ownGrid, QString(300, 'F')}), 1);
-    EXPECT_EQ(contents(path), before);
+    EXPECT_EQ(test::fileContents(path), before);
     // What fits is still written.
     EXPECT_EQ(defaults.setString(ownCall, "K1ABC"), std::nullopt);
-    EXPECT_LE(contents(path).size(), settingsFileByteLimit);
+    EXPECT_LE(test::fileContents(path).size(), settingsFileByteLimit);
 }
 
 // A process started over a file emptied just now shows the lock while the file is not believed; another
