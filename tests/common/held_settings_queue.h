@@ -4,6 +4,7 @@
 
 #include "support/settings_writes.h"
 
+#include <memory>
 #include <semaphore>
 
 namespace velmo::test
@@ -14,7 +15,8 @@ class HeldSettingsQueue
   public:
     HeldSettingsQueue()
     {
-        settingsWriteQueue().async([this] { release_.acquire(); });
+        // The queue keeps its own share: it may still be inside acquire() when this object is gone.
+        settingsWriteQueue().async([held = release_] { held->acquire(); });
     }
     ~HeldSettingsQueue() { release(); }
     HeldSettingsQueue(const HeldSettingsQueue&) = delete;
@@ -23,12 +25,12 @@ class HeldSettingsQueue
     void release()
     {
         if (!released_)
-            release_.release();
+            release_->release();
         released_ = true;
     }
 
   private:
-    std::binary_semaphore release_{0};
+    std::shared_ptr<std::binary_semaphore> release_ = std::make_shared<std::binary_semaphore>(0);
     bool released_ = false;
 };
 
