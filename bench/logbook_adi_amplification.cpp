@@ -18,6 +18,7 @@
 //   build/bench/logbook_adi_amplification [adx|adx-whole [NAME]]
 // (adx: the ADX files only; adx-whole: them given to the XML reader whole, as the pieces are checked against;
 // NAME: only those whose name holds it)
+#include "common/ft8_logbook.h"
 #include "common/in_child.h"
 #include "logbook/adif/adif_export.h"
 #include "logbook/adif/adif_import.h"
@@ -65,22 +66,8 @@ QList<LocalQSO> fullLogbook(int ampersands)
 {
     const QString sentence =
         QStringLiteral("Worked him on the second call, good copy both ways, dipole at 8 m. ");
-    QList<LocalQSO> list;
-    const QDateTime start(QDate(2020, 1, 1), QTime(0, 0), Qt::UTC);
-    for (int i = 9'999; i >= 0; --i) {
-        LocalQSO qso;
-        qso.id = QUuid::createUuid();
-        qso.startedAt = start.addSecs(600LL * i);
-        qso.callsign = QStringLiteral("K%1AB%2").arg(i % 10).arg(QChar(u'A' + i % 26));
-        qso.frequencyHz = 14'074'000 + (i % 3) * 500;
-        qso.mode = QSOMode::ft8;
-        qso.sentReport = QStringLiteral("-10");
-        qso.receivedReport = QStringLiteral("+05");
-        qso.radioModel = QStringLiteral("G90");
-        qso.notes = QString(ampersands, u'&') + sentence.repeated(16).left(1'000 - ampersands);
-        list.append(qso);
-    }
-    return list;
+    return bench::ft8Logbook(
+        [&](int) { return QString(ampersands, u'&') + sentence.repeated(16).left(1'000 - ampersands); });
 }
 
 // Records of another program: our fields with 1,000-character notes, padded with a field this logbook

@@ -9,6 +9,7 @@
 //   mixed:   a note of CR, LF and CR LF breaks between letters (refused)
 //   own export: 10,000 contacts of 1,000-character notes, most of their characters line breaks (read)
 //   build/bench/logbook_adi_notes [runs]
+#include "common/ft8_logbook.h"
 #include "common/in_child.h"
 #include "logbook/adif/adif_export.h"
 #include "logbook/adif/adif_import.h"
@@ -66,25 +67,12 @@ QByteArray mixedNote()
 // 10,000 contacts with 1,000-character notes of which `breaks` are line breaks (written as CR LF).
 QList<LocalQSO> logbookWithBreaks(int breaks)
 {
-    QList<LocalQSO> list;
-    const QDateTime start(QDate(2020, 1, 1), QTime(0, 0), Qt::UTC);
-    for (int i = 9'999; i >= 0; --i) {
-        LocalQSO qso;
-        qso.id = QUuid::createUuid();
-        qso.startedAt = start.addSecs(600LL * i);
-        qso.callsign = QStringLiteral("K%1AB%2").arg(i % 10).arg(QChar(u'A' + i % 26));
-        qso.frequencyHz = 14'074'000 + (i % 3) * 500;
-        qso.mode = QSOMode::ft8;
-        qso.sentReport = QStringLiteral("-10");
-        qso.receivedReport = QStringLiteral("+05");
-        qso.radioModel = QStringLiteral("G90");
+    return bench::ft8Logbook([&](int) {
         QString notes(1'000, u'x');
         for (int b = 0; b < breaks; ++b)
             notes[qsizetype(b) * 1'000 / breaks] = u'\n';
-        qso.notes = notes;
-        list.append(qso);
-    }
-    return list;
+        return notes;
+    });
 }
 
 // The largest such export within the limit: each line break is written as two bytes.
