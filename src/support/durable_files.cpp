@@ -97,7 +97,7 @@ std::optional<QString> writeAtomically(const QString& path, const QByteArray& by
 }
 
 std::optional<QString> writeAtomicallyUnflushed(const QString& path, const QByteArray& bytes, unsigned mode,
-                                                bool exactMode)
+                                                bool exactMode, const std::function<bool()>& beforeRename)
 {
     const QByteArray target = QFile::encodeName(path);
     const QByteArray temporary = QFile::encodeName(temporaryPathFor(path));
@@ -124,6 +124,10 @@ std::optional<QString> writeAtomicallyUnflushed(const QString& path, const QByte
         const int error = errno;
         ::unlink(temporary.constData());
         return errorText(error);
+    }
+    if (beforeRename && !beforeRename()) {
+        ::unlink(temporary.constData());
+        return QStringLiteral("The file changed while the new one was written.");
     }
     if (::rename(temporary.constData(), target.constData()) != 0) {
         const int error = errno;

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QRegularExpression>
 #include <QString>
+#include <functional>
 #include <optional>
 
 // Files that survive a power cut whole: the old content or the new one, never an empty or partial file.
@@ -28,9 +29,12 @@ std::optional<QString> writeAtomically(const QString& path, const QByteArray& by
                                        bool exactMode = false);
 
 // writeAtomically up to the rename: a writer that holds others back while it writes lets them in before the
-// slow flush of the folder, which it then makes with flushFolderAfterRename.
+// slow flush of the folder, which it then makes with flushFolderAfterRename. `beforeRename`, when given, is
+// asked once the new file is on the disk: false gives it up, with nothing replaced (a file another program
+// changed during the flush is not written over).
 std::optional<QString> writeAtomicallyUnflushed(const QString& path, const QByteArray& bytes,
-                                                unsigned mode = 0666, bool exactMode = false);
+                                                unsigned mode = 0666, bool exactMode = false,
+                                                const std::function<bool()>& beforeRename = {});
 // The last step of writeAtomically: a failure is only logged.
 void flushFolderAfterRename(const QString& path);
 

@@ -385,9 +385,20 @@ UserDefaults::Written UserDefaults::writeDurably(const QString& path, const Sett
     const QFileInfo targetInfo(target);
     removeStaleFiles(targetInfo.absolutePath(), DurableFiles::temporaryNames(targetInfo.fileName()),
                      std::chrono::seconds(0));
+    // The disk's flush of the new file may take seconds: a file another program started rewriting meanwhile
+    // is not replaced, and the write is refused as during any rewrite.
+    bool changedMeanwhile = false;
+    const auto unchanged = [&] {
+        changedMeanwhile = settingsFileIdentity(path) != reading.identity;
+        return !changedMeanwhile;
+    };
     if (DurableFiles::writeAtomicallyUnflushed(target, bytes, existing ? reading.identity->mode : 0666,
-                                               existing))
-        return {UserDefaultsError::notWritable, {}, {}, false, {}};
+                                               existing, unchanged))
+        return {changedMeanwhile ? UserDefaultsError::rewriteUnderWay : UserDefaultsError::notWritable,
+                {},
+                {},
+                false,
+                {}};
     const std::optional<SettingsFileIdentity> written = keepModificationTimeRising(
         path, existing ? std::optional(reading.identity->modifiedNanoseconds / 1'000'000) : std::nullopt);
     // Other processes of this program then know the file as this write's, with no quiet interval to wait.

@@ -13,8 +13,10 @@
 #include "support/window_settings.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -232,9 +234,40 @@ TEST(SettingsWrittenByOthers, AWritePastTheReadersLimitIsRefused)
     EXPECT_EQ(defaults.setString(ownCall, QString(300, 'K')), UserDefaultsError::tooLarge);
     EXPECT_EQ(test::runSettingsWriter(path, {"set", ownGrid, QString(300, 'F')}), 1);
     EXPECT_EQ(test::fileContents(path), before);
-    // What fits is still written.
+    // What fits is still written, and a file at the limit reads back whole.
     EXPECT_EQ(defaults.setString(ownCall, "K1ABC"), std::nullopt);
     EXPECT_LE(test::fileContents(path).size(), settingsFileByteLimit);
+    UserDefaults reader(path);
+    EXPECT_EQ(reader.string("large"), QString(settingsFileByteLimit - 200, 'x'));
+    EXPECT_EQ(reader.string(ownCall), "K1ABC");
+}
+
+// Another program starts rewriting the file while a write of this program waits on a slow disk's flush of
+// its new file: the new file is given up rather than renamed over the other program's, and the write is
+// refused.
+TEST(SettingsWrittenByOthers, AFileRewrittenDuringAWritesFlushIsNotReplaced)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("defaults.ini");
+    operatorsFile(path, "K1OLD", true);
+    setModified(path, 60'000);
+    QProcess writer;
+    test::startSettingsWriter(writer, path, {"preset-adds", "G90", "SLOW", "1"}, 3000);
+    // The writer's new file stands beside the settings file while its flush waits.
+    ASSERT_TRUE(test::waitUntil([&] {
+        return !QDir(dir.path()).entryList({".velmo-tmp-*"}, QDir::Files | QDir::Hidden).isEmpty() ||
+               writer.state() == QProcess::NotRunning;
+    }));
+    QFile other(path);
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    const QByteArray others = "[General]\ndigitalOwnCall=K2NEW\n";
+    other.write(others);
+    other.close();
+    QList<QByteArray> heard;
+    EXPECT_TRUE(test::waitForWriterLine(writer, "refused SLOW-0", heard)) << heard.join(' ').toStdString();
+    EXPECT_EQ(test::finishSettingsWriter(writer), 0);
+    EXPECT_EQ(test::fileContents(path), others);
+    EXPECT_TRUE(QDir(dir.path()).entryList({".velmo-tmp-*"}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
 // A process started over a file emptied just now shows the lock while the file is not believed; another
