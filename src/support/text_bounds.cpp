@@ -3,7 +3,6 @@
 #include "support/graphemes.h"
 
 #include <QChar>
-#include <QStringIterator>
 
 namespace velmo::TextBounds
 {
@@ -12,9 +11,12 @@ qsizetype longestCombiningRun(QStringView text)
 {
     qsizetype longest = 0;
     qsizetype run = 0;
-    QStringIterator it(text);
-    while (it.hasNext()) {
-        const char32_t codePoint = it.next();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t codePoint = text[i].unicode();
+        if (QChar::isHighSurrogate(codePoint) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            codePoint = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
         if (QChar::combiningClass(codePoint) != 0) {
             ++run;
             if (run > longest)
