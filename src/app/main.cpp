@@ -50,5 +50,8 @@ int run(int argc, char** argv)
 // process ends.
 int main(int argc, char** argv)
 {
+    // Before anything slow: a termination signal while the program starts is a quit, taken once the event
+    // loop runs.
+    velmo::keepTerminationSignals();
     velmo::endProcess(run(argc, argv));
 }

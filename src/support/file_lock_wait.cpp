@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -41,19 +42,21 @@ int waitSignal()
     return signal;
 }
 
+enum class LockWait { locked, heldElsewhere, failed };
+
 // Trying without blocking, for a thread that blocks the timer's signal: it may miss a lock held briefly
 // and often, where a blocked wait is woken by the kernel when it is let go.
-bool pollForLock(int fd, std::chrono::steady_clock::time_point deadline)
+LockWait pollForLock(int fd, std::chrono::steady_clock::time_point deadline)
 {
     auto pause = std::chrono::milliseconds(1);
     for (;;) {
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            return true;
+            return LockWait::locked;
         if (errno != EWOULDBLOCK && errno != EINTR)
-            return false;
+            return LockWait::failed;
         const auto now = std::chrono::steady_clock::now();
         if (now >= deadline)
-            return false;
+            return LockWait::heldElsewhere;
         std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
         pause = std::min(pause * 2, std::chrono::milliseconds(20));
     }
@@ -67,14 +70,13 @@ bool signalBlocked(int signal)
 }
 
 // flock itself has no timeout: a timer of this thread interrupts its wait every few milliseconds, and the
-// wait goes on until the lock is had or the deadline passed. False at the deadline or on an error other
-// than a lock held elsewhere.
-bool lockFileBefore(int fd, std::chrono::steady_clock::time_point deadline)
+// wait goes on until the lock is had or the deadline passed.
+LockWait lockFileBefore(int fd, std::chrono::steady_clock::time_point deadline)
 {
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-        return true;
+        return LockWait::locked;
     if (errno != EWOULDBLOCK)
-        return false;
+        return LockWait::failed;
     const int signal = waitSignal();
     timer_t timer{};
     sigevent event{};
@@ -86,27 +88,45 @@ bool lockFileBefore(int fd, std::chrono::steady_clock::time_point deadline)
     // Repeating, so a tick that came just before flock began to wait cannot leave it waiting for good.
     const itimerspec ticks{{0, 5'000'000}, {0, 5'000'000}};
     ::timer_settime(timer, 0, &ticks, nullptr);
-    bool locked = false;
+    LockWait outcome = LockWait::heldElsewhere;
     for (;;) {
         if (::flock(fd, LOCK_EX) == 0) {
-            locked = true;
+            outcome = LockWait::locked;
             break;
         }
-        if (errno != EINTR || std::chrono::steady_clock::now() >= deadline)
+        if (errno != EINTR) {
+            outcome = LockWait::failed;
+            break;
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
             break;
     }
     ::timer_delete(timer);
-    return locked;
+    return outcome;
 }
 
 } // namespace
 
-int openLockedFile(const QString& path, std::chrono::steady_clock::time_point deadline)
+int openLockedFile(const QString& path, std::chrono::steady_clock::time_point deadline, bool* heldElsewhere)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (heldElsewhere)
+        *heldElsewhere = false;
+    // Never through a link, and only a regular file: the holder writes its record into it, which must not
+    // land in another file, nor wait on a FIFO.
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (fd < 0)
         return -1;
-    if (!lockFileBefore(fd, deadline)) {
+    struct stat status {
+    };
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    const LockWait outcome = lockFileBefore(fd, deadline);
+    if (outcome != LockWait::locked) {
+        if (heldElsewhere)
+            *heldElsewhere = outcome == LockWait::heldElsewhere;
         ::close(fd);
         return -1;
     }

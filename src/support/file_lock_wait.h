@@ -7,8 +7,10 @@
 namespace velmo
 {
 
-// Opens the lock file `path` (made 0600 when missing) and takes flock's exclusive lock before `deadline`: the
-// open descriptor, to be closed to let go, or -1 when it cannot be opened or the deadline passed.
-int openLockedFile(const QString& path, std::chrono::steady_clock::time_point deadline);
+// Opens the lock file `path` (made 0600 when missing; never through a link, and only a regular file) and
+// takes flock's exclusive lock before `deadline`: the open descriptor, to be closed to let go, or -1 when it
+// cannot be opened or the deadline passed. `heldElsewhere` tells the second: another holder kept it.
+int openLockedFile(const QString& path, std::chrono::steady_clock::time_point deadline,
+                   bool* heldElsewhere = nullptr);
 
 } // namespace velmo

@@ -55,7 +55,7 @@ SettingsFileLock::SettingsFileLock(const QString& settingsPath,
     const QFileInfo info(settingsPath);
     if (!QDir().mkpath(info.absolutePath()))
         return;
-    fd_ = openLockedFile(lockPathOf(settingsPath), deadline);
+    fd_ = openLockedFile(lockPathOf(settingsPath), deadline, &heldElsewhere_);
 }
 
 std::optional<SettingsFileIdentity> SettingsFileLock::lastWrite() const
@@ -77,8 +77,8 @@ void SettingsFileLock::recordWrite(const SettingsFileIdentity& written) const
 
 std::optional<SettingsFileIdentity> lastOwnWrite(const QString& settingsPath)
 {
-    const int fd =
-        ::open(QFile::encodeName(lockPathOf(settingsPath)).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(QFile::encodeName(lockPathOf(settingsPath)).constData(),
+                          O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return std::nullopt;
     struct stat status {

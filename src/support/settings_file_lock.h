@@ -11,8 +11,10 @@ namespace velmo
 {
 
 // An exclusive flock on "<file>.write-lock" beside the settings file (its folder made first), taken before
-// `deadline`. Nothing may write the settings file without it: when it is not held (another holder kept it
-// past the deadline, or the lock file cannot be made) the write is refused.
+// `deadline`; the lock file is opened never through a link and only as a regular file, since the holder
+// writes its record into it. Nothing may write the settings file without it: when it is not held (another
+// holder kept it past the deadline, or the lock file cannot be made or is no regular file) the write is
+// refused.
 class SettingsFileLock
 {
   public:
@@ -22,6 +24,8 @@ class SettingsFileLock
     SettingsFileLock& operator=(const SettingsFileLock&) = delete;
 
     bool held() const { return fd_ >= 0; }
+    // Not held because another holder kept it past the deadline: a write of the file is under way.
+    bool heldElsewhere() const { return heldElsewhere_; }
     // The file this program's writer last put in place (any process), so it need not wait to go quiet.
     std::optional<SettingsFileIdentity> lastWrite() const;
     // Records the file just put in place, while the lock is held.
@@ -29,6 +33,7 @@ class SettingsFileLock
 
   private:
     int fd_ = -1;
+    bool heldElsewhere_ = false;
 };
 
 // SettingsFileLock::lastWrite as a reader without the lock sees it: absent when there is no record, or one

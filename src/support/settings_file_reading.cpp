@@ -5,8 +5,6 @@
 #include <QByteArray>
 #include <QFile>
 
-#include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -26,8 +24,6 @@ SettingsFileIdentity identityOf(const struct stat& status)
     return {quint64(status.st_dev),      quint64(status.st_ino),      qint64(status.st_size),
             nanoseconds(status.st_mtim), nanoseconds(status.st_ctim), unsigned(status.st_mode & 07777)};
 }
-
-std::atomic<qint64> abandonedBoundForTesting{0};
 
 } // namespace
 
@@ -90,41 +86,6 @@ SettingsFileReading readSettingsFile(const QString& path)
     return reading;
 }
 
-std::chrono::nanoseconds unchangedFor(const SettingsFileIdentity& identity,
-                                      std::chrono::system_clock::time_point now)
-{
-    const auto since = std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch()) -
-                       std::chrono::nanoseconds(identity.modifiedNanoseconds);
-    return std::max(since, std::chrono::nanoseconds(0));
-}
-
-namespace
-{
-
-std::chrono::nanoseconds abandonedBoundFor(const SettingsFileIdentity& identity)
-{
-    const qint64 forTesting = abandonedBoundForTesting.load();
-    if (forTesting > 0)
-        return std::chrono::milliseconds(forTesting);
-    if (identity.size == 0)
-        return abandonedRewriteBound;
-    return abandonedCutBound;
-}
-
-} // namespace
-
-bool abandonedRewrite(const SettingsFileReading& reading, std::chrono::system_clock::time_point now)
-{
-    if (!reading.identity || !reading.readable || !reading.steady)
-        return false;
-    return unchangedFor(*reading.identity, now) >= abandonedBoundFor(*reading.identity);
-}
-
-void setAbandonedRewriteBoundForTesting(std::chrono::milliseconds bound)
-{
-    abandonedBoundForTesting = bound.count();
-}
-
 bool sameWrite(const std::optional<SettingsFileIdentity>& written, const SettingsFileIdentity& identity)
 {
     return written && written->device == identity.device && written->inode == identity.inode &&
@@ -135,23 +96,14 @@ bool SettingsFileBelief::offer(const SettingsFileReading& reading, Clock::time_p
                                WallClock::time_point wallNow,
                                const std::optional<SettingsFileIdentity>& ownWrite)
 {
-    if (reading.identity != seen_) {
+    if (!looked_ || reading.identity != seen_) {
+        looked_ = true;
         seen_ = reading.identity;
         seenSince_ = now;
     }
-    const bool believed = [&] {
-        // A file that cannot be read may hold anything: what was believed before stays.
-        if (!reading.readable)
-            return false;
-        if (!reading.identity)
-            return !read_ || !identity_ || now - seenSince_ >= settleBound;
-        const std::chrono::nanoseconds unchanged =
-            std::max<std::chrono::nanoseconds>(unchangedFor(*reading.identity, wallNow), now - seenSince_);
-        if (reading.whole)
-            return sameWrite(ownWrite, *reading.identity) || unchanged >= settingsQuietInterval;
-        return reading.steady && unchanged >= abandonedBoundFor(*reading.identity);
-    }();
-    if (!believed) {
+    const bool ownFile = reading.identity && sameWrite(ownWrite, *reading.identity);
+    verdict_ = judgeSettingsReading(reading, now - seenSince_, wallNow, ownFile, read_ && identity_);
+    if (verdict_ != SettingsReadingVerdict::believed) {
         unsettled_ = true;
         return false;
     }
@@ -169,8 +121,12 @@ void SettingsFileBelief::wrote(const QMap<QString, QString>& values,
 {
     values_ = values;
     identity_ = identity;
+    looked_ = true;
+    if (seen_ != identity)
+        seenSince_ = Clock::now();
     seen_ = identity;
     read_ = true;
+    verdict_ = SettingsReadingVerdict::believed;
     whole_ = !values.isEmpty();
     everWhole_ = everWhole_ || whole_;
     unsettled_ = false;

@@ -1,6 +1,8 @@
 // Reading the settings file, and what this process believes it holds while other programs rewrite it.
 #pragma once
 
+#include "support/settings_settle_rules.h"
+
 #include <QMap>
 #include <QString>
 #include <chrono>
@@ -22,10 +24,6 @@ struct SettingsFileIdentity {
 // Absent when the file is missing.
 std::optional<SettingsFileIdentity> settingsFileIdentity(const QString& path);
 
-// Above this the file is refused as unreadable (and so never replaced): no settings file of this program
-// comes near it, and a reader must not spend seconds and memory on one that does.
-inline constexpr qint64 settingsFileByteLimit = 2 * 1024 * 1024;
-
 struct SettingsFileReading {
     std::optional<SettingsFileIdentity> identity; // absent: no file
     QMap<QString, QString> values;
@@ -44,43 +42,24 @@ struct SettingsFileReading {
 // Never blocks: a path that is no regular file is refused without waiting on it.
 SettingsFileReading readSettingsFile(const QString& path);
 
-// How long the file must have stood unchanged since another program or process changed it before it is
-// taken as that program's finished write: read as it is, written over, or asked for the CAT lock. Judged from
-// the file itself, so a newly started process judges it the same way; a file this program wrote last (see
-// SettingsFileLock::recordWrite) needs no wait.
-inline constexpr std::chrono::milliseconds settingsQuietInterval{1500};
-// An empty file is believed, and written over, only once it has stood unchanged this long (judged by its
-// modification time against the wall clock): long enough for a command that empties the file and then waits
-// for a password. A file cut short (not ending in a line break, or no INI text) waits abandonedCutBound: no
-// program pauses that long inside a line.
-inline constexpr std::chrono::minutes abandonedRewriteBound{10};
-inline constexpr std::chrono::seconds abandonedCutBound{60};
-// How long the file has stood unchanged by its modification time; zero for a time in the future.
-std::chrono::nanoseconds unchangedFor(const SettingsFileIdentity& identity,
-                                      std::chrono::system_clock::time_point now);
-// Whether `reading` (there, but empty or cut short, and readable) has stood unchanged past its bound.
-bool abandonedRewrite(const SettingsFileReading& reading, std::chrono::system_clock::time_point now);
-// Tests shorten both bounds; a zero or negative value restores them.
-void setAbandonedRewriteBoundForTesting(std::chrono::milliseconds bound);
 // Whether `identity` is the file `written` names (this program's own last write of it).
 bool sameWrite(const std::optional<SettingsFileIdentity>& written, const SettingsFileIdentity& identity);
 
-// The last reading this process believed. A whole reading is believed once the file has gone quiet (or this
-// program wrote it last); an empty or cut one once it has stood so past its bound (abandonedRewrite); a
-// missing one after a file that was there once it stays gone for `settleBound` (an editor's save renames the
-// file aside); an unreadable one never. Until then the reading believed before stays, so another program's
-// rewrite never reads as keys gone.
+// The last reading this process believed, and this process's sight of the file: which file it saw last and
+// since when. Every reading offered is judged by judgeSettingsReading over that one sight (the reads, the
+// watch, the write under the lock and the check of the file as stored now all offer theirs here). Until a
+// reading is believed the one believed before stays, so another program's rewrite never reads as keys gone.
 class SettingsFileBelief
 {
   public:
     using Clock = std::chrono::steady_clock;
     using WallClock = std::chrono::system_clock;
-    static constexpr std::chrono::milliseconds settleBound{2000};
+    static constexpr std::chrono::milliseconds settleBound = settingsGoneBound;
 
-    // Whether the file is still the one believed, so it need not be read.
+    // Whether the file is still the one believed and settled, so it need not be read.
     bool current(const std::optional<SettingsFileIdentity>& identity) const
     {
-        return read_ && identity == identity_;
+        return read_ && !unsettled_ && identity == identity_;
     }
     // False while the reading is not believed (the last one believed stays). `ownWrite`: the file this
     // program last wrote, as recorded beside the lock.
@@ -93,6 +72,8 @@ class SettingsFileBelief
 
     const QMap<QString, QString>& values() const { return values_; }
     bool unsettled() const { return unsettled_; }
+    // The judge's word on the reading offered last.
+    SettingsReadingVerdict verdict() const { return verdict_; }
     // Whether this process ever believed a whole reading of the file (or wrote one), so a missing file
     // is no longer a fresh start.
     bool everWhole() const { return everWhole_; }
@@ -106,8 +87,9 @@ class SettingsFileBelief
     bool whole_ = false;
     bool everWhole_ = false;
     bool unsettled_ = false;
-    // The file as last seen, and since when this process has seen it so: a time stamp in the future
-    // (another clock) still settles once the file stays unchanged.
+    SettingsReadingVerdict verdict_ = SettingsReadingVerdict::believed;
+    // The file as last seen (absent: missing), and since when this process has seen it so.
+    bool looked_ = false;
     std::optional<SettingsFileIdentity> seen_;
     Clock::time_point seenSince_;
 };

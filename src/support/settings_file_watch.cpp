@@ -12,12 +12,9 @@ namespace velmo
 namespace
 {
 
-// A rewrite by another program comes as a burst of notices.
-constexpr int quietMilliseconds = 20;
-// A file not yet believed is looked at again, less often the longer it stays so (an empty file may wait
-// minutes), never so rarely that a file gone quiet is believed much later than that.
-constexpr int firstSettleRetryMilliseconds = 50;
-constexpr int longestSettleRetryMilliseconds = 400;
+constexpr int quietMilliseconds = int(settingsNoticeQuiet.count());
+constexpr int firstSettleRetryMilliseconds = int(settingsWatchFirstRetry.count());
+constexpr int longestSettleRetryMilliseconds = int(settingsWatchLongestRetry.count());
 
 } // namespace
 

@@ -1,6 +1,8 @@
 // Notices of another process's write of the settings file.
 #pragma once
 
+#include "support/settings_settle_rules.h"
+
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -33,7 +35,7 @@ class SettingsFileWatch : public QObject
     QString path_;
     QFileSystemWatcher* watcher_ = nullptr;
     QTimer* quiet_ = nullptr;
-    int retryMilliseconds_ = 50;
+    int retryMilliseconds_ = int(settingsWatchFirstRetry.count());
 };
 
 } // namespace velmo

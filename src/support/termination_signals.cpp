@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
+#include <atomic>
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
@@ -15,11 +16,15 @@ namespace
 
 int wakeFds[2] = {-1, -1};
 constexpr int endingSignals[] = {SIGTERM, SIGINT, SIGHUP};
+std::atomic<bool> requested{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
-// Only async-signal-safe calls: one byte to the loop, and the default back for all three, so a second
-// signal of any kind (TERM, then INT from a shell, or HUP from the session) ends the process.
+// Only async-signal-safe calls: one byte to the loop (kept in the pipe until the loop reads it), and the
+// default back for all three, so a second signal of any kind (TERM, then INT from a shell, or HUP from the
+// session) ends the process.
 void requestQuit(int)
 {
+    requested.store(true, std::memory_order_relaxed);
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(wakeFds[1], &byte, 1);
     struct sigaction defaultAction {
@@ -32,20 +37,10 @@ void requestQuit(int)
 
 } // namespace
 
-void quitOnTerminationSignals(std::function<void()> quit)
+void keepTerminationSignals()
 {
     if (wakeFds[0] >= 0 || ::pipe2(wakeFds, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
-    auto* notifier = new QSocketNotifier(wakeFds[0], QSocketNotifier::Read, QCoreApplication::instance());
-    if (!quit)
-        quit = [] { QCoreApplication::quit(); };
-    QObject::connect(notifier, &QSocketNotifier::activated, QCoreApplication::instance(),
-                     [quit = std::move(quit)] {
-                         char byte = 0;
-                         while (::read(wakeFds[0], &byte, 1) > 0) {
-                         }
-                         quit();
-                     });
     struct sigaction action {
     };
     action.sa_handler = requestQuit;
@@ -56,6 +51,31 @@ void quitOnTerminationSignals(std::function<void()> quit)
         sigaddset(&action.sa_mask, signal);
     for (const int signal : endingSignals)
         ::sigaction(signal, &action, nullptr);
+}
+
+void quitOnTerminationSignals(std::function<void()> quit)
+{
+    keepTerminationSignals();
+    static bool taken = false;
+    if (wakeFds[0] < 0 || taken)
+        return;
+    taken = true;
+    // A signal that came before this is still in the pipe: the notifier fires once the loop runs.
+    auto* notifier = new QSocketNotifier(wakeFds[0], QSocketNotifier::Read, QCoreApplication::instance());
+    if (!quit)
+        quit = [] { QCoreApplication::quit(); };
+    QObject::connect(notifier, &QSocketNotifier::activated, QCoreApplication::instance(),
+                     [quit = std::move(quit)] {
+                         char byte = 0;
+                         while (::read(wakeFds[0], &byte, 1) > 0) {
+                         }
+                         quit();
+                     });
+}
+
+bool terminationRequested()
+{
+    return requested.load(std::memory_order_relaxed);
 }
 
 } // namespace velmo

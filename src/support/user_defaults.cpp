@@ -10,7 +10,9 @@
 #include "support/stale_files.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -26,7 +28,7 @@ namespace
 
 using Clock = std::chrono::steady_clock;
 
-constexpr auto settleRetry = std::chrono::milliseconds(50);
+constexpr auto settleRetry = settingsSettleRetry;
 
 QString defaultStandardPath()
 {
@@ -121,6 +123,22 @@ void UserDefaults::writeEveryPending()
     const std::lock_guard lock(everyObjectMutex());
     for (UserDefaults* defaults : everyObject())
         defaults->writePending();
+}
+
+void UserDefaults::removeLeftoverTemporaries() const
+{
+    const QFileInfo target(fileBehindLinks(filePath()));
+    const QRegularExpression names = DurableFiles::temporaryNames(target.fileName());
+    const QStringList found =
+        QDir(target.absolutePath())
+            .entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort)
+            .filter(names);
+    if (found.isEmpty())
+        return;
+    // Every write holds the lock while its temporary exists: with the lock had at once, none is in use.
+    const SettingsFileLock fileLock(filePath(), Clock::now());
+    removeStaleFiles(target.absolutePath(), names,
+                     fileLock.held() ? std::chrono::seconds(0) : std::chrono::seconds(staleFileAge));
 }
 
 void UserDefaults::open(const QString& iniPath)
@@ -246,44 +264,47 @@ bool UserDefaults::readingWhole() const
     return !belief_.unsettled() && !belief_.cut();
 }
 
+SettingsReadingState UserDefaults::readingState() const
+{
+    const std::lock_guard lock(cacheMutex_);
+    refresh();
+    switch (belief_.verdict()) {
+    case SettingsReadingVerdict::believed:
+        return SettingsReadingState::settled;
+    case SettingsReadingVerdict::unreadable:
+        return SettingsReadingState::unreadable;
+    case SettingsReadingVerdict::changing:
+    case SettingsReadingVerdict::emptied:
+    case SettingsReadingVerdict::cut:
+    case SettingsReadingVerdict::gone:
+        break;
+    }
+    return SettingsReadingState::settling;
+}
+
 std::optional<QMap<QString, QString>>
 UserDefaults::readStoredNow(Clock::time_point deadline,
                             const std::function<bool(const QMap<QString, QString>&)>& enoughUnquiet) const
 {
     const QString path = filePath();
-    // The file as first seen, and when: one that stays so through the interval has gone quiet, also with a
-    // time stamp from another clock.
-    std::optional<SettingsFileIdentity> seen;
-    Clock::time_point seenSince = Clock::now();
     for (;;) {
         const SettingsFileReading reading = readSettingsFile(path);
-        const auto wallNow = std::chrono::system_clock::now();
-        if (reading.identity != seen) {
-            seen = reading.identity;
-            seenSince = Clock::now();
-        }
-        if (reading.whole) {
-            const bool quiet = sameWrite(lastOwnWrite(path), *reading.identity) ||
-                               unchangedFor(*reading.identity, wallNow) >= settingsQuietInterval ||
-                               Clock::now() - seenSince >= settingsQuietInterval;
-            if (quiet || (enoughUnquiet && enoughUnquiet(reading.values)))
-                return reading.values;
-        }
-        if (!reading.whole && reading.wellFormed && abandonedRewrite(reading, wallNow))
-            return reading.values;
-        if (!reading.readable)
-            return std::nullopt;
-        const bool pastDeadline = Clock::now() + settleRetry > deadline;
-        if (!reading.identity && pastDeadline) {
-            // An editor's save renames the file aside for a moment, so a missing file is waited for within
-            // the bound; still gone then, it is a fresh start, unless it was whole before and has not stayed
-            // gone long enough to be believed.
+        SettingsReadingVerdict verdict = SettingsReadingVerdict::believed;
+        {
+            // Judged as every reading of this process is, over its one sight of the file.
             const std::lock_guard lock(cacheMutex_);
-            refresh();
-            if (!belief_.unsettled())
-                return reading.values;
+            belief_.offer(reading, Clock::now(), std::chrono::system_clock::now(), lastOwnWrite(path));
+            verdict = belief_.verdict();
         }
-        if (pastDeadline)
+        // Text that does not read as INI answers nothing, as it is never written over.
+        if (verdict == SettingsReadingVerdict::believed)
+            return reading.wellFormed ? std::optional(reading.values) : std::nullopt;
+        if (verdict == SettingsReadingVerdict::unreadable)
+            return std::nullopt;
+        if (verdict == SettingsReadingVerdict::changing && reading.whole && enoughUnquiet &&
+            enoughUnquiet(reading.values))
+            return reading.values;
+        if (Clock::now() + settleRetry > deadline)
             return std::nullopt;
         std::this_thread::sleep_for(settleRetry);
     }
@@ -297,24 +318,23 @@ UserDefaultsStatus UserDefaults::remove(const QString& key)
 std::variant<UserDefaults::ReadForWrite, UserDefaultsError>
 UserDefaults::readForWrite(const QString& path, const SettingsFileLock& fileLock, Clock::time_point deadline)
 {
-    // The file as stored now, once it is believed: a whole one once it has gone quiet (or this program wrote
-    // it last), one that is empty or cut short once it has stood so past its bound, a missing one at once
-    // (or, after a file that was there, once it stays gone). Until then it is another program's write under
-    // way, waited for within the bound; the wait covers one quiet interval after the lock was had.
-    deadline = std::max(deadline, Clock::now() + settingsQuietInterval + settleRetry * 4);
+    // The file as stored now, once the judge believes it (over this process's one sight of the file). Until
+    // then it is another program's write under way, waited for within the bound; the wait covers one quiet
+    // interval after the lock was had.
+    deadline = std::max(deadline, Clock::now() + settingsQuietInterval + settingsSettleMargin);
     for (;;) {
         SettingsFileReading reading = readSettingsFile(path);
-        if (!reading.readable)
-            return UserDefaultsError::unreadableFile;
         bool freshStart = false;
-        bool believed = false;
+        SettingsReadingVerdict verdict = SettingsReadingVerdict::believed;
         {
             const std::lock_guard lock(cacheMutex_);
             freshStart = !belief_.everWhole();
-            believed =
-                belief_.offer(reading, Clock::now(), std::chrono::system_clock::now(), fileLock.lastWrite());
+            belief_.offer(reading, Clock::now(), std::chrono::system_clock::now(), fileLock.lastWrite());
+            verdict = belief_.verdict();
         }
-        if (believed) {
+        if (verdict == SettingsReadingVerdict::unreadable)
+            return UserDefaultsError::unreadableFile;
+        if (verdict == SettingsReadingVerdict::believed) {
             if (reading.whole)
                 return ReadForWrite{std::move(reading), true};
             if (!reading.identity)
@@ -325,9 +345,9 @@ UserDefaults::readForWrite(const QString& path, const SettingsFileLock& fileLock
             const bool empty = reading.identity->size == 0;
             return ReadForWrite{std::move(reading), freshStart && empty};
         }
+        // Changing, emptied, cut or gone just now: as far as this process can tell, another program's write.
         if (Clock::now() + settleRetry > deadline)
-            return reading.wellFormed ? UserDefaultsError::rewriteUnderWay
-                                      : UserDefaultsError::unreadableFile;
+            return UserDefaultsError::rewriteUnderWay;
         std::this_thread::sleep_for(settleRetry);
     }
 }
@@ -348,10 +368,14 @@ UserDefaults::Written UserDefaults::writeLocked(const QString& path, const Pendi
         return Written{error, {}, {}, false, {}};
     };
     // The lock.
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(lockWaitMilliseconds);
+    const Clock::time_point deadline = Clock::now() + settingsLockWait;
     const SettingsFileLock fileLock(path, deadline);
-    if (!fileLock.held())
-        return refused(UserDefaultsError::notWritable);
+    if (!fileLock.held()) {
+        // Another holder's write still under way at the bound is a rewrite like another program's; a lock
+        // file that cannot be made or used means the file cannot be written.
+        return refused(fileLock.heldElsewhere() ? UserDefaultsError::rewriteUnderWay
+                                                : UserDefaultsError::notWritable);
+    }
     // The file as stored now.
     const auto read = readForWrite(path, fileLock, deadline);
     if (const auto* error = std::get_if<UserDefaultsError>(&read))

@@ -21,12 +21,23 @@ namespace velmo
 class SettingsFileLock;
 class SettingsFileWatch;
 
-// Why a write did not reach the settings file.
+// Why a write did not reach the settings file, each only where it is the true cause:
+// notWritable: the file (or its folder, or its lock file) cannot be written: permissions, a full disk, a
+//   lock file that is no regular file;
+// unreadableFile: the file there cannot be read, or holds text that is no INI, so it is not replaced;
+// rewriteUnderWay: another program or process is changing the file: it holds the lock past the bound, or the
+//   file is not yet believed (changed just now, emptied, cut short or gone, within the bounds of
+//   settings_settle_rules.h);
 // tooLarge: the file would pass settingsFileByteLimit, which every reader refuses.
 enum class UserDefaultsError { notWritable, unreadableFile, rewriteUnderWay, tooLarge };
 QString message(UserDefaultsError error);
 // Absent when the write reached the file.
 using UserDefaultsStatus = std::optional<UserDefaultsError>;
+
+// What the reading of the file is to this process. settling: another program is changing the file, or it
+// was emptied, cut short or went missing just now (believed at the latest settingsLongestSettle after it
+// last changed); unreadable: the file there cannot be read (permissions, no regular file, over the limit).
+enum class SettingsReadingState { settled, settling, unreadable };
 
 // Key-value settings kept in one INI file, standing in for macOS's standard user defaults.
 // Every value is stored as text, so a file edited by hand reads back the same way. Safe to use from any
@@ -55,7 +66,7 @@ class UserDefaults : public QObject
     // standard() stay valid.
     static void setStandardFile(const QString& iniPath);
     // The longest a write waits for the lock and for a file another program is rewriting to settle.
-    static constexpr int lockWaitMilliseconds = 2000;
+    static constexpr int lockWaitMilliseconds = int(settingsLockWait.count());
 
     QString filePath() const;
     bool contains(const QString& key) const;
@@ -72,14 +83,16 @@ class UserDefaults : public QObject
     // then the last ones believed, or none in a process that believed none. readingSettledChanged says when
     // this changes.
     bool readingSettled() const;
+    // Why the reading is not settled, as the same rule finds; settled exactly when readingSettled() is.
+    SettingsReadingState readingState() const;
     // Whether the reading believed is whole, or of no file at all (a fresh start): not of a file that reads
     // as empty or cut short, which another program may still be rewriting.
     bool readingWhole() const;
-    // The values as stored at this moment, from a whole reading made now of a file gone quiet (pending values
-    // not included): a file another program is writing is waited for until `deadline`, unless a whole reading
-    // of it satisfies `enoughUnquiet`. Absent when it did not settle or cannot be read. A missing file is
-    // waited for too (an editor's save renames it aside); still missing at `deadline` it holds no values,
-    // unless this process saw it whole and it is not yet believed gone.
+    // The values as stored at this moment, from a reading made now that the one rule believes (over this
+    // process's sight of the file, as every read and write of it is judged): a file another program is
+    // writing is waited for until `deadline`, unless a whole reading of it satisfies `enoughUnquiet`. Absent
+    // when it was not believed by then, cannot be read, or holds text that is no INI. A missing file holds no
+    // values once believed gone (at once in a process that never believed a file there).
     std::optional<QMap<QString, QString>>
     readStoredNow(std::chrono::steady_clock::time_point deadline,
                   const std::function<bool(const QMap<QString, QString>&)>& enoughUnquiet = {}) const;
@@ -105,6 +118,10 @@ class UserDefaults : public QObject
     void setStringSoon(const QString& key, const QString& value);
     // Every object's pending values, written before the process ends.
     static void writeEveryPending();
+    // The temporaries killed writes of the file left beside it (a write clears them under the lock; a start
+    // that never writes calls this): every one while no write of this program holds the lock, else those
+    // untouched for staleFileAge. Waits on no other holder.
+    void removeLeftoverTemporaries() const;
 
   signals:
     // Emitted when a key's stored text changed or the key went away: after a write of this object, and

@@ -49,6 +49,7 @@ void prepareApplication(UserDefaults& defaults, const StartupFolders& folders)
     OrluneStore::removeStaleTemporaries(OrluneIdentity::current(), folders.familyRoot);
     if (!folders.temporaryFolder.isEmpty())
         removeStaleFiles(folders.temporaryFolder, temporaryNames());
+    defaults.removeLeftoverTemporaries();
     LogExport::removeLeftoverArchives(defaults);
 }
 
