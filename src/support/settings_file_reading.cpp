@@ -92,9 +92,10 @@ bool sameWrite(const std::optional<SettingsFileIdentity>& written, const Setting
            written->size == identity.size && written->modifiedNanoseconds == identity.modifiedNanoseconds;
 }
 
-bool SettingsFileBelief::offer(const SettingsFileReading& reading, Clock::time_point now,
-                               WallClock::time_point wallNow,
-                               const std::optional<SettingsFileIdentity>& ownWrite)
+SettingsReadingVerdict SettingsFileBelief::look(const SettingsFileReading& reading, Clock::time_point now,
+                                                WallClock::time_point wallNow,
+                                                const std::optional<SettingsFileIdentity>& ownWrite,
+                                                bool fileExpected)
 {
     if (!looked_ || reading.identity != seen_) {
         looked_ = true;
@@ -102,7 +103,14 @@ bool SettingsFileBelief::offer(const SettingsFileReading& reading, Clock::time_p
         seenSince_ = now;
     }
     const bool ownFile = reading.identity && sameWrite(ownWrite, *reading.identity);
-    verdict_ = judgeSettingsReading(reading, now - seenSince_, wallNow, ownFile, read_ && identity_);
+    return judgeSettingsReading(reading, now - seenSince_, wallNow, ownFile, fileExpected);
+}
+
+bool SettingsFileBelief::offer(const SettingsFileReading& reading, Clock::time_point now,
+                               WallClock::time_point wallNow,
+                               const std::optional<SettingsFileIdentity>& ownWrite)
+{
+    verdict_ = look(reading, now, wallNow, ownWrite, read_ && identity_);
     if (verdict_ != SettingsReadingVerdict::believed) {
         unsettled_ = true;
         return false;

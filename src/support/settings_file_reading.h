@@ -61,6 +61,12 @@ class SettingsFileBelief
     {
         return read_ && !unsettled_ && identity == identity_;
     }
+    // The judge's word on `reading` over this process's sight of the file (which it moves on), without
+    // believing it. `fileExpected`: a missing file counts as one renamed aside, also when no file was
+    // believed before (the check of the file as stored now, which acts on what it holds).
+    SettingsReadingVerdict look(const SettingsFileReading& reading, Clock::time_point now,
+                                WallClock::time_point wallNow,
+                                const std::optional<SettingsFileIdentity>& ownWrite, bool fileExpected);
     // False while the reading is not believed (the last one believed stays). `ownWrite`: the file this
     // program last wrote, as recorded beside the lock.
     bool offer(const SettingsFileReading& reading, Clock::time_point now, WallClock::time_point wallNow,

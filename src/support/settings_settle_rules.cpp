@@ -38,14 +38,14 @@ std::chrono::nanoseconds unchangedFor(const SettingsFileIdentity& identity, std:
 SettingsReadingVerdict judgeSettingsReading(const SettingsFileReading& reading,
                                             std::chrono::nanoseconds seenFor,
                                             std::chrono::system_clock::time_point wallNow, bool ownWrite,
-                                            bool fileBelievedBefore)
+                                            bool fileExpected)
 {
     // A file that cannot be read may hold anything.
     if (!reading.readable)
         return SettingsReadingVerdict::unreadable;
     if (!reading.identity) {
-        return !fileBelievedBefore || seenFor >= settingsGoneBound ? SettingsReadingVerdict::believed
-                                                                   : SettingsReadingVerdict::gone;
+        return !fileExpected || seenFor >= settingsGoneBound ? SettingsReadingVerdict::believed
+                                                             : SettingsReadingVerdict::gone;
     }
     const std::chrono::nanoseconds unchanged = unchangedFor(*reading.identity, seenFor, wallNow);
     if (reading.whole) {

@@ -54,12 +54,13 @@ enum class SettingsReadingVerdict {
 // The judge. `seenFor`: how long this process has seen the file as it reads now (zero at first sight; for a
 // missing file, how long it has seen it missing). The file's own modification time counts only up to the
 // wall clock: a time in the future is judged by this process's sight alone. `ownWrite`: the file is the one
-// this program's writer last recorded. `fileBelievedBefore`: the reading this process believed last was of
-// a file that was there.
+// this program's writer last recorded. `fileExpected`: a missing file may be one renamed aside (the reading
+// believed last was of a file that was there, or the asker acts on what the file holds); else a missing file
+// is a fresh start.
 SettingsReadingVerdict judgeSettingsReading(const SettingsFileReading& reading,
                                             std::chrono::nanoseconds seenFor,
                                             std::chrono::system_clock::time_point wallNow, bool ownWrite,
-                                            bool fileBelievedBefore);
+                                            bool fileExpected);
 
 // Tests shorten the empty and cut bounds; a zero or negative value restores them.
 void setAbandonedRewriteBoundForTesting(std::chrono::milliseconds bound);

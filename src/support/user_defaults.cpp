@@ -291,10 +291,11 @@ UserDefaults::readStoredNow(Clock::time_point deadline,
         const SettingsFileReading reading = readSettingsFile(path);
         SettingsReadingVerdict verdict = SettingsReadingVerdict::believed;
         {
-            // Judged as every reading of this process is, over its one sight of the file.
+            // Judged as every reading of this process is, over its one sight of the file; a missing file may
+            // be an editor's save renamed aside, also in a process that never saw the file.
             const std::lock_guard lock(cacheMutex_);
-            belief_.offer(reading, Clock::now(), std::chrono::system_clock::now(), lastOwnWrite(path));
-            verdict = belief_.verdict();
+            verdict = belief_.look(reading, Clock::now(), std::chrono::system_clock::now(),
+                                   lastOwnWrite(path), true);
         }
         // Text that does not read as INI answers nothing, as it is never written over.
         if (verdict == SettingsReadingVerdict::believed)
@@ -304,9 +305,11 @@ UserDefaults::readStoredNow(Clock::time_point deadline,
         if (verdict == SettingsReadingVerdict::changing && reading.whole && enoughUnquiet &&
             enoughUnquiet(reading.values))
             return reading.values;
-        if (Clock::now() + settleRetry > deadline)
+        // The last look is at the deadline itself, so a wait as long as a bound ends believed.
+        const Clock::time_point now = Clock::now();
+        if (now >= deadline)
             return std::nullopt;
-        std::this_thread::sleep_for(settleRetry);
+        std::this_thread::sleep_for(std::min<Clock::duration>(settleRetry, deadline - now));
     }
 }
 

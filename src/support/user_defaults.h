@@ -92,7 +92,8 @@ class UserDefaults : public QObject
     // process's sight of the file, as every read and write of it is judged): a file another program is
     // writing is waited for until `deadline`, unless a whole reading of it satisfies `enoughUnquiet`. Absent
     // when it was not believed by then, cannot be read, or holds text that is no INI. A missing file holds no
-    // values once believed gone (at once in a process that never believed a file there).
+    // values once this process has seen it missing for settingsGoneBound (an editor's save renames it aside),
+    // also in a process that never saw a file there. The reading is not taken as the one believed.
     std::optional<QMap<QString, QString>>
     readStoredNow(std::chrono::steady_clock::time_point deadline,
                   const std::function<bool(const QMap<QString, QString>&)>& enoughUnquiet = {}) const;

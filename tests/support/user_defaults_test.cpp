@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 using namespace velmo;
@@ -153,6 +154,37 @@ TEST_F(UserDefaultsTest, AWriteClearsWhatAKilledWriteLeftBeside)
     EXPECT_FALSE(QFile::exists(left));
     EXPECT_TRUE(QFile::exists(otherFiles));
     EXPECT_EQ(defaults.string("digitalOwnGrid"), "FN42");
+}
+
+// A start that never writes still clears what a write killed by a second signal left: every such temporary
+// while no write holds the lock, only an old one while another holds it; other files' temporaries stay.
+TEST_F(UserDefaultsTest, AStartClearsWhatAKilledWriteLeftWhenNoWriteIsUnderWay)
+{
+    for (const bool heldElsewhere : {false, true}) {
+        SCOPED_TRACE(heldElsewhere);
+        QTemporaryDir folder;
+        const QString file = folder.filePath("defaults.ini");
+        const QString young = DurableFiles::temporaryPathFor(file);
+        const QString old = DurableFiles::temporaryPathFor(file);
+        const QString otherFiles = DurableFiles::temporaryPathFor(folder.filePath("logbook.json"));
+        for (const QString& left : {young, old, otherFiles}) {
+            QFile written(left);
+            ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+            written.write("digitalOwnGrid=XX00\n");
+        }
+        const qint64 longAgo = QDateTime::currentSecsSinceEpoch() - 2 * 3600;
+        const timespec times[2] = {{0, UTIME_OMIT}, {time_t(longAgo), 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(old).constData(), times, 0), 0);
+        std::optional<SettingsFileLock> other;
+        if (heldElsewhere)
+            other.emplace(file, std::chrono::steady_clock::now());
+        UserDefaults defaults(file);
+        defaults.removeLeftoverTemporaries();
+        EXPECT_EQ(QFile::exists(young), heldElsewhere);
+        EXPECT_FALSE(QFile::exists(old));
+        EXPECT_TRUE(QFile::exists(otherFiles));
+        EXPECT_FALSE(QFile::exists(file));
+    }
 }
 
 // A settings file kept elsewhere behind a link (one or a chain of them, as QSettings followed) is written

@@ -13,12 +13,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
+#include <sys/stat.h>
 #include <variant>
 
 namespace velmo
@@ -70,19 +72,32 @@ void letTheWatchRun(int milliseconds)
 }
 
 // No write without the lock: while it cannot be had within the bound, a save is refused, writes nothing,
-// and says so; what the holder writes afterwards is kept.
+// and says why; what the holder writes afterwards is kept. The lock file, into which the holder writes its
+// record, is opened only as a regular file and never through a link: the file a link names is never written.
+enum class LockFile { heldByAnother, folder, linkToAFile, danglingLink, fifo };
+
 struct LockCase {
     const char* name;
-    bool lockFileIsAFolder;
+    LockFile lockFile;
+    UserDefaultsError refusal;
 };
 
 TEST(SettingsAcrossProcesses, ASaveWithoutTheLockIsRefusedAndWritesNothing)
 {
-    for (const LockCase& row :
-         {LockCase{"held by another process", false}, LockCase{"a folder in its place", true}}) {
+    const LockCase cases[] = {
+        {"held by another process", LockFile::heldByAnother, UserDefaultsError::rewriteUnderWay},
+        {"a folder in its place", LockFile::folder, UserDefaultsError::notWritable},
+        {"a link to another file", LockFile::linkToAFile, UserDefaultsError::notWritable},
+        {"a link to no file", LockFile::danglingLink, UserDefaultsError::notWritable},
+        {"a FIFO in its place", LockFile::fifo, UserDefaultsError::notWritable},
+    };
+    for (const LockCase& row : cases) {
         SCOPED_TRACE(row.name);
         QTemporaryDir dir;
         const QString path = dir.filePath("defaults.ini");
+        const QString lockPath = path + ".write-lock";
+        const QString linked = dir.filePath("other.txt");
+        const QByteArray otherText = "the operator's own file\n";
         UserDefaults defaults(path);
         FrequencyPresetStore store(defaults);
         ASSERT_TRUE(added(store.add("G90", "JA", "7.074")));
@@ -90,21 +105,49 @@ TEST(SettingsAcrossProcesses, ASaveWithoutTheLockIsRefusedAndWritesNothing)
 
         QProcess holder;
         QList<QByteArray> heard;
-        if (row.lockFileIsAFolder) {
-            ASSERT_TRUE(QFile::remove(path + ".write-lock"));
-            ASSERT_TRUE(QDir().mkdir(path + ".write-lock"));
-        } else {
+        if (row.lockFile != LockFile::heldByAnother)
+            ASSERT_TRUE(QFile::remove(lockPath));
+        switch (row.lockFile) {
+        case LockFile::heldByAnother:
             test::startSettingsWriter(holder, path, {"hold-lock", "preset-add", "G90", "CHILD", "7.1"});
             ASSERT_TRUE(test::waitForWriterLine(holder, "held", heard));
+            break;
+        case LockFile::folder:
+            ASSERT_TRUE(QDir().mkdir(lockPath));
+            break;
+        case LockFile::linkToAFile: {
+            QFile file(linked);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(otherText);
+            file.close();
+            ASSERT_TRUE(QFile::link(linked, lockPath));
+            break;
+        }
+        case LockFile::danglingLink:
+            ASSERT_TRUE(QFile::link(linked, lockPath));
+            break;
+        case LockFile::fifo:
+            ASSERT_EQ(::mkfifo(QFile::encodeName(lockPath).constData(), 0600), 0);
+            break;
         }
         const auto refused = store.add("G90", "PARENT", "7.2");
         ASSERT_TRUE(std::holds_alternative<FrequencyPresetError>(refused));
         EXPECT_EQ(std::get<FrequencyPresetError>(refused), FrequencyPresetError::notSaved);
-        EXPECT_EQ(defaults.setString(ownGrid, "FN42"), UserDefaultsError::notWritable);
+        EXPECT_EQ(defaults.setString(ownGrid, "FN42"), row.refusal);
         EXPECT_EQ(test::fileContents(path), before);
         EXPECT_EQ(presetNames(defaults), QStringList{"JA"});
-        if (row.lockFileIsAFolder)
+        if (row.lockFile == LockFile::linkToAFile)
+            EXPECT_EQ(test::fileContents(linked), otherText);
+        if (row.lockFile == LockFile::danglingLink)
+            EXPECT_FALSE(QFileInfo::exists(linked));
+        // Another process's start and write go the same way.
+        if (row.lockFile != LockFile::heldByAnother) {
+            EXPECT_NE(test::runSettingsWriter(path, {"set", ownCall, "K1ABC"}), 0);
+            EXPECT_EQ(test::fileContents(path), before);
+            if (row.lockFile == LockFile::linkToAFile)
+                EXPECT_EQ(test::fileContents(linked), otherText);
             continue;
+        }
         holder.write("release\n");
         ASSERT_EQ(test::finishSettingsWriter(holder), 0);
         std::unique_ptr<UserDefaults> other;
