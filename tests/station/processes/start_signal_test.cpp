@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -17,6 +18,19 @@ namespace velmo::start_signal_test
 {
 namespace
 {
+
+// Whether the process has its own handler of SIGTERM, by the caught-signal mask the kernel shows.
+bool catchesTermination(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1;
+    }
+    return false;
+}
 
 TEST(ProcessEnd, ATerminationSignalWhileTheProgramStartsEndsItAsAQuit)
 {
@@ -44,8 +58,9 @@ TEST(ProcessEnd, ATerminationSignalWhileTheProgramStartsEndsItAsAQuit)
     environment.insert("XDG_DATA_HOME", home.filePath("data"));
     environment.insert("XDG_CACHE_HOME", home.filePath("cache"));
     environment.insert("QT_QPA_PLATFORM", "offscreen");
-    // The delays are only when the signal is sent: from before the window exists to after the loop runs.
-    for (const int delay : {200, 400, 600, 800, 1000}) {
+    // The delays are only when the signal is sent: from before the window exists to after the loop runs;
+    // zero: as soon as the program catches the signal (main's first step), before the application object.
+    for (const int delay : {0, 200, 400, 600, 800, 1000}) {
         SCOPED_TRACE(delay);
         QProcess program;
         program.setProcessEnvironment(environment);
@@ -54,6 +69,8 @@ TEST(ProcessEnd, ATerminationSignalWhileTheProgramStartsEndsItAsAQuit)
         ASSERT_TRUE(program.waitForStarted());
         QElapsedTimer timer;
         timer.start();
+        if (delay == 0)
+            ASSERT_TRUE(test::waitUntil([&] { return catchesTermination(program.processId()); }));
         test::waitUntil([&] { return timer.elapsed() >= delay || program.state() == QProcess::NotRunning; });
         ASSERT_EQ(program.state(), QProcess::Running);
         ASSERT_EQ(::kill(pid_t(program.processId()), SIGTERM), 0);
