@@ -113,10 +113,11 @@ TEST(SettingsSettleRules, OneJudgeOfAReadingForTheWriteTheReadsAndTheStoredNowCh
             ASSERT_NO_FATAL_FAILURE(make(path, row));
             UserDefaults defaults(path);
             EXPECT_EQ(defaults.setString("digitalOwnGrid", "FN42"), row.write);
-            if (!row.write)
+            if (!row.write) {
                 EXPECT_EQ(defaults.string("digitalOwnGrid"), "FN42");
-            else
+            } else {
                 EXPECT_EQ(defaults.readingState(), row.state);
+            }
         }
         {
             // The check of the file as stored now, within the same bound as a write.
@@ -124,8 +125,9 @@ TEST(SettingsSettleRules, OneJudgeOfAReadingForTheWriteTheReadsAndTheStoredNowCh
             UserDefaults defaults(path);
             const auto stored = defaults.readStoredNow(Clock::now() + settingsLockWait);
             EXPECT_EQ(stored.has_value(), row.stored);
-            if (stored && row.kind == Kind::file && !row.bytes.isEmpty())
+            if (stored && row.kind == Kind::file && !row.bytes.isEmpty()) {
                 EXPECT_TRUE(stored->contains("digitalOwnCall"));
+            }
             // The reads after it judge by the same sight of the file.
             EXPECT_EQ(defaults.readingState(), row.state);
             EXPECT_EQ(defaults.readingSettled(), row.state == S::settled);

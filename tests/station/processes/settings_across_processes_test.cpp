@@ -105,8 +105,9 @@ TEST(SettingsAcrossProcesses, ASaveWithoutTheLockIsRefusedAndWritesNothing)
 
         QProcess holder;
         QList<QByteArray> heard;
-        if (row.lockFile != LockFile::heldByAnother)
+        if (row.lockFile != LockFile::heldByAnother) {
             ASSERT_TRUE(QFile::remove(lockPath));
+        }
         switch (row.lockFile) {
         case LockFile::heldByAnother:
             test::startSettingsWriter(holder, path, {"hold-lock", "preset-add", "G90", "CHILD", "7.1"});
@@ -136,16 +137,19 @@ TEST(SettingsAcrossProcesses, ASaveWithoutTheLockIsRefusedAndWritesNothing)
         EXPECT_EQ(defaults.setString(ownGrid, "FN42"), row.refusal);
         EXPECT_EQ(test::fileContents(path), before);
         EXPECT_EQ(presetNames(defaults), QStringList{"JA"});
-        if (row.lockFile == LockFile::linkToAFile)
+        if (row.lockFile == LockFile::linkToAFile) {
             EXPECT_EQ(test::fileContents(linked), otherText);
-        if (row.lockFile == LockFile::danglingLink)
+        }
+        if (row.lockFile == LockFile::danglingLink) {
             EXPECT_FALSE(QFileInfo::exists(linked));
+        }
         // Another process's start and write go the same way.
         if (row.lockFile != LockFile::heldByAnother) {
             EXPECT_NE(test::runSettingsWriter(path, {"set", ownCall, "K1ABC"}), 0);
             EXPECT_EQ(test::fileContents(path), before);
-            if (row.lockFile == LockFile::linkToAFile)
+            if (row.lockFile == LockFile::linkToAFile) {
                 EXPECT_EQ(test::fileContents(linked), otherText);
+            }
             continue;
         }
         holder.write("release\n");

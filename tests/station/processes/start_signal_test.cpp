@@ -69,8 +69,9 @@ TEST(ProcessEnd, ATerminationSignalWhileTheProgramStartsEndsItAsAQuit)
         ASSERT_TRUE(program.waitForStarted());
         QElapsedTimer timer;
         timer.start();
-        if (delay == 0)
+        if (delay == 0) {
             ASSERT_TRUE(test::waitUntil([&] { return catchesTermination(program.processId()); }));
+        }
         test::waitUntil([&] { return timer.elapsed() >= delay || program.state() == QProcess::NotRunning; });
         ASSERT_EQ(program.state(), QProcess::Running);
         ASSERT_EQ(::kill(pid_t(program.processId()), SIGTERM), 0);
