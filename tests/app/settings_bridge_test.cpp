@@ -42,7 +42,7 @@ TEST(SettingsBridge, AnImportTheFileCannotTakeStoresNeitherKey)
     test::startSettingsWriter(holder, defaults.filePath(), {"hold-lock"});
     ASSERT_TRUE(test::waitForWriterLine(holder, "held", heard));
     EXPECT_EQ(SettingsBridge::applySettings({{callsignKey, "W9XYZ"}, {gridKey, "EM10"}}, defaults),
-              UserDefaultsError::notWritable);
+              UserDefaultsError::rewriteUnderWay);
     holder.write("release\n");
     ASSERT_EQ(test::finishSettingsWriter(holder), 0);
     std::unique_ptr<UserDefaults> other = std::make_unique<UserDefaults>(defaults.filePath());
