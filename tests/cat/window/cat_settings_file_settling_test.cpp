@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <optional>
+#include <sys/stat.h>
 
 namespace velmo::test
 {
@@ -147,6 +148,29 @@ TEST_F(CATSettingsFileSettling, ALockFoundOnceTheFileSettlesIsToldAsTheLock)
     EXPECT_EQ(
         window->state().probeStatus,
         "CAT reads locked after unexpected TX/CW. Inspect the radio and cable before any further test.");
+}
+
+// A settings file that cannot be read (here no regular file) never settles: CAT reads stay held back, and
+// the page says the file cannot be read, not that an incident was reported nor that it is being changed.
+TEST_F(CATSettingsFileSettling, AnUnreadableFileIsToldAsUnreadable)
+{
+    const QString path = dir.filePath("fifo.ini");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    window.reset();
+    defaults = std::make_unique<UserDefaults>(path);
+    openWindow();
+    CATConnectionPage page(*window);
+    page.show();
+    EXPECT_EQ(window->state().catReadLockState, CATReadSafetyStore::LockState::fileUnreadable);
+    const Told now = told(page);
+    EXPECT_FALSE(now.incidentBanner);
+    ASSERT_TRUE(now.fileWait.has_value());
+    EXPECT_TRUE(now.fileWait->contains(SettingsRefusal::unreadableSentence()));
+    EXPECT_FALSE(now.fileWait->contains("being changed"));
+    window->connection.setBaudRate(38400);
+    ASSERT_TRUE(writesEnded());
+    EXPECT_EQ(window->state().probeStatus,
+              RadioConnectionSettingsStore::notSavedSentence(UserDefaultsError::unreadableFile));
 }
 
 // The legacy keys of a file changed just before the start are carried over once it has settled; a
