@@ -41,8 +41,10 @@ WindowModel::WindowModel(UserDefaults& defaults, QObject* parent)
     // 4.-7. Per-model loads for lastModel_: connection settings, CAT read lock and incident, frequency
     //    presets, audio input choice; each arrives with its store.
     station.frequencyPresets = presetStore.load(lastModel_);
-    // The connection settings' one-time migration, once per process, on the settings queue: the window never
-    // waits for it, and the settings it writes reach the CAT window as any stored change does.
+    // The connection settings' one-time migration, on the settings queue, once the file has settled (at once,
+    // or as soon as another program's write is done): the window never waits for it, it writes only where
+    // legacy keys are to be carried over, and the settings it writes reach the CAT window as any stored
+    // change does.
     RadioConnectionSettingsStore::migrateLegacyAtStart(defaults_);
 
     connect(&defaults_, &UserDefaults::changed, this, &WindowModel::defaultsChanged);

@@ -1,9 +1,11 @@
 #include "cat/cat_read_safety_store.h"
 
 #include "cat/cat_read_lock_latch.h"
+#include "cat/settings_refusal.h"
 
 #include "support/json_reading.h"
 #include "support/json_writer.h"
+#include "support/settings_file_reading.h"
 #include "support/user_defaults.h"
 
 #include <QJsonDocument>
@@ -15,9 +17,18 @@ namespace velmo
 
 const QString CATReadSafetyStore::lockKey = QStringLiteral("velmo.catReadLockedAfterUnexpectedTX.v1");
 const QString CATReadSafetyStore::incidentKey = QStringLiteral("velmo.catReadIncident.v1");
-const QString CATReadSafetyStore::notSavedSentence = QStringLiteral(
-    "Could not save the CAT read lock: the settings file on this Mac cannot be written. CAT reads "
-    "stay locked until the application quits; it will not be locked after a restart.");
+
+QString CATReadSafetyStore::notSavedSentence(UserDefaultsError error)
+{
+    QString sentence = QStringLiteral("Could not save the CAT read lock: ") + SettingsRefusal::cause(error) +
+                       QStringLiteral(" CAT reads stay locked until the application quits; ");
+    if (SettingsRefusal::passesBySettling(error))
+        return sentence +
+               QStringLiteral("choose \u201CUnexpected TX observed\u201D again once it has settled (at "
+                              "most ") +
+               SettingsRefusal::longestWait() + QStringLiteral(") to keep the lock after a restart.");
+    return sentence + QStringLiteral("it will not be locked after a restart.");
+}
 
 namespace
 {
@@ -66,6 +77,32 @@ bool CATReadSafetyStore::isLocked() const
         return true;
     }
     return !defaults_.readingSettled();
+}
+
+CATReadSafetyStore::LockState CATReadSafetyStore::lockState() const
+{
+    if (!isLocked())
+        return LockState::unlocked;
+    if (CATReadLockLatch::of(defaults_)->locked())
+        return LockState::locked;
+    // Held back only because the reading is not believed yet: a file that is there but cannot be read
+    // never will be, any other one settles by itself.
+    const SettingsFileReading reading = readSettingsFile(defaults_.filePath());
+    return (reading.identity && !reading.readable) ? LockState::fileUnreadable : LockState::fileSettling;
+}
+
+QString CATReadSafetyStore::heldBackSentence(LockState state)
+{
+    switch (state) {
+    case LockState::fileSettling:
+        return SettingsRefusal::settlingSentence();
+    case LockState::fileUnreadable:
+        return SettingsRefusal::unreadableSentence();
+    case LockState::unlocked:
+    case LockState::locked:
+        break;
+    }
+    return {};
 }
 
 CATReadSafetyStore::StoredLock CATReadSafetyStore::lockAsStoredNow() const

@@ -29,8 +29,8 @@ class CATReadSafetyStore
   public:
     static const QString lockKey;
     static const QString incidentKey;
-    // The store's sentence for a lock that did not reach the settings file.
-    static const QString notSavedSentence;
+    // The store's sentence for a lock that did not reach the settings file, naming why.
+    static QString notSavedSentence(UserDefaultsError error);
 
     explicit CATReadSafetyStore(UserDefaults& defaults) : defaults_(defaults) {}
 
@@ -39,6 +39,14 @@ class CATReadSafetyStore
     // believed (another program's write, a file that cannot be read) may hold it: locked too, for as long as
     // that lasts, and unlocked again once the believed reading holds none.
     bool isLocked() const;
+    // Why isLocked() answers as it does: a lock known to this run (stored, or set by it), or no lock known
+    // while the settings file has not settled (another program writing it, a file emptied or cut just now)
+    // or cannot be read. Reads the file once in the last two cases, to tell them apart.
+    enum class LockState { unlocked, locked, fileSettling, fileUnreadable };
+    LockState lockState() const;
+    // The sentence for CAT reads held back by a file that has not settled or cannot be read; empty for a
+    // known lock or none.
+    static QString heldBackSentence(LockState state);
     // For the start of a probe, on its worker: the lock from a whole reading of the file as stored at this
     // moment (not the cached one), "unlocked" only once the file has gone quiet; a write by another program
     // is waited for within the settings lock's wait; `unknown` when the file did not settle or cannot be

@@ -1,6 +1,7 @@
 #include "cat/radio_connection_settings_store.h"
 
 #include "cat/radio_connection_settings_edit.h"
+#include "cat/settings_refusal.h"
 #include "support/json_reading.h"
 #include "support/json_writer.h"
 #include "support/settings_writes.h"
@@ -9,6 +10,12 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <memory>
+#include <optional>
+#include <utility>
 
 namespace velmo
 {
@@ -18,9 +25,17 @@ const QString RadioConnectionSettingsStore::migratedKey =
     QStringLiteral("velmoConnectionSettings.migratedLegacy");
 const QString RadioConnectionSettingsStore::unreadableCopyKey =
     QStringLiteral("velmoConnectionSettings.v1.unreadable");
-const QString RadioConnectionSettingsStore::notSavedSentence =
-    QStringLiteral("Could not save the connection settings: the settings file on this Mac cannot be written. "
-                   "They apply until the application quits.");
+
+QString RadioConnectionSettingsStore::notSavedSentence(UserDefaultsError error)
+{
+    QString sentence = QStringLiteral("Could not save the connection settings: ") +
+                       SettingsRefusal::cause(error) +
+                       QStringLiteral(" They apply until the application quits");
+    if (SettingsRefusal::passesBySettling(error))
+        sentence += QStringLiteral("; choose them again once it has settled (at most ") +
+                    SettingsRefusal::longestWait() + QStringLiteral(") to keep them");
+    return sentence + '.';
+}
 
 namespace
 {
@@ -46,10 +61,38 @@ StoredProfiles readProfiles(const std::optional<QByteArray>& data)
     return {document.object(), true};
 }
 
-RadioConnectionSettings storedOrDefaults(const StoredProfiles& stored, const QString& model)
+// The legacy single-radio settings still to be carried over: absent once the marker is stored, when neither
+// the legacy port nor speed is there, or when the legacy model has an entry (even one that cannot be read,
+// it is newer than the legacy keys). `values` is the believed reading or an edit's.
+template <typename Values>
+std::optional<std::pair<QString, RadioConnectionSettings>> legacyToCarry(const Values& values)
 {
+    if (values.boolean(RadioConnectionSettingsStore::migratedKey).value_or(false) ||
+        (!values.contains(legacyPortKey) && !values.contains(legacyBaudKey)))
+        return std::nullopt;
+    const QString model = values.string(legacyModelKey).value_or(WindowSettings::defaultRadioModel);
+    if (readProfiles(values.json(RadioConnectionSettingsStore::profilesKey)).entries.contains(model))
+        return std::nullopt;
+    RadioConnectionSettings legacy = RadioConnectionSettings::defaults(model);
+    legacy.portPath = values.string(legacyPortKey).value_or(QString());
+    // A legacy speed that is not a number reads as 0, which normalises to 19200.
+    if (values.contains(legacyBaudKey))
+        legacy.baudRate =
+            static_cast<int>(std::clamp<qint64>(values.integer(legacyBaudKey).value_or(0), INT_MIN, INT_MAX));
+    return std::pair(model, legacy.normalized());
+}
+
+// The model's settings as the operator sees them: its readable entry, else the legacy settings still to be
+// carried over when they are the model's, else its defaults. An edit changes its fields over these, so an
+// entry the operator's change writes keeps the legacy values it did not change.
+template <typename Values>
+RadioConnectionSettings storedOrDefaults(const Values& values, const QString& model)
+{
+    const StoredProfiles stored = readProfiles(values.json(RadioConnectionSettingsStore::profilesKey));
     if (const auto settings = RadioConnectionSettings::fromJson(stored.entries.value(model)))
         return settings->normalized();
+    if (const auto legacy = legacyToCarry(values); legacy && legacy->first == model)
+        return legacy->second;
     return RadioConnectionSettings::defaults(model).normalized();
 }
 
@@ -68,11 +111,34 @@ void storeEntry(UserDefaults::Edit& values, const QString& model, const RadioCon
     values.setJson(key, writeJson(stored.entries, JsonWriteOptions{false, true}));
 }
 
+// With the operator's first connection write over a whole file: the legacy settings still to be carried
+// over go with it, and so does the marker.
+void carryLegacyWith(UserDefaults::Edit& values)
+{
+    if (!values.fromWholeFile() || values.boolean(RadioConnectionSettingsStore::migratedKey).value_or(false))
+        return;
+    if (const auto legacy = legacyToCarry(values))
+        storeEntry(values, legacy->first, legacy->second);
+    values.setBool(RadioConnectionSettingsStore::migratedKey, true);
+}
+
+// One edit of the model's entry: only the fields in which `edited` differs from `before` are taken over
+// the entry as stored now.
+RadioConnectionSettings editEntry(UserDefaults::Edit& values, const RadioConnectionSettings& before,
+                                  const RadioConnectionSettings& edited, const QString& model)
+{
+    carryLegacyWith(values);
+    RadioConnectionSettings merged = storedOrDefaults(values, model);
+    takeEditedFields(merged, before, edited);
+    storeEntry(values, model, merged.normalized());
+    return merged;
+}
+
 } // namespace
 
 RadioConnectionSettings RadioConnectionSettingsStore::load(const QString& model)
 {
-    return storedOrDefaults(readProfiles(defaults_.json(profilesKey)), model);
+    return storedOrDefaults(defaults_, model);
 }
 
 RadioConnectionSettingsStore::Saved
@@ -80,12 +146,8 @@ RadioConnectionSettingsStore::saveChanges(const RadioConnectionSettings& before,
                                           const RadioConnectionSettings& edited, const QString& model)
 {
     Saved saved;
-    saved.status = defaults_.edit([&](UserDefaults::Edit& values) {
-        RadioConnectionSettings merged = storedOrDefaults(readProfiles(values.json(profilesKey)), model);
-        takeEditedFields(merged, before, edited);
-        saved.settings = merged;
-        storeEntry(values, model, merged.normalized());
-    });
+    saved.status = defaults_.edit(
+        [&](UserDefaults::Edit& values) { saved.settings = editEntry(values, before, edited, model); });
     return saved;
 }
 
@@ -95,13 +157,9 @@ RadioConnectionSettings RadioConnectionSettingsStore::saveChangesSoon(const Radi
 {
     // Named by model and edited fields, so each key typed replaces the one before it.
     const QStringList fields = editedFieldNames(before, edited);
-    defaults_.editSoon(profilesKey + '/' + model + '/' + fields.join(','),
-                       [before, edited, model](UserDefaults::Edit& values) {
-                           RadioConnectionSettings merged =
-                               storedOrDefaults(readProfiles(values.json(profilesKey)), model);
-                           takeEditedFields(merged, before, edited);
-                           storeEntry(values, model, merged.normalized());
-                       });
+    defaults_.editSoon(
+        profilesKey + '/' + model + '/' + fields.join(','),
+        [before, edited, model](UserDefaults::Edit& values) { editEntry(values, before, edited, model); });
     return load(model);
 }
 
@@ -120,34 +178,41 @@ void RadioConnectionSettingsStore::migrateLegacyAtStart(UserDefaults& defaults)
         return;
     files << file;
     defaults.setProperty(queuedFor, files);
-    settingsWriteQueue().async(
-        [store = RadioConnectionSettingsStore(defaults)]() mutable { store.migrateLegacyOnce(); });
+    // A file that has not settled at start is migrated as soon as it does.
+    const auto done = std::make_shared<std::atomic<bool>>(false);
+    const auto attempt = [&defaults, done] {
+        settingsWriteQueue().async([store = RadioConnectionSettingsStore(defaults), done]() mutable {
+            if (!*done && store.migrateLegacyOnce())
+                *done = true;
+        });
+    };
+    QObject::connect(&defaults, &UserDefaults::readingSettledChanged, &defaults,
+                     [attempt, done](bool settled) {
+                         if (settled && !*done)
+                             attempt();
+                     });
+    attempt();
 }
 
-void RadioConnectionSettingsStore::migrateLegacyOnce()
+bool RadioConnectionSettingsStore::migrateLegacyOnce()
 {
-    // A file another program is still writing is left alone: a later start migrates.
-    if (!defaults_.readingSettled() || defaults_.boolean(migratedKey).value_or(false))
-        return;
-    // Decided under the lock on the file as stored now: two processes starting at once carry the legacy keys
-    // over once, and a file another program is writing is waited for (or the edit refused), never taken for
-    // one without the marker, even once it has stayed empty or gone past the wait.
-    defaults_.edit([](UserDefaults::Edit& values) {
-        if (!values.fromWholeFile() || values.boolean(migratedKey).value_or(false))
+    // A file another program is still writing is waited for: tried again once it has settled.
+    if (!defaults_.readingSettled())
+        return false;
+    // Nothing to carry over: nothing is written (the marker goes with the operator's first write).
+    if (!legacyToCarry(defaults_))
+        return true;
+    // Decided again under the lock on the file as stored now: two processes starting at once carry the legacy
+    // keys over once, and a file that is empty or cut short is never taken for one without the marker.
+    const UserDefaultsStatus status = defaults_.edit([](UserDefaults::Edit& values) {
+        if (!values.fromWholeFile())
             return;
-        const QString legacyModel = values.string(legacyModelKey).value_or(WindowSettings::defaultRadioModel);
-        // An entry that is present, even one that cannot be read, is newer than the legacy keys.
-        if (!readProfiles(values.json(profilesKey)).entries.contains(legacyModel)) {
-            RadioConnectionSettings legacy = RadioConnectionSettings::defaults(legacyModel);
-            legacy.portPath = values.string(legacyPortKey).value_or(QString());
-            // A legacy speed that is not a number reads as 0, which normalises to 19200.
-            if (values.contains(legacyBaudKey))
-                legacy.baudRate = static_cast<int>(
-                    std::clamp<qint64>(values.integer(legacyBaudKey).value_or(0), INT_MIN, INT_MAX));
-            storeEntry(values, legacyModel, legacy.normalized());
+        if (const auto legacy = legacyToCarry(values)) {
+            storeEntry(values, legacy->first, legacy->second);
+            values.setBool(migratedKey, true);
         }
-        values.setBool(migratedKey, true);
     });
+    return status != UserDefaultsError::rewriteUnderWay;
 }
 
 } // namespace velmo

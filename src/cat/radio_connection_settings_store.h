@@ -9,9 +9,11 @@
 namespace velmo
 {
 
-// Every model's connection settings as one JSON object in the user defaults, keyed by model id. Once, at the
-// start of a process (migrateLegacyOnce, on the settings queue), the port and speed of the older single-radio
-// keys are carried over; no load or save writes anything the operator did not ask for.
+// Every model's connection settings as one JSON object in the user defaults, keyed by model id. The port and
+// speed of the older single-radio keys are carried over once: at the start of a process that finds them with
+// no entry for their model (migrateLegacyAtStart, as soon as the file has settled), or with the operator's
+// first connection write, whichever comes first; until then loads answer them for their model. Nothing else
+// is written that the operator did not ask for.
 class RadioConnectionSettingsStore
 {
   public:
@@ -20,8 +22,8 @@ class RadioConnectionSettingsStore
     // Where a stored document that is not a JSON object at all is kept before a save replaces it; a later
     // one goes to the first free key of unreadableCopyKey-2, -3, ...
     static const QString unreadableCopyKey;
-    // The store's sentence for a save that did not reach the settings file.
-    static const QString notSavedSentence;
+    // The store's sentence for a save that did not reach the settings file, naming why.
+    static QString notSavedSentence(UserDefaultsError error);
 
     explicit RadioConnectionSettingsStore(UserDefaults& defaults) : defaults_(defaults) {}
 
@@ -47,11 +49,14 @@ class RadioConnectionSettingsStore
     static bool isPendingName(const QString& name);
     UserDefaults& defaults() const { return defaults_; }
 
-    // Carries the legacy keys over while the marker is not stored, in one edit under the settings lock, and
-    // only over a whole file gone quiet: while another program is writing the file it is left alone.
-    // It waits on the disk: run it at start, off the window's thread (migrateLegacyAtStart).
-    void migrateLegacyOnce();
-    // Queues migrateLegacyOnce on the settings queue, once per process for each defaults object and file.
+    // Carries the legacy keys over, with the marker, when they are there with no entry for their model and
+    // the marker is not stored; otherwise writes nothing. One edit under the settings lock, only over a whole
+    // file gone quiet. False while the file has not settled (another program writing it, a file emptied or
+    // cut just now): it is to be tried again once it has. It waits on the disk: run it off the window's
+    // thread (migrateLegacyAtStart).
+    bool migrateLegacyOnce();
+    // Queues migrateLegacyOnce on the settings queue, once per process for each defaults object and file, and
+    // again each time the file settles until it has run.
     static void migrateLegacyAtStart(UserDefaults& defaults);
 
     UserDefaults& defaults_;

@@ -1,7 +1,9 @@
 #include "station/frequency_preset.h"
 
+#include "cat/settings_refusal.h"
 #include "radio/frequency_text.h"
 #include "support/graphemes.h"
+#include "support/user_defaults.h"
 
 namespace velmo
 {
@@ -9,8 +11,16 @@ namespace velmo
 namespace
 {
 
-const QString notSavedSentence = QStringLiteral(
-    "Could not save presets: the settings file on this Mac cannot be written. Nothing was changed.");
+QString notSavedSentence(UserDefaultsError error)
+{
+    QString sentence = QStringLiteral("Could not save presets: ") + SettingsRefusal::cause(error) +
+                       QStringLiteral(" Nothing was changed");
+    if (SettingsRefusal::passesBySettling(error))
+        sentence +=
+            QStringLiteral(" and nothing you entered is lost; try again once it has settled (at most ") +
+            SettingsRefusal::longestWait() + ')';
+    return sentence + '.';
+}
 
 } // namespace
 
@@ -26,7 +36,13 @@ QString message(FrequencyPresetError error)
     case FrequencyPresetError::full:
         return QStringLiteral("This model already has 20 local presets. Remove one before adding another.");
     case FrequencyPresetError::notSaved:
-        return notSavedSentence;
+        return notSavedSentence(UserDefaultsError::notWritable);
+    case FrequencyPresetError::notSavedFileChanging:
+        return notSavedSentence(UserDefaultsError::rewriteUnderWay);
+    case FrequencyPresetError::notSavedFileUnreadable:
+        return notSavedSentence(UserDefaultsError::unreadableFile);
+    case FrequencyPresetError::notSavedTooLarge:
+        return notSavedSentence(UserDefaultsError::tooLarge);
     }
     return {};
 }
@@ -48,9 +64,45 @@ QString message(FrequencyPresetArchiveError error)
         return QStringLiteral("Import would exceed 20 presets for this model. Remove some first; nothing was "
                               "imported.");
     case FrequencyPresetArchiveError::notSaved:
-        return notSavedSentence;
+        return notSavedSentence(UserDefaultsError::notWritable);
+    case FrequencyPresetArchiveError::notSavedFileChanging:
+        return notSavedSentence(UserDefaultsError::rewriteUnderWay);
+    case FrequencyPresetArchiveError::notSavedFileUnreadable:
+        return notSavedSentence(UserDefaultsError::unreadableFile);
+    case FrequencyPresetArchiveError::notSavedTooLarge:
+        return notSavedSentence(UserDefaultsError::tooLarge);
     }
     return {};
+}
+
+FrequencyPresetError presetNotSaved(UserDefaultsError error)
+{
+    switch (error) {
+    case UserDefaultsError::rewriteUnderWay:
+        return FrequencyPresetError::notSavedFileChanging;
+    case UserDefaultsError::unreadableFile:
+        return FrequencyPresetError::notSavedFileUnreadable;
+    case UserDefaultsError::tooLarge:
+        return FrequencyPresetError::notSavedTooLarge;
+    case UserDefaultsError::notWritable:
+        break;
+    }
+    return FrequencyPresetError::notSaved;
+}
+
+FrequencyPresetArchiveError archiveNotSaved(UserDefaultsError error)
+{
+    switch (error) {
+    case UserDefaultsError::rewriteUnderWay:
+        return FrequencyPresetArchiveError::notSavedFileChanging;
+    case UserDefaultsError::unreadableFile:
+        return FrequencyPresetArchiveError::notSavedFileUnreadable;
+    case UserDefaultsError::tooLarge:
+        return FrequencyPresetArchiveError::notSavedTooLarge;
+    case UserDefaultsError::notWritable:
+        break;
+    }
+    return FrequencyPresetArchiveError::notSaved;
 }
 
 bool FrequencyPresetRules::withinBounds(const FrequencyPreset& preset)

@@ -7,6 +7,8 @@
 namespace velmo
 {
 
+enum class UserDefaultsError;
+
 // A named frequency kept for one radio model as a planning note; it never tunes the radio.
 struct FrequencyPreset {
     QUuid id;
@@ -30,8 +32,20 @@ struct FrequencyPresetImportResult {
     bool operator==(const FrequencyPresetImportResult&) const = default;
 };
 
-enum class FrequencyPresetError { invalidName, invalidFrequency, full, notSaved };
+// The not-saved cases name why the settings file did not take the presets: notSaved is a file that cannot be
+// written; the others a file another program is changing (or that was emptied or cut just now), one that
+// cannot be read, and presets that would make it larger than it may be.
+enum class FrequencyPresetError {
+    invalidName,
+    invalidFrequency,
+    full,
+    notSaved,
+    notSavedFileChanging,
+    notSavedFileUnreadable,
+    notSavedTooLarge
+};
 QString message(FrequencyPresetError error);
+FrequencyPresetError presetNotSaved(UserDefaultsError error);
 
 enum class FrequencyPresetArchiveError {
     tooLarge,
@@ -40,9 +54,13 @@ enum class FrequencyPresetArchiveError {
     wrongModel,
     invalidPreset,
     full,
-    notSaved
+    notSaved,
+    notSavedFileChanging,
+    notSavedFileUnreadable,
+    notSavedTooLarge
 };
 QString message(FrequencyPresetArchiveError error);
+FrequencyPresetArchiveError archiveNotSaved(UserDefaultsError error);
 
 namespace FrequencyPresetRules
 {

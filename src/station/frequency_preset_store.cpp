@@ -75,7 +75,7 @@ QString unusedMember(const QJsonObject& object, const QString& base)
 
 } // namespace
 
-bool FrequencyPresetStore::update(const QString& model, const ListChange& change) const
+UserDefaultsStatus FrequencyPresetStore::update(const QString& model, const ListChange& change) const
 {
     const UserDefaultsStatus status = defaults_->edit([&](UserDefaults::Edit& values) {
         Stored stored = readStored(values.json(key));
@@ -106,7 +106,7 @@ bool FrequencyPresetStore::update(const QString& model, const ListChange& change
                        writeJson(stored.object, JsonWriteOptions{.pretty = false, .escapeSlashes = true}));
     });
     // A write that failed stored nothing: this run goes on with what is stored, as the operator was told.
-    return !status;
+    return status;
 }
 
 QList<FrequencyPreset> FrequencyPresetStore::load(const QString& model) const
@@ -127,7 +127,7 @@ FrequencyPresetStore::add(const QString& model, const QString& name, const QStri
         return FrequencyPresetError::invalidFrequency;
     QList<FrequencyPreset> added;
     bool full = false;
-    const bool saved =
+    const UserDefaultsStatus status =
         update(model, [&](QList<FrequencyPreset> presets) -> std::optional<QList<FrequencyPreset>> {
             if (presets.size() >= maximumPresets) {
                 full = true;
@@ -139,8 +139,8 @@ FrequencyPresetStore::add(const QString& model, const QString& name, const QStri
         });
     if (full)
         return FrequencyPresetError::full;
-    if (!saved)
-        return FrequencyPresetError::notSaved;
+    if (status)
+        return presetNotSaved(*status);
     return added;
 }
 
@@ -148,13 +148,13 @@ std::variant<QList<FrequencyPreset>, FrequencyPresetError> FrequencyPresetStore:
                                                                                         const QUuid& id) const
 {
     QList<FrequencyPreset> kept;
-    const bool saved = update(model, [&](QList<FrequencyPreset> presets) {
+    const UserDefaultsStatus status = update(model, [&](QList<FrequencyPreset> presets) {
         presets.removeIf([&](const FrequencyPreset& preset) { return preset.id == id; });
         kept = presets;
         return std::optional(presets);
     });
-    if (!saved)
-        return FrequencyPresetError::notSaved;
+    if (status)
+        return presetNotSaved(*status);
     return kept;
 }
 
@@ -226,7 +226,7 @@ FrequencyPresetStore::importArchive(const QByteArray& data, const QString& model
 
     FrequencyPresetImportResult result;
     bool full = false;
-    const bool saved =
+    const UserDefaultsStatus status =
         update(model, [&](const QList<FrequencyPreset>& stored) -> std::optional<QList<FrequencyPreset>> {
             result = FrequencyPresetImportResult{stored, 0, 0};
             for (const FrequencyPreset& preset : archive->presets) {
@@ -250,8 +250,8 @@ FrequencyPresetStore::importArchive(const QByteArray& data, const QString& model
         });
     if (full)
         return FrequencyPresetArchiveError::full;
-    if (result.importedCount > 0 && !saved)
-        return FrequencyPresetArchiveError::notSaved;
+    if (result.importedCount > 0 && status)
+        return archiveNotSaved(*status);
     return result;
 }
 

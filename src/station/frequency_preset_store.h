@@ -2,6 +2,7 @@
 
 #include "radio/frequency_text.h"
 #include "station/frequency_preset.h"
+#include "support/user_defaults.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -13,8 +14,6 @@
 
 namespace velmo
 {
-
-class UserDefaults;
 
 // The presets of every model in one user-defaults value keyed by model id. Holds nothing between
 // calls: every change is one read-modify-write of the value as stored now (another window or process
@@ -47,9 +46,9 @@ class FrequencyPresetStore
     static Stored readStored(const std::optional<QByteArray>& bytes);
     static QList<FrequencyPreset> shownPresets(const Stored& stored, const QString& model);
     // `change` gets the model's list as stored now and gives the list to store, or nothing to leave the
-    // value alone. False when the settings file could not take the value: then nothing was stored.
+    // value alone. Why the settings file did not take the value, when it did not: then nothing was stored.
     using ListChange = std::function<std::optional<QList<FrequencyPreset>>(const QList<FrequencyPreset>&)>;
-    bool update(const QString& model, const ListChange& change) const;
+    UserDefaultsStatus update(const QString& model, const ListChange& change) const;
 
     UserDefaults* defaults_;
 };

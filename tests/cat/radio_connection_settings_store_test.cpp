@@ -1,13 +1,18 @@
 #include "cat/radio_connection_settings_store.h"
 #include "common/qt_printers.h"
 #include "common/wait_until.h"
+#include "support/settings_writes.h"
 #include "support/user_defaults.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <utility>
 
 namespace velmo
 {
@@ -15,6 +20,12 @@ namespace
 {
 
 using Settings = RadioConnectionSettings;
+
+QByteArray fileContents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 // A whole entry edited from what the model loads: every field that differs is stored.
 UserDefaultsStatus save(RadioConnectionSettingsStore& store, const Settings& settings, const QString& model)
@@ -30,6 +41,8 @@ class ConnectionSettingsStoreTest : public ::testing::Test
         return QJsonDocument::fromJson(defaults.json(RadioConnectionSettingsStore::profilesKey).value_or(""))
             .object();
     }
+
+    QByteArray fileBytes() const { return fileContents(defaults.filePath()); }
 
     QTemporaryDir folder;
     UserDefaults defaults{folder.filePath("defaults.ini")};
@@ -77,14 +90,6 @@ TEST(RadioConnectionSettings, Decoding)
               std::nullopt);
 }
 
-TEST_F(ConnectionSettingsStoreTest, FreshDomainMigratesTheG90Defaults)
-{
-    store.migrateLegacyOnce();
-    EXPECT_EQ(store.load("G90"), (Settings{"", "88", 19200, 2}));
-    EXPECT_EQ(Settings::fromJson(storedMap().value("G90")), (Settings{"", "88", 19200, 2}));
-    EXPECT_EQ(defaults.boolean(RadioConnectionSettingsStore::migratedKey), true);
-}
-
 TEST_F(ConnectionSettingsStoreTest, LegacyKeysMigrateOnceForTheLegacyModel)
 {
     defaults.setString("selectedRadioModel", "X6100");
@@ -118,12 +123,19 @@ TEST_F(ConnectionSettingsStoreTest, LegacySpeedsAreNormalised)
     }
 }
 
+// An entry of the legacy model is newer than the legacy keys: the start leaves the file alone, and the
+// operator's first write stores the marker without touching that entry.
 TEST_F(ConnectionSettingsStoreTest, AnExistingEntryIsNotReplacedByTheLegacyKeys)
 {
     defaults.setJson(RadioConnectionSettingsStore::profilesKey,
                      R"({"G90":{"portPath":"/dev/ttyACM0","addressHex":"70","baudRate":9600}})");
     defaults.setString("selectedSerialPath", "/dev/ttyUSB1");
-    store.migrateLegacyOnce();
+    const QByteArray before = fileBytes();
+    EXPECT_TRUE(store.migrateLegacyOnce());
+    EXPECT_EQ(fileBytes(), before);
+    EXPECT_EQ(store.load("G90"), (Settings{"/dev/ttyACM0", "70", 9600, 2}));
+
+    ASSERT_EQ(save(store, {"/dev/ttyACM1", "", 9600, 1}, "G106"), std::nullopt);
     EXPECT_EQ(store.load("G90"), (Settings{"/dev/ttyACM0", "70", 9600, 2}));
     EXPECT_EQ(defaults.boolean(RadioConnectionSettingsStore::migratedKey), true);
 }
@@ -194,10 +206,10 @@ TEST(ConnectionSettingsStoreUnwritable, ASaveThatDoesNotReachTheFileIsReportedAn
     EXPECT_EQ(store.load("G90"), Settings::defaults("G90"));
 }
 
-// Loads and saves write nothing the operator did not ask for: whatever the file holds (no marker, legacy
-// keys, a file another program has just emptied), a load takes no settings lock and writes nothing, and a
-// save writes only its own change. The migration runs only when asked (at the start of a process).
-TEST_F(ConnectionSettingsStoreTest, NoLoadOrSaveMigrates)
+// Loads write nothing: whatever the file holds (no marker, legacy keys, a file another program has just
+// emptied), a load takes no settings lock and leaves the file as it was. The operator's first save carries
+// the legacy keys over with its own change, keeping the legacy values it did not change.
+TEST_F(ConnectionSettingsStoreTest, LoadsWriteNothingAndTheFirstSaveCarriesTheLegacyOver)
 {
     const QString path = defaults.filePath();
     const QString lock = path + ".write-lock";
@@ -206,14 +218,14 @@ TEST_F(ConnectionSettingsStoreTest, NoLoadOrSaveMigrates)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(bytes);
     };
-    for (const QByteArray& bytes :
-         {QByteArray(), QByteArray("[General]\nselectedSerialPath=/dev/ttyUSB1\n")}) {
+    for (const QByteArray& bytes : {QByteArray(), QByteArray("[General]\nselectedSerialPath=/dev/ttyUSB1\n"
+                                                             "catBaudRate=38400\n")}) {
         SCOPED_TRACE(bytes.toStdString());
         ASSERT_NO_FATAL_FAILURE(fileHolds(bytes));
         QFile::remove(lock);
         UserDefaults reader(path);
         RadioConnectionSettingsStore readerStore(reader);
-        EXPECT_EQ(readerStore.load("G90"), Settings::defaults("G90"));
+        (void)readerStore.load("G90");
         EXPECT_FALSE(QFile::exists(lock));
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -222,11 +234,92 @@ TEST_F(ConnectionSettingsStoreTest, NoLoadOrSaveMigrates)
     UserDefaults reader(path);
     ASSERT_TRUE(test::waitUntil([&] { return reader.readingSettled(); }));
     RadioConnectionSettingsStore readerStore(reader);
+    // Until then a load answers the legacy settings for their model.
+    EXPECT_EQ(readerStore.load("G90"), (Settings{"/dev/ttyUSB1", "88", 38400, 2}));
+    // Edited from what the window showed before the file settled (the defaults): only the port is the
+    // operator's.
     ASSERT_EQ(
         readerStore.saveChanges(Settings::defaults("G90"), {"/dev/ttyACM0", "88", 19200, 2}, "G90").status,
         std::nullopt);
-    EXPECT_FALSE(reader.contains(RadioConnectionSettingsStore::migratedKey));
-    EXPECT_EQ(readerStore.load("G90").portPath, "/dev/ttyACM0");
+    EXPECT_EQ(reader.boolean(RadioConnectionSettingsStore::migratedKey), true);
+    EXPECT_EQ(readerStore.load("G90"), (Settings{"/dev/ttyACM0", "88", 38400, 2}));
+    // The start that comes later has nothing left to carry over.
+    const QByteArray saved = fileBytes();
+    EXPECT_TRUE(readerStore.migrateLegacyOnce());
+    EXPECT_EQ(fileBytes(), saved);
+}
+
+// The start writes only where legacy keys are to be carried over: over no file, a whole file without
+// legacy keys or marker, or a file holding only a comment, it takes no settings lock and leaves the file
+// byte for byte as it was.
+TEST(ConnectionSettingsMigration, NothingToCarryOverWritesNothing)
+{
+    const std::pair<const char*, std::optional<QByteArray>> files[] = {
+        {"no file", std::nullopt},
+        {"whole, no legacy keys", QByteArray("[General]\nselectedRadioModel=G106\nownCall=K1ABC\n")},
+        {"a comment only", QByteArray("; kept by hand\n")},
+    };
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        QTemporaryDir folder;
+        const QString path = folder.filePath("defaults.ini");
+        if (bytes) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(*bytes);
+        }
+        UserDefaults defaults(path);
+        ASSERT_TRUE(test::waitUntil([&] { return defaults.readingSettled(); }));
+        RadioConnectionSettingsStore::migrateLegacyAtStart(defaults);
+        settingsWriteQueue().waitForDone();
+        EXPECT_TRUE(RadioConnectionSettingsStore(defaults).migrateLegacyOnce());
+        EXPECT_FALSE(QFile::exists(path + ".write-lock"));
+        QFile file(path);
+        EXPECT_EQ(file.exists(), bytes.has_value());
+        if (bytes) {
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), *bytes);
+        }
+    }
+}
+
+// A legacy file changed just before the start: the migration waits (and writes nothing) until the file has
+// settled; a connection change the operator made meanwhile carries the legacy values it did not change, and
+// the migration then has nothing left to do. (Its retry once the file settles is in the window tests.)
+TEST(ConnectionSettingsMigration, ALegacyFileNotYetSettledIsLeftForLater)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("defaults.ini");
+    const QByteArray legacy("[General]\nselectedRadioModel=X6100\nselectedSerialPath=/dev/ttyUSB1\n"
+                            "catBaudRate=38400\n");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(legacy);
+        // Dated ahead: this process sees it as just changed however slowly the test runs.
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(3600),
+                                     QFileDevice::FileModificationTime));
+    }
+    UserDefaults defaults(path);
+    RadioConnectionSettingsStore store(defaults);
+    ASSERT_FALSE(defaults.readingSettled());
+    EXPECT_FALSE(store.migrateLegacyOnce());
+    EXPECT_EQ(fileContents(path), legacy);
+
+    const Settings shown = store.load("X6100");
+    EXPECT_EQ(shown, Settings::defaults("X6100"));
+    Settings edited = shown;
+    edited.responseTimeoutSeconds = 5;
+    // Waits for the file to go quiet, then writes the operator's field over the legacy values.
+    const auto saved = store.saveChanges(shown, edited, "X6100");
+    ASSERT_EQ(saved.status, std::nullopt);
+    EXPECT_EQ(saved.settings, (Settings{"/dev/ttyUSB1", "A4", 38400, 5}));
+    EXPECT_EQ(defaults.boolean(RadioConnectionSettingsStore::migratedKey), true);
+
+    const QByteArray written = fileContents(path);
+    EXPECT_TRUE(store.migrateLegacyOnce());
+    EXPECT_EQ(fileContents(path), written);
+    EXPECT_EQ(store.load("X6100"), (Settings{"/dev/ttyUSB1", "A4", 38400, 5}));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -320,8 +321,34 @@ TEST(PresetStoreUnwritable, EveryChangeReportsItAndLeavesTheStoredListAsItWas)
               FrequencyPresetArchiveError::notSaved);
     EXPECT_TRUE(store.load("G90").isEmpty());
     EXPECT_EQ(std::get<FrequencyPresetError>(store.remove("G90", QUuid())), FrequencyPresetError::notSaved);
-    EXPECT_EQ(message(FrequencyPresetError::notSaved), message(FrequencyPresetArchiveError::notSaved));
-    EXPECT_TRUE(message(FrequencyPresetError::notSaved).startsWith("Could not save presets"));
+    EXPECT_EQ(
+        message(FrequencyPresetError::notSaved),
+        "Could not save presets: the settings file on this Mac cannot be written. Nothing was changed.");
+}
+
+// A refusal names its cause, the same for a list change and an import; "cannot be written" only where
+// that is so, and a file being changed says to try again once it has settled, with the longest wait.
+TEST(PresetStoreUnwritable, EachRefusalNamesItsCause)
+{
+    const std::pair<UserDefaultsError, const char*> causes[] = {
+        {UserDefaultsError::notWritable, "cannot be written"},
+        {UserDefaultsError::rewriteUnderWay,
+         "being changed by another program, or was emptied or cut just now. Nothing was changed and nothing "
+         "you entered is lost; try again once it has settled (at most 10 minutes)."},
+        {UserDefaultsError::unreadableFile, "cannot be read"},
+        {UserDefaultsError::tooLarge, "would grow past its limit of 2 MB"},
+    };
+    QSet<QString> sentences;
+    for (const auto& [error, cause] : causes) {
+        const QString sentence = message(presetNotSaved(error));
+        SCOPED_TRACE(sentence.toStdString());
+        EXPECT_EQ(sentence, message(archiveNotSaved(error)));
+        EXPECT_TRUE(sentence.startsWith("Could not save presets: the settings file "));
+        EXPECT_TRUE(sentence.contains(cause));
+        EXPECT_EQ(sentence.contains("cannot be written"), error == UserDefaultsError::notWritable);
+        sentences.insert(sentence);
+    }
+    EXPECT_EQ(sentences.size(), 4);
 }
 
 // Another process (the settings writer) saves a preset after this one read the presets.

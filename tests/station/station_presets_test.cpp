@@ -4,12 +4,16 @@
 #include "common/wait_until.h"
 #include "station/station_preset_controller.h"
 #include "support/settings_file_lock.h"
+#include "support/settings_file_reading.h"
 #include "support/user_defaults.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <utility>
 
 namespace velmo
 {
@@ -174,6 +178,52 @@ TEST_F(StationPresetActions, OversizeFileIsRefusedBeforeItIsRead)
     EXPECT_EQ(read, StationPresets::PresetFileRead(FrequencyPresetArchiveError::tooLarge));
     importRead(actions, "G90", read);
     EXPECT_EQ(state.presetStatus, "Preset archive exceeds 64 KB. No data was changed.");
+}
+
+// Save preset over a settings file another program created empty just now, or left cut short: refused with
+// that cause (what was typed stays), and saved once the file has stood so past its bound.
+TEST(StationPresetsOverASettlingFile, SaveIsRefusedWithTheSettlingCauseAndSavesPastTheBound)
+{
+    const std::pair<const char*, QByteArray> files[] = {
+        {"created empty", QByteArray()},
+        {"cut short", QByteArray("[General]\nownCall=K1ABC")},
+    };
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        // Long enough that the first save is refused before it, on a loaded machine too.
+        setAbandonedRewriteBoundForTesting(std::chrono::seconds(8));
+        QTemporaryDir dir;
+        const QString path = dir.filePath("defaults.ini");
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write(bytes), bytes.size());
+        }
+        UserDefaults defaults(path);
+        ASSERT_FALSE(defaults.readingSettled());
+        const FrequencyPresetStore store(defaults);
+        StationState state;
+        StationPresetController actions(state, store, [] { return QStringLiteral("G90"); });
+        const auto save = [&] {
+            state.newPresetName = "JA";
+            state.newPresetMHz = "7.074";
+            ASSERT_TRUE(actions.save("G90"));
+            ASSERT_TRUE(test::waitUntil([&] { return !actions.saving(); }));
+        };
+
+        ASSERT_NO_FATAL_FAILURE(save());
+        EXPECT_EQ(state.presetStatus, message(FrequencyPresetError::notSavedFileChanging));
+        EXPECT_TRUE(state.presetStatus.contains("being changed by another program, or was emptied or cut"));
+        EXPECT_FALSE(state.presetStatus.contains("cannot be written"));
+        EXPECT_EQ(state.newPresetName, "JA");
+        EXPECT_EQ(QFile(path).size(), bytes.size());
+
+        ASSERT_TRUE(test::waitUntil([&] { return defaults.readingSettled(); }));
+        ASSERT_NO_FATAL_FAILURE(save());
+        EXPECT_EQ(state.presetStatus, "Saved for G90. Nothing was sent to the radio.");
+        EXPECT_EQ(store.load("G90").size(), 1);
+        setAbandonedRewriteBoundForTesting(std::chrono::milliseconds(0));
+    }
 }
 
 } // namespace

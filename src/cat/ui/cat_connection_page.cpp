@@ -87,6 +87,10 @@ CATConnectionPage::CATConnectionPage(CATWindowController& controller, QWidget* p
     layout->addWidget(x6100Notice_);
     lockBanner_ = buildLockBanner();
     layout->addWidget(lockBanner_);
+    // No lock is known while the settings file has not settled: said as such, not as an incident.
+    fileWaitNotice_ = notice("CAT reads waiting for the settings file", {});
+    fileWaitNotice_->setObjectName("fileWaitNotice");
+    layout->addWidget(fileWaitNotice_);
     layout->addWidget(buildPortsCard());
     layout->addWidget(buildGuidanceCard());
     detailsCard_ = buildDetailsCard();
@@ -133,7 +137,7 @@ QWidget* CATConnectionPage::buildLockBanner()
                       "The app did not measure this event."));
     incident_ = caption({}, false);
     incident_->setObjectName("incident");
-    lockNotSaved_ = wrappingLabel(CATReadSafetyStore::notSavedSentence);
+    lockNotSaved_ = wrappingLabel({});
     lockNotSaved_->setObjectName("lockNotSaved");
     stack->addWidget(lockNotSaved_);
     incident_->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -411,8 +415,15 @@ void CATConnectionPage::refresh()
 
     header_->setTexts("CAT connection", lockedHeaderText(CATHardwareSafetyPolicy::availability(model)));
     x6100Notice_->setVisible(blocked);
-    lockBanner_->setVisible(state.catReadLocked || state.attemptHistory.hasUnexpectedTransmit());
-    lockNotSaved_->setVisible(state.catReadLockNotSaved);
+    const bool incidentLock = state.catReadLockState == CATReadSafetyStore::LockState::locked ||
+                              state.attemptHistory.hasUnexpectedTransmit();
+    lockBanner_->setVisible(incidentLock);
+    const QString fileWait = CATReadSafetyStore::heldBackSentence(state.catReadLockState);
+    fileWaitNotice_->setVisible(!incidentLock && !fileWait.isEmpty());
+    fileWaitNotice_->setTexts("CAT reads waiting for the settings file", fileWait);
+    lockNotSaved_->setVisible(state.catReadLockNotSaved.has_value());
+    if (state.catReadLockNotSaved)
+        setText(lockNotSaved_, CATReadSafetyStore::notSavedSentence(*state.catReadLockNotSaved));
     if (state.catReadIncident) {
         setText(incident_, QStringLiteral("First reported incident: ") + state.catReadIncident->model +
                                QStringLiteral(" \u00B7 ") + state.catReadIncident->port +

@@ -51,6 +51,7 @@ class CATConnectionPage : public Page
     NoticeCard* header_;
     NoticeCard* x6100Notice_;
     QWidget* lockBanner_;
+    NoticeCard* fileWaitNotice_ = nullptr;
     QLabel* incident_;
     QLabel* lockNotSaved_ = nullptr;
     QWidget* pickerRow_;

@@ -110,7 +110,7 @@ bool CATConnectionSettingsController::takeSettings(const RadioConnectionSettings
         return false;
     const bool portChanged = updated.portPath != state_.connectionSettings.portPath;
     state_.connectionSettings = updated;
-    emit settingsTaken(portChanged, saved.has_value());
+    emit settingsTaken(portChanged, saved);
     return true;
 }
 
@@ -181,7 +181,7 @@ void CATConnectionSettingsController::pendingWriteEnded(const QStringList& names
     addressPending_ = false;
     if (status) {
         // The typed address stays for this run, as an unsaved edit does.
-        state_.probeStatus = RadioConnectionSettingsStore::notSavedSentence;
+        state_.probeStatus = RadioConnectionSettingsStore::notSavedSentence(*status);
         emit changed();
         return;
     }

@@ -46,9 +46,9 @@ class CATConnectionSettingsController : public QObject
     void changed();
     // An edit was chosen: a probe of the settings in force stops now.
     void editChosen();
-    // The selected model's settings in force are new (`portChanged`: for another port); `notSaved` when
-    // they could not be stored.
-    void settingsTaken(bool portChanged, bool notSaved);
+    // The selected model's settings in force are new (`portChanged`: for another port); `notSaved` says why
+    // they could not be stored, when they could not.
+    void settingsTaken(bool portChanged, const velmo::UserDefaultsStatus& notSaved);
 
   private:
     struct Edit {

@@ -64,7 +64,7 @@ CATWindowController::CATWindowController(CATWindowServices services, const QStri
 {
     state_.selectedRadioModel = selectedModel;
     connection.loadSelectedModel();
-    state_.catReadLocked = services_.safetyStore.isLocked();
+    setLockState(services_.safetyStore.lockState());
     state_.catReadIncident = services_.safetyStore.incident();
     if (services_.serialPorts)
         attachSerialPorts(services_.serialPorts);
@@ -89,13 +89,13 @@ CATWindowController::CATWindowController(CATWindowServices services, const QStri
             &CATWindowController::lockChanged);
 }
 
-void CATWindowController::connectionSettingsTaken(bool portChanged, bool notSaved)
+void CATWindowController::connectionSettingsTaken(bool portChanged, const UserDefaultsStatus& notSaved)
 {
     const bool cable = state_.catCableConfirmed;
     CATStudio::connectionSettingsChanged(state_.studio);
     resetProbe();
     if (notSaved)
-        state_.probeStatus = RadioConnectionSettingsStore::notSavedSentence;
+        state_.probeStatus = RadioConnectionSettingsStore::notSavedSentence(*notSaved);
     if (portChanged) {
         state_.catCableConfirmed = false;
         state_.selectedPortMissing = false;
@@ -106,7 +106,22 @@ void CATWindowController::connectionSettingsTaken(bool portChanged, bool notSave
 
 QString CATWindowController::lockedSentence() const
 {
-    return state_.catReadLockNotSaved ? CATReadSafetyStore::notSavedSentence : readsLockedSentence;
+    return state_.catReadLockNotSaved ? CATReadSafetyStore::notSavedSentence(*state_.catReadLockNotSaved)
+                                      : readsLockedSentence;
+}
+
+QString CATWindowController::heldBackSentence() const
+{
+    if (state_.catReadLockState == CATReadSafetyStore::LockState::locked ||
+        state_.attemptHistory.hasUnexpectedTransmit())
+        return lockedSentence();
+    return CATReadSafetyStore::heldBackSentence(state_.catReadLockState);
+}
+
+void CATWindowController::setLockState(CATReadSafetyStore::LockState lockState)
+{
+    state_.catReadLockState = lockState;
+    state_.catReadLocked = lockState != CATReadSafetyStore::LockState::unlocked;
 }
 
 bool CATWindowController::readsLocked() const
@@ -117,16 +132,20 @@ bool CATWindowController::readsLocked() const
 void CATWindowController::lockChanged()
 {
     const bool wasLocked = state_.catReadLocked;
-    state_.catReadLocked = readsLocked();
+    const CATReadSafetyStore::LockState before = state_.catReadLockState;
+    setLockState(services_.safetyStore.lockState());
     state_.catReadIncident = services_.safetyStore.incident();
     if (state_.catReadLocked && !wasLocked) {
         const bool cable = state_.catCableConfirmed;
         state_.catCableConfirmed = false;
         resetProbe();
-        state_.probeStatus = lockedSentence();
+        state_.probeStatus = heldBackSentence();
         finish(cable);
         return;
     }
+    // Held back still, for another cause: a file that settled holding a lock, or a lock known at last.
+    if (state_.catReadLocked && before != state_.catReadLockState)
+        state_.probeStatus = heldBackSentence();
     if (wasLocked && !state_.catReadLocked)
         resetProbe();
     emit changed();
@@ -153,7 +172,7 @@ void CATWindowController::finish(bool cableWasConfirmed)
     if (connectionPageShown_ && cableWasConfirmed && !state_.catCableConfirmed) {
         resetProbe();
         state_.probeStatus = (state_.catReadLocked || state_.attemptHistory.hasUnexpectedTransmit())
-                                 ? lockedSentence()
+                                 ? heldBackSentence()
                                  : cableRemovedSentence;
     }
     emit changed();
@@ -367,7 +386,7 @@ void CATWindowController::deliver(const ProbeRequest& request, const ProbeOutcom
     state_.activeProbeCancellation.reset();
     if (outcome.storedLock == CATReadSafetyStore::StoredLock::locked) {
         // Refused as the guard refuses: nothing was sent, so there is no attempt.
-        if (!state_.catReadLocked) {
+        if (state_.catReadLockState != CATReadSafetyStore::LockState::locked) {
             lockChanged();
         } else {
             state_.probeStatus = lockedSentence();
@@ -441,7 +460,7 @@ void CATWindowController::setPTTObservation(const QUuid& attemptID, OperatorPTTO
     if (observation == OperatorPTTObservation::unexpectedTransmit) {
         // The lock holds from this moment, here and (told through the defaults) in every other window of
         // the process; the settings file follows.
-        state_.catReadLocked = true;
+        setLockState(CATReadSafetyStore::LockState::locked);
         services_.safetyStore.holdLockForThisRun();
         state_.catCableConfirmed = false;
         resetProbe();
@@ -462,7 +481,8 @@ void CATWindowController::setPTTObservation(const QUuid& attemptID, OperatorPTTO
 void CATWindowController::lockWritten(const UserDefaultsStatus& saved)
 {
     state_.catReadIncident = services_.safetyStore.incident();
-    state_.catReadLockNotSaved = state_.catReadLockNotSaved || saved.has_value();
+    // The latest write tells whether the lock will hold after a restart.
+    state_.catReadLockNotSaved = saved;
     state_.probeStatus = lockedSentence();
     emit changed();
 }

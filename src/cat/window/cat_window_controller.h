@@ -93,10 +93,13 @@ class CATWindowController : public QObject
     // The lock as stored now; every window asks the store, so a lock taken in one stops probes in all.
     bool readsLocked() const;
     QString lockedSentence() const;
+    // The sentence for held-back reads: the lock's, or why the file that may hold one is waited for.
+    QString heldBackSentence() const;
+    void setLockState(CATReadSafetyStore::LockState lockState);
     // Another window or process (or this one) changed the stored lock or incident.
     void lockChanged();
     // The connection settings in force are new: reset what depended on the old ones.
-    void connectionSettingsTaken(bool portChanged, bool notSaved);
+    void connectionSettingsTaken(bool portChanged, const UserDefaultsStatus& notSaved);
     void lockWritten(const UserDefaultsStatus& saved);
     // Runs after every action: the cable-confirmation handler of the shown page, then a repaint.
     void finish(bool cableWasConfirmed);

@@ -32,9 +32,12 @@ struct CATWindowState {
     QString probeStatus = QStringLiteral("No identity probe has been run.");
     std::optional<RadioObservation> observation;
     bool catCableConfirmed = false;
+    // CAT reads are held back: a lock is known, or the settings file that may hold one has not settled
+    // (catReadLockState says which).
     bool catReadLocked = false;
-    // The lock taken in this window could not be written to the settings file; it holds for this run.
-    bool catReadLockNotSaved = false;
+    CATReadSafetyStore::LockState catReadLockState = CATReadSafetyStore::LockState::unlocked;
+    // Why the lock taken in this window could not be written to the settings file; it holds for this run.
+    UserDefaultsStatus catReadLockNotSaved;
     std::optional<CATReadIncident> catReadIncident;
     OperatorRadioNotes operatorRadioNotes;
     bool readTRXStatus = false;

@@ -307,7 +307,8 @@ TEST_F(CATProbe, ALockTheSettingsFileCannotTakeIsShownAndHoldsForTheRun)
     listPorts({radio->portPath()});
     window->connection.setPortPath(radio->portPath());
     ASSERT_TRUE(writesEnded());
-    EXPECT_EQ(window->state().probeStatus, RadioConnectionSettingsStore::notSavedSentence);
+    EXPECT_EQ(window->state().probeStatus,
+              RadioConnectionSettingsStore::notSavedSentence(UserDefaultsError::notWritable));
     window->connection.setAddressHex("88");
     window->setCableConfirmed(true);
     window->setConnectionPageShown(true);
@@ -319,7 +320,8 @@ TEST_F(CATProbe, ALockTheSettingsFileCannotTakeIsShownAndHoldsForTheRun)
     ASSERT_TRUE(writesEnded());
     EXPECT_TRUE(window->state().catReadLocked);
     EXPECT_TRUE(window->state().catReadLockNotSaved);
-    EXPECT_EQ(window->state().probeStatus, CATReadSafetyStore::notSavedSentence);
+    EXPECT_EQ(window->state().probeStatus,
+              CATReadSafetyStore::notSavedSentence(UserDefaultsError::notWritable));
 
     // Another window of this run is locked as well.
     openWindow();
@@ -511,7 +513,7 @@ TEST_F(CATSettingsEdits, TheAddressIsWrittenAfterTypingEvenPastAHeldLock)
     ASSERT_EQ(finishSettingsWriter(holder), 0);
 
     EXPECT_TRUE(waitUntil([&] { return storedAddress() == "A4"; }));
-    EXPECT_NE(window->state().probeStatus, RadioConnectionSettingsStore::notSavedSentence);
+    EXPECT_FALSE(window->state().probeStatus.startsWith("Could not save the connection settings"));
     EXPECT_EQ(window->state().connectionSettings.addressHex, "A4");
 }
 

@@ -53,14 +53,18 @@ UserDefaults& freshReader(std::unique_ptr<UserDefaults>& holder, const QString& 
 
 // Lets the file watch of this process see whatever happened, for a while.
 // What another program's rewrite must leave as it was: an own call and grid, a preset, the CAT lock with its
-// incident, and the connection store's one-time marker (stored by its migration at a process's start).
+// incident, and the connection store's one-time marker (stored with the operator's first connection write).
 void storeAnOperatorsSettings(UserDefaults& defaults)
 {
     ASSERT_EQ(defaults.setString(ownCall, "K1ABC"), std::nullopt);
     ASSERT_EQ(defaults.setString(ownGrid, "FN42"), std::nullopt);
     ASSERT_TRUE(added(FrequencyPresetStore(defaults).add("G90", "JA", "7.074")));
     ASSERT_EQ(CATReadSafetyStore(defaults).recordUnexpectedTransmit("G90", "/dev/ttyUSB0"), std::nullopt);
-    RadioConnectionSettingsStore(defaults).migrateLegacyOnce();
+    const RadioConnectionSettings before = RadioConnectionSettings::defaults("G106");
+    RadioConnectionSettings edited = before;
+    edited.portPath = "/dev/ttyUSB0";
+    ASSERT_EQ(RadioConnectionSettingsStore(defaults).saveChanges(before, edited, "G106").status,
+              std::nullopt);
     ASSERT_TRUE(defaults.boolean(RadioConnectionSettingsStore::migratedKey).value_or(false));
 }
 
