@@ -5,7 +5,6 @@
 
 #include "support/json_reading.h"
 #include "support/json_writer.h"
-#include "support/settings_file_reading.h"
 #include "support/user_defaults.h"
 
 #include <QJsonDocument>
@@ -87,8 +86,8 @@ CATReadSafetyStore::LockState CATReadSafetyStore::lockState() const
         return LockState::locked;
     // Held back only because the reading is not believed yet: a file that is there but cannot be read
     // never will be, any other one settles by itself.
-    const SettingsFileReading reading = readSettingsFile(defaults_.filePath());
-    return (reading.identity && !reading.readable) ? LockState::fileUnreadable : LockState::fileSettling;
+    return defaults_.readingState() == SettingsReadingState::unreadable ? LockState::fileUnreadable
+                                                                        : LockState::fileSettling;
 }
 
 QString CATReadSafetyStore::heldBackSentence(LockState state)

@@ -5,6 +5,7 @@
 #include "support/json_reading.h"
 #include "support/json_writer.h"
 #include "support/settings_writes.h"
+#include "support/termination_signals.h"
 #include "support/user_defaults.h"
 #include "support/window_settings.h"
 
@@ -196,7 +197,10 @@ void RadioConnectionSettingsStore::migrateLegacyAtStart(UserDefaults& defaults)
 
 bool RadioConnectionSettingsStore::migrateLegacyOnce()
 {
-    // A file another program is still writing is waited for: tried again once it has settled.
+    // A quit asked for at start writes nothing; a file another program is still writing is waited for:
+    // tried again once it has settled.
+    if (terminationRequested())
+        return true;
     if (!defaults_.readingSettled())
         return false;
     // Nothing to carry over: nothing is written (the marker goes with the operator's first write).

@@ -1,6 +1,6 @@
 #include "cat/settings_refusal.h"
 
-#include "support/settings_file_reading.h"
+#include "support/settings_settle_rules.h"
 
 #include <chrono>
 
@@ -30,7 +30,7 @@ QString counted(qint64 count, const char* unit)
 
 QString longestWait()
 {
-    const auto bound = std::max<std::chrono::seconds>(abandonedRewriteBound, abandonedCutBound);
+    const auto bound = std::chrono::duration_cast<std::chrono::seconds>(settingsLongestSettle);
     if (bound.count() % 60 == 0)
         return counted(std::chrono::duration_cast<std::chrono::minutes>(bound).count(), "minute");
     return counted(bound.count(), "second");

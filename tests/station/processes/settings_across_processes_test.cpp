@@ -137,7 +137,7 @@ TEST(SettingsAcrossProcesses, ASaveWithoutTheLockIsRefusedAndWritesNothing)
         }
         const auto refused = store.add("G90", "PARENT", "7.2");
         ASSERT_TRUE(std::holds_alternative<FrequencyPresetError>(refused));
-        EXPECT_EQ(std::get<FrequencyPresetError>(refused), FrequencyPresetError::notSaved);
+        EXPECT_EQ(std::get<FrequencyPresetError>(refused), presetNotSaved(row.refusal));
         EXPECT_EQ(defaults.setString(ownGrid, "FN42"), row.refusal);
         EXPECT_EQ(test::fileContents(path), before);
         EXPECT_EQ(presetNames(defaults), QStringList{"JA"});
