@@ -8,8 +8,10 @@
 // - 100 new rows after an empty list, as after Clear and a paste;
 // - switching pages (DX Cluster to Help and back, each laid out and painted) with 200 spots listed, of an
 //   ordinary flood against shapes a hostile node may send: the longest comment the parser takes (the line
-//   limit), plain or with 30 combining marks on every letter (the most it takes), and, for comparison, a
-//   letter with 440 marks, which it refuses (those spots are put in the list directly).
+//   limit), plain, with 2 or 30 combining marks on every letter (30 is the most it takes) or a mark no
+//   letter composes with, and, for comparison, a letter with 440 marks, which it refuses (those spots are
+//   put in the list directly); goal: within a frame (16 ms) of the ordinary flood. Also what making each
+//   row's shown comment costs.
 //   QT_QPA_PLATFORM=offscreen taskset -c 0,1 build/bench/dx_cluster_refresh_bench
 #include "app/ui/main_window.h"
 #include "dxcluster/dx_cluster_connection.h"

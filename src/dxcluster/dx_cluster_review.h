@@ -42,8 +42,8 @@ QString historyBadge(const DXSpot& spot, const DXCallHistory& history);
 // What a row shows of a spot's comment at most, so no spot costs more to lay out than a short comment (the
 // parser lets through a line's length): user-perceived characters, code units, and combining marks left
 // after composition, each of which takes several letters' time to place.
-constexpr qsizetype maximumShownCommentCharacters = 48;
-constexpr qsizetype maximumShownCommentCodeUnits = 64;
+constexpr qsizetype maximumShownCommentCharacters = 40;
+constexpr qsizetype maximumShownCommentCodeUnits = 56;
 constexpr qsizetype maximumShownCommentMarks = 4;
 // The comment as its row shows it: composed (NFC, the same text), whole characters from the start within
 // the three bounds, and "…" after them when some were left out.

@@ -155,13 +155,14 @@ TEST(DXClusterConnection, KeepsTheNewest200SpotsEachOnce)
 // silently, as any other bad line; the session goes on.
 TEST(DXClusterConnection, SpotsBeyondTheCombiningMarkBoundAreRefused)
 {
-    const QString accents = QString("\\xcc\\x81");
-    const QString hostile =
-        "DX de Q2XYZ:    14074.0  Q1H{n}        FT8 a" + accents.repeated(440) + "  {now}Z";
+    const QString hostile = "DX de Q2XYZ:    14074.0  Q1H{n}        FT8 a{U+0301*440}  {now}Z";
     const QString ordinary = "DX de Q2XYZ:     7074.0  Q1K{n}        FT8 -12 dB  {now}Z";
     const QString script = "> login: \n< \\r\\n\nrepeat 150 0 " + hostile + "\\r\\n" + ordinary +
-                           "\\r\\n\n> DX de Q3DEF: 21074.0 Q1EDGE FT8 e" + accents.repeated(30) +
-                           " {now}Z\\r\\n\nclose\n";
+                           "\\r\\n\n> DX de Q3DEF: 21074.0 Q1EDGE FT8 e{U+0301*30} {now}Z\\r\\n\nclose\n";
+    // Within the line limit, so the parser is what refuses them.
+    const QByteArray hostileBytes = LoopbackClusterNode::parseTranscript("> " + hostile).first().bytes;
+    ASSERT_GT(hostileBytes.size(), 900);
+    ASSERT_LE(hostileBytes.size(), DXClusterFeed::maximumLineBytes);
     LoopbackClusterNode node(LoopbackClusterNode::parseTranscript(script));
     DXClusterConnection connection;
     StatusLog log(connection);

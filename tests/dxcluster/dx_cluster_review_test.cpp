@@ -9,7 +9,7 @@ namespace velmo
 namespace
 {
 
-// What a row shows of a comment: composed, whole characters, within 48 characters, 64 code units and 4
+// What a row shows of a comment: composed, whole characters, within 40 characters, 56 code units and 4
 // combining marks, with "…" when something was left out.
 TEST(DXClusterReview, ShownCommentIsBoundedAndNeverSplitsACharacter)
 {
@@ -24,15 +24,16 @@ TEST(DXClusterReview, ShownCommentIsBoundedAndNeverSplitsACharacter)
     } cases[] = {
         {"", ""},
         {"FT8 -12 dB", "FT8 -12 dB"},
-        {QString(48, 'x'), QString(48, 'x')},
-        {QString(49, 'x'), QString(48, 'x') + "\u2026"},
+        {QString(40, 'x'), QString(40, 'x')},
+        {QString(41, 'x'), QString(40, 'x') + "\u2026"},
         // Decomposed accents are shown composed, so they count as no mark.
         {QString("e" + acute).repeated(40), QString("\u00e9").repeated(40)},
+        {QString("e" + acute).repeated(41), QString("\u00e9").repeated(40) + "\u2026"},
         {"a" + below.repeated(4) + " ok", "a" + below.repeated(4) + " ok"},
         {"a" + below.repeated(5) + " ok", "\u2026"},
         {(QString("a") + below + " ").repeated(5), (QString("a") + below + " ").repeated(4) + "\u2026"},
         {"FT8 a" + acute.repeated(30) + "b", "FT8 \u2026"},
-        // Five families are 55 code units, a sixth would pass 64.
+        // Five families are 55 code units, a sixth would pass 56.
         {family.repeated(5), family.repeated(5)},
         {family.repeated(6), family.repeated(5) + "\u2026"},
         {"x" + family.repeated(6), "x" + family.repeated(5) + "\u2026"},
