@@ -5,10 +5,18 @@
 // - a live session holding its 200 spots, one new spot arriving: the line received, the page redrawn,
 //   every layout and paint it causes done and flushed (goal: one frame, 16 ms); the list scrolled to the
 //   spot rows, which all move down one;
-// - 100 new rows after an empty list, as after Clear and a paste.
+// - 100 new rows after an empty list, as after Clear and a paste;
+// - switching pages (DX Cluster to Help and back, each laid out and painted) with 200 spots listed, of an
+//   ordinary flood against shapes a hostile node may send: the longest comment the parser takes (the line
+//   limit), plain, with 2 or 30 combining marks on every letter (30 is the most it takes) or a mark no
+//   letter composes with, and, for comparison, a letter with 440 marks, which it refuses (those spots are
+//   put in the list directly); goal: within a frame (16 ms) of the ordinary flood. Also what making each
+//   row's shown comment costs.
 //   QT_QPA_PLATFORM=offscreen taskset -c 0,1 build/bench/dx_cluster_refresh_bench
 #include "app/ui/main_window.h"
 #include "dxcluster/dx_cluster_connection.h"
+#include "dxcluster/dx_cluster_review.h"
+#include "dxcluster/dx_spot_parser.h"
 #include "dxcluster/hand_link.h"
 #include "dxcluster/ui/dx_cluster_page.h"
 
@@ -34,6 +42,7 @@ constexpr int spotCount = 100;
 constexpr int contactCount = 10'000;
 constexpr int runs = 200;
 constexpr int arrivals = 200;
+constexpr int switchRounds = 15;
 
 QString callsign(int index)
 {
@@ -49,6 +58,16 @@ QList<DXSpot> spots(const QDateTime& now)
     for (int i = 0; i < spotCount; ++i)
         list.append({callsign(i * 7), "Q2XYZ", 14'000'000 + i * 1'000, "FT8 -12 dB",
                      now.addSecs(-60 * (i % 50)), "FT8"});
+    return list;
+}
+
+// 200 spots of one comment, each a call of its own.
+QList<DXSpot> spotsWithComment(const QString& comment, const QDateTime& now)
+{
+    QList<DXSpot> list;
+    for (int i = 0; i < DXSpotParser::maximumSpots; ++i)
+        list.append(
+            {callsign(i * 7), "Q2XYZ", 14'000'000 + i * 1'000, comment, now.addSecs(-60 * (i % 50)), "FT8"});
     return list;
 }
 
@@ -78,6 +97,40 @@ QByteArray spotLine(const QString& call, int kilohertz)
 }
 
 using test::HandLink;
+
+// A spot comment of one of the shapes the page switch is measured with.
+struct CommentShape {
+    const char* name;
+    QString comment;
+};
+
+// The longest comment a spot line within the parser's limit holds, `marks` combining accents on each letter.
+QString longestComment(int marks, QChar mark = QChar(0x0301))
+{
+    const qsizetype room =
+        DXSpotParser::maximumLineBytes - QString("DX de Q2XYZ: 14074.0 Q1ABC  1234Z").toUtf8().size();
+    const QString letter = 'a' + QString(marks, mark);
+    QString comment = "FT8";
+    for (int i = 0;; ++i) {
+        const QString piece = (i % 6 == 0 ? " " : "") + letter;
+        if ((comment + piece).toUtf8().size() > room)
+            return comment;
+        comment += piece;
+    }
+}
+
+QList<CommentShape> commentShapes()
+{
+    return {
+        {"ordinary flood (\"FT8 -12 dB\")", "FT8 -12 dB"},
+        {"longest plain comment", longestComment(0)},
+        {"longest comment, 2 marks on every letter", longestComment(2)},
+        // A mark no letter composes with.
+        {"longest comment, a mark below every letter", longestComment(1, QChar(0x0316))},
+        {"longest comment, 30 marks on every letter", longestComment(30)},
+        {"refused: \"FT8 a\" and 440 marks", "FT8 a" + QString(440, QChar(0x0301))},
+    };
+}
 
 // Counts the paints of a window's widgets.
 class PaintCounter : public QObject
@@ -236,6 +289,53 @@ int main(int argc, char** argv)
         paintNow(window.get());
         filled.push_back(elapsedMs(start));
     }
+    // Page switches with 200 spots listed, of each shape; the shapes take turns, so a busy machine slows
+    // them alike.
+    connection.clearSpots();
+    struct SwitchFigures {
+        const char* name;
+        bool taken;
+        std::vector<double> toHelp, toDX;
+    };
+    std::vector<SwitchFigures> switches;
+    for (const CommentShape& shape : commentShapes())
+        switches.push_back(
+            {shape.name,
+             DXSpotParser::parse("DX de Q2XYZ: 14074.0 Q1ABC " + shape.comment + " 1234Z", model.shell.now)
+                 .has_value(),
+             {},
+             {}});
+    const auto settle = [&] {
+        paintNow(window.get());
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    };
+    const QList<CommentShape> shapes = commentShapes();
+    // What a row's text costs before any layout: the comment composed and cut, a thousand times.
+    std::vector<double> shownMicroseconds;
+    qsizetype shownUnits = 0;
+    for (const CommentShape& shape : shapes) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int run = 0; run < 1'000; ++run)
+            shownUnits += DXClusterReview::shownComment(shape.comment).size();
+        shownMicroseconds.push_back(elapsedMs(start));
+    }
+    for (int round = 0; round < switchRounds; ++round) {
+        for (qsizetype i = 0; i < shapes.size(); ++i) {
+            state.dxSpots = spotsWithComment(shapes[i].comment, model.shell.now);
+            window->showPage(AppPage::dx);
+            settle();
+            const auto start = std::chrono::steady_clock::now();
+            window->showPage(AppPage::help);
+            settle();
+            switches[i].toHelp.push_back(elapsedMs(start));
+            const auto back = std::chrono::steady_clock::now();
+            window->showPage(AppPage::dx);
+            settle();
+            switches[i].toDX.push_back(elapsedMs(back));
+        }
+    }
+
     std::printf("DX Cluster page in the main window: %d rows, %d contacts\n", spotCount, contactCount);
     std::printf("refresh: median %.3f ms, max %.3f ms over %d runs (goal <= 1 ms)\n", median(steady),
                 maximum(steady), runs);
@@ -246,5 +346,17 @@ int main(int argc, char** argv)
                 median(arriving), maximum(arriving), arriving.size(), double(paints) / arrivals, latePaints);
     std::printf("100 new rows after an empty list, laid out and painted: median %.1f ms over %zu runs\n",
                 median(filled), filled.size());
-    return 0;
+    std::printf("page switches with %lld spots listed (100 rows drawn), laid out and painted, %d rounds:\n",
+                static_cast<long long>(DXSpotParser::maximumSpots), switchRounds);
+    for (qsizetype i = 0; i < shapes.size(); ++i)
+        std::printf("  %-45s the row's comment made in %.1f us (%lld code units of %lld): \"%s\"\n",
+                    switches[i].name, shownMicroseconds[i],
+                    static_cast<long long>(DXClusterReview::shownComment(shapes[i].comment).size()),
+                    static_cast<long long>(shapes[i].comment.size()),
+                    qPrintable(DXClusterReview::shownComment(shapes[i].comment)));
+    for (const SwitchFigures& figures : switches)
+        std::printf("  %-45s %-8s to Help median %7.2f ms, to DX Cluster median %7.2f ms, worst %7.2f ms\n",
+                    figures.name, figures.taken ? "taken" : "refused", median(figures.toHelp),
+                    median(figures.toDX), std::max(maximum(figures.toHelp), maximum(figures.toDX)));
+    return shownUnits > 0 ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 // The cluster session over a scripted link: the callsign goes out at most once, exactly as CALL CR LF,
 // and never once the node asked for a password; the session ends exactly when a password is asked for
-// or the stream ends; the spot list holds at most 200 spots, each identity once; held bytes stay bounded.
+// or the stream ends; the spot list holds at most 200 spots, each identity once and none with more than 30
+// combining marks in a row; held bytes stay bounded.
 //
 // The input is a small program for the node: each operation byte picks a fragment (spot lines, prompts,
 // line ends, telnet and escape bytes, raw bytes from the input) or cuts the stream into a chunk.
@@ -8,6 +9,7 @@
 
 #include "dxcluster/dx_cluster_connection.h"
 #include "dxcluster/dx_spot_parser.h"
+#include "support/text_bounds.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -128,6 +130,22 @@ const QByteArray fragments[] = {
     "Welcome\r\n",  "\t",
 };
 
+// Spot lines with combining accents on letters of the comment, built piece by piece: a few in a row pass
+// a spot's bound, more do not.
+const QByteArray markedFragments[] = {
+    "DX de Q2XYZ: 7074.0 Q1MRK FT8 a",
+    "\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81",
+    "b",
+    " 1200Z\r\n",
+};
+
+const QByteArray& fragment(int index)
+{
+    const int plain = static_cast<int>(std::size(fragments));
+    index %= plain + static_cast<int>(std::size(markedFragments));
+    return index < plain ? fragments[index] : markedFragments[index - plain];
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -174,7 +192,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::uint8_t op = script.next();
         switch (op % 5) {
         case 0:
-            stream += fragments[(op / 5) % std::size(fragments)];
+            stream += fragment(op / 5);
             break;
         case 1:
             for (int i = 0, count = 1 + script.next(); i < count; ++i)
@@ -199,8 +217,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QList<DXSpot>& spots = connection.spots();
     VELMO_FUZZ_CHECK(spots.size() <= DXSpotParser::maximumSpots);
     QSet<QString> ids;
-    for (const DXSpot& spot : spots)
+    for (const DXSpot& spot : spots) {
         ids.insert(spot.id());
+        VELMO_FUZZ_CHECK(TextBounds::isStreamSafe(spot.comment));
+    }
     VELMO_FUZZ_CHECK(ids.size() == spots.size());
     connection.disconnect();
     settle();

@@ -1,8 +1,12 @@
 // The spot parser on pasted text: never more than 200 spots, each identity once, newest first, and every
-// spot within the bounds its fields promise. The first line alone is also read as one received line.
+// spot within the bounds its fields promise, no field with more than 30 combining marks in a row, and its
+// row's comment within the row's bounds. The first line alone is also read as one received line.
 #include "fuzz_check.h"
 
+#include "dxcluster/dx_cluster_review.h"
 #include "dxcluster/dx_spot_parser.h"
+#include "support/graphemes.h"
+#include "support/text_bounds.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -26,6 +30,20 @@ void checkSpot(const DXSpot& spot)
     const qint64 ahead = receivedAt.secsTo(spot.reportedAt);
     VELMO_FUZZ_CHECK(ahead <= DXSpotParser::toleratedAheadSeconds && ahead > -2 * 86'400);
     VELMO_FUZZ_CHECK(spot.reportedAt.time().second() == 0);
+    for (const QString& field : {spot.call, spot.spotter, spot.comment})
+        VELMO_FUZZ_CHECK(TextBounds::isStreamSafe(field));
+
+    // The row shows whole characters from the start of the composed comment, within its bounds.
+    const QString shown = DXClusterReview::shownComment(spot.comment);
+    const QString composed = spot.comment.normalized(QString::NormalizationForm_C);
+    const bool cut = shown != composed;
+    const QString kept = cut ? shown.chopped(1) : shown;
+    if (cut)
+        VELMO_FUZZ_CHECK(shown.endsWith(QChar(0x2026)));
+    VELMO_FUZZ_CHECK(composed.startsWith(kept));
+    VELMO_FUZZ_CHECK(kept.size() <= DXClusterReview::maximumShownCommentCodeUnits);
+    VELMO_FUZZ_CHECK(graphemeCount(kept) <= DXClusterReview::maximumShownCommentCharacters);
+    VELMO_FUZZ_CHECK(graphemePrefix(composed, graphemeCount(kept)) == kept);
 }
 
 } // namespace

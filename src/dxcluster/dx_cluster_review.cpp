@@ -6,10 +6,32 @@
 #include "radio/amateur_bands.h"
 
 #include <QSet>
+#include <QTextBoundaryFinder>
 #include <algorithm>
 
 namespace velmo
 {
+
+namespace
+{
+
+// Non-starters (canonical combining class other than 0), as the text bounds count them.
+qsizetype combiningMarks(QStringView text)
+{
+    qsizetype marks = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t codePoint = text[i].unicode();
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            codePoint = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        if (QChar::combiningClass(codePoint) != 0)
+            ++marks;
+    }
+    return marks;
+}
+
+} // namespace
 
 const QStringList& DXClusterReview::bandChoices()
 {
@@ -115,6 +137,27 @@ void DXClusterReview::clear(DXClusterPageState& state, DXClusterConnection& conn
     state.dxSpots.clear();
     connection.clearSpots();
     state.dxStatus = QStringLiteral("Cluster transcript and session spots cleared.");
+}
+
+QString DXClusterReview::shownComment(const QString& comment)
+{
+    // Composed, a decomposed accent of a real language is no mark any more; what stays is rare or hostile.
+    const QString composed = comment.normalized(QString::NormalizationForm_C);
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, composed);
+    qsizetype end = 0;
+    qsizetype marks = 0;
+    for (qsizetype count = 0; count < maximumShownCommentCharacters; ++count) {
+        const qsizetype next = characters.toNextBoundary();
+        if (next == -1 || next > maximumShownCommentCodeUnits)
+            break;
+        marks += combiningMarks(QStringView(composed).mid(end, next - end));
+        if (marks > maximumShownCommentMarks)
+            break;
+        end = next;
+    }
+    if (end == composed.size())
+        return composed;
+    return composed.left(end) + QStringLiteral("\u2026");
 }
 
 QString DXClusterReview::draftSource(const DXSpot& spot)

@@ -39,6 +39,15 @@ QList<DXSpot> visible(const DXClusterPageState& state, const QList<DXSpot>& merg
                       const DXCallHistory& history, const QDateTime& now);
 // "Worked on this band", "Worked on another band" or "New call in local logbook".
 QString historyBadge(const DXSpot& spot, const DXCallHistory& history);
+// What a row shows of a spot's comment at most, so no spot costs more to lay out than a short comment (the
+// parser lets through a line's length): user-perceived characters, code units, and combining marks left
+// after composition, each of which takes several letters' time to place.
+constexpr qsizetype maximumShownCommentCharacters = 40;
+constexpr qsizetype maximumShownCommentCodeUnits = 56;
+constexpr qsizetype maximumShownCommentMarks = 4;
+// The comment as its row shows it: composed (NFC, the same text), whole characters from the start within
+// the three bounds, and "…" after them when some were left out.
+QString shownComment(const QString& comment);
 // "Spot review · 3 of 7".
 QString headline(qsizetype visibleCount, qsizetype mergedCount);
 

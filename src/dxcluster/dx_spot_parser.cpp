@@ -1,5 +1,7 @@
 #include "dxcluster/dx_spot_parser.h"
 
+#include "support/text_bounds.h"
+
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
@@ -76,6 +78,15 @@ QString modeHint(const QString& comment)
     return QStringLiteral("Unknown");
 }
 
+// Every text field within what a text may cost. Only the comment can hold more than ASCII, yet all are
+// judged alike, so a looser pattern cannot let a field through unbounded.
+bool withinTextBounds(const QString& spotter, const QString& call, const QString& comment)
+{
+    return TextBounds::fault(spotter, DXSpotParser::maximumSpotterCharacters) == TextBounds::Fault::none &&
+           TextBounds::fault(call, DXSpotParser::maximumCallCharacters) == TextBounds::Fault::none &&
+           TextBounds::fault(comment, DXSpotParser::maximumCommentCharacters) == TextBounds::Fault::none;
+}
+
 bool isLineBreak(QChar c)
 {
     switch (c.unicode()) {
@@ -124,8 +135,11 @@ std::optional<DXSpot> DXSpotParser::parse(const QString& line, const QDateTime& 
     const auto reportedAt = readTime(match.captured(5), receivedAt);
     if (!call || !hertz || !reportedAt)
         return std::nullopt;
+    const QString spotter = match.captured(1).toUpper();
     const QString comment = match.captured(4).trimmed();
-    return DXSpot{*call, match.captured(1).toUpper(), *hertz, comment, *reportedAt, modeHint(comment)};
+    if (!withinTextBounds(spotter, *call, comment))
+        return std::nullopt;
+    return DXSpot{*call, spotter, *hertz, comment, *reportedAt, modeHint(comment)};
 }
 
 QList<DXSpot> DXSpotParser::parseTranscript(const QString& text, const QDateTime& receivedAt)

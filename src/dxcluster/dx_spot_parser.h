@@ -10,7 +10,9 @@ namespace velmo
 {
 
 // Reads "DX de" spot lines, one received line or a whole pasted transcript. Never reports an error: a
-// line that does not qualify gives no spot, an over-long transcript an empty list.
+// line that does not qualify gives no spot, an over-long transcript an empty list. A field beyond what a
+// text may cost (`TextBounds`: a letter carrying more than 30 combining marks takes the page seconds to
+// lay out) does not qualify either.
 namespace DXSpotParser
 {
 
@@ -19,6 +21,10 @@ constexpr qsizetype maximumLines = 1'000;
 // Also the cap of the live connection's spot list.
 constexpr qsizetype maximumSpots = 200;
 constexpr qsizetype maximumLineBytes = 1'024;
+// Characters of each field at most. The line limit bounds the comment; the pattern, the others.
+constexpr qsizetype maximumSpotterCharacters = 40;
+constexpr qsizetype maximumCallCharacters = 32;
+constexpr qsizetype maximumCommentCharacters = maximumLineBytes;
 // A report this far ahead of the receipt still counts as today.
 constexpr qint64 toleratedAheadSeconds = 300;
 

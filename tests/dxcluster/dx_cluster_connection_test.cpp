@@ -150,6 +150,34 @@ TEST(DXClusterConnection, KeepsTheNewest200SpotsEachOnce)
     EXPECT_TRUE(connection.spots().isEmpty());
 }
 
+// A hostile node: each spot's comment a letter with 440 combining accents (933-byte lines, under the line
+// limit), among ordinary spots and one at the bound of 30 marks. Only the hostile ones are refused, and
+// silently, as any other bad line; the session goes on.
+TEST(DXClusterConnection, SpotsBeyondTheCombiningMarkBoundAreRefused)
+{
+    const QString hostile = "DX de Q2XYZ:    14074.0  Q1H{n}        FT8 a{U+0301*440}  {now}Z";
+    const QString ordinary = "DX de Q2XYZ:     7074.0  Q1K{n}        FT8 -12 dB  {now}Z";
+    const QString script = "> login: \n< \\r\\n\nrepeat 150 0 " + hostile + "\\r\\n" + ordinary +
+                           "\\r\\n\n> DX de Q3DEF: 21074.0 Q1EDGE FT8 e{U+0301*30} {now}Z\\r\\n\nclose\n";
+    // Within the line limit, so the parser is what refuses them.
+    const QByteArray hostileBytes = LoopbackClusterNode::parseTranscript("> " + hostile).first().bytes;
+    ASSERT_GT(hostileBytes.size(), 900);
+    ASSERT_LE(hostileBytes.size(), DXClusterFeed::maximumLineBytes);
+    LoopbackClusterNode node(LoopbackClusterNode::parseTranscript(script));
+    DXClusterConnection connection;
+    StatusLog log(connection);
+    connection.connect("127.0.0.1", node.port(), "Q9XYZ");
+    ASSERT_TRUE(waitForStatus(connection, "Cluster closed the connection."));
+
+    ASSERT_EQ(connection.spots().size(), 151);
+    EXPECT_EQ(connection.spots().first().call, "Q1EDGE");
+    EXPECT_EQ(connection.spots().first().comment, "FT8 e" + QString(30, QChar(0x0301)));
+    for (const DXSpot& spot : connection.spots().mid(1))
+        ASSERT_TRUE(spot.call.startsWith("Q1K") && spot.comment == "FT8 -12 dB") << spot.call.toStdString();
+    EXPECT_EQ(log.texts, (QStringList{QString("Connecting to 127.0.0.1:%1\u2026").arg(node.port()),
+                                      waitingForPrompt, callsignSent, "Cluster closed the connection."}));
+}
+
 TEST(DXClusterConnection, RefusedPortIsAConnectionFailure)
 {
     QTcpServer closed;

@@ -95,6 +95,53 @@ TEST(DXSpotParser, RefusesMalformedLines)
         EXPECT_FALSE(DXSpotParser::parse(QString::fromUtf8(text), utc(13, 0))) << text;
 }
 
+// A letter and `marks` combining accents after it.
+QString marked(QChar letter, int marks, QChar mark = QChar(0x0301))
+{
+    return letter + QString(marks, mark);
+}
+
+// A field holding more than 30 combining marks in a row is refused like any bad line; the part after the
+// time is no field and is not judged.
+TEST(DXSpotParser, RefusesFieldsBeyondTheCombiningMarkBound)
+{
+    const QString thirtyEach = (marked('a', 30) + " ").repeated(14) + marked('b', 30);
+    ASSERT_LE(line("14074", "Q1ABC", thirtyEach, "1200Z").toUtf8().size(), DXSpotParser::maximumLineBytes);
+    const struct {
+        QString comment;
+        QString tail;
+        bool taken;
+    } cases[] = {
+        {"FT8 " + marked('a', 30), "", true},
+        {"FT8 " + marked('a', 31), "", false},
+        // The hostile node's shape: 440 accents on one letter, a line still under the byte limit.
+        {"FT8 " + marked('a', 440), "", false},
+        {thirtyEach, "", true},
+        // Marks of other classes count alike (below, then overlay).
+        {marked('a', 16, QChar(0x0316)) + QString(15, QChar(0x0334)), "", false},
+        {marked('a', 15, QChar(0x0316)) + QString(15, QChar(0x0334)), "", true},
+        // A space between the runs starts a new one.
+        {marked('a', 30) + " " + QString(30, QChar(0x0301)), "", true},
+        {"CW", " " + marked('x', 200), true},
+    };
+    for (const auto& c : cases) {
+        const QString text = line("14074", "Q1ABC", c.comment, "1200Z") + c.tail;
+        const auto spot = DXSpotParser::parse(text, utc(13, 0));
+        EXPECT_EQ(spot.has_value(), c.taken) << text.toStdString();
+        if (spot) {
+            EXPECT_EQ(spot->comment, c.comment);
+        }
+    }
+    // A transcript skips such lines as any other bad line and reads the rest.
+    const QString transcript = line("7074", "Q1ABC", "FT8 " + marked('a', 440), "1200Z") + "\n" +
+                               line("7074", "Q2ABC", "FT8 " + marked('a', 30), "1201Z") + "\n" +
+                               line("7074", "Q3ABC", "FT8 -12 dB", "1202Z");
+    QStringList calls;
+    for (const DXSpot& spot : DXSpotParser::parseTranscript(transcript, utc(13, 0)))
+        calls.append(spot.call);
+    EXPECT_EQ(calls, (QStringList{"Q3ABC", "Q2ABC"}));
+}
+
 TEST(DXSpotParser, PlacesTheTimeOnTheRightDay)
 {
     const struct {

@@ -113,7 +113,7 @@ void DXSpotRow::setSpot(const DXSpot& spot, const QString& badge)
     setText(line_,
             spot.call + " \u00b7 " + FrequencyText::mhz(spot.frequencyHz) + " MHz \u00b7 " + spot.modeHint);
     setText(detail_, spot.spotter + " \u00b7 " + utcTime(spot.reportedAt) + " UTC \u00b7 " + badge);
-    setText(comment_, spot.comment);
+    setText(comment_, DXClusterReview::shownComment(spot.comment));
     comment_->setVisible(!spot.comment.isEmpty());
     const QString findName = "Find DX spot " + spot.call + " in Logbook";
     syncAccessibleName(find_, findName);

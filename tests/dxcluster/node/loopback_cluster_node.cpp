@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -12,10 +13,26 @@ namespace velmo::testing
 namespace
 {
 
+// {U+0301*440}: the code point written that many times, for lines a reader could not check by eye.
+QString expandRepeats(QStringView text)
+{
+    static const QRegularExpression repeat(QStringLiteral("\\{U\\+([0-9A-Fa-f]{4,6})\\*([0-9]+)\\}"));
+    QString out;
+    qsizetype at = 0;
+    for (const QRegularExpressionMatch& match : repeat.globalMatch(text)) {
+        out += text.mid(at, match.capturedStart() - at);
+        const char32_t codePoint = match.captured(1).toUInt(nullptr, 16);
+        out += QString::fromUcs4(&codePoint, 1).repeated(match.captured(2).toInt());
+        at = match.capturedEnd();
+    }
+    out += text.mid(at);
+    return out;
+}
+
 QByteArray unescape(QStringView text)
 {
     QByteArray out;
-    const QByteArray utf8 = text.toUtf8();
+    const QByteArray utf8 = expandRepeats(text).toUtf8();
     for (qsizetype i = 0; i < utf8.size(); ++i) {
         const char c = utf8.at(i);
         if (c != '\\' || i + 1 >= utf8.size()) {

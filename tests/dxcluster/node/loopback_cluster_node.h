@@ -11,7 +11,8 @@ namespace velmo::testing
 
 // A cluster node on 127.0.0.1 that plays a recorded transcript to every client and records what the
 // clients send. Transcript lines:
-//   > bytes    sends the bytes (escapes \r \n \t \e \\ \xHH; {now} is the current UTC time as HHMM)
+//   > bytes    sends the bytes (escapes \r \n \t \e \\ \xHH; {now} is the current UTC time as HHMM;
+//              {U+0301*440} is that code point 440 times, in UTF-8)
 //   < bytes    waits until the client has sent these bytes (same escapes)
 //   pause N    waits N milliseconds
 //   flood N bytes  sends the bytes over and over until N bytes went out, as fast as the client takes

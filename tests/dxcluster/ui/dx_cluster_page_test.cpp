@@ -222,6 +222,24 @@ TEST_F(DXClusterPageTest, TranscriptIsReadAsPasted)
     EXPECT_EQ(state.dxSpots.first().call, "Q2DEF");
 }
 
+// A pasted line whose comment piles more than 30 accents on a letter is refused like any bad line; one at
+// the bound is listed, its row showing a bounded part of the comment.
+TEST_F(DXClusterPageTest, PastedSpotsBeyondTheCombiningMarkBoundAreRefused)
+{
+    const QString acute(1, QChar(0x0301));
+    const QString edge = "FT8 a" + acute.repeated(30) + " b" + acute.repeated(30);
+    paste(QStringList{spotLine("Q1BAD", 14074, "FT8 a" + acute.repeated(440)), spotLine("Q1EDG", 14075, edge),
+                      spotLine("Q1ORD", 14076, "FT8 -12 dB")}
+              .join('\n'));
+    EXPECT_EQ(text("dxStatus"),
+              "Parsed 2 unique spot(s) from this pasted transcript. No network or radio action occurred.");
+    QStringList comments;
+    for (QWidget* row : rows())
+        comments.append(row->findChild<QLabel*>("spotComment")->text());
+    EXPECT_EQ(comments, (QStringList{"FT8 \u2026", "FT8 -12 dB"}));
+    EXPECT_EQ(state.dxSpots.first().comment, edge);
+}
+
 TEST_F(DXClusterPageTest, FiltersAndBadges)
 {
     contacts = {contact("q1abc", 14'074'000), contact("Q2DEF", 7'074'000)};
