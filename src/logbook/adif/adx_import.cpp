@@ -251,14 +251,19 @@ class ADXRecordParser
         fail(AdxKind::invalidRecord, contacts_.size() + 1, detail);
     }
 
-    // The XML reader stopped at `offset` inside a field's text on a character XML refuses there.
+    // The XML reader stopped at `offset` inside a field's text on a character XML refuses there. Only the
+    // field's text around the offset is looked at (a reference is refused once read whole), never what
+    // follows the text: the pieces never cut a text holding such a character, so each reading sees the same.
     bool refusedCharacterInField(qint64 offset) const
     {
         if (path_.size() != 4)
             return false;
-        const qsizetype from = std::clamp<qint64>(fieldTextStart_ - pieceStart_, 0, piece_.size());
-        // A little past the offset: a reference is refused once the reader has read it whole.
-        const qsizetype to = std::clamp<qint64>(offset - pieceStart_ + 12, from, piece_.size());
+        const qsizetype from =
+            std::clamp<qint64>(std::max(fieldTextStart_, offset - 12) - pieceStart_, 0, piece_.size());
+        qsizetype to = std::clamp<qint64>(offset + 12 - pieceStart_, from, piece_.size());
+        const qsizetype tag = piece_.indexOf(u'<', from);
+        if (tag >= 0 && tag < to)
+            to = tag;
         return hasCharacterXMLRefuses(QStringView(piece_).sliced(from, to - from));
     }
 
