@@ -280,6 +280,16 @@ TEST(ADXImport, TokensThePiecesShortenOrCutReadAsInTheWholeFile)
          ADXImportError(Kind::invalidRecord, 1, QStringLiteral("control character in NOTES_INTL"))},
         {"long unknown reference", withNote("&" + QByteArray(200, 'a') + ";"), inNote},
         {"reference never ended", withNote("a&amp" + QByteArray(200, ' ')), inNote},
+        // A control character after the XML reader's stop, in markup or an unended CDATA section, is not the
+        // field's: the refusal names the field's structure, however the pieces fall.
+        {"unended CDATA holding a control character",
+         document(record("<MODE>FT8</MODE><MY_RIG>IC<![CDATA[RIG><X a=\"\x01\">")),
+         ADXImportError(Kind::invalidRecord, 1,
+                        QStringLiteral("XML or record structure is malformed in MY_RIG"))},
+        {"mismatched end tag before a control character",
+         document("<RECORD><FREQ>1405</MY_RIG><APP PRO\x01AMID=\"x\"/></RECORD>"),
+         ADXImportError(Kind::invalidRecord, 1,
+                        QStringLiteral("XML or record structure is malformed in FREQ"))},
         {"\">\" in a quoted attribute value",
          document(record("<MODE>FT8</MODE><X_A b=\"x>y\" c='>'>v</X_A>")), read},
     };

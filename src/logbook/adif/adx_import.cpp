@@ -258,6 +258,11 @@ class ADXRecordParser
     {
         if (path_.size() != 4)
             return false;
+        // Stopped past the field's text (in markup after it, a CDATA section unended): not the text's fault.
+        const qsizetype textStart = std::clamp<qint64>(fieldTextStart_ - pieceStart_, 0, piece_.size());
+        const qsizetype stop = std::clamp<qint64>(offset - pieceStart_, textStart, piece_.size());
+        if (QStringView(piece_).sliced(textStart, stop - textStart).contains(u'<'))
+            return false;
         const qsizetype from =
             std::clamp<qint64>(std::max(fieldTextStart_, offset - 12) - pieceStart_, 0, piece_.size());
         qsizetype to = std::clamp<qint64>(offset + 12 - pieceStart_, from, piece_.size());
