@@ -192,10 +192,14 @@ class ADXRecordParser
                     break;
                 feed();
             }
-            switch (reader.readNext()) {
+            const QXmlStreamReader::TokenType token = reader.readNext();
+            // Where the text after the last markup starts. A text the pieces cut (by an empty comment) never
+            // holds a character XML refuses, so the text around such a character starts alike in each reading.
+            if (token != QXmlStreamReader::Characters && token != QXmlStreamReader::Invalid)
+                textStart_ = reader.characterOffset();
+            switch (token) {
             case QXmlStreamReader::StartElement:
                 startElement(reader.name().toString().toUpper(), reader.attributes());
-                fieldTextStart_ = reader.characterOffset();
                 break;
             case QXmlStreamReader::EndElement:
                 endElement(reader.name().toString().toUpper());
@@ -259,12 +263,12 @@ class ADXRecordParser
         if (path_.size() != 4)
             return false;
         // Stopped past the field's text (in markup after it, a CDATA section unended): not the text's fault.
-        const qsizetype textStart = std::clamp<qint64>(fieldTextStart_ - pieceStart_, 0, piece_.size());
+        const qsizetype textStart = std::clamp<qint64>(textStart_ - pieceStart_, 0, piece_.size());
         const qsizetype stop = std::clamp<qint64>(offset - pieceStart_, textStart, piece_.size());
         if (QStringView(piece_).sliced(textStart, stop - textStart).contains(u'<'))
             return false;
         const qsizetype from =
-            std::clamp<qint64>(std::max(fieldTextStart_, offset - 12) - pieceStart_, 0, piece_.size());
+            std::clamp<qint64>(std::max(textStart_, offset - 12) - pieceStart_, 0, piece_.size());
         qsizetype to = std::clamp<qint64>(offset + 12 - pieceStart_, from, piece_.size());
         const qsizetype tag = piece_.indexOf(u'<', from);
         if (tag >= 0 && tag < to)
@@ -391,7 +395,7 @@ class ADXRecordParser
     bool completed_ = false;
     QString piece_;             // the text last given to the XML reader
     qint64 pieceStart_ = 0;     // its first character's offset in the whole text
-    qint64 fieldTextStart_ = 0; // the offset where the open element's text starts
+    qint64 textStart_ = 0;      // the offset where the text after the last markup starts
 };
 } // namespace
 
