@@ -194,7 +194,8 @@ class ADXRecordParser
             }
             const QXmlStreamReader::TokenType token = reader.readNext();
             // Where the text after the last markup starts. A text the pieces cut (by an empty comment) never
-            // holds a character XML refuses, so the text around such a character starts alike in each reading.
+            // holds a character XML refuses, so the text around such a character starts alike in each
+            // reading.
             if (token != QXmlStreamReader::Characters && token != QXmlStreamReader::Invalid)
                 textStart_ = reader.characterOffset();
             switch (token) {
@@ -393,9 +394,9 @@ class ADXRecordParser
     IgnoredFieldNames ignored_;
     std::optional<ADXImportError> error_;
     bool completed_ = false;
-    QString piece_;             // the text last given to the XML reader
-    qint64 pieceStart_ = 0;     // its first character's offset in the whole text
-    qint64 textStart_ = 0;      // the offset where the text after the last markup starts
+    QString piece_;         // the text last given to the XML reader
+    qint64 pieceStart_ = 0; // its first character's offset in the whole text
+    qint64 textStart_ = 0;  // the offset where the text after the last markup starts
 };
 } // namespace
 
