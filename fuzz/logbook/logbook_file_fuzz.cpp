@@ -1,7 +1,8 @@
 // The logbook file reader over arbitrary bytes, through the store as the application reads it: an
-// accepted file gives valid contacts, newest first, with distinct ids; written again it reads back the
-// same; a refused file is never overwritten by a write; after a write, what the store returns and remembers
-// is exactly what the written file decodes to.
+// accepted file gives contacts a file may hold, newest first, with distinct ids; its backup restores whole
+// when they all keep the contact rules, and otherwise is refused naming one that does not; a refused file is
+// never overwritten by a write; after a write, what the store returns and remembers is exactly what the
+// written file decodes to.
 #include "fuzz_check.h"
 
 #include "logbook/file/local_logbook_store.h"
@@ -24,6 +25,17 @@ bool identical(const QList<LocalQSO>& a, const QList<LocalQSO>& b)
                x.receivedReport == y.receivedReport && x.radioModel == y.radioModel && x.notes == y.notes &&
                x.originalADIFMode == y.originalADIFMode && x.originalADIFSubmode == y.originalADIFSubmode;
     });
+}
+// The file's bytes decoded afresh, by a store that has never read them.
+LogbookResult<QList<LocalQSO>> freshLoad(const QByteArray& bytes)
+{
+    static int count = 0;
+    const QString path = fuzz::scratchFolder() + QStringLiteral("/fresh-%1.json").arg(count++ % 8);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        return LocalLogbookError::unreadable;
+    file.close();
+    return LocalLogbookStore(path).load();
 }
 } // namespace
 
@@ -57,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     VELMO_FUZZ_CHECK(contacts->size() <= LocalLogbookStore::maximumContacts);
     QSet<QUuid> ids;
     for (qsizetype i = 0; i < contacts->size(); ++i) {
-        VELMO_FUZZ_CHECK(LocalLogbookStore::isValid((*contacts)[i]));
+        VELMO_FUZZ_CHECK(LocalLogbookStore::isKept((*contacts)[i]));
         VELMO_FUZZ_CHECK(i == 0 || (*contacts)[i - 1].startedAt >= (*contacts)[i].startedAt);
         ids.insert((*contacts)[i].id);
     }
@@ -65,9 +77,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const auto backup = store.exportBackup();
     VELMO_FUZZ_CHECK(std::holds_alternative<QByteArray>(backup));
-    const auto reread = LocalLogbookStore::previewBackup(std::get<QByteArray>(backup));
-    VELMO_FUZZ_CHECK(std::holds_alternative<QList<LocalQSO>>(reread) &&
-                     std::get<QList<LocalQSO>>(reread) == *contacts);
+    // The restore takes the backup whole when every contact keeps today's rules, and otherwise names one
+    // that breaks them.
+    std::optional<RefusedContact> refused;
+    const auto reread = LocalLogbookStore::previewBackup(std::get<QByteArray>(backup), &refused);
+    if (std::all_of(contacts->begin(), contacts->end(), &LocalLogbookStore::isValid)) {
+        VELMO_FUZZ_CHECK(std::holds_alternative<QList<LocalQSO>>(reread) &&
+                         std::get<QList<LocalQSO>>(reread) == *contacts);
+    } else {
+        VELMO_FUZZ_CHECK(std::get_if<LocalLogbookError>(&reread) &&
+                         *std::get_if<LocalLogbookError>(&reread) == LocalLogbookError::invalidFile &&
+                         refused && refused->number >= 1 && refused->number <= contacts->size());
+    }
 
     // A form's time carries milliseconds; the file holds whole seconds.
     LocalQSOInput typed = input;
@@ -76,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (const auto* list = std::get_if<QList<LocalQSO>>(&added)) {
         QFile file(path);
         VELMO_FUZZ_CHECK(file.open(QIODevice::ReadOnly));
-        const auto fresh = LocalLogbookStore::previewBackup(file.readAll());
+        const auto fresh = freshLoad(file.readAll());
         const auto* decoded = std::get_if<QList<LocalQSO>>(&fresh);
         const auto again = store.load();
         VELMO_FUZZ_CHECK(decoded && identical(*list, *decoded));

@@ -231,11 +231,11 @@ void LogbookFileController::previewLogbookBackup()
     choosePreviewFile(request, [this, current](const QString& path, const QString& name) {
         runGuardedInBackground(
             this, current, [path] { return LogbookFileReads::readBackupPreview(path); },
-            [this, name](std::optional<LogbookResult<QList<LocalQSO>>> outcome) {
+            [this, name](std::optional<LogbookFileReads::BackupRead> outcome) {
                 if (!outcome) {
                     setStatus(QStringLiteral("Could not read JSON backup. No contacts were imported."));
-                } else if (const auto* failure = std::get_if<LocalLogbookError>(&*outcome)) {
-                    setStatus(message(*failure));
+                } else if (const auto* failure = std::get_if<QString>(&*outcome)) {
+                    state.logbookStatus = *failure;
                 } else if (const auto& contacts = std::get<QList<LocalQSO>>(*outcome); contacts.isEmpty()) {
                     setStatus(QStringLiteral("This valid JSON backup has no contacts. Nothing to import."));
                 } else {

@@ -45,15 +45,24 @@ LogbookFileReads::ADIFRead LogbookFileReads::readADIFPreview(const QString& path
     return outcome<ADIImportError>(raw, ADILogbookImporter::parse(bytes));
 }
 
-std::optional<LogbookResult<QList<LocalQSO>>> LogbookFileReads::readBackupPreview(const QString& path)
+std::optional<LogbookFileReads::BackupRead> LogbookFileReads::readBackupPreview(const QString& path)
 {
     const auto read = readChosenFile(path, LocalLogbookStore::maximumBytes);
     if (const auto* failure = std::get_if<ChosenFileFailure>(&read)) {
         if (failure->error == ChosenFileError::tooLarge)
-            return LocalLogbookError::tooLarge;
+            return AppLocalization::message(message(LocalLogbookError::tooLarge));
         return std::nullopt;
     }
-    return LocalLogbookStore::previewBackup(std::get<QByteArray>(read));
+    std::optional<RefusedContact> refused;
+    auto checked = LocalLogbookStore::previewBackup(std::get<QByteArray>(read), &refused);
+    if (auto* contacts = std::get_if<QList<LocalQSO>>(&checked))
+        return std::move(*contacts);
+    if (refused)
+        return AppLocalization::message(
+            QStringLiteral("The local logbook file is invalid: contact %ld, in its %@. Existing data was not "
+                           "changed."),
+            {refused->number, ContactFieldRules::editedName(refused->field)});
+    return AppLocalization::message(message(std::get<LocalLogbookError>(checked)));
 }
 
 } // namespace velmo

@@ -22,8 +22,11 @@ struct ADIFRead {
 };
 ADIFRead readADIFPreview(const QString& path, ADIFExportFormat format);
 
+// The backup's contacts, or the status sentence of its refusal; a refused contact is named by its number
+// in the file and its field.
+using BackupRead = std::variant<QList<LocalQSO>, QString>;
 // Nothing when the file could not be read; otherwise the backup reader's answer.
-std::optional<LogbookResult<QList<LocalQSO>>> readBackupPreview(const QString& path);
+std::optional<BackupRead> readBackupPreview(const QString& path);
 } // namespace LogbookFileReads
 
 } // namespace velmo

@@ -157,7 +157,11 @@ TEST(ADIImport, RefusesABadRecordWithItsNumberAndDetail)
         {"<EOR><EOR>", recordError(1, "requires QSO_DATE, TIME_ON, CALL and FREQ")},
         {field("QSO_DATE", "20240301") + field("TIME_ON", "1200") + field("CALL", "K1") + field("FREQ", "7") +
              "<MODE:2>CW<EOR>",
-         recordError(1, "a field exceeds this logbook's validated limits")},
+         recordError(1, "a field exceeds this logbook's validated limits in CALL")},
+        // A line break is no control character, but no call sign, mode or report holds one.
+        {record("<MODE:2>CW<RST_SENT:4>5\r\n9"),
+         recordError(1, "a field exceeds this logbook's validated limits in RST_SENT")},
+        {record("<MODE:5>FT\n8 "), recordError(1, "a field exceeds this logbook's validated limits in MODE")},
     };
     for (const auto& c : cases)
         EXPECT_EQ(failure(c.data), c.expected) << c.data.constData();
@@ -285,7 +289,7 @@ TEST(ADIImport, NotesTakeTheirLineBreaksAsLineFeeds)
     EXPECT_EQ(only(file(record("<MODE:3>FT8" + field("NOTES", thousandBreaks)))).notes,
               QString(1'000, u'\n'));
     EXPECT_EQ(failure(file(record("<MODE:3>FT8" + field("NOTES", thousandBreaks + "\r")))),
-              recordError(1, "a field exceeds this logbook's validated limits"));
+              recordError(1, "a field exceeds this logbook's validated limits in NOTES"));
 }
 
 // A note is made only as far as shows it over the limit; what is read, and what is refused with which
@@ -293,7 +297,7 @@ TEST(ADIImport, NotesTakeTheirLineBreaksAsLineFeeds)
 TEST(ADIImport, NotesAroundTheLimitReadAsTheWholeNoteDid)
 {
     const qsizetype limit = ContactTextRules::maximumNotesCharacters;
-    const auto overLimit = recordError(1, "a field exceeds this logbook's validated limits");
+    const auto overLimit = recordError(1, "a field exceeds this logbook's validated limits in NOTES");
     for (const QByteArray& unit : {QByteArray("\r\n"), QByteArray("\r"), QByteArray("x"),
                                    QByteArray("a\r\nb\rc\n\r\r\n\n"), QByteArray("\n\r")}) {
         for (const qsizetype count : {limit / unit.size() - 1, limit / unit.size(), limit / unit.size() + 1,

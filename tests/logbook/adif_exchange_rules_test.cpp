@@ -7,6 +7,7 @@
 #include "logbook/adif/adx_import.h"
 #include "logbook/contact/contact_text_rules.h"
 #include "logbook_test_support.h"
+#include "support/text_bounds.h"
 
 namespace velmo::adif_exchange_rules_test
 {
@@ -164,7 +165,8 @@ const FreeField freeFields[] = {
 
 TEST(ADIFExchange, EveryControlCharacterInEveryFieldIsRefusedWithItsRecordAndFieldOrIgnoredInAnOwnOne)
 {
-    // XML cannot hold the first five even as references: the ADX reader's XML reader refuses those files.
+    // XML cannot hold the first five even as references: the ADX reader's XML reader refuses those files,
+    // and the refusal names the record and field all the same, an own field's included.
     const char16_t notInXML[] = {0x00, 0x01, 0x1b, 0x0b, 0x0c};
     const char16_t inXML[] = {0x09, 0x7f, 0x85, 0x9f};
     for (const FreeField& field : freeFields) {
@@ -201,8 +203,6 @@ TEST(ADIFExchange, EveryControlCharacterInEveryFieldIsRefusedWithItsRecordAndFie
                 if (format == ADIFExportFormat::adi && character >= 0x80)
                     expected = QStringLiteral("ADI record 2: non-ASCII data in ") + shown +
                                QStringLiteral(". Nothing was imported.");
-                if (xmlRefuses)
-                    expected = message(ADXImportError{ADXImportError::Kind::malformed});
                 EXPECT_EQ(std::get<QString>(read), expected) << what;
             }
         }
@@ -217,7 +217,9 @@ TEST(ADIFExchange, AControlCharacterInALongADXTextIsJudgedAsInTheWholeFile)
     for (const auto& [tail, expected] :
          {std::pair(QByteArray(),
                     QStringLiteral("ADX record 1: control character in TIME_ON. Nothing was imported.")),
-          std::pair(QByteArray("&#xIG;"), message(ADXImportError{ADXImportError::Kind::malformed}))}) {
+          std::pair(QByteArray("&#xIG;"),
+                    QStringLiteral("ADX record 1: XML or record structure is malformed in "
+                                   "TIME_ON. Nothing was imported."))}) {
         QByteArray data = adx({goodRecord()});
         data.replace("<TIME_ON>1230", "<TIME_ON>1230" + tabs + tail);
         for (const auto& read :
@@ -440,6 +442,12 @@ TEST(ADIFExchange, AFieldReadAsFarAsItsLimitGivesWhatTheWholeValueGives)
         QString(999, u'n') + "\r\n",
         QString(1001, u'n'),
         QString(1000, u'n') + "\r\n",
+        // One character under a run of combining marks: stream-safe, one over, and far past every bound.
+        "e" + QString(30, QChar(0x0301)),
+        "e" + QString(31, QChar(0x0301)),
+        " e" + QString(1'000, QChar(0x0301)) + " ",
+        "e" + QString(20'000, QChar(0x0301)),
+        QString(20'000, QChar(0x0301)),
     };
     const QStringList names{"QSO_DATE", "TIME_ON",      "CALL",   "FREQ",  "MODE",
                             "SUBMODE",  "RST_SENT",     "MY_RIG", "NOTES", storedRig,
@@ -480,9 +488,13 @@ TEST(ADIFExchange, AFieldReadAsFarAsItsLimitGivesWhatTheWholeValueGives)
                     EXPECT_EQ(std::get<ADIImportError>(actual.first),
                               std::get<ADIImportError>(expected.first))
                         << what;
+                // A few characters past the limit, or, for one character under a run of marks, one code unit
+                // past the limit's code-unit bound.
+                const qsizetype limit = ADIFFieldLimits::of(name).maximumCharacters;
                 EXPECT_LE(kept.text().size(),
-                          std::max<qsizetype>(2 * ADIFFieldLimits::of(name).maximumCharacters + 4,
-                                              2 * shape.trimmed().size() + 2))
+                          std::max<qsizetype>(
+                              {2 * limit + 4, 2 * shape.trimmed().size() + 2,
+                               TextBounds::isStreamSafe(shape) ? 0 : TextBounds::codeUnitBound(limit) + 2}))
                     << what;
             }
         }

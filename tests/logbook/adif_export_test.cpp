@@ -200,8 +200,13 @@ TEST(ADIFExport, RefusesWhatTheFormatCannotHold)
                 std::holds_alternative<QByteArray>(ADIFLogbookExporter::exportContacts(c.list, c.format)))
                 << c.name;
     }
-    EXPECT_EQ(message(ADIFExportError::Kind::requiresUnicode),
-              "A contact has non-ASCII notes. Use Unicode ADX export to preserve them.");
+    ADIFExportError unicode(ADIFExportError::Kind::requiresUnicode);
+    unicode.callsign = QStringLiteral("F5ABC");
+    unicode.startedAt = QDateTime(QDate(2024, 3, 1), QTime(14, 5), Qt::UTC);
+    unicode.field = QStringLiteral("radio note");
+    EXPECT_EQ(message(unicode),
+              "A contact has non-ASCII notes: F5ABC at 2024-03-01 14:05 UTC, in its radio note. "
+              "Use Unicode ADX export to preserve them.");
 }
 
 // A logbook holding a control character (taken in by an earlier build) is not stuck: the refusal names the

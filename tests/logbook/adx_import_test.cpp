@@ -96,33 +96,43 @@ TEST(ADXImport, ReadsRecordsTheWayTheADIReaderDoes)
 
 TEST(ADXImport, RefusesWhatIsNotAPlainADXDocument)
 {
+    // Inside a record the refusal names it, and the field where the fault lies inside one.
+    const auto inRecord = [](const char* field) {
+        QString detail = QStringLiteral("XML or record structure is malformed");
+        if (*field)
+            detail += QStringLiteral(" in ") + QString::fromLatin1(field);
+        return ADXImportError(Kind::invalidRecord, 1, detail);
+    };
     struct Case {
         const char* name;
         QByteArray data;
+        ADXImportError expected = ADXImportError(Kind::malformed);
     };
     const std::vector<Case> cases{
         {"doctype", "<!DOCTYPE ADX>" + document(record())},
         {"entity text in a comment", document("<!-- <!entity x 'y'> -->" + record())},
-        {"undeclared entity", document(record("<MODE>FT8</MODE><NOTES>&nbsp;</NOTES>"))},
-        {"CDATA", document(record("<MODE>FT8</MODE><NOTES_INTL><![CDATA[x]]></NOTES_INTL>"))},
-        {"attribute on CALL", document("<RECORD><CALL a=\"b\">K1ABC</CALL></RECORD>")},
+        {"undeclared entity", document(record("<MODE>FT8</MODE><NOTES>&nbsp;</NOTES>")), inRecord("NOTES")},
+        {"CDATA", document(record("<MODE>FT8</MODE><NOTES_INTL><![CDATA[x]]></NOTES_INTL>")),
+         inRecord("NOTES_INTL")},
+        {"attribute on CALL", document("<RECORD><CALL a=\"b\">K1ABC</CALL></RECORD>"), inRecord("CALL")},
         {"missing HEADER", "<ADX><RECORDS>" + record() + "</RECORDS></ADX>"},
         {"RECORDS before HEADER", "<ADX><RECORDS/><HEADER/></ADX>"},
         {"no RECORDS", "<ADX><HEADER/></ADX>"},
         {"other root", "<ADIF><HEADER/><RECORDS/></ADIF>"},
-        {"text inside RECORD", document("<RECORD>stray" + required + "<MODE>FT8</MODE></RECORD>")},
+        {"text inside RECORD", document("<RECORD>stray" + required + "<MODE>FT8</MODE></RECORD>"),
+         inRecord("")},
         {"text inside ADX", "<ADX>x<HEADER/><RECORDS/></ADX>"},
-        {"child in a field", document(record("<MODE>FT8<B>x</B></MODE>"))},
-        {"child in a skipped field", document(record("<MODE>FT8</MODE><QSL><B/></QSL>"))},
+        {"child in a field", document(record("<MODE>FT8<B>x</B></MODE>")), inRecord("MODE")},
+        {"child in a skipped field", document(record("<MODE>FT8</MODE><QSL><B/></QSL>")), inRecord("QSL")},
         {"child in a header field", document(record(), "<HEADER><ADIF_VER><B/></ADIF_VER></HEADER>")},
         {"unbalanced", document(record()).replace("</RECORDS>", "")},
-        {"undeclared prefix", document(record("<MODE>FT8</MODE><x:NOTES>a</x:NOTES>"))},
+        {"undeclared prefix", document(record("<MODE>FT8</MODE><x:NOTES>a</x:NOTES>")), inRecord("")},
         {"not UTF-8",
          document(record("<MODE>FT8</MODE><NOTES_INTL>\xe9</NOTES_INTL>")).replace("UTF-8", "ISO-8859-1")},
         {"second root", document(record()) + "<ADX/>"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(failure(c.data), ADXImportError(Kind::malformed)) << c.name;
+        EXPECT_EQ(failure(c.data), c.expected) << c.name;
 }
 
 // A file that is not UTF-8 is refused, also when the only fault is a character cut short: at the very end
@@ -201,6 +211,8 @@ TEST(ADXImport, TokensThePiecesShortenOrCutReadAsInTheWholeFile)
     const QByteArray spaces = QByteArray(" \t\r\n").repeated(80);
     const std::optional<ADXImportError> read;
     const ADXImportError malformed(Kind::malformed);
+    const ADXImportError inNote(Kind::invalidRecord, 1,
+                                QStringLiteral("XML or record structure is malformed in NOTES_INTL"));
     const struct {
         const char* name;
         QByteArray data;
@@ -224,7 +236,7 @@ TEST(ADXImport, TokensThePiecesShortenOrCutReadAsInTheWholeFile)
         {"refused comment after the root", document(one) + "<!-- c -- -->", malformed},
         {"comment never closed", document(one) + "<!-- c", malformed},
         {"comment in an attribute value", document(record("<MODE>FT8</MODE><X_A b=\"<!-- -->\">v</X_A>")),
-         malformed},
+         ADXImportError(Kind::invalidRecord, 1, QStringLiteral("XML or record structure is malformed"))},
         {"instruction",
          document("<?velmo some ? > text?"
                   "?>" +
@@ -245,9 +257,9 @@ TEST(ADXImport, TokensThePiecesShortenOrCutReadAsInTheWholeFile)
         {"instruction name with a control character", document("<?x\x1cl text?>" + one), malformed},
         {"instruction before the declaration", "<?velmo x?>" + document(one), malformed},
         {"instruction never closed", document(one) + "<?velmo x", malformed},
-        {"empty CDATA", withNote("<![CDATA[]]>"), malformed},
+        {"empty CDATA", withNote("<![CDATA[]]>"), inNote},
         {"CDATA in the prolog", beforeRoot("<![CDATA[x]]>"), malformed},
-        {"CDATA never closed", withNote("<![CDATA[x"), malformed},
+        {"CDATA never closed", withNote("<![CDATA[x"), inNote},
         {"CDATA after a refused record", document("<RECORD/><![CDATA[x]]>"),
          ADXImportError(Kind::invalidRecord, 1, QStringLiteral("requires QSO_DATE, TIME_ON, CALL and FREQ"))},
         {"CDATA's opening in a comment", document("<!-- <![CDATA[ -->" + one), read},
@@ -258,16 +270,29 @@ TEST(ADXImport, TokensThePiecesShortenOrCutReadAsInTheWholeFile)
          spaces + "<ADX><HEADER/><RECORDS>" + one + "</RECORDS></ADX>", read},
         {"white space before the declaration", spaces + document(one), malformed},
         {"text after the root", document(one) + QByteArray("text ").repeated(40), malformed},
-        {"\"]]>\" in a value", withNote(QByteArray("]").repeated(200) + ">"), malformed},
+        {"\"]]>\" in a value", withNote(QByteArray("]").repeated(200) + ">"), inNote},
         {"NUL after \"]\" in a long value",
          withNote("20240" + QByteArray(80, ']') + QByteArray(40, '\0') + QByteArray(30, ']') + "301"), read},
         {"long runs of CR and \"]\" in a value",
          withNote(QByteArray(150, '\r') + "\n" + QByteArray(150, ']') + "]\r\n]"), read},
-        {"\"]]>\" after a long run of CR", withNote(QByteArray(150, '\r') + "]]>"), malformed},
+        {"\"]]>\" after a long run of CR", withNote(QByteArray(150, '\r') + "]]>"), inNote},
         {"control character in a long value", withNote(QByteArray(100, 'a') + "\x01" + QByteArray(100, 'b')),
-         malformed},
-        {"long unknown reference", withNote("&" + QByteArray(200, 'a') + ";"), malformed},
-        {"reference never ended", withNote("a&amp" + QByteArray(200, ' ')), malformed},
+         ADXImportError(Kind::invalidRecord, 1, QStringLiteral("control character in NOTES_INTL"))},
+        {"long unknown reference", withNote("&" + QByteArray(200, 'a') + ";"), inNote},
+        {"reference never ended", withNote("a&amp" + QByteArray(200, ' ')), inNote},
+        // A control character after the XML reader's stop, in markup or an unended CDATA section, is not the
+        // field's: the refusal names the field's structure, however the pieces fall.
+        {"unended CDATA holding a control character",
+         document(record("<MODE>FT8</MODE><MY_RIG>IC<![CDATA[RIG><X a=\"\x01\">")),
+         ADXImportError(Kind::invalidRecord, 1,
+                        QStringLiteral("XML or record structure is malformed in MY_RIG"))},
+        {"control character after an instruction in a value",
+         withNote("20<?x y?>\nR>3.\x01" + QByteArray(100, 'b')),
+         ADXImportError(Kind::invalidRecord, 1, QStringLiteral("control character in NOTES_INTL"))},
+        {"mismatched end tag before a control character",
+         document("<RECORD><FREQ>1405</MY_RIG><APP PRO\x01AMID=\"x\"/></RECORD>"),
+         ADXImportError(Kind::invalidRecord, 1,
+                        QStringLiteral("XML or record structure is malformed in FREQ"))},
         {"\">\" in a quoted attribute value",
          document(record("<MODE>FT8</MODE><X_A b=\"x>y\" c='>'>v</X_A>")), read},
     };
@@ -305,7 +330,8 @@ TEST(ADXImport, RealFilesReadAsInTheWholeFile)
     for (const QString& name : references.entryList({QStringLiteral("*.json")})) {
         QFile file(references.filePath(name));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(name);
-        const auto contacts = LocalLogbookStore::previewBackup(file.readAll());
+        // Logbook files, some holding what only an earlier build took in: read as the store reads them.
+        const auto contacts = LocalLogbookStore(references.filePath(name)).load();
         const auto* list = std::get_if<QList<LocalQSO>>(&contacts);
         if (!list)
             continue;

@@ -36,7 +36,8 @@ LocalQSO make(int n, const QDateTime& startedAt, const QString& callsign, qint64
                     received,   radio,     notes,    adifMode, adifSubmode};
 }
 
-// Every field, every mode, and every kind of character the encoder treats specially.
+// Every field, every mode, and every kind of character the encoder treats specially. Control characters
+// other than line breaks are no longer taken in, but files written before keep them and load.
 QList<LocalQSO> variedContacts()
 {
     return {
@@ -105,6 +106,16 @@ class LogbookReferenceFiles : public ::testing::Test
     QString path = dir.filePath(QStringLiteral("logbook-v1.json"));
     LocalLogbookStore store{path};
 
+    // The file as the store writes it, for contacts only a file from an earlier build still holds.
+    void writeFile(const QList<LocalQSO>& contacts) const
+    {
+        QList<LocalQSO> sorted = contacts;
+        sortNewestFirst(sorted);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(LogbookJSON::encodeFile(sorted));
+    }
+
     QByteArray fileBytes() const
     {
         QFile file(path);
@@ -143,9 +154,10 @@ TEST_F(LogbookReferenceFiles, EveryWriteGivesTheReferenceBytes)
 {
     QList<LocalQSO> list = variedContacts();
     for (const LocalQSO& qso : list)
-        ASSERT_TRUE(LocalLogbookStore::isValid(qso)) << qPrintable(qso.callsign);
-    ASSERT_EQ(value(store.merge(list)).importedCount, list.size());
+        ASSERT_TRUE(LocalLogbookStore::isKept(qso)) << qPrintable(qso.callsign);
+    writeFile(list);
     expectReference(QStringLiteral("logbook-varied.json"), fileBytes());
+    ASSERT_EQ(value(store.load()).size(), list.size());
     EXPECT_EQ(value(store.exportBackup()), fileBytes());
 
     ASSERT_EQ(value(store.remove(fixedId(2))).size(), list.size() - 1);
@@ -167,7 +179,7 @@ TEST_F(LogbookReferenceFiles, EveryWriteGivesTheReferenceBytes)
 TEST_F(LogbookReferenceFiles, GeneratedListFileAndChecksum)
 {
     QList<LocalQSO> list = generatedContacts();
-    ASSERT_EQ(value(store.merge(list)).importedCount, list.size());
+    writeFile(list);
     expectReference(QStringLiteral("logbook-generated.json"), fileBytes());
     sortNewestFirst(list);
     expectReference(QStringLiteral("logbook-generated-canonical.json"), LogbookJSON::canonicalContacts(list));

@@ -27,8 +27,8 @@ const QString notes[] = {
     QString::fromUtf8("tr\u00e8s bien"),
     QString::fromUtf8("tre\u0300s bien"),
     QString::fromUtf8("\U0001F4FB portable"),
-    QStringLiteral("line one\nline two\ttab \"quoted\" back\\slash /slash"),
-    QString(QChar(0x01)) + QStringLiteral(" control"),
+    QStringLiteral("line one\nline two \"quoted\" back\\slash /slash"),
+    QString::fromUtf8("zero\u200bwidth, no-break\u00a0space, line\u2028separator"),
     QStringLiteral("half ") + QChar(0xD83D) + QStringLiteral(" a pair"),
 };
 // Notes ADI can carry: its export writes every line break as CR LF.

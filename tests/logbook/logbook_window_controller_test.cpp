@@ -427,8 +427,11 @@ TEST_F(LogbookController, ExportBackupAndRestoreThroughThePanels)
 
     panels->answers.push_back(dir.filePath(QStringLiteral("out.adi")));
     controller.files.exportLogbook(ADIFExportFormat::adi);
-    EXPECT_EQ(state.logbookStatus,
-              message(ADIFExportError::Kind::requiresUnicode)); // no panel for what ADI cannot hold
+    // No panel for what ADI cannot hold; the refusal names the contact and its field.
+    EXPECT_TRUE(state.logbookStatus.startsWith(QStringLiteral("A contact has non-ASCII notes: F5ABC at ")))
+        << qPrintable(state.logbookStatus);
+    EXPECT_TRUE(state.logbookStatus.endsWith(
+        QStringLiteral(", in its notes. Use Unicode ADX export to preserve them.")));
     EXPECT_TRUE(panels->requests.empty());
     panels->answers.clear();
     panels->answers.push_back(dir.filePath(QStringLiteral("out.adx")));

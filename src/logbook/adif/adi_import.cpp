@@ -164,10 +164,10 @@ class ADIReader
             // otherwise be held whole until its end. Before the first <EOH> or <EOR> the fields may still
             // turn out to be the header's, which is not checked: there the repeat is only noted (its value
             // dropped) and refused if the first record ends without a header having ended.
-            // This program's own fields are only ignored when repeated (see ADIFContactFields): two values
-            // are enough to show it.
+            // This program's own fields, the mark for Other included, are only ignored when repeated (see
+            // ADIFContactFields): two values are enough to show it.
             QStringList& values = fields_[fieldName];
-            if (ADIFContactFields::isStoredField(fieldName)) {
+            if (own) {
                 if (values.size() < 2)
                     values.append(nonASCII ? ADIFContactFields::unusableValue()
                                            : fieldText(fieldName, value));

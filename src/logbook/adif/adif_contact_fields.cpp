@@ -1,6 +1,7 @@
 #include "logbook/adif/adif_contact_fields.h"
 
 #include "logbook/adif/adif_export.h"
+#include "logbook/contact/contact_field_rules.h"
 #include "logbook/contact/contact_text_rules.h"
 
 namespace velmo
@@ -138,7 +139,10 @@ QString ADIFContactFields::unusableValue()
 ADIFContactFields::Reading ADIFContactFields::read(const ADIFRecordFields& fields)
 {
     Reading reading;
-    const auto value = [&fields](const QString& name) { return firstValue(fields, name); };
+    // A repeated own field gives nothing: it is a bad one.
+    const auto value = [&fields](const QString& name) {
+        return isOwnField(name) ? onlyValue(fields, name) : firstValue(fields, name);
+    };
     reading.mode = modeOfADIFFields(value);
     const auto stored = storedModeOf(fields);
     const bool storedTaken = stored && modeAsWritten(*stored) == reading.mode;
@@ -157,8 +161,7 @@ ADIFContactFields::Reading ADIFContactFields::read(const ADIFRecordFields& field
     reading.radioModel = value(QStringLiteral("MY_RIG")).value_or(QString()).trimmed();
     if (fields.contains(ADIFNames::storedRadioModel.adiName)) {
         const auto storedRig = onlyValue(fields, ADIFNames::storedRadioModel.adiName);
-        if (storedRig && !ContactTextRules::hasControlCharacter(*storedRig) &&
-            ContactTextRules::withinCharacters(*storedRig, ContactTextRules::maximumRadioModelCharacters) &&
+        if (storedRig && !ContactFieldRules::radioModelFault(*storedRig) &&
             storedRig->trimmed() == reading.radioModel)
             reading.radioModel = *storedRig;
         else

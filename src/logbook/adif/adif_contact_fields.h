@@ -41,10 +41,10 @@ QList<ADIFField> modeFields(const LocalQSO& contact);
 // The fields of this program's own that the contact needs, written after all others; usually none.
 QList<ADIFField> storedFields(const LocalQSO& contact);
 
-// One of the fields holding a contact's values as stored (not the mark for Other, which ADIF readers of this
-// program have always known): repeated, it is ignored like any bad one, never refusing the record.
+// One of the fields holding a contact's values as stored (not the mark for Other).
 bool isStoredField(const QString& name);
-// A stored field or the mark for Other: a bad value in one is ignored, never refusing the record.
+// A stored field or the mark for Other: a bad value in one, a repeated one included, is ignored, never
+// refusing the record.
 bool isOwnField(const QString& name);
 // Stands for an own field's value this program could never have written (in ADI, one beyond ASCII).
 QString unusableValue();

@@ -1,6 +1,7 @@
 #include "logbook/adif/adif_export.h"
 
 #include "logbook/adif/adif_contact_fields.h"
+#include "logbook/contact/contact_field_rules.h"
 #include "logbook/contact/contact_text_rules.h"
 #include "logbook/file/local_logbook_store.h"
 #include "radio/frequency_text.h"
@@ -176,9 +177,7 @@ std::optional<ADIFExportError> textProblem(const QList<LocalQSO>& contacts,
         };
         if (auto error = firstRefused(Kind::invalidADIText, control))
             return error;
-        if (firstRefused(Kind::requiresUnicode, hasNonASCII))
-            return ADIFExportError{Kind::requiresUnicode};
-        return std::nullopt;
+        return firstRefused(Kind::requiresUnicode, hasNonASCII);
     }
     return firstRefused(Kind::invalidXMLText, [](const QString& value) {
         return ContactTextRules::hasControlCharacter(value) || !validXML(value);
@@ -220,7 +219,8 @@ QString message(const ADIFExportError& error)
             "A contact date is outside ADIF's four-digit UTC date range (1930\u20139999). No "
             "file was exported.");
     case Kind::requiresUnicode:
-        return QStringLiteral("A contact has non-ASCII notes. Use Unicode ADX export to preserve them.");
+        return QStringLiteral("A contact has non-ASCII notes: %1. Use Unicode ADX export to preserve them.")
+            .arg(where);
     case Kind::invalidADIText:
         return QStringLiteral("A contact has a control character ADI cannot represent: %1. Edit the %2. No "
                               "file was exported.")
@@ -233,6 +233,11 @@ QString message(const ADIFExportError& error)
     case Kind::tooLarge:
         return QStringLiteral("The export exceeds %1 MB. No file was written.")
             .arg(ADIFLogbookExporter::maximumBytes / 1'000'000);
+    case Kind::beyondLimits:
+        return QStringLiteral(
+                   "A contact has a field past this logbook's validated limits: %1. Edit the %2. No "
+                   "file was exported.")
+            .arg(where, error.field);
     }
     return {};
 }
@@ -248,6 +253,17 @@ std::variant<QByteArray, ADIFExportError> ADIFLogbookExporter::exportContacts(co
         if (!contact.startedAt.isValid() || year < 1930 || year > 9999)
             return ADIFExportError{Kind::invalidDate};
     }
+    // A value past the size rules first: no reader would take it in again, whichever the format.
+    for (const LocalQSO& contact : contacts)
+        if (const auto problem = ContactFieldRules::firstProblem(contact);
+            problem && (problem->fault == ContactFieldRules::Fault::bounds ||
+                        problem->fault == ContactFieldRules::Fault::characters)) {
+            ADIFExportError error(Kind::beyondLimits);
+            error.callsign = contact.callsign;
+            error.startedAt = contact.startedAt;
+            error.field = ContactFieldRules::editedName(problem->field);
+            return error;
+        }
     QList<QList<Field>> records;
     records.reserve(contacts.size());
     for (const LocalQSO& contact : contacts)

@@ -28,9 +28,17 @@ std::optional<ADIFExportFormat> fromRawValue(QStringView text);
 // a control character other than a line break, TAB and DEL included: what an export gives out, both readers
 // take in again.
 struct ADIFExportError {
-    enum class Kind { noContacts, invalidDate, requiresUnicode, invalidADIText, invalidXMLText, tooLarge };
+    enum class Kind {
+        noContacts,
+        invalidDate,
+        requiresUnicode,
+        invalidADIText,
+        invalidXMLText,
+        tooLarge,
+        beyondLimits, // a value an earlier build kept past today's size rules, which no reader takes in again
+    };
     Kind kind = Kind::noContacts;
-    QString callsign;    // invalidADIText and invalidXMLText only
+    QString callsign;    // requiresUnicode, invalidADIText, invalidXMLText and beyondLimits only
     QDateTime startedAt; // the same
     QString field;       // the same: the field as the edit form names it, "notes" or "radio note"
 

@@ -3,6 +3,7 @@
 #include "logbook/adif/adif_export.h"
 #include "logbook/contact/contact_text_rules.h"
 #include "support/graphemes.h"
+#include "support/text_bounds.h"
 
 #include <QHash>
 
@@ -51,11 +52,7 @@ ADIFFieldValue::ADIFFieldValue(ADIFFieldLimit limit) : limit_(limit), checkAt_(l
 void ADIFFieldValue::append(QStringView piece)
 {
     if (over_) {
-        if (limit_.trimmed && beyond_.isNull()) {
-            const auto found = std::find_if(piece.begin(), piece.end(), [](QChar c) { return !c.isSpace(); });
-            if (found != piece.end())
-                beyond_ = *found;
-        }
+        findBeyond(piece);
         return;
     }
     if (limit_.trimmed && !started_) {
@@ -74,9 +71,26 @@ void ADIFFieldValue::append(QStringView piece)
                 kept_ += u'0';
         }
     }
-    kept_ += piece;
-    if (kept_.size() >= checkAt_)
+    // Past the code-unit bound the value is refused whatever follows: no more than one unit over is kept.
+    const qsizetype room = TextBounds::codeUnitBound(limit_.maximumCharacters) + 1 - kept_.size();
+    const bool overflow = piece.size() > room;
+    kept_ += overflow ? piece.first(room) : piece;
+    if (kept_.size() >= checkAt_ || overflow)
         cutAtLimit();
+    if (overflow) {
+        // After what the cut left of the kept text, in value order.
+        findBeyond(piece.sliced(room));
+        over_ = true;
+    }
+}
+
+void ADIFFieldValue::findBeyond(QStringView rest)
+{
+    if (!limit_.trimmed || !beyond_.isNull())
+        return;
+    const auto found = std::find_if(rest.begin(), rest.end(), [](QChar c) { return !c.isSpace(); });
+    if (found != rest.end())
+        beyond_ = *found;
 }
 
 void ADIFFieldValue::cutAtLimit()
@@ -89,12 +103,7 @@ void ADIFFieldValue::cutAtLimit()
         return;
     }
     const QString head = graphemePrefix(kept_, limit + 1);
-    if (limit_.trimmed) {
-        const QStringView rest = QStringView(kept_).sliced(head.size());
-        const auto found = std::find_if(rest.begin(), rest.end(), [](QChar c) { return !c.isSpace(); });
-        if (found != rest.end())
-            beyond_ = *found;
-    }
+    findBeyond(QStringView(kept_).sliced(head.size()));
     kept_ = head;
     kept_.squeeze();
     over_ = true;

@@ -8,9 +8,11 @@ namespace velmo
 
 // How far a record field's value is read. Every field the readers use has a limit in user-perceived
 // characters past which the record is refused (or, for this program's own fields, the field ignored)
-// whatever the rest holds, so no more than the limit and one character is ever kept: a value of any length
-// costs a few hundred bytes. The value kept reads as the whole would in every rule that judges it (trimmed,
-// upper-cased, counted, compared, a FREQ's leading zeros dropped), and is kept whole when within its limit.
+// whatever the rest holds, so no more than the limit and one character is ever kept, and never more than the
+// limit's code-unit bound and one code unit (see TextBounds): a value of any length or shape, one letter
+// under megabytes of combining marks included, costs at most a few dozen kilobytes. The value kept reads as
+// the whole would in every rule that judges it (trimmed, upper-cased, counted, compared, a FREQ's leading
+// zeros dropped), and is kept whole when within its limit.
 struct ADIFFieldLimit {
     qsizetype maximumCharacters = 40;
     bool trimmed = false;      // the rules trim it from both ends first
@@ -35,6 +37,8 @@ class ADIFFieldValue
 
   private:
     void cutAtLimit();
+    // Notes the first non-space character of what is not kept, for a trimmed value.
+    void findBeyond(QStringView rest);
 
     ADIFFieldLimit limit_;
     QString kept_;

@@ -75,9 +75,11 @@ inline constexpr qint64 maximumBytes = ADIFLogbookExporter::maximumBytes;
 std::variant<ADIFImportPreview, ADIImportError> parse(const QByteArray& data);
 // One record's fields as a contact with a new id; only invalidRecord(number, detail) on failure. The ADX
 // reader uses it too, so both encodings obey the same field rules. This program's own fields that the
-// contact did not take (see ADIFContactFields) join `unused`, when given.
+// contact did not take (see ADIFContactFields) join `unused`, when given. A refusal names the field as the
+// file does: the notes by `notesName` (ADX's NOTES_INTL).
 std::variant<LocalQSO, ADIImportError> makeContact(const ADIFRecordFields& fields, qint64 number,
-                                                   IgnoredFieldNames* unused = nullptr);
+                                                   IgnoredFieldNames* unused = nullptr,
+                                                   const QString& notesName = QStringLiteral("NOTES"));
 } // namespace ADILogbookImporter
 
 } // namespace velmo

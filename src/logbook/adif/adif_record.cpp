@@ -2,7 +2,7 @@
 #include "logbook/adif/adif_contact_fields.h"
 #include "logbook/adif/adif_export.h"
 #include "logbook/adif/adif_import.h"
-#include "logbook/file/local_logbook_store.h"
+#include "logbook/contact/contact_field_rules.h"
 #include "radio/frequency_text.h"
 #include "support/graphemes.h"
 
@@ -22,6 +22,28 @@ qsizetype characterCount(const QString& text)
     const bool plain =
         std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80 && c != u'\r'; });
     return plain ? text.size() : graphemeCount(text);
+}
+
+// The record field that gave a contact's field.
+QString fieldName(ContactField field)
+{
+    switch (field) {
+    case ContactField::callsign:
+        return QStringLiteral("CALL");
+    case ContactField::mode:
+        return QStringLiteral("MODE");
+    case ContactField::submode:
+        return QStringLiteral("SUBMODE");
+    case ContactField::sentReport:
+        return QStringLiteral("RST_SENT");
+    case ContactField::receivedReport:
+        return QStringLiteral("RST_RCVD");
+    case ContactField::radioModel:
+        return QStringLiteral("MY_RIG");
+    case ContactField::notes:
+        break;
+    }
+    return QStringLiteral("NOTES");
 }
 
 std::optional<int> number(QStringView digits)
@@ -45,12 +67,14 @@ std::optional<QString> firstValue(const ADIFRecordFields& fields, const QString&
     return found->first();
 }
 
-std::variant<LocalQSO, ADIImportError>
-ADILogbookImporter::makeContact(const ADIFRecordFields& fields, qint64 number, IgnoredFieldNames* unused)
+std::variant<LocalQSO, ADIImportError> ADILogbookImporter::makeContact(const ADIFRecordFields& fields,
+                                                                       qint64 number,
+                                                                       IgnoredFieldNames* unused,
+                                                                       const QString& notesName)
 {
     auto fail = [number](const QString& detail) { return ADIImportError::invalidRecord(number, detail); };
     for (auto field = fields.cbegin(); field != fields.cend(); ++field)
-        if (field->size() > 1 && !ADIFContactFields::isStoredField(field.key()))
+        if (field->size() > 1 && !ADIFContactFields::isOwnField(field.key()))
             return fail(QStringLiteral("repeated %1 field").arg(field.key()));
 
     const auto date = firstValue(fields, QStringLiteral("QSO_DATE"));
@@ -97,8 +121,12 @@ ADILogbookImporter::makeContact(const ADIFRecordFields& fields, qint64 number, I
         firstValue(fields, QStringLiteral("RST_RCVD")).value_or(QString()).trimmed().toUpper();
     contact.radioModel = own.radioModel;
     contact.notes = firstValue(fields, QStringLiteral("NOTES")).value_or(QString());
-    if (!LocalLogbookStore::isValid(contact))
-        return fail(QStringLiteral("a field exceeds this logbook's validated limits"));
+    if (const auto problem = ContactFieldRules::firstProblem(contact)) {
+        const QString name = problem->field == ContactField::notes ? notesName : fieldName(problem->field);
+        if (problem->fault == ContactFieldRules::Fault::controlCharacter)
+            return fail(QStringLiteral("control character in ") + name);
+        return fail(QStringLiteral("a field exceeds this logbook's validated limits in ") + name);
+    }
     if (unused)
         for (const QString& name : own.unusedOwnFields)
             unused->insert(name);

@@ -106,6 +106,45 @@ bool acceptableText(const QByteArray& data, qsizetype pieceBytes)
     return true;
 }
 
+int digitValue(char16_t c, int base)
+{
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (base == 16 && c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    if (base == 16 && c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    return -1;
+}
+
+// A character XML refuses in text, raw or as a character reference: a C0 control other than TAB, LF and CR,
+// or U+FFFE and U+FFFF. The XML reader tells only that the document is malformed.
+bool hasCharacterXMLRefuses(QStringView text)
+{
+    const auto refused = [](char32_t c) {
+        return (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c == 0xfffe || c == 0xffff;
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (refused(text[i].unicode()))
+            return true;
+        if (text[i] != u'&' || i + 2 >= text.size() || text[i + 1] != u'#')
+            continue;
+        const bool hex = text[i + 2] == u'x';
+        qsizetype at = i + (hex ? 3 : 2);
+        char32_t value = 0;
+        int digits = 0;
+        for (; at < text.size() && digits < 8; ++at, ++digits) {
+            const int digit = digitValue(text[at].unicode(), hex ? 16 : 10);
+            if (digit < 0)
+                break;
+            value = value * (hex ? 16 : 10) + char32_t(digit);
+        }
+        if (digits > 0 && at < text.size() && text[at] == u';' && refused(value))
+            return true;
+    }
+    return false;
+}
+
 // The whole file as one piece: the reading the pieces are checked against.
 class OnePiece
 {
@@ -137,8 +176,9 @@ class ADXRecordParser
         // Text, not bytes: the reader then takes it as UTF-8 whatever the XML declaration names. The piece's
         // bytes are let go before the reader copies the text, so a long token is held once less.
         auto feed = [&] {
-            const QString text = decoder.decode(pieces.next());
-            reader.addData(text);
+            pieceStart_ += piece_.size();
+            piece_ = decoder.decode(pieces.next());
+            reader.addData(piece_);
         };
         feed();
         while (!error_) {
@@ -152,7 +192,13 @@ class ADXRecordParser
                     break;
                 feed();
             }
-            switch (reader.readNext()) {
+            const QXmlStreamReader::TokenType token = reader.readNext();
+            // Where the text after the last markup starts. A text the pieces cut (by an empty comment) never
+            // holds a character XML refuses, so the text around such a character starts alike in each
+            // reading.
+            if (token != QXmlStreamReader::Characters && token != QXmlStreamReader::Invalid)
+                textStart_ = reader.characterOffset();
+            switch (token) {
             case QXmlStreamReader::StartElement:
                 startElement(reader.name().toString().toUpper(), reader.attributes());
                 break;
@@ -161,22 +207,22 @@ class ADXRecordParser
                 break;
             case QXmlStreamReader::Characters:
                 if (reader.isCDATA())
-                    fail(AdxKind::malformed);
+                    malformed();
                 else
                     characters(reader.text());
                 break;
             case QXmlStreamReader::DTD:
             case QXmlStreamReader::EntityReference:
-                fail(AdxKind::malformed);
+                malformed();
                 break;
             default:
                 break; // comments, processing instructions, document start and end
             }
         }
+        if (!error_ && (reader.hasError() || !completed_))
+            malformed(reader.hasError() && refusedCharacterInField(reader.characterOffset()));
         if (error_)
             return *error_;
-        if (reader.hasError() || !completed_)
-            return ADXImportError{AdxKind::malformed};
         if (contacts_.isEmpty())
             return ADXImportError{AdxKind::noRecords};
         ADIFImportPreview preview{contacts_, {}};
@@ -193,32 +239,73 @@ class ADXRecordParser
 
     bool inRecord() const { return path_.size() == 3 && path_[1] == u"RECORDS" && path_[2] == u"RECORD"; }
 
+    // Malformed where it stands: inside a record, the record (and the field, inside one) is named.
+    // `field`: the field element where the fault lies, when it is not yet on the path.
+    void malformed(bool controlCharacter = false, const QString& field = {})
+    {
+        if (path_.size() < 3 || path_[1] != u"RECORDS")
+            return fail(AdxKind::malformed);
+        const QString name = !field.isEmpty()   ? field
+                             : path_.size() < 4 ? QString()
+                             : fieldName_       ? shownName_
+                                                : path_[3];
+        QString detail = controlCharacter ? QStringLiteral("control character")
+                                          : QStringLiteral("XML or record structure is malformed");
+        if (!name.isEmpty())
+            detail += QStringLiteral(" in ") + name;
+        fail(AdxKind::invalidRecord, contacts_.size() + 1, detail);
+    }
+
+    // The XML reader stopped at `offset` inside a field's text on a character XML refuses there. Only the
+    // field's text around the offset is looked at (a reference is refused once read whole), never what
+    // follows the text: the pieces never cut a text holding such a character, so each reading sees the same.
+    bool refusedCharacterInField(qint64 offset) const
+    {
+        if (path_.size() != 4)
+            return false;
+        // Stopped past the field's text (in markup after it, a CDATA section unended): not the text's fault.
+        const qsizetype textStart = std::clamp<qint64>(textStart_ - pieceStart_, 0, piece_.size());
+        const qsizetype stop = std::clamp<qint64>(offset - pieceStart_, textStart, piece_.size());
+        if (QStringView(piece_).sliced(textStart, stop - textStart).contains(u'<'))
+            return false;
+        const qsizetype from =
+            std::clamp<qint64>(std::max(textStart_, offset - 12) - pieceStart_, 0, piece_.size());
+        qsizetype to = std::clamp<qint64>(offset + 12 - pieceStart_, from, piece_.size());
+        const qsizetype tag = piece_.indexOf(u'<', from);
+        if (tag >= 0 && tag < to)
+            to = tag;
+        return hasCharacterXMLRefuses(QStringView(piece_).sliced(from, to - from));
+    }
+
     void startElement(const QString& name, const QXmlStreamAttributes& attributes)
     {
         const qsizetype depth = path_.size();
         if (depth == 0) {
             if (name != u"ADX")
-                return fail(AdxKind::malformed);
+                return malformed();
         } else if (depth == 1) {
             if (name == u"HEADER" && !sawHeader_ && !sawRecords_)
                 sawHeader_ = true;
             else if (name == u"RECORDS" && sawHeader_ && !sawRecords_)
                 sawRecords_ = true;
             else
-                return fail(AdxKind::malformed);
+                return malformed();
         } else if (depth == 2 && path_[1] == u"HEADER") {
             fieldName_.reset();
         } else if (depth == 2) {
             if (name != u"RECORD")
-                return fail(AdxKind::malformed);
+                return malformed();
             recordFields_.clear();
+            notesName_ = QStringLiteral("NOTES");
         } else if (depth == 3 && inRecord()) {
             fieldName_.reset();
             if (recognizedElements().contains(name)) {
                 if (!attributes.isEmpty())
-                    return fail(AdxKind::malformed);
+                    return malformed(false, name);
                 fieldName_ = name == u"NOTES_INTL" ? QStringLiteral("NOTES") : name;
                 shownName_ = name;
+                if (*fieldName_ == u"NOTES")
+                    notesName_ = name;
             } else if (const auto own = name == u"APP" ? ourApplicationField(attributes) : std::nullopt) {
                 fieldName_ = *own;
                 shownName_ = *own;
@@ -231,7 +318,7 @@ class ADXRecordParser
             controlCharacter_ = false;
         } else {
             // Header and record fields, skipped ones included, hold no child elements.
-            return fail(AdxKind::malformed);
+            return malformed();
         }
         path_.append(name);
     }
@@ -250,7 +337,7 @@ class ADXRecordParser
         if (path_.size() == 3 && path_[1] == u"HEADER")
             return;
         if (!text.trimmed().isEmpty())
-            fail(AdxKind::malformed);
+            malformed();
     }
 
     bool inRecordField() const
@@ -261,7 +348,7 @@ class ADXRecordParser
     void endElement(const QString& name)
     {
         if (path_.isEmpty() || path_.last() != name)
-            return fail(AdxKind::malformed);
+            return malformed();
         if (path_.size() == 4 && fieldName_) {
             // What no export could give out again is not taken in. This program's own fields never hold
             // one, so there it only makes the field a bad one, ignored without refusing the record.
@@ -271,7 +358,7 @@ class ADXRecordParser
             // Refused where it stands, as in ADI, so no record holds more than one value per field; this
             // program's own fields are only ignored when repeated, and two values show it.
             QStringList& values = recordFields_[*fieldName_];
-            const bool own = ADIFContactFields::isStoredField(*fieldName_);
+            const bool own = ADIFContactFields::isOwnField(*fieldName_);
             if (!values.isEmpty() && !own)
                 return fail(AdxKind::invalidRecord, contacts_.size() + 1,
                             QStringLiteral("repeated %1 field").arg(*fieldName_));
@@ -281,7 +368,8 @@ class ADXRecordParser
         if (inRecord()) {
             if (contacts_.size() >= LocalLogbookStore::maximumContacts)
                 return fail(AdxKind::tooManyRecords);
-            auto made = ADILogbookImporter::makeContact(recordFields_, contacts_.size() + 1, &ignored_);
+            auto made =
+                ADILogbookImporter::makeContact(recordFields_, contacts_.size() + 1, &ignored_, notesName_);
             if (auto* failure = std::get_if<ADIImportError>(&made))
                 return fail(AdxKind::invalidRecord, failure->recordNumber, failure->detail);
             contacts_.append(std::get<LocalQSO>(std::move(made)));
@@ -298,6 +386,7 @@ class ADXRecordParser
     bool sawRecords_ = false;
     std::optional<QString> fieldName_;
     QString shownName_; // the open field as the file names it: its element, or the own field's name
+    QString notesName_; // the element that gave the record's notes: NOTES or NOTES_INTL
     ADIFFieldValue fieldValue_;
     bool controlCharacter_ = false; // met in the open field's text
     ADIFRecordFields recordFields_;
@@ -305,6 +394,9 @@ class ADXRecordParser
     IgnoredFieldNames ignored_;
     std::optional<ADXImportError> error_;
     bool completed_ = false;
+    QString piece_;         // the text last given to the XML reader
+    qint64 pieceStart_ = 0; // its first character's offset in the whole text
+    qint64 textStart_ = 0;  // the offset where the text after the last markup starts
 };
 } // namespace
 

@@ -40,6 +40,20 @@ QString message(LocalLogbookError error)
         return QStringLiteral("The contact could not be saved. Existing data was not changed.");
     case LocalLogbookError::notFound:
         return QStringLiteral("That contact was not found. Nothing was removed.");
+    case LocalLogbookError::notesBeyondBounds:
+        return QStringLiteral(
+            "Notes must be at most 1,000 characters, with at most 30 combining marks in a row "
+            "and 16,000 UTF-16 code units in all.");
+    case LocalLogbookError::radioModelBeyondBounds:
+        return QStringLiteral(
+            "The radio note must be at most 40 characters, with at most 30 combining marks in "
+            "a row and 640 UTF-16 code units in all.");
+    case LocalLogbookError::notesControlCharacter:
+        return QStringLiteral(
+            "Notes cannot hold a control character (such as a tab) other than a line break.");
+    case LocalLogbookError::radioModelControlCharacter:
+        return QStringLiteral(
+            "The radio note cannot hold a control character (such as a tab) other than a line break.");
     }
     return {};
 }

@@ -21,6 +21,11 @@ enum class LocalLogbookError {
     conflictingContact,
     writeFailed,
     notFound,
+    // The free texts' size bounds and control characters, after the cases above.
+    notesBeyondBounds,
+    radioModelBeyondBounds,
+    notesControlCharacter,
+    radioModelControlCharacter,
 };
 
 QString message(LocalLogbookError error);

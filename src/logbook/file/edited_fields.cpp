@@ -3,8 +3,8 @@
 namespace velmo
 {
 
-LocalQSO EditedFields::applied(const LocalQSO& stored, const LocalQSO& opened, const LocalQSO& edited,
-                               bool preserveOriginalADIFMode)
+LocalQSO EditedFields::applied(const LocalQSO& stored, const LocalQSO& opened, const LocalQSOInput& form,
+                               const LocalQSO& edited, bool preserveOriginalADIFMode)
 {
     // The edited contact taken apart into every field it has: a field added to LocalQSO stops this from
     // compiling until the edit weighs it below. The id is the contact's own and never edited.
@@ -29,9 +29,10 @@ LocalQSO EditedFields::applied(const LocalQSO& stored, const LocalQSO& opened, c
         result.sentReport = sentReport;
     if (receivedReport != opened.receivedReport)
         result.receivedReport = receivedReport;
-    // The form trims the radio note: one stored with spaces around it is unchanged while the form leaves it
-    // be.
-    if (!sameText(radioModel, opened.radioModel.trimmed()))
+    // The radio note is judged as the form holds it, before its trim: one stored with spaces around it is
+    // unchanged while the form leaves it be, and a character removed at either end is a change whatever
+    // the trim would make of it.
+    if (form.radioModel != opened.radioModel)
         result.radioModel = radioModel;
     if (!sameText(notes, opened.notes))
         result.notes = notes;

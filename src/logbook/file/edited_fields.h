@@ -11,11 +11,12 @@ namespace EditedFields
 {
 
 // `stored` with every field that `edited` changes against `opened` taken from `edited`.
-// `opened`: the contact the form was filled from. `edited`: the form's contact as the file would hold it,
-// built against `stored`. The mode goes with the imported ADIF mode it carries: the form changes them by
-// choosing another mode or, on a contact of mode Other, by not keeping the imported one.
-LocalQSO applied(const LocalQSO& stored, const LocalQSO& opened, const LocalQSO& edited,
-                 bool preserveOriginalADIFMode);
+// `opened`: the contact the form was filled from. `form`: the form's values as typed. `edited`: the form's
+// contact as the file would hold it, built against `stored`. The mode goes with the imported ADIF mode it
+// carries: the form changes them by choosing another mode or, on a contact of mode Other, by not keeping the
+// imported one.
+LocalQSO applied(const LocalQSO& stored, const LocalQSO& opened, const LocalQSOInput& form,
+                 const LocalQSO& edited, bool preserveOriginalADIFMode);
 
 } // namespace EditedFields
 

@@ -56,11 +56,12 @@ bool allValid(const QList<LocalQSO>& contacts)
     return std::all_of(contacts.begin(), contacts.end(), &LocalLogbookStore::isValid);
 }
 
-// The checks every written list passes, whatever operation made it.
+// The checks every read or written list passes, whatever operation made it. A contact an earlier build let
+// in beyond today's rules is kept: every new or changed one has passed them already (makeContact, merge).
 std::optional<LocalLogbookError> listProblem(const QList<LocalQSO>& contacts)
 {
     if (contacts.size() > LocalLogbookStore::maximumContacts || hasRepeatedIds(contacts) ||
-        !allValid(contacts))
+        !std::all_of(contacts.begin(), contacts.end(), &LocalLogbookStore::isKept))
         return LocalLogbookError::invalidFile;
     return std::nullopt;
 }
@@ -126,6 +127,44 @@ LogbookResult<QByteArray> encodeBackup(const QList<LocalQSO>& contacts)
     return bytes;
 }
 
+// How strictly a file's contacts are judged: a logbook file by what it may hold, a backup to restore by the
+// contact rules, the refused one told in `refused`.
+struct Judged {
+    bool byContactRules = false;
+    std::optional<RefusedContact>* refused = nullptr;
+};
+
+// The file's bytes as its contacts, newest first.
+LogbookResult<QList<LocalQSO>> decodeLogbook(const QByteArray& data, Judged judged = {})
+{
+    if (data.size() > LocalLogbookStore::maximumBytes)
+        return LocalLogbookError::tooLarge;
+    auto decoded = LogbookJSON::decodeArchive(data);
+    if (auto* failure = std::get_if<LocalLogbookError>(&decoded))
+        return *failure;
+    LocalLogbookArchive& archive = std::get<LocalLogbookArchive>(decoded);
+    if (archive.schemaVersion != 1 && archive.schemaVersion != 2)
+        return LocalLogbookError::unsupportedVersion;
+    // In the file's order, before the sort, so the number counts as the file does.
+    if (judged.byContactRules)
+        for (qsizetype i = 0; i < archive.contacts.size(); ++i)
+            if (const auto problem = ContactFieldRules::firstProblem(archive.contacts[i])) {
+                if (judged.refused)
+                    *judged.refused = RefusedContact{i + 1, problem->field};
+                return LocalLogbookError::invalidFile;
+            }
+    if (auto problem = listProblem(archive.contacts))
+        return *problem;
+    if (judged.byContactRules && !allValid(archive.contacts))
+        return LocalLogbookError::invalidFile;
+    // Schema 1 files predate the checksum: whatever they carry is ignored.
+    if (archive.schemaVersion == 2 &&
+        (!archive.checksum || *archive.checksum != LogbookJSON::checksum(archive.contacts)))
+        return LocalLogbookError::invalidFile;
+    sortNewestFirst(archive.contacts);
+    return std::move(archive.contacts);
+}
+
 } // namespace
 
 QString LocalLogbookStore::defaultFilePath()
@@ -135,24 +174,10 @@ QString LocalLogbookStore::defaultFilePath()
 
 LocalLogbookStore::LocalLogbookStore(QString filePath) : filePath_(std::move(filePath)) {}
 
-LogbookResult<QList<LocalQSO>> LocalLogbookStore::previewBackup(const QByteArray& data)
+LogbookResult<QList<LocalQSO>> LocalLogbookStore::previewBackup(const QByteArray& data,
+                                                                std::optional<RefusedContact>* refused)
 {
-    if (data.size() > maximumBytes)
-        return LocalLogbookError::tooLarge;
-    auto decoded = LogbookJSON::decodeArchive(data);
-    if (auto* failure = std::get_if<LocalLogbookError>(&decoded))
-        return *failure;
-    LocalLogbookArchive& archive = std::get<LocalLogbookArchive>(decoded);
-    if (archive.schemaVersion != 1 && archive.schemaVersion != 2)
-        return LocalLogbookError::unsupportedVersion;
-    if (auto problem = listProblem(archive.contacts))
-        return *problem;
-    // Schema 1 files predate the checksum: whatever they carry is ignored.
-    if (archive.schemaVersion == 2 &&
-        (!archive.checksum || *archive.checksum != LogbookJSON::checksum(archive.contacts)))
-        return LocalLogbookError::invalidFile;
-    sortNewestFirst(archive.contacts);
-    return std::move(archive.contacts);
+    return decodeLogbook(data, {true, refused});
 }
 
 LogbookResult<QList<LocalQSO>> LocalLogbookStore::load() const
@@ -173,7 +198,7 @@ LogbookResult<QList<LocalQSO>> LocalLogbookStore::load() const
     VerifiedFiles& verified = VerifiedFiles::shared();
     if (auto contacts = verified.find(filePath_, data))
         return std::move(*contacts);
-    auto checked = previewBackup(data);
+    auto checked = decodeLogbook(data);
     if (const auto* contacts = std::get_if<QList<LocalQSO>>(&checked))
         verified.remember(filePath_, data, *contacts);
     else
@@ -255,10 +280,10 @@ LogbookResult<QList<LocalQSO>> LocalLogbookStore::update(const QUuid& id, const 
         const auto changed = asStored(std::get<LocalQSO>(made));
         if (auto* failure = std::get_if<LocalLogbookError>(&changed))
             return *failure;
-        const LocalQSO updated = openedAs
-                                     ? EditedFields::applied(*stored, *openedAs, std::get<LocalQSO>(changed),
-                                                             preserveOriginalADIFMode)
-                                     : std::get<LocalQSO>(changed);
+        const LocalQSO updated =
+            openedAs ? EditedFields::applied(*stored, *openedAs, input, std::get<LocalQSO>(changed),
+                                             preserveOriginalADIFMode)
+                     : std::get<LocalQSO>(changed);
         // A change the file cannot hold (a fraction of a second) is no change.
         if (updated == *stored)
             return Edited::unchanged;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "logbook/contact/contact_field_rules.h"
 #include "logbook/contact/local_logbook_error.h"
 #include "logbook/contact/local_qso.h"
 
@@ -14,6 +15,13 @@ namespace velmo
 {
 
 template <typename T> using LogbookResult = std::variant<T, LocalLogbookError>;
+
+// Where a backup breaks the contact rules.
+struct RefusedContact {
+    qint64 number = 0; // from 1, in the file's order
+    ContactField field = ContactField::notes;
+    bool operator==(const RefusedContact&) const = default;
+};
 
 // The one reader and writer of the logbook file. Holds nothing but the file's path: every operation reads
 // the file afresh (decoding and checking it only when its bytes differ from those this process last
@@ -57,12 +65,17 @@ class LocalLogbookStore
     // A complete backup of the current file: schema 2 with a fresh checksum.
     LogbookResult<QByteArray> exportBackup() const;
 
-    static LogbookResult<QList<LocalQSO>> previewBackup(const QByteArray& data);
+    // A backup as the restore takes it: every contact by the contact rules (isValid). When a contact breaks
+    // them, `refused` (if given) tells which, counted from 1 in file order, and in which field.
+    static LogbookResult<QList<LocalQSO>> previewBackup(const QByteArray& data,
+                                                        std::optional<RefusedContact>* refused = nullptr);
     // "2024-03-01 14:05 UTC"
     static QString utcText(const QDateTime& time);
 
-    // The contact rules.
+    // The contact rules: what a new, edited, imported or restored contact must satisfy.
     static bool isValid(const LocalQSO& contact);
+    // What a logbook file may hold and still load (see ContactFieldRules::keptByEarlierBuilds).
+    static bool isKept(const LocalQSO& contact);
     static std::variant<LocalQSO, LocalLogbookError> makeContact(const QUuid& id, const LocalQSOInput& input,
                                                                  const std::optional<LocalQSO>& previous,
                                                                  bool preserveOriginalADIFMode);

@@ -1,5 +1,7 @@
-// The contact rules of the logbook store: the validity test every stored contact passes and the builder
-// that turns form input into a normalised contact.
+// The contact rules of the logbook store: the validity test every incoming contact passes, the looser test
+// of what a file from an earlier build may hold, and the builder that turns form input into a normalised
+// contact.
+#include "logbook/contact/contact_field_rules.h"
 #include "logbook/contact/contact_text_rules.h"
 #include "logbook/file/local_logbook_store.h"
 #include "radio/frequency_text.h"
@@ -7,15 +9,37 @@
 namespace velmo
 {
 
+namespace
+{
+std::optional<LocalLogbookError> freeTextError(std::optional<ContactFieldRules::Fault> fault, bool notes)
+{
+    using Fault = ContactFieldRules::Fault;
+    if (!fault)
+        return std::nullopt;
+    switch (*fault) {
+    case Fault::controlCharacter:
+        return notes ? LocalLogbookError::notesControlCharacter
+                     : LocalLogbookError::radioModelControlCharacter;
+    case Fault::bounds:
+        return notes ? LocalLogbookError::notesBeyondBounds : LocalLogbookError::radioModelBeyondBounds;
+    case Fault::characters:
+    case Fault::invalid:
+        break;
+    }
+    return notes ? LocalLogbookError::invalidNotes : LocalLogbookError::invalidRadioModel;
+}
+} // namespace
+
 bool LocalLogbookStore::isValid(const LocalQSO& contact)
 {
-    using namespace ContactTextRules;
-    return validCallsign(contact.callsign) && FrequencyText::withinBounds(contact.frequencyHz) &&
-           validReport(contact.sentReport) && validReport(contact.receivedReport) &&
-           withinCharacters(contact.notes, maximumNotesCharacters) &&
-           withinCharacters(contact.radioModel, maximumRadioModelCharacters) && contact.startedAt.isValid() &&
-           (!contact.originalADIFMode || validOriginalMode(*contact.originalADIFMode)) &&
-           (!contact.originalADIFSubmode || validOriginalMode(*contact.originalADIFSubmode));
+    return FrequencyText::withinBounds(contact.frequencyHz) && contact.startedAt.isValid() &&
+           !ContactFieldRules::firstProblem(contact);
+}
+
+bool LocalLogbookStore::isKept(const LocalQSO& contact)
+{
+    return FrequencyText::withinBounds(contact.frequencyHz) && contact.startedAt.isValid() &&
+           ContactFieldRules::keptByEarlierBuilds(contact);
 }
 
 std::variant<LocalQSO, LocalLogbookError>
@@ -35,11 +59,15 @@ LocalLogbookStore::makeContact(const QUuid& id, const LocalQSOInput& input,
     const QString received = input.receivedReport.trimmed().toUpper();
     if (!validReport(sent) || !validReport(received))
         return LocalLogbookError::invalidReport;
-    if (!withinCharacters(input.notes, maximumNotesCharacters))
-        return LocalLogbookError::invalidNotes;
+    if (auto error = freeTextError(ContactFieldRules::notesFault(input.notes), true))
+        return *error;
+    // Judged as typed: a control character at an end, which the trim would drop, is refused, so the form
+    // never saves other than what it shows.
+    if (hasControlCharacter(input.radioModel))
+        return LocalLogbookError::radioModelControlCharacter;
     const QString radioModel = input.radioModel.trimmed();
-    if (!withinCharacters(radioModel, maximumRadioModelCharacters))
-        return LocalLogbookError::invalidRadioModel;
+    if (auto error = freeTextError(ContactFieldRules::radioModelFault(radioModel), false))
+        return *error;
 
     LocalQSO contact;
     contact.id = id;

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "logbook/contact/local_qso.h"
+
+#include <QString>
+#include <optional>
+
+namespace velmo
+{
+
+// The fields of a contact that hold text, in the order a record writes them.
+enum class ContactField { callsign, mode, submode, sentReport, receivedReport, radioModel, notes };
+
+// The one rule for what a contact may hold: exactly what both ADIF exports give out and every reader takes
+// in again. The add and edit forms, the ADI and ADX readers and the backup restore all judge by it.
+namespace ContactFieldRules
+{
+// Why a value is refused.
+enum class Fault {
+    invalid,          // outside the field's character set or length (callsign, reports, imported modes)
+    characters,       // a free text past its limit in user-perceived characters
+    bounds,           // a free text past its size bounds (marks in a row, code units; see TextBounds)
+    controlCharacter, // a control character other than a line break in a free text
+};
+
+struct Problem {
+    ContactField field = ContactField::notes;
+    Fault fault = Fault::invalid;
+    bool operator==(const Problem&) const = default;
+};
+
+// A free text against its limit in user-perceived characters and its size bounds, control characters
+// refused. The cheap judgements come first, so a value of megabytes is refused before it is counted.
+std::optional<Fault> freeTextFault(const QString& text, int maximumCharacters);
+std::optional<Fault> notesFault(const QString& notes);
+std::optional<Fault> radioModelFault(const QString& radioModel);
+
+// The field as the edit form names it in a sentence: "callsign", "mode", "reports", "radio note", "notes".
+QString editedName(ContactField field);
+
+// The first field, in record order, that the contact may not hold.
+std::optional<Problem> firstProblem(const LocalQSO& contact);
+
+// What a logbook file written by an earlier build may hold: free texts judged only by their limits in
+// user-perceived characters. Such a file loads with its data kept; a contact it holds beyond the rule above
+// is refused only when it is saved from the edit form still so, and can always be removed.
+bool keptByEarlierBuilds(const LocalQSO& contact);
+} // namespace ContactFieldRules
+
+} // namespace velmo
