@@ -288,13 +288,14 @@ TEST_F(ContactBounds, AControlCharacterAtEitherEndIsEditedAway)
                     state.editQSO.callsign = dirty;
                 state.editQSO.sentReport = QStringLiteral("-01");
                 controller.saveEditedLogbookContact(held.id);
-                if (where == Where::radioModel)
+                if (where == Where::radioModel) {
                     EXPECT_EQ(state.logbookStatus, message(LocalLogbookError::radioModelControlCharacter))
                         << what;
-                else if (where == Where::notes)
+                } else if (where == Where::notes) {
                     EXPECT_EQ(state.logbookStatus, message(LocalLogbookError::notesControlCharacter)) << what;
-                else if (state.editingQSOID)
+                } else if (state.editingQSOID) {
                     EXPECT_EQ(state.logbookStatus, message(LocalLogbookError::invalidCallsign)) << what;
+                }
                 controller.cancelEdit();
 
                 // Removed in the form: stored clean.
