@@ -24,17 +24,27 @@ namespace
 using namespace velmo::test;
 using namespace std::chrono_literals;
 
+// The page over a controller checking `port`, shown and active, with its three controls.
+struct CheckPage {
+    explicit CheckPage(std::uint16_t port) : controller(port), page(controller)
+    {
+        page.resize(760, 420);
+        page.show();
+    }
+    NetworkCheckController controller;
+    NetworkCheckPage page;
+    QLineEdit* field = page.findChild<QLineEdit*>("networkAddress");
+    QPushButton* check = page.findChild<QPushButton*>("checkSSH");
+    QLabel* result = page.findChild<QLabel*>("networkResult");
+};
+
 TEST(NetworkCheckPageTest, TypedAddressCheckedAgainstTheLoopbackSSHD)
 {
     LoopbackSSHD sshd;
     ASSERT_TRUE(sshd.running());
-    NetworkCheckController controller(sshd.port());
-    NetworkCheckPage page(controller);
-    page.resize(760, 420);
+    CheckPage shown(sshd.port());
+    auto& [controller, page, field, check, result] = shown;
     ASSERT_TRUE(activate(&page));
-    auto* field = page.findChild<QLineEdit*>("networkAddress");
-    auto* check = page.findChild<QPushButton*>("checkSSH");
-    auto* result = page.findChild<QLabel*>("networkResult");
     EXPECT_EQ(
         result->text(),
         QStringLiteral(
@@ -82,13 +92,9 @@ TEST(NetworkCheckPageTest, TypedAddressCheckedAgainstTheLoopbackSSHD)
 TEST(NetworkCheckPageTest, ASlowCheckTellsEachChangeOnce)
 {
     ScriptedPeer peer({{"SSH-2.0-Slow_1.0\r\n", 2s}});
-    NetworkCheckController controller(peer.port());
-    NetworkCheckPage page(controller);
-    page.resize(760, 420);
+    CheckPage shown(peer.port());
+    auto& [controller, page, field, check, result] = shown;
     ASSERT_TRUE(activate(&page));
-    auto* field = page.findChild<QLineEdit*>("networkAddress");
-    auto* check = page.findChild<QPushButton*>("checkSSH");
-    auto* result = page.findChild<QLabel*>("networkResult");
     QTest::keyClicks(field, QStringLiteral("127.0.0.1"));
     ASSERT_TRUE(focusByKeys(check));
     AccessibleEvents events;
