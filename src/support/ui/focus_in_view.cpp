@@ -57,12 +57,15 @@ void showFormInto(QScrollArea* area, QWidget* form, QWidget* control)
 
 QList<QScrollArea*> scrollAreasAround(QWidget* control)
 {
+    // Up to the window, which may be a scroll area itself.
     QList<QScrollArea*> areas;
-    for (QWidget* parent = control->parentWidget(); parent != nullptr && !parent->isWindow();
-         parent = parent->parentWidget())
+    for (QWidget* parent = control->parentWidget(); parent != nullptr; parent = parent->parentWidget()) {
         if (auto* area = qobject_cast<QScrollArea*>(parent);
             area != nullptr && area->widget() != nullptr && area->widget()->isAncestorOf(control))
             areas << area;
+        if (parent->isWindow())
+            break;
+    }
     return areas;
 }
 

@@ -133,3 +133,30 @@ TEST(FocusInView, AFocusMoveShowsOnlyTheControlItLandsOn)
 }
 
 } // namespace
+
+namespace
+{
+
+// A scroll area that is itself the window (a page shown on its own) follows the focus too.
+TEST(FocusInView, AScrollAreaThatIsTheWindowFollowsTheFocus)
+{
+    keepFocusInView();
+    QScrollArea window;
+    window.resize(300, 200);
+    window.setWidgetResizable(true);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    QList<QPushButton*> buttons;
+    for (int i = 0; i < 12; ++i) {
+        buttons << new QPushButton(QStringLiteral("Button %1").arg(i));
+        buttons.last()->setFixedHeight(60);
+        column->addWidget(buttons.last());
+    }
+    window.setWidget(content);
+    ASSERT_TRUE(test::activate(&window));
+    buttons.last()->setFocus(Qt::TabFocusReason);
+    const QRect shown(buttons.last()->mapTo(window.viewport(), QPoint()), buttons.last()->size());
+    EXPECT_TRUE(window.viewport()->rect().contains(shown)) << shown.y();
+}
+
+} // namespace
