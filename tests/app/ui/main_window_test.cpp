@@ -482,7 +482,7 @@ TEST(ReruvIvevedaAppTest, TheSettingsWindowClosesByItsKeysAndHandsTheFocusBack)
     ASSERT_NE(sidebar, nullptr);
     ASSERT_TRUE(test::activate(main));
     ASSERT_TRUE(test::focusByKeys(sidebar));
-    for (const QKeySequence keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
         SCOPED_TRACE(keys.toString().toStdString());
         emit main->settingsRequested();
         const QPointer<QWidget> settings = app.showSettings();

@@ -190,9 +190,11 @@ TEST_P(CATFocusAfterKeys, LandsOnTheControlTheOperatorChose)
     EXPECT_EQ(moves.arrivals, c.arrivals);
     // Each control the focus arrives on is placed, inside its card and the view, when the move is told:
     // after a probe as at rest.
-    for (const ToldEvent& event : told.told())
-        if (event.type == QAccessible::Focus && event.object != nullptr)
+    for (const ToldEvent& event : told.told()) {
+        if (event.type == QAccessible::Focus && event.object != nullptr) {
             EXPECT_TRUE(event.inView) << describe(qobject_cast<QWidget*>(event.object.data())).toStdString();
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, CATFocusAfterKeys, ::testing::ValuesIn(probeCases),
