@@ -9,6 +9,18 @@ namespace
 
 std::vector<velmo::test::ToldEvent>* toldEvents = nullptr;
 
+bool insideAncestors(QAccessibleInterface* face)
+{
+    if (face == nullptr)
+        return false;
+    const QRect rect = face->rect();
+    for (QAccessibleInterface* up = face->parent(); up != nullptr && up->role() != QAccessible::Application;
+         up = up->parent())
+        if (!up->rect().contains(rect))
+            return false;
+    return true;
+}
+
 } // namespace
 
 void QAccessible::updateAccessibility(QAccessibleEvent* event)
@@ -19,8 +31,8 @@ void QAccessible::updateAccessibility(QAccessibleEvent* event)
         QAccessibleInterface* face = event->accessibleInterface();
         const QAccessible::Text kind =
             event->type() == QAccessible::DescriptionChanged ? QAccessible::Description : QAccessible::Name;
-        toldEvents->push_back(
-            {event->object(), event->type(), face != nullptr ? face->text(kind) : QString()});
+        toldEvents->push_back({event->object(), event->type(), face != nullptr ? face->text(kind) : QString(),
+                               event->type() != QAccessible::Focus || insideAncestors(face)});
     }
     using Update = void (*)(QAccessibleEvent*);
     static const auto qtOwn = reinterpret_cast<Update>(

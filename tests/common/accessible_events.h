@@ -18,6 +18,9 @@ struct ToldEvent {
     QPointer<QObject> object;
     QAccessible::Event type;
     QString text; // the name (a combo box's value on Linux) or, for a description change, the description
+    // For a focus arrival: the control's rectangle, as the interface reports it, lay inside each of its
+    // ancestors' (its card, the views of the scroll areas, its window) when it was told.
+    bool inView = true;
 };
 
 class AccessibleEvents

@@ -39,3 +39,49 @@ act() {
     sleep "${settle:-3}"
     report "$name"
 }
+# Writes an ADI log of COUNT FT8 contacts on 7.074 MHz, one a minute from 2024-05-02 00:00 UTC, called
+# Q<i mod 10><LETTER><i in three digits>.
+write_adi() {
+    local file=$1 count=$2 letter=$3 i
+    field() { printf '<%s:%d>%s' "$1" "${#2}" "$2"; }
+    {
+        echo "Test log"
+        field ADIF_VER 3.1.6
+        echo "<EOH>"
+        for i in $(seq 0 $((count - 1))); do
+            field CALL "Q$((i % 10))$letter$(printf '%03d' "$i")"
+            field QSO_DATE 20240502
+            field TIME_ON "$(printf '%02d%02d' $((i / 60)) $((i % 60)))"
+            field FREQ 7.074
+            field MODE FT8
+            echo "<EOR>"
+        done
+    } >"$file"
+}
+# From the window's first click to the Logbook page by keys: the last sidebar row but one, then its
+# "Preview ADI import" button.
+logbook_by_keys() {
+    xdotool mousemove 1500 950 click 1
+    sleep 0.5
+    tab_to "tree 'Pages'"
+    press End Up
+    sleep 1
+    tab_to "Preview ADI import"
+}
+# With the focus on "Preview ADI import": chooses FILE in the panel by keys and imports it as one action
+# named IMPORT, given `settle` seconds (5 unless set).
+import_by_keys() {
+    local window
+    window=$(xdotool search --onlyvisible --name '^Velmo Varovoz$' | head -1)
+    press space
+    sleep 1.5
+    xdotool type --delay 40 "$(dirname "$1")/"
+    sleep 0.5
+    xdotool type --delay 40 "$(basename "$1")"
+    press Return
+    sleep 1.5
+    xdotool windowfocus "$window" # no window manager: the closed panel left the X focus on the root window
+    sleep 1
+    tab_to "Import reviewed contacts"
+    settle=${settle:-5} act IMPORT space
+}

@@ -12,6 +12,8 @@ A test tool, not part of the suite; needs python3-pyatspi and a session bus with
   atspi_focus.py tree         prints the application's tree: role, name, description, focusable/showing
   atspi_focus.py focused      prints the control holding the focus, with its ancestors' names
   atspi_focus.py choose NAME  chooses the shown menu item named NAME, as a screen reader's action does
+  atspi_focus.py inview NAME  prints, for each shown control named NAME, its role, top and bottom edge and
+                              whether it lies inside every ancestor's rectangle (its window's included)
   atspi_focus.py where NAME   prints the screen centre of the first shown sidebar row named NAME, for a
                               click that opens its page (a set-up step)
   atspi_focus.py answers SECONDS
@@ -185,6 +187,17 @@ def choose(name):
     sys.exit(f"no shown menu item named {name!r}")
 
 
+def inview(name):
+    found = False
+    for acc, _ in walk(application()):
+        if acc.name == name and acc.getState().contains(pyatspi.STATE_SHOWING):
+            found = True
+            left, top, right, bottom = extents(acc)
+            print(f"{acc.getRoleName()} '{name}' at y {top}..{bottom}, in view: {in_view(acc)}")
+    if not found:
+        print(f"no shown control named {name!r}")
+
+
 def where(name):
     for acc, _ in walk(application()):
         if (acc.name == name and acc.getRole() == pyatspi.ROLE_TABLE_CELL
@@ -201,7 +214,7 @@ if __name__ == "__main__":
         watch(sys.argv[2])
     elif command in ("tree", "focused"):
         globals()[command]()
-    elif command in ("where", "choose") and len(sys.argv) == 3:
+    elif command in ("where", "choose", "inview") and len(sys.argv) == 3:
         globals()[command](sys.argv[2])
     elif command == "answers" and len(sys.argv) == 3:
         answers(float(sys.argv[2]))

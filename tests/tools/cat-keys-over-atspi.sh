@@ -2,7 +2,8 @@
 # The CAT Connection page by keys alone, as heard over the accessibility bus, against the simulated radio:
 # picks the port (one move, its new value told once), confirms the cable, runs Identify radio and Read radio
 # status, and prints the focus arrivals each probe caused (one to "Stop current read" while it runs, with its
-# box in view, one back to the pressed button).
+# box in view, one back to the pressed button). VELMO_SIMULATOR_SILENT_ID=1 makes the radio silent to the
+# identity query, so each probe runs its whole response wait and the focus goes to Stop and back.
 # A test tool, not part of the suite. As root, since the radio's pty is bound over /dev/ttyUSB0 in a mount
 # namespace of its own (the port list shows /dev/ttyUSB* and /dev/ttyACM* only):
 #

@@ -31,23 +31,8 @@ adi() { printf '<%s:%d>%s' "$1" "${#2}" "$2"; }
 . "$here/atspi-keys.sh"
 trap 'kill $watcher 2>/dev/null || true' EXIT
 
-xdotool mousemove 1500 950 click 1
-sleep 0.5
-tab_to "tree 'Pages'"
-press End Up
-sleep 1
-tab_to "Preview ADI import"
-press space
-sleep 1.5
-xdotool type --delay 40 "$dir/"
-sleep 0.5
-xdotool type --delay 40 "five.adi"
-press Return
-sleep 1.5
-xdotool windowfocus "$window" # no window manager: the closed dialog left the X focus on the root window
-sleep 1
-tab_to "Import reviewed contacts"
-act IMPORT space
+logbook_by_keys
+settle=3 import_by_keys "$dir/five.adi"
 # Edit, Cancel edit, Edit of the next contact, three times, heard by a listener that has run since before
 # the first: each Edit's field must be heard in its own contact's group.
 for contact in Q3TST3 Q3TST2 Q3TST1; do

@@ -46,17 +46,7 @@ xdotool mousemove 1500 950 click 1
 sleep 0.5
 page Logbook
 tab_to "Preview ADI import"
-press space
-sleep 1.5
-xdotool type --delay 40 "$dir/"
-sleep 0.5
-xdotool type --delay 40 "many.adi"
-press Return
-sleep 1.5
-xdotool windowfocus "$window" # no window manager: the closed dialog left the X focus on the root window
-sleep 1
-tab_to "Import reviewed contacts"
-settle=8 act IMPORT space
+settle=8 import_by_keys "$dir/many.adi"
 
 page Logbook
 act SHIFT_TAB_INTO_250 shift+Tab

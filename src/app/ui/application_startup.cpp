@@ -3,10 +3,12 @@
 #include "family/log_export.h"
 #include "family/orlune_identity.h"
 #include "family/orlune_store.h"
+#include "family/ui/orlune_settings_view.h"
 #include "support/background_work.h"
 #include "support/stale_files.h"
 #include "support/temporary_files.h"
 #include "support/ui/dialog_file_panels.h"
+#include "support/ui/focus_in_view.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -42,8 +44,16 @@ StartupFolders StartupFolders::standard()
     return {OrluneStore::rootURL(), error ? QString() : QFile::decodeName(temporary.c_str())};
 }
 
+void installProcessHooks()
+{
+    keepFocusInView();
+    OrluneSettingsView::installWindowRole();
+    keepToolkitSettingsOffDisk();
+}
+
 void prepareApplication(UserDefaults& defaults, const StartupFolders& folders)
 {
+    installProcessHooks();
     FilePanels::install(std::make_shared<DialogFilePanels>(defaults));
 
     OrluneStore::removeStaleTemporaries(OrluneIdentity::current(), folders.familyRoot);

@@ -15,9 +15,15 @@ struct StartupFolders {
     static StartupFolders standard();
 };
 
-// What the process sets up before its first window; main() and the start-up test share it: the
-// dialog-backed file panels, and the removal of this application's own stale temporary files (by their
-// exact names, in its own folders and in the log archives it recorded as being built).
+// The process-wide hooks into the toolkit, each installed once (later calls do nothing): every focus move
+// scrolls the control it lands on into view (`keepFocusInView`), the Settings window is told to assistive
+// technology as a window (`OrluneSettingsView::installWindowRole`), and the toolkit's own settings never
+// touch the disk (`keepToolkitSettingsOffDisk`). Installed from here only, never from a widget.
+void installProcessHooks();
+
+// What the process sets up before its first window; main() and the start-up test share it: the hooks
+// above, the dialog-backed file panels, and the removal of this application's own stale temporary files
+// (by their exact names, in its own folders and in the log archives it recorded as being built).
 void prepareApplication(UserDefaults& defaults = UserDefaults::standard(),
                         const StartupFolders& folders = StartupFolders::standard());
 

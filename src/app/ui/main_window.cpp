@@ -199,6 +199,15 @@ QList<QKeySequence> MainWindow::quitKeys()
     return keys;
 }
 
+QList<QKeySequence> MainWindow::closeKeys()
+{
+    QList<QKeySequence> keys{QKeySequence(Qt::Key_Escape)};
+    keys << QKeySequence::keyBindings(QKeySequence::Close);
+    if (!keys.contains(QKeySequence(Qt::CTRL | Qt::Key_W)))
+        keys << QKeySequence(Qt::CTRL | Qt::Key_W);
+    return keys;
+}
+
 void MainWindow::buildMenus()
 {
     auto* file = menuBar()->addMenu("&File");

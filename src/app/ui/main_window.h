@@ -28,6 +28,9 @@ class MainWindow : public QMainWindow, public WindowActions
     // The keys of Quit: the desktop theme's, else Ctrl+Q (as with no desktop at all). Every window of the
     // program takes them.
     static QList<QKeySequence> quitKeys();
+    // The keys that close a secondary window (the Settings window): Escape and the platform's Close keys,
+    // Ctrl+W among them also with no desktop theme.
+    static QList<QKeySequence> closeKeys();
 
     explicit MainWindow(UserDefaults& defaults = UserDefaults::standard(), QWidget* parent = nullptr);
     ~MainWindow() override;

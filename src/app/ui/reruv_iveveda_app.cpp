@@ -30,7 +30,8 @@ MainWindow* ReruvIvevedaApp::openWindow()
     auto* window = new MainWindow(defaults_);
     window->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(window, &MainWindow::newWindowRequested, window, [this] { openWindow(); });
-    QObject::connect(window, &MainWindow::settingsRequested, window, [this] { showSettings(); });
+    QObject::connect(window, &MainWindow::settingsRequested, window,
+                     [this, window] { showSettings(window); });
     QObject::connect(window, &MainWindow::quitRequested, window, &ReruvIvevedaApp::quit);
     window->show();
     return window;
@@ -49,8 +50,10 @@ void ReruvIvevedaApp::quit()
     }
 }
 
-QWidget* ReruvIvevedaApp::showSettings()
+QWidget* ReruvIvevedaApp::showSettings(QWidget* opener)
 {
+    if (opener != nullptr)
+        *settingsOpener_ = opener->window();
     if (!settings_) {
         UserDefaults* defaults = &defaults_;
         OrluneSettingsServices services;
@@ -70,6 +73,19 @@ QWidget* ReruvIvevedaApp::showSettings()
         quitAction->setShortcuts(MainWindow::quitKeys());
         QObject::connect(quitAction, &QAction::triggered, view, &ReruvIvevedaApp::quit);
         view->addAction(quitAction);
+        // A secondary window closes by the platform's keys, as its close button does; the program goes on.
+        auto* closeAction = new QAction(QStringLiteral("Close"), view);
+        closeAction->setShortcuts(MainWindow::closeKeys());
+        QObject::connect(closeAction, &QAction::triggered, view, &QWidget::close);
+        view->addAction(closeAction);
+        // Closed, it hands the keyboard back to the window it was opened from, whose focus is where the
+        // operator left it: with no window manager (or one that picks another window) nothing else would.
+        QObject::connect(view, &QObject::destroyed, [opener = settingsOpener_] {
+            if (QWidget* window = *opener; window != nullptr && window->isVisible()) {
+                window->raise();
+                window->activateWindow();
+            }
+        });
         settings_ = view;
     }
     settings_->show();

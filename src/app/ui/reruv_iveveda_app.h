@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QPointer>
 #include <QWidget>
+#include <memory>
 
 namespace velmo
 {
@@ -23,8 +24,9 @@ class ReruvIvevedaApp
 
     // A new main window of the window group; it deletes itself when closed.
     MainWindow* openWindow();
-    // The Settings window: one per process, raised when already open.
-    QWidget* showSettings();
+    // The Settings window: one per process, raised when already open. Escape and the platform's close keys
+    // close it; it then gives the keyboard back to the window of `opener` (the last to open it).
+    QWidget* showSettings(QWidget* opener = nullptr);
     // The whole program's quit (Quit in the File menu, a termination signal): every window closes as its
     // own close would, then the event loop ends; the process end waits for the settings writes under way.
     static void quit();
@@ -32,6 +34,8 @@ class ReruvIvevedaApp
   private:
     UserDefaults& defaults_;
     QPointer<QWidget> settings_;
+    // Shared with the Settings window's last handler, which may run after this object went.
+    std::shared_ptr<QPointer<QWidget>> settingsOpener_ = std::make_shared<QPointer<QWidget>>();
 };
 
 } // namespace velmo

@@ -8,6 +8,7 @@
 #include "cat/window/cat_window_controller.h"
 #include "radio/radio_model.h"
 #include "support/ui/focus_frame.h"
+#include "support/ui/focus_in_view.h"
 #include "support/ui/focus_keeper.h"
 #include "support/ui/page_frame.h"
 #include "support/ui/picker_label.h"
@@ -55,21 +56,6 @@ QLineEdit* noteField(const QString& placeholder, const char* name)
     field->setAccessibleName(placeholder);
     field->setObjectName(name);
     return field;
-}
-
-// Lays out the ancestors of `control` now, innermost first (each one's new size asks its parent's layout
-// for another turn), up to its window: a control just shown gets its place inside its card before the
-// focus is given to it, since a screen reader reads its box as the focus arrives. A scroll area around the
-// page takes the page's new size from its viewport's layout request.
-void layOutNow(QWidget* control)
-{
-    for (QWidget* widget = control->parentWidget(); widget != nullptr; widget = widget->parentWidget()) {
-        QCoreApplication::sendPostedEvents(widget, QEvent::LayoutRequest);
-        if (QLayout* layout = widget->layout())
-            layout->activate();
-        if (widget->isWindow())
-            break;
-    }
 }
 
 } // namespace
@@ -361,28 +347,19 @@ void CATConnectionPage::refreshPorts()
     const auto metadata = catalog.metadataByPath();
     // The latest choice shows while it is written or waits for an earlier one.
     const QString& chosen = controller_.state().shownConnectionSettings().portPath;
-    // Rebuilt only when the list changed: the window timer refreshes every few seconds and an open picker
-    // must stay open, and a choice alone only moves the current row, so a screen reader hears the new value
-    // once, not the rows emptied and filled again.
+    // The window timer refreshes every few seconds: an open picker must stay open, and a choice alone only
+    // moves the current row.
+    QList<PickerChoice> choices{{QStringLiteral("Choose a port"), QString()}};
+    for (const QString& port : ports)
+        choices.append({port, port});
+    showChoices(portPicker_, choices, chosen);
+    // The rows below are rebuilt only when the ports or their details changed.
     QStringList shown = ports;
     for (auto it = metadata.begin(); it != metadata.end(); ++it)
         shown << it.key() + u'=' + it.value().summary();
-    if (shown == shownPorts_) {
-        const QSignalBlocker block(portPicker_);
-        const int index = portPicker_->findData(chosen);
-        portPicker_->setCurrentIndex(index < 0 ? 0 : index);
+    if (shown == shownPorts_)
         return;
-    }
     shownPorts_ = shown;
-    {
-        const QSignalBlocker block(portPicker_);
-        portPicker_->clear();
-        portPicker_->addItem("Choose a port", QString());
-        for (const QString& port : ports)
-            portPicker_->addItem(port, port);
-        const int index = portPicker_->findData(chosen);
-        portPicker_->setCurrentIndex(index < 0 ? 0 : index);
-    }
     while (QLayoutItem* item = portRows_->takeAt(0)) {
         delete item->widget();
         delete item;

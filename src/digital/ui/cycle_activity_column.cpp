@@ -3,6 +3,7 @@
 #include "support/ui/accessible_text.h"
 #include "support/ui/focus_frame.h"
 #include "support/ui/focus_keeper.h"
+#include "support/ui/nearest_survivor.h"
 #include "support/ui/style.h"
 #include "support/ui/symbols.h"
 
@@ -137,15 +138,13 @@ void CycleActivityColumn::show(const QString& title, const std::vector<DigitalCy
         if (kept[i])
             continue;
         if (QWidget* focused = focusedIn(old[i].widget)) {
-            QWidget* heir = nullptr;
-            for (std::size_t step = 1; heir == nullptr && step < old.size(); ++step) {
-                if (i + step < old.size() && kept[i + step])
-                    heir = old[i + step].widget;
-                else if (step <= i && kept[i - step])
-                    heir = old[i - step].widget;
-            }
-            if (heir == nullptr && !rowWidgets_.empty())
-                heir = rowWidgets_[std::min(i, rowWidgets_.size() - 1)].widget;
+            const qsizetype at = qsizetype(i);
+            const qsizetype stays = nearestSurvivor(
+                at, qsizetype(old.size()), [&kept](qsizetype j) { return bool(kept[std::size_t(j)]); });
+            const qsizetype inPlace = rowInPlaceOf(at, qsizetype(rowWidgets_.size()));
+            QWidget* heir = stays >= 0     ? old[std::size_t(stays)].widget
+                            : inPlace >= 0 ? rowWidgets_[std::size_t(inPlace)].widget
+                                           : nullptr;
             QList<QWidget*> heirs;
             if (heir != nullptr) {
                 heirs << heir->findChild<QWidget*>(focused->objectName())

@@ -6,6 +6,7 @@
 #include "support/shell_state.h"
 #include "support/ui/focus_frame.h"
 #include "support/ui/focus_keeper.h"
+#include "support/ui/nearest_survivor.h"
 #include "support/ui/page_frame.h"
 #include "support/ui/style.h"
 
@@ -358,13 +359,12 @@ void DXClusterPage::refreshRows(const QList<DXSpot>& visible)
             spare.append(row);
     }
     // The nearest spot to the leaving one that keeps its row, below first, then above, then further out.
-    DXSpotRow* heir = nullptr;
     const qsizetype leavingAt = rows_.indexOf(leaving);
-    for (qsizetype step = 1; leaving != nullptr && heir == nullptr && step < rows_.size(); ++step) {
-        for (const qsizetype i : {leavingAt + step, leavingAt - step})
-            if (heir == nullptr && i >= 0 && i < rows_.size() && !shown.contains(rows_[i]->id()))
-                heir = rows_[i];
-    }
+    const qsizetype heirAt =
+        leaving == nullptr ? -1 : nearestSurvivor(leavingAt, rows_.size(), [&](qsizetype i) {
+            return !shown.contains(rows_[i]->id());
+        });
+    DXSpotRow* heir = heirAt < 0 ? nullptr : rows_[heirAt];
     QWidget* list = rowLayout_->parentWidget();
     int made = 0;
     for (qsizetype i = 0; i < drawn.size(); ++i) {
@@ -389,7 +389,7 @@ void DXClusterPage::refreshRows(const QList<DXSpot>& visible)
     if (leaving != nullptr) {
         // None of them stayed: the row now in its place.
         if (heir == nullptr && !order.isEmpty())
-            heir = order[std::clamp<qsizetype>(leavingAt, 0, order.size() - 1)];
+            heir = order[rowInPlaceOf(leavingAt, order.size())];
         handFocusOver(leaving, nullptr, {sameAction(leaving, heir), headline_});
         drop(leaving);
     }

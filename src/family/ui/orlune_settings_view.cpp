@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <mutex>
 
 namespace velmo
 {
@@ -44,15 +45,16 @@ QAccessibleInterface* settingsWindowInterface(const QString& className, QObject*
 
 } // namespace
 
+void OrluneSettingsView::installWindowRole()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { QAccessible::installFactory(settingsWindowInterface); });
+}
+
 OrluneSettingsView::OrluneSettingsView(ReadSettings readSettings, ApplySettings applySettings,
                                        Services services, QWidget* parent)
     : QWidget(parent)
 {
-    static const bool windowRole = [] {
-        QAccessible::installFactory(settingsWindowInterface);
-        return true;
-    }();
-    Q_UNUSED(windowRole);
     if (!services.openFolder)
         services.openFolder = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     controller_ = new OrluneSettingsController(std::move(readSettings), std::move(applySettings),

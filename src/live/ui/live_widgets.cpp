@@ -1,5 +1,7 @@
 #include "live/ui/live_widgets.h"
 
+#include "support/ui/picker_label.h"
+
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QProgressBar>
@@ -20,18 +22,11 @@ AudioInputPicker::AudioInputPicker(QWidget* parent) : QComboBox(parent)
 
 void AudioInputPicker::showChoices(const std::vector<AudioInputChoice>& choices, const QString& currentUID)
 {
-    if (choices != shown_) {
-        const QSignalBlocker block(this);
-        clear();
-        for (const AudioInputChoice& c : choices)
-            addItem(c.title, c.uid);
-        shown_ = choices;
-    }
-    const int index = findData(currentUID);
-    if (index != currentIndex()) {
-        const QSignalBlocker block(this);
-        setCurrentIndex(index < 0 ? 0 : index);
-    }
+    QList<PickerChoice> rows;
+    for (const AudioInputChoice& c : choices)
+        rows.append({c.title, c.uid});
+    velmo::showChoices(this, rows, currentUID);
+    shown_ = choices;
 }
 
 ModeSegments::ModeSegments(const QString& accessibleName, QWidget* parent) : QWidget(parent)

@@ -2,6 +2,7 @@
 
 #include "logbook/logbook_window_controller.h"
 #include "logbook/ui/logbook_widgets.h"
+#include "support/ui/focus_in_view.h"
 #include "support/ui/style.h"
 
 #include <QCheckBox>
@@ -90,6 +91,8 @@ LogbookEditForm::LogbookEditForm(LogbookWindowController& controller, QWidget* p
     connect(save_, &QPushButton::clicked, this,
             [this] { controller_.saveEditedLogbookContact(contact_.id); });
     connect(cancel_, &QPushButton::clicked, &controller_, &LogbookWindowController::cancelEdit);
+    // Opened by Edit, it arrives whole, its buttons included, where it fits the view.
+    bringFormIntoView(this);
 }
 
 QList<QWidget*> LogbookEditForm::keyboardOrder() const

@@ -3,11 +3,13 @@
 #include "logbook/logbook_display.h"
 #include "logbook/logbook_window_controller.h"
 #include "logbook/ui/logbook_widgets.h"
+#include "support/ui/picker_label.h"
 #include "support/ui/style.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace velmo
 {
@@ -40,7 +42,6 @@ LogbookFilterBar::LogbookFilterBar(LogbookWindowController& controller, QWidget*
     auto* filters = new QHBoxLayout;
     modeFilter_ = new QComboBox(this);
     modeFilter_->setObjectName("modeFilter");
-    modeFilter_->setAccessibleName(QStringLiteral("Mode filter"));
     modeFilter_->addItem(QStringLiteral("All modes"));
     for (const QSOMode mode : QSOModes::allCases())
         modeFilter_->addItem(QSOModes::rawValue(mode));
@@ -50,7 +51,6 @@ LogbookFilterBar::LogbookFilterBar(LogbookWindowController& controller, QWidget*
     });
     dateFilter_ = new QComboBox(this);
     dateFilter_->setObjectName("dateFilter");
-    dateFilter_->setAccessibleName(QStringLiteral("Contact age"));
     for (const LogbookDateFilter filter : LogbookFilterTitles::allDateFilters())
         dateFilter_->addItem(LogbookFilterTitles::title(filter));
     connect(dateFilter_, &QComboBox::activated, this, [this](int index) {
@@ -58,18 +58,16 @@ LogbookFilterBar::LogbookFilterBar(LogbookWindowController& controller, QWidget*
     });
     radioFilter_ = new QComboBox(this);
     radioFilter_->setObjectName("radioFilter");
-    radioFilter_->setAccessibleName(QStringLiteral("Radio note filter"));
-    radioFilter_->addItem(QStringLiteral("All radios"));
+    showChoices(radioFilter_, {{QStringLiteral("All radios"), 0}}, 0);
     connect(radioFilter_, &QComboBox::activated, this, [this](int index) {
         controller_.setRadioFilter(index == 0 ? std::nullopt : std::optional(radioChoices_.value(index - 1)));
     });
     clearFilters_ = button(QStringLiteral("Clear filters"), QString(), "clearFilters", this);
     connect(clearFilters_, &QPushButton::clicked, &controller_, &LogbookWindowController::clearFilters);
-    // On Linux a combo box is named by its value; the label it is tied to says what it chooses.
-    for (QComboBox* picker : {modeFilter_, dateFilter_, radioFilter_}) {
-        auto* label = new QLabel(picker->accessibleName(), this);
-        label->setBuddy(picker);
-        filters->addWidget(label);
+    for (const auto& [title, picker] : {std::pair{QStringLiteral("Mode filter"), modeFilter_},
+                                        std::pair{QStringLiteral("Contact age"), dateFilter_},
+                                        std::pair{QStringLiteral("Radio note filter"), radioFilter_}}) {
+        filters->addWidget(tiedLabel(title, picker));
         filters->addWidget(picker);
     }
     filters->addWidget(clearFilters_);
@@ -82,16 +80,13 @@ LogbookFilterBar::LogbookFilterBar(LogbookWindowController& controller, QWidget*
     auto* days = new QHBoxLayout;
     from_ = new QDateEdit(customDays_);
     from_->setObjectName("dateFrom");
-    from_->setAccessibleName(QStringLiteral("From"));
     from_->setCalendarPopup(true);
     through_ = new QDateEdit(customDays_);
     through_->setObjectName("dateThrough");
-    through_->setAccessibleName(QStringLiteral("Through"));
     through_->setCalendarPopup(true);
-    for (QDateEdit* day : {from_, through_}) {
-        auto* label = new QLabel(day->accessibleName(), customDays_);
-        label->setBuddy(day);
-        days->addWidget(label);
+    for (const auto& [title, day] :
+         {std::pair{QStringLiteral("From"), from_}, std::pair{QStringLiteral("Through"), through_}}) {
+        days->addWidget(tiedLabel(title, day));
         days->addWidget(day);
     }
     days->addStretch(1);
@@ -121,17 +116,13 @@ LogbookFilterBar::LogbookFilterBar(LogbookWindowController& controller, QWidget*
     auto* orderRow = new QHBoxLayout;
     order_ = new QComboBox(this);
     order_->setObjectName("displayOrder");
-    order_->setAccessibleName(QStringLiteral("Display order"));
     for (const LogbookDisplayOrder order : LogbookFilterTitles::allOrders())
         order_->addItem(LogbookFilterTitles::title(order));
     connect(order_, &QComboBox::activated, this, [this](int index) {
         controller_.setDisplayOrder(
             LogbookFilterTitles::allOrders().value(index, LogbookDisplayOrder::newestFirst));
     });
-    auto* orderLabel = new QLabel(QStringLiteral("Display order"), this);
-    // On Linux a combo box is named by its value; the label it is tied to says what it chooses.
-    orderLabel->setBuddy(order_);
-    orderRow->addWidget(orderLabel);
+    orderRow->addWidget(tiedLabel(QStringLiteral("Display order"), order_));
     orderRow->addWidget(order_);
     orderRow->addStretch(1);
     column->addLayout(orderRow);
@@ -157,17 +148,13 @@ void LogbookFilterBar::refresh(const LogbookView& view)
                                : 0);
     syncIndex(dateFilter_,
               static_cast<int>(LogbookFilterTitles::allDateFilters().indexOf(state.logbookDateFilter)));
-    if (view.radioChoices != radioChoices_) {
-        radioChoices_ = view.radioChoices;
-        const QSignalBlocker block(radioFilter_);
-        radioFilter_->clear();
-        radioFilter_->addItem(QStringLiteral("All radios"));
-        for (const QString& radio : radioChoices_)
-            radioFilter_->addItem(radio.isEmpty() ? QStringLiteral("Unspecified radio") : radio);
-    }
-    syncIndex(radioFilter_, state.logbookRadioFilter
-                                ? static_cast<int>(radioChoices_.indexOf(*state.logbookRadioFilter)) + 1
-                                : 0);
+    // Each row's value is its place: the empty radio note has a row of its own.
+    radioChoices_ = view.radioChoices;
+    QList<PickerChoice> radios{{QStringLiteral("All radios"), 0}};
+    for (const QString& radio : std::as_const(radioChoices_))
+        radios.append({radio.isEmpty() ? QStringLiteral("Unspecified radio") : radio, int(radios.size())});
+    showChoices(radioFilter_, radios,
+                state.logbookRadioFilter ? int(radioChoices_.indexOf(*state.logbookRadioFilter)) + 1 : 0);
     for (QWidget* control : {static_cast<QWidget*>(modeFilter_), static_cast<QWidget*>(dateFilter_),
                              static_cast<QWidget*>(radioFilter_), static_cast<QWidget*>(clearFilters_),
                              customDays_, mhzRow_, static_cast<QWidget*>(order_)})

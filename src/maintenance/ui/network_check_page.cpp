@@ -6,6 +6,7 @@
 #include "support/ui/focus_keeper.h"
 #include "support/ui/outcome_on_arrival.h"
 #include "support/ui/page_frame.h"
+#include "support/ui/work_title.h"
 
 #include <QAccessible>
 #include <QLabel>
@@ -40,6 +41,7 @@ NetworkCheckPage::NetworkCheckPage(NetworkCheckController& controller, QWidget* 
     column->addWidget(address_);
     check_ = button(QStringLiteral("Check SSH"), QStringLiteral("network"));
     check_->setObjectName("checkSSH");
+    checkTitle_ = new WorkTitle(check_, check_->text(), QStringLiteral("Checking…"));
     column->addWidget(check_, 0, Qt::AlignLeft);
     result_ = selectableCaption({});
     result_->setObjectName("networkResult");
@@ -59,7 +61,7 @@ void NetworkCheckPage::refresh()
     const NetworkCheckState& state = controller_.state();
     if (address_->text() != state.networkAddress)
         address_->setText(state.networkAddress);
-    check_->setText(state.networkCheckInProgress ? QStringLiteral("Checking…") : QStringLiteral("Check SSH"));
+    checkTitle_->setWorking(state.networkCheckInProgress);
     setText(result_, state.networkResult);
     // A check ends where it started: the focus stays on the button while it runs (no detour to the status
     // line), and the button says the answer, with no move at all. Told once: a screen reader reads a change

@@ -13,6 +13,7 @@ namespace velmo
 {
 
 class NetworkCheckController;
+class WorkTitle;
 
 // "Network Check": the radio's IPv4 address and the SSH greeting check of it.
 class NetworkCheckPage : public Page
@@ -26,6 +27,7 @@ class NetworkCheckPage : public Page
     NetworkCheckController& controller_;
     QLineEdit* address_;
     QPushButton* check_;
+    WorkTitle* checkTitle_; // "Checking…" only for a check that takes a moment
     QLabel* result_;
     std::optional<FocusHold> checkHold_; // the focus stays on Check SSH, switched off, while it runs
 };

@@ -1,5 +1,7 @@
 #include "support/ui/accessible_action_button.h"
 
+#include "support/ui/accessible_text.h"
+
 namespace velmo
 {
 
@@ -20,7 +22,8 @@ void AccessibleActionButton::configure(const QString& title, const QString& acce
     action_ = std::move(action);
     setText(title);
     setEnabled(enabled);
-    setAccessibleName(accessibilityLabel);
+    // A redraw while work runs (a scan's progress) would tell the same name again.
+    syncAccessibleName(this, accessibilityLabel);
 }
 
 } // namespace velmo

@@ -27,12 +27,13 @@ QWidget* ownerWindow(QObject* context)
     return QApplication::activeWindow();
 }
 
-// Qt's dialog saves its own history, view and last folder through QSettings as it goes, on the window's
-// thread, and that write syncs the disk. The program keeps the last folder itself and no QSettings of its own
-// touches the disk, so the toolkit's user settings point below a device no folder can be made in: the dialog
-// finds nothing there and its write fails at once, with no disk wait.
+} // namespace
+
 void keepToolkitSettingsOffDisk()
 {
+    // The program keeps the last folder itself and no QSettings of its own touches the disk, so the
+    // toolkit's user settings point below a device no folder can be made in: the dialog finds nothing there
+    // and its write fails at once, with no disk wait.
     static std::once_flag once;
     std::call_once(once, [] {
         for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
@@ -40,12 +41,7 @@ void keepToolkitSettingsOffDisk()
     });
 }
 
-} // namespace
-
-DialogFilePanels::DialogFilePanels(UserDefaults& defaults) : defaults_(&defaults)
-{
-    keepToolkitSettingsOffDisk();
-}
+DialogFilePanels::DialogFilePanels(UserDefaults& defaults) : defaults_(&defaults) {}
 
 void DialogFilePanels::open(const FilePanelRequest& request, QObject* context, Completion done)
 {

@@ -9,6 +9,11 @@ namespace velmo
 
 class UserDefaults;
 
+// Qt's dialog saves its own history, view and last folder through QSettings as it goes, on the window's
+// thread, and that write syncs the disk. From now on the toolkit's user settings point where nothing can be
+// written, so the dialog's write fails at once. Once per process; the application's start-up calls it.
+void keepToolkitSettingsOffDisk();
+
 // The application's file panels: the toolkit's file dialog, window-modal over the requesting page's
 // window and opened without a nested event loop. The toolkit's own dialog is used rather than the desktop's
 // so the panel behaves the same on every desktop and under a virtual display.

@@ -1,5 +1,7 @@
 #include "support/ui/focus_frame.h"
 
+#include "support/ui/focus_in_view.h"
+
 #include <QEvent>
 #include <QFocusEvent>
 #include <QLabel>
@@ -125,6 +127,9 @@ class FrameOnFocus : public QObject
 
     void show()
     {
+        // Placed where the control ends up, before the focus move is told: the layouts a redraw asked for
+        // (a button row after a probe) run first, as they do for a focus move at rest.
+        layOutNow(target_);
         QWidget* on = host();
         if (frame_ == nullptr)
             frame_ = new Frame(on);

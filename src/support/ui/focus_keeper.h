@@ -25,7 +25,8 @@
 //   off move the focus to another control than the one that had it, and rows are refilled by position;
 // - the DX Cluster's spot rows are kept by spot identity and never given another spot while focused, so
 //   nothing is rebuilt under the focus (a keeper would rebuild up to 100 rows up to four times a second); a
-//   focused row whose spot leaves the list hands the focus to the nearest spot with `handFocusOver()`.
+//   focused row whose spot leaves the list hands the focus to the nearest spot with `handFocusOver()`,
+//   found by `nearestSurvivor()` (support/ui/nearest_survivor.h), as the decoded-message lists find theirs.
 #pragma once
 
 #include <QList>

@@ -1,15 +1,11 @@
 #include "support/ui/page.h"
 
-#include "support/ui/focus_in_view.h"
 #include "support/ui/focus_keeper.h"
 
 namespace velmo
 {
 
-Page::Page(QWidget* parent) : QWidget(parent)
-{
-    keepFocusInView();
-}
+Page::Page(QWidget* parent) : QWidget(parent) {}
 
 bool Page::focusNextPrevChild(bool next)
 {

@@ -13,7 +13,6 @@ class Page : public QWidget
 {
     Q_OBJECT
   public:
-    // The first page keeps the focus in view in every window from then on.
     explicit Page(QWidget* parent = nullptr);
     virtual void refresh() {}
     // Runs once, before the page is removed: stop the page's work here.

@@ -7,11 +7,12 @@
 namespace velmo
 {
 
-QLabel* tiedLabel(const QString& text, QComboBox* picker)
+QLabel* tiedLabel(const QString& text, QWidget* control)
 {
     auto* label = new QLabel(text);
-    label->setBuddy(picker);
-    picker->setAccessibleName(text);
+    label->setBuddy(control);
+    if (control->accessibleName() != text)
+        control->setAccessibleName(text);
     return label;
 }
 

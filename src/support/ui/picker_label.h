@@ -9,13 +9,14 @@
 
 class QComboBox;
 class QLabel;
+class QWidget;
 
 namespace velmo
 {
 
-// The label `text` tied to `picker`, which is named after it too (what other platforms and the tests read).
-// Put both in one layout of one widget, so they share a parent.
-QLabel* tiedLabel(const QString& text, QComboBox* picker);
+// The label `text` tied to `control` (a picker, a date field), which is named after it too (what other
+// platforms and the tests read). Put both in one layout of one widget, so they share a parent.
+QLabel* tiedLabel(const QString& text, QWidget* control);
 
 struct PickerChoice {
     QString title;

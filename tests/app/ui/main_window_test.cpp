@@ -470,6 +470,35 @@ TEST(ReruvIvevedaAppTest, TheSettingsWindowIsAWindowThatQuits)
     EXPECT_TRUE(main.isNull());
 }
 
+// A secondary window closes by the platform's keys, as its close button does: Escape and Ctrl+W close the
+// Settings window and the program goes on, the keyboard back on the control of the main window that had it.
+TEST(ReruvIvevedaAppTest, TheSettingsWindowClosesByItsKeysAndHandsTheFocusBack)
+{
+    QTemporaryDir dir;
+    UserDefaults defaults(dir.filePath("defaults.ini"));
+    ReruvIvevedaApp app(defaults);
+    const QPointer<MainWindow> main = app.openWindow();
+    auto* sidebar = main->findChild<QTreeWidget*>();
+    ASSERT_NE(sidebar, nullptr);
+    ASSERT_TRUE(test::activate(main));
+    ASSERT_TRUE(test::focusByKeys(sidebar));
+    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        SCOPED_TRACE(keys.toString().toStdString());
+        emit main->settingsRequested();
+        const QPointer<QWidget> settings = app.showSettings();
+        ASSERT_TRUE(test::activate(settings));
+        ASSERT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() != nullptr; }));
+        QTest::keySequence(QApplication::focusWidget(), keys);
+        ASSERT_TRUE(test::waitUntil([&] { return settings.isNull(); }));
+        ASSERT_FALSE(main.isNull());
+        EXPECT_TRUE(main->isVisible());
+        ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == main; }));
+        EXPECT_EQ(QApplication::focusWidget(), sidebar);
+    }
+    main->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TEST(ReruvIvevedaAppTest, StartRecordIsCompactJSON)
 {
     EXPECT_EQ(ReruvIvevedaApp::applicationStartRecord(),

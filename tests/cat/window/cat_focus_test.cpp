@@ -2,10 +2,12 @@
 // Tab and a screen reader take through "Recent CAT attempts", which is drawn newest first.
 #include "cat/ui/cat_connection_page.h"
 #include "cat_window_fixture.h"
+#include "common/accessible_events.h"
 #include "common/fake_file_panels.h"
 #include "common/focus_moves.h"
 #include "common/focus_probe.h"
 #include "common/qt_printers.h"
+#include "support/ui/focus_in_view.h"
 
 #include <QApplication>
 #include <QScrollArea>
@@ -31,6 +33,7 @@ class CATFocus : public CATWindowFixture
     void SetUp() override
     {
         CATWindowFixture::SetUp();
+        keepFocusInView(); // as the application's start-up does
         startRadio();
         prepareProbe();
         scroll.setWidgetResizable(true);
@@ -160,6 +163,7 @@ TEST_P(CATFocusAfterKeys, LandsOnTheControlTheOperatorChose)
     const bool probes = *c.whileRunning != '\0';
     // Watched from before the keys: a stopped probe may end as soon as events are processed.
     QSignalSpy delivered(window.get(), &CATWindowController::probeDelivered);
+    AccessibleEvents told;
     FocusMoves moves;
     const FocusOutcome outcome = focusAfter(page, start, [&] {
         moves.clear();
@@ -184,6 +188,13 @@ TEST_P(CATFocusAfterKeys, LandsOnTheControlTheOperatorChose)
     });
     EXPECT_EQ(describe(outcome.focused), QString::fromLatin1(c.expected));
     EXPECT_EQ(moves.arrivals, c.arrivals);
+    // Each control the focus arrives on is placed, inside its card and the view, when the move is told:
+    // after a probe as at rest.
+    for (const ToldEvent& event : told.told()) {
+        if (event.type == QAccessible::Focus && event.object != nullptr) {
+            EXPECT_TRUE(event.inView) << describe(qobject_cast<QWidget*>(event.object.data())).toStdString();
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, CATFocusAfterKeys, ::testing::ValuesIn(probeCases),

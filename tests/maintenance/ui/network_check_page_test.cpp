@@ -24,17 +24,27 @@ namespace
 using namespace velmo::test;
 using namespace std::chrono_literals;
 
+// The page over a controller checking `port`, shown and active, with its three controls.
+struct CheckPage {
+    explicit CheckPage(std::uint16_t port) : controller(port), page(controller)
+    {
+        page.resize(760, 420);
+        page.show();
+    }
+    NetworkCheckController controller;
+    NetworkCheckPage page;
+    QLineEdit* field = page.findChild<QLineEdit*>("networkAddress");
+    QPushButton* check = page.findChild<QPushButton*>("checkSSH");
+    QLabel* result = page.findChild<QLabel*>("networkResult");
+};
+
 TEST(NetworkCheckPageTest, TypedAddressCheckedAgainstTheLoopbackSSHD)
 {
     LoopbackSSHD sshd;
     ASSERT_TRUE(sshd.running());
-    NetworkCheckController controller(sshd.port());
-    NetworkCheckPage page(controller);
-    page.resize(760, 420);
+    CheckPage shown(sshd.port());
+    auto& [controller, page, field, check, result] = shown;
     ASSERT_TRUE(activate(&page));
-    auto* field = page.findChild<QLineEdit*>("networkAddress");
-    auto* check = page.findChild<QPushButton*>("checkSSH");
-    auto* result = page.findChild<QLabel*>("networkResult");
     EXPECT_EQ(
         result->text(),
         QStringLiteral(
@@ -54,7 +64,6 @@ TEST(NetworkCheckPageTest, TypedAddressCheckedAgainstTheLoopbackSSHD)
         FocusMoves moves(&page, FocusMoves::spoken);
         AccessibleEvents events;
         QTest::keyClick(check, Qt::Key_Space);
-        EXPECT_EQ(check->text(), QStringLiteral("Checking…"));
         EXPECT_FALSE(check->isEnabled());
         EXPECT_EQ(QApplication::focusWidget(), check);
         ASSERT_TRUE(waitUntil([&] { return check->isEnabled(); }));
@@ -62,9 +71,12 @@ TEST(NetworkCheckPageTest, TypedAddressCheckedAgainstTheLoopbackSSHD)
         EXPECT_EQ(moves.arrivals, QStringList());
         EXPECT_EQ(check->accessibleDescription(), result->text());
         EXPECT_EQ(events.of(check, QAccessible::DescriptionChanged), QStringList{result->text()});
-        // Its name says that it checks, then that it can check again.
-        EXPECT_EQ(events.of(check, QAccessible::NameChanged),
-                  (QStringList{QStringLiteral("Checking…"), QStringLiteral("Check SSH")}));
+        // Its name says that it checks, then that it can check again; or, for an answer within the moment
+        // before "Checking…" shows, nothing: a name turned and turned back is heard as "Check SSH" twice.
+        const QStringList names = events.of(check, QAccessible::NameChanged);
+        EXPECT_TRUE(names.isEmpty() ||
+                    names == (QStringList{QStringLiteral("Checking…"), QStringLiteral("Check SSH")}))
+            << names.join(" / ").toStdString();
     }
     EXPECT_EQ(check->text(), QStringLiteral("Check SSH"));
     EXPECT_TRUE(result->text().startsWith(QStringLiteral("SSH service answered: SSH-2.0-")))
@@ -73,6 +85,33 @@ TEST(NetworkCheckPageTest, TypedAddressCheckedAgainstTheLoopbackSSHD)
         "\nThis confirms a network endpoint only. Radio model, firmware, and CAT safety are unverified.")));
     EXPECT_TRUE(result->textInteractionFlags() & Qt::TextSelectableByMouse);
     screenshot(&page, QStringLiteral("network-check.png"));
+}
+
+// A check that takes a while says so on its button, once, and the answer once; nothing else is told of the
+// button or the status line meanwhile, and no change repeats the text already there.
+TEST(NetworkCheckPageTest, ASlowCheckTellsEachChangeOnce)
+{
+    ScriptedPeer peer({{"SSH-2.0-Slow_1.0\r\n", 2s}});
+    CheckPage shown(peer.port());
+    auto& [controller, page, field, check, result] = shown;
+    ASSERT_TRUE(activate(&page));
+    QTest::keyClicks(field, QStringLiteral("127.0.0.1"));
+    ASSERT_TRUE(focusByKeys(check));
+    AccessibleEvents events;
+    QTest::keyClick(check, Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return check->text() == QStringLiteral("Checking…"); }));
+    ASSERT_TRUE(waitUntil([&] { return check->isEnabled(); }));
+    EXPECT_EQ(events.of(check, QAccessible::NameChanged),
+              (QStringList{QStringLiteral("Checking…"), QStringLiteral("Check SSH")}));
+    EXPECT_EQ(events.of(check, QAccessible::DescriptionChanged), QStringList{result->text()});
+    EXPECT_TRUE(result->text().startsWith(QStringLiteral("SSH service answered: SSH-2.0-Slow_1.0")))
+        << result->text().toStdString();
+    for (QObject* object : {static_cast<QObject*>(check), static_cast<QObject*>(result)})
+        for (const QAccessible::Event type : {QAccessible::NameChanged, QAccessible::DescriptionChanged}) {
+            const QStringList told = events.of(object, type);
+            for (qsizetype i = 1; i < told.size(); ++i)
+                EXPECT_NE(told[i], told[i - 1]) << object->objectName().toStdString();
+        }
 }
 
 TEST(NetworkCheckPageTest, AnotherPageShowsTheStateAgain)
