@@ -366,6 +366,64 @@ TEST_F(ContactBounds, ALogbookHoldingAValuePastItsBoundsStaysEditable)
             std::holds_alternative<QByteArray>(ADIFLogbookExporter::exportContacts(stored(), format)));
 }
 
+// A character no ADIF file can carry (U+FFFE, U+FFFF, half of a surrogate pair) is refused where it would
+// come in, so the forms never save what no export gives out; one an earlier build kept names its contact at
+// the export and is edited away.
+TEST_F(ContactBounds, ACharacterNoADIFFileCanCarryIsRefusedAtTheFormsAndTheBackup)
+{
+    const QString unwritable[] = {QString(QChar(0xfffe)), QString(QChar(0xffff)), QString(QChar(0xd800)),
+                                  QString(QChar(0xdc00))};
+    for (const QString& character : unwritable) {
+        const std::string what = "U+" + QString::number(character[0].unicode(), 16).toStdString();
+        QFile::remove(path);
+        controller.reloadLogbook();
+        state.qso.callsign = QStringLiteral("K3ABC");
+        state.qso.frequencyMHz = QStringLiteral("14.074");
+        state.qso.startedAt = utc(2024, 3, 1, 14, 5);
+        state.qso.notes = "a" + character + "b";
+        controller.saveLogbookContact();
+        EXPECT_EQ(state.logbookStatus, message(LocalLogbookError::notesUnwritableCharacter)) << what;
+        EXPECT_TRUE(stored().isEmpty()) << what;
+        // The file's UTF-8 has no form for half a pair: no earlier build can have kept one.
+        if (character[0].isSurrogate())
+            continue;
+
+        LocalQSO kept = contact(QStringLiteral("K1ABC"), utc(2024, 3, 1, 14, 5));
+        kept.radioModel = "G90" + character;
+        writeFile({kept});
+        controller.reloadLogbook();
+        ASSERT_EQ(state.logbookContacts.size(), 1) << what << ": " << qPrintable(state.logbookStatus);
+        for (const ADIFExportFormat format : {ADIFExportFormat::adi, ADIFExportFormat::adx}) {
+            const auto exported = ADIFLogbookExporter::exportContacts(state.logbookContacts, format);
+            ASSERT_TRUE(std::holds_alternative<ADIFExportError>(exported)) << what;
+            EXPECT_EQ(
+                message(std::get<ADIFExportError>(exported)),
+                "A contact holds a character that no ADIF file can carry (U+FFFE, U+FFFF or half of a "
+                "surrogate pair): K1ABC at 2024-03-01 14:05 UTC, in its radio note. Edit the radio note. "
+                "No file was exported.")
+                << what;
+        }
+        std::optional<RefusedContact> refused;
+        EXPECT_EQ(
+            error(LocalLogbookStore::previewBackup(value(LocalLogbookStore(path).exportBackup()), &refused)),
+            LocalLogbookError::invalidFile)
+            << what;
+        EXPECT_EQ(refused, (RefusedContact{1, ContactField::radioModel})) << what;
+
+        controller.beginEditingLogbookContact(state.logbookContacts.first());
+        state.editQSO.sentReport = QStringLiteral("-01");
+        controller.saveEditedLogbookContact(kept.id);
+        EXPECT_EQ(state.logbookStatus, message(LocalLogbookError::radioModelUnwritableCharacter)) << what;
+        state.editQSO.radioModel = QStringLiteral("G90");
+        controller.saveEditedLogbookContact(kept.id);
+        EXPECT_EQ(stored().first().radioModel, QStringLiteral("G90")) << what;
+        for (const ADIFExportFormat format : {ADIFExportFormat::adi, ADIFExportFormat::adx})
+            EXPECT_TRUE(
+                std::holds_alternative<QByteArray>(ADIFLogbookExporter::exportContacts(stored(), format)))
+                << what;
+    }
+}
+
 // A repeated mark for Other is a bad own field: ignored and listed, the record with a valid MODE taken.
 TEST_F(ContactBounds, ARepeatedOwnMarkNeverRefusesAGoodRecord)
 {

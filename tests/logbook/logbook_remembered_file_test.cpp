@@ -19,8 +19,8 @@ namespace
 {
 using namespace logbook_test;
 
-// Texts as an operator or another program might give them: accents in both canonical forms, a symbol
-// outside the basic plane, escapes the JSON form writes specially, and half of a surrogate pair.
+// Texts as an operator might give them: accents in both canonical forms, a symbol outside the basic plane,
+// escapes the JSON form writes specially.
 const QString notes[] = {
     QString(),
     QStringLiteral("Dipole at 8 m"),
@@ -29,8 +29,9 @@ const QString notes[] = {
     QString::fromUtf8("\U0001F4FB portable"),
     QStringLiteral("line one\nline two \"quoted\" back\\slash /slash"),
     QString::fromUtf8("zero\u200bwidth, no-break\u00a0space, line\u2028separator"),
-    QStringLiteral("half ") + QChar(0xD83D) + QStringLiteral(" a pair"),
 };
+// What only another program's file may hold (the form refuses it): half of a surrogate pair.
+const QString halfPair = QStringLiteral("half ") + QChar(0xD83D) + QStringLiteral(" a pair");
 // Notes ADI can carry: its export writes every line break as CR LF.
 const QString adiNotes[] = {
     QStringLiteral("ascii"),
@@ -70,6 +71,8 @@ class RandomLogbook
         for (int i = below(3); i >= 0; --i) {
             LocalQSO qso = std::get<LocalQSO>(
                 LocalLogbookStore::makeContact(QUuid::createUuid(), input(), std::nullopt, true));
+            if (below(8) == 0)
+                qso.notes = halfPair;
             if (asciiOnly) {
                 qso.notes = adiNotes[below(std::size(adiNotes))];
                 qso.radioModel = QStringLiteral("ascii");

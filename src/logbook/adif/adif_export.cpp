@@ -233,6 +233,11 @@ QString message(const ADIFExportError& error)
     case Kind::tooLarge:
         return QStringLiteral("The export exceeds %1 MB. No file was written.")
             .arg(ADIFLogbookExporter::maximumBytes / 1'000'000);
+    case Kind::unwritable:
+        return QStringLiteral(
+                   "A contact holds a character that no ADIF file can carry (U+FFFE, U+FFFF or half of a "
+                   "surrogate pair): %1. Edit the %2. No file was exported.")
+            .arg(where, error.field);
     case Kind::beyondLimits:
         return QStringLiteral(
                    "A contact has a field past this logbook's validated limits: %1. Edit the %2. No "
@@ -253,12 +258,16 @@ std::variant<QByteArray, ADIFExportError> ADIFLogbookExporter::exportContacts(co
         if (!contact.startedAt.isValid() || year < 1930 || year > 9999)
             return ADIFExportError{Kind::invalidDate};
     }
-    // A value past the size rules first: no reader would take it in again, whichever the format.
+    // A value past the size rules or one no file can carry first: no reader would take it in again,
+    // whichever the format.
     for (const LocalQSO& contact : contacts)
         if (const auto problem = ContactFieldRules::firstProblem(contact);
             problem && (problem->fault == ContactFieldRules::Fault::bounds ||
-                        problem->fault == ContactFieldRules::Fault::characters)) {
-            ADIFExportError error(Kind::beyondLimits);
+                        problem->fault == ContactFieldRules::Fault::characters ||
+                        problem->fault == ContactFieldRules::Fault::unwritable)) {
+            ADIFExportError error(problem->fault == ContactFieldRules::Fault::unwritable
+                                      ? Kind::unwritable
+                                      : Kind::beyondLimits);
             error.callsign = contact.callsign;
             error.startedAt = contact.startedAt;
             error.field = ContactFieldRules::editedName(problem->field);

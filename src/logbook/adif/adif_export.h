@@ -36,9 +36,10 @@ struct ADIFExportError {
         invalidXMLText,
         tooLarge,
         beyondLimits, // a value an earlier build kept past today's size rules, which no reader takes in again
+        unwritable,   // a character an earlier build kept that no ADIF file can carry
     };
     Kind kind = Kind::noContacts;
-    QString callsign;    // requiresUnicode, invalidADIText, invalidXMLText and beyondLimits only
+    QString callsign;    // requiresUnicode, invalidADIText, invalidXMLText, beyondLimits and unwritable only
     QDateTime startedAt; // the same
     QString field;       // the same: the field as the edit form names it, "notes" or "radio note"
 

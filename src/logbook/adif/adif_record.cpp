@@ -125,6 +125,8 @@ std::variant<LocalQSO, ADIImportError> ADILogbookImporter::makeContact(const ADI
         const QString name = problem->field == ContactField::notes ? notesName : fieldName(problem->field);
         if (problem->fault == ContactFieldRules::Fault::controlCharacter)
             return fail(QStringLiteral("control character in ") + name);
+        if (problem->fault == ContactFieldRules::Fault::unwritable)
+            return fail(QStringLiteral("a character no ADIF file can carry in ") + name);
         return fail(QStringLiteral("a field exceeds this logbook's validated limits in ") + name);
     }
     if (unused)

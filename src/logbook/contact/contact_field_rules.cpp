@@ -13,6 +13,8 @@ std::optional<ContactFieldRules::Fault> ContactFieldRules::freeTextFault(const Q
         return Fault::bounds;
     if (ContactTextRules::hasControlCharacter(text))
         return Fault::controlCharacter;
+    if (ContactTextRules::hasUnwritableCharacter(text))
+        return Fault::unwritable;
     switch (TextBounds::fault(text, maximumCharacters)) {
     case TextBounds::Fault::none:
         return std::nullopt;

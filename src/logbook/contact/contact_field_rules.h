@@ -21,6 +21,7 @@ enum class Fault {
     characters,       // a free text past its limit in user-perceived characters
     bounds,           // a free text past its size bounds (marks in a row, code units; see TextBounds)
     controlCharacter, // a control character other than a line break in a free text
+    unwritable,       // a character no ADIF file can carry (U+FFFE, U+FFFF, half of a surrogate pair)
 };
 
 struct Problem {

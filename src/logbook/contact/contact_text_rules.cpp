@@ -91,6 +91,21 @@ bool ContactTextRules::hasControlCharacter(QStringView text)
     return std::any_of(text.begin(), text.end(), [](QChar c) { return isControlCharacter(c.unicode()); });
 }
 
+bool ContactTextRules::hasUnwritableCharacter(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (QChar::isHighSurrogate(u) && i + 1 < text.size() &&
+            QChar::isLowSurrogate(text[i + 1].unicode())) {
+            ++i;
+            continue;
+        }
+        if (QChar::isSurrogate(u) || u == 0xfffe || u == 0xffff)
+            return true;
+    }
+    return false;
+}
+
 bool ContactTextRules::hasControlCharacter(QByteArrayView bytes)
 {
     // A byte of a UTF-8 sequence is 0x80 or above, never one of the C0 controls or DEL.

@@ -26,6 +26,9 @@ bool withinCharacters(const QString& text, int maximum);
 bool isControlCharacter(char16_t c);
 bool hasControlCharacter(QStringView text);
 bool hasControlCharacter(QByteArrayView bytes);
+// A character no ADIF file can carry: U+FFFE, U+FFFF or half of a surrogate pair (XML has no form for them,
+// and ADI's UTF-8 none for half a pair).
+bool hasUnwritableCharacter(QStringView text);
 // Every line break of a note (CR LF, a lone CR or LF) written as `lineBreak`, in one pass.
 QString withLineBreaks(QStringView notes, QStringView lineBreak);
 // Every line break as one LF: the form the notes box gives.

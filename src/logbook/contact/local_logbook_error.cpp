@@ -54,6 +54,14 @@ QString message(LocalLogbookError error)
     case LocalLogbookError::radioModelControlCharacter:
         return QStringLiteral(
             "The radio note cannot hold a control character (such as a tab) other than a line break.");
+    case LocalLogbookError::notesUnwritableCharacter:
+        return QStringLiteral(
+            "Notes cannot hold a character that no ADIF file can carry (U+FFFE, U+FFFF or half of a "
+            "surrogate pair).");
+    case LocalLogbookError::radioModelUnwritableCharacter:
+        return QStringLiteral(
+            "The radio note cannot hold a character that no ADIF file can carry (U+FFFE, U+FFFF or half "
+            "of a surrogate pair).");
     }
     return {};
 }

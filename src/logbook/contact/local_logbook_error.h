@@ -26,6 +26,8 @@ enum class LocalLogbookError {
     radioModelBeyondBounds,
     notesControlCharacter,
     radioModelControlCharacter,
+    notesUnwritableCharacter,
+    radioModelUnwritableCharacter,
 };
 
 QString message(LocalLogbookError error);

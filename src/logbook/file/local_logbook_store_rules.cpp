@@ -20,6 +20,9 @@ std::optional<LocalLogbookError> freeTextError(std::optional<ContactFieldRules::
     case Fault::controlCharacter:
         return notes ? LocalLogbookError::notesControlCharacter
                      : LocalLogbookError::radioModelControlCharacter;
+    case Fault::unwritable:
+        return notes ? LocalLogbookError::notesUnwritableCharacter
+                     : LocalLogbookError::radioModelUnwritableCharacter;
     case Fault::bounds:
         return notes ? LocalLogbookError::notesBeyondBounds : LocalLogbookError::radioModelBeyondBounds;
     case Fault::characters:
