@@ -8,6 +8,7 @@
 #include "support/ui/focus_keeper.h"
 #include "support/ui/nearest_survivor.h"
 #include "support/ui/page_frame.h"
+#include "support/ui/picker_label.h"
 #include "support/ui/style.h"
 
 #include <QCheckBox>
@@ -57,13 +58,9 @@ QLineEdit* field(const QString& placeholder, const QString& name, int width, QWi
 
 QComboBox* picker(const QString& title, const QString& name, int width, QWidget* parent, QHBoxLayout* row)
 {
-    auto* label = new QLabel(title, parent);
-    row->addWidget(label);
     auto* combo = new QComboBox(parent);
-    // On Linux a combo box is named by its value; the label it is tied to says what it chooses.
-    label->setBuddy(combo);
+    row->addWidget(tiedLabel(title, combo));
     combo->setObjectName(name);
-    combo->setAccessibleName(title);
     combo->setMaximumWidth(width);
     row->addWidget(combo);
     return combo;

@@ -9,6 +9,7 @@
 #include "support/ui/focus_frame.h"
 #include "support/ui/focus_keeper.h"
 #include "support/ui/page_frame.h"
+#include "support/ui/picker_label.h"
 #include "support/ui/style.h"
 #include "support/ui/symbols.h"
 #include "support/window_settings.h"
@@ -116,11 +117,8 @@ QWidget* StationPage::buildModelCard()
     Style::title3(heading);
     column->addWidget(heading);
     auto* pickerRow = new QHBoxLayout;
-    auto* modelLabel = new QLabel("Model", content);
-    pickerRow->addWidget(modelLabel);
     modelPicker_ = new QComboBox(content);
-    // On Linux a combo box is named by its value; the label it is tied to says what it chooses.
-    modelLabel->setBuddy(modelPicker_);
+    pickerRow->addWidget(tiedLabel(QStringLiteral("Model"), modelPicker_));
     modelPicker_->setObjectName("modelPicker");
     modelPicker_->setMaximumWidth(310);
     for (const RadioModel& model : RadioModel::supportedCatalog())
