@@ -47,6 +47,16 @@ void setModified(const QString& path, qint64 millisecondsAgo)
     ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
 }
 
+// A whole file another program wrote an hour ago: believed at once.
+void writeWholeAnHourAgo(const QString& path)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(whole);
+    file.close();
+    ASSERT_NO_FATAL_FAILURE(setModified(path, hour));
+}
+
 void make(const QString& path, const Row& row)
 {
     QFile::remove(path);
@@ -153,12 +163,7 @@ TEST(SettingsSettleRules, AFolderReadableAgainSettlesWithoutTheFileChanging)
     const QString folder = dir.filePath("folder");
     ASSERT_TRUE(QFile::link(dir.filePath("real"), folder));
     const QString path = folder + "/defaults.ini";
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(whole);
-    }
-    ASSERT_NO_FATAL_FAILURE(setModified(path, hour));
+    ASSERT_NO_FATAL_FAILURE(writeWholeAnHourAgo(path));
     UserDefaults defaults(path);
     ASSERT_TRUE(defaults.readingSettled());
     QSignalSpy settled(&defaults, &UserDefaults::readingSettledChanged);
@@ -182,12 +187,7 @@ TEST(SettingsSettleRules, TheWatchBelievesAFileReadableAgain)
     QTemporaryDir dir;
     const QString path = dir.filePath("defaults.ini");
     const QString aside = dir.filePath("aside.ini");
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(whole);
-    }
-    ASSERT_NO_FATAL_FAILURE(setModified(path, hour));
+    ASSERT_NO_FATAL_FAILURE(writeWholeAnHourAgo(path));
     UserDefaults defaults(path);
     ASSERT_TRUE(defaults.readingSettled());
     QSignalSpy settled(&defaults, &UserDefaults::readingSettledChanged);
