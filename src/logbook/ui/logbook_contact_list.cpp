@@ -1,5 +1,6 @@
 #include "logbook/ui/logbook_contact_list.h"
 
+#include "logbook/contact/contact_text_rules.h"
 #include "logbook/logbook_display.h"
 #include "logbook/logbook_window_controller.h"
 #include "logbook/ui/logbook_edit_form.h"
@@ -81,20 +82,28 @@ class LogbookContactRow : public QWidget
         syncAccessibleName(this, LogbookDisplay::spokenRow(contact));
         syncAccessibleName(edit_, LogbookDisplay::spokenEdit(contact));
         syncAccessibleName(remove_, LogbookDisplay::spokenRemove(contact));
-        syncText(callsign_, contact.callsign);
-        syncText(details_, QStringLiteral("· ") + LogbookWindowController::displayedQSOMode(contact) +
+        // Every value as far as the page shows it: a file may hold values no form would take.
+        const auto shown = [](const QString& value) {
+            return LogbookDisplay::bounded(value, LogbookDisplay::shortValueCharacters);
+        };
+        syncText(callsign_, shown(contact.callsign));
+        syncText(details_, QStringLiteral("· ") + shown(LogbookWindowController::displayedQSOMode(contact)) +
                                QStringLiteral(" · ") + FrequencyText::mhz(contact.frequencyHz) +
                                QStringLiteral(" MHz"));
         const QString dash = QStringLiteral("—");
         syncText(times_, LocalLogbookStore::utcText(contact.startedAt) + QStringLiteral(" · ") +
-                             contact.radioModel + QStringLiteral(" · sent ") +
-                             (contact.sentReport.isEmpty() ? dash : contact.sentReport) +
+                             LogbookDisplay::bounded(contact.radioModel,
+                                                     ContactTextRules::maximumRadioModelCharacters) +
+                             QStringLiteral(" · sent ") +
+                             (contact.sentReport.isEmpty() ? dash : shown(contact.sentReport)) +
                              QStringLiteral(" · received ") +
-                             (contact.receivedReport.isEmpty() ? dash : contact.receivedReport));
+                             (contact.receivedReport.isEmpty() ? dash : shown(contact.receivedReport)));
         notes_->setVisible(!contact.notes.isEmpty());
-        syncText(notes_, contact.notes);
+        const QString notes =
+            LogbookDisplay::bounded(contact.notes, ContactTextRules::maximumNotesCharacters);
+        syncText(notes_, notes);
         // Short notes keep their own lines; measuring wrapped text for a page of rows makes redraws slow.
-        const bool longLine = std::ranges::any_of(QStringView(contact.notes).split(u'\n'),
+        const bool longLine = std::ranges::any_of(QStringView(notes).split(u'\n'),
                                                   [](QStringView line) { return line.size() > 120; });
         if (notes_->wordWrap() != longLine)
             notes_->setWordWrap(longLine);
