@@ -15,9 +15,9 @@ QString mode(const LocalQSO& contact);
 // characters, no run of more than 30 combining marks, and no more than a quarter of `characterLimit` (at
 // least 30) code units carried by characters beyond their first code point once composed (marks, joiners,
 // selectors, each laid out at far more cost than a letter). A value with marks is shown composed (NFC), which
-// reads the same. A file kept by an earlier build may hold a note of one letter and millions of marks, which takes
-// seconds to lay out; what is shown of it costs what an ordinary value does. Looks at no more of the value
-// than its code-unit bound, so a long value costs no more to cut than a short one.
+// reads the same. A file kept by an earlier build may hold a note of one letter and millions of marks, which
+// takes seconds to lay out; what is shown of it costs what an ordinary value does. Looks at no more of the
+// value than its code-unit bound, so a long value costs no more to cut than a short one.
 QString bounded(const QString& value, qsizetype characterLimit);
 // Characters the list and the form show of a value with no limit of its own (a callsign, a report, a mode).
 inline constexpr qsizetype shortValueCharacters = 40;
