@@ -27,6 +27,9 @@ using namespace LogbookWidgets;
 namespace
 {
 constexpr int detailsGap = 6;
+// Room for the rounding between a text's measured advance and the width its drawing asks for, which would
+// otherwise elide a text given exactly its advance.
+constexpr int roundingRoom = 4;
 
 QColor secondaryColor(const QPalette& palette)
 {
@@ -171,11 +174,11 @@ void LogbookContactRow::measure()
     const QFontMetrics bold(callsignFont());
     const QFontMetrics body(font());
     const QFontMetrics small(timesFont());
-    firstLine_->changeSize(bold.horizontalAdvance(callsign_) + detailsGap + body.horizontalAdvance(details_),
-                           std::max(bold.height(), body.height()), QSizePolicy::Preferred,
-                           QSizePolicy::Fixed);
-    timesLine_->changeSize(small.horizontalAdvance(times_), small.height(), QSizePolicy::Expanding,
-                           QSizePolicy::Fixed);
+    firstLine_->changeSize(
+        bold.horizontalAdvance(callsign_) + detailsGap + body.horizontalAdvance(details_) + roundingRoom,
+        std::max(bold.height(), body.height()), QSizePolicy::Preferred, QSizePolicy::Fixed);
+    timesLine_->changeSize(small.horizontalAdvance(times_) + roundingRoom, small.height(),
+                           QSizePolicy::Expanding, QSizePolicy::Fixed);
     if (layout() != nullptr)
         layout()->invalidate();
 }
