@@ -6,13 +6,18 @@
 // builds the page. Prints the median and the worst of each part.
 //   QT_QPA_PLATFORM=offscreen build/bench/logbook_switch_bench [ROUNDS]
 // With --write-logbook FILE COUNT it writes a logbook of COUNT contacts to FILE and ends, for the run over
-// the accessibility bus (tests/tools/switch-time-over-atspi.sh).
+// the accessibility bus (tests/tools/switch-time-over-atspi.sh). With --write-logbook FILE COUNT MARKS...
+// it adds, for each MARKS, a contact whose note is one letter and MARKS combining acute accents: a value the
+// forms never take but a file kept by an earlier build may hold. That file is written as the store writes
+// it (its JSON form and checksum), not through the store, which may refuse such a value.
 #include "app/ui/main_window.h"
+#include "logbook/file/logbook_json.h"
 #include "logbook/logbook_window_controller.h"
 #include "support/app_page.h"
 #include "support/app_paths.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -126,15 +131,40 @@ int measure(int contacts, int rounds, bool reported = true)
     toHelp.report("switches to Help");
     return 0;
 }
+
+int writeLogbook(const QString& path, int count, const QStringList& marks)
+{
+    if (marks.isEmpty()) {
+        const auto written = LocalLogbookStore(path).merge(sampleContacts(count));
+        return std::holds_alternative<LocalLogbookMergeResult>(written) ? 0 : 1;
+    }
+    QList<LocalQSO> contacts = sampleContacts(count);
+    const QDateTime newest(QDate(2025, 1, 1), QTime(12, 0), Qt::UTC);
+    for (qsizetype i = 0; i < marks.size(); ++i) {
+        LocalQSO qso;
+        qso.id = QUuid::createUuid();
+        qso.startedAt = newest.addSecs(-60 * i);
+        qso.callsign = QStringLiteral("Z%1ZZ").arg(i);
+        qso.frequencyHz = 14'074'000;
+        qso.mode = QSOMode::ft8;
+        qso.radioModel = QStringLiteral("G90");
+        qso.notes = u'a' + QString(marks[i].toInt(), QChar(0x0301));
+        contacts.prepend(qso);
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return 1;
+    const QByteArray bytes = LogbookJSON::encodeFile(contacts);
+    return file.write(bytes) == bytes.size() ? 0 : 1;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && QByteArray(argv[1]) == "--write-logbook") {
+    if (argc >= 4 && QByteArray(argv[1]) == "--write-logbook") {
         QCoreApplication app(argc, argv);
-        const auto written =
-            LocalLogbookStore(QString::fromLocal8Bit(argv[2])).merge(sampleContacts(atoi(argv[3])));
-        return std::holds_alternative<LocalLogbookMergeResult>(written) ? 0 : 1;
+        QStringList marks = app.arguments().mid(4);
+        return writeLogbook(QString::fromLocal8Bit(argv[2]), atoi(argv[3]), marks);
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -10,6 +10,18 @@ namespace velmo::LogbookDisplay
 // rows, the edit form and the previews show.
 QString mode(const LocalQSO& contact);
 
+// A stored value as the page shows it: whole when it is within what the field may hold and cheap to lay out,
+// else cut at the first bound it breaks and marked "…". The bounds: `characterLimit` user-perceived
+// characters, no run of more than 30 combining marks, and no more than a quarter of `characterLimit` (at
+// least 30) code units carried by characters beyond their first code point once composed (marks, joiners,
+// selectors, each laid out at far more cost than a letter). A value with marks is shown composed (NFC), which
+// reads the same. A file kept by an earlier build may hold a note of one letter and millions of marks, which
+// takes seconds to lay out; what is shown of it costs what an ordinary value does. Looks at no more of the
+// value than its code-unit bound, so a long value costs no more to cut than a short one.
+QString bounded(const QString& value, qsizetype characterLimit);
+// Characters the list and the form show of a value with no limit of its own (a callsign, a report, a mode).
+inline constexpr qsizetype shortValueCharacters = 40;
+
 // The caption under the search field while it holds a look-up from a decoded message or a spot.
 QString lookupSentence(const QString& call);
 

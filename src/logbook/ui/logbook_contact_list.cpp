@@ -1,15 +1,11 @@
 #include "logbook/ui/logbook_contact_list.h"
 
-#include "logbook/logbook_display.h"
 #include "logbook/logbook_window_controller.h"
+#include "logbook/ui/logbook_contact_row.h"
 #include "logbook/ui/logbook_edit_form.h"
 #include "logbook/ui/logbook_widgets.h"
-#include "radio/frequency_text.h"
-#include "support/ui/accessible_action_button.h"
-#include "support/ui/accessible_text.h"
 #include "support/ui/focus_frame.h"
 #include "support/ui/focus_keeper.h"
-#include "support/ui/style.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -19,115 +15,6 @@ namespace velmo
 {
 
 using namespace LogbookWidgets;
-
-// One contact: callsign, mode and frequency with Edit and Remove; time, radio and reports; the notes; and
-// the edit form while this contact is being edited.
-class LogbookContactRow : public QWidget
-{
-  public:
-    LogbookContactRow(LogbookWindowController& controller, QWidget* parent)
-        : QWidget(parent), controller_(controller)
-    {
-        setObjectName("logbookContactRow");
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(5);
-        auto* line = new QHBoxLayout;
-        callsign_ = new QLabel(this);
-        callsign_->setObjectName("rowCallsign");
-        Style::headline(callsign_);
-        details_ = new QLabel(this);
-        details_->setObjectName("rowDetails");
-        Style::secondary(details_);
-        // Short titles on screen; a screen reader hears which contact each acts on.
-        edit_ = new AccessibleActionButton(
-            QStringLiteral("Edit"), QString(), true,
-            [this] { controller_.beginEditingLogbookContact(contact_); }, this);
-        edit_->setObjectName("rowEdit");
-        remove_ = new AccessibleActionButton(
-            QStringLiteral("Remove"), QString(), true, [this] { controller_.requestRemoval(contact_.id); },
-            this);
-        remove_->setObjectName("rowRemove");
-        line->addWidget(callsign_);
-        line->addWidget(details_);
-        line->addStretch(1);
-        line->addWidget(edit_);
-        line->addWidget(remove_);
-        column->addLayout(line);
-        times_ = caption(QString(), true, this);
-        times_->setObjectName("rowTimes");
-        // Only the notes wrap: a page of wrapping labels makes every redraw measure text for its height.
-        times_->setWordWrap(false);
-        column->addWidget(times_);
-        notes_ = caption(QString(), false, this);
-        notes_->setObjectName("rowNotes");
-        notes_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        column->addWidget(notes_);
-        formSlot_ = new QVBoxLayout;
-        column->addLayout(formSlot_);
-        auto* divider = new QFrame(this);
-        divider->setFrameShape(QFrame::HLine);
-        divider->setFrameShadow(QFrame::Sunken);
-        column->addWidget(divider);
-    }
-
-    void setContact(const LocalQSO& contact)
-    {
-        if (contact_.id != contact.id)
-            setFocusItemKey(this, contact.id.toString());
-        contact_ = contact;
-        const LogbookPageState& state = controller_.state;
-        // The row groups its lines and buttons for a screen reader, named by its contact.
-        syncAccessibleName(this, LogbookDisplay::spokenRow(contact));
-        syncAccessibleName(edit_, LogbookDisplay::spokenEdit(contact));
-        syncAccessibleName(remove_, LogbookDisplay::spokenRemove(contact));
-        syncText(callsign_, contact.callsign);
-        syncText(details_, QStringLiteral("· ") + LogbookWindowController::displayedQSOMode(contact) +
-                               QStringLiteral(" · ") + FrequencyText::mhz(contact.frequencyHz) +
-                               QStringLiteral(" MHz"));
-        const QString dash = QStringLiteral("—");
-        syncText(times_, LocalLogbookStore::utcText(contact.startedAt) + QStringLiteral(" · ") +
-                             contact.radioModel + QStringLiteral(" · sent ") +
-                             (contact.sentReport.isEmpty() ? dash : contact.sentReport) +
-                             QStringLiteral(" · received ") +
-                             (contact.receivedReport.isEmpty() ? dash : contact.receivedReport));
-        notes_->setVisible(!contact.notes.isEmpty());
-        syncText(notes_, contact.notes);
-        // Short notes keep their own lines; measuring wrapped text for a page of rows makes redraws slow.
-        const bool longLine = std::ranges::any_of(QStringView(contact.notes).split(u'\n'),
-                                                  [](QStringView line) { return line.size() > 120; });
-        if (notes_->wordWrap() != longLine)
-            notes_->setWordWrap(longLine);
-        const bool enabled = !state.logbookImportInProgress && !state.editingQSOID;
-        edit_->setEnabled(enabled);
-        remove_->setEnabled(enabled);
-    }
-
-    // Shows `form`, built in this row, for this row's contact.
-    void showForm(LogbookEditForm* form)
-    {
-        if (formSlot_->indexOf(form) < 0)
-            formSlot_->addWidget(form);
-        form->refresh(contact_);
-        form->show();
-    }
-
-    const QUuid& contactID() const { return contact_.id; }
-    QPushButton* editButton() const { return edit_; }
-    QPushButton* removeButton() const { return remove_; }
-    bool holdsForm(const QWidget* form) const { return form->parentWidget() == this; }
-
-  private:
-    LogbookWindowController& controller_;
-    LocalQSO contact_;
-    QLabel* callsign_;
-    QLabel* details_;
-    AccessibleActionButton* edit_;
-    AccessibleActionButton* remove_;
-    QLabel* times_;
-    QLabel* notes_;
-    QVBoxLayout* formSlot_;
-};
 
 LogbookPageControls::LogbookPageControls(LogbookWindowController& controller, QWidget* parent)
     : QWidget(parent), controller_(controller)

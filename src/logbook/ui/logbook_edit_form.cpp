@@ -1,5 +1,7 @@
 #include "logbook/ui/logbook_edit_form.h"
 
+#include "logbook/contact/contact_text_rules.h"
+#include "logbook/logbook_display.h"
 #include "logbook/logbook_window_controller.h"
 #include "logbook/ui/logbook_widgets.h"
 #include "support/ui/focus_in_view.h"
@@ -109,25 +111,30 @@ void LogbookEditForm::refresh(const LocalQSO& contact)
         const QSignalBlocker block(startedAt_);
         syncDateTime(startedAt_, state.editQSO.startedAt);
     }
-    syncText(callsign_, state.editQSO.callsign);
+    // A field shows as much of a value as the page shows anywhere. The draft keeps the whole value until the
+    // operator edits the field (the draft then takes the field's text), so a save changes no field left
+    // alone.
+    const auto shown = [](const QString& value, qsizetype limit = LogbookDisplay::shortValueCharacters) {
+        return LogbookDisplay::bounded(value, limit);
+    };
+    syncText(callsign_, shown(state.editQSO.callsign));
     syncText(frequency_, state.editQSO.frequencyMHz);
     syncIndex(mode_, static_cast<int>(QSOModes::allCases().indexOf(state.editQSO.mode)));
     const bool imported = contact.mode == QSOMode::other && contact.originalADIFMode.has_value();
-    const QString shown = LogbookWindowController::displayedQSOMode(contact);
+    const QString mode = shown(LogbookWindowController::displayedQSOMode(contact));
     keepImported_->setVisible(imported && state.editQSO.mode == QSOMode::other);
     replaceImported_->setVisible(imported && state.editQSO.mode != QSOMode::other);
-    keepImported_->setText(QStringLiteral("Keep imported mode ") + shown);
+    keepImported_->setText(QStringLiteral("Keep imported mode ") + mode);
     {
         const QSignalBlocker block(keepImported_);
         keepImported_->setChecked(state.editPreserveImportedMode);
     }
-    syncText(replaceImported_,
-             QStringLiteral("Changing the mode will replace imported mode ") + shown + u'.');
-    syncText(sent_, state.editQSO.sentReport);
-    syncText(received_, state.editQSO.receivedReport);
-    syncText(radio_, state.editQSO.radioModel);
+    syncText(replaceImported_, QStringLiteral("Changing the mode will replace imported mode ") + mode + u'.');
+    syncText(sent_, shown(state.editQSO.sentReport));
+    syncText(received_, shown(state.editQSO.receivedReport));
+    syncText(radio_, shown(state.editQSO.radioModel, ContactTextRules::maximumRadioModelCharacters));
     const QSignalBlocker block(notes_);
-    syncText(notes_, state.editQSO.notes);
+    syncText(notes_, shown(state.editQSO.notes, ContactTextRules::maximumNotesCharacters));
 }
 
 } // namespace velmo

@@ -6,6 +6,7 @@
 #include "common/qt_printers.h"
 #include "logbook/adif/adif_export.h"
 #include "logbook/logbook_window_controller.h"
+#include "logbook/ui/logbook_contact_row.h"
 #include "logbook/ui/logbook_page_view.h"
 
 #include <QAbstractButton>
@@ -68,9 +69,8 @@ QString describe(QWidget* widget)
         return name + QStringLiteral(" (top)");
     if (ancestorNamed(widget, "pageControlsBottom"))
         return name + QStringLiteral(" (bottom)");
-    if (QWidget* row = ancestorNamed(widget, "logbookContactRow"))
-        return shownTitle(widget) + QStringLiteral(" of ") +
-               row->findChild<QLabel*>(QStringLiteral("rowCallsign"))->text();
+    if (auto* row = qobject_cast<LogbookContactRow*>(ancestorNamed(widget, "logbookContactRow")))
+        return shownTitle(widget) + QStringLiteral(" of ") + row->lines().first().section(u' ', 0, 0);
     return name;
 }
 
@@ -527,8 +527,9 @@ TEST_F(LogbookFocus, ARemovalByKeysLeavesARingAroundTheList)
     for (int turn = 0; turn < 5; ++turn)
         QCoreApplication::processEvents();
     ASSERT_EQ(QApplication::focusWidget(), list);
-    auto* firstCall = list->findChild<QLabel*>(QStringLiteral("rowCallsign"));
-    const QRect letters(firstCall->mapTo(list, QPoint()), firstCall->size());
+    auto* firstRow = list->findChild<LogbookContactRow*>();
+    const QRect call = firstRow->callsignArea();
+    const QRect letters(firstRow->mapTo(list, call.topLeft()), call.size());
     const QImage ringed = test::lookAround(list);
     const QImage lettersRinged = list->grab(letters).toImage();
     list->clearFocus();

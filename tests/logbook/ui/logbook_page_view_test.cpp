@@ -2,6 +2,7 @@
 #include "common/wait_until.h"
 #include "logbook/adif/adif_export.h"
 #include "logbook/logbook_window_controller.h"
+#include "logbook/ui/logbook_contact_row.h"
 #include "logbook/ui/logbook_page_view.h"
 
 #include <QCheckBox>
@@ -99,7 +100,7 @@ TEST_F(LogbookPageTest, EmptyLogbookAndTheAddForm)
     EXPECT_EQ(child<QLabel>("contactCount")->text(), "Contacts · 1");
     EXPECT_EQ(child<QLineEdit>("qsoCallsign")->text(), "");
     EXPECT_EQ(child<QLineEdit>("qsoFrequencyMHz")->text(), "14.074000");
-    EXPECT_EQ(child<QLabel>("rowCallsign")->text(), "DL1ABC");
+    EXPECT_EQ(page->findChild<LogbookContactRow*>()->lines().first(), "DL1ABC · SSB · 14.074000 MHz");
 }
 
 TEST_F(LogbookPageTest, RowsPagesAndFilters)
@@ -120,9 +121,11 @@ TEST_F(LogbookPageTest, RowsPagesAndFilters)
     EXPECT_EQ(controller.state.logbookPageIndex, 0);
     EXPECT_FALSE(child<QWidget>("clearFilters")->isVisible());
 
-    const auto rows = page->findChildren<QLabel*>(QStringLiteral("rowTimes"));
-    EXPECT_EQ(rows[0]->text(), "2024-03-02 08:45 UTC · G90 · sent -10 · received +05");
-    EXPECT_EQ(rows[1]->text(), "2024-03-02 08:40 UTC · G90 · sent — · received +05");
+    const auto rows = page->findChildren<LogbookContactRow*>();
+    EXPECT_EQ(rows[0]->lines().last(), "2024-03-02 08:45 UTC · G90 · sent -10 · received +05");
+    EXPECT_EQ(rows[1]->lines().last(), "2024-03-02 08:40 UTC · G90 · sent — · received +05");
+    // What the row draws, a screen reader hears as the row's description.
+    EXPECT_EQ(rows[1]->accessibleDescription(), rows[1]->lines().join(QStringLiteral(", ")));
 }
 
 TEST_F(LogbookPageTest, EditFormOfAnImportedContact)

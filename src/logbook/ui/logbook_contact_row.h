@@ -1,0 +1,67 @@
+#pragma once
+
+#include "logbook/contact/local_qso.h"
+
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class QSpacerItem;
+class QVBoxLayout;
+
+namespace velmo
+{
+
+class AccessibleActionButton;
+class LogbookEditForm;
+class LogbookWindowController;
+
+// One contact: callsign, mode and frequency with Edit and Remove; time, radio and reports; the notes; and
+// the edit form while this contact is being edited. The row draws its two lines of text itself and a screen
+// reader hears them as the row's description: a page shows a hundred rows, and every widget of a row is one
+// more object the accessibility bus takes in each time the page is shown or hidden. Only the notes, which
+// can be selected and copied, are a label of their own.
+class LogbookContactRow : public QWidget
+{
+    Q_OBJECT
+  public:
+    LogbookContactRow(LogbookWindowController& controller, QWidget* parent);
+
+    void setContact(const LocalQSO& contact);
+    // Shows `form`, built in this row, for this row's contact.
+    void showForm(LogbookEditForm* form);
+
+    const QUuid& contactID() const { return contact_.id; }
+    QPushButton* editButton() const;
+    QPushButton* removeButton() const;
+    bool holdsForm(const QWidget* form) const { return form->parentWidget() == this; }
+    // The two lines as drawn: callsign with mode and frequency; time, radio and reports.
+    QStringList lines() const;
+    // Where the callsign is drawn, in the row's coordinates.
+    QRect callsignArea() const;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+  private:
+    QFont callsignFont() const;
+    QFont timesFont() const;
+    // Sizes the places of the two lines for their texts in the current fonts.
+    void measure();
+
+    LogbookWindowController& controller_;
+    LocalQSO contact_;
+    QString callsign_;
+    QString details_;
+    QString times_;
+    QSpacerItem* firstLine_;
+    QSpacerItem* timesLine_;
+    QSpacerItem* divider_;
+    AccessibleActionButton* edit_;
+    AccessibleActionButton* remove_;
+    QLabel* notes_;
+    QVBoxLayout* formSlot_;
+};
+
+} // namespace velmo

@@ -1,0 +1,186 @@
+// Values a file kept by an earlier build may hold, beyond what any form takes (one letter and millions of
+// combining marks): the page shows a bounded part of each, and a save leaves every field the operator did
+// not edit as stored.
+#include "logbook/file/logbook_json.h"
+#include "logbook/logbook_display.h"
+#include "logbook/logbook_window_controller.h"
+#include "logbook/ui/logbook_page_view.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace velmo::logbook_bounded_values_test
+{
+namespace
+{
+
+const QString acute(QChar(0x0301));
+const QString acuteA(QChar(0x00E1)); // "á" composed
+
+QString repeated(const QString& piece, qsizetype times)
+{
+    return piece.repeated(times);
+}
+
+struct BoundCase {
+    const char* name;
+    QString value;
+    qsizetype limit;
+    QString shown;
+};
+
+TEST(LogbookDisplayBound, ShowsWhatFitsAndCutsTheRestWithAMark)
+{
+    const QString astralMark = QString::fromUcs4(U"\U0001D167"); // a combining class 1 mark outside the BMP
+    const QString plain1000 = repeated(QStringLiteral("abcdefghij"), 100);
+    const BoundCase cases[] = {
+        {"an ordinary note", QStringLiteral("Dipole at 8 m"), 1000, QStringLiteral("Dipole at 8 m")},
+        {"accents typed apart, shown composed", repeated(u'a' + acute, 20), 1000, repeated(acuteA, 20)},
+        {"the notes' limit in letters", plain1000, 1000, plain1000},
+        {"a letter past it", plain1000 + u'k', 1000, plain1000 + u'…'},
+        {"a full run of marks", u'a' + repeated(acute, 30), 40, acuteA + repeated(acute, 29)},
+        {"20,000 marks", u'a' + repeated(acute, 20'000), 1000, acuteA + repeated(acute, 29) + u'…'},
+        {"2,000,000 marks", u'a' + repeated(acute, 2'000'000), 1000, acuteA + repeated(acute, 29) + u'…'},
+        {"marks outside the BMP", u'x' + repeated(astralMark, 40), 1000,
+         u'x' + repeated(astralMark, 30) + u'…'},
+        {"full runs on every letter (a quarter of the limit carried)",
+         repeated(u'a' + repeated(acute, 30), 516), 1000, repeated(acuteA + repeated(acute, 29), 8) + u'…'},
+        {"selectors, which are no marks", u'a' + repeated(QString(QChar(0xFE0F)), 15'999), 1000,
+         QStringLiteral("…")},
+        {"a radio note of long letters", repeated(u'a' + repeated(acute, 5), 40), 40,
+         repeated(acuteA + repeated(acute, 4), 7) + u'…'},
+    };
+    for (const BoundCase& c : cases)
+        EXPECT_EQ(LogbookDisplay::bounded(c.value, c.limit), c.shown) << c.name;
+}
+
+LocalQSO contact(const QString& callsign, int minutes, const QString& notes)
+{
+    LocalQSO qso;
+    qso.id = QUuid::createUuid();
+    qso.startedAt = QDateTime(QDate(2024, 6, 1), QTime(9, 0), Qt::UTC).addSecs(60LL * minutes);
+    qso.callsign = callsign;
+    qso.frequencyHz = 14'074'000;
+    qso.mode = QSOMode::ft8;
+    qso.radioModel = QStringLiteral("G90");
+    qso.notes = notes;
+    return qso;
+}
+
+class LogbookHostileValues : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        // Written as the file holds them: the store's own checks are not asked, as an earlier build's were
+        // not.
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const QList<LocalQSO> contacts = {contact(QStringLiteral("DL2BIG"), 3, huge),
+                                          contact(QStringLiteral("DL1MID"), 2, mid),
+                                          contact(QStringLiteral("DL0OK"), 1, QStringLiteral("Fine"))};
+        ASSERT_GT(file.write(LogbookJSON::encodeFile(contacts)), 0);
+        file.close();
+        controller.reloadLogbook();
+        ASSERT_EQ(controller.state.logbookContacts.size(), 3) << controller.state.logbookStatus.toStdString();
+        scroll.setWidgetResizable(true);
+        scroll.resize(1000, 1400);
+        page = new LogbookPageView(controller);
+        scroll.setWidget(page);
+        scroll.show();
+        QCoreApplication::processEvents();
+    }
+    QList<LocalQSO> stored() const
+    {
+        const auto loaded = LocalLogbookStore(path).load();
+        return std::get<QList<LocalQSO>>(loaded);
+    }
+    LocalQSO storedCall(const QString& callsign) const
+    {
+        for (const LocalQSO& qso : stored())
+            if (qso.callsign == callsign)
+                return qso;
+        ADD_FAILURE() << "no stored " << callsign.toStdString();
+        return {};
+    }
+    void edit(const QString& callsign)
+    {
+        for (const LocalQSO& qso : controller.state.logbookContacts)
+            if (qso.callsign == callsign)
+                controller.beginEditingLogbookContact(qso);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(controller.state.editingQSOID.has_value());
+    }
+    template <typename T> T* shown(const char* name) const
+    {
+        for (T* found : page->findChildren<T*>(QString::fromLatin1(name)))
+            if (found->isVisible())
+                return found;
+        ADD_FAILURE() << name;
+        return nullptr;
+    }
+
+    const QString huge = u'a' + repeated(acute, 2'000'000);
+    const QString mid = u'b' + repeated(acute, 20'000);
+    const QString cut = acuteA + repeated(acute, 29) + u'…';
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("logbook-v1.json"));
+    LogbookWindowController controller{LocalLogbookStore(path), [] { return QStringLiteral("G90"); }};
+    QScrollArea scroll;
+    LogbookPageView* page = nullptr;
+};
+
+TEST_F(LogbookHostileValues, RowsAndTheFormShowABoundedPart)
+{
+    QStringList notes;
+    for (QLabel* label : page->findChildren<QLabel*>(QStringLiteral("rowNotes")))
+        if (label->isVisible())
+            notes << label->text();
+    EXPECT_EQ(notes, (QStringList{cut, LogbookDisplay::bounded(mid, 1000), QStringLiteral("Fine")}));
+    edit(QStringLiteral("DL2BIG"));
+    EXPECT_EQ(shown<QPlainTextEdit>("editNotes")->toPlainText(), cut);
+}
+
+// A save changes the fields typed in and no other: the note shown cut stays whole in the file unless its
+// field was edited, when the field's text is what the operator saved.
+TEST_F(LogbookHostileValues, ASaveKeepsTheWholeValueOfAFieldNotEdited)
+{
+    edit(QStringLiteral("DL2BIG"));
+    auto* radio = shown<QLineEdit>("editRadioModel");
+    radio->selectAll();
+    QTest::keyClicks(radio, QStringLiteral("IC-705"));
+    shown<QPushButton>("saveEdit")->click();
+    ASSERT_FALSE(controller.state.editingQSOID.has_value()) << controller.state.logbookStatus.toStdString();
+    EXPECT_EQ(storedCall(QStringLiteral("DL2BIG")).radioModel, "IC-705");
+    EXPECT_TRUE(storedCall(QStringLiteral("DL2BIG")).notes == huge);
+
+    edit(QStringLiteral("DL1MID"));
+    auto* notes = shown<QPlainTextEdit>("editNotes");
+    notes->setFocus();
+    notes->selectAll();
+    QTest::keyClicks(notes, QStringLiteral("Rewritten"));
+    shown<QPushButton>("saveEdit")->click();
+    ASSERT_FALSE(controller.state.editingQSOID.has_value()) << controller.state.logbookStatus.toStdString();
+    EXPECT_EQ(storedCall(QStringLiteral("DL1MID")).notes, "Rewritten");
+}
+
+TEST_F(LogbookHostileValues, TheContactCanBeRemoved)
+{
+    const QUuid big = controller.state.logbookContacts.first().id;
+    controller.requestRemoval(big);
+    controller.confirmRemoval();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(stored().size(), 2);
+    EXPECT_EQ(controller.state.logbookStatus, "Removed contact from the local logbook.");
+}
+
+} // namespace
+} // namespace velmo::logbook_bounded_values_test
