@@ -1,6 +1,7 @@
 // Values a file kept by an earlier build may hold, beyond what any form takes (one letter and millions of
 // combining marks): the page shows a bounded part of each, and a save leaves every field the operator did
 // not edit as stored.
+#include "logbook/contact/local_logbook_error.h"
 #include "logbook/file/logbook_json.h"
 #include "logbook/logbook_display.h"
 #include "logbook/logbook_window_controller.h"
@@ -131,6 +132,8 @@ class LogbookHostileValues : public ::testing::Test
     const QString huge = u'a' + repeated(acute, 2'000'000);
     const QString mid = u'b' + repeated(acute, 20'000);
     const QString cut = acuteA + repeated(acute, 29) + u'…';
+    // Within every rule of the file, yet shown cut: full runs of marks on 516 letters.
+    const QString longLetters = repeated(u'a' + repeated(acute, 30), 516);
     QTemporaryDir dir;
     QString path = dir.filePath(QStringLiteral("logbook-v1.json"));
     LogbookWindowController controller{LocalLogbookStore(path), [] { return QStringLiteral("G90"); }};
@@ -149,21 +152,46 @@ TEST_F(LogbookHostileValues, RowsAndTheFormShowABoundedPart)
     EXPECT_EQ(shown<QPlainTextEdit>("editNotes")->toPlainText(), cut);
 }
 
-// A save changes the fields typed in and no other: the note shown cut stays whole in the file unless its
-// field was edited, when the field's text is what the operator saved.
+// A save changes the fields typed in and no other: a note within the rules that the page shows cut stays
+// whole in the file unless its own field is typed over. A note past them, kept by an earlier build, is saved
+// again only once typed over: the refusal names it, and the form keeps what was typed.
 TEST_F(LogbookHostileValues, ASaveKeepsTheWholeValueOfAFieldNotEdited)
 {
-    edit(QStringLiteral("DL2BIG"));
+    edit(QStringLiteral("DL0OK"));
+    controller.state.editQSO.notes = longLetters;
+    shown<QPushButton>("saveEdit")->click();
+    ASSERT_FALSE(controller.state.editingQSOID.has_value()) << controller.state.logbookStatus.toStdString();
+    ASSERT_TRUE(storedCall(QStringLiteral("DL0OK")).notes == longLetters);
+    edit(QStringLiteral("DL0OK"));
+    EXPECT_NE(shown<QPlainTextEdit>("editNotes")->toPlainText(), longLetters);
     auto* radio = shown<QLineEdit>("editRadioModel");
+    radio->selectAll();
+    QTest::keyClicks(radio, QStringLiteral("FT-817"));
+    shown<QPushButton>("saveEdit")->click();
+    ASSERT_FALSE(controller.state.editingQSOID.has_value()) << controller.state.logbookStatus.toStdString();
+    EXPECT_EQ(storedCall(QStringLiteral("DL0OK")).radioModel, "FT-817");
+    EXPECT_TRUE(storedCall(QStringLiteral("DL0OK")).notes == longLetters);
+
+    edit(QStringLiteral("DL2BIG"));
+    radio = shown<QLineEdit>("editRadioModel");
     radio->selectAll();
     QTest::keyClicks(radio, QStringLiteral("IC-705"));
     shown<QPushButton>("saveEdit")->click();
+    ASSERT_TRUE(controller.state.editingQSOID.has_value());
+    EXPECT_EQ(controller.state.logbookStatus, message(LocalLogbookError::notesBeyondBounds));
+    EXPECT_EQ(storedCall(QStringLiteral("DL2BIG")).radioModel, "G90");
+    EXPECT_TRUE(storedCall(QStringLiteral("DL2BIG")).notes == huge);
+    auto* notes = shown<QPlainTextEdit>("editNotes");
+    notes->setFocus();
+    notes->selectAll();
+    QTest::keyClicks(notes, QStringLiteral("Fixed"));
+    shown<QPushButton>("saveEdit")->click();
     ASSERT_FALSE(controller.state.editingQSOID.has_value()) << controller.state.logbookStatus.toStdString();
     EXPECT_EQ(storedCall(QStringLiteral("DL2BIG")).radioModel, "IC-705");
-    EXPECT_TRUE(storedCall(QStringLiteral("DL2BIG")).notes == huge);
+    EXPECT_EQ(storedCall(QStringLiteral("DL2BIG")).notes, "Fixed");
 
     edit(QStringLiteral("DL1MID"));
-    auto* notes = shown<QPlainTextEdit>("editNotes");
+    notes = shown<QPlainTextEdit>("editNotes");
     notes->setFocus();
     notes->selectAll();
     QTest::keyClicks(notes, QStringLiteral("Rewritten"));
