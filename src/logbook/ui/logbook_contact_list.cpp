@@ -6,6 +6,7 @@
 #include "logbook/ui/logbook_widgets.h"
 #include "support/ui/focus_frame.h"
 #include "support/ui/focus_keeper.h"
+#include "support/ui/nearest_survivor.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -204,7 +205,7 @@ QWidget* LogbookContactList::nearestEdit(qsizetype place) const
             shown.append(row);
     if (place < 0 || shown.isEmpty())
         return nullptr;
-    return shown.value(std::min(place, shown.size() - 1))->editButton();
+    return shown.value(rowInPlaceOf(place, shown.size()))->editButton();
 }
 
 QList<QWidget*> LogbookContactList::focusCandidates(const FocusNote& note, bool nearestIfGone) const
