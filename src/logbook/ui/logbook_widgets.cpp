@@ -1,6 +1,7 @@
 #include "logbook/ui/logbook_widgets.h"
 
 #include "logbook/contact/qso_mode.h"
+#include "support/ui/picker_label.h"
 #include "support/ui/style.h"
 #include "support/ui/symbols.h"
 
@@ -107,12 +108,9 @@ QDateTimeEdit* LogbookWidgets::addTimeRow(QVBoxLayout* column, const char* objec
 {
     auto* row = new QHBoxLayout;
     const QString label = QStringLiteral("QSO time (shown locally, saved as UTC)");
-    auto* title = new QLabel(label, parent);
     auto* editor = new QDateTimeEdit(parent);
     editor->setObjectName(objectName);
-    editor->setAccessibleName(label);
-    title->setBuddy(editor);
-    row->addWidget(title);
+    row->addWidget(tiedLabel(label, editor));
     editor->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
     editor->setCalendarPopup(true);
     row->addWidget(editor);
@@ -124,12 +122,9 @@ QDateTimeEdit* LogbookWidgets::addTimeRow(QVBoxLayout* column, const char* objec
 QComboBox* LogbookWidgets::addModeRow(QVBoxLayout* column, const char* objectName, QWidget* parent)
 {
     auto* row = new QHBoxLayout;
-    auto* label = new QLabel(QStringLiteral("Mode"), parent);
     auto* picker = modePicker(QStringLiteral("Mode"), parent);
     picker->setObjectName(objectName);
-    // On Linux a combo box is named by its value; the label it is tied to says what it chooses.
-    label->setBuddy(picker);
-    row->addWidget(label);
+    row->addWidget(tiedLabel(QStringLiteral("Mode"), picker));
     row->addWidget(picker);
     row->addStretch(1);
     column->addLayout(row);
