@@ -357,7 +357,7 @@ void CATConnectionPage::refreshPorts()
     QStringList shown = ports;
     for (auto it = metadata.begin(); it != metadata.end(); ++it)
         shown << it.key() + u'=' + it.value().summary();
-    if (shown == shownPorts_)
+    if (shownPorts_ == shown)
         return;
     shownPorts_ = shown;
     while (QLayoutItem* item = portRows_->takeAt(0)) {

@@ -60,7 +60,7 @@ class CATConnectionPage : public Page
     QLabel* portCount_;
     QLabel* noPorts_;
     QLabel* missingPort_;
-    QStringList shownPorts_;
+    std::optional<QStringList> shownPorts_; // none until first drawn, so an empty list is drawn too
     QLabel* guidanceTitle_;
     QLabel* guidanceNote_;
     QWidget* detailsCard_;

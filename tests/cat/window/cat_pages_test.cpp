@@ -75,9 +75,12 @@ TEST_F(CATPages, ConnectionPageProbesTheListedRadioAndLocksAfterReportedTransmit
     startRadio();
     CATConnectionPage page(*window);
     page.show();
+    // No port at first: the sentence says so, and no empty picker stands beside it.
     EXPECT_FALSE(child<QLabel>(page, "noPorts")->isHidden());
+    EXPECT_FALSE(child<QComboBox>(page, "portPicker")->isVisible());
     listPorts({radio->portPath()});
     EXPECT_TRUE(child<QLabel>(page, "noPorts")->isHidden());
+    EXPECT_TRUE(child<QComboBox>(page, "portPicker")->isVisible());
 
     auto* picker = child<QComboBox>(page, "portPicker");
     ASSERT_EQ(picker->count(), 2);
