@@ -15,6 +15,7 @@
 #include <QLabel>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <sys/stat.h>
 
@@ -83,10 +84,10 @@ TEST_F(CATSettingsFileSettling, AnEmptiedOrCutFileIsToldAsSettlingAndClearsByIts
         defaults = std::make_unique<UserDefaults>(path);
         openWindow();
         ASSERT_FALSE(defaults->readingSettled());
-        CATConnectionPage page(*window);
-        page.show();
+        auto page = std::make_unique<CATConnectionPage>(*window);
+        page->show();
 
-        Told now = told(page);
+        Told now = told(*page);
         EXPECT_FALSE(now.incidentBanner);
         ASSERT_TRUE(now.fileWait.has_value());
         EXPECT_TRUE(now.fileWait->contains(SettingsRefusal::settlingSentence()));
@@ -94,7 +95,7 @@ TEST_F(CATSettingsFileSettling, AnEmptiedOrCutFileIsToldAsSettlingAndClearsByIts
         EXPECT_FALSE(now.fileWait->contains("Incident"));
         EXPECT_EQ(window->state().catReadLockState, CATReadSafetyStore::LockState::fileSettling);
         EXPECT_FALSE(window->state().catReadIncident.has_value());
-        EXPECT_FALSE(page.findChild<QCheckBox*>("cableConfirmed")->isEnabled());
+        EXPECT_FALSE(page->findChild<QCheckBox*>("cableConfirmed")->isEnabled());
         listPorts({"/dev/ttyUSB0"});
 
         // A connection change meanwhile is refused with its true cause and stays for the run.
@@ -109,17 +110,18 @@ TEST_F(CATSettingsFileSettling, AnEmptiedOrCutFileIsToldAsSettlingAndClearsByIts
 
         // Past the bound the file is believed as it is: nothing held back, nothing told.
         ASSERT_TRUE(waitUntil([&] { return !window->state().catReadLocked; }));
-        now = told(page);
+        now = told(*page);
         EXPECT_FALSE(now.incidentBanner);
         EXPECT_FALSE(now.fileWait.has_value());
         EXPECT_EQ(window->state().probeStatus, "No identity probe has been run with these settings.");
-        EXPECT_TRUE(page.findChild<QCheckBox*>("cableConfirmed")->isEnabled());
+        EXPECT_TRUE(page->findChild<QCheckBox*>("cableConfirmed")->isEnabled());
         window->setCableConfirmed(true);
         EXPECT_TRUE(window->probeButtonsEnabled());
         // And a change is stored now.
         window->connection.setBaudRate(38400);
         ASSERT_TRUE(writesEnded());
         EXPECT_EQ(RadioConnectionSettingsStore(*defaults).load("G90").baudRate, 38400);
+        page.reset();
         window.reset();
         defaults.reset();
     }
