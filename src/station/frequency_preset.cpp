@@ -5,6 +5,8 @@
 #include "support/graphemes.h"
 #include "support/user_defaults.h"
 
+#include <optional>
+
 namespace velmo
 {
 
@@ -22,6 +24,31 @@ QString notSavedSentence(UserDefaultsError error)
     return sentence + '.';
 }
 
+// The not-saved cases of a preset error and an archive error share their names: one table for both ways.
+template <typename Error> Error notSavedCase(UserDefaultsError error)
+{
+    switch (error) {
+    case UserDefaultsError::rewriteUnderWay:
+        return Error::notSavedFileChanging;
+    case UserDefaultsError::unreadableFile:
+        return Error::notSavedFileUnreadable;
+    case UserDefaultsError::tooLarge:
+        return Error::notSavedTooLarge;
+    case UserDefaultsError::notWritable:
+        break;
+    }
+    return Error::notSaved;
+}
+
+template <typename Error> std::optional<UserDefaultsError> notSavedCause(Error error)
+{
+    for (const UserDefaultsError cause : {UserDefaultsError::notWritable, UserDefaultsError::rewriteUnderWay,
+                                          UserDefaultsError::unreadableFile, UserDefaultsError::tooLarge})
+        if (notSavedCase<Error>(cause) == error)
+            return cause;
+    return std::nullopt;
+}
+
 } // namespace
 
 QString message(FrequencyPresetError error)
@@ -36,13 +63,10 @@ QString message(FrequencyPresetError error)
     case FrequencyPresetError::full:
         return QStringLiteral("This model already has 20 local presets. Remove one before adding another.");
     case FrequencyPresetError::notSaved:
-        return notSavedSentence(UserDefaultsError::notWritable);
     case FrequencyPresetError::notSavedFileChanging:
-        return notSavedSentence(UserDefaultsError::rewriteUnderWay);
     case FrequencyPresetError::notSavedFileUnreadable:
-        return notSavedSentence(UserDefaultsError::unreadableFile);
     case FrequencyPresetError::notSavedTooLarge:
-        return notSavedSentence(UserDefaultsError::tooLarge);
+        return notSavedSentence(*notSavedCause(error));
     }
     return {};
 }
@@ -64,45 +88,22 @@ QString message(FrequencyPresetArchiveError error)
         return QStringLiteral("Import would exceed 20 presets for this model. Remove some first; nothing was "
                               "imported.");
     case FrequencyPresetArchiveError::notSaved:
-        return notSavedSentence(UserDefaultsError::notWritable);
     case FrequencyPresetArchiveError::notSavedFileChanging:
-        return notSavedSentence(UserDefaultsError::rewriteUnderWay);
     case FrequencyPresetArchiveError::notSavedFileUnreadable:
-        return notSavedSentence(UserDefaultsError::unreadableFile);
     case FrequencyPresetArchiveError::notSavedTooLarge:
-        return notSavedSentence(UserDefaultsError::tooLarge);
+        return notSavedSentence(*notSavedCause(error));
     }
     return {};
 }
 
 FrequencyPresetError presetNotSaved(UserDefaultsError error)
 {
-    switch (error) {
-    case UserDefaultsError::rewriteUnderWay:
-        return FrequencyPresetError::notSavedFileChanging;
-    case UserDefaultsError::unreadableFile:
-        return FrequencyPresetError::notSavedFileUnreadable;
-    case UserDefaultsError::tooLarge:
-        return FrequencyPresetError::notSavedTooLarge;
-    case UserDefaultsError::notWritable:
-        break;
-    }
-    return FrequencyPresetError::notSaved;
+    return notSavedCase<FrequencyPresetError>(error);
 }
 
 FrequencyPresetArchiveError archiveNotSaved(UserDefaultsError error)
 {
-    switch (error) {
-    case UserDefaultsError::rewriteUnderWay:
-        return FrequencyPresetArchiveError::notSavedFileChanging;
-    case UserDefaultsError::unreadableFile:
-        return FrequencyPresetArchiveError::notSavedFileUnreadable;
-    case UserDefaultsError::tooLarge:
-        return FrequencyPresetArchiveError::notSavedTooLarge;
-    case UserDefaultsError::notWritable:
-        break;
-    }
-    return FrequencyPresetArchiveError::notSaved;
+    return notSavedCase<FrequencyPresetArchiveError>(error);
 }
 
 bool FrequencyPresetRules::withinBounds(const FrequencyPreset& preset)
