@@ -4,6 +4,7 @@
 #include "dxcluster/dx_spot_parser.h"
 #include "dxcluster/dx_spot_review.h"
 #include "radio/amateur_bands.h"
+#include "support/text_bounds.h"
 
 #include <QSet>
 #include <QTextBoundaryFinder>
@@ -11,27 +12,6 @@
 
 namespace velmo
 {
-
-namespace
-{
-
-// Non-starters (canonical combining class other than 0), as the text bounds count them.
-qsizetype combiningMarks(QStringView text)
-{
-    qsizetype marks = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        char32_t codePoint = text[i].unicode();
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            codePoint = QChar::surrogateToUcs4(text[i], text[i + 1]);
-            ++i;
-        }
-        if (QChar::combiningClass(codePoint) != 0)
-            ++marks;
-    }
-    return marks;
-}
-
-} // namespace
 
 const QStringList& DXClusterReview::bandChoices()
 {
@@ -150,7 +130,7 @@ QString DXClusterReview::shownComment(const QString& comment)
         const qsizetype next = characters.toNextBoundary();
         if (next == -1 || next > maximumShownCommentCodeUnits)
             break;
-        marks += combiningMarks(QStringView(composed).mid(end, next - end));
+        marks += TextBounds::combiningMarks(QStringView(composed).mid(end, next - end));
         if (marks > maximumShownCommentMarks)
             break;
         end = next;

@@ -44,18 +44,7 @@ QString LogbookDisplay::bounded(const QString& value, qsizetype characterLimit)
             text.chop(1);
     }
     // Cut before the first mark beyond a stream-safe run: what follows is not shown.
-    qsizetype run = 0;
-    for (qsizetype at = 0; at < text.size();) {
-        const qsizetype width = codePointWidth(text, at);
-        const char32_t codePoint =
-            width == 2 ? QChar::surrogateToUcs4(text[at], text[at + 1]) : text[at].unicode();
-        run = QChar::combiningClass(codePoint) != 0 ? run + 1 : 0;
-        if (run > TextBounds::maximumCombiningRun) {
-            text = text.first(at);
-            break;
-        }
-        at += width;
-    }
+    text = text.first(TextBounds::streamSafeLength(text));
     // Then the characters, and what they carry beyond their first code point (marks, joiners, selectors):
     // laying out those costs far more than laying out letters. Composed first, so an accented letter typed
     // as a letter and its accent carries nothing.

@@ -29,6 +29,10 @@ enum class Fault { none, codeUnits, combiningRun, characters };
 
 // The longest run of non-starters (canonical combining class other than 0), in code points.
 qsizetype longestCombiningRun(QStringView text);
+// How many non-starters `text` holds in all.
+qsizetype combiningMarks(QStringView text);
+// The length of the longest stream-safe start of `text`: it ends before the first mark past a full run.
+qsizetype streamSafeLength(QStringView text);
 bool isStreamSafe(QStringView text);
 // The value against a limit in user-perceived characters and its code-unit bound.
 Fault fault(const QString& text, qsizetype characterLimit);

@@ -65,3 +65,16 @@ TEST(TextBoundsTest, CountsTheLongestRunOfMarks)
     // A mark outside the basic plane (musical symbols' combining stem) counts once, not per code unit.
     EXPECT_EQ(TextBounds::longestCombiningRun(QString::fromUtf8("a\xf0\x9d\x85\xa5\xf0\x9d\x85\xa5")), 2);
 }
+
+TEST(TextBoundsTest, CutsBeforeTheFirstMarkPastAFullRunAndCountsEveryMark)
+{
+    const QString text = withMarks("a", 40) + withMarks("b", 3);
+    EXPECT_EQ(TextBounds::streamSafeLength(text), 31);
+    EXPECT_TRUE(TextBounds::isStreamSafe(QStringView(text).first(TextBounds::streamSafeLength(text))));
+    EXPECT_EQ(TextBounds::streamSafeLength(withMarks("a", 30)), 31);
+    EXPECT_EQ(TextBounds::combiningMarks(text), 43);
+    // A mark outside the basic plane is cut whole, never between its two code units.
+    const QString astral = QString::fromUtf8("a") + QString::fromUtf8("\xf0\x9d\x85\xa5").repeated(31);
+    EXPECT_EQ(TextBounds::streamSafeLength(astral), 1 + 2 * 30);
+    EXPECT_EQ(TextBounds::combiningMarks(astral), 31);
+}
