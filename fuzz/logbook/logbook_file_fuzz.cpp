@@ -75,19 +75,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     VELMO_FUZZ_CHECK(ids.size() == contacts->size());
 
-    const auto backup = store.exportBackup();
-    VELMO_FUZZ_CHECK(std::holds_alternative<QByteArray>(backup));
-    // The restore takes the backup whole when every contact keeps today's rules, and otherwise names one
-    // that breaks them.
+    // A backup is saved only when the restore takes it whole; otherwise it names a contact that breaks
+    // today's rules.
     std::optional<RefusedContact> refused;
-    const auto reread = LocalLogbookStore::previewBackup(std::get<QByteArray>(backup), &refused);
+    const auto backup = store.exportBackup(&refused);
     if (std::all_of(contacts->begin(), contacts->end(), &LocalLogbookStore::isValid)) {
+        VELMO_FUZZ_CHECK(std::holds_alternative<QByteArray>(backup) && !refused);
+        const auto reread = LocalLogbookStore::previewBackup(std::get<QByteArray>(backup));
         VELMO_FUZZ_CHECK(std::holds_alternative<QList<LocalQSO>>(reread) &&
                          std::get<QList<LocalQSO>>(reread) == *contacts);
     } else {
-        VELMO_FUZZ_CHECK(std::get_if<LocalLogbookError>(&reread) &&
-                         *std::get_if<LocalLogbookError>(&reread) == LocalLogbookError::invalidFile &&
-                         refused && refused->number >= 1 && refused->number <= contacts->size());
+        VELMO_FUZZ_CHECK(std::get_if<LocalLogbookError>(&backup) &&
+                         *std::get_if<LocalLogbookError>(&backup) == LocalLogbookError::invalidFile &&
+                         refused && refused->number >= 1 && refused->number <= contacts->size() &&
+                         !LocalLogbookStore::isValid((*contacts)[refused->number - 1]) &&
+                         refused->callsign == (*contacts)[refused->number - 1].callsign);
     }
 
     // A form's time carries milliseconds; the file holds whole seconds.

@@ -195,7 +195,16 @@ void LogbookFileController::cancelADIFPreview()
 
 void LogbookFileController::exportLogbookBackup()
 {
-    const auto backup = store_.exportBackup();
+    std::optional<RefusedContact> refused;
+    const auto backup = store_.exportBackup(&refused);
+    if (refused) {
+        const QString field = ContactFieldRules::editedName(refused->field);
+        setStatus(QStringLiteral("A contact holds a value that a backup restore would refuse: %@ at %@, in its "
+                                 "%@. Edit the %@. No backup was saved."),
+                  {refused->callsign, LocalLogbookStore::utcText(refused->startedAt), field, field});
+        emit changed();
+        return;
+    }
     if (const auto* failure = std::get_if<LocalLogbookError>(&backup)) {
         setStatus(message(*failure));
         emit changed();

@@ -212,8 +212,8 @@ TEST_F(ContactBounds, EveryWayInTakesOrRefusesAValueAlikeAndNamesItsPlace)
                 EXPECT_EQ(exactly({value(restored).value(1)}), exactly({inBackup})) << what;
             } else {
                 EXPECT_EQ(error(restored), LocalLogbookError::invalidFile) << what;
-                EXPECT_EQ(refused,
-                          (RefusedContact{2, notes ? ContactField::notes : ContactField::radioModel}))
+                EXPECT_EQ(refused, (RefusedContact{2, notes ? ContactField::notes : ContactField::radioModel,
+                                                   inBackup.callsign, inBackup.startedAt}))
                     << what;
             }
 
@@ -340,11 +340,11 @@ TEST_F(ContactBounds, ALogbookHoldingAValuePastItsBoundsStaysEditable)
         message(std::get<ADIFExportError>(exported)),
         "A contact has a field past this logbook's validated limits: DL2XYZ at 2024-03-02 00:00 UTC, in its "
         "notes. Edit the notes. No file was exported.");
-    std::optional<RefusedContact> refused;
-    EXPECT_EQ(
-        error(LocalLogbookStore::previewBackup(value(LocalLogbookStore(path).exportBackup()), &refused)),
-        LocalLogbookError::invalidFile);
-    EXPECT_EQ(refused, (RefusedContact{1, ContactField::notes}));
+    // No backup is saved that the restore would refuse: the first such contact is named, newest first.
+    controller.files.exportLogbookBackup();
+    EXPECT_EQ(state.logbookStatus,
+              "A contact holds a value that a backup restore would refuse: JA1AAA at 2024-03-03 00:00 UTC, in "
+              "its notes. Edit the notes. No backup was saved.");
 
     controller.beginEditingLogbookContact(hostile);
     state.editQSO.callsign = QStringLiteral("DL2XYA");
@@ -404,11 +404,9 @@ TEST_F(ContactBounds, ACharacterNoADIFFileCanCarryIsRefusedAtTheFormsAndTheBacku
                 << what;
         }
         std::optional<RefusedContact> refused;
-        EXPECT_EQ(
-            error(LocalLogbookStore::previewBackup(value(LocalLogbookStore(path).exportBackup()), &refused)),
-            LocalLogbookError::invalidFile)
+        EXPECT_EQ(error(LocalLogbookStore(path).exportBackup(&refused)), LocalLogbookError::invalidFile)
             << what;
-        EXPECT_EQ(refused, (RefusedContact{1, ContactField::radioModel})) << what;
+        EXPECT_EQ(refused, (RefusedContact{1, ContactField::radioModel, kept.callsign, kept.startedAt})) << what;
 
         controller.beginEditingLogbookContact(state.logbookContacts.first());
         state.editQSO.sentReport = QStringLiteral("-01");

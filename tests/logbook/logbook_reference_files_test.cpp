@@ -158,7 +158,10 @@ TEST_F(LogbookReferenceFiles, EveryWriteGivesTheReferenceBytes)
     writeFile(list);
     expectReference(QStringLiteral("logbook-varied.json"), fileBytes());
     ASSERT_EQ(value(store.load()).size(), list.size());
-    EXPECT_EQ(value(store.exportBackup()), fileBytes());
+    // Two notes hold control characters only an earlier build took in: no backup the restore would refuse.
+    std::optional<RefusedContact> refused;
+    EXPECT_EQ(error(store.exportBackup(&refused)), LocalLogbookError::invalidFile);
+    EXPECT_EQ(refused, (RefusedContact{1, ContactField::notes, list[3].callsign, list[3].startedAt}));
 
     ASSERT_EQ(value(store.remove(fixedId(2))).size(), list.size() - 1);
     ASSERT_EQ(value(store.remove(fixedId(7))).size(), list.size() - 2);
@@ -173,6 +176,8 @@ TEST_F(LogbookReferenceFiles, EveryWriteGivesTheReferenceBytes)
 
     ASSERT_EQ(value(store.merge({list[1], list[6]})).importedCount, 2);
     expectReference(QStringLiteral("logbook-varied-restored.json"), fileBytes());
+    ASSERT_FALSE(error(store.remove(fixedId(3))));
+    ASSERT_FALSE(error(store.remove(fixedId(4))));
     EXPECT_EQ(value(store.exportBackup()), fileBytes());
 }
 

@@ -127,6 +127,15 @@ LogbookResult<QByteArray> encodeBackup(const QList<LocalQSO>& contacts)
     return bytes;
 }
 
+// The first contact, in the list's order, that the contact rules refuse.
+std::optional<RefusedContact> firstRefused(const QList<LocalQSO>& contacts)
+{
+    for (qsizetype i = 0; i < contacts.size(); ++i)
+        if (const auto problem = ContactFieldRules::firstProblem(contacts[i]))
+            return RefusedContact{i + 1, problem->field, contacts[i].callsign, contacts[i].startedAt};
+    return std::nullopt;
+}
+
 // How strictly a file's contacts are judged: a logbook file by what it may hold, a backup to restore by the
 // contact rules, the refused one told in `refused`.
 struct Judged {
@@ -147,12 +156,11 @@ LogbookResult<QList<LocalQSO>> decodeLogbook(const QByteArray& data, Judged judg
         return LocalLogbookError::unsupportedVersion;
     // In the file's order, before the sort, so the number counts as the file does.
     if (judged.byContactRules)
-        for (qsizetype i = 0; i < archive.contacts.size(); ++i)
-            if (const auto problem = ContactFieldRules::firstProblem(archive.contacts[i])) {
-                if (judged.refused)
-                    *judged.refused = RefusedContact{i + 1, problem->field};
-                return LocalLogbookError::invalidFile;
-            }
+        if (auto refused = firstRefused(archive.contacts)) {
+            if (judged.refused)
+                *judged.refused = std::move(refused);
+            return LocalLogbookError::invalidFile;
+        }
     if (auto problem = listProblem(archive.contacts))
         return *problem;
     if (judged.byContactRules && !allValid(archive.contacts))
@@ -359,12 +367,20 @@ LogbookResult<LocalLogbookMergeResult> LocalLogbookStore::merge(const QList<Loca
     return result;
 }
 
-LogbookResult<QByteArray> LocalLogbookStore::exportBackup() const
+LogbookResult<QByteArray> LocalLogbookStore::exportBackup(std::optional<RefusedContact>* refused) const
 {
     auto loaded = load();
     if (auto* failure = std::get_if<LocalLogbookError>(&loaded))
         return *failure;
-    return encodeBackup(std::get<QList<LocalQSO>>(loaded));
+    const QList<LocalQSO>& contacts = std::get<QList<LocalQSO>>(loaded);
+    // A loaded contact is kept (valid time and frequency), so the restore refuses exactly those the
+    // contact rules refuse, and the backup lists them in this order.
+    if (auto first = firstRefused(contacts)) {
+        if (refused)
+            *refused = std::move(first);
+        return LocalLogbookError::invalidFile;
+    }
+    return encodeBackup(contacts);
 }
 
 QString LocalLogbookStore::utcText(const QDateTime& time)

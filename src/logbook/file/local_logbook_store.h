@@ -5,6 +5,7 @@
 #include "logbook/contact/local_qso.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QUuid>
@@ -20,6 +21,8 @@ template <typename T> using LogbookResult = std::variant<T, LocalLogbookError>;
 struct RefusedContact {
     qint64 number = 0; // from 1, in the file's order
     ContactField field = ContactField::notes;
+    QString callsign;
+    QDateTime startedAt;
     bool operator==(const RefusedContact&) const = default;
 };
 
@@ -62,8 +65,10 @@ class LocalLogbookStore
                                           const std::optional<LocalQSO>& openedAs = std::nullopt) const;
     LogbookResult<QList<LocalQSO>> remove(const QUuid& id) const;
     LogbookResult<LocalLogbookMergeResult> merge(const QList<LocalQSO>& incoming) const;
-    // A complete backup of the current file: schema 2 with a fresh checksum.
-    LogbookResult<QByteArray> exportBackup() const;
+    // A complete backup of the current file: schema 2 with a fresh checksum. Only what the restore takes
+    // again: a contact an earlier build kept beyond the contact rules refuses the backup (invalidFile) and
+    // is told in `refused`, so no backup is saved that could not be restored.
+    LogbookResult<QByteArray> exportBackup(std::optional<RefusedContact>* refused = nullptr) const;
 
     // A backup as the restore takes it: every contact by the contact rules (isValid). When a contact breaks
     // them, `refused` (if given) tells which, counted from 1 in file order, and in which field.
