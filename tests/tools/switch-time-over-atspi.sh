@@ -7,7 +7,9 @@
 # load. A test tool, not part of the suite:
 #
 #   tests/tools/atspi-session.sh start DIR
-#   tests/tools/switch-time-over-atspi.sh DIR COUNT [ROUNDS] [PROGRAM]
+#   [MARKS="20000 2000000"] tests/tools/switch-time-over-atspi.sh DIR COUNT [ROUNDS] [PROGRAM]
+#
+# MARKS adds, for each number, a contact whose note is one letter under that many combining accents.
 #   tests/tools/atspi-session.sh stop DIR
 set -euo pipefail
 dir=${1:?session folder given to atspi-session.sh}
@@ -25,7 +27,8 @@ while xdotool search --onlyvisible --name '^Velmo Varovoz$' >/dev/null 2>&1; do 
 logbook="$XDG_DATA_HOME/Velmo Varovoz/logbook-v1.json"
 mkdir -p "$(dirname "$logbook")"
 rm -f "$logbook"
-"$root/build/bench/logbook_switch_bench" --write-logbook "$logbook" "$count"
+# shellcheck disable=SC2086
+"$root/build/bench/logbook_switch_bench" --write-logbook "$logbook" "$count" ${MARKS:-}
 "$program" >>"$dir/app.log" 2>&1 &
 echo $! >"$dir/app.pid"
 until window=$(xdotool search --onlyvisible --name '^Velmo Varovoz$' 2>/dev/null | head -1) && [ -n "$window" ]; do
@@ -59,7 +62,7 @@ switch() {
     sed 's/.*: //; s/ s$//' "$dir/answers.txt"
 }
 
-echo "Logbook of $count contacts, $rounds rounds, $(basename "$program") from $(dirname "$program")"
+echo "Logbook of $count contacts${MARKS:+ and notes of $MARKS accents}, $rounds rounds, $(basename "$program") from $(dirname "$program")"
 echo "load before: $(uptime | sed 's/.*load average: //')"
 : >"$dir/times.txt"
 for round in $(seq "$rounds"); do

@@ -5,8 +5,10 @@
 #include "logbook/logbook_window_controller.h"
 #include "logbook/ui/logbook_widgets.h"
 #include "support/ui/focus_in_view.h"
+#include "support/ui/outcome_on_arrival.h"
 #include "support/ui/style.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -90,11 +92,37 @@ LogbookEditForm::LogbookEditForm(LogbookWindowController& controller, QWidget* p
     buttons->addWidget(cancel_);
     buttons->addStretch(1);
     column->addLayout(buttons);
-    connect(save_, &QPushButton::clicked, this,
-            [this] { controller_.saveEditedLogbookContact(contact_.id); });
+    refusal_ = caption(QString(), false, this);
+    refusal_->setObjectName("editRefusal");
+    refusal_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    refusal_->hide();
+    column->addWidget(refusal_);
+    connect(save_, &QPushButton::clicked, this, &LogbookEditForm::save);
     connect(cancel_, &QPushButton::clicked, &controller_, &LogbookWindowController::cancelEdit);
     // Opened by Edit, it arrives whole, its buttons included, where it fits the view.
     bringFormIntoView(this);
+}
+
+void LogbookEditForm::save()
+{
+    const QUuid id = contact_.id;
+    controller_.saveEditedLogbookContact(id);
+    // Saved, the form closes; refused, it stays open with the sentence saying why.
+    const LogbookPageState& state = controller_.state;
+    if (state.editingQSOID != id || state.logbookImportInProgress)
+        return;
+    syncText(refusal_, state.logbookStatus);
+    refusal_->show();
+    scrollIntoView(refusal_);
+    if (save_->hasFocus()) {
+        // The focus stays on Save: the button says the refusal, told again when it is the same as before.
+        const bool same = save_->accessibleDescription() == state.logbookStatus;
+        sayOutcomeOnArrival(save_, state.logbookStatus);
+        if (same) {
+            QAccessibleEvent told(save_, QAccessible::DescriptionChanged);
+            QAccessible::updateAccessibility(&told);
+        }
+    }
 }
 
 QList<QWidget*> LogbookEditForm::keyboardOrder() const

@@ -30,6 +30,8 @@ class LogbookEditForm : public QFrame
     QList<QWidget*> keyboardOrder() const;
 
   private:
+    void save();
+
     LogbookWindowController& controller_;
     LocalQSO contact_;
     QDateTimeEdit* startedAt_;
@@ -44,6 +46,9 @@ class LogbookEditForm : public QFrame
     QPlainTextEdit* notes_;
     QPushButton* save_;
     QPushButton* cancel_;
+    // Why the last save of this form was refused, where the operator pressed Save; the page's status line
+    // above may be out of view.
+    QLabel* refusal_;
 };
 
 } // namespace velmo

@@ -7,6 +7,8 @@
 #include "logbook/logbook_window_controller.h"
 #include "logbook/ui/logbook_page_view.h"
 
+#include "common/accessible_events.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
@@ -198,6 +200,30 @@ TEST_F(LogbookHostileValues, ASaveKeepsTheWholeValueOfAFieldNotEdited)
     shown<QPushButton>("saveEdit")->click();
     ASSERT_FALSE(controller.state.editingQSOID.has_value()) << controller.state.logbookStatus.toStdString();
     EXPECT_EQ(storedCall(QStringLiteral("DL1MID")).notes, "Rewritten");
+}
+
+// A save refused by keys is said where Save was pressed: the form shows the sentence under its buttons, and
+// the button, keeping the focus, tells it once per press, the same refusal again included.
+TEST_F(LogbookHostileValues, ARefusedSaveIsSaidWhereItWasPressed)
+{
+    scroll.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&scroll));
+    edit(QStringLiteral("DL2BIG"));
+    auto* save = shown<QPushButton>("saveEdit");
+    save->setFocus();
+    QCoreApplication::processEvents();
+    const QString refusal = message(LocalLogbookError::notesBeyondBounds);
+    for (int press = 1; press <= 2; ++press) {
+        SCOPED_TRACE(press);
+        test::AccessibleEvents events;
+        QTest::keyClick(save, Qt::Key_Space);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(controller.state.editingQSOID.has_value());
+        EXPECT_EQ(shown<QLabel>("editRefusal")->text(), refusal);
+        EXPECT_TRUE(save->hasFocus());
+        EXPECT_EQ(events.of(save, QAccessible::DescriptionChanged), QStringList{refusal});
+    }
+    EXPECT_TRUE(storedCall(QStringLiteral("DL2BIG")).notes == huge);
 }
 
 TEST_F(LogbookHostileValues, TheContactCanBeRemoved)
