@@ -8,7 +8,6 @@
 #include "support/ui/outcome_on_arrival.h"
 #include "support/ui/style.h"
 
-#include <QAccessible>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -114,15 +113,9 @@ void LogbookEditForm::save()
     syncText(refusal_, state.logbookStatus);
     refusal_->show();
     scrollIntoView(refusal_);
-    if (save_->hasFocus()) {
-        // The focus stays on Save: the button says the refusal, told again when it is the same as before.
-        const bool same = save_->accessibleDescription() == state.logbookStatus;
-        sayOutcomeOnArrival(save_, state.logbookStatus);
-        if (same) {
-            QAccessibleEvent told(save_, QAccessible::DescriptionChanged);
-            QAccessible::updateAccessibility(&told);
-        }
-    }
+    // The focus stays on Save, which says the refusal.
+    if (save_->hasFocus())
+        sayOutcomeInPlace(save_, state.logbookStatus);
 }
 
 QList<QWidget*> LogbookEditForm::keyboardOrder() const

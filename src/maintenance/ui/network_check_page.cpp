@@ -8,7 +8,6 @@
 #include "support/ui/page_frame.h"
 #include "support/ui/work_title.h"
 
-#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -76,15 +75,8 @@ void NetworkCheckPage::refresh()
     if (!checkHold_)
         return;
     checkHold_.reset();
-    if (check_->hasFocus()) {
-        // The same answer as last time is a new answer all the same.
-        const bool same = check_->accessibleDescription() == state.networkResult;
-        sayOutcomeOnArrival(check_, state.networkResult);
-        if (same) {
-            QAccessibleEvent told(check_, QAccessible::DescriptionChanged);
-            QAccessible::updateAccessibility(&told);
-        }
-    }
+    if (check_->hasFocus())
+        sayOutcomeInPlace(check_, state.networkResult);
 }
 
 } // namespace velmo

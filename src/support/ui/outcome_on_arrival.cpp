@@ -1,6 +1,7 @@
 #include "support/ui/outcome_on_arrival.h"
 #include "support/ui/accessible_text.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QString>
@@ -75,6 +76,16 @@ void sayOutcomeOnArrival(QWidget* control, const QString& outcome)
     if (holder == nullptr)
         holder = new OutcomeOnArrival(control);
     holder->say(outcome);
+}
+
+void sayOutcomeInPlace(QWidget* control, const QString& outcome)
+{
+    const bool same = control->accessibleDescription() == outcome;
+    sayOutcomeOnArrival(control, outcome);
+    if (same) {
+        QAccessibleEvent told(control, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&told);
+    }
 }
 
 } // namespace velmo

@@ -14,4 +14,8 @@ namespace velmo
 // the focus arrives.
 void sayOutcomeOnArrival(QWidget* control, const QString& outcome);
 
+// The focused `control`, which the action pressed on keeps the focus, says `outcome` where it stands: told
+// once, and told again when it is the same outcome as last time (a new answer all the same).
+void sayOutcomeInPlace(QWidget* control, const QString& outcome);
+
 } // namespace velmo
