@@ -199,9 +199,10 @@ void LogbookFileController::exportLogbookBackup()
     const auto backup = store_.exportBackup(&refused);
     if (refused) {
         const QString field = ContactFieldRules::editedName(refused->field);
-        setStatus(QStringLiteral("A contact holds a value that a backup restore would refuse: %@ at %@, in its "
-                                 "%@. Edit the %@. No backup was saved."),
-                  {refused->callsign, LocalLogbookStore::utcText(refused->startedAt), field, field});
+        setStatus(
+            QStringLiteral("A contact holds a value that a backup restore would refuse: %@ at %@, in its "
+                           "%@. Edit the %@. No backup was saved."),
+            {refused->callsign, LocalLogbookStore::utcText(refused->startedAt), field, field});
         emit changed();
         return;
     }

@@ -342,9 +342,10 @@ TEST_F(ContactBounds, ALogbookHoldingAValuePastItsBoundsStaysEditable)
         "notes. Edit the notes. No file was exported.");
     // No backup is saved that the restore would refuse: the first such contact is named, newest first.
     controller.files.exportLogbookBackup();
-    EXPECT_EQ(state.logbookStatus,
-              "A contact holds a value that a backup restore would refuse: JA1AAA at 2024-03-03 00:00 UTC, in "
-              "its notes. Edit the notes. No backup was saved.");
+    EXPECT_EQ(
+        state.logbookStatus,
+        "A contact holds a value that a backup restore would refuse: JA1AAA at 2024-03-03 00:00 UTC, in "
+        "its notes. Edit the notes. No backup was saved.");
 
     controller.beginEditingLogbookContact(hostile);
     state.editQSO.callsign = QStringLiteral("DL2XYA");
@@ -406,7 +407,8 @@ TEST_F(ContactBounds, ACharacterNoADIFFileCanCarryIsRefusedAtTheFormsAndTheBacku
         std::optional<RefusedContact> refused;
         EXPECT_EQ(error(LocalLogbookStore(path).exportBackup(&refused)), LocalLogbookError::invalidFile)
             << what;
-        EXPECT_EQ(refused, (RefusedContact{1, ContactField::radioModel, kept.callsign, kept.startedAt})) << what;
+        EXPECT_EQ(refused, (RefusedContact{1, ContactField::radioModel, kept.callsign, kept.startedAt}))
+            << what;
 
         controller.beginEditingLogbookContact(state.logbookContacts.first());
         state.editQSO.sentReport = QStringLiteral("-01");
