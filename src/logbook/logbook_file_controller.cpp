@@ -35,7 +35,13 @@ LogbookFileController::LogbookFileController(LogbookPageState& state, const Loca
 
 void LogbookFileController::setStatus(const QString& format, const QList<FormatArgument>& arguments)
 {
-    state.logbookStatus = AppLocalization::message(format, arguments);
+    tell(AppLocalization::message(format, arguments));
+}
+
+void LogbookFileController::tell(const QString& sentence)
+{
+    state.logbookStatus = sentence;
+    ++outcomes_;
 }
 
 void LogbookFileController::clearPreviews()
@@ -138,7 +144,7 @@ void LogbookFileController::previewADIFImport(ADIFExportFormat format)
                                        "contacts."),
                         {raw});
                 } else {
-                    state.logbookStatus = outcome.failure;
+                    tell(outcome.failure);
                 }
                 emit changed();
             });
@@ -245,7 +251,7 @@ void LogbookFileController::previewLogbookBackup()
                 if (!outcome) {
                     setStatus(QStringLiteral("Could not read JSON backup. No contacts were imported."));
                 } else if (const auto* failure = std::get_if<QString>(&*outcome)) {
-                    state.logbookStatus = *failure;
+                    tell(*failure);
                 } else if (const auto& contacts = std::get<QList<LocalQSO>>(*outcome); contacts.isEmpty()) {
                     setStatus(QStringLiteral("This valid JSON backup has no contacts. Nothing to import."));
                 } else {

@@ -40,11 +40,15 @@ class LogbookFileController : public QObject
     // "Ignored fields: A, B", and "…and %ld more" after the listed names when the reader skipped more.
     static QString ignoredFieldsLine(const QStringList& names, qint64 moreCount);
 
+    // How many outcomes these actions have told so far (a count, so the same sentence again is a new one).
+    quint64 outcomeCount() const { return outcomes_; }
+
   signals:
     void changed();
 
   private:
     void setStatus(const QString& format, const QList<FormatArgument>& arguments = {});
+    void tell(const QString& sentence);
     void clearPreviews();
     void merge(const QList<LocalQSO>& contacts, bool backup);
     // Asks where to save `bytes` and writes them there durably; `saved` (the path) or `failed` (the error)
@@ -58,6 +62,7 @@ class LogbookFileController : public QObject
 
     LogbookPageState& state;
     const LocalLogbookStore& store_;
+    quint64 outcomes_ = 0;
 };
 
 } // namespace velmo

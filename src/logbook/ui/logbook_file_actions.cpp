@@ -2,6 +2,7 @@
 
 #include "logbook/logbook_window_controller.h"
 #include "logbook/ui/logbook_widgets.h"
+#include "support/ui/outcome_on_arrival.h"
 #include "support/ui/style.h"
 
 #include <QFontDatabase>
@@ -60,10 +61,8 @@ LogbookFileActions::LogbookFileActions(LogbookWindowController& controller, QWid
         button(QStringLiteral("Export ADI…"), QStringLiteral("square.and.arrow.up"), "exportADI", this);
     auto* exportADX = button(QStringLiteral("Export Unicode ADX…"), QStringLiteral("square.and.arrow.up"),
                              "exportADX", this);
-    connect(exportADI, &QPushButton::clicked, this,
-            [this] { controller_.files.exportLogbook(ADIFExportFormat::adi); });
-    connect(exportADX, &QPushButton::clicked, this,
-            [this] { controller_.files.exportLogbook(ADIFExportFormat::adx); });
+    onPress(exportADI, [this] { controller_.files.exportLogbook(ADIFExportFormat::adi); });
+    onPress(exportADX, [this] { controller_.files.exportLogbook(ADIFExportFormat::adx); });
     exportRow_ = row({exportADI, exportADX}, this);
     column->addWidget(exportRow_);
     column->addWidget(
@@ -74,10 +73,8 @@ LogbookFileActions::LogbookFileActions(LogbookWindowController& controller, QWid
                          "previewADI", this);
     previewADX_ = button(QStringLiteral("Preview Unicode ADX import…"),
                          QStringLiteral("doc.text.magnifyingglass"), "previewADX", this);
-    connect(previewADI_, &QPushButton::clicked, this,
-            [this] { controller_.files.previewADIFImport(ADIFExportFormat::adi); });
-    connect(previewADX_, &QPushButton::clicked, this,
-            [this] { controller_.files.previewADIFImport(ADIFExportFormat::adx); });
+    onPress(previewADI_, [this] { controller_.files.previewADIFImport(ADIFExportFormat::adi); });
+    onPress(previewADX_, [this] { controller_.files.previewADIFImport(ADIFExportFormat::adx); });
     column->addWidget(row({previewADI_, previewADX_}, this));
 
     adifBlock_ = new QWidget(this);
@@ -113,10 +110,8 @@ LogbookFileActions::LogbookFileActions(LogbookWindowController& controller, QWid
                 true, this));
     auto* saveBackup = button(QStringLiteral("Save JSON backup…"), QString(), "saveBackup", this);
     auto* previewBackup = button(QStringLiteral("Preview JSON backup…"), QString(), "previewBackup", this);
-    connect(saveBackup, &QPushButton::clicked, &controller_.files,
-            &LogbookFileController::exportLogbookBackup);
-    connect(previewBackup, &QPushButton::clicked, &controller_.files,
-            &LogbookFileController::previewLogbookBackup);
+    onPress(saveBackup, [this] { controller_.files.exportLogbookBackup(); });
+    onPress(previewBackup, [this] { controller_.files.previewLogbookBackup(); });
     backupButtons_ = row({saveBackup, previewBackup}, this);
     column->addWidget(backupButtons_);
 
@@ -177,6 +172,21 @@ void LogbookFileActions::refresh()
     }
     backupImport_->setEnabled(!state.logbookImportInProgress);
     backupCancel_->setEnabled(!state.logbookImportInProgress);
+
+    if (pressed_ && pressed_->hasFocus() && controller_.files.outcomeCount() != outcomesSaid_) {
+        outcomesSaid_ = controller_.files.outcomeCount();
+        sayOutcomeInPlace(pressed_, state.logbookStatus);
+    }
+}
+
+void LogbookFileActions::onPress(QPushButton* button, std::function<void()> action)
+{
+    connect(button, &QPushButton::clicked, this, [this, button, action = std::move(action)] {
+        pressed_ = button;
+        outcomesSaid_ = controller_.files.outcomeCount();
+        forgetOutcome(button);
+        action();
+    });
 }
 
 } // namespace velmo

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
+
+#include <functional>
 
 class QLabel;
 class QPushButton;
@@ -19,7 +22,15 @@ class LogbookFileActions : public QWidget
     void refresh();
 
   private:
+    // `action` on a press of `button`, whose outcomes the button says while it keeps the focus.
+    void onPress(QPushButton* button, std::function<void()> action);
+
     LogbookWindowController& controller_;
+    // The action button last pressed and the outcomes told before its press: an export or a backup refused
+    // at once, or one saved after its panel, leaves the focus on the button, and the status line saying so
+    // may be out of view.
+    QPointer<QPushButton> pressed_;
+    quint64 outcomesSaid_ = 0;
     QWidget* exportRow_;
     QPushButton* previewADI_;
     QPushButton* previewADX_;

@@ -34,6 +34,18 @@ class OutcomeOnArrival : public QObject
         syncAccessibleDescription(control_, outcome);
     }
 
+    // The control's own description back at once: a new action starts, so the last outcome is no longer
+    // what the control has to say.
+    void forget()
+    {
+        if (!watching_)
+            return;
+        control_->removeEventFilter(this);
+        watching_ = false;
+        ++said_;
+        syncAccessibleDescription(control_, own_);
+    }
+
   protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
@@ -76,6 +88,13 @@ void sayOutcomeOnArrival(QWidget* control, const QString& outcome)
     if (holder == nullptr)
         holder = new OutcomeOnArrival(control);
     holder->say(outcome);
+}
+
+void forgetOutcome(QWidget* control)
+{
+    if (auto* holder = control->findChild<OutcomeOnArrival*>(QStringLiteral("outcomeOnArrival"),
+                                                             Qt::FindDirectChildrenOnly))
+        holder->forget();
 }
 
 void sayOutcomeInPlace(QWidget* control, const QString& outcome)

@@ -18,4 +18,8 @@ void sayOutcomeOnArrival(QWidget* control, const QString& outcome);
 // once, and told again when it is the same outcome as last time (a new answer all the same).
 void sayOutcomeInPlace(QWidget* control, const QString& outcome);
 
+// `control` says its own description again at once, when a new action on it makes the last outcome stale
+// (a panel it opens and that is cancelled gives the focus back to it).
+void forgetOutcome(QWidget* control);
+
 } // namespace velmo

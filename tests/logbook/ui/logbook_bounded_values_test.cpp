@@ -226,6 +226,45 @@ TEST_F(LogbookHostileValues, ARefusedSaveIsSaidWhereItWasPressed)
     EXPECT_TRUE(storedCall(QStringLiteral("DL2BIG")).notes == huge);
 }
 
+// An export or a backup refused at once leaves the focus on its button, which says the refusal naming the
+// contact, once per press; the status line saying it may be out of view.
+TEST_F(LogbookHostileValues, ARefusedExportOrBackupIsSaidOnItsButton)
+{
+    scroll.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&scroll));
+    const struct {
+        const char* button;
+        QString refusal;
+    } cases[] = {
+        {"exportADI",
+         "A contact has a field past this logbook's validated limits: DL2BIG at 2024-06-01 09:03 "
+         "UTC, in its notes. Edit the notes. No file was exported."},
+        {"exportADX",
+         "A contact has a field past this logbook's validated limits: DL2BIG at 2024-06-01 09:03 "
+         "UTC, in its notes. Edit the notes. No file was exported."},
+        {"saveBackup", "A contact holds a value that a backup restore would refuse: DL2BIG at 2024-06-01 "
+                       "09:03 UTC, in its notes. Edit the notes. No backup was saved."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        auto* button = shown<QPushButton>(c.button);
+        button->setFocus();
+        QCoreApplication::processEvents();
+        for (int press = 1; press <= 2; ++press) {
+            test::AccessibleEvents events;
+            QTest::keyClick(button, Qt::Key_Space);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(controller.state.logbookStatus, c.refusal);
+            EXPECT_TRUE(button->hasFocus());
+            // A new press first gives the button its own (empty) description back, so a cancelled panel
+            // leaves no earlier outcome on it.
+            QStringList told = events.of(button, QAccessible::DescriptionChanged);
+            told.removeAll(QString());
+            EXPECT_EQ(told, QStringList{c.refusal}) << press;
+        }
+    }
+}
+
 TEST_F(LogbookHostileValues, TheContactCanBeRemoved)
 {
     const QUuid big = controller.state.logbookContacts.first().id;
