@@ -2,7 +2,7 @@
 
 #include "cat/settings_refusal.h"
 #include "radio/frequency_text.h"
-#include "support/graphemes.h"
+#include "support/text_bounds.h"
 #include "support/user_defaults.h"
 
 #include <optional>
@@ -56,6 +56,9 @@ QString message(FrequencyPresetError error)
     switch (error) {
     case FrequencyPresetError::invalidName:
         return QStringLiteral("Enter a short name of 1–40 characters.");
+    case FrequencyPresetError::nameBeyondBounds:
+        return QStringLiteral(
+            "Enter a short name of 1–40 characters, with at most 30 combining marks in a row.");
     case FrequencyPresetError::invalidFrequency:
         return QStringLiteral(
             "Enter a positive MHz value with up to six decimal places. This is a stored note, "
@@ -108,8 +111,8 @@ FrequencyPresetArchiveError archiveNotSaved(UserDefaultsError error)
 
 bool FrequencyPresetRules::withinBounds(const FrequencyPreset& preset)
 {
-    const qsizetype characters = graphemeCount(preset.name);
-    return characters >= 1 && characters <= maximumNameCharacters &&
+    return !preset.name.isEmpty() &&
+           TextBounds::fault(preset.name, maximumNameCharacters) == TextBounds::Fault::none &&
            FrequencyText::withinBounds(preset.hertz);
 }
 

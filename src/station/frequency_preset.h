@@ -37,6 +37,7 @@ struct FrequencyPresetImportResult {
 // cannot be read, and presets that would make it larger than it may be.
 enum class FrequencyPresetError {
     invalidName,
+    nameBeyondBounds, // a name of few characters that carries more combining marks in a row than any text
     invalidFrequency,
     full,
     notSaved,
@@ -66,8 +67,10 @@ namespace FrequencyPresetRules
 {
 inline constexpr int maximumNameCharacters = 40;
 
-// A stored or imported preset is shown only with a name of 1 to 40 characters and a frequency within
-// FrequencyText's bounds.
+// A stored or imported preset is shown only with a name of 1 to 40 characters, within their size bounds
+// (TextBounds: no more than 30 combining marks in a row, 16 code units a character), and a frequency within
+// FrequencyText's bounds. A name of one letter and thousands of marks is one character, yet takes seconds to
+// lay out wherever presets are listed.
 bool withinBounds(const FrequencyPreset& preset);
 } // namespace FrequencyPresetRules
 

@@ -1,9 +1,9 @@
 #include "station/frequency_preset_store.h"
 
 #include "station/frequency_preset_codec.h"
-#include "support/graphemes.h"
 #include "support/json_reading.h"
 #include "support/json_writer.h"
+#include "support/text_bounds.h"
 #include "support/time_formats.h"
 #include "support/user_defaults.h"
 
@@ -11,6 +11,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
+
+#include <algorithm>
 
 namespace velmo
 {
@@ -118,8 +120,14 @@ std::variant<QList<FrequencyPreset>, FrequencyPresetError>
 FrequencyPresetStore::add(const QString& model, const QString& name, const QString& mhz) const
 {
     const QString trimmed = name.trimmed();
-    const qsizetype characters = graphemeCount(trimmed);
-    if (characters == 0 || characters > FrequencyPresetRules::maximumNameCharacters ||
+    // Marks piled on a letter are told as such; only the start that could be taken is looked at, so a pasted
+    // name of megabytes costs nothing.
+    const qsizetype looked =
+        std::min(trimmed.size(), TextBounds::codeUnitBound(FrequencyPresetRules::maximumNameCharacters) + 1);
+    if (!TextBounds::isStreamSafe(QStringView(trimmed).first(looked)))
+        return FrequencyPresetError::nameBeyondBounds;
+    if (trimmed.isEmpty() ||
+        TextBounds::fault(trimmed, FrequencyPresetRules::maximumNameCharacters) != TextBounds::Fault::none ||
         trimmed.toUtf8().size() > maximumNameBytes)
         return FrequencyPresetError::invalidName;
     const std::optional<qint64> hertz = FrequencyText::hertz(mhz);

@@ -86,6 +86,9 @@ TEST_F(PresetStore, AddChecksNameThenFrequencyThenCount)
         {QString(41, 'a'), "14.074", FrequencyPresetError::invalidName},
         {thumb.repeated(20), "14.074", std::nullopt},                      // 160 bytes
         {thumb.repeated(21), "14.074", FrequencyPresetError::invalidName}, // 21 characters, 168 bytes
+        {"e" + QString(30, QChar(0x0301)), "14.074", std::nullopt},        // a full run of marks
+        {"e" + QString(31, QChar(0x0301)), "14.074", FrequencyPresetError::nameBeyondBounds}, // 64 bytes
+        {"e" + QString(100'000, QChar(0x0301)), "14.074", FrequencyPresetError::nameBeyondBounds},
         {"FT8", "14.0740001", FrequencyPresetError::invalidFrequency},
         {"FT8", "0", FrequencyPresetError::invalidFrequency},
         {"  FT8 20m  ", "14.074", std::nullopt},
@@ -99,9 +102,9 @@ TEST_F(PresetStore, AddChecksNameThenFrequencyThenCount)
             EXPECT_TRUE(std::holds_alternative<QList<FrequencyPreset>>(outcome));
     }
     const QList<FrequencyPreset> stored = store.load("G90");
-    ASSERT_EQ(stored.size(), 2);
-    EXPECT_EQ(stored[1].name, "FT8 20m");
-    EXPECT_EQ(stored[1].hertz, 14'074'000);
+    ASSERT_EQ(stored.size(), 3);
+    EXPECT_EQ(stored[2].name, "FT8 20m");
+    EXPECT_EQ(stored[2].hertz, 14'074'000);
 }
 
 TEST_F(PresetStore, TwentyPerModelAndRemoveRewritesTheShownList)
@@ -109,13 +112,17 @@ TEST_F(PresetStore, TwentyPerModelAndRemoveRewritesTheShownList)
     QJsonArray many;
     for (int i = 0; i < 25; ++i)
         many.append(presetJson(QString("P%1").arg(i), 7'000'000 + i));
-    many.append(presetJson("", 7'000'000)); // out of bounds: never shown
+    // Out of bounds, never shown: an empty name, and one letter under 20,000 combining marks (one character,
+    // written by another program, which would take seconds to lay out wherever presets are listed).
+    many.insert(0, presetJson("", 7'000'000));
+    many.insert(1, presetJson("e" + QString(20'000, QChar(0x0301)), 7'000'000));
     storeObject({{"G90", many}});
     const QList<FrequencyPreset> shown = store.load("G90");
     ASSERT_EQ(shown.size(), 20);
     EXPECT_EQ(std::get<FrequencyPresetError>(store.add("G90", "one more", "7.1")),
               FrequencyPresetError::full);
-    EXPECT_EQ(storedObject()["G90"].toArray().size(), 26);
+    EXPECT_EQ(storedObject()["G90"].toArray().size(), 27);
+    EXPECT_EQ(shown[0].name, "P0");
     EXPECT_EQ(std::get<QList<FrequencyPreset>>(store.remove("G90", shown[0].id)).size(), 19);
     EXPECT_EQ(store.load("G90").size(), 19);
     EXPECT_EQ(storedObject()["G90"].toArray().size(), 19);
@@ -226,6 +233,10 @@ TEST_F(PresetStore, ImportRefusalsInOrder)
     twentyOne.append(presetJson("N20", 2'000'000));
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const QString longName = QString::fromUtf8("\xF0\x9F\x98\x80").repeated(40);
+    // Woman, medium skin tone, and man, dark skin tone, holding hands: one character of 11 code units.
+    const QString family = QString::fromUtf8("\xF0\x9F\x91\xA9\xF0\x9F\x8F\xBD\xE2\x80\x8D\xF0\x9F\xA4\x9D"
+                                             "\xE2\x80\x8D\xF0\x9F\x91\xA8\xF0\x9F\x8F\xBF");
+    const auto marked = [](int marks) { return "e" + QString(marks, QChar(0x0301)); };
     using E = FrequencyPresetArchiveError;
     struct Case {
         const char* label;
@@ -244,7 +255,13 @@ TEST_F(PresetStore, ImportRefusalsInOrder)
         {"leading blank", archive("G90", {presetJson(" a", 1)}), E::invalidPreset},
         {"zero hertz", archive("G90", {presetJson("a", 0)}), E::invalidPreset},
         {"merge over twenty", archive("G90", twenty), E::full},
+        {"a letter under 31 marks", archive("G90", {presetJson(marked(31), 5)}), E::invalidPreset},
+        {"a letter under 30,000 marks", archive("G90", {presetJson(marked(30'000), 5)}), E::invalidPreset},
+        {"forty letters of 30 marks each", archive("G90", {presetJson(marked(30).repeated(40), 5)}),
+         E::invalidPreset},
         {"long name in bytes is fine from a file", archive("G90", {presetJson(longName, 5)}), std::nullopt},
+        {"forty emoji families are fine from a file", archive("G90", {presetJson(family.repeated(40), 6)}),
+         std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
