@@ -8,6 +8,7 @@
 #include "support/json_writer.h"
 #include "support/stale_files.h"
 #include "support/system_error_text.h"
+#include "support/text_bounds.h"
 #include "support/time_formats.h"
 
 #include <QDir>
@@ -83,6 +84,21 @@ bool zoneWithin(const QString& text, qint64 highest)
     bool ok = false;
     const qint64 zone = text.toLongLong(&ok);
     return ok && zone >= 1 && zone <= highest;
+}
+
+// A text another app wrote, bounded by its size as well as its characters: a value of one letter under
+// thousands of combining marks is one character, yet takes seconds to lay out in the Settings window.
+bool withinTextBounds(const QString& text)
+{
+    return TextBounds::fault(text, maximumValueCharacters) == TextBounds::Fault::none;
+}
+
+// What the Settings window shows of a snapshot besides its values: the source's names and the time.
+bool shownTextsWithinBounds(const OrluneSettingsSnapshot& snapshot)
+{
+    const OrluneIdentity& source = snapshot.source;
+    return withinTextBounds(source.appName) && withinTextBounds(source.appVersion) &&
+           withinTextBounds(source.appBuild) && withinTextBounds(snapshot.updatedAtUTC);
 }
 
 std::optional<OrluneSettingsSnapshot> decodeSnapshot(const QByteArray& bytes)
@@ -172,7 +188,7 @@ OrluneStoreStatus validateSettings(const OrluneSettingValues& values)
             return refused;
     }
     for (const QString& value : values) {
-        if (graphemeCount(value) > maximumValueCharacters || value.contains('\n') || value.contains('\r'))
+        if (!withinTextBounds(value) || value.contains('\n') || value.contains('\r'))
             return refused;
     }
     const QString call = values.value("station.callsign");
@@ -242,7 +258,8 @@ std::variant<QList<OrluneSettingsSnapshot>, OrluneStoreFailure> settingsSnapshot
             continue;
         const std::optional<OrluneSettingsSnapshot> snapshot = decodeSnapshot(*bytes);
         if (!snapshot || snapshot->schemaVersion != 1 || !validComponent(snapshot->source.appID) ||
-            name != snapshot->source.appID + ".json" || validateSettings(snapshot->values))
+            name != snapshot->source.appID + ".json" || validateSettings(snapshot->values) ||
+            !shownTextsWithinBounds(*snapshot))
             continue;
         snapshots.append(*snapshot);
     }

@@ -174,6 +174,8 @@ TEST_F(CATReportFileLoaderTest, ReturnsTheTextOrTheReasonItCannotBeUsed)
     EXPECT_EQ(std::get<QString>(CATReportFileLoader::load(write("ok.txt", report))),
               QString::fromUtf8(report));
     EXPECT_EQ(std::get<QString>(CATReportFileLoader::load(write("empty.txt", {}))), QString());
+    const QString fullRun = "Note: a" + QString(30, QChar(0x0301));
+    EXPECT_EQ(std::get<QString>(CATReportFileLoader::load(write("run30.txt", fullRun.toUtf8()))), fullRun);
     EXPECT_EQ(
         std::get<QString>(CATReportFileLoader::load(write("limit.txt", QByteArray(500'000, 'a')))).size(),
         500'000);
@@ -183,6 +185,10 @@ TEST_F(CATReportFileLoaderTest, ReturnsTheTextOrTheReasonItCannotBeUsed)
         {write("latin1.txt", QByteArray("Gr\xFC\xDF"
                                         "e")),
          CATReportFileError::invalidUTF8},
+        {write("marks.txt", ("a" + QString(249'999, QChar(0x0301))).toUtf8()),
+         CATReportFileError::combiningRun},
+        {write("run.txt", ("Note: a" + QString(31, QChar(0x0301))).toUtf8()),
+         CATReportFileError::combiningRun},
         {dir.filePath("missing.txt"), CATReportFileError::unreadable},
         {dir.path(), CATReportFileError::unreadable},
     };
@@ -195,6 +201,8 @@ TEST_F(CATReportFileLoaderTest, ReturnsTheTextOrTheReasonItCannotBeUsed)
               "Report exceeds the 500 KB limit. Existing text was kept.");
     EXPECT_EQ(message(CATReportFileError::invalidUTF8), "Report is not UTF-8 text. Existing text was kept.");
     EXPECT_EQ(message(CATReportFileError::unreadable), "Could not open report. Existing text was kept.");
+    EXPECT_EQ(message(CATReportFileError::combiningRun),
+              "Report holds more than 30 combining marks in a row on one letter. Existing text was kept.");
 }
 
 } // namespace

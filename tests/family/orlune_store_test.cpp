@@ -105,6 +105,10 @@ TEST(OrluneStore, ValidatesSettings)
         {{{"station.ituZone", "90"}}, true},
         {{{"station.qthCity", QString(160, 'x')}}, true},
         {{{"station.qthCity", QString(161, 'x')}}, false},
+        // Bounded by size too: at most 30 combining marks in a row, 16 code units a character.
+        {{{"station.operatorName", "e" + QString(30, QChar(0x0301))}}, true},
+        {{{"station.operatorName", "e" + QString(31, QChar(0x0301))}}, false},
+        {{{"station.qthCity", "e" + QString(20'000, QChar(0x0301))}}, false},
         {{{"station.iota", "EU-001\n"}}, false},
         {{{"station.operatorName", "A\rB"}}, false},
         {{{"station.power", "100"}}, false},
@@ -194,6 +198,12 @@ TEST_F(OrluneSettingsFolder, ReaderSkipsWhatItCannotUseAndSortsByAppID)
     other["values"] = QJsonObject{{"station.grid", "nope"}};
     writeFile(settings() + "/bad-values.json", QJsonDocument(other).toJson());
     ::mkfifo(QFile::encodeName(settings() + "/fifo.json").constData(), 0600);
+    // A name the Settings window would list, of one letter under 30,000 combining marks.
+    OrluneIdentity piled = identityOf("piled-marks");
+    piled.appName = "e" + QString(30'000, QChar(0x0301));
+    other["source"] = piled.toJson();
+    other["values"] = QJsonObject{};
+    writeFile(settings() + "/piled-marks.json", QJsonDocument(other).toJson(QJsonDocument::Compact));
 
     QStringList order;
     for (const OrluneSettingsSnapshot& snapshot : snapshotsIn(root()))

@@ -2,6 +2,7 @@
 
 #include "cat/report/civ_transcript.h"
 #include "support/chosen_file.h"
+#include "support/text_bounds.h"
 
 #include <QStringDecoder>
 
@@ -15,6 +16,9 @@ QString message(CATReportFileError error)
         return QStringLiteral("Report exceeds the 500 KB limit. Existing text was kept.");
     case CATReportFileError::invalidUTF8:
         return QStringLiteral("Report is not UTF-8 text. Existing text was kept.");
+    case CATReportFileError::combiningRun:
+        return QStringLiteral(
+            "Report holds more than 30 combining marks in a row on one letter. Existing text was kept.");
     case CATReportFileError::unreadable:
         break;
     }
@@ -34,6 +38,8 @@ std::variant<QString, CATReportFileError> CATReportFileLoader::load(const QStrin
     QString text = decoder.decode(bytes);
     if (decoder.hasError())
         return CATReportFileError::invalidUTF8;
+    if (!TextBounds::isStreamSafe(text))
+        return CATReportFileError::combiningRun;
     return text;
 }
 

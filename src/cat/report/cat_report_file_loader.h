@@ -7,7 +7,9 @@
 namespace velmo
 {
 
-enum class CATReportFileError { tooLarge, invalidUTF8, unreadable };
+// combiningRun: a letter carrying more than 30 combining marks in a row, which no real text holds and which
+// takes seconds to lay out in the editor (one letter under 250,000 marks fits the size limit).
+enum class CATReportFileError { tooLarge, invalidUTF8, combiningRun, unreadable };
 
 QString message(CATReportFileError error);
 
