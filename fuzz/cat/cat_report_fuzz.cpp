@@ -4,6 +4,7 @@
 #include "cat/report/cat_report_file_loader.h"
 #include "cat/report/civ_transcript.h"
 #include "cat/report/civ_tune_trace.h"
+#include "support/text_bounds.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -33,9 +34,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (const QString* text = std::get_if<QString>(&loaded)) {
         VELMO_FUZZ_CHECK(!decoder.hasError());
         VELMO_FUZZ_CHECK(*text == expected);
+        VELMO_FUZZ_CHECK(TextBounds::isStreamSafe(*text));
     } else {
         const CATReportFileError error = std::get<CATReportFileError>(loaded);
-        VELMO_FUZZ_CHECK(error == CATReportFileError::invalidUTF8 && decoder.hasError());
+        VELMO_FUZZ_CHECK((error == CATReportFileError::invalidUTF8 && decoder.hasError()) ||
+                         (error == CATReportFileError::combiningRun && !decoder.hasError() &&
+                          !TextBounds::isStreamSafe(expected)));
     }
 
     const CIVTranscriptAnalysis analysis = CIVTranscriptInspector::analyze(expected);

@@ -3,6 +3,7 @@
 #include "fuzz_check.h"
 
 #include "family/orlune_store.h"
+#include "support/text_bounds.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,6 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const OrluneSettingsSnapshot& snapshot = snapshots.front();
     VELMO_FUZZ_CHECK(snapshot.source.appID == "fuzz.member");
     VELMO_FUZZ_CHECK(!OrluneStore::validateSettings(snapshot.values));
+    // What the Settings window lists of it is bounded by size as well as characters.
+    for (const QString& shown : {snapshot.source.appName, snapshot.source.appVersion,
+                                 snapshot.source.appBuild, snapshot.updatedAtUTC})
+        VELMO_FUZZ_CHECK(TextBounds::fault(shown, OrluneStore::maximumValueCharacters) ==
+                         TextBounds::Fault::none);
 
     QDir(root + "/Settings").removeRecursively();
     VELMO_FUZZ_CHECK(!OrluneStore::publishSettings(snapshot.values, snapshot.source, root));
