@@ -10,10 +10,20 @@
 namespace velmo::StationPresets
 {
 
+namespace
+{
+// An outcome of a preset action: the panel's status sentence, counted so that the button pressed says it.
+void tell(StationState& state, const QString& sentence)
+{
+    state.presetStatus = sentence;
+    ++state.presetOutcomes;
+}
+} // namespace
+
 void saved(StationState& state, const QString& model, const QString& name, const ListOutcome& outcome)
 {
     if (const auto* error = std::get_if<FrequencyPresetError>(&outcome)) {
-        state.presetStatus = AppLocalization::message(message(*error));
+        tell(state, AppLocalization::message(message(*error)));
         return;
     }
     state.frequencyPresets = std::get<QList<FrequencyPreset>>(outcome);
@@ -21,17 +31,17 @@ void saved(StationState& state, const QString& model, const QString& name, const
     // while the write ran is the operator's next one.
     if (state.newPresetName == name)
         state.newPresetName.clear();
-    state.presetStatus = AppLocalization::message("Saved for %@. Nothing was sent to the radio.", {model});
+    tell(state, AppLocalization::message("Saved for %@. Nothing was sent to the radio.", {model}));
 }
 
 void removed(StationState& state, const ListOutcome& outcome)
 {
     if (const auto* error = std::get_if<FrequencyPresetError>(&outcome)) {
-        state.presetStatus = AppLocalization::message(message(*error));
+        tell(state, AppLocalization::message(message(*error)));
         return;
     }
     state.frequencyPresets = std::get<QList<FrequencyPreset>>(outcome);
-    state.presetStatus = AppLocalization::message("Preset removed from this Mac.");
+    tell(state, AppLocalization::message("Preset removed from this Mac."));
 }
 
 QString spokenPreset(const FrequencyPreset& preset)
@@ -67,8 +77,7 @@ std::optional<QByteArray> prepareExport(StationState& state, const FrequencyPres
 {
     auto outcome = store.exportArchive(model);
     if (const auto* error = std::get_if<FrequencyPresetArchiveError>(&outcome)) {
-        state.presetStatus =
-            AppLocalization::message("Could not prepare preset backup: %@", {message(*error)});
+        tell(state, AppLocalization::message("Could not prepare preset backup: %@", {message(*error)}));
         return std::nullopt;
     }
     return std::get<QByteArray>(outcome);
@@ -89,9 +98,8 @@ void exportWritten(StationState& state, const QString& startModel, const QString
 {
     if (currentModel != startModel)
         return;
-    state.presetStatus =
-        error ? AppLocalization::message("Could not save preset backup: %@", {*error})
-              : AppLocalization::message("Saved preset backup to %@.", {QFileInfo(path).fileName()});
+    tell(state, error ? AppLocalization::message("Could not save preset backup: %@", {*error})
+                      : AppLocalization::message("Saved preset backup to %@.", {QFileInfo(path).fileName()}));
 }
 
 PresetFileRead readArchiveFile(const QString& path)
@@ -110,17 +118,17 @@ std::optional<QByteArray> checkImport(StationState& state, const QString& startM
 {
     if (const auto* error = std::get_if<QString>(&read)) {
         if (currentModel == startModel)
-            state.presetStatus = AppLocalization::message("Could not read preset file: %@", {*error});
+            tell(state, AppLocalization::message("Could not read preset file: %@", {*error}));
         return std::nullopt;
     }
     if (const auto* error = std::get_if<FrequencyPresetArchiveError>(&read)) {
         if (currentModel == startModel)
-            state.presetStatus = AppLocalization::message(message(*error));
+            tell(state, AppLocalization::message(message(*error)));
         return std::nullopt;
     }
     if (currentModel != startModel) {
-        state.presetStatus =
-            AppLocalization::message("Radio model changed. Select the intended model and import again.");
+        tell(state,
+             AppLocalization::message("Radio model changed. Select the intended model and import again."));
         return std::nullopt;
     }
     return std::get<QByteArray>(read);
@@ -129,7 +137,7 @@ std::optional<QByteArray> checkImport(StationState& state, const QString& startM
 void imported(StationState& state, const ImportOutcome& outcome)
 {
     if (const auto* error = std::get_if<FrequencyPresetArchiveError>(&outcome)) {
-        state.presetStatus = AppLocalization::message(message(*error));
+        tell(state, AppLocalization::message(message(*error)));
         return;
     }
     const FrequencyPresetImportResult& result = std::get<FrequencyPresetImportResult>(outcome);
@@ -140,8 +148,8 @@ void imported(StationState& state, const ImportOutcome& outcome)
                   "Imported %ld preset; skipped %ld already present. Nothing was sent to the radio.")
             : QStringLiteral(
                   "Imported %ld presets; skipped %ld already present. Nothing was sent to the radio.");
-    state.presetStatus =
-        AppLocalization::message(format, {qint64(result.importedCount), qint64(result.skippedCount)});
+    tell(state,
+         AppLocalization::message(format, {qint64(result.importedCount), qint64(result.skippedCount)}));
 }
 
 } // namespace velmo::StationPresets

@@ -18,6 +18,8 @@ struct StationState {
     QString newPresetMHz = QStringLiteral("14.074000");
     // Status sentence of the preset panel; the window passes it through AppLocalization when it is built.
     QString presetStatus = QStringLiteral("Presets stay on this Mac and never tune the radio.");
+    // How many sentences the preset actions have set (the same one again counts anew).
+    quint64 presetOutcomes = 0;
 };
 
 } // namespace velmo

@@ -2,7 +2,6 @@
 
 #include "logbook/logbook_window_controller.h"
 #include "logbook/ui/logbook_widgets.h"
-#include "support/ui/outcome_on_arrival.h"
 #include "support/ui/style.h"
 
 #include <QFontDatabase>
@@ -173,18 +172,13 @@ void LogbookFileActions::refresh()
     backupImport_->setEnabled(!state.logbookImportInProgress);
     backupCancel_->setEnabled(!state.logbookImportInProgress);
 
-    if (pressed_ && pressed_->hasFocus() && controller_.files.outcomeCount() != outcomesSaid_) {
-        outcomesSaid_ = controller_.files.outcomeCount();
-        sayOutcomeInPlace(pressed_, state.logbookStatus);
-    }
+    outcome_.redraw(controller_.files.outcomeCount(), state.logbookStatus);
 }
 
 void LogbookFileActions::onPress(QPushButton* button, std::function<void()> action)
 {
     connect(button, &QPushButton::clicked, this, [this, button, action = std::move(action)] {
-        pressed_ = button;
-        outcomesSaid_ = controller_.files.outcomeCount();
-        forgetOutcome(button);
+        outcome_.pressed(button, controller_.files.outcomeCount());
         action();
     });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QPointer>
+#include "support/ui/outcome_on_press.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -26,11 +27,8 @@ class LogbookFileActions : public QWidget
     void onPress(QPushButton* button, std::function<void()> action);
 
     LogbookWindowController& controller_;
-    // The action button last pressed and the outcomes told before its press: an export or a backup refused
-    // at once, or one saved after its panel, leaves the focus on the button, and the status line saying so
-    // may be out of view.
-    QPointer<QPushButton> pressed_;
-    quint64 outcomesSaid_ = 0;
+    // An export or a backup refused at once, or one saved after its panel, leaves the focus on its button.
+    OutcomeOnPress outcome_;
     QWidget* exportRow_;
     QPushButton* previewADI_;
     QPushButton* previewADX_;

@@ -192,8 +192,15 @@ QWidget* StationPage::buildPresetCard()
             [this](const QString& text) { station_.newPresetMHz = text; });
     auto* save = button("Save preset", "plus", content);
     save->setObjectName("savePreset");
-    connect(save, &QPushButton::clicked, this, &StationPage::savePreset);
-    connect(presetName_, &QLineEdit::returnPressed, this, &StationPage::savePreset);
+    // Save, Export and Import keep the focus while they work: the control pressed says how it went.
+    connect(save, &QPushButton::clicked, this, [this, save] {
+        presetOutcome_.pressed(save, station_.presetOutcomes);
+        savePreset();
+    });
+    connect(presetName_, &QLineEdit::returnPressed, this, [this] {
+        presetOutcome_.pressed(presetName_, station_.presetOutcomes);
+        savePreset();
+    });
     entry->addWidget(presetName_, 1);
     entry->addWidget(presetMHz_);
     entry->addWidget(save);
@@ -204,10 +211,16 @@ QWidget* StationPage::buildPresetCard()
     auto* archiveButtons = new QHBoxLayout;
     auto* exportButton = button(QStringLiteral("Export presets…"), "square.and.arrow.up", content);
     exportButton->setObjectName("exportPresets");
-    connect(exportButton, &QPushButton::clicked, this, &StationPage::exportFrequencyPresets);
+    connect(exportButton, &QPushButton::clicked, this, [this, exportButton] {
+        presetOutcome_.pressed(exportButton, station_.presetOutcomes);
+        exportFrequencyPresets();
+    });
     auto* importButton = button(QStringLiteral("Import presets…"), "square.and.arrow.down", content);
     importButton->setObjectName("importPresets");
-    connect(importButton, &QPushButton::clicked, this, &StationPage::importFrequencyPresets);
+    connect(importButton, &QPushButton::clicked, this, [this, importButton] {
+        presetOutcome_.pressed(importButton, station_.presetOutcomes);
+        importFrequencyPresets();
+    });
     archiveButtons->addWidget(exportButton);
     archiveButtons->addWidget(importButton);
     archiveButtons->addStretch(1);
@@ -352,6 +365,7 @@ void StationPage::refresh()
         shownPresets_ = shown;
         rebuildPresetRows(model);
     }
+    presetOutcome_.redraw(station_.presetOutcomes, station_.presetStatus);
 }
 
 void StationPage::savePreset()

@@ -5,6 +5,7 @@
 #include "station/station_preset_controller.h"
 #include "station/station_state.h"
 #include "support/shell_state.h"
+#include "support/ui/outcome_on_press.h"
 #include "support/ui/page.h"
 #include "support/user_defaults.h"
 #include "support/window_actions.h"
@@ -70,6 +71,7 @@ class StationPage : public Page
     QLabel* presetHeading_ = nullptr;
     QLineEdit* presetName_ = nullptr;
     QLineEdit* presetMHz_ = nullptr;
+    OutcomeOnPress presetOutcome_;
     QLabel* presetStatus_ = nullptr;
     QVBoxLayout* presetRowsSlot_ = nullptr;
     QWidget* presetRowsHost_ = nullptr; // the preset rows, replaced whole when they change

@@ -2,6 +2,7 @@
 
 #include "cat/cat_hardware_safety_policy.h"
 #include "cat/studio/cat_studio_state.h"
+#include "common/accessible_events.h"
 #include "common/fake_file_panels.h"
 #include "common/focus_moves.h"
 #include "common/focus_probe.h"
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -205,6 +207,43 @@ TEST_F(StationPageTest, ExportWritesItsFileOffTheWindowsThread)
 // A key acts only on the preset it was pressed for: when the rows are rebuilt (a removal here, a change
 // another window or process stored), a focused row control passes the focus to the same preset's control,
 // or to the card's heading when that preset is gone, never to another preset's button.
+// Save preset keeps the focus while it works: the button says each press's outcome once, a refusal at once
+// (the same one again included) and a save once its write has ended; the status line may be out of view.
+TEST_F(StationPageTest, SavePresetSaysItsOutcomeOnTheButton)
+{
+    page->show();
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    auto* save = child<QPushButton>("savePreset");
+    const QString piled = "e" + QString(31, QChar(0x0301));
+    const QString refused =
+        "Enter a short name of 1–40 characters, with at most 30 combining marks in a row.";
+    const struct {
+        QString name;
+        QString said;
+    } presses[] = {
+        {piled, refused},
+        {piled, refused},
+        {"FT8 calling", "Saved for G90. Nothing was sent to the radio."},
+    };
+    for (const auto& press : presses) {
+        SCOPED_TRACE(press.name.toStdString());
+        child<QLineEdit>("presetName")->setText(press.name);
+        emit child<QLineEdit>("presetName")->textEdited(press.name);
+        save->setFocus();
+        QCoreApplication::processEvents();
+        test::AccessibleEvents events;
+        QTest::keyClick(save, Qt::Key_Space);
+        settle();
+        EXPECT_EQ(label("presetStatus"), press.said);
+        EXPECT_TRUE(save->hasFocus());
+        QStringList told = events.of(save, QAccessible::DescriptionChanged);
+        told.removeAll(QString());
+        EXPECT_EQ(told, QStringList{press.said});
+    }
+    EXPECT_EQ(store.load("G90").size(), 1);
+}
+
 TEST_F(StationPageTest, TheFocusStaysWithItsPresetOrGoesToTheHeading)
 {
     const auto stored = [this] {

@@ -1,0 +1,23 @@
+#include "support/ui/outcome_on_press.h"
+
+#include "support/ui/outcome_on_arrival.h"
+
+namespace velmo
+{
+
+void OutcomeOnPress::pressed(QWidget* button, quint64 outcomes)
+{
+    pressed_ = button;
+    said_ = outcomes;
+    forgetOutcome(button);
+}
+
+void OutcomeOnPress::redraw(quint64 outcomes, const QString& sentence)
+{
+    if (!pressed_ || !pressed_->hasFocus() || outcomes == said_)
+        return;
+    said_ = outcomes;
+    sayOutcomeInPlace(pressed_, sentence);
+}
+
+} // namespace velmo

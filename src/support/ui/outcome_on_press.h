@@ -1,0 +1,28 @@
+// The outcome of an action said on the button pressed for it, while that button keeps the focus: a refusal
+// at once, or a write's sentence once it has ended. The status line saying it may be out of view, and a
+// screen reader hears nothing of a line the focus is not on.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+namespace velmo
+{
+
+// Outcomes are counted by the page's state, so the same sentence given again is a new outcome all the same.
+class OutcomeOnPress
+{
+  public:
+    // Before the action runs: `button` was pressed, with `outcomes` told so far. The button's last outcome
+    // is forgotten, so a panel it opens and that is cancelled gives the focus back to nothing stale.
+    void pressed(QWidget* button, quint64 outcomes);
+    // At each redraw: the pressed button says `sentence` when an outcome has come since it last said one and
+    // it has the focus.
+    void redraw(quint64 outcomes, const QString& sentence);
+
+  private:
+    QPointer<QWidget> pressed_;
+    quint64 said_ = 0;
+};
+
+} // namespace velmo
