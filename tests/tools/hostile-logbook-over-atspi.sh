@@ -14,18 +14,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 # shellcheck source=/dev/null
 . "$dir/env.sh"
-[ -f "$dir/app.pid" ] && kill "$(cat "$dir/app.pid")" 2>/dev/null || true
-while xdotool search --onlyvisible --name '^Velmo Varovoz$' >/dev/null 2>&1; do sleep 0.2; done
-logbook="$XDG_DATA_HOME/Velmo Varovoz/logbook-v1.json"
-mkdir -p "$(dirname "$logbook")"
+# shellcheck source=/dev/null
+. "$here/atspi-restart.sh"
+stop_program
 "$root/build/bench/logbook_hostile_file" "$logbook"
-"$root/build/velmo-varovoz" >>"$dir/app.log" 2>&1 &
-echo $! >"$dir/app.pid"
-until window=$(xdotool search --onlyvisible --name '^Velmo Varovoz$' 2>/dev/null | head -1) && [ -n "$window" ]; do
-    sleep 0.2
-done
-xdotool windowsize "$window" 1600 1000
-sleep 2
+start_program "$root/build/velmo-varovoz"
 echo "load: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 # shellcheck source=/dev/null

@@ -21,21 +21,13 @@ program=${4:-$root/build/velmo-varovoz}
 # shellcheck source=/dev/null
 . "$dir/env.sh"
 
-# The program reads the logbook once, when its window first appears.
-[ -f "$dir/app.pid" ] && kill "$(cat "$dir/app.pid")" 2>/dev/null || true
-while xdotool search --onlyvisible --name '^Velmo Varovoz$' >/dev/null 2>&1; do sleep 0.2; done
-logbook="$XDG_DATA_HOME/Velmo Varovoz/logbook-v1.json"
-mkdir -p "$(dirname "$logbook")"
+# shellcheck source=/dev/null
+. "$here/atspi-restart.sh"
+stop_program
 rm -f "$logbook"
 # shellcheck disable=SC2086
 "$root/build/bench/logbook_switch_bench" --write-logbook "$logbook" "$count" ${MARKS:-}
-"$program" >>"$dir/app.log" 2>&1 &
-echo $! >"$dir/app.pid"
-until window=$(xdotool search --onlyvisible --name '^Velmo Varovoz$' 2>/dev/null | head -1) && [ -n "$window" ]; do
-    sleep 0.2
-done
-xdotool windowsize "$window" 1600 1000
-sleep 2
+start_program "$program"
 
 # shellcheck source=/dev/null
 . "$here/atspi-keys.sh"
