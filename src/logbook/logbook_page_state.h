@@ -51,6 +51,14 @@ struct LogbookPageState {
     std::optional<QUuid> editingQSOID;
     ContactForm editQSO;
     bool editPreserveImportedMode = true;
+    // Why the open form's last save was refused (empty while none was), and how many refusals it has had:
+    // the same one again is told anew where Save was pressed.
+    QString editRefusal;
+    quint64 editRefusals = 0;
+
+    // A save of the add form, or of the edit form, is being written; a second press meanwhile is ignored.
+    bool addInProgress = false;
+    bool editSaveInProgress = false;
 
     // Removal confirmation.
     std::optional<QUuid> pendingQSODelete;

@@ -2,6 +2,7 @@
 
 #include "logbook/logbook_display.h"
 #include "radio/frequency_text.h"
+#include "support/background.h"
 
 #include <QCollator>
 #include <QSet>
@@ -27,6 +28,15 @@ bool standardOrder(const QString& a, const QString& b)
     }();
     const int order = collator.compare(a, b);
     return order != 0 ? order < 0 : a < b;
+}
+
+// The add form still holds what a save took (nothing typed since), so the save may clear it.
+bool sameEntry(const ContactForm& now, const ContactForm& saved)
+{
+    return now.startedAt == saved.startedAt && now.callsign == saved.callsign &&
+           now.frequencyMHz == saved.frequencyMHz && now.mode == saved.mode &&
+           now.sentReport == saved.sentReport && now.receivedReport == saved.receivedReport &&
+           now.notes == saved.notes;
 }
 
 // Every filter back to showing all contacts, from the first page. The date range and the order stay.
@@ -108,20 +118,47 @@ void LogbookWindowController::reloadLogbook()
     emit changed();
 }
 
+void LogbookWindowController::write(
+    std::function<LogbookResult<QList<LocalQSO>>(const LocalLogbookStore&)> work,
+    std::function<void(const LogbookResult<QList<LocalQSO>>&)> deliver)
+{
+    if (!writeInBackground_) {
+        deliver(work(store_));
+        return;
+    }
+    ++writesRunning_;
+    runInBackground(
+        this, [store = store_, work = std::move(work)] { return work(store); },
+        [this, deliver = std::move(deliver)](const LogbookResult<QList<LocalQSO>>& result) {
+            --writesRunning_;
+            deliver(result);
+        });
+}
+
 void LogbookWindowController::saveLogbookContact()
 {
+    if (state.addInProgress)
+        return;
     LocalQSOInput input = state.qso;
     input.radioModel = selectedRadioModel();
-    const auto saved = store_.add(input);
-    if (const auto* contacts = std::get_if<QList<LocalQSO>>(&saved)) {
-        state.logbookContacts = *contacts;
-        setStatus(QStringLiteral("Saved contact locally. Nothing was sent to the radio."));
-        state.qso.startedAt = QDateTime::currentDateTimeUtc();
-        state.qso.clearEntry();
-    } else {
-        setStatus(message(std::get<LocalLogbookError>(saved)));
-    }
-    emit changed();
+    state.addInProgress = true;
+    const ContactForm typed = state.qso;
+    write([input](const LocalLogbookStore& store) { return store.add(input); },
+          [this, typed](const LogbookResult<QList<LocalQSO>>& saved) {
+              state.addInProgress = false;
+              if (const auto* contacts = std::get_if<QList<LocalQSO>>(&saved)) {
+                  state.logbookContacts = *contacts;
+                  setStatus(QStringLiteral("Saved contact locally. Nothing was sent to the radio."));
+                  // What was typed while the write ran is the operator's next contact.
+                  if (sameEntry(state.qso, typed)) {
+                      state.qso.startedAt = QDateTime::currentDateTimeUtc();
+                      state.qso.clearEntry();
+                  }
+              } else {
+                  setStatus(message(std::get<LocalLogbookError>(saved)));
+              }
+              emit changed();
+          });
 }
 
 void LogbookWindowController::clearDraft()
@@ -201,6 +238,7 @@ void LogbookWindowController::beginEditingLogbookContact(const LocalQSO& contact
         return;
     state.editingQSOID = contact.id;
     state.editQSO.fill(contact);
+    state.editRefusal.clear();
     state.editPreserveImportedMode = true;
     setStatus(QStringLiteral("Editing %@. No change has been saved yet."), {contact.callsign});
     emit changed();
@@ -208,25 +246,36 @@ void LogbookWindowController::beginEditingLogbookContact(const LocalQSO& contact
 
 void LogbookWindowController::saveEditedLogbookContact(const QUuid& id)
 {
-    if (state.editingQSOID != id || state.logbookImportInProgress)
+    if (state.editingQSOID != id || state.logbookImportInProgress || state.editSaveInProgress)
         return;
+    state.editSaveInProgress = true;
     // Another window or process may have changed this contact since the form opened: only the fields
     // changed here are saved.
-    const auto updated =
-        store_.update(id, state.editQSO, state.editPreserveImportedMode, state.editQSO.filledFrom);
-    if (const auto* contacts = std::get_if<QList<LocalQSO>>(&updated)) {
-        state.logbookContacts = *contacts;
-        state.editingQSOID.reset();
-        setStatus(QStringLiteral("Updated contact locally. Nothing was sent to the radio."));
-    } else {
-        setStatus(message(std::get<LocalLogbookError>(updated)));
-    }
-    emit changed();
+    write([id, input = state.editQSO, keep = state.editPreserveImportedMode](
+              const LocalLogbookStore& store) { return store.update(id, input, keep, input.filledFrom); },
+          [this](const LogbookResult<QList<LocalQSO>>& updated) {
+              state.editSaveInProgress = false;
+              if (const auto* contacts = std::get_if<QList<LocalQSO>>(&updated)) {
+                  state.logbookContacts = *contacts;
+                  state.editingQSOID.reset();
+                  state.editRefusal.clear();
+                  setStatus(QStringLiteral("Updated contact locally. Nothing was sent to the radio."));
+              } else {
+                  setStatus(message(std::get<LocalLogbookError>(updated)));
+                  state.editRefusal = state.logbookStatus;
+                  ++state.editRefusals;
+              }
+              emit changed();
+          });
 }
 
 void LogbookWindowController::cancelEdit()
 {
+    // A save under way ends the edit itself, saved or refused; a cancel meanwhile would say what is not so.
+    if (state.editSaveInProgress)
+        return;
     state.editingQSOID.reset();
+    state.editRefusal.clear();
     setStatus(QStringLiteral("Edit cancelled. The saved contact was not changed."));
     emit changed();
 }
@@ -241,17 +290,24 @@ void LogbookWindowController::requestRemoval(const QUuid& id)
 void LogbookWindowController::confirmRemoval()
 {
     state.showQSODeleteConfirmation = false;
-    if (state.pendingQSODelete) {
-        const auto removed = store_.remove(*state.pendingQSODelete);
-        if (const auto* contacts = std::get_if<QList<LocalQSO>>(&removed)) {
-            state.logbookContacts = *contacts;
-            setStatus(QStringLiteral("Removed contact from the local logbook."));
-        } else {
-            setStatus(message(std::get<LocalLogbookError>(removed)));
-        }
-    }
+    const std::optional<QUuid> pending = state.pendingQSODelete;
     state.pendingQSODelete.reset();
-    emit changed();
+    if (!pending) {
+        emit changed();
+        return;
+    }
+    // Removals of different contacts may overlap: the store takes them one after the other, and each
+    // returns the list with every earlier write in it.
+    write([id = *pending](const LocalLogbookStore& store) { return store.remove(id); },
+          [this](const LogbookResult<QList<LocalQSO>>& removed) {
+              if (const auto* contacts = std::get_if<QList<LocalQSO>>(&removed)) {
+                  state.logbookContacts = *contacts;
+                  setStatus(QStringLiteral("Removed contact from the local logbook."));
+              } else {
+                  setStatus(message(std::get<LocalLogbookError>(removed)));
+              }
+              emit changed();
+          });
 }
 
 void LogbookWindowController::dismissRemoval()

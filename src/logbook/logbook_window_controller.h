@@ -42,6 +42,13 @@ class LogbookWindowController : public QObject
     LogbookView view(const QDateTime& now = QDateTime::currentDateTimeUtc(),
                      const QTimeZone& zone = QTimeZone::systemTimeZone()) const;
 
+    // The window's own controller writes the file off the window's thread: a write waits for the disk and for
+    // other writers of the file, and the window keeps answering meanwhile. Without it (a page under test),
+    // each write ends before its action returns.
+    void writeInBackground() { writeInBackground_ = true; }
+    // A save or removal is still being written.
+    bool writing() const { return writesRunning_ > 0; }
+
     // The window's first appearance: loads the logbook once.
     void windowAppeared();
     void reloadLogbook();
@@ -84,9 +91,15 @@ class LogbookWindowController : public QObject
 
   private:
     void setStatus(const QString& format, const QList<FormatArgument>& arguments = {});
+    // Runs a store write (`work`, given the store) and then `deliver` with its result on this object's
+    // thread.
+    void write(std::function<LogbookResult<QList<LocalQSO>>(const LocalLogbookStore&)> work,
+               std::function<void(const LogbookResult<QList<LocalQSO>>&)> deliver);
 
     LocalLogbookStore store_;
     std::function<QString()> selectedRadioModel_;
+    bool writeInBackground_ = false;
+    int writesRunning_ = 0;
 };
 
 } // namespace velmo

@@ -5,6 +5,7 @@
 #include "logbook/adif/adif_import.h"
 #include "logbook/adif/adx_import.h"
 #include "logbook/file/logbook_json.h"
+#include "logbook/file/logbook_write_lock.h"
 #include "logbook/logbook_window_controller.h"
 #include "logbook_test_support.h"
 
@@ -710,6 +711,60 @@ TEST_F(LogbookRoundTrip, AnEditedContactComesBackFromItsExportAsTheSameContact)
               "Imported 0 ADI contacts; skipped 2 identical contacts. Nothing was uploaded.");
     EXPECT_EQ(state.logbookContacts.size(), 2);
     expectThePageShowsTheFile();
+}
+
+} // namespace
+} // namespace velmo::logbook_window_controller_test
+
+namespace velmo::logbook_window_controller_test
+{
+namespace
+{
+
+// The window's controller writes off its thread: with the file's write lock held elsewhere, an action returns
+// at once and the page keeps answering; a second press meanwhile is ignored, what is typed meanwhile is the
+// next contact, and Cancel cannot claim an edit unsaved while its save is written.
+TEST_F(LogbookController, AWriteOffTheWindowsThreadEndsAsTheSameWriteOnIt)
+{
+    controller.writeInBackground();
+    seed({contact(QStringLiteral("K1ABC"))});
+    controller.windowAppeared();
+    ASSERT_EQ(state.logbookContacts.size(), 1);
+
+    auto held = std::make_unique<LogbookWriteLock>(path);
+    ASSERT_TRUE(held->held());
+    state.qso.callsign = QStringLiteral("N2ABC");
+    state.qso.frequencyMHz = QStringLiteral("7.074");
+    controller.saveLogbookContact();
+    controller.saveLogbookContact(); // a second press while the first is written
+    EXPECT_TRUE(controller.writing());
+    EXPECT_EQ(state.logbookContacts.size(), 1);
+    state.qso.callsign = QStringLiteral("N3ABC"); // the next contact, typed meanwhile
+    held.reset();
+    ASSERT_TRUE(test::waitUntil([&] { return !controller.writing(); }));
+    ASSERT_EQ(state.logbookContacts.size(), 2);
+    EXPECT_EQ(state.logbookStatus, "Saved contact locally. Nothing was sent to the radio.");
+    EXPECT_EQ(state.qso.callsign, QStringLiteral("N3ABC"));
+    EXPECT_EQ(value(LocalLogbookStore(path).load()).size(), 2);
+
+    const LocalQSO first = state.logbookContacts.first();
+    controller.beginEditingLogbookContact(first);
+    state.editQSO.sentReport = QStringLiteral("-07");
+    held = std::make_unique<LogbookWriteLock>(path);
+    controller.saveEditedLogbookContact(first.id);
+    controller.cancelEdit(); // ignored: the save ends the edit
+    EXPECT_EQ(state.editingQSOID, first.id);
+    held.reset();
+    ASSERT_TRUE(test::waitUntil([&] { return !controller.writing(); }));
+    EXPECT_FALSE(state.editingQSOID.has_value());
+    EXPECT_EQ(state.logbookStatus, "Updated contact locally. Nothing was sent to the radio.");
+    EXPECT_EQ(value(LocalLogbookStore(path).load()).first().sentReport, QStringLiteral("-07"));
+
+    controller.requestRemoval(first.id);
+    controller.confirmRemoval();
+    ASSERT_TRUE(test::waitUntil([&] { return !controller.writing(); }));
+    EXPECT_EQ(state.logbookStatus, "Removed contact from the local logbook.");
+    EXPECT_EQ(value(LocalLogbookStore(path).load()).size(), 1);
 }
 
 } // namespace

@@ -5,7 +5,6 @@
 #include "logbook/logbook_window_controller.h"
 #include "logbook/ui/logbook_widgets.h"
 #include "support/ui/focus_in_view.h"
-#include "support/ui/outcome_on_arrival.h"
 #include "support/ui/style.h"
 
 #include <QCheckBox>
@@ -104,18 +103,8 @@ LogbookEditForm::LogbookEditForm(LogbookWindowController& controller, QWidget* p
 
 void LogbookEditForm::save()
 {
-    const QUuid id = contact_.id;
-    controller_.saveEditedLogbookContact(id);
-    // Saved, the form closes; refused, it stays open with the sentence saying why.
-    const LogbookPageState& state = controller_.state;
-    if (state.editingQSOID != id || state.logbookImportInProgress)
-        return;
-    syncText(refusal_, state.logbookStatus);
-    refusal_->show();
-    scrollIntoView(refusal_);
-    // The focus stays on Save, which says the refusal.
-    if (save_->hasFocus())
-        sayOutcomeInPlace(save_, state.logbookStatus);
+    saveOutcome_.pressed(save_, controller_.state.editRefusals);
+    controller_.saveEditedLogbookContact(contact_.id);
 }
 
 QList<QWidget*> LogbookEditForm::keyboardOrder() const
@@ -154,8 +143,18 @@ void LogbookEditForm::refresh(const LocalQSO& contact)
     syncText(sent_, shown(state.editQSO.sentReport));
     syncText(received_, shown(state.editQSO.receivedReport));
     syncText(radio_, shown(state.editQSO.radioModel, ContactTextRules::maximumRadioModelCharacters));
-    const QSignalBlocker block(notes_);
-    syncText(notes_, shown(state.editQSO.notes, ContactTextRules::maximumNotesCharacters));
+    {
+        const QSignalBlocker block(notes_);
+        syncText(notes_, shown(state.editQSO.notes, ContactTextRules::maximumNotesCharacters));
+    }
+    // Saved, the form closes; refused, it stays open with the sentence saying why, and Save, which keeps the
+    // focus, says it.
+    const bool refusedNow = refusal_->isHidden() && !state.editRefusal.isEmpty();
+    syncText(refusal_, state.editRefusal);
+    refusal_->setVisible(!state.editRefusal.isEmpty());
+    if (refusedNow)
+        scrollIntoView(refusal_);
+    saveOutcome_.redraw(state.editRefusals, state.editRefusal);
 }
 
 } // namespace velmo

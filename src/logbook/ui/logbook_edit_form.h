@@ -1,6 +1,7 @@
 #pragma once
 
 #include "logbook/contact/local_qso.h"
+#include "support/ui/outcome_on_press.h"
 
 #include <QFrame>
 
@@ -49,6 +50,7 @@ class LogbookEditForm : public QFrame
     // Why the last save of this form was refused, where the operator pressed Save; the page's status line
     // above may be out of view.
     QLabel* refusal_;
+    OutcomeOnPress saveOutcome_;
 };
 
 } // namespace velmo

@@ -7,6 +7,7 @@
 
 #include "common/focus_probe.h"
 #include "common/qt_printers.h"
+#include "common/wait_until.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -81,6 +82,12 @@ QStringList shownState(QWidget* page)
     return lines;
 }
 
+// The window writes the logbook off its thread: the change is in the list once the write has ended.
+void writesEnded(LogbookWindowController& logbook)
+{
+    ASSERT_TRUE(test::waitUntil([&] { return !logbook.writing(); }));
+}
+
 struct AwayCase {
     const char* name;
     std::function<void(LogbookWindowController&)> whileAway; // what changes while Help is shown
@@ -140,6 +147,7 @@ const AwayCase awayCases[] = {
      [](LogbookWindowController& logbook) {
          logbook.requestRemoval(logbook.state.logbookContacts.at(3).id);
          logbook.confirmRemoval();
+         writesEnded(logbook);
          logbook.beginEditingLogbookContact(logbook.state.logbookContacts.at(5));
      }},
     {"EverythingRemoved",
@@ -147,6 +155,7 @@ const AwayCase awayCases[] = {
          while (!logbook.state.logbookContacts.isEmpty()) {
              logbook.requestRemoval(logbook.state.logbookContacts.first().id);
              logbook.confirmRemoval();
+             writesEnded(logbook);
          }
      }},
 };

@@ -221,7 +221,10 @@ TEST_F(LogbookHostileValues, ARefusedSaveIsSaidWhereItWasPressed)
         ASSERT_TRUE(controller.state.editingQSOID.has_value());
         EXPECT_EQ(shown<QLabel>("editRefusal")->text(), refusal);
         EXPECT_TRUE(save->hasFocus());
-        EXPECT_EQ(events.of(save, QAccessible::DescriptionChanged), QStringList{refusal});
+        // The press first gives Save its own (empty) description back; then the refusal is told.
+        QStringList told = events.of(save, QAccessible::DescriptionChanged);
+        told.removeAll(QString());
+        EXPECT_EQ(told, QStringList{refusal});
     }
     EXPECT_TRUE(storedCall(QStringLiteral("DL2BIG")).notes == huge);
 }
