@@ -1,5 +1,6 @@
 #include "logbook/ui/logbook_edit_form.h"
 
+#include "logbook/contact/contact_field_rules.h"
 #include "logbook/contact/contact_text_rules.h"
 #include "logbook/logbook_display.h"
 #include "logbook/logbook_window_controller.h"
@@ -142,10 +143,19 @@ void LogbookEditForm::refresh(const LocalQSO& contact)
     syncText(replaceImported_, QStringLiteral("Changing the mode will replace imported mode ") + mode + u'.');
     syncText(sent_, shown(state.editQSO.sentReport));
     syncText(received_, shown(state.editQSO.receivedReport));
-    syncText(radio_, shown(state.editQSO.radioModel, ContactTextRules::maximumRadioModelCharacters));
+    // A free text within the contact rules is shown whole, as typing into the field saves what it shows; the
+    // rules bound what it costs to lay out. Only a value past them (kept by an earlier build) is shown in
+    // part.
+    const auto editable = [&shown](const QString& value, bool withinRules, qsizetype limit) {
+        return withinRules ? value : shown(value, limit);
+    };
+    syncText(radio_,
+             editable(state.editQSO.radioModel, !ContactFieldRules::radioModelFault(state.editQSO.radioModel),
+                      ContactTextRules::maximumRadioModelCharacters));
     {
         const QSignalBlocker block(notes_);
-        syncText(notes_, shown(state.editQSO.notes, ContactTextRules::maximumNotesCharacters));
+        syncText(notes_, editable(state.editQSO.notes, !ContactFieldRules::notesFault(state.editQSO.notes),
+                                  ContactTextRules::maximumNotesCharacters));
     }
     // Saved, the form closes; refused, it stays open with the sentence saying why, and Save, which keeps the
     // focus, says it.

@@ -18,6 +18,7 @@
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
 #include <gtest/gtest.h>
 
 namespace velmo::logbook_bounded_values_test
@@ -165,7 +166,8 @@ TEST_F(LogbookHostileValues, ASaveKeepsTheWholeValueOfAFieldNotEdited)
     ASSERT_FALSE(controller.state.editingQSOID.has_value()) << controller.state.logbookStatus.toStdString();
     ASSERT_TRUE(storedCall(QStringLiteral("DL0OK")).notes == longLetters);
     edit(QStringLiteral("DL0OK"));
-    EXPECT_NE(shown<QPlainTextEdit>("editNotes")->toPlainText(), longLetters);
+    // Within every rule, the form shows it whole (the row shows a part): typing into it saves what it shows.
+    EXPECT_TRUE(shown<QPlainTextEdit>("editNotes")->toPlainText() == longLetters);
     auto* radio = shown<QLineEdit>("editRadioModel");
     radio->selectAll();
     QTest::keyClicks(radio, QStringLiteral("FT-817"));
@@ -266,6 +268,26 @@ TEST_F(LogbookHostileValues, ARefusedExportOrBackupIsSaidOnItsButton)
             EXPECT_EQ(told, QStringList{c.refusal}) << press;
         }
     }
+}
+
+// Real text that carries many marks (a Devanagari note, every letter with its vowel sign) is edited whole:
+// a line typed at its end is saved after all of it.
+TEST_F(LogbookHostileValues, TypingIntoANoteWithinTheRulesKeepsAllOfIt)
+{
+    const QString devanagari = QString::fromUtf8("\xE0\xA4\x95\xE0\xA4\xBF").repeated(400); // "कि" x 400
+    edit(QStringLiteral("DL0OK"));
+    controller.state.editQSO.notes = devanagari;
+    shown<QPushButton>("saveEdit")->click();
+    ASSERT_FALSE(controller.state.editingQSOID.has_value()) << controller.state.logbookStatus.toStdString();
+    edit(QStringLiteral("DL0OK"));
+    auto* notes = shown<QPlainTextEdit>("editNotes");
+    EXPECT_TRUE(notes->toPlainText() == devanagari);
+    notes->setFocus();
+    notes->moveCursor(QTextCursor::End);
+    QTest::keyClicks(notes, QStringLiteral(" ok"));
+    shown<QPushButton>("saveEdit")->click();
+    ASSERT_FALSE(controller.state.editingQSOID.has_value()) << controller.state.logbookStatus.toStdString();
+    EXPECT_TRUE(storedCall(QStringLiteral("DL0OK")).notes == devanagari + " ok");
 }
 
 TEST_F(LogbookHostileValues, TheContactCanBeRemoved)
