@@ -6,6 +6,7 @@
 #include "logbook/adif/xml_token_pieces.h"
 #include "logbook/contact/contact_text_rules.h"
 #include "logbook/file/local_logbook_store.h"
+#include "support/hex_digit.h"
 #include "support/utf8_bytes.h"
 
 #include <QSet>
@@ -108,13 +109,9 @@ bool acceptableText(const QByteArray& data, qsizetype pieceBytes)
 
 int digitValue(char16_t c, int base)
 {
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (base == 16 && c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (base == 16 && c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
+    if (base == 16)
+        return c < 0x80 ? hexDigitValue(char(c)) : -1;
+    return c >= u'0' && c <= u'9' ? c - u'0' : -1;
 }
 
 // A character XML refuses in text, raw or as a character reference: a C0 control other than TAB, LF and CR,

@@ -163,8 +163,6 @@ LogbookResult<QList<LocalQSO>> decodeLogbook(const QByteArray& data, Judged judg
         }
     if (auto problem = listProblem(archive.contacts))
         return *problem;
-    if (judged.byContactRules && !allValid(archive.contacts))
-        return LocalLogbookError::invalidFile;
     // Schema 1 files predate the checksum: whatever they carry is ignored.
     if (archive.schemaVersion == 2 &&
         (!archive.checksum || *archive.checksum != LogbookJSON::checksum(archive.contacts)))

@@ -101,12 +101,36 @@ QFont LogbookContactRow::timesFont() const
     return small;
 }
 
+namespace
+{
+// The same values exactly (the contacts' own equality composes texts first, which costs a long note dearly).
+bool sameAsShown(const LocalQSO& a, const LocalQSO& b)
+{
+    return a.id == b.id && a.startedAt == b.startedAt && a.frequencyHz == b.frequencyHz && a.mode == b.mode &&
+           a.callsign == b.callsign && a.sentReport == b.sentReport && a.receivedReport == b.receivedReport &&
+           a.radioModel == b.radioModel && a.notes == b.notes && a.originalADIFMode == b.originalADIFMode &&
+           a.originalADIFSubmode == b.originalADIFSubmode;
+}
+} // namespace
+
 void LogbookContactRow::setContact(const LocalQSO& contact)
 {
-    if (contact_.id != contact.id)
-        setFocusItemKey(this, contact.id.toString());
-    contact_ = contact;
+    // Every redraw of the list passes each row its contact again: a row that shows it already only follows
+    // the page's state.
+    if (!filled_ || !sameAsShown(contact, contact_))
+        showContact(contact);
     const LogbookPageState& state = controller_.state;
+    const bool enabled = !state.logbookImportInProgress && !state.editingQSOID;
+    edit_->setEnabled(enabled);
+    remove_->setEnabled(enabled);
+}
+
+void LogbookContactRow::showContact(const LocalQSO& contact)
+{
+    if (!filled_ || contact_.id != contact.id)
+        setFocusItemKey(this, contact.id.toString());
+    filled_ = true;
+    contact_ = contact;
     // Every value as far as the page shows it: a file may hold values no form would take.
     const auto shown = [](const QString& value) {
         return LogbookDisplay::bounded(value, LogbookDisplay::shortValueCharacters);
@@ -143,9 +167,6 @@ void LogbookContactRow::setContact(const LocalQSO& contact)
                                               [](QStringView line) { return line.size() > 120; });
     if (notes_->wordWrap() != longLine)
         notes_->setWordWrap(longLine);
-    const bool enabled = !state.logbookImportInProgress && !state.editingQSOID;
-    edit_->setEnabled(enabled);
-    remove_->setEnabled(enabled);
 }
 
 void LogbookContactRow::showForm(LogbookEditForm* form)

@@ -45,6 +45,8 @@ class LogbookContactRow : public QWidget
     void changeEvent(QEvent* event) override;
 
   private:
+    // Draws `contact`: its lines, names and notes.
+    void showContact(const LocalQSO& contact);
     QFont callsignFont() const;
     QFont timesFont() const;
     // Sizes the places of the two lines for their texts in the current fonts.
@@ -52,6 +54,7 @@ class LogbookContactRow : public QWidget
 
     LogbookWindowController& controller_;
     LocalQSO contact_;
+    bool filled_ = false; // a contact has been shown
     QString callsign_;
     QString details_;
     QString times_;
