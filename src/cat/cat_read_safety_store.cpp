@@ -1,10 +1,9 @@
 #include "cat/cat_read_safety_store.h"
 
 #include "cat/cat_read_lock_latch.h"
-#include "cat/settings_refusal.h"
-
 #include "support/json_reading.h"
 #include "support/json_writer.h"
+#include "support/settings_refusal.h"
 #include "support/user_defaults.h"
 
 #include <QJsonDocument>

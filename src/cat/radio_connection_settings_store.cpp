@@ -1,9 +1,9 @@
 #include "cat/radio_connection_settings_store.h"
 
 #include "cat/radio_connection_settings_edit.h"
-#include "cat/settings_refusal.h"
 #include "support/json_reading.h"
 #include "support/json_writer.h"
+#include "support/settings_refusal.h"
 #include "support/settings_writes.h"
 #include "support/termination_signals.h"
 #include "support/user_defaults.h"

@@ -1,7 +1,7 @@
 #include "station/frequency_preset.h"
 
-#include "cat/settings_refusal.h"
 #include "radio/frequency_text.h"
+#include "support/settings_refusal.h"
 #include "support/text_bounds.h"
 #include "support/user_defaults.h"
 

@@ -1,7 +1,7 @@
 #include "cat/cat_read_safety_store.h"
 #include "cat/radio_connection_settings_store.h"
-#include "cat/settings_refusal.h"
 #include "common/qt_printers.h"
+#include "support/settings_refusal.h"
 #include "support/user_defaults.h"
 
 #include <QSet>

@@ -1,11 +1,11 @@
 // The CAT window over a settings file that has not settled: told as such (never as an incident), the probe
 // held back until it settles by itself; and the legacy connection keys of such a file carried over once it
 // has.
-#include "cat/settings_refusal.h"
 #include "cat/ui/cat_connection_page.h"
 #include "cat_window_fixture.h"
 #include "common/wait_until.h"
 #include "support/settings_file_reading.h"
+#include "support/settings_refusal.h"
 #include "support/settings_writes.h"
 #include "support/ui/page_frame.h"
 

@@ -1,4 +1,4 @@
-#include "cat/settings_refusal.h"
+#include "support/settings_refusal.h"
 
 #include "support/settings_settle_rules.h"
 
