@@ -177,10 +177,9 @@ void LogbookFileActions::refresh()
 
 void LogbookFileActions::onPress(QPushButton* button, std::function<void()> action)
 {
-    connect(button, &QPushButton::clicked, this, [this, button, action = std::move(action)] {
-        outcome_.pressed(button, controller_.files.outcomeCount());
-        action();
-    });
+    connect(button, &QPushButton::clicked, this,
+            outcome_.onPress(
+                button, [this] { return controller_.files.outcomeCount(); }, std::move(action)));
 }
 
 } // namespace velmo

@@ -193,14 +193,11 @@ QWidget* StationPage::buildPresetCard()
     auto* save = button("Save preset", "plus", content);
     save->setObjectName("savePreset");
     // Save, Export and Import keep the focus while they work: the control pressed says how it went.
-    connect(save, &QPushButton::clicked, this, [this, save] {
-        presetOutcome_.pressed(save, station_.presetOutcomes);
-        savePreset();
-    });
-    connect(presetName_, &QLineEdit::returnPressed, this, [this] {
-        presetOutcome_.pressed(presetName_, station_.presetOutcomes);
-        savePreset();
-    });
+    const auto outcomes = [this] { return station_.presetOutcomes; };
+    connect(save, &QPushButton::clicked, this,
+            presetOutcome_.onPress(save, outcomes, [this] { savePreset(); }));
+    connect(presetName_, &QLineEdit::returnPressed, this,
+            presetOutcome_.onPress(presetName_, outcomes, [this] { savePreset(); }));
     entry->addWidget(presetName_, 1);
     entry->addWidget(presetMHz_);
     entry->addWidget(save);
@@ -211,16 +208,12 @@ QWidget* StationPage::buildPresetCard()
     auto* archiveButtons = new QHBoxLayout;
     auto* exportButton = button(QStringLiteral("Export presets…"), "square.and.arrow.up", content);
     exportButton->setObjectName("exportPresets");
-    connect(exportButton, &QPushButton::clicked, this, [this, exportButton] {
-        presetOutcome_.pressed(exportButton, station_.presetOutcomes);
-        exportFrequencyPresets();
-    });
+    connect(exportButton, &QPushButton::clicked, this,
+            presetOutcome_.onPress(exportButton, outcomes, [this] { exportFrequencyPresets(); }));
     auto* importButton = button(QStringLiteral("Import presets…"), "square.and.arrow.down", content);
     importButton->setObjectName("importPresets");
-    connect(importButton, &QPushButton::clicked, this, [this, importButton] {
-        presetOutcome_.pressed(importButton, station_.presetOutcomes);
-        importFrequencyPresets();
-    });
+    connect(importButton, &QPushButton::clicked, this,
+            presetOutcome_.onPress(importButton, outcomes, [this] { importFrequencyPresets(); }));
     archiveButtons->addWidget(exportButton);
     archiveButtons->addWidget(importButton);
     archiveButtons->addStretch(1);

@@ -20,4 +20,13 @@ void OutcomeOnPress::redraw(quint64 outcomes, const QString& sentence)
     sayOutcomeInPlace(pressed_, sentence);
 }
 
+std::function<void()> OutcomeOnPress::onPress(QWidget* control, std::function<quint64()> outcomes,
+                                              std::function<void()> action)
+{
+    return [this, control, outcomes = std::move(outcomes), action = std::move(action)] {
+        pressed(control, outcomes());
+        action();
+    };
+}
+
 } // namespace velmo

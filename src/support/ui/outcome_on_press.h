@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 namespace velmo
 {
 
@@ -19,6 +21,10 @@ class OutcomeOnPress
     // At each redraw: the pressed button says `sentence` when an outcome has come since it last said one and
     // it has the focus.
     void redraw(quint64 outcomes, const QString& sentence);
+    // The slot for a press of `control` (a button's click, a field's Return): notes the press with the
+    // outcomes `outcomes` counts so far, then runs `action`.
+    std::function<void()> onPress(QWidget* control, std::function<quint64()> outcomes,
+                                  std::function<void()> action);
 
   private:
     QPointer<QWidget> pressed_;
