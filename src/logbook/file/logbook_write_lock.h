@@ -11,8 +11,7 @@ namespace velmo
 // One writer at a time for a logbook file: a mutex shared by every store of the file in this process,
 // then an exclusive flock on "<file>.lock" beside it for other processes. Held for the lifetime of the
 // object; released by the destructor (and by the kernel if the process dies). The wait for both is bounded:
-// saves run on the GUI thread, and a stopped copy of the program holding the lock must not freeze every
-// other window.
+// a stopped copy of the program holding the lock must not hold every other window's saves for ever.
 class LogbookWriteLock
 {
   public:
