@@ -57,7 +57,9 @@ struct LogbookPageState {
     quint64 editRefusals = 0;
 
     // A save of the add form, or of the edit form, is being written; a second press meanwhile is ignored.
+    // The add form's saves so far, saved or refused: Save contact says each outcome where it was pressed.
     bool addInProgress = false;
+    quint64 addOutcomes = 0;
     bool editSaveInProgress = false;
 
     // Removal confirmation.

@@ -146,6 +146,7 @@ void LogbookWindowController::saveLogbookContact()
     write([input](const LocalLogbookStore& store) { return store.add(input); },
           [this, typed](const LogbookResult<QList<LocalQSO>>& saved) {
               state.addInProgress = false;
+              ++state.addOutcomes;
               if (const auto* contacts = std::get_if<QList<LocalQSO>>(&saved)) {
                   state.logbookContacts = *contacts;
                   setStatus(QStringLiteral("Saved contact locally. Nothing was sent to the radio."));

@@ -73,7 +73,11 @@ LogbookAddCard::LogbookAddCard(LogbookWindowController& controller, QWidget* par
     buttons->addWidget(clearDraft_);
     buttons->addStretch(1);
     column->addLayout(buttons);
-    connect(save_, &QPushButton::clicked, &controller_, &LogbookWindowController::saveLogbookContact);
+    // Save keeps the focus while the contact is written, and says how it went; the status line is below.
+    connect(save_, &QPushButton::clicked, this,
+            saveOutcome_.onPress(
+                save_, [this] { return controller_.state.addOutcomes; },
+                [this] { controller_.saveLogbookContact(); }));
     connect(clearDraft_, &QPushButton::clicked, &controller_, &LogbookWindowController::clearDraft);
 
     status_ = caption(QString(), false, this);
@@ -107,6 +111,7 @@ void LogbookAddCard::refresh()
     save_->setEnabled(!state.logbookImportInProgress && !state.editingQSOID);
     clearDraft_->setVisible(!state.qso.callsign.isEmpty());
     syncText(status_, state.logbookStatus);
+    saveOutcome_.redraw(state.addOutcomes, state.logbookStatus);
 }
 
 } // namespace velmo

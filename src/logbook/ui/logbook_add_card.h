@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ui/outcome_on_press.h"
+
 #include <QWidget>
 
 class QComboBox;
@@ -37,6 +39,7 @@ class LogbookAddCard : public QWidget
     QPushButton* save_;
     QPushButton* clearDraft_;
     QLabel* status_;
+    OutcomeOnPress saveOutcome_;
 };
 
 } // namespace velmo

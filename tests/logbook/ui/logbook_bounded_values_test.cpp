@@ -290,6 +290,40 @@ TEST_F(LogbookHostileValues, TypingIntoANoteWithinTheRulesKeepsAllOfIt)
     EXPECT_TRUE(storedCall(QStringLiteral("DL0OK")).notes == devanagari + " ok");
 }
 
+// Save contact keeps the focus: it says each save's outcome, a refusal (the same again included) and a save.
+TEST_F(LogbookHostileValues, SaveContactSaysItsOutcomeOnTheButton)
+{
+    scroll.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&scroll));
+    auto* save = shown<QPushButton>("saveContact");
+    ASSERT_NE(save, nullptr);
+    const QString tabRefused = message(LocalLogbookError::notesControlCharacter);
+    const struct {
+        QString notes;
+        QString said;
+    } presses[] = {
+        {QStringLiteral("col1\tcol2"), tabRefused},
+        {QStringLiteral("col1\tcol2"), tabRefused},
+        {QStringLiteral("col1 col2"),
+         QStringLiteral("Saved contact locally. Nothing was sent to the radio.")},
+    };
+    for (const auto& press : presses) {
+        SCOPED_TRACE(press.notes.toStdString());
+        controller.state.qso.callsign = QStringLiteral("K9ZZZ");
+        controller.state.qso.notes = press.notes;
+        save->setFocus();
+        QCoreApplication::processEvents();
+        test::AccessibleEvents events;
+        QTest::keyClick(save, Qt::Key_Space);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(controller.state.logbookStatus, press.said);
+        EXPECT_TRUE(save->hasFocus());
+        QStringList told = events.of(save, QAccessible::DescriptionChanged);
+        told.removeAll(QString());
+        EXPECT_EQ(told, QStringList{press.said});
+    }
+}
+
 TEST_F(LogbookHostileValues, TheContactCanBeRemoved)
 {
     const QUuid big = controller.state.logbookContacts.first().id;
