@@ -132,6 +132,19 @@ class LogbookHostileValues : public ::testing::Test
         return nullptr;
     }
 
+    // Space on `button`, which keeps the focus: the descriptions it tells meanwhile. A press first gives the
+    // button its own (empty) description back, so a cancelled panel leaves no earlier outcome on it; that
+    // change is left out.
+    static QStringList toldOnPress(QPushButton* button)
+    {
+        test::AccessibleEvents events;
+        QTest::keyClick(button, Qt::Key_Space);
+        QCoreApplication::processEvents();
+        QStringList told = events.of(button, QAccessible::DescriptionChanged);
+        told.removeAll(QString());
+        return told;
+    }
+
     const QString huge = u'a' + repeated(acute, 2'000'000);
     const QString mid = u'b' + repeated(acute, 20'000);
     const QString cut = acuteA + repeated(acute, 29) + u'…';
@@ -217,15 +230,10 @@ TEST_F(LogbookHostileValues, ARefusedSaveIsSaidWhereItWasPressed)
     const QString refusal = message(LocalLogbookError::notesBeyondBounds);
     for (int press = 1; press <= 2; ++press) {
         SCOPED_TRACE(press);
-        test::AccessibleEvents events;
-        QTest::keyClick(save, Qt::Key_Space);
-        QCoreApplication::processEvents();
+        const QStringList told = toldOnPress(save);
         ASSERT_TRUE(controller.state.editingQSOID.has_value());
         EXPECT_EQ(shown<QLabel>("editRefusal")->text(), refusal);
         EXPECT_TRUE(save->hasFocus());
-        // The press first gives Save its own (empty) description back; then the refusal is told.
-        QStringList told = events.of(save, QAccessible::DescriptionChanged);
-        told.removeAll(QString());
         EXPECT_EQ(told, QStringList{refusal});
     }
     EXPECT_TRUE(storedCall(QStringLiteral("DL2BIG")).notes == huge);
@@ -256,15 +264,9 @@ TEST_F(LogbookHostileValues, ARefusedExportOrBackupIsSaidOnItsButton)
         button->setFocus();
         QCoreApplication::processEvents();
         for (int press = 1; press <= 2; ++press) {
-            test::AccessibleEvents events;
-            QTest::keyClick(button, Qt::Key_Space);
-            QCoreApplication::processEvents();
+            const QStringList told = toldOnPress(button);
             EXPECT_EQ(controller.state.logbookStatus, c.refusal);
             EXPECT_TRUE(button->hasFocus());
-            // A new press first gives the button its own (empty) description back, so a cancelled panel
-            // leaves no earlier outcome on it.
-            QStringList told = events.of(button, QAccessible::DescriptionChanged);
-            told.removeAll(QString());
             EXPECT_EQ(told, QStringList{c.refusal}) << press;
         }
     }
@@ -313,13 +315,9 @@ TEST_F(LogbookHostileValues, SaveContactSaysItsOutcomeOnTheButton)
         controller.state.qso.notes = press.notes;
         save->setFocus();
         QCoreApplication::processEvents();
-        test::AccessibleEvents events;
-        QTest::keyClick(save, Qt::Key_Space);
-        QCoreApplication::processEvents();
+        const QStringList told = toldOnPress(save);
         EXPECT_EQ(controller.state.logbookStatus, press.said);
         EXPECT_TRUE(save->hasFocus());
-        QStringList told = events.of(save, QAccessible::DescriptionChanged);
-        told.removeAll(QString());
         EXPECT_EQ(told, QStringList{press.said});
     }
 }
