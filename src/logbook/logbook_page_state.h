@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QUuid>
 #include <optional>
@@ -61,10 +62,22 @@ struct LogbookPageState {
     bool addInProgress = false;
     quint64 addOutcomes = 0;
     bool editSaveInProgress = false;
+    // Every outcome of the edit form's saves (refused, or saved while the form stays open with what was typed
+    // during the write), in order: Save, which keeps the focus, says each once.
+    QString editOutcome;
+    quint64 editOutcomes = 0;
 
     // Removal confirmation.
     std::optional<QUuid> pendingQSODelete;
     bool showQSODeleteConfirmation = false;
+    // Removals confirmed and not yet written (waiting behind earlier writes, or being written): the row says
+    // so and takes no second press.
+    QSet<QUuid> queuedRemovals;
+    // The last removal's outcome (removed or refused) and which contact it was for, counted so each is told
+    // once where the focus lands.
+    std::optional<QUuid> lastRemovalID;
+    QString lastRemovalOutcome;
+    quint64 removalOutcomes = 0;
 
     // File actions.
     FilePreview adifPreview;
