@@ -1,6 +1,7 @@
 #include "dxcluster/dx_spot_parser.h"
 
 #include "support/text_bounds.h"
+#include "support/text_characters.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -87,6 +88,13 @@ bool withinTextBounds(const QString& spotter, const QString& call, const QString
            TextBounds::fault(comment, DXSpotParser::maximumCommentCharacters) == TextBounds::Fault::none;
 }
 
+// The comment is the one field the pattern leaves free: a control character (a tab included, which a live
+// node's line never keeps) or one no file can carry is refused there as in a contact.
+bool plainComment(const QString& comment)
+{
+    return TextCharacters::singleLineFault(comment) == TextCharacters::Fault::none;
+}
+
 bool isLineBreak(QChar c)
 {
     switch (c.unicode()) {
@@ -137,7 +145,7 @@ std::optional<DXSpot> DXSpotParser::parse(const QString& line, const QDateTime& 
         return std::nullopt;
     const QString spotter = match.captured(1).toUpper();
     const QString comment = match.captured(4).trimmed();
-    if (!withinTextBounds(spotter, *call, comment))
+    if (!withinTextBounds(spotter, *call, comment) || !plainComment(comment))
         return std::nullopt;
     return DXSpot{*call, spotter, *hertz, comment, *reportedAt, modeHint(comment)};
 }

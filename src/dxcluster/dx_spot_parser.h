@@ -12,7 +12,7 @@ namespace velmo
 // Reads "DX de" spot lines, one received line or a whole pasted transcript. Never reports an error: a
 // line that does not qualify gives no spot, an over-long transcript an empty list. A field beyond what a
 // text may cost (`TextBounds`: a letter carrying more than 30 combining marks takes the page seconds to
-// lay out) does not qualify either.
+// lay out) does not qualify either, nor a comment holding a control character or one no file can carry.
 namespace DXSpotParser
 {
 

@@ -9,6 +9,7 @@
 #include "support/stale_files.h"
 #include "support/system_error_text.h"
 #include "support/text_bounds.h"
+#include "support/text_characters.h"
 #include "support/time_formats.h"
 
 #include <QDir>
@@ -87,10 +88,12 @@ bool zoneWithin(const QString& text, qint64 highest)
 }
 
 // A text another app wrote, bounded by its size as well as its characters: a value of one letter under
-// thousands of combining marks is one character, yet takes seconds to lay out in the Settings window.
+// thousands of combining marks is one character, yet takes seconds to lay out in the Settings window. It is
+// one line of characters a file can carry, as a contact's fields are.
 bool withinTextBounds(const QString& text)
 {
-    return TextBounds::fault(text, maximumValueCharacters) == TextBounds::Fault::none;
+    return TextBounds::fault(text, maximumValueCharacters) == TextBounds::Fault::none &&
+           TextCharacters::singleLineFault(text) == TextCharacters::Fault::none;
 }
 
 // What the Settings window shows of a snapshot besides its values: the source's names and the time.
@@ -188,7 +191,7 @@ OrluneStoreStatus validateSettings(const OrluneSettingValues& values)
             return refused;
     }
     for (const QString& value : values) {
-        if (!withinTextBounds(value) || value.contains('\n') || value.contains('\r'))
+        if (!withinTextBounds(value))
             return refused;
     }
     const QString call = values.value("station.callsign");

@@ -142,6 +142,52 @@ TEST(DXSpotParser, RefusesFieldsBeyondTheCombiningMarkBound)
     EXPECT_EQ(calls, (QStringList{"Q3ABC", "Q2ABC"}));
 }
 
+// A comment holding a control character or a character no file can carry is refused like any bad line, as
+// such a character is in a contact; text of any script is taken whole. After the time nothing is judged.
+TEST(DXSpotParser, RefusesCommentsWithControlOrUnwritableCharacters)
+{
+    const auto one = [](char16_t c) { return QString(1, QChar(c)); };
+    const struct {
+        const char* name;
+        QString inner;
+        bool taken;
+    } cases[] = {
+        {"letters", "loud", true},
+        {"Hindi", QString::fromUtf8("क्षेत्र से सिग्नल"), true},
+        {"a whole pair (thumbs up)", QString::fromUtf8("👍"), true},
+        {"no-break space", one(0xa0), true},
+        {"NUL", one(0x00), false},
+        {"TAB", "\t", false},
+        {"ESC", "\x1b[31m", false},
+        {"BEL", "\a", false},
+        {"DEL", "\x7f", false},
+        {"C1 control sequence introducer", one(0x9b), false},
+        {"last C1", one(0x9f), false},
+        {"U+FFFE", one(0xfffe), false},
+        {"U+FFFF", one(0xffff), false},
+        {"a lone high surrogate", one(0xd83d), false},
+        {"a lone low surrogate", one(0xdc4d), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString comment = "FT8 " + c.inner + " -12 dB";
+        const auto spot = DXSpotParser::parse(line("14074", "Q1ABC", comment, "1200Z"), utc(13, 0));
+        ASSERT_EQ(spot.has_value(), c.taken);
+        if (spot) {
+            EXPECT_EQ(spot->comment, comment);
+        }
+        // Half a pair anywhere in a line is no text the pattern reads.
+        const bool halfPair = c.inner.size() == 1 && QChar::isSurrogate(c.inner.front().unicode());
+        EXPECT_EQ(DXSpotParser::parse(line("14074", "Q1ABC", "FT8", "1200Z") + " " + c.inner, utc(13, 0))
+                      .has_value(),
+                  !halfPair);
+        // A transcript skips the line and reads the rest.
+        const QString transcript =
+            line("7074", "Q1ABC", comment, "1200Z") + "\n" + line("7074", "Q2ABC", "FT8 -12 dB", "1201Z");
+        EXPECT_EQ(DXSpotParser::parseTranscript(transcript, utc(13, 0)).size(), c.taken ? 2 : 1);
+    }
+}
+
 TEST(DXSpotParser, PlacesTheTimeOnTheRightDay)
 {
     const struct {

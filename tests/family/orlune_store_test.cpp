@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -210,6 +211,56 @@ TEST_F(OrluneSettingsFolder, ReaderSkipsWhatItCannotUseAndSortsByAppID)
         order.append(snapshot.source.appID);
     EXPECT_EQ(order, (QStringList{"durval-utility", "marvek-radio-utility", "ombra-radio-utility",
                                   "velmo-utility"}));
+}
+
+// A snapshot another member wrote is listed only when every text the Settings window shows of it is one line
+// of characters a file can carry, as a contact's fields are; each written as its JSON escape, so a lone
+// surrogate reaches the reader as it is.
+TEST_F(OrluneSettingsFolder, ASnapshotHoldingAControlCharacterOrOneNoFileCanCarryIsNotListed)
+{
+    ASSERT_TRUE(QDir().mkpath(settings()));
+    const struct {
+        const char* name;
+        QByteArray escaped;
+        bool listed;
+    } cases[] = {
+        {"letters", "Ada", true},
+        {"Hindi", "\\u0905\\u0926\\u093e", true},
+        {"a whole pair", "\\ud83d\\udc4d", true},
+        {"NUL", "A\\u0000B", false},
+        {"TAB", "A\\tB", false},
+        {"ESC", "A\\u001b[31mB", false},
+        {"DEL", "A\\u007fB", false},
+        {"C1 next line", "A\\u0085B", false},
+        {"C1 control sequence introducer", "A\\u009bB", false},
+        {"U+FFFE", "A\\ufffeB", false},
+        {"U+FFFF", "A\\uffffB", false},
+        {"a lone high surrogate", "A\\ud800B", false},
+        {"a lone low surrogate", "A\\udc00B", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = settings() + "/other-app.json";
+        const QByteArray source =
+            QJsonDocument(identityOf("other-app").toJson()).toJson(QJsonDocument::Compact);
+        const QByteArray head = R"({"schemaVersion":1,"updatedAtUTC":"2025-01-02T03:04:05.678Z",)";
+        // In a value.
+        writeFile(file, head + R"("source":)" + source + R"(,"values":{"station.operatorName":")" +
+                            c.escaped + R"("}})");
+        EXPECT_EQ(snapshotsIn(root()).size(), c.listed ? 1 : 0);
+        // In a name the window shows beside the values.
+        QByteArray named = source;
+        named.replace(R"("other-app name")", R"(")" + c.escaped + R"(")");
+        ASSERT_NE(named, source);
+        writeFile(file, head + R"("source":)" + named + R"(,"values":{}})");
+        EXPECT_EQ(snapshotsIn(root()).size(), c.listed ? 1 : 0);
+        // And this member's own values are refused for publishing alike.
+        EXPECT_EQ(!OrluneStore::validateSettings(
+                       {{"station.qthCity",
+                         QJsonDocument::fromJson(R"([")" + c.escaped + R"("])").array().at(0).toString()}})
+                       .has_value(),
+                  c.listed);
+    }
 }
 
 TEST_F(OrluneSettingsFolder, SnapshotSizeLimitIsInclusive)

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QStringView>
+
+namespace velmo
+{
+
+// Characters no value of the program may hold, whatever its field: a reader of any of its files, and the
+// screen, would get something other than text.
+namespace TextCharacters
+{
+
+// A control character other than a line break (CR or LF): TAB and DEL included, and the C1 controls.
+bool isControlCharacter(char16_t c);
+bool hasControlCharacter(QStringView text);
+// The same over UTF-8 bytes: a byte of a multi-byte sequence is 0x80 or above, never a C0 control or DEL.
+bool hasControlCharacter(QByteArrayView bytes);
+// A CR or an LF.
+bool hasLineBreak(QStringView text);
+// A character no file can carry: U+FFFE, U+FFFF or half of a surrogate pair (XML has no form for them, and
+// UTF-8 none for half a pair).
+bool hasUnwritableCharacter(QStringView text);
+
+// Why a one-line value (a name, a comment) cannot be kept: a control character (a line break included),
+// or a character no file can carry.
+enum class Fault { none, controlCharacter, unwritableCharacter };
+Fault singleLineFault(QStringView text);
+
+} // namespace TextCharacters
+
+} // namespace velmo
