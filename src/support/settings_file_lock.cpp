@@ -55,7 +55,17 @@ SettingsFileLock::SettingsFileLock(const QString& settingsPath,
     const QFileInfo info(settingsPath);
     if (!QDir().mkpath(info.absolutePath()))
         return;
-    fd_ = openLockedFile(lockPathOf(settingsPath), deadline, &heldElsewhere_);
+    const QString lockPath = lockPathOf(settingsPath);
+    fd_ = openLockedFile(lockPath, deadline, &heldElsewhere_);
+    if (fd_ >= 0 || heldElsewhere_)
+        return;
+    // Something is there that the lock's open refused (a missing one it would have made).
+    struct stat status {
+    };
+    const QByteArray name = QFile::encodeName(lockPath);
+    recordUnusable_ =
+        ::lstat(name.constData(), &status) == 0 &&
+        (S_ISLNK(status.st_mode) || !S_ISREG(status.st_mode) || ::access(name.constData(), W_OK) != 0);
 }
 
 std::optional<SettingsFileIdentity> SettingsFileLock::lastWrite() const

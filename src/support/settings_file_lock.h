@@ -26,6 +26,9 @@ class SettingsFileLock
     bool held() const { return fd_ >= 0; }
     // Not held because another holder kept it past the deadline: a write of the file is under way.
     bool heldElsewhere() const { return heldElsewhere_; }
+    // Not held because the lock file there is a link, no regular file, or one this process may not open for
+    // writing: the record, not the settings file, is what stops a write.
+    bool recordUnusable() const { return recordUnusable_; }
     // The file this program's writer last put in place (any process), so it need not wait to go quiet.
     std::optional<SettingsFileIdentity> lastWrite() const;
     // Records the file just put in place, while the lock is held.
@@ -34,6 +37,7 @@ class SettingsFileLock
   private:
     int fd_ = -1;
     bool heldElsewhere_ = false;
+    bool recordUnusable_ = false;
 };
 
 // SettingsFileLock::lastWrite as a reader without the lock sees it: absent when there is no record, or one

@@ -45,6 +45,10 @@ QString cause(UserDefaultsError error)
         return QStringLiteral("the settings file on this Mac cannot be read, so it was not replaced.");
     case UserDefaultsError::tooLarge:
         return QStringLiteral("the settings file would grow past its limit of ") + byteLimit() + '.';
+    case UserDefaultsError::writeRecordUnusable:
+        return QStringLiteral(
+            "the write record beside the settings file on this Mac (its name ending in “.write-lock”) "
+            "is a link, or not a file this program may write, so the settings file was not replaced.");
     case UserDefaultsError::notWritable:
         break;
     }

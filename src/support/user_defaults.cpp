@@ -82,6 +82,10 @@ QString message(UserDefaultsError error)
         return QStringLiteral(
             "The settings would make the settings file larger than it may be, so it was not "
             "replaced.");
+    case UserDefaultsError::writeRecordUnusable:
+        return QStringLiteral(
+            "The write record beside the settings file (its name ending in “.write-lock”) is a link, or "
+            "not a file this program may write, so the settings file was not replaced.");
     case UserDefaultsError::notWritable:
         break;
     }
@@ -374,10 +378,12 @@ UserDefaults::Written UserDefaults::writeLocked(const QString& path, const Pendi
     const Clock::time_point deadline = Clock::now() + settingsLockWait;
     const SettingsFileLock fileLock(path, deadline);
     if (!fileLock.held()) {
-        // Another holder's write still under way at the bound is a rewrite like another program's; a lock
-        // file that cannot be made or used means the file cannot be written.
-        return refused(fileLock.heldElsewhere() ? UserDefaultsError::rewriteUnderWay
-                                                : UserDefaultsError::notWritable);
+        // Another holder's write still under way at the bound is a rewrite like another program's; a record
+        // there that cannot be used is named as the cause; a lock file that cannot be made means the folder,
+        // and so the file, cannot be written.
+        return refused(fileLock.heldElsewhere()    ? UserDefaultsError::rewriteUnderWay
+                       : fileLock.recordUnusable() ? UserDefaultsError::writeRecordUnusable
+                                                   : UserDefaultsError::notWritable);
     }
     // The file as stored now.
     const auto read = readForWrite(path, fileLock, deadline);

@@ -5,6 +5,7 @@
 #include "common/wait_until.h"
 #include "support/durable_files.h"
 #include "support/settings_file_lock.h"
+#include "support/settings_refusal.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace velmo;
 
@@ -354,6 +356,86 @@ TEST(SettingsFileLock, AWriteMovesTheModificationTimePastTheOneItReplaced)
     keepModificationTimeRising(path, replaced - 10); // already later: left alone
     EXPECT_EQ(modifiedMilliseconds(path), replaced + 1);
     EXPECT_FALSE(modifiedMilliseconds(dir.filePath("missing.ini")).has_value());
+}
+
+// The write record beside the settings file, replaced by what the writer may not use, is named as the
+// cause; the settings file itself stays writable and unchanged, and what the link names is never written.
+TEST(SettingsFileLock, ARecordThatCannotBeUsedIsNamedAsTheCause)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("defaults.ini");
+    const QString record = path + ".write-lock";
+    const QString other = dir.filePath("other.txt");
+    enum class Record { linkToAFile, linkToNothing, folder, readOnly };
+    const struct {
+        const char* name;
+        Record record;
+    } cases[] = {{"a link to another file", Record::linkToAFile},
+                 {"a link to no file", Record::linkToNothing},
+                 {"a folder", Record::folder},
+                 {"read-only", Record::readOnly}};
+    UserDefaults defaults(path);
+    ASSERT_EQ(defaults.setString("digitalOwnCall", "K1ABC"), std::nullopt);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Root writes a read-only file all the same.
+        if (c.record == Record::readOnly && ::geteuid() == 0)
+            continue;
+        QFile::remove(other);
+        ASSERT_TRUE(QFile::exists(record));
+        ASSERT_TRUE(QFile::remove(record));
+        switch (c.record) {
+        case Record::linkToAFile: {
+            QFile file(other);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("the operator's own file\n");
+            file.close();
+            ASSERT_TRUE(QFile::link(other, record));
+            break;
+        }
+        case Record::linkToNothing:
+            ASSERT_TRUE(QFile::link(other, record));
+            break;
+        case Record::folder:
+            ASSERT_TRUE(QDir().mkdir(record));
+            break;
+        case Record::readOnly: {
+            QFile file(record);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.close();
+            ASSERT_TRUE(file.setPermissions(QFileDevice::ReadOwner));
+            break;
+        }
+        }
+        const QByteArray before = readSettingsFile(path).values.value("digitalOwnCall").toUtf8();
+        EXPECT_EQ(defaults.setString("digitalOwnCall", "K2XYZ"), UserDefaultsError::writeRecordUnusable);
+        EXPECT_TRUE(QFileInfo(path).isWritable());
+        EXPECT_EQ(readSettingsFile(path).values.value("digitalOwnCall").toUtf8(), before);
+        if (c.record == Record::linkToAFile) {
+            QFile file(other);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), "the operator's own file\n");
+        }
+        if (c.record == Record::linkToNothing) {
+            EXPECT_FALSE(QFileInfo::exists(other));
+        }
+        // Put right, the next write goes through (once the file has gone quiet: with the record gone, this
+        // process's own last write is not known as its own).
+        if (c.record == Record::folder)
+            ASSERT_TRUE(QDir().rmdir(record));
+        else
+            ASSERT_TRUE(QFile::remove(record));
+        EXPECT_EQ(defaults.setString("digitalOwnCall", QString("K%1ABC").arg(int(c.record) + 3)),
+                  std::nullopt);
+    }
+    for (const QString& sentence : {message(UserDefaultsError::writeRecordUnusable),
+                                    SettingsRefusal::cause(UserDefaultsError::writeRecordUnusable)}) {
+        SCOPED_TRACE(sentence.toStdString());
+        EXPECT_TRUE(sentence.contains("write record beside the settings file"));
+        EXPECT_TRUE(sentence.contains(QString::fromUtf8("\u201c.write-lock\u201d")));
+        EXPECT_FALSE(sentence.contains("cannot be written"));
+        EXPECT_FALSE(sentence.contains("could not be written"));
+    }
 }
 
 // A writer that holds the lock too long is waited for only so long.

@@ -5,6 +5,7 @@
 #include "common/spoken_tab_stops.h"
 #include "common/wait_until.h"
 #include "support/settings_writes.h"
+#include "support/user_defaults.h"
 
 #include <QApplication>
 
@@ -173,14 +174,17 @@ TEST_F(SettingsWindow, ShareWritesPrivateSnapshotAndSwitchingOffRemovesIt)
     EXPECT_FALSE(QFile::exists(file));
     EXPECT_EQ(view->status(), "Station sharing is off. Previously imported local settings are retained.");
 
-    // A switch the settings file cannot take (its lock file cannot be made) stays as stored, and says so.
+    // A switch the settings file cannot take (a folder stands where its write record goes) stays as stored,
+    // and names that cause.
     QFile::remove(defaults.filePath() + ".write-lock");
     ASSERT_TRUE(QDir().mkdir(defaults.filePath() + ".write-lock"));
     view->setSharing(true);
     ASSERT_TRUE(written(*view));
     EXPECT_EQ(defaults.boolean(OrluneStore::sharingPreference), false);
     EXPECT_FALSE(view->sharing());
-    EXPECT_EQ(view->status(), "Could not complete the action: The settings file could not be written.");
+    EXPECT_EQ(view->status(),
+              "Could not complete the action: " + message(UserDefaultsError::writeRecordUnusable));
+    EXPECT_TRUE(view->status().contains("write record beside the settings file"));
     ASSERT_TRUE(QDir().rmdir(defaults.filePath() + ".write-lock"));
 
     ownValues = {{"station.callsign", "not a call"}};

@@ -90,10 +90,10 @@ TEST(SettingsAcrossProcesses, ASaveWithoutTheLockIsRefusedAndWritesNothing)
 {
     const LockCase cases[] = {
         {"held by another process", LockFile::heldByAnother, UserDefaultsError::rewriteUnderWay},
-        {"a folder in its place", LockFile::folder, UserDefaultsError::notWritable},
-        {"a link to another file", LockFile::linkToAFile, UserDefaultsError::notWritable},
-        {"a link to no file", LockFile::danglingLink, UserDefaultsError::notWritable},
-        {"a FIFO in its place", LockFile::fifo, UserDefaultsError::notWritable},
+        {"a folder in its place", LockFile::folder, UserDefaultsError::writeRecordUnusable},
+        {"a link to another file", LockFile::linkToAFile, UserDefaultsError::writeRecordUnusable},
+        {"a link to no file", LockFile::danglingLink, UserDefaultsError::writeRecordUnusable},
+        {"a FIFO in its place", LockFile::fifo, UserDefaultsError::writeRecordUnusable},
     };
     for (const LockCase& row : cases) {
         SCOPED_TRACE(row.name);
