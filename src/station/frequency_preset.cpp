@@ -1,8 +1,10 @@
 #include "station/frequency_preset.h"
 
 #include "radio/frequency_text.h"
+#include "support/graphemes.h"
 #include "support/settings_refusal.h"
 #include "support/text_bounds.h"
+#include "support/text_characters.h"
 #include "support/user_defaults.h"
 
 #include <optional>
@@ -34,6 +36,8 @@ template <typename Error> Error notSavedCase(UserDefaultsError error)
         return Error::notSavedFileUnreadable;
     case UserDefaultsError::tooLarge:
         return Error::notSavedTooLarge;
+    case UserDefaultsError::writeRecordUnusable:
+        return Error::notSavedWriteRecord;
     case UserDefaultsError::notWritable:
         break;
     }
@@ -43,7 +47,8 @@ template <typename Error> Error notSavedCase(UserDefaultsError error)
 template <typename Error> std::optional<UserDefaultsError> notSavedCause(Error error)
 {
     for (const UserDefaultsError cause : {UserDefaultsError::notWritable, UserDefaultsError::rewriteUnderWay,
-                                          UserDefaultsError::unreadableFile, UserDefaultsError::tooLarge})
+                                          UserDefaultsError::unreadableFile, UserDefaultsError::tooLarge,
+                                          UserDefaultsError::writeRecordUnusable})
         if (notSavedCase<Error>(cause) == error)
             return cause;
     return std::nullopt;
@@ -59,6 +64,14 @@ QString message(FrequencyPresetError error)
     case FrequencyPresetError::nameBeyondBounds:
         return QStringLiteral(
             "Enter a short name of 1–40 characters, with at most 30 combining marks in a row.");
+    case FrequencyPresetError::nameTooLarge:
+        return QStringLiteral("Enter a shorter name: its characters take more than 640 UTF-16 code units, "
+                              "the room of 40 characters.");
+    case FrequencyPresetError::nameControlCharacter:
+        return QStringLiteral("Enter a name without a control character (such as a tab) or a line break.");
+    case FrequencyPresetError::nameUnwritableCharacter:
+        return QStringLiteral("Enter a name without a character that no file can carry (U+FFFE, U+FFFF or "
+                              "half of a surrogate pair).");
     case FrequencyPresetError::invalidFrequency:
         return QStringLiteral(
             "Enter a positive MHz value with up to six decimal places. This is a stored note, "
@@ -69,6 +82,7 @@ QString message(FrequencyPresetError error)
     case FrequencyPresetError::notSavedFileChanging:
     case FrequencyPresetError::notSavedFileUnreadable:
     case FrequencyPresetError::notSavedTooLarge:
+    case FrequencyPresetError::notSavedWriteRecord:
         return notSavedSentence(*notSavedCause(error));
     }
     return {};
@@ -94,6 +108,7 @@ QString message(FrequencyPresetArchiveError error)
     case FrequencyPresetArchiveError::notSavedFileChanging:
     case FrequencyPresetArchiveError::notSavedFileUnreadable:
     case FrequencyPresetArchiveError::notSavedTooLarge:
+    case FrequencyPresetArchiveError::notSavedWriteRecord:
         return notSavedSentence(*notSavedCause(error));
     }
     return {};
@@ -109,11 +124,40 @@ FrequencyPresetArchiveError archiveNotSaved(UserDefaultsError error)
     return notSavedCase<FrequencyPresetArchiveError>(error);
 }
 
+FrequencyPresetRules::NameFault FrequencyPresetRules::nameFault(const QString& name)
+{
+    if (name.isEmpty())
+        return NameFault::empty;
+    switch (TextBounds::fault(name, maximumNameCharacters)) {
+    case TextBounds::Fault::none:
+        break;
+    case TextBounds::Fault::codeUnits: {
+        // Past the code units of 40 characters: said as what the start that could be taken shows, marks
+        // piled on a letter or more than 40 characters; only a name of fewer, larger ones is told its size.
+        const QString start = name.first(TextBounds::codeUnitBound(maximumNameCharacters) + 1);
+        if (!TextBounds::isStreamSafe(start))
+            return NameFault::combiningRun;
+        return graphemeCount(start) > maximumNameCharacters ? NameFault::characters : NameFault::codeUnits;
+    }
+    case TextBounds::Fault::combiningRun:
+        return NameFault::combiningRun;
+    case TextBounds::Fault::characters:
+        return NameFault::characters;
+    }
+    switch (TextCharacters::singleLineFault(name)) {
+    case TextCharacters::Fault::none:
+        break;
+    case TextCharacters::Fault::controlCharacter:
+        return NameFault::controlCharacter;
+    case TextCharacters::Fault::unwritableCharacter:
+        return NameFault::unwritableCharacter;
+    }
+    return NameFault::none;
+}
+
 bool FrequencyPresetRules::withinBounds(const FrequencyPreset& preset)
 {
-    return !preset.name.isEmpty() &&
-           TextBounds::fault(preset.name, maximumNameCharacters) == TextBounds::Fault::none &&
-           FrequencyText::withinBounds(preset.hertz);
+    return nameFault(preset.name) == NameFault::none && FrequencyText::withinBounds(preset.hertz);
 }
 
 } // namespace velmo

@@ -36,14 +36,18 @@ struct FrequencyPresetImportResult {
 // written; the others a file another program is changing (or that was emptied or cut just now), one that
 // cannot be read, and presets that would make it larger than it may be.
 enum class FrequencyPresetError {
-    invalidName,
+    invalidName,      // empty, or more than 40 characters
     nameBeyondBounds, // a name of few characters that carries more combining marks in a row than any text
+    nameTooLarge,     // 40 characters or fewer that take more code units than 40 characters may
+    nameControlCharacter,
+    nameUnwritableCharacter,
     invalidFrequency,
     full,
     notSaved,
     notSavedFileChanging,
     notSavedFileUnreadable,
-    notSavedTooLarge
+    notSavedTooLarge,
+    notSavedWriteRecord
 };
 QString message(FrequencyPresetError error);
 FrequencyPresetError presetNotSaved(UserDefaultsError error);
@@ -58,7 +62,8 @@ enum class FrequencyPresetArchiveError {
     notSaved,
     notSavedFileChanging,
     notSavedFileUnreadable,
-    notSavedTooLarge
+    notSavedTooLarge,
+    notSavedWriteRecord
 };
 QString message(FrequencyPresetArchiveError error);
 FrequencyPresetArchiveError archiveNotSaved(UserDefaultsError error);
@@ -67,10 +72,24 @@ namespace FrequencyPresetRules
 {
 inline constexpr int maximumNameCharacters = 40;
 
-// A stored or imported preset is shown only with a name of 1 to 40 characters, within their size bounds
-// (TextBounds: no more than 30 combining marks in a row, 16 code units a character), and a frequency within
-// FrequencyText's bounds. A name of one letter and thousands of marks is one character, yet takes seconds to
-// lay out wherever presets are listed.
+// The one rule of a name, wherever it comes from (the form, after its trim; an archive; the stored list): 1
+// to 40 characters, within their size bounds (TextBounds: no more than 30 combining marks in a row, 16 code
+// units a character), and one line of characters a file can carry (TextCharacters). A name of one letter
+// and thousands of marks is one character, yet takes seconds to lay out wherever presets are listed.
+enum class NameFault {
+    none,
+    empty,
+    characters,
+    combiningRun,
+    codeUnits,
+    controlCharacter,
+    unwritableCharacter
+};
+// Judged in that order, each test only on what the cheaper ones let through: a pasted name of megabytes
+// costs no more than its first few hundred code units.
+NameFault nameFault(const QString& name);
+// A stored or imported preset is shown only with a name without fault and a frequency within
+// FrequencyText's bounds.
 bool withinBounds(const FrequencyPreset& preset);
 } // namespace FrequencyPresetRules
 

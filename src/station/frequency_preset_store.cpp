@@ -3,7 +3,6 @@
 #include "station/frequency_preset_codec.h"
 #include "support/json_reading.h"
 #include "support/json_writer.h"
-#include "support/text_bounds.h"
 #include "support/time_formats.h"
 #include "support/user_defaults.h"
 
@@ -116,20 +115,39 @@ QList<FrequencyPreset> FrequencyPresetStore::load(const QString& model) const
     return shownPresets(readStored(defaults_->json(key)), model);
 }
 
+namespace
+{
+
+std::optional<FrequencyPresetError> nameRefusal(FrequencyPresetRules::NameFault fault)
+{
+    using Fault = FrequencyPresetRules::NameFault;
+    switch (fault) {
+    case Fault::none:
+        return std::nullopt;
+    case Fault::empty:
+    case Fault::characters:
+        return FrequencyPresetError::invalidName;
+    case Fault::combiningRun:
+        return FrequencyPresetError::nameBeyondBounds;
+    case Fault::codeUnits:
+        return FrequencyPresetError::nameTooLarge;
+    case Fault::controlCharacter:
+        return FrequencyPresetError::nameControlCharacter;
+    case Fault::unwritableCharacter:
+        return FrequencyPresetError::nameUnwritableCharacter;
+    }
+    return FrequencyPresetError::invalidName;
+}
+
+} // namespace
+
 std::variant<QList<FrequencyPreset>, FrequencyPresetError>
 FrequencyPresetStore::add(const QString& model, const QString& name, const QString& mhz) const
 {
+    // The name as an archive or the stored list would hold it, judged by their rule.
     const QString trimmed = name.trimmed();
-    // Marks piled on a letter are told as such; only the start that could be taken is looked at, so a pasted
-    // name of megabytes costs nothing.
-    const qsizetype looked =
-        std::min(trimmed.size(), TextBounds::codeUnitBound(FrequencyPresetRules::maximumNameCharacters) + 1);
-    if (!TextBounds::isStreamSafe(QStringView(trimmed).first(looked)))
-        return FrequencyPresetError::nameBeyondBounds;
-    if (trimmed.isEmpty() ||
-        TextBounds::fault(trimmed, FrequencyPresetRules::maximumNameCharacters) != TextBounds::Fault::none ||
-        trimmed.toUtf8().size() > maximumNameBytes)
-        return FrequencyPresetError::invalidName;
+    if (const auto refused = nameRefusal(FrequencyPresetRules::nameFault(trimmed)))
+        return *refused;
     const std::optional<qint64> hertz = FrequencyText::hertz(mhz);
     if (!hertz)
         return FrequencyPresetError::invalidFrequency;

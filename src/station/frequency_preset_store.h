@@ -22,7 +22,6 @@ class FrequencyPresetStore
 {
   public:
     static constexpr int maximumPresets = 20;
-    static constexpr qsizetype maximumNameBytes = 160;
     static constexpr qsizetype maximumArchiveBytes = 65'536;
     static inline const QString key = QStringLiteral("velmoFrequencyPresets.v1");
 

@@ -2,6 +2,7 @@
 
 #include "common/settings_writer.h"
 #include "radio/radio_model.h"
+#include "support/graphemes.h"
 #include "support/settings_file_reading.h"
 #include "support/user_defaults.h"
 
@@ -85,7 +86,7 @@ TEST_F(PresetStore, AddChecksNameThenFrequencyThenCount)
         {"   ", "bad", FrequencyPresetError::invalidName},
         {QString(41, 'a'), "14.074", FrequencyPresetError::invalidName},
         {thumb.repeated(20), "14.074", std::nullopt},                      // 160 bytes
-        {thumb.repeated(21), "14.074", FrequencyPresetError::invalidName}, // 21 characters, 168 bytes
+        {thumb.repeated(41), "14.074", FrequencyPresetError::invalidName}, // 41 characters
         {"e" + QString(30, QChar(0x0301)), "14.074", std::nullopt},        // a full run of marks
         {"e" + QString(31, QChar(0x0301)), "14.074", FrequencyPresetError::nameBeyondBounds}, // 64 bytes
         {"e" + QString(100'000, QChar(0x0301)), "14.074", FrequencyPresetError::nameBeyondBounds},
@@ -105,6 +106,102 @@ TEST_F(PresetStore, AddChecksNameThenFrequencyThenCount)
     ASSERT_EQ(stored.size(), 3);
     EXPECT_EQ(stored[2].name, "FT8 20m");
     EXPECT_EQ(stored[2].hertz, 14'074'000);
+}
+
+// One rule for a name at the form (after its trim), the archive import and the stored list: a name one of
+// them takes, all take; one refused is refused by all, and the form says the true reason.
+TEST_F(PresetStore, TheFormTheImportAndTheStoredListTakeTheSameNames)
+{
+    const auto utf8 = [](const char* text) { return QString::fromUtf8(text); };
+    const QString hindi = utf8("उत्तर प्रदेश क्षेत्र से बीस मीटर बैंड पर स्पष्ट सिग्नल सुनाई दे");
+    ASSERT_EQ(graphemeCount(hindi), 38);
+    ASSERT_GT(hindi.toUtf8().size(), 160);
+    const QString flag = utf8("🇯🇵");       // two regional indicators: 4 code units
+    const QString hangul = utf8("한"); // one syllable written as its three letters
+    // Man, woman, girl and boy, each with a light skin tone: 19 code units, one character.
+    const QString family = utf8("👨🏻‍👩🏻‍👧🏻"
+                                "‍👦🏻");
+    ASSERT_EQ(graphemeCount(family.repeated(33)), 33);
+    ASSERT_EQ(family.size(), 19);
+    const QString acute(1, QChar(0x0301));
+    const auto with = [](const QString& inner) { return "FT8" + inner + "20m"; };
+    const auto one = [](char16_t c) { return QString(1, QChar(c)); };
+    using E = FrequencyPresetError;
+    const struct {
+        const char* label;
+        QString name;
+        std::optional<E> refusal;
+    } cases[] = {
+        {"38 characters of Hindi (167 bytes)", hindi, std::nullopt},
+        {"40 flags (320 bytes)", flag.repeated(40), std::nullopt},
+        {"40 Hangul syllables of three letters each (360 bytes)", hangul.repeated(40), std::nullopt},
+        {"33 families with skin tones (627 code units)", family.repeated(33), std::nullopt},
+        {"40 letters", QString(40, 'a'), std::nullopt},
+        {"a letter under 30 marks", "e" + acute.repeated(30), std::nullopt},
+        {"41 letters", QString(41, 'a'), E::invalidName},
+        {"41 flags", flag.repeated(41), E::invalidName},
+        {"a letter under 31 marks", "e" + acute.repeated(31), E::nameBeyondBounds},
+        {"34 families with skin tones (646 code units)", family.repeated(34), E::nameTooLarge},
+        {"NUL", with(one(0x00)), E::nameControlCharacter},
+        {"TAB", with("\t"), E::nameControlCharacter},
+        {"ESC", with("\x1b[31m"), E::nameControlCharacter},
+        {"DEL", with("\x7f"), E::nameControlCharacter},
+        {"C1 next line", with(one(0x85)), E::nameControlCharacter},
+        {"C1 control sequence introducer", with(one(0x9b)), E::nameControlCharacter},
+        {"a line break", with("\n"), E::nameControlCharacter},
+        {"U+FFFE", with(one(0xfffe)), E::nameUnwritableCharacter},
+        {"U+FFFF", with(one(0xffff)), E::nameUnwritableCharacter},
+        {"a lone high surrogate", with(one(0xd83d)), E::nameUnwritableCharacter},
+        {"a lone low surrogate", with(one(0xdc4d)), E::nameUnwritableCharacter},
+    };
+    // Every code unit past ASCII written as its escape, so a lone surrogate reaches the reader as it is.
+    const auto presetList = [](const QString& name) {
+        QByteArray escaped;
+        for (const QChar c : name)
+            escaped += QByteArray("\\u") + QByteArray::number(c.unicode(), 16).rightJustified(4, '0');
+        return R"([{"id":")" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces) + R"(","name":")" +
+               escaped + R"(","hertz":14074000}])";
+    };
+    QSet<QString> sentences;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        // The stored list, as another program or an earlier build may have left it.
+        defaults.setJson(FrequencyPresetStore::key, R"({"G90":)" + presetList(c.name) + "}");
+        EXPECT_EQ(store.load("G90").size(), c.refusal ? 0 : 1);
+        storeObject({});
+        // The archive import.
+        const auto import = store.importArchive(
+            R"({"schemaVersion":1,"model":"G90","presets":)" + presetList(c.name) + "}", "G90");
+        if (c.refusal)
+            EXPECT_EQ(std::get<FrequencyPresetArchiveError>(import),
+                      FrequencyPresetArchiveError::invalidPreset);
+        else
+            EXPECT_EQ(std::get<FrequencyPresetImportResult>(import).importedCount, 1);
+        storeObject({});
+        // The form, with blanks about the name as typed.
+        const auto add = store.add("G90", "  " + c.name + " ", "14.074");
+        if (c.refusal) {
+            ASSERT_TRUE(std::holds_alternative<E>(add));
+            EXPECT_EQ(std::get<E>(add), *c.refusal);
+            sentences.insert(message(*c.refusal));
+        } else {
+            ASSERT_TRUE(std::holds_alternative<QList<FrequencyPreset>>(add));
+            EXPECT_EQ(std::get<QList<FrequencyPreset>>(add).value(0).name, c.name);
+        }
+        storeObject({});
+    }
+    // Each reason its own sentence; only too many characters is told as such.
+    EXPECT_EQ(sentences.size(), 5);
+    EXPECT_EQ(message(E::invalidName), utf8("Enter a short name of 1–40 characters."));
+    EXPECT_EQ(message(E::nameTooLarge),
+              "Enter a shorter name: its characters take more than 640 UTF-16 code units, "
+              "the room of 40 characters.");
+    EXPECT_EQ(message(E::nameControlCharacter),
+              "Enter a name without a control character (such as a tab) or a line break.");
+    EXPECT_EQ(
+        message(E::nameUnwritableCharacter),
+        "Enter a name without a character that no file can carry (U+FFFE, U+FFFF or half of a surrogate "
+        "pair).");
 }
 
 TEST_F(PresetStore, TwentyPerModelAndRemoveRewritesTheShownList)
@@ -138,7 +235,6 @@ TEST_F(PresetStore, TheFullestStoredPresetsReadBackAsSaved)
         for (int i = 0; i < FrequencyPresetStore::maximumPresets; ++i) {
             const QString name = (QStringLiteral("\"Ü, %1; = \\ 日本\" ").arg(i) + model.id)
                                      .leftJustified(FrequencyPresetRules::maximumNameCharacters, QChar(u'é'));
-            ASSERT_LE(name.toUtf8().size(), FrequencyPresetStore::maximumNameBytes);
             saved[model.id] = added(model.id, name, QStringLiteral("14.%1").arg(100 + i));
         }
         ASSERT_EQ(saved[model.id].size(), FrequencyPresetStore::maximumPresets);
@@ -354,18 +450,23 @@ TEST(PresetStoreUnwritable, EachRefusalNamesItsCause)
          "you entered is lost; try again once it has settled (at most 10 minutes)."},
         {UserDefaultsError::unreadableFile, "cannot be read"},
         {UserDefaultsError::tooLarge, "would grow past its limit of 2 MB"},
+        {UserDefaultsError::writeRecordUnusable,
+         "the write record beside the settings file on this Mac (its name ending in \u201c.write-lock\u201d) "
+         "is "
+         "a link, or not a file this program may write, so the settings file was not replaced. Nothing was "
+         "changed."},
     };
     QSet<QString> sentences;
     for (const auto& [error, cause] : causes) {
         const QString sentence = message(presetNotSaved(error));
         SCOPED_TRACE(sentence.toStdString());
         EXPECT_EQ(sentence, message(archiveNotSaved(error)));
-        EXPECT_TRUE(sentence.startsWith("Could not save presets: the settings file "));
-        EXPECT_TRUE(sentence.contains(cause));
+        EXPECT_TRUE(sentence.startsWith("Could not save presets: the "));
+        EXPECT_TRUE(sentence.contains(QString::fromUtf8(cause)));
         EXPECT_EQ(sentence.contains("cannot be written"), error == UserDefaultsError::notWritable);
         sentences.insert(sentence);
     }
-    EXPECT_EQ(sentences.size(), 4);
+    EXPECT_EQ(sentences.size(), 5);
 }
 
 // Another process (the settings writer) saves a preset after this one read the presets.
