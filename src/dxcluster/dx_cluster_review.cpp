@@ -119,10 +119,15 @@ void DXClusterReview::clear(DXClusterPageState& state, DXClusterConnection& conn
     state.dxStatus = QStringLiteral("Cluster transcript and session spots cleared.");
 }
 
+QString DXClusterReview::composedComment(const QString& comment)
+{
+    return comment.normalized(QString::NormalizationForm_C);
+}
+
 QString DXClusterReview::shownComment(const QString& comment)
 {
     // Composed, a decomposed accent of a real language is no mark any more; what stays is rare or hostile.
-    const QString composed = comment.normalized(QString::NormalizationForm_C);
+    const QString composed = composedComment(comment);
     QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, composed);
     qsizetype end = 0;
     qsizetype marks = 0;

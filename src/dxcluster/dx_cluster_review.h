@@ -45,8 +45,11 @@ QString historyBadge(const DXSpot& spot, const DXCallHistory& history);
 constexpr qsizetype maximumShownCommentCharacters = 40;
 constexpr qsizetype maximumShownCommentCodeUnits = 56;
 constexpr qsizetype maximumShownCommentMarks = 4;
-// The comment as its row shows it: composed (NFC, the same text), whole characters from the start within
-// the three bounds, and "…" after them when some were left out.
+// The comment composed (NFC, the same text): as a row shows it whole, while the focus is in the row.
+QString composedComment(const QString& comment);
+// The comment as its row shows it otherwise: composed, whole characters from the start within the three
+// bounds, and "…" after them when some were left out. The whole comment stays the row's to tell (its first
+// button's description, the comment's tool tip, the comment shown whole while the row has the focus).
 QString shownComment(const QString& comment);
 // "Spot review · 3 of 7".
 QString headline(qsizetype visibleCount, qsizetype mergedCount);

@@ -8,6 +8,7 @@
 #include "support/ui/accessible_text.h"
 #include "support/ui/style.h"
 
+#include <QEvent>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -92,6 +93,8 @@ DXSpotRow::DXSpotRow(const DXClusterLogbookLinks& logbook, QWidget* parent)
     });
     layout->addWidget(draft_, 0, Qt::AlignTop);
     column->addLayout(layout);
+    find_->installEventFilter(this);
+    draft_->installEventFilter(this);
 
     column->addWidget(new RowDivider(this));
 }
@@ -99,6 +102,24 @@ DXSpotRow::DXSpotRow(const DXClusterLogbookLinks& logbook, QWidget* parent)
 QList<QWidget*> DXSpotRow::keyboardOrder() const
 {
     return {find_, draft_};
+}
+
+bool DXSpotRow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+        showComment();
+    return QWidget::eventFilter(watched, event);
+}
+
+void DXSpotRow::showComment()
+{
+    // By the time the button losing the focus hears of it, the one gaining it has it: a move within the
+    // row keeps the comment whole.
+    const bool focused = find_->hasFocus() || draft_->hasFocus();
+    const QString whole = DXClusterReview::composedComment(spot_.comment);
+    const QString shown = DXClusterReview::shownComment(spot_.comment);
+    setText(comment_, focused ? whole : shown);
+    comment_->setToolTip(shown == whole ? QString() : whole);
 }
 
 void DXSpotRow::setSpot(const DXSpot& spot, const QString& badge)
@@ -113,10 +134,12 @@ void DXSpotRow::setSpot(const DXSpot& spot, const QString& badge)
     setText(line_,
             spot.call + " \u00b7 " + FrequencyText::mhz(spot.frequencyHz) + " MHz \u00b7 " + spot.modeHint);
     setText(detail_, spot.spotter + " \u00b7 " + utcTime(spot.reportedAt) + " UTC \u00b7 " + badge);
-    setText(comment_, DXClusterReview::shownComment(spot.comment));
+    showComment();
     comment_->setVisible(!spot.comment.isEmpty());
     const QString findName = "Find DX spot " + spot.call + " in Logbook";
     syncAccessibleName(find_, findName);
+    // The whole comment, heard at the row's first stop, whatever the row shows of it.
+    syncAccessibleDescription(find_, spot.comment);
     syncAccessibleName(draft_, "Prepare log draft for DX spot " + spot.call);
 }
 

@@ -33,7 +33,13 @@ class DXSpotRow : public QWidget
     // The row's buttons in the order Tab visits them.
     QList<QWidget*> keyboardOrder() const;
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
+    // The comment whole while the focus is on one of the row's buttons, else as much as a row shows.
+    void showComment();
+
     const DXClusterLogbookLinks& logbook_;
     DXSpot spot_;
     QString id_;

@@ -11,6 +11,7 @@
 
 #include "common/wait_until.h"
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -656,6 +657,58 @@ TEST_F(DXClusterPageTest, AFloodLeavesTheFocusOnASpot)
     EXPECT_TRUE(test::spokenName(focused).startsWith("Find DX spot Q3F"))
         << test::spokenName(focused).toStdString();
     EXPECT_TRUE(rows().contains(focused->parentWidget()));
+}
+
+// A comment a row cuts is read whole all the same: the screen reader hears it as the description of the
+// row's first stop, the mouse finds it in the comment's tool tip, and a row holding the keyboard's focus
+// shows it whole; only what breaks the size bounds is cut. A comment the row shows whole is heard the same
+// way.
+TEST_F(DXClusterPageTest, ARowsWholeCommentIsReadWhateverItShows)
+{
+    const QString english = "CW 599 up 2, listening for Q-prefix stations only tonight, QSL!!";
+    ASSERT_EQ(english.size(), 64);
+    const QString hindi = QString::fromUtf8("FT8 उत्तर प्रदेश क्षेत्र से बीस मीटर बैंड पर स्पष्ट सिग्नल सुनाई दे");
+    const QString piled = "FT8 a" + QString(30, QChar(0x0301)) + " b"; // within the parser's bounds
+    const QString shortComment = "FT8 -12 dB";
+    paste(QStringList{spotLine("Q1ENG", 14074, english, 1), spotLine("Q1HIN", 14075, hindi, 2),
+                      spotLine("Q1PIL", 14076, piled, 3), spotLine("Q1SHO", 14077, shortComment, 4)}
+              .join('\n'));
+    settle();
+    ASSERT_TRUE(test::activate(&window));
+    const QList<QWidget*> drawn = rows();
+    ASSERT_EQ(drawn.size(), 4);
+    const QString comments[] = {english, hindi, piled, shortComment};
+    const auto commentOf = [&](int row) { return drawn[row]->findChild<QLabel*>("spotComment"); };
+    const auto findOf = [&](int row) { return drawn[row]->findChildren<QPushButton*>().value(0); };
+    for (int row = 0; row < 4; ++row) {
+        SCOPED_TRACE(comments[row].toStdString());
+        const QString whole = comments[row].normalized(QString::NormalizationForm_C);
+        const bool cut = row < 3;
+        EXPECT_EQ(commentOf(row)->text(), DXClusterReview::shownComment(comments[row]));
+        EXPECT_EQ(commentOf(row)->text() != whole, cut);
+        EXPECT_EQ(commentOf(row)->toolTip(), cut ? whole : QString());
+        QAccessibleInterface* find = QAccessible::queryAccessibleInterface(findOf(row));
+        ASSERT_NE(find, nullptr);
+        EXPECT_EQ(find->text(QAccessible::Name), "Find DX spot " + state.dxSpots[row].call + " in Logbook");
+        EXPECT_EQ(find->text(QAccessible::Description), comments[row]);
+    }
+    // By the keyboard: the row holding the focus shows its comment whole, on either of its buttons; the one
+    // it left shows its cut again.
+    findOf(0)->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(commentOf(0)->text(), english);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget()->parentWidget(), drawn[0]);
+    EXPECT_EQ(commentOf(0)->text(), english);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), findOf(1));
+    EXPECT_EQ(commentOf(0)->text(), DXClusterReview::shownComment(english));
+    EXPECT_EQ(commentOf(1)->text(), hindi);
+    // Past the row's bounds, yet within the parser's: whole while focused, cut otherwise.
+    findOf(2)->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(commentOf(2)->text(), DXClusterReview::composedComment(piled));
+    EXPECT_EQ(commentOf(1)->text(), DXClusterReview::shownComment(hindi));
+    child<QPushButton>("parseButton")->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(commentOf(2)->text(), "FT8 \u2026");
 }
 
 // The heading the focus falls back to shows that it holds the focus, without moving anything.
