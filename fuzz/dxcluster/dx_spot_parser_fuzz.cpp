@@ -1,12 +1,14 @@
 // The spot parser on pasted text: never more than 200 spots, each identity once, newest first, and every
-// spot within the bounds its fields promise, no field with more than 30 combining marks in a row, and its
-// row's comment within the row's bounds. The first line alone is also read as one received line.
+// spot within the bounds its fields promise, no field with more than 30 combining marks in a row nor a
+// control character or one no file can carry, and its row's comment within the row's bounds. The first line
+// alone is also read as one received line.
 #include "fuzz_check.h"
 
 #include "dxcluster/dx_cluster_review.h"
 #include "dxcluster/dx_spot_parser.h"
 #include "support/graphemes.h"
 #include "support/text_bounds.h"
+#include "support/text_characters.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -30,8 +32,10 @@ void checkSpot(const DXSpot& spot)
     const qint64 ahead = receivedAt.secsTo(spot.reportedAt);
     VELMO_FUZZ_CHECK(ahead <= DXSpotParser::toleratedAheadSeconds && ahead > -2 * 86'400);
     VELMO_FUZZ_CHECK(spot.reportedAt.time().second() == 0);
-    for (const QString& field : {spot.call, spot.spotter, spot.comment})
+    for (const QString& field : {spot.call, spot.spotter, spot.comment}) {
         VELMO_FUZZ_CHECK(TextBounds::isStreamSafe(field));
+        VELMO_FUZZ_CHECK(TextCharacters::singleLineFault(field) == TextCharacters::Fault::none);
+    }
 
     // The row shows whole characters from the start of the composed comment, within its bounds.
     const QString shown = DXClusterReview::shownComment(spot.comment);

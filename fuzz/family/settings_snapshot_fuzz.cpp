@@ -4,6 +4,7 @@
 
 #include "family/orlune_store.h"
 #include "support/text_bounds.h"
+#include "support/text_characters.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,11 +31,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const OrluneSettingsSnapshot& snapshot = snapshots.front();
     VELMO_FUZZ_CHECK(snapshot.source.appID == "fuzz.member");
     VELMO_FUZZ_CHECK(!OrluneStore::validateSettings(snapshot.values));
-    // What the Settings window lists of it is bounded by size as well as characters.
-    for (const QString& shown : {snapshot.source.appName, snapshot.source.appVersion,
-                                 snapshot.source.appBuild, snapshot.updatedAtUTC})
+    // What the Settings window lists of it is bounded by size as well as characters, and is one line of
+    // characters a file can carry.
+    QStringList shownTexts{snapshot.source.appName, snapshot.source.appVersion, snapshot.source.appBuild,
+                           snapshot.updatedAtUTC};
+    shownTexts += snapshot.values.values();
+    for (const QString& shown : shownTexts) {
         VELMO_FUZZ_CHECK(TextBounds::fault(shown, OrluneStore::maximumValueCharacters) ==
                          TextBounds::Fault::none);
+        VELMO_FUZZ_CHECK(TextCharacters::singleLineFault(shown) == TextCharacters::Fault::none);
+    }
 
     QDir(root + "/Settings").removeRecursively();
     VELMO_FUZZ_CHECK(!OrluneStore::publishSettings(snapshot.values, snapshot.source, root));

@@ -3,6 +3,7 @@
 #include "fuzz_defaults.h"
 
 #include "station/frequency_preset_store.h"
+#include "support/text_characters.h"
 
 using namespace velmo;
 
@@ -22,8 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         VELMO_FUZZ_CHECK(after.size() == before.size() + result->importedCount);
         VELMO_FUZZ_CHECK(after.mid(0, before.size()) == before);
         VELMO_FUZZ_CHECK(after.size() <= FrequencyPresetStore::maximumPresets);
-        for (const FrequencyPreset& preset : after)
+        // Each name one the form takes as it is, and one line of characters a file can carry.
+        for (const FrequencyPreset& preset : after) {
             VELMO_FUZZ_CHECK(FrequencyPresetRules::withinBounds(preset));
+            VELMO_FUZZ_CHECK(preset.name == preset.name.trimmed());
+            VELMO_FUZZ_CHECK(TextCharacters::singleLineFault(preset.name) == TextCharacters::Fault::none);
+        }
         // The merged list exports and imports again with nothing new.
         const auto archive = store.exportArchive(model);
         VELMO_FUZZ_CHECK(std::holds_alternative<QByteArray>(archive));
