@@ -692,6 +692,14 @@ TEST_F(DXClusterPageTest, ARowsWholeCommentIsReadWhateverItShows)
         EXPECT_EQ(find->text(QAccessible::Name), "Find DX spot " + state.dxSpots[row].call + " in Logbook");
         EXPECT_EQ(find->text(QAccessible::Description), comments[row]);
     }
+    // Told once: a redraw of the same spots tells no description again.
+    {
+        const test::AccessibleEvents events;
+        page->refresh();
+        settle();
+        for (int row = 0; row < 4; ++row)
+            EXPECT_TRUE(events.of(findOf(row), QAccessible::DescriptionChanged).isEmpty()) << row;
+    }
     // By the keyboard: the row holding the focus shows its comment whole, on either of its buttons; the one
     // it left shows its cut again.
     findOf(0)->setFocus(Qt::TabFocusReason);
