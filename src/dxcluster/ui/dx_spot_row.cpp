@@ -119,7 +119,9 @@ void DXSpotRow::showComment()
     const QString whole = DXClusterReview::composedComment(spot_.comment);
     const QString shown = DXClusterReview::shownComment(spot_.comment);
     setText(comment_, focused ? whole : shown);
-    comment_->setToolTip(shown == whole ? QString() : whole);
+    // Also the comment's description, where a screen reader's review of the row finds it.
+    if (const QString tip = shown == whole ? QString() : whole; comment_->toolTip() != tip)
+        comment_->setToolTip(tip);
 }
 
 void DXSpotRow::setSpot(const DXSpot& spot, const QString& badge)
