@@ -34,7 +34,8 @@ struct FrequencyPresetImportResult {
 
 // The not-saved cases name why the settings file did not take the presets: notSaved is a file that cannot be
 // written; the others a file another program is changing (or that was emptied or cut just now), one that
-// cannot be read, and presets that would make it larger than it may be.
+// cannot be read, presets that would make it larger than it may be, and a write record beside it that cannot
+// be used.
 enum class FrequencyPresetError {
     invalidName,      // empty, or more than 40 characters
     nameBeyondBounds, // a name of few characters that carries more combining marks in a row than any text
