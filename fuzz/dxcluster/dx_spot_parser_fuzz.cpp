@@ -34,7 +34,9 @@ void checkSpot(const DXSpot& spot)
     VELMO_FUZZ_CHECK(spot.reportedAt.time().second() == 0);
     for (const QString& field : {spot.call, spot.spotter, spot.comment}) {
         VELMO_FUZZ_CHECK(TextBounds::isStreamSafe(field));
-        VELMO_FUZZ_CHECK(TextCharacters::singleLineFault(field) == TextCharacters::Fault::none);
+        // A tab is white space the comment may hold, as between the fields.
+        VELMO_FUZZ_CHECK(TextCharacters::singleLineFault(QString(field).replace(u'\t', u' ')) ==
+                         TextCharacters::Fault::none);
     }
 
     // The row shows whole characters from the start of the composed comment, within its bounds.

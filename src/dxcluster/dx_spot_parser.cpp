@@ -88,11 +88,14 @@ bool withinTextBounds(const QString& spotter, const QString& call, const QString
            TextBounds::fault(comment, DXSpotParser::maximumCommentCharacters) == TextBounds::Fault::none;
 }
 
-// The comment is the one field the pattern leaves free: a control character (a tab included, which a live
-// node's line never keeps) or one no file can carry is refused there as in a contact.
+// The comment is the one field the pattern leaves free: a control character or one no file can carry is
+// refused there as in a contact. A tab is the pattern's own white space, which a pasted transcript may hold
+// inside a comment too: the spot is kept.
 bool plainComment(const QString& comment)
 {
-    return TextCharacters::singleLineFault(comment) == TextCharacters::Fault::none;
+    QString judged = comment;
+    judged.replace(u'\t', u' ');
+    return TextCharacters::singleLineFault(judged) == TextCharacters::Fault::none;
 }
 
 bool isLineBreak(QChar c)

@@ -157,7 +157,7 @@ TEST(DXSpotParser, RefusesCommentsWithControlOrUnwritableCharacters)
         {"a whole pair (thumbs up)", QString::fromUtf8("👍"), true},
         {"no-break space", one(0xa0), true},
         {"NUL", one(0x00), false},
-        {"TAB", "\t", false},
+        {"TAB, white space as between the fields", "\t", true},
         {"ESC", "\x1b[31m", false},
         {"BEL", "\a", false},
         {"DEL", "\x7f", false},
