@@ -181,6 +181,9 @@ const KeyCase keyCases[] = {
      {Qt::Key_Space},
      {},
      "Next page (top)"},
+    // A confirmed removal hands the focus to the nearest contact that stays (below first, else above), by
+    // its Remove, which says the removal; the page emptied goes back to the one before, whose last contact
+    // is the nearest; with no contact left, the page's first control takes it.
     {"RemoveTheOnlyContactOfPage2",
      101,
      1,
@@ -188,8 +191,8 @@ const KeyCase keyCases[] = {
      "Remove of Q1K000",
      {Qt::Key_Space, Qt::Key_Return},
      {},
-     "the list",
-     "Matching contacts · 100 / Removed contact from the local logbook."},
+     "Remove of Q1K001",
+     "Remove contact Q1K001 at 2024-05-01 10:01 UTC / Removed contact from the local logbook."},
     {"RemoveWithinOnePage",
      150,
      1,
@@ -197,8 +200,8 @@ const KeyCase keyCases[] = {
      "Remove of Q1K003",
      {Qt::Key_Space, Qt::Key_Return},
      {},
-     "the list",
-     "Matching contacts · 149 / Removed contact from the local logbook."},
+     "Remove of Q1K002",
+     "Remove contact Q1K002 at 2024-05-01 10:02 UTC / Removed contact from the local logbook."},
     {"RemoveTheNewestContact",
      150,
      0,
@@ -206,7 +209,27 @@ const KeyCase keyCases[] = {
      "Remove of Q1K149",
      {Qt::Key_Space, Qt::Key_Return},
      {},
-     "the list"},
+     "Remove of Q1K148",
+     "Remove contact Q1K148 at 2024-05-01 12:28 UTC / Removed contact from the local logbook."},
+    // The next page's first contact moves up into the row, but the nearest one shown was above.
+    {"RemoveTheLastContactOfAFullPage",
+     150,
+     0,
+     {},
+     "Remove of Q1K050",
+     {Qt::Key_Space, Qt::Key_Return},
+     {},
+     "Remove of Q1K051",
+     "Remove contact Q1K051 at 2024-05-01 10:51 UTC / Removed contact from the local logbook."},
+    {"RemoveTheOnlyContact",
+     1,
+     0,
+     {},
+     "Remove of Q1K000",
+     {Qt::Key_Space, Qt::Key_Return},
+     {},
+     "QSO time (shown locally, saved as UTC)",
+     "QSO time (shown locally, saved as UTC) / Removed contact from the local logbook."},
     {"DismissedRemovalKeepsTheChosenContact",
      150,
      1,
@@ -515,15 +538,13 @@ TEST_F(LogbookFocus, TheListShowsTheFocusResting)
     EXPECT_TRUE(test::showsFocus(page->findChild<QWidget*>("contactList")));
 }
 
-// A removal by keys leaves the focus on the list, and a ring around it that an operator sees, clear of
-// the rows' letters.
-TEST_F(LogbookFocus, ARemovalByKeysLeavesARingAroundTheList)
+// The focus resting on the list (after an import) shows a ring around it that an operator sees, clear of the
+// rows' letters.
+TEST_F(LogbookFocus, TheFocusOnTheListShowsARingClearOfTheRows)
 {
     seed(5);
     QWidget* list = page->findChild<QWidget*>("contactList");
-    ASSERT_TRUE(test::focusByKeys(control(QStringLiteral("Remove of Q1K002"))));
-    press(Qt::Key_Space);
-    press(Qt::Key_Return);
+    list->setFocus(Qt::TabFocusReason);
     for (int turn = 0; turn < 5; ++turn)
         QCoreApplication::processEvents();
     ASSERT_EQ(QApplication::focusWidget(), list);
