@@ -1,5 +1,6 @@
 // Where the keyboard focus goes on the Logbook page when keys change it: never to a contact nobody chose,
 // never to nowhere; and Tab and the reading order follow the screen, also for rows refilled at run time.
+#include "common/accessible_events.h"
 #include "common/fake_file_panels.h"
 #include "common/focus_moves.h"
 #include "common/focus_probe.h"
@@ -530,6 +531,112 @@ TEST_F(LogbookFocus, ATabDuringAnImportMovesOnAndStays)
     ASSERT_TRUE(test::waitUntil([&] { return !controller.state.logbookImportInProgress; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), moved);
+}
+
+struct QueuedCase {
+    const char* name;
+    const char* removed;  // the contact whose Remove is pressed, on the first page of 150
+    const char* expected; // where the focus lands once it is removed
+};
+
+void PrintTo(const QueuedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LogbookQueuedRemoval : public LogbookFocus, public ::testing::WithParamInterface<QueuedCase>
+{
+  public:
+    // The window's writes deliver a removal that waited behind others: the contact gone (or, refused, still
+    // there) and its outcome counted.
+    void deliver(const QUuid& id, bool removed, const QString& outcome)
+    {
+        LogbookPageState& state = controller.state;
+        if (removed)
+            state.logbookContacts.removeIf([&](const LocalQSO& qso) { return qso.id == id; });
+        state.queuedRemovals.remove(id);
+        state.lastRemovalID = id;
+        state.lastRemovalOutcome = outcome;
+        state.logbookStatus = outcome;
+        ++state.removalOutcomes;
+        emit controller.changed();
+        QCoreApplication::processEvents();
+    }
+    const QString removedSentence = QStringLiteral("Removed contact from the local logbook.");
+};
+
+const QueuedCase queuedCases[] = {
+    {"First", "Q1K149", "Remove of Q1K148"},
+    {"Middle", "Q1K100", "Remove of Q1K099"},
+    {"Last", "Q1K050", "Remove of Q1K051"},
+};
+
+// A removal waiting to be written shows it on its Remove, which keeps the focus and takes no second press;
+// once written, the focus goes to the nearest contact's Remove, which tells the outcome once.
+TEST_P(LogbookQueuedRemoval, ShowsItThenHandsTheFocusToTheNearestContact)
+{
+    const QueuedCase& c = GetParam();
+    seed(150);
+    QWidget* remove = control(QStringLiteral("Remove of ") + QString::fromLatin1(c.removed));
+    ASSERT_TRUE(test::focusByKeys(remove));
+    const QImage before = remove->grab().toImage();
+    const QUuid id = contact(QString::fromLatin1(c.removed)).id;
+    test::AccessibleEvents events;
+    controller.state.queuedRemovals.insert(id);
+    emit controller.changed();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), remove);
+    EXPECT_TRUE(remove->isEnabled());
+    EXPECT_EQ(remove->accessibleDescription(), QStringLiteral("Removing…"));
+    EXPECT_FALSE(remove->grab().toImage() == before) << "the button does not show the removal waiting";
+    EXPECT_EQ(events.namesOf(remove), QStringList()) << "its name is told again";
+    press(Qt::Key_Space);
+    EXPECT_FALSE(controller.state.showQSODeleteConfirmation);
+    EXPECT_EQ(QApplication::focusWidget(), remove);
+
+    events.clear();
+    test::FocusMoves moves(&scroll, describe);
+    deliver(id, true, removedSentence);
+    const QString expected = QString::fromLatin1(c.expected);
+    EXPECT_EQ(describe(QApplication::focusWidget()), expected);
+    ASSERT_EQ(moves.arrivals, QStringList{expected});
+    EXPECT_TRUE(moves.spokenOnArrival.first().endsWith(QStringLiteral(" / ") + removedSentence))
+        << moves.spokenOnArrival.first().toStdString();
+    EXPECT_TRUE(QApplication::focusWidget()->visibleRegion().boundingRect() ==
+                QApplication::focusWidget()->rect())
+        << "out of view";
+    QStringList told = events.of(QApplication::focusWidget(), QAccessible::DescriptionChanged);
+    told.removeAll(QString());
+    EXPECT_EQ(told, QStringList{removedSentence});
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, LogbookQueuedRemoval, ::testing::ValuesIn(queuedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A removal refused leaves the contact and the focus on its Remove, which says why, once.
+TEST_F(LogbookFocus, ARefusedRemovalIsSaidOnItsRemove)
+{
+    seed(5);
+    QWidget* remove = control(QStringLiteral("Remove of Q1K002"));
+    ASSERT_TRUE(test::focusByKeys(remove));
+    const QUuid id = contact(QStringLiteral("Q1K002")).id;
+    controller.state.queuedRemovals.insert(id);
+    emit controller.changed();
+    test::AccessibleEvents events;
+    const QString refused = QStringLiteral("The contact could not be saved. Existing data was not changed.");
+    LogbookPageState& state = controller.state;
+    state.queuedRemovals.remove(id);
+    state.lastRemovalID = id;
+    state.lastRemovalOutcome = refused;
+    ++state.removalOutcomes;
+    emit controller.changed();
+    emit controller.changed();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), remove);
+    EXPECT_EQ(remove->accessibleDescription(), refused);
+    QStringList told = events.of(remove, QAccessible::DescriptionChanged);
+    told.removeAll(QString());
+    EXPECT_EQ(told, QStringList{refused});
 }
 
 TEST_F(LogbookFocus, TheListShowsTheFocusResting)
