@@ -5,10 +5,9 @@
 #include "logbook/logbook_display.h"
 #include "logbook/logbook_window_controller.h"
 #include "logbook/ui/logbook_edit_form.h"
-#include "logbook/ui/logbook_remove_button.h"
+#include "logbook/ui/logbook_row_button.h"
 #include "logbook/ui/logbook_widgets.h"
 #include "radio/frequency_text.h"
-#include "support/ui/accessible_action_button.h"
 #include "support/ui/accessible_text.h"
 #include "support/ui/focus_keeper.h"
 
@@ -52,15 +51,17 @@ LogbookContactRow::LogbookContactRow(LogbookWindowController& controller, QWidge
     firstLine_ = new QSpacerItem(0, 0, QSizePolicy::Preferred, QSizePolicy::Fixed);
     line->addSpacerItem(firstLine_);
     line->addStretch(1);
-    // Short titles on screen; a screen reader hears which contact each acts on.
-    edit_ = new AccessibleActionButton(
-        QStringLiteral("Edit"), QString(), true, [this] { controller_.beginEditingLogbookContact(contact_); },
+    // Short titles on screen; a screen reader hears which contact each acts on. A removal already queued
+    // takes no second press (the controller would ignore it too).
+    edit_ = new LogbookRowButton(
+        QStringLiteral("Edit"), QString(), [this] { controller_.beginEditingLogbookContact(contact_); },
         this);
     edit_->setObjectName("rowEdit");
     // A removal already queued takes no second press (the controller would ignore it too).
-    remove_ = new LogbookRemoveButton(
+    remove_ = new LogbookRowButton(
+        QStringLiteral("Remove"), QStringLiteral("Removing…"),
         [this] {
-            if (!remove_->queued())
+            if (!remove_->waiting())
                 controller_.requestRemoval(contact_.id);
         },
         this);
@@ -126,7 +127,7 @@ void LogbookContactRow::setContact(const LocalQSO& contact)
     const bool enabled = !state.logbookImportInProgress && !state.editingQSOID;
     edit_->setEnabled(enabled);
     remove_->setEnabled(enabled);
-    remove_->setQueued(state.queuedRemovals.contains(contact_.id));
+    remove_->setWaiting(state.queuedRemovals.contains(contact_.id));
 }
 
 void LogbookContactRow::showContact(const LocalQSO& contact)

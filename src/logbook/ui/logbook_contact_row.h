@@ -12,9 +12,8 @@ class QVBoxLayout;
 namespace velmo
 {
 
-class AccessibleActionButton;
 class LogbookEditForm;
-class LogbookRemoveButton;
+class LogbookRowButton;
 class LogbookWindowController;
 
 // One contact: callsign, mode and frequency with Edit and Remove; time, radio and reports; the notes; and
@@ -65,8 +64,8 @@ class LogbookContactRow : public QWidget
     QSpacerItem* firstLine_;
     QSpacerItem* timesLine_;
     QSpacerItem* divider_;
-    AccessibleActionButton* edit_;
-    LogbookRemoveButton* remove_;
+    LogbookRowButton* edit_;
+    LogbookRowButton* remove_;
     QLabel* notes_ = nullptr; // only while the contact has notes
     QVBoxLayout* column_;
     QVBoxLayout* formSlot_;

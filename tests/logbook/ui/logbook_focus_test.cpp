@@ -51,9 +51,12 @@ QWidget* ancestorNamed(QWidget* widget, const char* name)
     return nullptr;
 }
 
-// What the screen shows on a button (a row's buttons are spoken by their contact), else its spoken name.
+// What the screen shows on a button (a row's buttons are spoken by their contact, and draw their title),
+// else its spoken name.
 QString shownTitle(QWidget* widget)
 {
+    if (const QVariant title = widget->property("title"); title.isValid())
+        return title.toString();
     auto* button = qobject_cast<QAbstractButton*>(widget);
     return button != nullptr ? button->text() : test::spokenName(widget);
 }
