@@ -10,6 +10,7 @@
 #include "radio/frequency_text.h"
 #include "support/ui/accessible_text.h"
 #include "support/ui/focus_keeper.h"
+#include "support/ui/style.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -179,9 +180,11 @@ void LogbookContactRow::showNotes(const QString& notes)
     }
     if (notes_ == nullptr) {
         // Plain text, never taken for rich text, between the two lines and the edit form.
-        notes_ = caption(QString(), false, this);
+        // The format first: set after the text, it sets the text again, told as a name change.
+        notes_ = new QLabel(this);
         notes_->setObjectName("rowNotes");
         notes_->setTextFormat(Qt::PlainText);
+        Style::caption(notes_);
         notes_->setTextInteractionFlags(Qt::TextSelectableByMouse);
         column_->insertWidget(column_->indexOf(formSlot_), notes_);
     }
