@@ -1,6 +1,7 @@
 // The edit form saves what it shows: a field whose text differs from what the form put there is a change,
 // however it was changed (typed keys, or a voice tool setting the text through the accessibility interface),
 // and a field left as shown keeps the whole stored value. What is typed while a save runs stays in the form.
+// The add form, too, saves what a voice tool sets.
 #include "logbook/contact/local_logbook_error.h"
 #include "logbook/file/logbook_json.h"
 #include "logbook/logbook_window_controller.h"
@@ -258,6 +259,27 @@ TEST_F(EditForm, WhatIsTypedDuringASaveStays)
     QCoreApplication::processEvents();
     ASSERT_FALSE(state.editingQSOID.has_value()) << state.logbookStatus.toStdString();
     EXPECT_EQ(stored(QStringLiteral("DL0OK")).notes, "Fine XTRA");
+}
+
+// A contact written whole by a voice tool through the accessibility interface is saved as it shows.
+TEST_F(EditForm, TheAddFormSavesWhatAVoiceToolSets)
+{
+    setThroughAccessibility(shown<QLineEdit>("qsoCallsign"), "K1ABC");
+    setThroughAccessibility(shown<QLineEdit>("qsoFrequencyMHz"), "7.074");
+    setThroughAccessibility(shown<QLineEdit>("qsoSentReport"), "+07");
+    setThroughAccessibility(shown<QPlainTextEdit>("qsoNotes"), "Said, not typed");
+    shown<QComboBox>("qsoMode")->setCurrentText(QStringLiteral("CW"));
+    // The draft shows "Clear unsaved draft" as a typed one does.
+    EXPECT_NE(page->findChild<QPushButton*>(QStringLiteral("clearDraft")), nullptr);
+    EXPECT_TRUE(shown<QPushButton>("clearDraft")->isVisible());
+    shown<QPushButton>("saveContact")->click();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(controller.state.logbookStatus, "Saved contact locally. Nothing was sent to the radio.");
+    const LocalQSO saved = stored(QStringLiteral("K1ABC"));
+    EXPECT_EQ(saved.frequencyHz, 7'074'000);
+    EXPECT_EQ(saved.sentReport, "+07");
+    EXPECT_EQ(saved.notes, "Said, not typed");
+    EXPECT_EQ(saved.mode, QSOMode::cw);
 }
 
 } // namespace
