@@ -23,9 +23,13 @@ LogbookAddCard::LogbookAddCard(LogbookWindowController& controller, QWidget* par
     Style::headline(title);
     column->addWidget(title);
 
+    // Each field is the draft as soon as its text changes, however it was changed (keys, paste, an input
+    // method, a voice tool through the accessibility interface); the card's own redraws are not changes.
     startedAt_ = addTimeRow(column, "qsoStartedAt", this);
-    connect(startedAt_, &QDateTimeEdit::dateTimeChanged, this,
-            [&state](const QDateTime& local) { state.qso.startedAt = local.toUTC(); });
+    connect(startedAt_, &QDateTimeEdit::dateTimeChanged, this, [this, &state](const QDateTime& local) {
+        if (!filling_)
+            state.qso.startedAt = local.toUTC();
+    });
 
     auto* callRow = new QHBoxLayout;
     callsign_ = field(QStringLiteral("Worked callsign"), "qsoCallsign", this);
@@ -33,17 +37,20 @@ LogbookAddCard::LogbookAddCard(LogbookWindowController& controller, QWidget* par
     callRow->addWidget(callsign_);
     callRow->addWidget(frequency_);
     column->addLayout(callRow);
-    // A typed callsign opens a draft, which shows "Clear unsaved draft": redraw on each edit.
-    connect(callsign_, &QLineEdit::textEdited, this, [this, &state](const QString& text) {
+    // A callsign opens a draft, which shows "Clear unsaved draft": redraw on each change.
+    connect(callsign_, &QLineEdit::textChanged, this, [this, &state](const QString& text) {
+        if (filling_)
+            return;
         state.qso.callsign = text;
         refresh();
     });
-    connect(frequency_, &QLineEdit::textEdited, this,
-            [&state](const QString& text) { state.qso.frequencyMHz = text; });
+    taken(frequency_, &LocalQSOInput::frequencyMHz);
 
     mode_ = addModeRow(column, "qsoMode", this);
-    connect(mode_, &QComboBox::activated, this,
-            [&state](int index) { state.qso.mode = QSOModes::allCases().value(index, QSOMode::ssb); });
+    connect(mode_, &QComboBox::currentIndexChanged, this, [this, &state](int index) {
+        if (!filling_ && index >= 0)
+            state.qso.mode = QSOModes::allCases().value(index, QSOMode::ssb);
+    });
 
     auto* reportRow = new QHBoxLayout;
     sent_ = field(QStringLiteral("Report sent (optional)"), "qsoSentReport", this);
@@ -51,10 +58,8 @@ LogbookAddCard::LogbookAddCard(LogbookWindowController& controller, QWidget* par
     reportRow->addWidget(sent_);
     reportRow->addWidget(received_);
     column->addLayout(reportRow);
-    connect(sent_, &QLineEdit::textEdited, this,
-            [&state](const QString& text) { state.qso.sentReport = text; });
-    connect(received_, &QLineEdit::textEdited, this,
-            [&state](const QString& text) { state.qso.receivedReport = text; });
+    taken(sent_, &LocalQSOInput::sentReport);
+    taken(received_, &LocalQSOInput::receivedReport);
 
     radioNote_ = caption(QString(), true, this);
     radioNote_->setObjectName("radioNote");
@@ -62,8 +67,10 @@ LogbookAddCard::LogbookAddCard(LogbookWindowController& controller, QWidget* par
     notes_ = notesEditor(QStringLiteral("Contact notes (optional)"), this);
     notes_->setObjectName("qsoNotes");
     column->addWidget(notes_);
-    connect(notes_, &QPlainTextEdit::textChanged, this,
-            [this, &state] { state.qso.notes = notes_->toPlainText(); });
+    connect(notes_, &QPlainTextEdit::textChanged, this, [this, &state] {
+        if (!filling_)
+            state.qso.notes = notes_->toPlainText();
+    });
 
     auto* buttons = new QHBoxLayout;
     save_ =
@@ -87,6 +94,22 @@ LogbookAddCard::LogbookAddCard(LogbookWindowController& controller, QWidget* par
     refresh();
 }
 
+LogbookAddCard::~LogbookAddCard()
+{
+    // Its fields go after its members, and a notes editor tells a change of text as it goes.
+    for (QObject* field :
+         std::initializer_list<QObject*>{startedAt_, callsign_, frequency_, mode_, sent_, received_, notes_})
+        disconnect(field, nullptr, this, nullptr);
+}
+
+void LogbookAddCard::taken(QLineEdit* field, QString LocalQSOInput::*value)
+{
+    connect(field, &QLineEdit::textChanged, this, [this, value](const QString& text) {
+        if (!filling_)
+            controller_.state.qso.*value = text;
+    });
+}
+
 QWidget* LogbookAddCard::restingPlace() const
 {
     return callsign_;
@@ -95,7 +118,7 @@ QWidget* LogbookAddCard::restingPlace() const
 void LogbookAddCard::refresh()
 {
     const LogbookPageState& state = controller_.state;
-    const QSignalBlocker blockTime(startedAt_);
+    filling_ = true;
     syncDateTime(startedAt_, state.qso.startedAt);
     syncText(callsign_, state.qso.callsign);
     syncText(frequency_, state.qso.frequencyMHz);
@@ -104,10 +127,8 @@ void LogbookAddCard::refresh()
     syncText(received_, state.qso.receivedReport);
     syncText(radioNote_, QStringLiteral("Radio note:") + u' ' + controller_.selectedRadioModel() + u' ' +
                              QStringLiteral("(selected model)"));
-    {
-        const QSignalBlocker blockNotes(notes_);
-        syncText(notes_, state.qso.notes);
-    }
+    syncText(notes_, state.qso.notes);
+    filling_ = false;
     save_->setEnabled(!state.logbookImportInProgress && !state.editingQSOID);
     clearDraft_->setVisible(!state.qso.callsign.isEmpty());
     syncText(status_, state.logbookStatus);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "logbook/contact/local_qso.h"
 #include "support/ui/outcome_on_press.h"
 
 #include <QWidget>
@@ -22,11 +23,15 @@ class LogbookAddCard : public QWidget
     Q_OBJECT
   public:
     LogbookAddCard(LogbookWindowController& controller, QWidget* parent = nullptr);
+    ~LogbookAddCard() override;
     void refresh();
     // Where the focus goes when the control it was on leaves: the callsign, where the next contact starts.
     QWidget* restingPlace() const;
 
   private:
+    // The text of `field` changed: the draft's `value` is what it now shows.
+    void taken(QLineEdit* field, QString LocalQSOInput::*value);
+
     LogbookWindowController& controller_;
     QDateTimeEdit* startedAt_;
     QLineEdit* callsign_;
@@ -40,6 +45,8 @@ class LogbookAddCard : public QWidget
     QPushButton* clearDraft_;
     QLabel* status_;
     OutcomeOnPress saveOutcome_;
+    // The card is putting the draft into its fields: their changes are not the operator's.
+    bool filling_ = false;
 };
 
 } // namespace velmo

@@ -78,6 +78,7 @@ LogbookContactList::LogbookContactList(LogbookWindowController& controller, QWid
 void LogbookContactList::refresh(const LogbookPage<LocalQSO>& page)
 {
     const LogbookPageState& state = controller_.state;
+    shownPage_ = page.index;
     const bool noContacts = state.logbookContacts.isEmpty();
     empty_->setVisible(page.items.isEmpty());
     syncText(empty_, noContacts ? QStringLiteral("No contacts recorded yet.")
@@ -101,11 +102,8 @@ void LogbookContactList::refresh(const LogbookPage<LocalQSO>& page)
     rowsHolder_->setVisible(!page.items.isEmpty());
     if (page.items.isEmpty())
         return;
-    while (rows_.size() < page.items.size()) {
-        auto* row = new LogbookContactRow(controller_, rowsHolder_);
-        rows_.append(row);
-        rowsLayout_->addWidget(row);
-    }
+    rows_ = rowsFor(page.items);
+    const bool moved = placeRows();
     for (qsizetype i = 0; i < rows_.size(); ++i) {
         if (i < page.items.size()) {
             rows_[i]->setContact(page.items[i]);
@@ -117,9 +115,71 @@ void LogbookContactList::refresh(const LogbookPage<LocalQSO>& page)
             rows_[i]->hide();
         }
     }
-    if (chainedRows_ != rows_.size() || chainedForm_.data() != editForm_.data() ||
+    if (moved)
+        orderSiblings(QList<QWidget*>(rows_.begin(), rows_.end()));
+    if (moved || chainedRows_ != rows_.size() || chainedForm_.data() != editForm_.data() ||
         (editForm_ && chainedFormRow_ != editForm_->parentWidget()))
         chainTabOrder();
+}
+
+QList<LogbookContactRow*> LogbookContactList::rowsFor(const QList<LocalQSO>& items)
+{
+    QHash<QUuid, qsizetype> places;
+    places.reserve(items.size());
+    for (qsizetype i = 0; i < items.size(); ++i)
+        places.insert(items[i].id, i);
+    QList<LogbookContactRow*> kept(items.size(), nullptr);
+    QList<LogbookContactRow*> free;
+    qsizetype last = -1;
+    bool inOrder = true;
+    for (LogbookContactRow* row : std::as_const(rows_)) {
+        const auto place =
+            row->isHidden() || !row->filled() ? places.cend() : places.constFind(row->contactID());
+        if (place == places.cend() || kept[*place] != nullptr) {
+            free.append(row);
+            continue;
+        }
+        inOrder = inOrder && *place > last;
+        last = *place;
+        kept[*place] = row;
+    }
+    const auto built = [this] {
+        auto* row = new LogbookContactRow(controller_, rowsHolder_);
+        rowsLayout_->addWidget(row);
+        return row;
+    };
+    if (!inOrder) {
+        QList<LogbookContactRow*> rows = rows_;
+        while (rows.size() < items.size())
+            rows.append(built());
+        return rows;
+    }
+    // The row holding the focus is refilled last: the focus is handed to its contact's neighbour, and
+    // nothing is told of the focused button meanwhile.
+    QWidget* focused = focusedIn(rowsHolder_);
+    std::stable_partition(free.begin(), free.end(), [focused](const LogbookContactRow* row) {
+        return focused == nullptr || !row->isAncestorOf(focused);
+    });
+    for (LogbookContactRow*& row : kept)
+        if (row == nullptr)
+            row = !free.isEmpty() && free.first() != nullptr &&
+                          (focused == nullptr || !free.first()->isAncestorOf(focused))
+                      ? free.takeFirst()
+                      : built();
+    return kept + free;
+}
+
+bool LogbookContactList::placeRows()
+{
+    bool moved = false;
+    for (qsizetype i = 0; i < rows_.size(); ++i) {
+        if (rowsLayout_->indexOf(rows_[i]) == i)
+            continue;
+        rowsLayout_->removeWidget(rows_[i]);
+        rowsLayout_->insertWidget(int(i), rows_[i]);
+        moved = true;
+    }
+    return moved;
 }
 
 LogbookEditForm* LogbookContactList::formIn(LogbookContactRow* row)
@@ -156,6 +216,9 @@ void LogbookContactList::chainTabOrder()
 
 LogbookContactRow* LogbookContactList::rowShowing(const QUuid& contact) const
 {
+    // An empty list hides the rows as a whole, each left as it was.
+    if (rowsHolder_->isHidden())
+        return nullptr;
     const auto found = std::find_if(rows_.begin(), rows_.end(), [&](const LogbookContactRow* row) {
         return !row->isHidden() && row->contactID() == contact;
     });
@@ -166,6 +229,7 @@ LogbookContactList::FocusNote LogbookContactList::noteFocus(QWidget* focused) co
 {
     FocusNote note;
     note.widget = focused;
+    note.page = shownPage_;
     if (focused == nullptr || !isAncestorOf(focused))
         return note;
     for (LogbookPageControls* bar : {top_, bottom_}) {
@@ -182,33 +246,52 @@ LogbookContactList::FocusNote LogbookContactList::noteFocus(QWidget* focused) co
         note.formControl = editForm_->keyboardOrder().indexOf(focused);
         return note;
     }
-    qsizetype shown = 0;
     for (const LogbookContactRow* row : rows_) {
+        if (row->isHidden())
+            continue;
         if (focused == row->editButton() || focused == row->removeButton()) {
             note.control =
                 focused == row->editButton() ? FocusNote::Control::edit : FocusNote::Control::remove;
             note.contact = row->contactID();
-            note.row = shown;
-            return note;
+            note.row = note.shown.size();
         }
-        if (!row->isHidden())
-            ++shown;
+        note.shown.append(row->contactID());
     }
+    if (note.contact.has_value())
+        return note;
+    note.shown.clear();
     return note;
 }
 
-QWidget* LogbookContactList::nearestEdit(qsizetype place) const
+LogbookContactRow* LogbookContactList::nearestRow(const FocusNote& note) const
 {
+    const qsizetype survivor = nearestSurvivor(note.row, note.shown.size(), [&](qsizetype place) {
+        return rowShowing(note.shown[place]) != nullptr;
+    });
+    if (survivor >= 0)
+        return rowShowing(note.shown[survivor]);
     QList<LogbookContactRow*> shown;
     for (LogbookContactRow* row : rows_)
-        if (!row->isHidden())
+        if (!row->isHidden() && !rowsHolder_->isHidden())
             shown.append(row);
-    if (place < 0 || shown.isEmpty())
-        return nullptr;
-    return shown.value(rowInPlaceOf(place, shown.size()))->editButton();
+    // None of them: the page emptied went back to the one before, whose last contact is the nearest.
+    const qsizetype place = shownPage_ < note.page ? shown.size() - 1 : rowInPlaceOf(note.row, shown.size());
+    return place >= 0 ? shown[place] : nullptr;
 }
 
-QList<QWidget*> LogbookContactList::focusCandidates(const FocusNote& note, bool nearestIfGone) const
+bool LogbookContactList::contactGone(const FocusNote& note) const
+{
+    return (note.control == FocusNote::Control::edit || note.control == FocusNote::Control::remove) &&
+           note.contact && rowShowing(*note.contact) == nullptr;
+}
+
+QWidget* LogbookContactList::removeButtonOf(const QUuid& contact) const
+{
+    LogbookContactRow* row = rowShowing(contact);
+    return row != nullptr ? row->removeButton() : nullptr;
+}
+
+QList<QWidget*> LogbookContactList::focusCandidates(const FocusNote& note, Heir heir) const
 {
     using Control = FocusNote::Control;
     const std::optional<QUuid>& editing = controller_.state.editingQSOID;
@@ -230,8 +313,14 @@ QList<QWidget*> LogbookContactList::focusCandidates(const FocusNote& note, bool 
     case Control::remove:
         if (row != nullptr)
             return {note.control == Control::edit ? row->editButton() : row->removeButton()};
-        // The contact went: its neighbour in the list, by its Edit, which changes nothing by a key.
-        return {nearestIfGone ? nearestEdit(note.row) : nullptr};
+        // The contact went: its nearest neighbour, by the same action when the operator removed it here (so
+        // the next removal is one key away), else by its Edit, which changes nothing by a key.
+        if (LogbookContactRow* nearest = heir == Heir::none ? nullptr : nearestRow(note)) {
+            if (heir == Heir::sameAction && note.control == Control::remove)
+                return {nearest->removeButton(), nearest->editButton()};
+            return {nearest->editButton()};
+        }
+        return {};
     case Control::form:
         // The same field, in the form built anew when its contact moved to another row.
         if (editing == note.contact && editForm_)

@@ -38,9 +38,12 @@ class LogbookPageControls : public QWidget
 };
 
 // The list of the Logbook page: the empty texts, or the rows of the current page between paging controls.
-// Rows are kept and refilled, so a redraw builds no widgets once a full page has been shown. Because a row
-// may show another contact after a redraw, the focus follows the contact, not the row; the list itself is
-// where the focus rests when its contact or control is gone, since a key pressed on it acts on nothing.
+// Rows are kept and refilled, so a redraw builds no widgets once a full page has been shown. While the page
+// keeps its order (a contact removed, added or changed) each row keeps showing its contact, moved to its new
+// place: nothing is told anew of the rows around the change, and the focus handed to a neighbour really
+// moves. A page turned or reordered refills the rows by position. Because a row may then show another
+// contact, the focus follows the contact, not the row; the list itself is where the focus rests when
+// nothing else can take it, since a key pressed on it acts on nothing.
 class LogbookContactList : public QWidget
 {
     Q_OBJECT
@@ -55,21 +58,36 @@ class LogbookContactList : public QWidget
         Control control = Control::none;
         std::optional<QUuid> contact;      // for a row's buttons and the edit form
         qsizetype row = -1;                // for a row's buttons: its place among the rows shown
+        QList<QUuid> shown;                // for a row's buttons: the contacts shown then, in order
+        qsizetype page = 0;                // the page shown then
         qsizetype formControl = -1;        // for the edit form: its place in the form's keyboard order
         QPointer<LogbookPageControls> bar; // for the page buttons
     };
     FocusNote noteFocus(QWidget* focused) const;
+    // What a row's button whose contact went hands the focus to: nothing, the nearest contact's Edit, or
+    // its button of the same action.
+    enum class Heir { none, edit, sameAction };
     // After the redraw: the controls that now act on what the noted one did, best first (may be empty). A
-    // row's button whose contact went gives the nearest contact's Edit, where `nearestIfGone`.
-    QList<QWidget*> focusCandidates(const FocusNote& note, bool nearestIfGone) const;
+    // row's button whose contact went gives the nearest contact still shown (below first, then above), or
+    // the row now in its place, as `heir` says.
+    QList<QWidget*> focusCandidates(const FocusNote& note, Heir heir) const;
+    // Whether the contact a noted row's button acted on is no longer shown.
+    bool contactGone(const FocusNote& note) const;
+    // The Remove of `contact` when it is shown.
+    QWidget* removeButtonOf(const QUuid& contact) const;
     // Whether those take the focus off the noted control to another of its contact: Edit to the form
     // opened under it, Save or Cancel back to the contact's Edit. Where it lands then says the outcome.
     bool movesOffNotedControl(const FocusNote& note) const;
 
   private:
     LogbookContactRow* rowShowing(const QUuid& contact) const;
-    // The Edit of the contact shown at `place`, or of the last one shown above it.
-    QWidget* nearestEdit(qsizetype place) const;
+    // The row of the contact nearest to the noted one still shown, else the row now in its place.
+    LogbookContactRow* nearestRow(const FocusNote& note) const;
+    // The rows for `items` in their order, then those left over: rows showing a contact of `items` keep it
+    // while the page keeps its order; a row holding the focus is refilled last.
+    QList<LogbookContactRow*> rowsFor(const QList<LocalQSO>& items);
+    // The layout and the reading order follow `rows_`; true when a row moved.
+    bool placeRows();
     // The edit form to show in `row`: the open one where it stands, else one built there.
     LogbookEditForm* formIn(LogbookContactRow* row);
     // Tab walks the page buttons, the rows and the edit form where it is shown, in screen order.
@@ -83,6 +101,7 @@ class LogbookContactList : public QWidget
     QVBoxLayout* rowsLayout_;
     QList<LogbookContactRow*> rows_;
     QPointer<LogbookEditForm> editForm_;
+    qsizetype shownPage_ = 0;
     qsizetype chainedRows_ = 0;
     QPointer<QWidget> chainedForm_;
     QPointer<QWidget> chainedFormRow_;

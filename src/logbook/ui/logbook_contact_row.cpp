@@ -5,11 +5,12 @@
 #include "logbook/logbook_display.h"
 #include "logbook/logbook_window_controller.h"
 #include "logbook/ui/logbook_edit_form.h"
+#include "logbook/ui/logbook_row_button.h"
 #include "logbook/ui/logbook_widgets.h"
 #include "radio/frequency_text.h"
-#include "support/ui/accessible_action_button.h"
 #include "support/ui/accessible_text.h"
 #include "support/ui/focus_keeper.h"
+#include "support/ui/style.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -44,29 +45,33 @@ LogbookContactRow::LogbookContactRow(LogbookWindowController& controller, QWidge
 {
     setObjectName("logbookContactRow");
     auto* column = new QVBoxLayout(this);
+    column_ = column;
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(5);
     auto* line = new QHBoxLayout;
     firstLine_ = new QSpacerItem(0, 0, QSizePolicy::Preferred, QSizePolicy::Fixed);
     line->addSpacerItem(firstLine_);
     line->addStretch(1);
-    // Short titles on screen; a screen reader hears which contact each acts on.
-    edit_ = new AccessibleActionButton(
-        QStringLiteral("Edit"), QString(), true, [this] { controller_.beginEditingLogbookContact(contact_); },
+    // Short titles on screen; a screen reader hears which contact each acts on. A removal already queued
+    // takes no second press (the controller would ignore it too).
+    edit_ = new LogbookRowButton(
+        QStringLiteral("Edit"), QString(), [this] { controller_.beginEditingLogbookContact(contact_); },
         this);
     edit_->setObjectName("rowEdit");
-    remove_ = new AccessibleActionButton(
-        QStringLiteral("Remove"), QString(), true, [this] { controller_.requestRemoval(contact_.id); }, this);
+    // A removal already queued takes no second press (the controller would ignore it too).
+    remove_ = new LogbookRowButton(
+        QStringLiteral("Remove"), QStringLiteral("Removing…"),
+        [this] {
+            if (!remove_->waiting())
+                controller_.requestRemoval(contact_.id);
+        },
+        this);
     remove_->setObjectName("rowRemove");
     line->addWidget(edit_);
     line->addWidget(remove_);
     column->addLayout(line);
     timesLine_ = new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Fixed);
     column->addSpacerItem(timesLine_);
-    notes_ = caption(QString(), false, this);
-    notes_->setObjectName("rowNotes");
-    notes_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    column->addWidget(notes_);
     formSlot_ = new QVBoxLayout;
     column->addLayout(formSlot_);
     divider_ = new QSpacerItem(0, 2, QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -123,6 +128,7 @@ void LogbookContactRow::setContact(const LocalQSO& contact)
     const bool enabled = !state.logbookImportInProgress && !state.editingQSOID;
     edit_->setEnabled(enabled);
     remove_->setEnabled(enabled);
+    remove_->setWaiting(state.queuedRemovals.contains(contact_.id));
 }
 
 void LogbookContactRow::showContact(const LocalQSO& contact)
@@ -159,8 +165,29 @@ void LogbookContactRow::showContact(const LocalQSO& contact)
     syncAccessibleDescription(this, lines().join(QStringLiteral(", ")));
     syncAccessibleName(edit_, LogbookDisplay::spokenEdit(contact));
     syncAccessibleName(remove_, LogbookDisplay::spokenRemove(contact));
-    notes_->setVisible(!contact.notes.isEmpty());
-    const QString notes = LogbookDisplay::bounded(contact.notes, ContactTextRules::maximumNotesCharacters);
+    showNotes(LogbookDisplay::bounded(contact.notes, ContactTextRules::maximumNotesCharacters));
+}
+
+void LogbookContactRow::showNotes(const QString& notes)
+{
+    if (notes.isEmpty()) {
+        if (notes_ != nullptr) {
+            notes_->hide();
+            notes_->deleteLater();
+            notes_ = nullptr;
+        }
+        return;
+    }
+    if (notes_ == nullptr) {
+        // Plain text, never taken for rich text, between the two lines and the edit form.
+        // The format first: set after the text, it sets the text again, told as a name change.
+        notes_ = new QLabel(this);
+        notes_->setObjectName("rowNotes");
+        notes_->setTextFormat(Qt::PlainText);
+        Style::caption(notes_);
+        notes_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        column_->insertWidget(column_->indexOf(formSlot_), notes_);
+    }
     syncText(notes_, notes);
     // Short notes keep their own lines; measuring wrapped text for a page of rows makes redraws slow.
     const bool longLine = std::ranges::any_of(QStringView(notes).split(u'\n'),

@@ -35,8 +35,10 @@ LogbookEditForm::LogbookEditForm(LogbookWindowController& controller, QWidget* p
                 true, this));
 
     startedAt_ = addTimeRow(column, "editStartedAt", this);
-    connect(startedAt_, &QDateTimeEdit::dateTimeChanged, this,
-            [&state](const QDateTime& local) { state.editQSO.startedAt = local.toUTC(); });
+    connect(startedAt_, &QDateTimeEdit::dateTimeChanged, this, [this, &state](const QDateTime& local) {
+        if (!filling_)
+            state.editQSO.startedAt = shownTime_.valueOf(local).toUTC();
+    });
 
     auto* callRow = new QHBoxLayout;
     callsign_ = field(QStringLiteral("Worked callsign"), "editCallsign", this);
@@ -44,22 +46,24 @@ LogbookEditForm::LogbookEditForm(LogbookWindowController& controller, QWidget* p
     callRow->addWidget(callsign_);
     callRow->addWidget(frequency_);
     column->addLayout(callRow);
-    connect(callsign_, &QLineEdit::textEdited, this,
-            [&state](const QString& text) { state.editQSO.callsign = text; });
-    connect(frequency_, &QLineEdit::textEdited, this,
-            [&state](const QString& text) { state.editQSO.frequencyMHz = text; });
+    taken(callsign_, shownCallsign_, &LocalQSOInput::callsign);
+    taken(frequency_, shownFrequency_, &LocalQSOInput::frequencyMHz);
 
     mode_ = addModeRow(column, "editMode", this);
-    connect(mode_, &QComboBox::activated, this, [this, &state](int index) {
+    connect(mode_, &QComboBox::currentIndexChanged, this, [this, &state](int index) {
+        if (filling_ || index < 0)
+            return;
         state.editQSO.mode = QSOModes::allCases().value(index, QSOMode::ssb);
-        refresh(contact_);
+        showImportedMode();
     });
     // The contact's imported mode completes the label when the form opens.
-    keepImported_ = new QCheckBox(QStringLiteral("Keep imported mode"), this);
+    keepImported_ = new QCheckBox(this);
     keepImported_->setObjectName("keepImportedMode");
     column->addWidget(keepImported_);
-    connect(keepImported_, &QCheckBox::toggled, this,
-            [&state](bool on) { state.editPreserveImportedMode = on; });
+    connect(keepImported_, &QCheckBox::toggled, this, [this, &state](bool on) {
+        if (!filling_)
+            state.editPreserveImportedMode = on;
+    });
     replaceImported_ = caption(QString(), true, this);
     replaceImported_->setObjectName("replaceImportedMode");
     column->addWidget(replaceImported_);
@@ -70,19 +74,18 @@ LogbookEditForm::LogbookEditForm(LogbookWindowController& controller, QWidget* p
     reportRow->addWidget(sent_);
     reportRow->addWidget(received_);
     column->addLayout(reportRow);
-    connect(sent_, &QLineEdit::textEdited, this,
-            [&state](const QString& text) { state.editQSO.sentReport = text; });
-    connect(received_, &QLineEdit::textEdited, this,
-            [&state](const QString& text) { state.editQSO.receivedReport = text; });
+    taken(sent_, shownSent_, &LocalQSOInput::sentReport);
+    taken(received_, shownReceived_, &LocalQSOInput::receivedReport);
     radio_ = field(QStringLiteral("Radio note (optional)"), "editRadioModel", this);
     column->addWidget(radio_);
-    connect(radio_, &QLineEdit::textEdited, this,
-            [&state](const QString& text) { state.editQSO.radioModel = text; });
+    taken(radio_, shownRadio_, &LocalQSOInput::radioModel);
     notes_ = notesEditor(QStringLiteral("Edit contact notes"), this);
     notes_->setObjectName("editNotes");
     column->addWidget(notes_);
-    connect(notes_, &QPlainTextEdit::textChanged, this,
-            [this, &state] { state.editQSO.notes = notes_->toPlainText(); });
+    connect(notes_, &QPlainTextEdit::textChanged, this, [this, &state] {
+        if (!filling_)
+            state.editQSO.notes = shownNotes_.valueOf(notes_->toPlainText());
+    });
 
     auto* buttons = new QHBoxLayout;
     save_ = button(QStringLiteral("Save changes"), QString(), "saveEdit", this);
@@ -102,10 +105,40 @@ LogbookEditForm::LogbookEditForm(LogbookWindowController& controller, QWidget* p
     bringFormIntoView(this);
 }
 
+LogbookEditForm::~LogbookEditForm()
+{
+    // Its fields go after its members, and a notes editor tells a change of text as it goes: that is no
+    // change of the draft, which by then may be another form's.
+    for (QObject* field : std::initializer_list<QObject*>{startedAt_, callsign_, frequency_, mode_,
+                                                          keepImported_, sent_, received_, radio_, notes_})
+        disconnect(field, nullptr, this, nullptr);
+}
+
 void LogbookEditForm::save()
 {
-    saveOutcome_.pressed(save_, controller_.state.editRefusals);
+    const LogbookPageState& state = controller_.state;
+    saveOutcome_.pressed(save_, state.editOutcomes + state.editRefusals);
     controller_.saveEditedLogbookContact(contact_.id);
+}
+
+void LogbookEditForm::taken(QLineEdit* field, const ShownValue<QString>& memory,
+                            QString LocalQSOInput::*value)
+{
+    connect(field, &QLineEdit::textChanged, this, [this, &memory, value](const QString& text) {
+        if (!filling_)
+            controller_.state.editQSO.*value = memory.valueOf(text);
+    });
+}
+
+void LogbookEditForm::put(QLineEdit* field, ShownValue<QString>& memory, const QString& value,
+                          const QString& shown)
+{
+    if (memory.valueOf(field->text()) == value)
+        return;
+    filling_ = true;
+    syncText(field, shown);
+    filling_ = false;
+    memory.remember(field->text(), value);
 }
 
 QList<QWidget*> LogbookEditForm::keyboardOrder() const
@@ -118,53 +151,73 @@ void LogbookEditForm::refresh(const LocalQSO& contact)
 {
     contact_ = contact;
     const LogbookPageState& state = controller_.state;
-    {
-        const QSignalBlocker block(startedAt_);
-        syncDateTime(startedAt_, state.editQSO.startedAt);
+    const ContactForm& draft = state.editQSO;
+    filling_ = true;
+    if (shownTime_.valueOf(startedAt_->dateTime()).toUTC() != draft.startedAt) {
+        syncDateTime(startedAt_, draft.startedAt);
+        shownTime_.remember(startedAt_->dateTime(), draft.startedAt);
     }
-    // A field shows as much of a value as the page shows anywhere. The draft keeps the whole value until the
-    // operator edits the field (the draft then takes the field's text), so a save changes no field left
-    // alone.
+    syncIndex(mode_, static_cast<int>(QSOModes::allCases().indexOf(draft.mode)));
+    if (keepImported_->isChecked() != state.editPreserveImportedMode)
+        keepImported_->setChecked(state.editPreserveImportedMode);
+    filling_ = false;
+    // A field shows as much of a value as the page shows anywhere.
     const auto shown = [](const QString& value, qsizetype limit = LogbookDisplay::shortValueCharacters) {
         return LogbookDisplay::bounded(value, limit);
     };
-    syncText(callsign_, shown(state.editQSO.callsign));
-    syncText(frequency_, state.editQSO.frequencyMHz);
-    syncIndex(mode_, static_cast<int>(QSOModes::allCases().indexOf(state.editQSO.mode)));
-    const bool imported = contact.mode == QSOMode::other && contact.originalADIFMode.has_value();
-    const QString mode = shown(LogbookWindowController::displayedQSOMode(contact));
-    keepImported_->setVisible(imported && state.editQSO.mode == QSOMode::other);
-    replaceImported_->setVisible(imported && state.editQSO.mode != QSOMode::other);
-    keepImported_->setText(QStringLiteral("Keep imported mode ") + mode);
-    {
-        const QSignalBlocker block(keepImported_);
-        keepImported_->setChecked(state.editPreserveImportedMode);
-    }
-    syncText(replaceImported_, QStringLiteral("Changing the mode will replace imported mode ") + mode + u'.');
-    syncText(sent_, shown(state.editQSO.sentReport));
-    syncText(received_, shown(state.editQSO.receivedReport));
-    // A free text within the contact rules is shown whole, as typing into the field saves what it shows; the
-    // rules bound what it costs to lay out. Only a value past them (kept by an earlier build) is shown in
-    // part.
+    put(callsign_, shownCallsign_, draft.callsign, shown(draft.callsign));
+    put(frequency_, shownFrequency_, draft.frequencyMHz, draft.frequencyMHz);
+    put(sent_, shownSent_, draft.sentReport, shown(draft.sentReport));
+    put(received_, shownReceived_, draft.receivedReport, shown(draft.receivedReport));
+    // A free text within the contact rules is shown whole; the rules bound what it costs to lay out. Only a
+    // value past them (kept by an earlier build) is shown in part.
     const auto editable = [&shown](const QString& value, bool withinRules, qsizetype limit) {
         return withinRules ? value : shown(value, limit);
     };
-    syncText(radio_,
-             editable(state.editQSO.radioModel, !ContactFieldRules::radioModelFault(state.editQSO.radioModel),
-                      ContactTextRules::maximumRadioModelCharacters));
-    {
-        const QSignalBlocker block(notes_);
-        syncText(notes_, editable(state.editQSO.notes, !ContactFieldRules::notesFault(state.editQSO.notes),
+    put(radio_, shownRadio_, draft.radioModel,
+        editable(draft.radioModel, !ContactFieldRules::radioModelFault(draft.radioModel),
+                 ContactTextRules::maximumRadioModelCharacters));
+    if (shownNotes_.valueOf(notes_->toPlainText()) != draft.notes) {
+        filling_ = true;
+        syncText(notes_, editable(draft.notes, !ContactFieldRules::notesFault(draft.notes),
                                   ContactTextRules::maximumNotesCharacters));
+        filling_ = false;
+        shownNotes_.remember(notes_->toPlainText(), draft.notes);
     }
+    showImportedMode();
     // Saved, the form closes; refused, it stays open with the sentence saying why, and Save, which keeps the
-    // focus, says it.
+    // focus, says it; saved while the operator typed on, it stays open with what was typed, and Save says
+    // that it was saved.
     const bool refusedNow = refusal_->isHidden() && !state.editRefusal.isEmpty();
     syncText(refusal_, state.editRefusal);
     refusal_->setVisible(!state.editRefusal.isEmpty());
     if (refusedNow)
         scrollIntoView(refusal_);
-    saveOutcome_.redraw(state.editRefusals, state.editRefusal);
+    // A refusal is counted among the refusals, and may be among the outcomes as well: either count moving
+    // is one outcome, told by its own sentence.
+    const bool outcome = state.editOutcomes != outcomesSeen_;
+    if (outcome || state.editRefusals != refusalsSeen_) {
+        saveOutcome_.redraw(state.editOutcomes + state.editRefusals,
+                            outcome && !state.editOutcome.isEmpty() ? state.editOutcome : state.editRefusal);
+        outcomesSeen_ = state.editOutcomes;
+        refusalsSeen_ = state.editRefusals;
+    }
+}
+
+void LogbookEditForm::showImportedMode()
+{
+    // The displayed mode is the saved contact's, not the form's.
+    const bool imported = contact_.mode == QSOMode::other && contact_.originalADIFMode.has_value();
+    const bool other = controller_.state.editQSO.mode == QSOMode::other;
+    const QString mode = LogbookDisplay::bounded(LogbookWindowController::displayedQSOMode(contact_),
+                                                 LogbookDisplay::shortValueCharacters);
+    // Named once, for the contact the form is for: the label is set before the switch is shown.
+    syncText(keepImported_, QStringLiteral("Keep imported mode ") + mode);
+    syncText(replaceImported_, QStringLiteral("Changing the mode will replace imported mode ") + mode + u'.');
+    if (keepImported_->isHidden() == (imported && other))
+        keepImported_->setVisible(imported && other);
+    if (replaceImported_->isHidden() == (imported && !other))
+        replaceImported_->setVisible(imported && !other);
 }
 
 } // namespace velmo

@@ -100,6 +100,14 @@ void LogbookPageView::refresh()
     syncAccessibleDescription(this, state.logbookDraftArrival.isEmpty() ? lookup : state.logbookDraftArrival);
     syncRemovalDialog();
     settleFocus(focus, listFocus);
+    removalOutcomesSeen_ = state.removalOutcomes;
+    // A contact removed here is forgotten once it is gone, or once its removal was refused.
+    for (auto id = removedHere_.begin(); id != removedHere_.end();) {
+        const bool listed = std::any_of(state.logbookContacts.begin(), state.logbookContacts.end(),
+                                        [&](const LocalQSO& contact) { return contact.id == *id; });
+        const bool pending = state.queuedRemovals.contains(*id) || state.pendingQSODelete == *id;
+        id = !listed || (!pending && !controller_.writing()) ? removedHere_.erase(id) : std::next(id);
+    }
     if (!state.logbookImportInProgress)
         mergeHold_.reset();
 }
@@ -118,16 +126,33 @@ void LogbookPageView::settleFocus(const FocusKeeper& focus, const LogbookContact
         return;
     }
     QList<QWidget*> candidates;
+    const LogbookPageState& state = controller_.state;
     if (list_->isAncestorOf(noted)) {
-        // A contact the operator removed here leaves the focus on the list, which says the removal; one
-        // that went otherwise hands it to the nearest contact.
-        const bool removedHere = listFocus.contact && listFocus.contact == removedHere_;
-        candidates = list_->focusCandidates(listFocus, !removedHere);
-        // An edit opened or closed takes the focus off the pressed button; the line saying how it went may
-        // be out of view, so the control the focus lands on says it.
-        if (list_->movesOffNotedControl(listFocus) && !candidates.isEmpty() &&
-            canTakeFocus(candidates.first()))
-            sayOutcomeOnArrival(candidates.first(), controller_.state.logbookStatus);
+        // Removals are this window's own: confirmed in its dialog, queued, or just delivered.
+        const std::optional<QUuid>& contact = listFocus.contact;
+        const bool delivered =
+            contact && state.lastRemovalID == contact && state.removalOutcomes != removalOutcomesSeen_;
+        const bool removedHere = contact && (removedHere_.contains(*contact) ||
+                                             state.queuedRemovals.contains(*contact) || delivered);
+        const bool gone = list_->contactGone(listFocus);
+        using Heir = LogbookContactList::Heir;
+        candidates = list_->focusCandidates(listFocus, removedHere ? Heir::sameAction : Heir::edit);
+        if (removedHere && gone) {
+            // A contact the operator removed here hands the focus to its nearest neighbour, or, when none
+            // is left, to the page's first control; the removal is told where it lands.
+            candidates << firstControl();
+            const auto lands = std::find_if(candidates.begin(), candidates.end(), &canTakeFocus);
+            if (lands != candidates.end())
+                sayOutcomeOnArrival(*lands, removalOutcome(*contact));
+        } else if (delivered && noted == list_->removeButtonOf(*contact)) {
+            // Refused: the contact stays, and its Remove, which kept the focus, says why.
+            sayOutcomeInPlace(noted, state.lastRemovalOutcome);
+        } else if (list_->movesOffNotedControl(listFocus) && !candidates.isEmpty() &&
+                   canTakeFocus(candidates.first())) {
+            // An edit opened or closed takes the focus off the pressed button; the line saying how it went
+            // may be out of view, so the control the focus lands on says it.
+            sayOutcomeOnArrival(candidates.first(), state.logbookStatus);
+        }
     } else {
         candidates << noted;
         if (addCard_->isAncestorOf(noted))
@@ -137,6 +162,22 @@ void LogbookPageView::settleFocus(const FocusKeeper& focus, const LogbookContact
     }
     candidates << list_;
     focus.settle(candidates);
+}
+
+QWidget* LogbookPageView::firstControl() const
+{
+    for (QWidget* next = nextInFocusChain(); next != nullptr && next != this; next = next->nextInFocusChain())
+        if (isAncestorOf(next) && (next->focusPolicy() & Qt::TabFocus) && canTakeFocus(next))
+            return next;
+    return nullptr;
+}
+
+QString LogbookPageView::removalOutcome(const QUuid& contact) const
+{
+    const LogbookPageState& state = controller_.state;
+    if (state.removalOutcomes != removalOutcomesSeen_ && state.lastRemovalID == contact)
+        return state.lastRemovalOutcome;
+    return state.logbookStatus;
 }
 
 void LogbookPageView::syncRemovalDialog()
@@ -156,7 +197,8 @@ void LogbookPageView::syncRemovalDialog()
         confirmRemoval_->setObjectName("confirmRemoval");
         connect(removal_, &QMessageBox::finished, this, [this] {
             if (removal_->clickedButton() == confirmRemoval_) {
-                removedHere_ = controller_.state.pendingQSODelete;
+                if (controller_.state.pendingQSODelete)
+                    removedHere_.insert(*controller_.state.pendingQSODelete);
                 controller_.confirmRemoval();
             } else
                 controller_.dismissRemoval();

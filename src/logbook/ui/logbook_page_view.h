@@ -4,6 +4,7 @@
 #include "support/ui/focus_keeper.h"
 #include "support/ui/page.h"
 
+#include <QSet>
 #include <optional>
 
 class QLabel;
@@ -42,7 +43,13 @@ class LogbookPageView : public Page
     LogbookContactList* list_;
     QMessageBox* removal_ = nullptr;
     QPushButton* confirmRemoval_ = nullptr;
-    std::optional<QUuid> removedHere_; // the contact the operator last confirmed removing on this page
+    // Where the focus goes on an emptied list: the page's first control.
+    QWidget* firstControl() const;
+    // The removal outcome of `contact` when one has come since the last redraw, else the status line.
+    QString removalOutcome(const QUuid& contact) const;
+
+    QSet<QUuid> removedHere_; // contacts the operator confirmed removing on this page, not yet gone
+    quint64 removalOutcomesSeen_ = 0;
     // Keeps the focus on the pressed import button while its merge runs.
     std::optional<FocusHold> mergeHold_;
 };

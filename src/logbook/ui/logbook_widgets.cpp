@@ -29,6 +29,12 @@ void LogbookWidgets::syncText(QLabel* label, const QString& text)
         label->setText(text);
 }
 
+void LogbookWidgets::syncText(QAbstractButton* button, const QString& text)
+{
+    if (button->text() != text)
+        button->setText(text);
+}
+
 void LogbookWidgets::syncIndex(QComboBox* picker, int index)
 {
     if (picker->currentIndex() != index)

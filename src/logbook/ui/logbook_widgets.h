@@ -17,6 +17,7 @@ namespace velmo::LogbookWidgets
 void syncText(QLineEdit* field, const QString& text);
 void syncText(QPlainTextEdit* editor, const QString& text);
 void syncText(QLabel* label, const QString& text);
+void syncText(QAbstractButton* button, const QString& text);
 void syncIndex(QComboBox* picker, int index);
 // Shows the UTC time point in the local time zone.
 void syncDateTime(QDateTimeEdit* editor, const QDateTime& utc);

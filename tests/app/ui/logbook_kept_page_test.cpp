@@ -66,6 +66,8 @@ QStringList shownState(QWidget* page)
             line += QStringLiteral(" | ") + editor->toPlainText();
         if (auto* button = qobject_cast<QAbstractButton*>(widget))
             line += QStringLiteral(" | ") + button->text() + (button->isChecked() ? " checked" : "");
+        if (const QVariant title = widget->property("title"); title.isValid())
+            line += QStringLiteral(" | ") + title.toString();
         if (auto* time = qobject_cast<QDateTimeEdit*>(widget))
             line += QStringLiteral(" | ") + time->dateTime().toString(Qt::ISODate);
         if (auto* picker = qobject_cast<QComboBox*>(widget)) {

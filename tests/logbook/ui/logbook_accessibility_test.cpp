@@ -1,5 +1,6 @@
 // What a screen reader learns of the Logbook page through the accessibility interfaces: where the edit form
 // stands as a client that remembers what it was told hears it, and which label names each picker.
+#include "common/accessible_events.h"
 #include "common/focus_probe.h"
 #include "logbook/logbook_display.h"
 #include "logbook/logbook_window_controller.h"
@@ -12,6 +13,8 @@
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <QTest>
 
 #include <map>
 
@@ -146,6 +149,114 @@ TEST_F(LogbookAccessibility, EveryPickerIsNamedByItsLabel)
     for (const char* name : {"Mode filter", "Contact age", "Radio note filter", "Display order", "From",
                              "Through", "Mode", "QSO time (shown locally, saved as UTC)"})
         EXPECT_TRUE(named.contains(QString::fromLatin1(name))) << name;
+}
+
+// Told as a screen reader on the bus hears it: an event carries no text, and the reader asks for the text
+// when it takes the event in, so two events of one kind on one object in one turn are heard as the same text
+// twice, and an event after which the text is the one heard before repeats it.
+class HeardAgain
+{
+  public:
+    explicit HeardAgain(QWidget* scope) : scope_(scope) { known_ = textsNow(); }
+
+    // After one action: each object told of twice, or told a text it already had, with what it said.
+    QStringList repeatsSince(const test::AccessibleEvents& events, const QString& action)
+    {
+        QStringList repeats;
+        std::map<std::pair<const QObject*, bool>, int> told;
+        for (size_t i = seen_; i < events.told().size(); ++i) {
+            const test::ToldEvent& event = events.told()[i];
+            const bool name = event.type == QAccessible::NameChanged;
+            if ((name || event.type == QAccessible::DescriptionChanged) && event.object)
+                ++told[{event.object.data(), name}];
+        }
+        seen_ = events.told().size();
+        const auto now = textsNow();
+        for (const auto& [key, count] : told) {
+            const auto& [object, name] = key;
+            const auto was = known_.find(key);
+            const auto is = now.find(key);
+            const QString text = is != now.end() ? is->second : QStringLiteral("<hidden>");
+            if (count > 1 || (was != known_.end() && was->second == text))
+                repeats << action + QStringLiteral(": ") + object->objectName() +
+                               (name ? " name " : " description ") + QString::number(count) +
+                               QStringLiteral("x '") + text + u'\'';
+        }
+        known_ = now;
+        return repeats;
+    }
+
+  private:
+    std::map<std::pair<const QObject*, bool>, QString> textsNow() const
+    {
+        std::map<std::pair<const QObject*, bool>, QString> texts;
+        for (QWidget* widget : scope_->findChildren<QWidget*>()) {
+            if (!widget->isVisible())
+                continue;
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+            if (face == nullptr)
+                continue;
+            texts[{widget, true}] = face->text(QAccessible::Name);
+            texts[{widget, false}] = face->text(QAccessible::Description);
+        }
+        return texts;
+    }
+
+    QWidget* scope_;
+    std::map<std::pair<const QObject*, bool>, QString> known_;
+    size_t seen_ = 0;
+};
+
+// From before the page is shown, through an edit opened, cancelled, opened and saved, a removal and the
+// redraws every few seconds: no name or description is told again unchanged.
+TEST(LogbookToldOnce, NothingIsToldThatDidNotChange)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("logbook-v1.json"));
+    QList<LocalQSO> list = contacts(150);
+    list[1].mode = QSOMode::other;
+    list[1].originalADIFMode = QStringLiteral("MFSK");
+    list[1].originalADIFSubmode = QStringLiteral("Q65");
+    list[2].notes = QStringLiteral("Worked on the vertical.\nQSL by bureau.");
+    list[2].sentReport = QStringLiteral("+07");
+    ASSERT_TRUE(std::holds_alternative<LocalLogbookMergeResult>(LocalLogbookStore(path).merge(list)));
+    LogbookWindowController controller{LocalLogbookStore(path), [] { return QStringLiteral("G90"); }};
+    test::AccessibleEvents events;
+    QScrollArea scroll;
+    scroll.setWidgetResizable(true);
+    scroll.resize(1100, 900);
+    auto* page = new LogbookPageView(controller);
+    scroll.setWidget(page);
+    scroll.show();
+    QCoreApplication::processEvents();
+    HeardAgain heard(&scroll);
+    QStringList repeats;
+    const auto step = [&](const QString& action, const std::function<void()>& change) {
+        change();
+        QCoreApplication::processEvents();
+        repeats << heard.repeatsSince(events, action);
+    };
+    step("load", [&] { controller.windowAppeared(); });
+    step("redraw", [&] { emit controller.changed(); });
+    const LocalQSO imported = controller.state.logbookContacts[1];
+    for (int round = 0; round < 2; ++round) {
+        step("edit", [&] { controller.beginEditingLogbookContact(imported); });
+        step("redraw while editing", [&] { emit controller.changed(); });
+        step(round == 0 ? "cancel" : "save", [&] {
+            if (round == 0)
+                controller.cancelEdit();
+            else
+                controller.saveEditedLogbookContact(imported.id);
+        });
+    }
+    step("remove", [&] {
+        controller.requestRemoval(controller.state.logbookContacts[3].id);
+        controller.confirmRemoval();
+    });
+    step("redraw", [&] { emit controller.changed(); });
+    step("next page", [&] { controller.showPage(1); });
+    step("reload", [&] { controller.reloadLogbook(); });
+    EXPECT_EQ(repeats, QStringList());
 }
 
 } // namespace

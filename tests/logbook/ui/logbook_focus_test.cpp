@@ -1,5 +1,6 @@
 // Where the keyboard focus goes on the Logbook page when keys change it: never to a contact nobody chose,
 // never to nowhere; and Tab and the reading order follow the screen, also for rows refilled at run time.
+#include "common/accessible_events.h"
 #include "common/fake_file_panels.h"
 #include "common/focus_moves.h"
 #include "common/focus_probe.h"
@@ -50,9 +51,12 @@ QWidget* ancestorNamed(QWidget* widget, const char* name)
     return nullptr;
 }
 
-// What the screen shows on a button (a row's buttons are spoken by their contact), else its spoken name.
+// What the screen shows on a button (a row's buttons are spoken by their contact, and draw their title),
+// else its spoken name.
 QString shownTitle(QWidget* widget)
 {
+    if (const QVariant title = widget->property("title"); title.isValid())
+        return title.toString();
     auto* button = qobject_cast<QAbstractButton*>(widget);
     return button != nullptr ? button->text() : test::spokenName(widget);
 }
@@ -181,6 +185,9 @@ const KeyCase keyCases[] = {
      {Qt::Key_Space},
      {},
      "Next page (top)"},
+    // A confirmed removal hands the focus to the nearest contact that stays (below first, else above), by
+    // its Remove, which says the removal; the page emptied goes back to the one before, whose last contact
+    // is the nearest; with no contact left, the page's first control takes it.
     {"RemoveTheOnlyContactOfPage2",
      101,
      1,
@@ -188,8 +195,8 @@ const KeyCase keyCases[] = {
      "Remove of Q1K000",
      {Qt::Key_Space, Qt::Key_Return},
      {},
-     "the list",
-     "Matching contacts · 100 / Removed contact from the local logbook."},
+     "Remove of Q1K001",
+     "Remove contact Q1K001 at 2024-05-01 10:01 UTC / Removed contact from the local logbook."},
     {"RemoveWithinOnePage",
      150,
      1,
@@ -197,8 +204,8 @@ const KeyCase keyCases[] = {
      "Remove of Q1K003",
      {Qt::Key_Space, Qt::Key_Return},
      {},
-     "the list",
-     "Matching contacts · 149 / Removed contact from the local logbook."},
+     "Remove of Q1K002",
+     "Remove contact Q1K002 at 2024-05-01 10:02 UTC / Removed contact from the local logbook."},
     {"RemoveTheNewestContact",
      150,
      0,
@@ -206,7 +213,27 @@ const KeyCase keyCases[] = {
      "Remove of Q1K149",
      {Qt::Key_Space, Qt::Key_Return},
      {},
-     "the list"},
+     "Remove of Q1K148",
+     "Remove contact Q1K148 at 2024-05-01 12:28 UTC / Removed contact from the local logbook."},
+    // The next page's first contact moves up into the row, but the nearest one shown was above.
+    {"RemoveTheLastContactOfAFullPage",
+     150,
+     0,
+     {},
+     "Remove of Q1K050",
+     {Qt::Key_Space, Qt::Key_Return},
+     {},
+     "Remove of Q1K051",
+     "Remove contact Q1K051 at 2024-05-01 10:51 UTC / Removed contact from the local logbook."},
+    {"RemoveTheOnlyContact",
+     1,
+     0,
+     {},
+     "Remove of Q1K000",
+     {Qt::Key_Space, Qt::Key_Return},
+     {},
+     "QSO time (shown locally, saved as UTC)",
+     "QSO time (shown locally, saved as UTC) / Removed contact from the local logbook."},
     {"DismissedRemovalKeepsTheChosenContact",
      150,
      1,
@@ -509,21 +536,125 @@ TEST_F(LogbookFocus, ATabDuringAnImportMovesOnAndStays)
     EXPECT_EQ(QApplication::focusWidget(), moved);
 }
 
+struct QueuedCase {
+    const char* name;
+    const char* removed;  // the contact whose Remove is pressed, on the first page of 150
+    const char* expected; // where the focus lands once it is removed
+};
+
+void PrintTo(const QueuedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LogbookQueuedRemoval : public LogbookFocus, public ::testing::WithParamInterface<QueuedCase>
+{
+  public:
+    // The window's writes deliver a removal that waited behind others: the contact gone (or, refused, still
+    // there) and its outcome counted.
+    void deliver(const QUuid& id, bool removed, const QString& outcome)
+    {
+        LogbookPageState& state = controller.state;
+        if (removed)
+            state.logbookContacts.removeIf([&](const LocalQSO& qso) { return qso.id == id; });
+        state.queuedRemovals.remove(id);
+        state.lastRemovalID = id;
+        state.lastRemovalOutcome = outcome;
+        state.logbookStatus = outcome;
+        ++state.removalOutcomes;
+        emit controller.changed();
+        QCoreApplication::processEvents();
+    }
+    const QString removedSentence = QStringLiteral("Removed contact from the local logbook.");
+};
+
+const QueuedCase queuedCases[] = {
+    {"First", "Q1K149", "Remove of Q1K148"},
+    {"Middle", "Q1K100", "Remove of Q1K099"},
+    {"Last", "Q1K050", "Remove of Q1K051"},
+};
+
+// A removal waiting to be written shows it on its Remove, which keeps the focus and takes no second press;
+// once written, the focus goes to the nearest contact's Remove, which tells the outcome once.
+TEST_P(LogbookQueuedRemoval, ShowsItThenHandsTheFocusToTheNearestContact)
+{
+    const QueuedCase& c = GetParam();
+    seed(150);
+    QWidget* remove = control(QStringLiteral("Remove of ") + QString::fromLatin1(c.removed));
+    ASSERT_TRUE(test::focusByKeys(remove));
+    const QImage before = remove->grab().toImage();
+    const QUuid id = contact(QString::fromLatin1(c.removed)).id;
+    test::AccessibleEvents events;
+    controller.state.queuedRemovals.insert(id);
+    emit controller.changed();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), remove);
+    EXPECT_TRUE(remove->isEnabled());
+    EXPECT_EQ(remove->accessibleDescription(), QStringLiteral("Removing…"));
+    EXPECT_FALSE(remove->grab().toImage() == before) << "the button does not show the removal waiting";
+    EXPECT_EQ(events.namesOf(remove), QStringList()) << "its name is told again";
+    press(Qt::Key_Space);
+    EXPECT_FALSE(controller.state.showQSODeleteConfirmation);
+    EXPECT_EQ(QApplication::focusWidget(), remove);
+
+    events.clear();
+    test::FocusMoves moves(&scroll, describe);
+    deliver(id, true, removedSentence);
+    const QString expected = QString::fromLatin1(c.expected);
+    EXPECT_EQ(describe(QApplication::focusWidget()), expected);
+    ASSERT_EQ(moves.arrivals, QStringList{expected});
+    EXPECT_TRUE(moves.spokenOnArrival.first().endsWith(QStringLiteral(" / ") + removedSentence))
+        << moves.spokenOnArrival.first().toStdString();
+    EXPECT_TRUE(QApplication::focusWidget()->visibleRegion().boundingRect() ==
+                QApplication::focusWidget()->rect())
+        << "out of view";
+    QStringList told = events.of(QApplication::focusWidget(), QAccessible::DescriptionChanged);
+    told.removeAll(QString());
+    EXPECT_EQ(told, QStringList{removedSentence});
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, LogbookQueuedRemoval, ::testing::ValuesIn(queuedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A removal refused leaves the contact and the focus on its Remove, which says why, once.
+TEST_F(LogbookFocus, ARefusedRemovalIsSaidOnItsRemove)
+{
+    seed(5);
+    QWidget* remove = control(QStringLiteral("Remove of Q1K002"));
+    ASSERT_TRUE(test::focusByKeys(remove));
+    const QUuid id = contact(QStringLiteral("Q1K002")).id;
+    controller.state.queuedRemovals.insert(id);
+    emit controller.changed();
+    test::AccessibleEvents events;
+    const QString refused = QStringLiteral("The contact could not be saved. Existing data was not changed.");
+    LogbookPageState& state = controller.state;
+    state.queuedRemovals.remove(id);
+    state.lastRemovalID = id;
+    state.lastRemovalOutcome = refused;
+    ++state.removalOutcomes;
+    emit controller.changed();
+    emit controller.changed();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), remove);
+    EXPECT_EQ(remove->accessibleDescription(), refused);
+    QStringList told = events.of(remove, QAccessible::DescriptionChanged);
+    told.removeAll(QString());
+    EXPECT_EQ(told, QStringList{refused});
+}
+
 TEST_F(LogbookFocus, TheListShowsTheFocusResting)
 {
     seed(3);
     EXPECT_TRUE(test::showsFocus(page->findChild<QWidget*>("contactList")));
 }
 
-// A removal by keys leaves the focus on the list, and a ring around it that an operator sees, clear of
-// the rows' letters.
-TEST_F(LogbookFocus, ARemovalByKeysLeavesARingAroundTheList)
+// The focus resting on the list (after an import) shows a ring around it that an operator sees, clear of the
+// rows' letters.
+TEST_F(LogbookFocus, TheFocusOnTheListShowsARingClearOfTheRows)
 {
     seed(5);
     QWidget* list = page->findChild<QWidget*>("contactList");
-    ASSERT_TRUE(test::focusByKeys(control(QStringLiteral("Remove of Q1K002"))));
-    press(Qt::Key_Space);
-    press(Qt::Key_Return);
+    list->setFocus(Qt::TabFocusReason);
     for (int turn = 0; turn < 5; ++turn)
         QCoreApplication::processEvents();
     ASSERT_EQ(QApplication::focusWidget(), list);
