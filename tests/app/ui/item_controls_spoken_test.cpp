@@ -128,8 +128,11 @@ TEST_P(ItemControls, NameTheirItemUnderTheItemsRow)
     QCoreApplication::processEvents();
     QWidget* page = window.currentPage();
     EXPECT_EQ(spokenControls(page, c.control), c.spoken);
-    for (QPushButton* button : page->findChildren<QPushButton*>(QString::fromLatin1(c.control)))
-        EXPECT_EQ(button->text(), QString::fromLatin1(c.shownTitle));
+    // A row's Edit and Remove draw their title themselves (named once, by their contact).
+    for (QPushButton* button : page->findChildren<QPushButton*>(QString::fromLatin1(c.control))) {
+        const QVariant title = button->property("title");
+        EXPECT_EQ(title.isValid() ? title.toString() : button->text(), QString::fromLatin1(c.shownTitle));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, ItemControls, ::testing::ValuesIn(itemCases),
