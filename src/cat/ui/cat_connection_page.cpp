@@ -176,7 +176,6 @@ QWidget* CATConnectionPage::buildGuidanceCard()
     auto* column = new QVBoxLayout;
     guidanceTitle_ = headline({});
     guidanceNote_ = wrappingLabel({});
-    guidanceNote_->setTextFormat(Qt::PlainText);
     column->addWidget(guidanceTitle_);
     column->addWidget(guidanceNote_);
     column->addWidget(
