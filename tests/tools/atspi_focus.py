@@ -9,6 +9,12 @@ A test tool, not part of the suite; needs python3-pyatspi and a session bus with
                               named ancestor as this client knows it; and one per
                               name, description or value change of the control the focus last arrived on
                               (NAME, DESC, VALUE; "unchanged" when the name told is the one it had)
+  atspi_focus.py told LOG     appends one line per name or description change of any object of the
+                              application, shown or not, with the text read when it was heard, as a screen
+                              reader reads it (Qt's bridge sends no text with the event), and "unchanged"
+                              when that text is the one the object had (last heard, or read on a focus
+                              arrival); and the focus arrivals, as watch does. Lines a script appends that
+                              start with "##" mark where each step begins.
   atspi_focus.py tree         prints the application's tree: role, name, description, focusable/showing
   atspi_focus.py focused      prints the control holding the focus, with its ancestors' names
   atspi_focus.py choose NAME  chooses the shown menu item named NAME, as a screen reader's action does
@@ -160,6 +166,50 @@ def watch(path):
     pyatspi.Registry.start()
 
 
+def told(path):
+    log = open(path, "a", buffering=1)
+    start = time.time()
+    had = {}  # (path, NAME or DESC) -> the text the object last had, as this client knows it
+
+    def text(acc, kind):
+        try:
+            return (acc.name if kind == "NAME" else acc.description) or ""
+        except Exception:  # the object went while we asked
+            return None
+
+    def on_focus(event):
+        if event.detail1 != 1:
+            return
+        for kind in ("NAME", "DESC"):
+            had[(event.source.path, kind)] = text(event.source, kind)
+        log.write(f"{time.time() - start:9.3f} FOCUS {describe(event.source)}\n")
+
+    def on_change(event):
+        kind = "NAME" if event.type.endswith("name") else "DESC"
+        now = text(event.source, kind)
+        if now is None:
+            return
+        key = (event.source.path, kind)
+        same = " unchanged" if had.get(key) == now else ""
+        had[key] = now
+        try:
+            role = event.source.getRoleName()
+        except Exception:
+            role = "?"
+        shown = now if len(now) <= 100 else now[:100] + "…"
+        log.write(f"{time.time() - start:9.3f} {kind} {role} '{shown}' {event.source.path}{same}\n")
+
+    pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
+    pyatspi.Registry.registerEventListener(on_change, "object:property-change:accessible-name",
+                                           "object:property-change:accessible-description")
+    # Listened to as a screen reader does, or the bus never sends some of them (see watch).
+    pyatspi.Registry.registerEventListener(lambda event: None, "object:children-changed",
+                                           "object:state-changed", "object:property-change:accessible-value",
+                                           "object:value-changed")
+    log.write(f"{0:9.3f} WATCHING since {start:.3f}\n")
+    pyatspi.Registry.start()
+
+
 def tree():
     for acc, depth in walk(application()):
         print("  " * depth + describe(acc) + " " + ",".join(states(acc)))
@@ -212,6 +262,8 @@ if __name__ == "__main__":
     command = sys.argv[1] if len(sys.argv) > 1 else ""
     if command == "watch" and len(sys.argv) == 3:
         watch(sys.argv[2])
+    elif command == "told" and len(sys.argv) == 3:
+        told(sys.argv[2])
     elif command in ("tree", "focused"):
         globals()[command]()
     elif command in ("where", "choose", "inview") and len(sys.argv) == 3:

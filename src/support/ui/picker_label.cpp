@@ -23,7 +23,9 @@ void showChoices(QComboBox* picker, const QList<PickerChoice>& choices, const QV
     for (int i = 0; same && i < picker->count(); ++i)
         same = picker->itemText(i) == choices[i].title && picker->itemData(i) == choices[i].value;
     if (!same) {
-        picker->clear();
+        // Emptying a picker tells its value anew even when it was empty already.
+        if (picker->count() > 0)
+            picker->clear();
         for (const PickerChoice& choice : choices)
             picker->addItem(choice.title, choice.value);
     }

@@ -48,6 +48,17 @@ void tabThrough(QWidget* sidebar)
     sidebar->setFocus(Qt::TabFocusReason);
 }
 
+// Told of a control of the Logbook page, then or since.
+bool onLogbook(const test::TextTold& told)
+{
+    if (told.page == QLatin1String("velmo::LogbookPageView"))
+        return true;
+    for (QObject* up = told.object; up != nullptr; up = up->parent())
+        if (up->inherits("velmo::LogbookPageView"))
+            return true;
+    return false;
+}
+
 QString listed(const std::vector<test::TextTold>& repeats)
 {
     QString text;
@@ -63,9 +74,11 @@ TEST(ToldOnceWalk, EveryPageByKeysTellsNothingItAlreadyHad)
     // Steps, each with what was told during it.
     std::map<QString, std::vector<test::TextTold>> repeats;
     auto* told = new test::TextsTold;
+    const QString logbook = title(AppPage::logbook);
     const auto step = [&](const QString& name) {
+        // The Logbook page is built at start and kept: what it tells is its own, whichever step.
         for (const test::TextTold& t : told->repeats())
-            repeats[name].push_back(t);
+            repeats[onLogbook(t) ? logbook : name].push_back(t);
         told->clear();
     };
 
@@ -114,7 +127,6 @@ TEST(ToldOnceWalk, EveryPageByKeysTellsNothingItAlreadyHad)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     // The Logbook's own rows and forms are another piece's; its count is printed, not held here.
-    const QString logbook = title(AppPage::logbook);
     for (const auto& [name, found] : repeats) {
         if (name == logbook) {
             std::cout << "Logbook: " << found.size() << " told again unchanged" << listed(found).toStdString()

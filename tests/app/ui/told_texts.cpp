@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QApplication>
+#include <QDebug>
 #include <QWidget>
 #include <dlfcn.h>
 #include <map>
@@ -45,10 +46,15 @@ void noteTold(QAccessibleEvent* event)
     const bool repeat = had.has_value() && *had == text;
     had = text;
     QObject* object = event->object();
+    QString page;
+    for (QObject* up = object; up != nullptr && page.isEmpty(); up = up->parent())
+        if (up->inherits("velmo::Page"))
+            page = QString::fromLatin1(up->metaObject()->className());
     textsTold->add({object,
-                                QString::fromLatin1(object->metaObject()->className()) + " '" +
-                                    object->objectName() + "'",
-                                description, text, repeat});
+                    QString::fromLatin1(object->metaObject()->className()) + " '" + object->objectName() + "'",
+                    page, event->type(), description, text, repeat});
+    if (qEnvironmentVariableIsSet("TOLD_DEBUG"))
+        qInfo() << (repeat ? "REPEAT" : "told") << event->type() << object << text.left(60);
 }
 
 } // namespace

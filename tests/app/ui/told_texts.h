@@ -3,6 +3,7 @@
 // listens, which no test platform does: told_texts.cpp stands in for Qt's function (one binary may hold only
 // one), feeds the recorders below and passes the event on.
 
+#include <QAccessible>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -36,6 +37,8 @@ class NamesTold
 struct TextTold {
     QPointer<QObject> object;
     QString what; // the object's class and name, kept for a report after it went
+    QString page; // the class of the page it lay on when told, if any (a control being built may have none)
+    QAccessible::Event type = QAccessible::NameChanged;
     bool description = false;
     QString text;
     bool repeat = false; // the object already had this text
