@@ -44,7 +44,7 @@ ENV
     echo $! >"$dir/registry.pid"
     sleep 1
     if [ -n "${ATSPI_TOLD:-}" ]; then
-        /usr/bin/python3 "$root/tests/tools/atspi_focus.py" told "$ATSPI_TOLD" &
+        /usr/bin/python3 "$root/tests/tools/atspi_focus.py" told "$ATSPI_TOLD" 2>"$dir/listener.err" &
         echo $! >"$dir/listener.pid"
         until grep -q WATCHING "$ATSPI_TOLD" 2>/dev/null; do sleep 0.2; done
     fi

@@ -10,16 +10,17 @@ A test tool, not part of the suite; needs python3-pyatspi and a session bus with
                               name, description or value change of the control the focus last arrived on
                               (NAME, DESC, VALUE; "unchanged" when the name told is the one it had)
   atspi_focus.py told LOG     appends one line per name or description change of any object of the
-                              application, shown or not, with the text read when it was heard, as a screen
-                              reader reads it (Qt's bridge sends no text with the event), and "unchanged"
-                              when that text is the one the object had (last heard, or read on a focus
-                              arrival); and the focus arrivals, as watch does. Lines a script appends that
-                              start with "##" mark where each step begins.
+                              application, shown or not, with the text the event carries (read from the
+                              object when it carries none), and "unchanged" when that text is the one the
+                              object had (last told, or read on a focus arrival), with the page it lies on;
+                              and the focus arrivals. Lines a script appends that start
+                              with "##" mark where each step begins.
   atspi_focus.py tree         prints the application's tree: role, name, description, focusable/showing
   atspi_focus.py focused      prints the control holding the focus, with its ancestors' names
   atspi_focus.py choose NAME  chooses the shown menu item named NAME, as a screen reader's action does
   atspi_focus.py inview NAME  prints, for each shown control named NAME, its role, top and bottom edge and
                               whether it lies inside every ancestor's rectangle (its window's included)
+  atspi_focus.py pageof NAME  prints the page a control named NAME lies on, as told's page= names it
   atspi_focus.py where NAME   prints the screen centre of the first shown sidebar row named NAME, for a
                               click that opens its page (a set-up step)
   atspi_focus.py answers SECONDS
@@ -184,20 +185,35 @@ def told(path):
             had[(event.source.path, kind)] = text(event.source, kind)
         log.write(f"{time.time() - start:9.3f} FOCUS {describe(event.source)}\n")
 
+    # Kept lean: the text is read as soon as the event is taken, since Qt 6.4 sends a name or description
+    # change without its text (a combo box's value as its name apart); a client that lags reads a later
+    # text.
     def on_change(event):
         kind = "NAME" if event.type.endswith("name") else "DESC"
-        now = text(event.source, kind)
+        carried = isinstance(event.any_data, str)
+        now = event.any_data if carried else text(event.source, kind)
         if now is None:
             return
         key = (event.source.path, kind)
-        same = " unchanged" if had.get(key) == now else ""
+        same = had.get(key) == now
         had[key] = now
-        try:
-            role = event.source.getRoleName()
-        except Exception:
-            role = "?"
         shown = now if len(now) <= 100 else now[:100] + "…"
-        log.write(f"{time.time() - start:9.3f} {kind} {role} '{shown}' {event.source.path}{same}\n")
+        read = "" if carried else " (read)"
+        # The page a repeat lies on: its ancestor eight levels below the application (page, page host,
+        # column, holder, viewport, scroll area, split pane, window), asked only for a repeat.
+        page = ""
+        if same:
+            try:
+                chain = []
+                up = event.source.parent
+                while up is not None and up.getRole() != pyatspi.ROLE_APPLICATION:
+                    chain.append(up.path)
+                    up = up.parent
+                page = f" page={chain[-8]}" if len(chain) >= 8 else " page=?"
+            except Exception:
+                page = " page=<gone>"
+        log.write(f"{time.time() - start:9.3f} {kind} '{shown}'{read} {event.source.path}"
+                  f"{' unchanged' if same else ''}{page}\n")
 
     pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
     pyatspi.Registry.registerEventListener(on_change, "object:property-change:accessible-name",
@@ -208,6 +224,20 @@ def told(path):
                                            "object:value-changed")
     log.write(f"{0:9.3f} WATCHING since {start:.3f}\n")
     pyatspi.Registry.start()
+
+
+def pageof(name):
+    """The page-level ancestor (as told's page=) of the first control named NAME."""
+    for acc, _ in walk(application()):
+        if acc.name == name:
+            chain = []
+            up = acc.parent
+            while up is not None and up.getRole() != pyatspi.ROLE_APPLICATION:
+                chain.append(up.path)
+                up = up.parent
+            print(chain[-8] if len(chain) >= 8 else "?")
+            return
+    sys.exit(f"no control named {name!r}")
 
 
 def tree():
@@ -266,7 +296,7 @@ if __name__ == "__main__":
         told(sys.argv[2])
     elif command in ("tree", "focused"):
         globals()[command]()
-    elif command in ("where", "choose", "inview") and len(sys.argv) == 3:
+    elif command in ("where", "choose", "inview", "pageof") and len(sys.argv) == 3:
         globals()[command](sys.argv[2])
     elif command == "answers" and len(sys.argv) == 3:
         answers(float(sys.argv[2]))

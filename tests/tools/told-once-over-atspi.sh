@@ -5,7 +5,7 @@
 # three times each, Check SSH twice, the Settings window opened twice. Prints, per page, the name and
 # description changes heard and those that repeat the object's text. A test tool, not part of the suite:
 #
-#   [CONTACTS=100] tests/tools/told-once-over-atspi.sh DIR      (starts and stops its own session in DIR)
+#   [CONTACTS=40] tests/tools/told-once-over-atspi.sh DIR      (starts and stops its own session in DIR)
 #
 # The Logbook holds CONTACTS contacts from the start (written by bench/logbook_switch_bench).
 set -euo pipefail
@@ -16,7 +16,7 @@ log="$dir/told.log"
 root=$(cd "$here/../.." && pwd)
 logbook="$dir/data/Velmo Varovoz/logbook-v1.json"
 mkdir -p "$(dirname "$logbook")"
-"$root/build/bench/logbook_switch_bench" --write-logbook "$logbook" "${CONTACTS:-100}" >/dev/null
+"$root/build/bench/logbook_switch_bench" --write-logbook "$logbook" "${CONTACTS:-40}" >/dev/null
 echo "## PAGE Station" >"$log" # from the start
 ATSPI_TOLD="$log" "$here/atspi-session.sh" start "$dir" "${DISPLAY_NUMBER:-58}" >/dev/null
 trap '"$here/atspi-session.sh" stop "$dir"' EXIT
@@ -40,7 +40,7 @@ tab_to() {
 }
 # Tab from the sidebar through the page until the focus is back on the sidebar.
 tab_round() {
-    for _ in $(seq 150); do
+    for _ in $(seq 400); do
         pause=0.15 press Tab
         last_focus | grep -q "tree 'Pages'" && return 0
     done
@@ -69,23 +69,31 @@ mark "PAGE Station"
 press Home
 sleep 1
 tab_to "Save preset"
-for _ in 1 2 3; do press space; sleep 1; done
+mark "PRESS Save preset"
+for _ in 1 2 3; do press space; sleep 1.5; done
+mark "PAGE Station"
 tab_to "tree 'Pages'"
 
 mark "PAGE Network Check"
-press Home Down Down Down Down Down Down Down
+for _ in 1 2 3 4 5 6 7; do press Down; done
 sleep 1
 tab_to "Radio IPv4 address"
 xdotool type --delay 40 "127.0.0.1"
 tab_to "Check SSH"
-for _ in 1 2; do press space; sleep 3; done
+mark "PRESS Check SSH"
+for _ in 1 2; do press space; sleep 4; done
+mark "PAGE Network Check"
 tab_to "tree 'Pages'"
 
 mark "PAGE Logbook"
-press End Up
+press End
+press Up
 sleep 1
 tab_to "Save contact"
-for _ in 1 2 3; do press space; sleep 1; done
+/usr/bin/python3 "$here/atspi_focus.py" pageof "Save contact" >"$dir/logbook-page"
+mark "PRESS Save contact"
+for _ in 1 2 3; do press space; sleep 1.5; done
+mark "PAGE Logbook"
 tab_to "tree 'Pages'"
 
 for _ in 1 2; do
@@ -102,9 +110,19 @@ done
 mark "END"
 sleep 1
 
-echo "page: name/description changes heard, of which repeat the object's text"
-awk '/^## PAGE /{page=substr($0, 9); next} /^## END/{page=""} page!="" && ($2=="NAME" || $2=="DESC") {
-        heard[page]++; if ($0 ~ / unchanged$/) same[page]++; if (!(page in seen)) { seen[page]=1; order[++n]=page } }
-     END { for (i=1; i<=n; i++) printf "%-18s %5d %5d\n", order[i], heard[order[i]], same[order[i]] }' "$log"
+# Per step: the name and description changes heard, and those that repeat the object's text. Those of the
+# Logbook page (built at start and kept) count as the Logbook's, whichever step; a press's steps count the
+# events on the button pressed, one per press by design, whose repeats are the same sentence told again.
+logbook_page=$(cat "$dir/logbook-page")
+echo "step: name/description changes heard, of which repeat the object's text"
+awk -v lb="page=$logbook_page" '
+    /^## (PAGE|PRESS) /{step=substr($0, 4); next} /^## END/{step=""}
+    step!="" && ($2=="NAME" || $2=="DESC") {
+        s = ($0 ~ (" " lb "$")) ? "PAGE Logbook (kept page)" : step
+        heard[s]++; if ($0 ~ / unchanged( |$)/) same[s]++
+        if (!(s in seen)) { seen[s]=1; order[++n]=s } }
+    END { for (i=1; i<=n; i++) printf "%-34s %5d %5d\n", order[i], heard[order[i]], same[order[i]] }' "$log"
 echo "repeats:"
-awk '/^## PAGE /{page=substr($0, 9); next} / unchanged$/{print "  " page ": " $0}' "$log" | head -200
+awk -v lb="page=$logbook_page" '/^## (PAGE|PRESS) /{step=substr($0, 4); next}
+    / unchanged( |$)/{ s = ($0 ~ (" " lb "$")) ? "PAGE Logbook (kept page)" : step; print "  " s ": " $0 }' "$log" |
+    sort -s -t: -k1,1 | head -300

@@ -12,7 +12,6 @@
 #include "common/wait_until.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QTest>
 #include <QTreeWidget>
@@ -25,23 +24,12 @@ using namespace velmo;
 namespace
 {
 
-// Runs the event loop for `ms` milliseconds: deliveries, timers and deferred deletions of a real session.
-void run(int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
 // Tab from the sidebar through the page until the focus comes back round to the sidebar.
 void tabThrough(QWidget* sidebar)
 {
     for (int i = 0; i < 300; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        run(5);
+        test::runFor(5);
         if (QApplication::focusWidget() == sidebar || QApplication::focusWidget() == nullptr)
             break;
     }
@@ -86,7 +74,7 @@ TEST(ToldOnceWalk, EveryPageByKeysTellsNothingItAlreadyHad)
     const QPointer<MainWindow> window = app.openWindow();
     window->resize(1280, 800);
     ASSERT_TRUE(test::activate(window));
-    run(300);
+    test::runFor(300);
     step(title(AppPage::station));
 
     auto* sidebar = window->findChild<QTreeWidget*>("sidebar");
@@ -97,21 +85,21 @@ TEST(ToldOnceWalk, EveryPageByKeysTellsNothingItAlreadyHad)
         order << section.pages;
     for (int round = 0; round < 2; ++round) {
         QTest::keyClick(sidebar, Qt::Key_Home);
-        run(50);
+        test::runFor(50);
         for (int i = 0; i < order.size(); ++i) {
             if (i > 0)
                 QTest::keyClick(sidebar, Qt::Key_Down);
             // The FT8 / FT4 page's clock lines tick each second.
-            run(order[i] == AppPage::digital ? 2500 : 150);
+            test::runFor(order[i] == AppPage::digital ? 2500 : 150);
             tabThrough(sidebar);
-            run(50);
+            test::runFor(50);
             step(title(order[i]));
         }
     }
 
     for (int opening = 0; opening < 2; ++opening) {
         emit window->settingsRequested();
-        run(300);
+        test::runFor(300);
         QWidget* settings = QApplication::activeWindow();
         ASSERT_NE(settings, nullptr);
         if (QWidget* first = QApplication::focusWidget()) {
@@ -119,7 +107,7 @@ TEST(ToldOnceWalk, EveryPageByKeysTellsNothingItAlreadyHad)
                 QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : first, Qt::Key_Tab);
         }
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : settings, Qt::Key_Escape);
-        run(300);
+        test::runFor(300);
         step(QStringLiteral("Settings window"));
     }
     delete told;

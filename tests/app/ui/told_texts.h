@@ -4,6 +4,8 @@
 // one), feeds the recorders below and passes the event on.
 
 #include <QAccessible>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -14,6 +16,17 @@ class QObject;
 
 namespace velmo::test
 {
+
+// Runs the event loop for `ms` milliseconds, as a session does: deliveries, timers, deferred deletions.
+inline void runFor(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
 
 // Names told of controls on screen, per object, in order, while a `NamesTold` lives.
 class NamesTold
