@@ -1,7 +1,7 @@
-// What Qt 6.4 itself makes a listener on the accessibility bus hear twice. Its bridge sends a change of a name
-// or a description without the text (a combo box's value apart), so a listener reads the text when it takes
-// the event; two changes of one object told at once are both read as the last. The program below does, with
-// bare Qt widgets, what the application's controls need to do when they are built:
+// What Qt 6.4 itself makes a listener on the accessibility bus hear twice. Its bridge sends a change of a
+// name or a description without the text (a combo box's value apart), so a listener reads the text when it
+// takes the event; two changes of one object told at once are both read as the last. The program below does,
+// with bare Qt widgets, what the application's controls need to do when they are built:
 //   1. a picker named by its label while empty, then filled: its name is told, then its value as its name
 //      (Qt on Linux names a combo box by its value), and both are read as the value;
 //   2. a button whose accessible name differs from its title: the title's change and the name's are both
@@ -46,8 +46,9 @@ int main(int argc, char** argv)
             column->addWidget(new QLabel(QStringLiteral("Line %1").arg(i)));
         auto* tick = new QTimer(clock);
         tick->setInterval(200);
-        QObject::connect(tick, &QTimer::timeout, clock,
-                         [clock] { clock->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz"))); });
+        QObject::connect(tick, &QTimer::timeout, clock, [clock] {
+            clock->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz")));
+        });
         tick->start();
     });
     QTimer::singleShot(5000, &app, &QApplication::quit);

@@ -51,7 +51,8 @@ NetworkCheckPage::NetworkCheckPage(NetworkCheckController& controller, QWidget* 
 
     resultDue_.setSingleShot(true);
     resultDue_.setInterval(WorkTitle::delay);
-    connect(&resultDue_, &QTimer::timeout, this, [this] { setText(result_, controller_.state().networkResult); });
+    connect(&resultDue_, &QTimer::timeout, this,
+            [this] { setText(result_, controller_.state().networkResult); });
 
     connect(address_, &QLineEdit::textChanged, &controller_, &NetworkCheckController::setAddress);
     connect(check_, &QPushButton::clicked, &controller_, &NetworkCheckController::checkNetworkEndpoint);

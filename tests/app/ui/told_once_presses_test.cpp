@@ -57,8 +57,9 @@ TEST_F(ToldOncePresses, EachRefusedPressTellsItsRefusalOnce)
              model().logbook.beginEditingLogbookContact(model().logbook.state.logbookContacts.first());
              test::runFor(100);
              // A letter under 31 combining marks: more than a note may carry.
-             window.currentPage()->findChild<QPlainTextEdit*>("editNotes")->setPlainText(
-                 QStringLiteral("e") + QString(31, QChar(0x0301)));
+             window.currentPage()
+                 ->findChild<QPlainTextEdit*>("editNotes")
+                 ->setPlainText(QStringLiteral("e") + QString(31, QChar(0x0301)));
          },
          QString()},
     };

@@ -51,8 +51,8 @@ QString listed(const std::vector<test::TextTold>& repeats)
 {
     QString text;
     for (const test::TextTold& told : repeats)
-        text += QStringLiteral("\n  %1 %2: %3").arg(told.what, told.description ? "description" : "name",
-                                                    told.text.left(80));
+        text += QStringLiteral("\n  %1 %2: %3")
+                    .arg(told.what, told.description ? "description" : "name", told.text.left(80));
     return text;
 }
 
@@ -104,7 +104,8 @@ TEST(ToldOnceWalk, EveryPageByKeysTellsNothingItAlreadyHad)
         ASSERT_NE(settings, nullptr);
         if (QWidget* first = QApplication::focusWidget()) {
             for (int i = 0; i < 20; ++i)
-                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : first, Qt::Key_Tab);
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : first,
+                                Qt::Key_Tab);
         }
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : settings, Qt::Key_Escape);
         test::runFor(300);

@@ -37,7 +37,8 @@ void noteTold(QAccessibleEvent* event)
     QAccessibleInterface* face = event->accessibleInterface();
     if (face == nullptr)
         return;
-    const bool comboValue = event->type() == QAccessible::ValueChanged && face->role() == QAccessible::ComboBox;
+    const bool comboValue =
+        event->type() == QAccessible::ValueChanged && face->role() == QAccessible::ComboBox;
     if (!description && event->type() != QAccessible::NameChanged && !comboValue)
         return;
     const QString text = face->text(description ? QAccessible::Description : QAccessible::Name);
@@ -50,9 +51,9 @@ void noteTold(QAccessibleEvent* event)
     for (QObject* up = object; up != nullptr && page.isEmpty(); up = up->parent())
         if (up->inherits("velmo::Page"))
             page = QString::fromLatin1(up->metaObject()->className());
-    textsTold->add({object,
-                    QString::fromLatin1(object->metaObject()->className()) + " '" + object->objectName() + "'",
-                    page, event->type(), description, text, repeat});
+    textsTold->add(
+        {object, QString::fromLatin1(object->metaObject()->className()) + " '" + object->objectName() + "'",
+         page, event->type(), description, text, repeat});
     if (qEnvironmentVariableIsSet("TOLD_DEBUG"))
         qInfo() << (repeat ? "REPEAT" : "told") << event->type() << object << text.left(60);
 }

@@ -57,9 +57,9 @@ struct TextTold {
     bool repeat = false; // the object already had this text
 };
 
-// Every name and description told while a `TextsTold` lives. What each object already had is what the
-// controls in existence said when it started, or what was told of it since (a combo box's new value is told
-// as its name, as Qt's bridge on Linux does).
+// Every name and description told while a `TextsTold` lives (TOLD_DEBUG=1 in the environment prints each).
+// What each object already had is what the controls in existence said when it started, or what was told of it
+// since (a combo box's new value is told as its name, as Qt's bridge on Linux does).
 class TextsTold
 {
   public:
