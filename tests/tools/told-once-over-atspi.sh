@@ -118,11 +118,11 @@ echo "step: name/description changes heard, of which repeat the object's text"
 awk -v lb="page=$logbook_page" '
     /^## (PAGE|PRESS) /{step=substr($0, 4); next} /^## END/{step=""}
     step!="" && ($2=="NAME" || $2=="DESC") {
-        s = ($0 ~ (" " lb "$")) ? "PAGE Logbook (kept page)" : step
+        s = (step !~ /^PRESS/ && $0 ~ (" " lb "$")) ? "PAGE Logbook (kept page)" : step
         heard[s]++; if ($0 ~ / unchanged( |$)/) same[s]++
         if (!(s in seen)) { seen[s]=1; order[++n]=s } }
     END { for (i=1; i<=n; i++) printf "%-34s %5d %5d\n", order[i], heard[order[i]], same[order[i]] }' "$log"
 echo "repeats:"
 awk -v lb="page=$logbook_page" '/^## (PAGE|PRESS) /{step=substr($0, 4); next}
-    / unchanged( |$)/{ s = ($0 ~ (" " lb "$")) ? "PAGE Logbook (kept page)" : step; print "  " s ": " $0 }' "$log" |
+    / unchanged( |$)/{ s = (step !~ /^PRESS/ && $0 ~ (" " lb "$")) ? "PAGE Logbook (kept page)" : step; print "  " s ": " $0 }' "$log" |
     sort -s -t: -k1,1 | head -300
