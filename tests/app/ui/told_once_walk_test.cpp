@@ -4,12 +4,14 @@
 // already had.
 #include "app/ui/main_window.h"
 #include "app/ui/reruv_iveveda_app.h"
+#include "logbook/file/local_logbook_store.h"
 #include "support/app_page.h"
 
 #include "app/ui/own_files.h"
 #include "app/ui/told_texts.h"
 #include "common/focus_probe.h"
 #include "common/wait_until.h"
+#include "logbook/logbook_test_support.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 #include <iostream>
 #include <map>
+#include <variant>
 
 using namespace velmo;
 
@@ -59,6 +62,9 @@ QString listed(const std::vector<test::TextTold>& repeats)
 TEST(ToldOnceWalk, EveryPageByKeysTellsNothingItAlreadyHad)
 {
     test::OwnFiles files;
+    // A Logbook with contacts from the start, as the operator keeps one: its rows are built with the window.
+    ASSERT_TRUE(std::holds_alternative<LocalLogbookMergeResult>(
+        LocalLogbookStore().merge(logbook_test::contacts(5))));
     // Steps, each with what was told during it.
     std::map<QString, std::vector<test::TextTold>> repeats;
     auto* told = new test::TextsTold;
