@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # What the program tells again unchanged, as a screen reader on the bus hears it: a listener from before the
 # start (atspi_focus.py told), then a whole session by keys: every page visited twice from the sidebar with
-# each of its controls reached by Tab, the FT8 / FT4 page left to tick, Save preset and Save contact refused
-# three times each, Check SSH twice, the Settings window opened twice. Prints, per page, the name and
-# description changes heard and those that repeat the object's text. A test tool, not part of the suite:
+# each of its controls reached by Tab, the FT8 / FT4 page left to tick, Save preset, Save contact and Save
+# changes (the callsign emptied) refused three times each, Check SSH twice, the Settings window opened twice.
+# Prints, per page, the name and description changes heard and those that repeat the object's text. A test
+# tool, not part of the suite:
 #
 #   [CONTACTS=40] tests/tools/told-once-over-atspi.sh DIR      (starts and stops its own session in DIR)
 #
@@ -94,6 +95,20 @@ tab_to "Save contact"
 mark "PRESS Save contact"
 for _ in 1 2 3; do press space; sleep 1.5; done
 mark "PAGE Logbook"
+# Save changes with the callsign emptied, in the form Edit opens on the first contact.
+tab_to "Edit contact"
+press space
+sleep 1.5
+tab_to "Worked callsign"
+press ctrl+a
+press BackSpace
+tab_to "Save changes"
+mark "PRESS Save changes"
+for _ in 1 2 3; do press space; sleep 1.5; done
+mark "PAGE Logbook"
+tab_to "Cancel edit"
+press space
+sleep 1
 tab_to "tree 'Pages'"
 
 for _ in 1 2; do
