@@ -6,13 +6,15 @@
 #   tests/tools/atspi-session.sh start DIR [DISPLAY_NUMBER]   writes DIR/env.sh (source it) and DIR/*.pid
 #   tests/tools/atspi-session.sh stop DIR                     stops what start started, by its PIDs
 #
+# With ATSPI_TOLD=LOG set, start runs `atspi_focus.py told LOG` before the application: a listener there
+# from before the start, as a screen reader is.
 # Needs xvfb, dbus, at-spi2-core, python3-pyatspi, xdotool (Debian packages). With no window manager, a
 # closed dialog leaves the X focus on the root window: `xdotool windowfocus <window>` gives it back, as a
 # window manager would, and the window then tells where its focus is.
 set -euo pipefail
 command=${1:-}
 dir=${2:-}
-[ -n "$command" ] && [ -n "$dir" ] || { sed -n '2,12p' "$0"; exit 2; }
+[ -n "$command" ] && [ -n "$dir" ] || { sed -n '2,15p' "$0"; exit 2; }
 root=$(cd "$(dirname "$0")/../.." && pwd)
 
 case "$command" in
@@ -41,6 +43,11 @@ ENV
     /usr/libexec/at-spi2-registryd --use-gnome-session=false >"$dir/registry.log" 2>&1 &
     echo $! >"$dir/registry.pid"
     sleep 1
+    if [ -n "${ATSPI_TOLD:-}" ]; then
+        /usr/bin/python3 "$root/tests/tools/atspi_focus.py" told "$ATSPI_TOLD" 2>"$dir/listener.err" &
+        echo $! >"$dir/listener.pid"
+        until grep -q WATCHING "$ATSPI_TOLD" 2>/dev/null; do sleep 0.2; done
+    fi
     "$root/build/velmo-varovoz" >"$dir/app.log" 2>&1 &
     echo $! >"$dir/app.pid"
     until window=$(xdotool search --onlyvisible --name '^Velmo Varovoz$' 2>/dev/null | head -1) && [ -n "$window" ]; do
@@ -50,13 +57,13 @@ ENV
     echo "window $window; source $dir/env.sh"
     ;;
 stop)
-    for name in app registry atspi dbus xvfb; do
+    for name in app listener registry atspi dbus xvfb; do
         [ -f "$dir/$name.pid" ] && kill "$(cat "$dir/$name.pid")" 2>/dev/null || true
         rm -f "$dir/$name.pid"
     done
     ;;
 *)
-    sed -n '2,12p' "$0"
+    sed -n '2,15p' "$0"
     exit 2
     ;;
 esac

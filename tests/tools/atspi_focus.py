@@ -9,11 +9,18 @@ A test tool, not part of the suite; needs python3-pyatspi and a session bus with
                               named ancestor as this client knows it; and one per
                               name, description or value change of the control the focus last arrived on
                               (NAME, DESC, VALUE; "unchanged" when the name told is the one it had)
+  atspi_focus.py told LOG     appends one line per name or description change of any object of the
+                              application, shown or not, with the text the event carries (read from the
+                              object when it carries none), and "unchanged" when that text is the one the
+                              object had (last told, or read on a focus arrival), with the page it lies on;
+                              and the focus arrivals. Lines a script appends that start
+                              with "##" mark where each step begins.
   atspi_focus.py tree         prints the application's tree: role, name, description, focusable/showing
   atspi_focus.py focused      prints the control holding the focus, with its ancestors' names
   atspi_focus.py choose NAME  chooses the shown menu item named NAME, as a screen reader's action does
   atspi_focus.py inview NAME  prints, for each shown control named NAME, its role, top and bottom edge and
                               whether it lies inside every ancestor's rectangle (its window's included)
+  atspi_focus.py pageof NAME  prints the page a control named NAME lies on, as told's page= names it
   atspi_focus.py where NAME   prints the screen centre of the first shown sidebar row named NAME, for a
                               click that opens its page (a set-up step)
   atspi_focus.py answers SECONDS
@@ -160,6 +167,79 @@ def watch(path):
     pyatspi.Registry.start()
 
 
+def told(path):
+    log = open(path, "a", buffering=1)
+    start = time.time()
+    had = {}  # (path, NAME or DESC) -> the text the object last had, as this client knows it
+
+    def text(acc, kind):
+        try:
+            return (acc.name if kind == "NAME" else acc.description) or ""
+        except Exception:  # the object went while we asked
+            return None
+
+    def on_focus(event):
+        if event.detail1 != 1:
+            return
+        for kind in ("NAME", "DESC"):
+            had[(event.source.path, kind)] = text(event.source, kind)
+        log.write(f"{time.time() - start:9.3f} FOCUS {describe(event.source)}\n")
+
+    # Kept lean: the text is read as soon as the event is taken, since Qt 6.4 sends a name or description
+    # change without its text (a combo box's value as its name apart); a client that lags reads a later
+    # text.
+    def on_change(event):
+        kind = "NAME" if event.type.endswith("name") else "DESC"
+        carried = isinstance(event.any_data, str)
+        now = event.any_data if carried else text(event.source, kind)
+        if now is None:
+            return
+        key = (event.source.path, kind)
+        same = had.get(key) == now
+        had[key] = now
+        shown = now if len(now) <= 100 else now[:100] + "…"
+        read = "" if carried else " (read)"
+        # The page a repeat lies on: its ancestor eight levels below the application (page, page host,
+        # column, holder, viewport, scroll area, split pane, window), asked only for a repeat.
+        page = ""
+        if same:
+            try:
+                chain = []
+                up = event.source.parent
+                while up is not None and up.getRole() != pyatspi.ROLE_APPLICATION:
+                    chain.append(up.path)
+                    up = up.parent
+                page = f" page={chain[-8]}" if len(chain) >= 8 else " page=?"
+            except Exception:
+                page = " page=<gone>"
+        log.write(f"{time.time() - start:9.3f} {kind} '{shown}'{read} {event.source.path}"
+                  f"{' unchanged' if same else ''}{page}\n")
+
+    pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
+    pyatspi.Registry.registerEventListener(on_change, "object:property-change:accessible-name",
+                                           "object:property-change:accessible-description")
+    # Listened to as a screen reader does, or the bus never sends some of them (see watch).
+    pyatspi.Registry.registerEventListener(lambda event: None, "object:children-changed",
+                                           "object:state-changed", "object:property-change:accessible-value",
+                                           "object:value-changed")
+    log.write(f"{0:9.3f} WATCHING since {start:.3f}\n")
+    pyatspi.Registry.start()
+
+
+def pageof(name):
+    """The page-level ancestor (as told's page=) of the first control named NAME."""
+    for acc, _ in walk(application()):
+        if acc.name == name:
+            chain = []
+            up = acc.parent
+            while up is not None and up.getRole() != pyatspi.ROLE_APPLICATION:
+                chain.append(up.path)
+                up = up.parent
+            print(chain[-8] if len(chain) >= 8 else "?")
+            return
+    sys.exit(f"no control named {name!r}")
+
+
 def tree():
     for acc, depth in walk(application()):
         print("  " * depth + describe(acc) + " " + ",".join(states(acc)))
@@ -212,9 +292,11 @@ if __name__ == "__main__":
     command = sys.argv[1] if len(sys.argv) > 1 else ""
     if command == "watch" and len(sys.argv) == 3:
         watch(sys.argv[2])
+    elif command == "told" and len(sys.argv) == 3:
+        told(sys.argv[2])
     elif command in ("tree", "focused"):
         globals()[command]()
-    elif command in ("where", "choose", "inview") and len(sys.argv) == 3:
+    elif command in ("where", "choose", "inview", "pageof") and len(sys.argv) == 3:
         globals()[command](sys.argv[2])
     elif command == "answers" and len(sys.argv) == 3:
         answers(float(sys.argv[2]))

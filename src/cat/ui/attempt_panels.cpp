@@ -160,7 +160,6 @@ class AttemptRow : public QWidget
         header->addWidget(toggle_, 0, Qt::AlignTop);
         auto* label = new QVBoxLayout;
         title_ = wrappingLabel({});
-        title_->setTextFormat(Qt::PlainText);
         port_ = caption({});
         port_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
         outcome_ = caption({});

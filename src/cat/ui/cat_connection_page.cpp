@@ -176,7 +176,6 @@ QWidget* CATConnectionPage::buildGuidanceCard()
     auto* column = new QVBoxLayout;
     guidanceTitle_ = headline({});
     guidanceNote_ = wrappingLabel({});
-    guidanceNote_->setTextFormat(Qt::PlainText);
     column->addWidget(guidanceTitle_);
     column->addWidget(guidanceNote_);
     column->addWidget(
@@ -233,18 +232,20 @@ QWidget* CATConnectionPage::buildProbeCard()
     addressRow->addStretch();
     controls->addLayout(addressRow);
     auto* pickers = new QFormLayout;
+    // Named before they are filled: on Linux a picker is told by its value, so naming it afterwards tells
+    // its value again.
     speed_ = new QComboBox;
     speed_->setObjectName("speed");
+    speed_->setAccessibleName(QStringLiteral("Serial speed"));
     for (int speed : RadioProbe::baudRates)
         speed_->addItem(QString::number(speed) + QStringLiteral(" baud"), speed);
     timeout_ = new QComboBox;
     timeout_->setObjectName("timeout");
+    timeout_->setAccessibleName(QStringLiteral("Response wait per query"));
     for (int wait : RadioConnectionSettings::responseTimeouts)
         timeout_->addItem(QString::number(wait) +
                               (wait == 1 ? QStringLiteral(" second") : QStringLiteral(" seconds")),
                           wait);
-    speed_->setAccessibleName(QStringLiteral("Serial speed"));
-    timeout_->setAccessibleName(QStringLiteral("Response wait per query"));
     pickers->addRow(speed_->accessibleName(), speed_);
     pickers->addRow(timeout_->accessibleName(), timeout_);
     controls->addLayout(pickers);

@@ -12,7 +12,6 @@ namespace velmo::CATUi
 QLabel* headline(const QString& text, QWidget* parent)
 {
     auto* label = wrappingLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
     Style::headline(label);
     return label;
 }
@@ -20,7 +19,6 @@ QLabel* headline(const QString& text, QWidget* parent)
 QLabel* secondaryText(const QString& text, QWidget* parent)
 {
     auto* label = wrappingLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
     Style::secondary(label);
     return label;
 }
@@ -28,10 +26,8 @@ QLabel* secondaryText(const QString& text, QWidget* parent)
 QLabel* resultText(const QString& text, QWidget* parent)
 {
     auto* label = wrappingLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
     label->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    label->setTextFormat(Qt::PlainText);
     return label;
 }
 

@@ -1,5 +1,6 @@
 #include "digital/ui/panel_text.h"
 
+#include "support/ui/page_frame.h"
 #include "support/ui/style.h"
 
 #include <QFontDatabase>
@@ -21,9 +22,8 @@ void scale(QLabel* label, double factor)
 
 QLabel* wrapping(const QString& text, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = plainLabel(text, parent);
     label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
     return label;
 }
 } // namespace
@@ -54,8 +54,7 @@ QLabel* subheadline(const QString& text, QWidget* parent)
 
 QLabel* monospaced(const QString& text, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
+    auto* label = plainLabel(text, parent);
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPointSizeF(QLabel().font().pointSizeF() * 0.8);
     label->setFont(font);
@@ -65,8 +64,7 @@ QLabel* monospaced(const QString& text, QWidget* parent)
 
 QLabel* small(const QString& text, QWidget* parent)
 {
-    QLabel* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
+    QLabel* label = plainLabel(text, parent);
     scale(label, 0.78);
     return label;
 }

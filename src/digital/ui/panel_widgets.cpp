@@ -93,8 +93,8 @@ DisclosureGroup::DisclosureGroup(QWidget* parent) : QWidget(parent)
 
 void DisclosureGroup::setTitle(const QString& title)
 {
+    // The title names the button; naming it as well would tell the same name twice.
     toggle_->setText(title);
-    toggle_->setAccessibleName(title);
 }
 
 bool DisclosureGroup::isOpen() const

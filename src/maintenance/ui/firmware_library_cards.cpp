@@ -122,7 +122,6 @@ QWidget* listingCard(const QString& modelID, const std::optional<FirmwareCatalog
     column->setSpacing(12);
     column->addWidget(focusable(headline(modelID + QStringLiteral(" firmware")), "listingHeading"));
     auto* note = wrappingLabel(RadioModel::named(modelID).firmwareNote);
-    note->setTextFormat(Qt::PlainText);
     column->addWidget(note);
     if (!listing) {
         column->addWidget(

@@ -11,8 +11,7 @@ namespace velmo::MaintenanceUi
 
 QLabel* headline(const QString& text, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
+    auto* label = plainLabel(text, parent);
     Style::headline(label);
     return label;
 }
@@ -20,7 +19,6 @@ QLabel* headline(const QString& text, QWidget* parent)
 QLabel* selectableCaption(const QString& text, QWidget* parent)
 {
     auto* label = wrappingLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
     QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     fixed.setPointSizeF(label->font().pointSizeF() * 0.85);
     label->setFont(fixed);

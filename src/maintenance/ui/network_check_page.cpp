@@ -49,6 +49,11 @@ NetworkCheckPage::NetworkCheckPage(NetworkCheckController& controller, QWidget* 
     layout->addWidget(card(column));
     layout->addStretch();
 
+    resultDue_.setSingleShot(true);
+    resultDue_.setInterval(WorkTitle::delay);
+    connect(&resultDue_, &QTimer::timeout, this,
+            [this] { setText(result_, controller_.state().networkResult); });
+
     connect(address_, &QLineEdit::textChanged, &controller_, &NetworkCheckController::setAddress);
     connect(check_, &QPushButton::clicked, &controller_, &NetworkCheckController::checkNetworkEndpoint);
     connect(&controller_, &NetworkCheckController::changed, this, &NetworkCheckPage::refresh);
@@ -61,7 +66,12 @@ void NetworkCheckPage::refresh()
     if (address_->text() != state.networkAddress)
         address_->setText(state.networkAddress);
     checkTitle_->setWorking(state.networkCheckInProgress);
-    setText(result_, state.networkResult);
+    if (!state.networkCheckInProgress) {
+        resultDue_.stop();
+        setText(result_, state.networkResult);
+    } else if (!resultDue_.isActive() && result_->text() != state.networkResult) {
+        resultDue_.start();
+    }
     // A check ends where it started: the focus stays on the button while it runs (no detour to the status
     // line), and the button says the answer, with no move at all. Told once: a screen reader reads a change
     // when it gets to it, so a "checking" description told first is heard as the answer too.

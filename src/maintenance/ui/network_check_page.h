@@ -3,6 +3,7 @@
 #include "support/ui/focus_keeper.h"
 #include "support/ui/page.h"
 
+#include <QTimer>
 #include <optional>
 
 class QLabel;
@@ -29,6 +30,9 @@ class NetworkCheckPage : public Page
     QPushButton* check_;
     WorkTitle* checkTitle_; // "Checking…" only for a check that takes a moment
     QLabel* result_;
+    // The check's working sentence shows once the check has run for a moment, as the button's title does:
+    // an answer that follows at once would have it read as the answer told twice.
+    QTimer resultDue_;
     std::optional<FocusHold> checkHold_; // the focus stays on Check SSH, switched off, while it runs
 };
 

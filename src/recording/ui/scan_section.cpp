@@ -84,8 +84,7 @@ WholeFileScanSection<Mode>::WholeFileScanSection(DigitalRecordingWorkbench& work
     stop_ = new QPushButton(t.stopButton);
     stop_->setObjectName(t.stopObject);
     connect(stop_, &QPushButton::clicked, this, [this] { workbench_.stopScan(Mode::protocol.mode); });
-    preparing_ = smallBusyIndicator();
-    preparing_->setAccessibleName(t.preparingName);
+    preparing_ = smallBusyIndicator(t.preparingName);
     progress_ = new QProgressBar;
     progress_->setFixedWidth(120);
     progress_->setTextVisible(false);

@@ -39,13 +39,13 @@ QString mapLabel(const std::optional<WAVSpectrumSnapshot>& snapshot)
 }
 } // namespace
 
-QProgressBar* smallBusyIndicator(QWidget* parent)
+QProgressBar* smallBusyIndicator(const QString& name, QWidget* parent)
 {
     auto* bar = new QProgressBar(parent);
     bar->setRange(0, 0);
     bar->setTextVisible(false);
     bar->setFixedSize(48, 10);
-    bar->setAccessibleName("Working");
+    bar->setAccessibleName(name);
     return bar;
 }
 

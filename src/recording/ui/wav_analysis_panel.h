@@ -85,6 +85,7 @@ class WAVAnalysisPanel : public QWidget
 };
 
 // A small busy indicator, as the panels show beside a running action.
-QProgressBar* smallBusyIndicator(QWidget* parent = nullptr);
+// Named once, by `name`: a second name told at once is read as the last one told twice.
+QProgressBar* smallBusyIndicator(const QString& name = QStringLiteral("Working"), QWidget* parent = nullptr);
 
 } // namespace velmo

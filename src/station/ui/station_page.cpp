@@ -273,9 +273,8 @@ void StationPage::addPresetRows(const QString& model, QWidget* host, QVBoxLayout
         auto* row = new QHBoxLayout(rowWidget);
         row->setContentsMargins(0, 0, 0, 0);
         auto* text = new QVBoxLayout;
-        auto* name = new QLabel(preset.name, rowWidget);
+        auto* name = plainLabel(preset.name, rowWidget);
         name->setObjectName("presetRowName");
-        name->setTextFormat(Qt::PlainText);
         auto* frequency = new QLabel(FrequencyPresetStore::mhzText(preset.hertz) + " MHz", rowWidget);
         frequency->setObjectName("presetRowFrequency");
         Style::caption(frequency);

@@ -31,24 +31,26 @@ class OutcomeOnArrival : public QObject
             control_->installEventFilter(this);
         }
         ++said_;
+        stale_ = false;
         syncAccessibleDescription(control_, outcome);
     }
 
-    // The control's own description back at once: a new action starts, so the last outcome is no longer
-    // what the control has to say.
-    void forget()
+    void markStale()
     {
-        if (!watching_)
-            return;
-        control_->removeEventFilter(this);
-        watching_ = false;
-        ++said_;
-        syncAccessibleDescription(control_, own_);
+        if (watching_)
+            stale_ = true;
     }
 
   protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
+        // A stale outcome goes as the focus comes back, before Qt tells the arrival: the control is heard
+        // with its own description, not with the answer to an earlier press.
+        if (event->type() == QEvent::FocusIn) {
+            if (stale_)
+                forget();
+            return false;
+        }
         // Another window or a menu taking the focus for a while is no leaving: it comes back here.
         if (event->type() != QEvent::FocusOut)
             return false;
@@ -57,6 +59,7 @@ class OutcomeOnArrival : public QObject
             return false;
         control_->removeEventFilter(this);
         watching_ = false;
+        stale_ = false;
         restoring_ = true;
         // Once the focus has arrived elsewhere: a screen reader takes a change to the control it is still on
         // as something to say. An outcome given meanwhile stays.
@@ -72,9 +75,19 @@ class OutcomeOnArrival : public QObject
     }
 
   private:
+    void forget()
+    {
+        control_->removeEventFilter(this);
+        watching_ = false;
+        stale_ = false;
+        ++said_;
+        syncAccessibleDescription(control_, own_);
+    }
+
     QWidget* control_;
     QString own_;
     bool watching_ = false;  // for the focus leaving
+    bool stale_ = false;     // a new action on the control has begun since the outcome said
     bool restoring_ = false; // the own description comes back on the next turn
     quint64 said_ = 0;       // outcomes given so far
 };
@@ -90,11 +103,11 @@ void sayOutcomeOnArrival(QWidget* control, const QString& outcome)
     holder->say(outcome);
 }
 
-void forgetOutcome(QWidget* control)
+void markOutcomeStale(QWidget* control)
 {
     if (auto* holder = control->findChild<OutcomeOnArrival*>(QStringLiteral("outcomeOnArrival"),
                                                              Qt::FindDirectChildrenOnly))
-        holder->forget();
+        holder->markStale();
 }
 
 void sayOutcomeInPlace(QWidget* control, const QString& outcome)

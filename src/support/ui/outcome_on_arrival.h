@@ -18,8 +18,10 @@ void sayOutcomeOnArrival(QWidget* control, const QString& outcome);
 // once, and told again when it is the same outcome as last time (a new answer all the same).
 void sayOutcomeInPlace(QWidget* control, const QString& outcome);
 
-// `control` says its own description again at once, when a new action on it makes the last outcome stale
-// (a panel it opens and that is cancelled gives the focus back to it).
-void forgetOutcome(QWidget* control);
+// A new action on `control` makes its last outcome stale, and nothing is told yet: the action's own outcome
+// replaces it in one change (or, the same sentence, in one event). Should the focus leave and come back
+// first (a panel it opens and that is cancelled), the control says its own description again before the
+// focus arrives.
+void markOutcomeStale(QWidget* control);
 
 } // namespace velmo

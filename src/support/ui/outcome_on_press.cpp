@@ -9,7 +9,7 @@ void OutcomeOnPress::pressed(QWidget* button, quint64 outcomes)
 {
     pressed_ = button;
     said_ = outcomes;
-    forgetOutcome(button);
+    markOutcomeStale(button);
 }
 
 void OutcomeOnPress::redraw(quint64 outcomes, const QString& sentence)

@@ -16,7 +16,8 @@ class OutcomeOnPress
 {
   public:
     // Before the action runs: `button` was pressed, with `outcomes` told so far. The button's last outcome
-    // is forgotten, so a panel it opens and that is cancelled gives the focus back to nothing stale.
+    // turns stale without a word: the new one replaces it in one change, and a panel the button opens and
+    // that is cancelled gives the focus back to the button's own description.
     void pressed(QWidget* button, quint64 outcomes);
     // At each redraw: the pressed button says `sentence` when an outcome has come since it last said one and
     // it has the focus.

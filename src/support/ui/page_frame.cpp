@@ -54,12 +54,21 @@ class WrappingLabel : public QLabel
 
 QLabel* wrappingLabel(const QString& text, QWidget* parent)
 {
-    QLabel* label = new WrappingLabel(text, parent);
-    label->setWordWrap(true);
+    QLabel* label = new WrappingLabel(parent);
     label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // Preferred, not Minimum, so the narrow-wrapped size hint never becomes a minimum height.
     label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    return label;
+}
+
+QLabel* plainLabel(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
     return label;
 }
 

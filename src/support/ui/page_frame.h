@@ -58,6 +58,10 @@ QWidget* plannedPage(AppPage page, QWidget* parent = nullptr);
 // A label that wraps, for the sentences of the pages.
 QLabel* wrappingLabel(const QString& text, QWidget* parent = nullptr);
 
+// A label of plain text. The format comes before the text: a change of format sets the text again, and Qt
+// tells assistive technology of each set, so a label made with its text and then made plain says it twice.
+QLabel* plainLabel(const QString& text, QWidget* parent = nullptr);
+
 // Deletes every item of a layout, inner layouts and their widgets too, so a list can be built anew.
 void clearLayout(QLayout* layout);
 

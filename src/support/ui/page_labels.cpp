@@ -13,7 +13,6 @@ namespace velmo::PageLabels
 QLabel* caption(const QString& text, bool secondary, QWidget* parent)
 {
     auto* label = wrappingLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
     Style::caption(label);
     if (secondary)
         Style::secondary(label);

@@ -19,14 +19,22 @@ QLabel* tiedLabel(const QString& text, QWidget* control)
 void showChoices(QComboBox* picker, const QList<PickerChoice>& choices, const QVariant& chosen)
 {
     const QSignalBlocker block(picker);
-    bool same = picker->count() == choices.size();
-    for (int i = 0; same && i < picker->count(); ++i)
-        same = picker->itemText(i) == choices[i].title && picker->itemData(i) == choices[i].value;
-    if (!same) {
+    // The rows the picker and the new list share from the top stay: emptying a picker tells its value anew
+    // (twice, and its label's name between), even when it comes back the same or was empty already.
+    qsizetype kept = 0;
+    while (kept < picker->count() && kept < choices.size() &&
+           picker->itemText(int(kept)) == choices[kept].title &&
+           picker->itemData(int(kept)) == choices[kept].value)
+        ++kept;
+    const int current = picker->currentIndex();
+    if (kept < picker->count() && current >= int(kept)) {
         picker->clear();
-        for (const PickerChoice& choice : choices)
-            picker->addItem(choice.title, choice.value);
+        kept = 0;
     }
+    while (picker->count() > kept)
+        picker->removeItem(picker->count() - 1);
+    for (qsizetype i = kept; i < choices.size(); ++i)
+        picker->addItem(choices[i].title, choices[i].value);
     const int found = picker->findData(chosen);
     const int index = found < 0 ? 0 : found;
     if (picker->currentIndex() != index)

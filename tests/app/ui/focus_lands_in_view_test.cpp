@@ -9,6 +9,7 @@
 #include "support/app_page.h"
 
 #include "app/ui/own_files.h"
+#include "app/ui/told_texts.h"
 #include "common/focus_moves.h"
 #include "common/focus_probe.h"
 #include "common/wait_until.h"
@@ -26,9 +27,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <map>
 #include <variant>
 
 using namespace velmo;
@@ -258,60 +257,7 @@ TEST_F(FocusLandsInView, RemovingAPresetLandsOnceSayingItsSentence)
               QStringList{QStringLiteral("Saved frequencies · G90 / Preset removed from this Mac.")});
 }
 
-// Names told to assistive technology, per object, in order, while a `NamesTold` lives.
-std::vector<std::pair<QPointer<QObject>, QString>>* namesTold = nullptr;
-
-class NamesTold
-{
-  public:
-    NamesTold() { namesTold = &told_; }
-    ~NamesTold() { namesTold = nullptr; }
-    NamesTold(const NamesTold&) = delete;
-    NamesTold& operator=(const NamesTold&) = delete;
-
-    const std::vector<std::pair<QPointer<QObject>, QString>>& told() const { return told_; }
-
-    // Each name told that repeats the last one told of the same object.
-    QStringList repeated() const
-    {
-        QStringList repeats;
-        std::map<QObject*, QString> last;
-        for (const auto& [object, name] : told_) {
-            // A control gone since (a row rebuilt) may leave its address to a new one.
-            if (object.isNull())
-                continue;
-            if (const auto found = last.find(object); found != last.end() && found->second == name)
-                repeats << name;
-            last[object] = name;
-        }
-        return repeats;
-    }
-
-  private:
-    std::vector<std::pair<QPointer<QObject>, QString>> told_;
-};
-
 } // namespace
-
-// Qt hands an event to assistive technology only while a screen reader listens, which no test platform
-// does: this test binary stands in for Qt's function, notes each name change, and passes the event on.
-void QAccessible::updateAccessibility(QAccessibleEvent* event)
-{
-    // A control being built is told of too, before any screen reader can know it: only those on screen count.
-    auto* widget = qobject_cast<QWidget*>(event->object());
-    QAccessibleInterface* face = namesTold != nullptr && widget != nullptr && widget->isVisible()
-                                     ? event->accessibleInterface()
-                                     : nullptr;
-    // Qt's bridge on Linux sends a combo box's new value as a change of its name.
-    if (face != nullptr &&
-        (event->type() == QAccessible::NameChanged ||
-         (event->type() == QAccessible::ValueChanged && face->role() == QAccessible::ComboBox)))
-        namesTold->emplace_back(event->object(), face->text(QAccessible::Name));
-    using Update = void (*)(QAccessibleEvent*);
-    static const auto qtOwn = reinterpret_cast<Update>(
-        dlsym(RTLD_NEXT, "_ZN11QAccessible19updateAccessibilityEP16QAccessibleEvent"));
-    qtOwn(event);
-}
 
 namespace
 {
@@ -329,7 +275,7 @@ TEST_F(FocusLandsInView, LiveReceiveTellsNoUnchangedName)
             band = widget;
     ASSERT_NE(band, nullptr);
     band->setFocus(Qt::TabFocusReason);
-    const NamesTold names;
+    const test::NamesTold names;
     for (int k = 1; k <= 6; ++k)
         receive(k, k % 2 == 0 ? QStringLiteral("CQ Q1ABC FN42") : QStringLiteral("Q1ABC Q9XYZ -05"));
     settle();
@@ -358,7 +304,7 @@ TEST_F(FocusLandsInView, AChoiceInAComboBoxTellsTheChosenValue)
         ASSERT_NE(picker, nullptr);
         ASSERT_TRUE(test::focusByKeys(picker));
         const int wanted = (picker->currentIndex() + 1) % picker->count();
-        const NamesTold names;
+        const test::NamesTold names;
         picker->showPopup();
         settle();
         picker->view()->setCurrentIndex(picker->model()->index(wanted, 0));

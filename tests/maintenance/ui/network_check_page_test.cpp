@@ -9,7 +9,10 @@
 #include "common/focus_moves.h"
 #include "common/focus_probe.h"
 #include "common/wait_until.h"
+#include "support/ui/work_title.h"
+
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -112,6 +115,33 @@ TEST(NetworkCheckPageTest, ASlowCheckTellsEachChangeOnce)
             for (qsizetype i = 1; i < told.size(); ++i)
                 EXPECT_NE(told[i], told[i - 1]) << object->objectName().toStdString();
         }
+}
+
+// An answer that comes at once (a closed port refuses) goes straight onto the status line: the working
+// sentence told first would be read, by a screen reader that reads it when it gets to the change, as the
+// answer, told twice.
+TEST(NetworkCheckPageTest, AnAnswerAtOnceIsToldAloneOnTheStatusLine)
+{
+    CheckPage shown(closedLoopbackPort());
+    auto& [controller, page, field, check, result] = shown;
+    ASSERT_TRUE(activate(&page));
+    QTest::keyClicks(field, QStringLiteral("127.0.0.1"));
+    ASSERT_TRUE(focusByKeys(check));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        AccessibleEvents events;
+        QElapsedTimer clock;
+        clock.start();
+        QTest::keyClick(check, Qt::Key_Space);
+        ASSERT_TRUE(waitUntil([&] { return check->isEnabled(); }));
+        const QStringList lines = events.of(result, QAccessible::NameChanged);
+        if (clock.elapsed() < WorkTitle::delay.count() / 2)
+            EXPECT_FALSE(lines.contains(QStringLiteral("Checking SSH port 22…")))
+                << lines.join(" / ").toStdString();
+        // Told once when it changed, not at all when it is the last answer again (the button says it).
+        EXPECT_EQ(lines, round == 0 ? QStringList{result->text()} : QStringList())
+            << lines.join(" / ").toStdString();
+    }
 }
 
 TEST(NetworkCheckPageTest, AnotherPageShowsTheStateAgain)

@@ -2,7 +2,9 @@
 // once the focus has arrived elsewhere: not while another window has it for a while, and not over an
 // outcome given meanwhile.
 #include "support/ui/outcome_on_arrival.h"
+#include "support/ui/outcome_on_press.h"
 
+#include "common/accessible_events.h"
 #include "common/focus_probe.h"
 
 #include <QApplication>
@@ -75,6 +77,48 @@ TEST_F(OutcomeOnArrival, AnOutcomeGivenBeforeTheOldOneWentStays)
     EXPECT_EQ(landing->accessibleDescription(), QStringLiteral("Cancelled."));
     leave();
     EXPECT_EQ(landing->accessibleDescription(), QStringLiteral("own description"));
+}
+
+// A press again makes the last outcome stale without a word: the new outcome replaces it in one event, the
+// same sentence too; a panel the press opened and that was cancelled gives the focus back to the button's own
+// description, in place before the focus arrives.
+TEST_F(OutcomeOnArrival, APressAgainTellsItsOutcomeInOneEvent)
+{
+    OutcomeOnPress outcome;
+    quint64 outcomes = 0;
+    const auto press = [&](const QString& sentence) {
+        outcome.pressed(landing, outcomes);
+        ++outcomes;
+        outcome.redraw(outcomes, sentence);
+    };
+    landing->setFocus(Qt::TabFocusReason);
+    press(QStringLiteral("Refused."));
+    for (const QString& sentence : {QStringLiteral("Refused."), QStringLiteral("Written.")}) {
+        test::AccessibleEvents events;
+        press(sentence);
+        EXPECT_EQ(events.of(landing, QAccessible::DescriptionChanged), QStringList{sentence});
+    }
+
+    test::AccessibleEvents events;
+    outcome.pressed(landing, outcomes); // opens a panel, which is cancelled
+    EXPECT_TRUE(events.told().empty());
+    QDialog panel(&window);
+    ASSERT_TRUE(test::activate(&panel));
+    EXPECT_EQ(landing->accessibleDescription(), QStringLiteral("Written.")) << "went while the panel was up";
+    panel.close();
+    ASSERT_TRUE(test::activate(&window));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), landing);
+    EXPECT_EQ(landing->accessibleDescription(), QStringLiteral("own description"));
+    // Told of the button: its own description, then the focus arriving (Qt tells the window's return more
+    // than once).
+    QStringList told;
+    for (const test::ToldEvent& event : events.told())
+        if (event.object == landing)
+            told << (event.type == QAccessible::Focus ? QStringLiteral("focus") : event.text);
+    ASSERT_GE(told.size(), 2);
+    EXPECT_EQ(told.first(), QStringLiteral("own description"));
+    EXPECT_EQ(told.mid(1), QStringList(told.size() - 1, QStringLiteral("focus")));
 }
 
 } // namespace

@@ -68,4 +68,30 @@ TEST(ToldOnce, ARedrawWithTheSameTextsTellsNothing)
     }
 }
 
+// A picker's list that grows or shrinks below the chosen row keeps the choice without a word: emptied and
+// filled again, the picker would tell its label's name and then the same value anew.
+TEST(ToldOnce, APickersListChangedBelowItsChoiceTellsNothing)
+{
+    QWidget page;
+    auto* column = new QVBoxLayout(&page);
+    auto* picker = new QComboBox;
+    column->addWidget(tiedLabel("Radio note filter", picker));
+    column->addWidget(picker);
+    page.show();
+    const QList<PickerChoice> few{{"All radios", 0}};
+    const QList<PickerChoice> more{{"All radios", 0}, {"G90", 1}, {"X6100", 2}};
+    showChoices(picker, few, 0);
+    for (const QList<PickerChoice>* choices : {&more, &few, &more}) {
+        test::AccessibleEvents events;
+        showChoices(picker, *choices, 0);
+        EXPECT_EQ(picker->count(), choices->size());
+        EXPECT_EQ(picker->currentText(), QStringLiteral("All radios"));
+        EXPECT_TRUE(events.namesOf(picker).isEmpty()) << events.namesOf(picker).join(" / ").toStdString();
+    }
+    // A new choice is told once, with its value.
+    test::AccessibleEvents events;
+    showChoices(picker, more, 2);
+    EXPECT_EQ(events.namesOf(picker), QStringList{QStringLiteral("X6100")});
+}
+
 } // namespace

@@ -1,0 +1,142 @@
+#include "app/ui/told_texts.h"
+
+#include <QAccessible>
+#include <QAccessibleInterface>
+#include <QApplication>
+#include <QDebug>
+#include <QWidget>
+#include <dlfcn.h>
+#include <map>
+#include <optional>
+
+namespace
+{
+
+std::vector<std::pair<QPointer<QObject>, QString>>* namesTold = nullptr;
+velmo::test::TextsTold* textsTold = nullptr;
+
+// What a listener knows of each object (an item of a view is an object of its own).
+struct Known {
+    QPointer<QObject> object; // null once the object went: its address may be a new object's
+    std::optional<QString> name;
+    std::optional<QString> description;
+};
+std::map<std::pair<QObject*, int>, Known> known;
+
+Known& knownOf(QObject* object, int child)
+{
+    Known& entry = known[{object, child}];
+    if (entry.object.isNull())
+        entry = Known{object, {}, {}};
+    return entry;
+}
+
+void noteTold(QAccessibleEvent* event)
+{
+    const bool description = event->type() == QAccessible::DescriptionChanged;
+    QAccessibleInterface* face = event->accessibleInterface();
+    if (face == nullptr)
+        return;
+    const bool comboValue =
+        event->type() == QAccessible::ValueChanged && face->role() == QAccessible::ComboBox;
+    if (!description && event->type() != QAccessible::NameChanged && !comboValue)
+        return;
+    const QString text = face->text(description ? QAccessible::Description : QAccessible::Name);
+    Known& entry = knownOf(event->object(), event->child());
+    std::optional<QString>& had = description ? entry.description : entry.name;
+    const bool repeat = had.has_value() && *had == text;
+    had = text;
+    QObject* object = event->object();
+    QString page;
+    for (QObject* up = object; up != nullptr && page.isEmpty(); up = up->parent())
+        if (up->inherits("velmo::Page"))
+            page = QString::fromLatin1(up->metaObject()->className());
+    textsTold->add(
+        {object, QString::fromLatin1(object->metaObject()->className()) + " '" + object->objectName() + "'",
+         page, event->type(), description, text, repeat});
+    if (qEnvironmentVariableIsSet("TOLD_DEBUG"))
+        qInfo() << (repeat ? "REPEAT" : "told") << event->type() << object << text.left(60);
+}
+
+} // namespace
+
+// Qt hands an event to assistive technology only while a screen reader listens, which no test platform
+// does: this test binary stands in for Qt's function, notes the names and descriptions told, and passes the
+// event on.
+void QAccessible::updateAccessibility(QAccessibleEvent* event)
+{
+    auto* widget = qobject_cast<QWidget*>(event->object());
+    if (textsTold != nullptr && widget != nullptr)
+        noteTold(event);
+    // A control being built is told of too, before any screen reader can know it: for `NamesTold` only
+    // those on screen count.
+    QAccessibleInterface* face = namesTold != nullptr && widget != nullptr && widget->isVisible()
+                                     ? event->accessibleInterface()
+                                     : nullptr;
+    // Qt's bridge on Linux sends a combo box's new value as a change of its name.
+    if (face != nullptr &&
+        (event->type() == QAccessible::NameChanged ||
+         (event->type() == QAccessible::ValueChanged && face->role() == QAccessible::ComboBox)))
+        namesTold->emplace_back(event->object(), face->text(QAccessible::Name));
+    using Update = void (*)(QAccessibleEvent*);
+    static const auto qtOwn = reinterpret_cast<Update>(
+        dlsym(RTLD_NEXT, "_ZN11QAccessible19updateAccessibilityEP16QAccessibleEvent"));
+    qtOwn(event);
+}
+
+namespace velmo::test
+{
+
+NamesTold::NamesTold()
+{
+    namesTold = &told_;
+}
+
+NamesTold::~NamesTold()
+{
+    namesTold = nullptr;
+}
+
+QStringList NamesTold::repeated() const
+{
+    QStringList repeats;
+    std::map<QObject*, QString> last;
+    for (const auto& [object, name] : told_) {
+        // A control gone since (a row rebuilt) may leave its address to a new one.
+        if (object.isNull())
+            continue;
+        if (const auto found = last.find(object); found != last.end() && found->second == name)
+            repeats << name;
+        last[object] = name;
+    }
+    return repeats;
+}
+
+TextsTold::TextsTold()
+{
+    known.clear();
+    const QWidgetList widgets = QApplication::allWidgets();
+    for (QWidget* widget : widgets) {
+        if (QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget))
+            known[{widget, -1}] =
+                Known{widget, face->text(QAccessible::Name), face->text(QAccessible::Description)};
+    }
+    textsTold = this;
+}
+
+TextsTold::~TextsTold()
+{
+    textsTold = nullptr;
+    known.clear();
+}
+
+std::vector<TextTold> TextsTold::repeats() const
+{
+    std::vector<TextTold> found;
+    for (const TextTold& told : told_)
+        if (told.repeat)
+            found.push_back(told);
+    return found;
+}
+
+} // namespace velmo::test

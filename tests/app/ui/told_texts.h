@@ -1,0 +1,80 @@
+#pragma once
+// What assistive technology is told in this test binary. Qt hands an event on only while a screen reader
+// listens, which no test platform does: told_texts.cpp stands in for Qt's function (one binary may hold only
+// one), feeds the recorders below and passes the event on.
+
+#include <QAccessible>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <utility>
+#include <vector>
+
+class QObject;
+
+namespace velmo::test
+{
+
+// Runs the event loop for `ms` milliseconds, as a session does: deliveries, timers, deferred deletions.
+inline void runFor(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// Names told of controls on screen, per object, in order, while a `NamesTold` lives.
+class NamesTold
+{
+  public:
+    NamesTold();
+    ~NamesTold();
+    NamesTold(const NamesTold&) = delete;
+    NamesTold& operator=(const NamesTold&) = delete;
+
+    const std::vector<std::pair<QPointer<QObject>, QString>>& told() const { return told_; }
+    // Each name told that repeats the last one told of the same object.
+    QStringList repeated() const;
+
+  private:
+    std::vector<std::pair<QPointer<QObject>, QString>> told_;
+};
+
+// A name or description told of a control, shown or not: the bus carries those of a control being built
+// too, and a listener there keeps what each object said.
+struct TextTold {
+    QPointer<QObject> object;
+    QString what; // the object's class and name, kept for a report after it went
+    QString page; // the class of the page it lay on when told, if any (a control being built may have none)
+    QAccessible::Event type = QAccessible::NameChanged;
+    bool description = false;
+    QString text;
+    bool repeat = false; // the object already had this text
+};
+
+// Every name and description told while a `TextsTold` lives (TOLD_DEBUG=1 in the environment prints each).
+// What each object already had is what the controls in existence said when it started, or what was told of it
+// since (a combo box's new value is told as its name, as Qt's bridge on Linux does).
+class TextsTold
+{
+  public:
+    TextsTold();
+    ~TextsTold();
+    TextsTold(const TextsTold&) = delete;
+    TextsTold& operator=(const TextsTold&) = delete;
+
+    const std::vector<TextTold>& told() const { return told_; }
+    std::vector<TextTold> repeats() const;
+    void add(TextTold told) { told_.push_back(std::move(told)); }
+    void clear() { told_.clear(); }
+
+  private:
+    std::vector<TextTold> told_;
+};
+
+} // namespace velmo::test
