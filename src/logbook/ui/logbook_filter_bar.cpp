@@ -8,6 +8,7 @@
 
 #include <QDateEdit>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QVBoxLayout>
 #include <utility>
 
@@ -42,6 +43,9 @@ LogbookFilterBar::LogbookFilterBar(LogbookWindowController& controller, QWidget*
     auto* filters = new QHBoxLayout;
     modeFilter_ = new QComboBox(this);
     modeFilter_->setObjectName("modeFilter");
+    // Each picker is named by its label before it is filled: named once filled, it would tell its value
+    // again unchanged.
+    QLabel* modeLabel = tiedLabel(QStringLiteral("Mode filter"), modeFilter_);
     modeFilter_->addItem(QStringLiteral("All modes"));
     for (const QSOMode mode : QSOModes::allCases())
         modeFilter_->addItem(QSOModes::rawValue(mode));
@@ -51,6 +55,7 @@ LogbookFilterBar::LogbookFilterBar(LogbookWindowController& controller, QWidget*
     });
     dateFilter_ = new QComboBox(this);
     dateFilter_->setObjectName("dateFilter");
+    QLabel* dateLabel = tiedLabel(QStringLiteral("Contact age"), dateFilter_);
     for (const LogbookDateFilter filter : LogbookFilterTitles::allDateFilters())
         dateFilter_->addItem(LogbookFilterTitles::title(filter));
     connect(dateFilter_, &QComboBox::activated, this, [this](int index) {
@@ -58,16 +63,16 @@ LogbookFilterBar::LogbookFilterBar(LogbookWindowController& controller, QWidget*
     });
     radioFilter_ = new QComboBox(this);
     radioFilter_->setObjectName("radioFilter");
+    QLabel* radioLabel = tiedLabel(QStringLiteral("Radio note filter"), radioFilter_);
     showChoices(radioFilter_, {{QStringLiteral("All radios"), 0}}, 0);
     connect(radioFilter_, &QComboBox::activated, this, [this](int index) {
         controller_.setRadioFilter(index == 0 ? std::nullopt : std::optional(radioChoices_.value(index - 1)));
     });
     clearFilters_ = button(QStringLiteral("Clear filters"), QString(), "clearFilters", this);
     connect(clearFilters_, &QPushButton::clicked, &controller_, &LogbookWindowController::clearFilters);
-    for (const auto& [title, picker] : {std::pair{QStringLiteral("Mode filter"), modeFilter_},
-                                        std::pair{QStringLiteral("Contact age"), dateFilter_},
-                                        std::pair{QStringLiteral("Radio note filter"), radioFilter_}}) {
-        filters->addWidget(tiedLabel(title, picker));
+    for (const auto& [label, picker] : {std::pair{modeLabel, modeFilter_}, std::pair{dateLabel, dateFilter_},
+                                        std::pair{radioLabel, radioFilter_}}) {
+        filters->addWidget(label);
         filters->addWidget(picker);
     }
     filters->addWidget(clearFilters_);
@@ -116,13 +121,14 @@ LogbookFilterBar::LogbookFilterBar(LogbookWindowController& controller, QWidget*
     auto* orderRow = new QHBoxLayout;
     order_ = new QComboBox(this);
     order_->setObjectName("displayOrder");
+    QLabel* orderLabel = tiedLabel(QStringLiteral("Display order"), order_);
     for (const LogbookDisplayOrder order : LogbookFilterTitles::allOrders())
         order_->addItem(LogbookFilterTitles::title(order));
     connect(order_, &QComboBox::activated, this, [this](int index) {
         controller_.setDisplayOrder(
             LogbookFilterTitles::allOrders().value(index, LogbookDisplayOrder::newestFirst));
     });
-    orderRow->addWidget(tiedLabel(QStringLiteral("Display order"), order_));
+    orderRow->addWidget(orderLabel);
     orderRow->addWidget(order_);
     orderRow->addStretch(1);
     column->addLayout(orderRow);

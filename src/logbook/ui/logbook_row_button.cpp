@@ -22,8 +22,7 @@ void LogbookRowButton::setWaiting(bool waiting)
         return;
     waiting_ = waiting;
     // An outcome the button said on arrival gives way to what it does now.
-    forgetOutcome(this);
-    syncAccessibleDescription(this, waiting ? waitingTitle_ : QString());
+    setOwnDescription(this, waiting ? waitingTitle_ : QString());
     update();
 }
 

@@ -35,6 +35,18 @@ class OutcomeOnArrival : public QObject
         syncAccessibleDescription(control_, outcome);
     }
 
+    void setOwn(const QString& description)
+    {
+        own_ = description;
+        if (watching_) {
+            control_->removeEventFilter(this);
+            watching_ = false;
+            stale_ = false;
+        }
+        ++said_;
+        syncAccessibleDescription(control_, own_);
+    }
+
     void markStale()
     {
         if (watching_)
@@ -108,6 +120,15 @@ void markOutcomeStale(QWidget* control)
     if (auto* holder = control->findChild<OutcomeOnArrival*>(QStringLiteral("outcomeOnArrival"),
                                                              Qt::FindDirectChildrenOnly))
         holder->markStale();
+}
+
+void setOwnDescription(QWidget* control, const QString& description)
+{
+    if (auto* holder = control->findChild<OutcomeOnArrival*>(QStringLiteral("outcomeOnArrival"),
+                                                             Qt::FindDirectChildrenOnly))
+        holder->setOwn(description);
+    else
+        syncAccessibleDescription(control, description);
 }
 
 void sayOutcomeInPlace(QWidget* control, const QString& outcome)

@@ -24,4 +24,8 @@ void sayOutcomeInPlace(QWidget* control, const QString& outcome);
 // focus arrives.
 void markOutcomeStale(QWidget* control);
 
+// `control`'s own description becomes `description`, told in one change: an outcome standing in gives way
+// to it at once, and it is what the control says once the focus leaves.
+void setOwnDescription(QWidget* control, const QString& description);
+
 } // namespace velmo

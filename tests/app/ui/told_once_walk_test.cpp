@@ -18,7 +18,6 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
-#include <iostream>
 #include <map>
 #include <variant>
 
@@ -121,13 +120,7 @@ TEST(ToldOnceWalk, EveryPageByKeysTellsNothingItAlreadyHad)
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-    // The Logbook's own rows and forms are another piece's; its count is printed, not held here.
     for (const auto& [name, found] : repeats) {
-        if (name == logbook) {
-            std::cout << "Logbook: " << found.size() << " told again unchanged" << listed(found).toStdString()
-                      << '\n';
-            continue;
-        }
         EXPECT_TRUE(found.empty()) << name.toStdString() << ": " << found.size() << " told again unchanged"
                                    << listed(found).toStdString();
     }

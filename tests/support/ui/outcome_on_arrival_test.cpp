@@ -121,4 +121,23 @@ TEST_F(OutcomeOnArrival, APressAgainTellsItsOutcomeInOneEvent)
     EXPECT_EQ(told.mid(1), QStringList(told.size() - 1, QStringLiteral("focus")));
 }
 
+// A control whose own description changes while an outcome stands in (a row's Remove waiting for its write)
+// says the new one in one event, and keeps it once the focus has gone: the outcome's end brings back no
+// older description.
+TEST_F(OutcomeOnArrival, ANewOwnDescriptionReplacesTheOutcomeInOneEvent)
+{
+    {
+        test::AccessibleEvents events;
+        setOwnDescription(landing, QStringLiteral("Removing…"));
+        EXPECT_EQ(events.of(landing, QAccessible::DescriptionChanged),
+                  QStringList{QStringLiteral("Removing…")});
+    }
+    leave();
+    EXPECT_EQ(landing->accessibleDescription(), QStringLiteral("Removing…"));
+    sayOutcomeOnArrival(landing, QStringLiteral("Saved."));
+    landing->setFocus(Qt::OtherFocusReason);
+    leave();
+    EXPECT_EQ(landing->accessibleDescription(), QStringLiteral("Removing…"));
+}
+
 } // namespace
