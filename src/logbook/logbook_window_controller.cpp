@@ -113,7 +113,7 @@ void LogbookWindowController::reloadLogbook()
 {
     if (reading_)
         return;
-    if (!writeInBackground_) {
+    if (!readInBackground_) {
         showLoaded(store_.load());
         return;
     }

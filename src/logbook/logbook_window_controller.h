@@ -42,11 +42,15 @@ class LogbookWindowController : public QObject
     LogbookView view(const QDateTime& now = QDateTime::currentDateTimeUtc(),
                      const QTimeZone& zone = QTimeZone::systemTimeZone()) const;
 
-    // The window's own controller reads and writes the file off the window's thread, through the file's one
-    // queue of the process (logbookQueue), so writes are done in the order they were asked and each outcome
-    // is delivered in that order; the window keeps answering meanwhile, and so do the file actions (`files`).
-    // Without it (a page under test), each read and write ends before its action returns.
+    // The window's own controller writes the file off the window's thread, through the file's one queue of
+    // the process (logbookQueue), so writes are done in the order they were asked and each outcome is
+    // delivered in that order; so do the file actions (`files`: exports and the backup read the logbook on
+    // that queue and write the chosen file off the window's thread). The window keeps answering meanwhile.
+    // Without it (a page under test), each write ends before its action returns.
     void writeInBackground();
+    // The first load and Reload read the file on that queue too, delivered in their turn. Without it, each
+    // read ends before its action returns.
+    void readInBackground() { readInBackground_ = true; }
     // A save or removal is still being written.
     bool writing() const { return writesRunning_ > 0; }
     // The first load or a reload is under way; a second Reload meanwhile is ignored.
@@ -103,6 +107,7 @@ class LogbookWindowController : public QObject
     LocalLogbookStore store_;
     std::function<QString()> selectedRadioModel_;
     bool writeInBackground_ = false;
+    bool readInBackground_ = false;
     int writesRunning_ = 0;
     bool reading_ = false;
 };

@@ -727,6 +727,7 @@ namespace
 TEST_F(LogbookController, AWriteOffTheWindowsThreadEndsAsTheSameWriteOnIt)
 {
     controller.writeInBackground();
+    controller.readInBackground();
     seed({contact(QStringLiteral("K1ABC"))});
     controller.windowAppeared();
     ASSERT_TRUE(test::waitUntil([&] { return !controller.reading(); }));

@@ -64,6 +64,7 @@ class LogbookWriteQueue : public ::testing::Test
     void SetUp() override
     {
         controller.writeInBackground();
+        controller.readInBackground();
         QObject::connect(&controller, &LogbookWindowController::changed, [this, seen = Counts()]() mutable {
             if (state.removalOutcomes != seen.removals)
                 told << QStringLiteral("remove %1: %2")
@@ -159,10 +160,10 @@ TEST_F(LogbookWriteQueue, WritesPressedDuringOneWriteAreEachDoneAndToldInPressOr
         calls << contact.callsign;
     calls.sort();
     EXPECT_EQ(calls, QStringList({"G4XYZ", "N1NEW"}));
-    for (const LocalQSO& contact : now) {
-        if (contact.id == edited.id)
-            EXPECT_EQ(contact.sentReport, QStringLiteral("-07"));
-    }
+    const auto found = std::find_if(now.cbegin(), now.cend(),
+                                    [&](const LocalQSO& contact) { return contact.id == edited.id; });
+    ASSERT_NE(found, now.cend());
+    EXPECT_EQ(found->sentReport, QStringLiteral("-07"));
 }
 
 // Text typed into the edit form while its save is written stays in the open form, and its next save writes

@@ -6,7 +6,7 @@
 # from its key to some seconds after its slowed write). A test tool, not part of the suite:
 #
 #   tests/tools/atspi-session.sh start DIR
-#   tests/tools/logbook-waits-over-atspi.sh DIR [SLOW_MS]
+#   [VELMO_PROGRAM=another/build/velmo-varovoz] tests/tools/logbook-waits-over-atspi.sh DIR [SLOW_MS]
 #   tests/tools/atspi-session.sh stop DIR
 set -euo pipefail
 dir=${1:?session folder given to atspi-session.sh}
@@ -17,7 +17,16 @@ root=$(cd "$here/../.." && pwd)
 . "$dir/env.sh"
 # shellcheck source=/dev/null
 . "$here/atspi-restart.sh"
-stop_program
+# A program of an earlier run of this tool runs under strace, whose PID is the one kept: its child goes first.
+stop_slow_program() {
+    local child
+    if [ -f "$dir/app.pid" ]; then
+        for child in $(pgrep -P "$(cat "$dir/app.pid")" || true); do kill "$child"; done
+    fi
+    stop_program
+}
+stop_slow_program
+rm -f "$dir/export.adi" "$dir/export.adx" "$dir/backup.json"
 
 # Schema 1 carries no checksum: a plain writer will do.
 python3 - "$logbook" <<'EOF'
@@ -38,7 +47,7 @@ echo "logbook: $(wc -c <"$logbook") bytes"
 # The pinger: one line per answer, "seconds-since-epoch latency".
 pings="$dir/pings.txt"
 : >"$pings"
-python3 - "$pings" <<'EOF' &
+/usr/bin/python3 - "$pings" <<'EOF' &
 import sys, time
 import pyatspi
 out = open(sys.argv[1], "a", buffering=1)
@@ -64,7 +73,7 @@ while True:
         time.sleep(0.05)
 EOF
 pinger=$!
-trap 'kill $pinger ${watcher:-} 2>/dev/null || true' EXIT
+trap 'kill $pinger ${watcher:-} 2>/dev/null || true; stop_slow_program' EXIT
 
 # The longest time in [FROM, TO] during which the program did not answer: an answer's own wait, or the
 # gap between two answers less the 50 ms pause.
@@ -88,7 +97,7 @@ EOF
 cat >"$dir/slow-program.sh" <<EOF
 #!/bin/sh
 exec strace -f -qq -o /dev/null --seccomp-bpf -e trace=fsync,fdatasync,rename,renameat,renameat2 \
-    -e inject=fsync,fdatasync,rename,renameat,renameat2:delay_exit=$((slow * 1000)) "$root/build/velmo-varovoz"
+    -e inject=fsync,fdatasync,rename,renameat,renameat2:delay_exit=$((slow * 1000)) "${VELMO_PROGRAM:-$root/build/velmo-varovoz}"
 EOF
 chmod +x "$dir/slow-program.sh"
 began=$(date +%s.%N)
