@@ -268,10 +268,13 @@ TEST(LogbookDurability, ASecondSignalDuringAnExportLeavesNoTemporary)
         return writer.readAllStandardOutput().contains("writing") || writer.state() == QProcess::NotRunning;
     }));
     ASSERT_TRUE(test::waitUntil([&] { return !temporaries().isEmpty(); }));
-    ::kill(pid_t(writer.processId()), SIGTERM);
-    QThread::msleep(100);
-    ::kill(pid_t(writer.processId()), SIGTERM);
-    ASSERT_TRUE(writer.waitForFinished(60'000));
+    // The first is a quit, which a process in the middle of its write takes later; the next one ends it. Sent
+    // again until it has ended: two signals pending at once count as one.
+    const pid_t pid = pid_t(writer.processId());
+    ::kill(pid, SIGTERM);
+    for (int tries = 0; tries < 300 && !writer.waitForFinished(200); ++tries)
+        ::kill(pid, SIGTERM);
+    ASSERT_EQ(writer.state(), QProcess::NotRunning);
     EXPECT_EQ(writer.exitStatus(), QProcess::CrashExit);
     EXPECT_EQ(temporaries(), QStringList());
     EXPECT_FALSE(QFile::exists(target));
