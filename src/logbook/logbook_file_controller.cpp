@@ -2,11 +2,13 @@
 
 #include "logbook/logbook_display.h"
 #include "logbook/logbook_file_reads.h"
+#include "logbook/logbook_queue.h"
 #include "radio/frequency_text.h"
 #include "support/background.h"
 #include "support/durable_files.h"
 #include "support/file_panels.h"
 #include "support/guarded_background.h"
+#include "support/stale_files.h"
 #include "support/time_formats.h"
 
 #include <QFileInfo>
@@ -25,6 +27,24 @@ QString plural(qint64 count)
 {
     return count == 1 ? QString() : QStringLiteral("s");
 }
+
+// What follows "Could not save …: ": a full disk in the words the logbook's own refusals use, any other
+// failure in the system's.
+QString failureCause(const DurableFiles::WriteFailure& failure)
+{
+    return failure.diskFull() ? QStringLiteral("the disk is full.") : failure.text;
+}
+
+// An export's read of the logbook and its encoding, made off the window's thread.
+struct ExportRead {
+    LogbookResult<QList<LocalQSO>> loaded;
+    std::variant<QByteArray, ADIFExportError> exported;
+};
+
+struct BackupRead {
+    LogbookResult<QByteArray> backup = QByteArray();
+    std::optional<RefusedContact> refused;
+};
 } // namespace
 
 LogbookFileController::LogbookFileController(LogbookPageState& state, const LocalLogbookStore& store,
@@ -50,21 +70,48 @@ void LogbookFileController::clearPreviews()
     state.backupPreview.clear();
 }
 
+template <typename Work, typename Deliver> void LogbookFileController::readLogbook(Work work, Deliver deliver)
+{
+    if (writeInBackground_)
+        runQueued(logbookQueue(store_), this, std::move(work), std::move(deliver));
+    else
+        deliver(work());
+}
+
 void LogbookFileController::saveToChosenFile(const FilePanelRequest& request, const QByteArray& bytes,
-                                             std::function<void(const QString&)> saved,
+                                             int slot, std::function<void(const QString&)> saved,
                                              std::function<void(const QString&)> failed)
 {
-    FilePanels::current().save(
-        request, this,
-        [this, bytes, saved = std::move(saved), failed = std::move(failed)](std::optional<QString> path) {
-            if (!path || path->isEmpty())
-                return;
-            if (const auto error = DurableFiles::writePrivately(*path, bytes))
-                failed(*error);
-            else
-                saved(*path);
-            emit changed();
-        });
+    FilePanels::current().save(request, this,
+                               [this, bytes, slot, saved = std::move(saved),
+                                failed = std::move(failed)](std::optional<QString> path) {
+                                   if (!path || path->isEmpty()) {
+                                       running_[slot] = false;
+                                       emit changed();
+                                       return;
+                                   }
+                                   auto write = [path = *path, bytes] {
+                                       // What a write cut off before now (the process killed) left beside
+                                       // this name; a younger one may be another copy's write under way.
+                                       const QFileInfo target(path);
+                                       removeStaleFiles(target.absolutePath(),
+                                                        DurableFiles::temporaryNames(target.fileName()));
+                                       return DurableFiles::writePrivatelyWithCause(path, bytes);
+                                   };
+                                   auto told = [this, slot, path = *path, saved, failed](
+                                                   const std::optional<DurableFiles::WriteFailure>& failure) {
+                                       running_[slot] = false;
+                                       if (failure)
+                                           failed(failureCause(*failure));
+                                       else
+                                           saved(path);
+                                       emit changed();
+                                   };
+                                   if (writeInBackground_)
+                                       runQueued(chosenFileQueue(), this, std::move(write), std::move(told));
+                                   else
+                                       told(write());
+                               });
 }
 
 void LogbookFileController::choosePreviewFile(const FilePanelRequest& request,
@@ -82,38 +129,54 @@ void LogbookFileController::choosePreviewFile(const FilePanelRequest& request,
 
 void LogbookFileController::exportLogbook(ADIFExportFormat format)
 {
-    const auto loaded = store_.load();
-    if (const auto* failure = std::get_if<LocalLogbookError>(&loaded)) {
-        setStatus(message(*failure));
-        emit changed();
+    const int action = slot(format);
+    if (running_[action])
         return;
-    }
-    state.logbookContacts = std::get<QList<LocalQSO>>(loaded);
-    const auto exported = ADIFLogbookExporter::exportContacts(state.logbookContacts, format);
-    if (const auto* failure = std::get_if<ADIFExportError>(&exported)) {
-        setStatus(message(*failure));
-        emit changed();
-        return;
-    }
-    emit changed();
-    const QByteArray bytes = std::get<QByteArray>(exported);
-    const qint64 count = state.logbookContacts.size();
-    const QString raw = ADIFExportFormats::rawValue(format);
-    const QString extension = ADIFExportFormats::filenameExtension(format);
-    FilePanelRequest request;
-    request.title = QStringLiteral("Export %1").arg(raw);
-    request.nameFilters = {QStringLiteral("%1 files (*.%2)").arg(raw, extension)};
-    request.suggestedName = QStringLiteral("Velmo-Logbook-") + dayStampUTC(QDateTime::currentDateTimeUtc()) +
-                            QStringLiteral(".") + extension;
-    saveToChosenFile(
-        request, bytes,
-        [this, count, raw](const QString& path) {
-            setStatus(count == 1 ? QStringLiteral("Exported %ld contact as %@ to %@. Nothing was uploaded.")
-                                 : QStringLiteral("Exported %ld contacts as %@ to %@. Nothing was uploaded."),
-                      {count, raw, fileName(path)});
+    running_[action] = true;
+    // Read and encoded off the window's thread: ten thousand contacts take a while on a slow disk.
+    readLogbook(
+        [store = store_, format] {
+            ExportRead read{store.load(), {}};
+            if (const auto* contacts = std::get_if<QList<LocalQSO>>(&read.loaded))
+                read.exported = ADIFLogbookExporter::exportContacts(*contacts, format);
+            return read;
         },
-        [this, raw](const QString& error) {
-            setStatus(QStringLiteral("Could not save %@ export: %@"), {raw, error});
+        [this, format, action](const ExportRead& read) {
+            if (const auto* failure = std::get_if<LocalLogbookError>(&read.loaded)) {
+                running_[action] = false;
+                setStatus(message(*failure));
+                emit changed();
+                return;
+            }
+            state.logbookContacts = std::get<QList<LocalQSO>>(read.loaded);
+            if (const auto* failure = std::get_if<ADIFExportError>(&read.exported)) {
+                running_[action] = false;
+                setStatus(message(*failure));
+                emit changed();
+                return;
+            }
+            emit changed();
+            const qint64 count = state.logbookContacts.size();
+            const QString raw = ADIFExportFormats::rawValue(format);
+            const QString extension = ADIFExportFormats::filenameExtension(format);
+            FilePanelRequest request;
+            request.title = QStringLiteral("Export %1").arg(raw);
+            request.nameFilters = {QStringLiteral("%1 files (*.%2)").arg(raw, extension)};
+            request.suggestedName = QStringLiteral("Velmo-Logbook-") +
+                                    dayStampUTC(QDateTime::currentDateTimeUtc()) + QStringLiteral(".") +
+                                    extension;
+            saveToChosenFile(
+                request, std::get<QByteArray>(read.exported), action,
+                [this, count, raw](const QString& path) {
+                    setStatus(
+                        count == 1
+                            ? QStringLiteral("Exported %ld contact as %@ to %@. Nothing was uploaded.")
+                            : QStringLiteral("Exported %ld contacts as %@ to %@. Nothing was uploaded."),
+                        {count, raw, fileName(path)});
+                },
+                [this, raw](const QString& cause) {
+                    setStatus(QStringLiteral("Could not save %@ export: %@"), {raw, cause});
+                });
         });
 }
 
@@ -156,8 +219,9 @@ void LogbookFileController::merge(const QList<LocalQSO>& contacts, bool backup)
     state.logbookImportInProgress = true;
     emit changed();
     const QString raw = ADIFExportFormats::rawValue(state.adifPreviewFormat);
-    runInBackground(
-        this, [store = store_, contacts] { return store.merge(contacts); },
+    // In turn with the window's other writes of the logbook.
+    runQueued(
+        logbookQueue(store_), this, [store = store_, contacts] { return store.merge(contacts); },
         [this, backup, raw](LogbookResult<LocalLogbookMergeResult> result) {
             state.logbookImportInProgress = false;
             if (const auto* failure = std::get_if<LocalLogbookError>(&result)) {
@@ -201,36 +265,46 @@ void LogbookFileController::cancelADIFPreview()
 
 void LogbookFileController::exportLogbookBackup()
 {
-    std::optional<RefusedContact> refused;
-    const auto backup = store_.exportBackup(&refused);
-    if (refused) {
-        const QString field = ContactFieldRules::editedName(refused->field);
-        setStatus(
-            QStringLiteral("A contact holds a value that a backup restore would refuse: %@ at %@, in its "
-                           "%@. Edit the %@. No backup was saved."),
-            {refused->callsign, LocalLogbookStore::utcText(refused->startedAt), field, field});
-        emit changed();
+    if (running_[backupSlot])
         return;
-    }
-    if (const auto* failure = std::get_if<LocalLogbookError>(&backup)) {
-        setStatus(message(*failure));
-        emit changed();
-        return;
-    }
-    const QByteArray bytes = std::get<QByteArray>(backup);
-    FilePanelRequest request;
-    request.title = QStringLiteral("Save JSON backup");
-    request.nameFilters = {QStringLiteral("JSON files (*.json)")};
-    request.suggestedName = QStringLiteral("Velmo-Logbook-Backup-") +
-                            dayStampUTC(QDateTime::currentDateTimeUtc()) + QStringLiteral(".json");
-    saveToChosenFile(
-        request, bytes,
-        [this](const QString& path) {
-            setStatus(QStringLiteral("Saved a full local JSON logbook backup to %@. Nothing was uploaded."),
-                      {fileName(path)});
+    running_[backupSlot] = true;
+    readLogbook(
+        [store = store_] {
+            BackupRead read;
+            read.backup = store.exportBackup(&read.refused);
+            return read;
         },
-        [this](const QString& error) {
-            setStatus(QStringLiteral("Could not save JSON backup: %@"), {error});
+        [this](const BackupRead& read) {
+            if (const auto& refused = read.refused) {
+                running_[backupSlot] = false;
+                const QString field = ContactFieldRules::editedName(refused->field);
+                setStatus(QStringLiteral("A contact holds a value that a backup restore would refuse: %@ at "
+                                         "%@, in its %@. Edit the %@. No backup was saved."),
+                          {refused->callsign, LocalLogbookStore::utcText(refused->startedAt), field, field});
+                emit changed();
+                return;
+            }
+            if (const auto* failure = std::get_if<LocalLogbookError>(&read.backup)) {
+                running_[backupSlot] = false;
+                setStatus(message(*failure));
+                emit changed();
+                return;
+            }
+            FilePanelRequest request;
+            request.title = QStringLiteral("Save JSON backup");
+            request.nameFilters = {QStringLiteral("JSON files (*.json)")};
+            request.suggestedName = QStringLiteral("Velmo-Logbook-Backup-") +
+                                    dayStampUTC(QDateTime::currentDateTimeUtc()) + QStringLiteral(".json");
+            saveToChosenFile(
+                request, std::get<QByteArray>(read.backup), backupSlot,
+                [this](const QString& path) {
+                    setStatus(
+                        QStringLiteral("Saved a full local JSON logbook backup to %@. Nothing was uploaded."),
+                        {fileName(path)});
+                },
+                [this](const QString& cause) {
+                    setStatus(QStringLiteral("Could not save JSON backup: %@"), {cause});
+                });
         });
 }
 

@@ -1,8 +1,8 @@
 #include "logbook/logbook_window_controller.h"
 
 #include "logbook/logbook_display.h"
+#include "logbook/logbook_queue.h"
 #include "radio/frequency_text.h"
-#include "support/background.h"
 
 #include <QCollator>
 #include <QSet>
@@ -30,13 +30,13 @@ bool standardOrder(const QString& a, const QString& b)
     return order != 0 ? order < 0 : a < b;
 }
 
-// The add form still holds what a save took (nothing typed since), so the save may clear it.
-bool sameEntry(const ContactForm& now, const ContactForm& saved)
+// A form still holds what a save took (nothing typed since), so the save may clear or close it.
+bool sameEntry(const LocalQSOInput& now, const LocalQSOInput& saved)
 {
     return now.startedAt == saved.startedAt && now.callsign == saved.callsign &&
            now.frequencyMHz == saved.frequencyMHz && now.mode == saved.mode &&
            now.sentReport == saved.sentReport && now.receivedReport == saved.receivedReport &&
-           now.notes == saved.notes;
+           now.radioModel == saved.radioModel && now.notes == saved.notes;
 }
 
 // Every filter back to showing all contacts, from the first page. The date range and the order stay.
@@ -103,9 +103,31 @@ void LogbookWindowController::windowAppeared()
     reloadLogbook();
 }
 
+void LogbookWindowController::writeInBackground()
+{
+    writeInBackground_ = true;
+    files.writeInBackground();
+}
+
 void LogbookWindowController::reloadLogbook()
 {
-    const auto loaded = store_.load();
+    if (reading_)
+        return;
+    if (!readInBackground_) {
+        showLoaded(store_.load());
+        return;
+    }
+    reading_ = true;
+    runQueued(
+        logbookQueue(store_), this, [store = store_] { return store.load(); },
+        [this](const LogbookResult<QList<LocalQSO>>& loaded) {
+            reading_ = false;
+            showLoaded(loaded);
+        });
+}
+
+void LogbookWindowController::showLoaded(const LogbookResult<QList<LocalQSO>>& loaded)
+{
     if (const auto* contacts = std::get_if<QList<LocalQSO>>(&loaded)) {
         state.logbookContacts = *contacts;
         setStatus(contacts->size() == 1 ? QStringLiteral("Loaded %ld local contact.")
@@ -127,8 +149,8 @@ void LogbookWindowController::write(
         return;
     }
     ++writesRunning_;
-    runInBackground(
-        this, [store = store_, work = std::move(work)] { return work(store); },
+    runQueued(
+        logbookQueue(store_), this, [store = store_, work = std::move(work)] { return work(store); },
         [this, deliver = std::move(deliver)](const LogbookResult<QList<LocalQSO>>& result) {
             --writesRunning_;
             deliver(result);
@@ -250,21 +272,37 @@ void LogbookWindowController::saveEditedLogbookContact(const QUuid& id)
     if (state.editingQSOID != id || state.logbookImportInProgress || state.editSaveInProgress)
         return;
     state.editSaveInProgress = true;
+    const ContactForm input = state.editQSO;
+    const bool keep = state.editPreserveImportedMode;
     // Another window or process may have changed this contact since the form opened: only the fields
     // changed here are saved.
-    write([id, input = state.editQSO, keep = state.editPreserveImportedMode](
-              const LocalLogbookStore& store) { return store.update(id, input, keep, input.filledFrom); },
-          [this](const LogbookResult<QList<LocalQSO>>& updated) {
+    write([id, input,
+           keep](const LocalLogbookStore& store) { return store.update(id, input, keep, input.filledFrom); },
+          [this, id, input, keep](const LogbookResult<QList<LocalQSO>>& updated) {
               state.editSaveInProgress = false;
               if (const auto* contacts = std::get_if<QList<LocalQSO>>(&updated)) {
                   state.logbookContacts = *contacts;
-                  state.editingQSOID.reset();
                   state.editRefusal.clear();
                   setStatus(QStringLiteral("Updated contact locally. Nothing was sent to the radio."));
+                  const auto stored = std::find_if(contacts->cbegin(), contacts->cend(),
+                                                   [&](const LocalQSO& contact) { return contact.id == id; });
+                  const bool typedMeanwhile =
+                      !sameEntry(state.editQSO, input) || state.editPreserveImportedMode != keep;
+                  if (typedMeanwhile && stored != contacts->cend()) {
+                      // What was typed during the write stays in the open form; its next save changes only
+                      // what differs from the contact as now stored.
+                      state.editQSO.filledFrom = *stored;
+                      state.editOutcome = state.logbookStatus;
+                      ++state.editOutcomes;
+                  } else {
+                      state.editingQSOID.reset();
+                  }
               } else {
                   setStatus(message(std::get<LocalLogbookError>(updated)));
                   state.editRefusal = state.logbookStatus;
                   ++state.editRefusals;
+                  state.editOutcome = state.logbookStatus;
+                  ++state.editOutcomes;
               }
               emit changed();
           });
@@ -283,6 +321,9 @@ void LogbookWindowController::cancelEdit()
 
 void LogbookWindowController::requestRemoval(const QUuid& id)
 {
+    // Already confirmed: its removal is on the way.
+    if (state.queuedRemovals.contains(id))
+        return;
     state.pendingQSODelete = id;
     state.showQSODeleteConfirmation = true;
     emit changed();
@@ -297,16 +338,25 @@ void LogbookWindowController::confirmRemoval()
         emit changed();
         return;
     }
-    // Removals of different contacts may overlap: the store takes them one after the other, and each
-    // returns the list with every earlier write in it.
-    write([id = *pending](const LocalLogbookStore& store) { return store.remove(id); },
-          [this](const LogbookResult<QList<LocalQSO>>& removed) {
+    const QUuid id = *pending;
+    if (state.queuedRemovals.contains(id)) {
+        emit changed();
+        return;
+    }
+    // Confirmed while earlier writes are under way: it waits its turn, and each removal is told on its own.
+    state.queuedRemovals.insert(id);
+    write([id](const LocalLogbookStore& store) { return store.remove(id); },
+          [this, id](const LogbookResult<QList<LocalQSO>>& removed) {
+              state.queuedRemovals.remove(id);
               if (const auto* contacts = std::get_if<QList<LocalQSO>>(&removed)) {
                   state.logbookContacts = *contacts;
                   setStatus(QStringLiteral("Removed contact from the local logbook."));
               } else {
                   setStatus(message(std::get<LocalLogbookError>(removed)));
               }
+              state.lastRemovalID = id;
+              state.lastRemovalOutcome = state.logbookStatus;
+              ++state.removalOutcomes;
               emit changed();
           });
 }

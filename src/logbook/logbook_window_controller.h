@@ -42,12 +42,19 @@ class LogbookWindowController : public QObject
     LogbookView view(const QDateTime& now = QDateTime::currentDateTimeUtc(),
                      const QTimeZone& zone = QTimeZone::systemTimeZone()) const;
 
-    // The window's own controller writes the file off the window's thread: a write waits for the disk and for
-    // other writers of the file, and the window keeps answering meanwhile. Without it (a page under test),
-    // each write ends before its action returns.
-    void writeInBackground() { writeInBackground_ = true; }
+    // The window's own controller writes the file off the window's thread, through the file's one queue of
+    // the process (logbookQueue), so writes are done in the order they were asked and each outcome is
+    // delivered in that order; so do the file actions (`files`: exports and the backup read the logbook on
+    // that queue and write the chosen file off the window's thread). The window keeps answering meanwhile.
+    // Without it (a page under test), each write ends before its action returns.
+    void writeInBackground();
+    // The first load and Reload read the file on that queue too, delivered in their turn. Without it, each
+    // read ends before its action returns.
+    void readInBackground() { readInBackground_ = true; }
     // A save or removal is still being written.
     bool writing() const { return writesRunning_ > 0; }
+    // The first load or a reload is under way; a second Reload meanwhile is ignored.
+    bool reading() const { return reading_; }
 
     // The window's first appearance: loads the logbook once.
     void windowAppeared();
@@ -91,6 +98,7 @@ class LogbookWindowController : public QObject
 
   private:
     void setStatus(const QString& format, const QList<FormatArgument>& arguments = {});
+    void showLoaded(const LogbookResult<QList<LocalQSO>>& loaded);
     // Runs a store write (`work`, given the store) and then `deliver` with its result on this object's
     // thread.
     void write(std::function<LogbookResult<QList<LocalQSO>>(const LocalLogbookStore&)> work,
@@ -99,7 +107,9 @@ class LogbookWindowController : public QObject
     LocalLogbookStore store_;
     std::function<QString()> selectedRadioModel_;
     bool writeInBackground_ = false;
+    bool readInBackground_ = false;
     int writesRunning_ = 0;
+    bool reading_ = false;
 };
 
 } // namespace velmo

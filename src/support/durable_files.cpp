@@ -12,8 +12,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace velmo::DurableFiles
@@ -43,6 +46,51 @@ bool syncFile(const QByteArray& name, int& error)
     ::close(fd);
     return synced;
 }
+
+// The temporaries of the writes under way, for a signal handler to remove: fixed slots of plain bytes,
+// claimed and let go through their state alone, so the handler reads them without a lock.
+enum SlotState { slotFree, slotFilling, slotReady, slotRemoving };
+struct InFlightSlot {
+    std::atomic<int> state{slotFree};
+    char path[PATH_MAX];
+};
+static_assert(std::atomic<int>::is_always_lock_free);
+InFlightSlot inFlight[64];
+
+// Lists one temporary for the time of its write. With every slot taken (64 writes at once) it goes unlisted:
+// the sweeps by name still find it.
+class TemporaryInFlight
+{
+  public:
+    explicit TemporaryInFlight(const QByteArray& path)
+    {
+        if (path.size() >= PATH_MAX)
+            return;
+        for (InFlightSlot& slot : inFlight) {
+            int expected = slotFree;
+            if (!slot.state.compare_exchange_strong(expected, slotFilling))
+                continue;
+            std::memcpy(slot.path, path.constData(), size_t(path.size()) + 1);
+            slot.state.store(slotReady);
+            slot_ = &slot;
+            return;
+        }
+    }
+    ~TemporaryInFlight()
+    {
+        if (!slot_)
+            return;
+        // A handler removing it on another thread is done in a moment.
+        for (int expected = slotReady; !slot_->state.compare_exchange_weak(expected, slotFree);
+             expected = slotReady)
+            std::this_thread::yield();
+    }
+    TemporaryInFlight(const TemporaryInFlight&) = delete;
+    TemporaryInFlight& operator=(const TemporaryInFlight&) = delete;
+
+  private:
+    InFlightSlot* slot_ = nullptr;
+};
 
 QString nameTag(const QString& fileName)
 {
@@ -87,27 +135,27 @@ void flushFolderAfterRename(const QString& path)
                   QFile::encodeName(path).constData(), qPrintable(qt_error_string(errno)));
 }
 
-std::optional<QString> writeAtomically(const QString& path, const QByteArray& bytes, unsigned mode,
-                                       bool exactMode)
+namespace
 {
-    const std::optional<QString> failed = writeAtomicallyUnflushed(path, bytes, mode, exactMode);
-    if (!failed)
-        flushFolderAfterRename(path);
-    return failed;
+
+WriteFailure failure(int posixError)
+{
+    return {posixError, errorText(posixError)};
 }
 
-std::optional<QString> writeAtomicallyUnflushed(const QString& path, const QByteArray& bytes, unsigned mode,
-                                                bool exactMode, const std::function<bool()>& beforeRename)
+std::optional<WriteFailure> writeUnflushed(const QString& path, const QByteArray& bytes, unsigned mode,
+                                           bool exactMode, const std::function<bool()>& beforeRename)
 {
     const QByteArray target = QFile::encodeName(path);
     const QByteArray temporary = QFile::encodeName(temporaryPathFor(path));
+    const TemporaryInFlight listed(temporary);
     const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0)
-        return errorText(errno);
+        return failure(errno);
     auto fail = [&](int error) {
         ::close(fd);
         ::unlink(temporary.constData());
-        return std::optional<QString>(errorText(error));
+        return std::optional<WriteFailure>(failure(error));
     };
     qint64 written = 0;
     while (written < bytes.size()) {
@@ -123,24 +171,80 @@ std::optional<QString> writeAtomicallyUnflushed(const QString& path, const QByte
     if (::close(fd) != 0) {
         const int error = errno;
         ::unlink(temporary.constData());
-        return errorText(error);
+        return failure(error);
     }
     if (beforeRename && !beforeRename()) {
         ::unlink(temporary.constData());
-        return QStringLiteral("The file changed while the new one was written.");
+        return WriteFailure{0, QStringLiteral("The file changed while the new one was written.")};
     }
     if (::rename(temporary.constData(), target.constData()) != 0) {
         const int error = errno;
         ::unlink(temporary.constData());
-        return errorText(error);
+        return failure(error);
     }
     return std::nullopt;
 }
 
+std::optional<QString> textOf(const std::optional<WriteFailure>& failed)
+{
+    if (!failed)
+        return std::nullopt;
+    return failed->text;
+}
+
+} // namespace
+
+bool WriteFailure::diskFull() const
+{
+    return posixError == ENOSPC || posixError == EDQUOT;
+}
+
+std::optional<QString> writeAtomically(const QString& path, const QByteArray& bytes, unsigned mode,
+                                       bool exactMode)
+{
+    const std::optional<QString> failed = writeAtomicallyUnflushed(path, bytes, mode, exactMode);
+    if (!failed)
+        flushFolderAfterRename(path);
+    return failed;
+}
+
+std::optional<QString> writeAtomicallyUnflushed(const QString& path, const QByteArray& bytes, unsigned mode,
+                                                bool exactMode, const std::function<bool()>& beforeRename)
+{
+    return textOf(writeUnflushed(path, bytes, mode, exactMode, beforeRename));
+}
+
 std::optional<QString> writePrivately(const QString& path, const QByteArray& bytes)
 {
-    return writeAtomically(path, bytes, 0600, true);
+    return textOf(writePrivatelyWithCause(path, bytes));
 }
+
+std::optional<WriteFailure> writePrivatelyWithCause(const QString& path, const QByteArray& bytes)
+{
+    auto failed = writeUnflushed(path, bytes, 0600, true, {});
+    if (!failed)
+        flushFolderAfterRename(path);
+    return failed;
+}
+
+void removeTemporariesInFlight()
+{
+    for (InFlightSlot& slot : inFlight) {
+        int expected = slotReady;
+        if (!slot.state.compare_exchange_strong(expected, slotRemoving))
+            continue;
+        ::unlink(slot.path);
+        slot.state.store(slotReady);
+    }
+}
+
+namespace
+{
+FolderFailure folderFailure(const QString& folder, int posixError)
+{
+    return {folder, systemErrorText(posixError), posixError};
+}
+} // namespace
 
 std::optional<FolderFailure> makePrivateFolder(const QString& folder, ExistingFolder existing)
 {
@@ -158,7 +262,7 @@ std::optional<FolderFailure> makePrivateFolder(const QString& folder, ExistingFo
         if (::mkdir(name.constData(), 0700) != 0) {
             if (errno == EEXIST && QFileInfo(made).isDir())
                 continue;
-            return FolderFailure{made, systemErrorText(errno)};
+            return folderFailure(made, errno);
         }
         // The umask may only take bits away; this keeps exactly owner access.
         ::chmod(name.constData(), 0700);
@@ -169,11 +273,11 @@ std::optional<FolderFailure> makePrivateFolder(const QString& folder, ExistingFo
     struct stat info {
     };
     if (::stat(name.constData(), &info) != 0)
-        return FolderFailure{target, systemErrorText(errno)};
+        return folderFailure(target, errno);
     if (!S_ISDIR(info.st_mode))
-        return FolderFailure{target, systemErrorText(ENOTDIR)};
+        return folderFailure(target, ENOTDIR);
     if ((info.st_mode & 0077) != 0 && ::chmod(name.constData(), info.st_mode & 0700) != 0)
-        return FolderFailure{target, systemErrorText(errno)};
+        return folderFailure(target, errno);
     return std::nullopt;
 }
 

@@ -41,6 +41,20 @@ void flushFolderAfterRename(const QString& path);
 // writeAtomically for a file only its owner may read or write: 0600, whatever the umask.
 std::optional<QString> writePrivately(const QString& path, const QByteArray& bytes);
 
+// Why a write failed: the error number (0 when the write was given up for another reason) and its text.
+struct WriteFailure {
+    int posixError = 0;
+    QString text;
+    // The file system has no room left, or none for this user.
+    bool diskFull() const;
+};
+// writePrivately telling the cause.
+std::optional<WriteFailure> writePrivatelyWithCause(const QString& path, const QByteArray& bytes);
+
+// Unlinks the temporary file of every write under way, leaving the files they were to replace as they were.
+// Async-signal-safe: for a process ended by a second termination signal in the middle of a write.
+void removeTemporariesInFlight();
+
 // A folder made with any missing parents, each folder made 0700 whatever the umask. A folder already there is
 // kept as it is, or with `restrictToOwner` loses any group and other access it had. On failure, the folder
 // that could not be made (or is no folder) and the error's text.
@@ -48,6 +62,7 @@ enum class ExistingFolder { keep, restrictToOwner };
 struct FolderFailure {
     QString folder;
     QString error;
+    int posixError = 0;
 };
 std::optional<FolderFailure> makePrivateFolder(const QString& folder,
                                                ExistingFolder existing = ExistingFolder::keep);

@@ -1,5 +1,6 @@
 #include "support/process_end.h"
 
+#include "support/file_write_queues.h"
 #include "support/settings_writes.h"
 #include "support/user_defaults.h"
 
@@ -26,6 +27,8 @@ void endProcess(int status)
     // Settings actions whose write is still under way end first, however slow the disk: the quit waits for
     // them (a second termination signal ends the process at once).
     settingsWriteQueue().waitForDone();
+    // So do the logbook's writes and the exports: the file whole, or not there.
+    waitForFileWrites();
     // Values typed into bound fields that the pause before their write has not yet reached.
     UserDefaults::writeEveryPending();
     std::fflush(nullptr);

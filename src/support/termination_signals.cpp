@@ -1,5 +1,7 @@
 #include "support/termination_signals.h"
 
+#include "support/durable_files.h"
+
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
@@ -19,20 +21,26 @@ constexpr int endingSignals[] = {SIGTERM, SIGINT, SIGHUP};
 std::atomic<bool> requested{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 
-// Only async-signal-safe calls: one byte to the loop (kept in the pipe until the loop reads it), and the
-// default back for all three, so a second signal of any kind (TERM, then INT from a shell, or HUP from the
-// session) ends the process.
-void requestQuit(int)
+// Only async-signal-safe calls. The first signal: one byte to the loop (kept in the pipe until the loop reads
+// it). A second of any kind (TERM, then INT from a shell, or HUP from the session) ends the process as the
+// signal does by default, once the temporaries of writes under way are gone: an export cut off must not leave
+// one in a folder the operator chose.
+void requestQuit(int signal)
 {
-    requested.store(true, std::memory_order_relaxed);
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = ::write(wakeFds[1], &byte, 1);
+    if (!requested.exchange(true)) {
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t written = ::write(wakeFds[1], &byte, 1);
+        return;
+    }
+    DurableFiles::removeTemporariesInFlight();
     struct sigaction defaultAction {
     };
     defaultAction.sa_handler = SIG_DFL;
     sigemptyset(&defaultAction.sa_mask);
-    for (const int signal : endingSignals)
-        ::sigaction(signal, &defaultAction, nullptr);
+    for (const int ending : endingSignals)
+        ::sigaction(ending, &defaultAction, nullptr);
+    // Blocked while this handler runs: delivered, by default, as it returns.
+    ::raise(signal);
 }
 
 } // namespace

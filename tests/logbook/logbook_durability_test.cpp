@@ -1,9 +1,14 @@
 // A saved contact is never lost: not by a writer killed mid-save, nor by writers racing each other in one
 // process or in two.
+#include "common/fake_file_panels.h"
+#include "common/wait_until.h"
 #include "logbook/file/local_logbook_store.h"
 #include "logbook/file/logbook_json.h"
+#include "logbook/file/logbook_write_lock.h"
+#include "logbook/logbook_window_controller.h"
 #include "logbook_test_support.h"
 #include "support/durable_files.h"
+#include "support/full_file_system.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <csignal>
 #include <future>
 #include <thread>
 
@@ -150,7 +156,8 @@ TEST(LogbookDurability, TwoProcessesLoseNoContact)
 }
 
 // Another copy of the program that holds the lock and never lets go (stopped in a debugger, say) makes a save
-// give up after a few seconds with the file untouched, instead of freezing the window that saves.
+// give up after a few seconds with the file untouched, instead of freezing the window that saves, and the
+// refusal says who holds the logbook.
 TEST(LogbookDurability, ASaveGivesUpOnALockHeldElsewhere)
 {
     QTemporaryDir dir;
@@ -175,7 +182,10 @@ TEST(LogbookDurability, ASaveGivesUpOnALockHeldElsewhere)
         late.wait();
         FAIL() << "the save was still waiting for the lock after 60 s";
     }
-    EXPECT_EQ(error(late.get()), LocalLogbookError::writeFailed);
+    EXPECT_EQ(error(late.get()), LocalLogbookError::logbookBusy);
+    EXPECT_EQ(message(LocalLogbookError::logbookBusy),
+              "The contact could not be saved. Existing data was not changed. Another program is writing the "
+              "local logbook; try again once it has finished.");
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before);
     file.close();
@@ -183,6 +193,91 @@ TEST(LogbookDurability, ASaveGivesUpOnALockHeldElsewhere)
     holder.closeWriteChannel();
     ASSERT_TRUE(holder.waitForFinished(60'000));
     EXPECT_EQ(value(store.add(input(QStringLiteral("AFTER")))).size(), 2);
+}
+
+// A writer of this process always finishes: a save waiting behind one is never refused, however long that
+// one takes (here longer than the bound on another program's lock).
+TEST(LogbookDurability, ASaveWaitsForAWriterOfThisProcessBeyondTheBound)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("logbook-v1.json"));
+    const LocalLogbookStore store(path);
+    auto held = std::make_unique<LogbookWriteLock>(path);
+    ASSERT_TRUE(held->held());
+    auto late = std::async(std::launch::async, [&] { return store.add(input(QStringLiteral("LATE"))); });
+    EXPECT_EQ(late.wait_for(LogbookWriteLock::defaultWait + std::chrono::seconds(1)),
+              std::future_status::timeout);
+    held.reset();
+    EXPECT_EQ(value(late.get()).size(), 1);
+}
+
+// A full disk is told as such, by the logbook's own saves and by an export to a chosen folder; the file
+// already there stays whole.
+TEST(LogbookDurability, AFullDiskIsToldAsTheCauseOfARefusedWrite)
+{
+    test::FullFileSystem disk;
+    ASSERT_TRUE(disk.valid());
+    const QString path = disk.path(QStringLiteral("logbook-v1.json"));
+    const LocalLogbookStore store(path);
+    ASSERT_TRUE(std::holds_alternative<QList<LocalQSO>>(store.add(input(QStringLiteral("FIRST")))));
+    auto panels = fakes::FakeFilePanels::install();
+    LogbookWindowController window(store, [] { return QStringLiteral("G90"); });
+    window.windowAppeared();
+    disk.fill();
+
+    const bool full = disk.reason() == qt_error_string(ENOSPC);
+    const auto refused = error(store.add(input(QStringLiteral("SECOND"))));
+    EXPECT_EQ(refused, full ? LocalLogbookError::diskFull : LocalLogbookError::writeFailed);
+    EXPECT_EQ(message(LocalLogbookError::diskFull),
+              "The contact could not be saved. Existing data was not changed. The disk is full.");
+    EXPECT_EQ(callsigns(value(store.load())), QSet<QString>{QStringLiteral("FIRST")});
+
+    panels->answers.push_back(disk.path(QStringLiteral("out.adi")));
+    window.files.exportLogbook(ADIFExportFormat::adi);
+    ASSERT_TRUE(test::waitUntil([&] { return window.state.logbookStatus.startsWith(u"Could not save"); }))
+        << qPrintable(window.state.logbookStatus);
+    EXPECT_EQ(window.state.logbookStatus, QStringLiteral("Could not save ADI export: ") +
+                                              (full ? QStringLiteral("the disk is full.") : disk.reason()));
+    disk.release();
+    EXPECT_TRUE(QDir(disk.path(QString()))
+                    .entryList({QStringLiteral(".velmo-tmp-*")}, QDir::Hidden | QDir::Files)
+                    .isEmpty());
+}
+
+// A second termination signal during a write to a chosen folder ends the process at once, and the write's
+// temporary goes with it: the folder holds neither a half file nor a leftover.
+TEST(LogbookDurability, ASecondSignalDuringAnExportLeavesNoTemporary)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("export.adi"));
+    QProcess writer;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(VELMO_SLOW_SYNC));
+    environment.insert(QStringLiteral("VELMO_SLOW_SYNC_MS"), QStringLiteral("120000"));
+    const QString asan = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       asan + (asan.isEmpty() ? "" : ":") + QStringLiteral("verify_asan_link_order=0"));
+    writer.setProcessEnvironment(environment);
+    writer.start(QStringLiteral(LOGBOOK_WRITER_HELPER), {QStringLiteral("export"), target});
+    auto temporaries = [&] {
+        return QDir(dir.path()).entryList({QStringLiteral(".velmo-tmp-*")}, QDir::Hidden | QDir::Files);
+    };
+    // The temporary is written and its flush to disk is under way.
+    ASSERT_TRUE(test::waitUntil([&] {
+        writer.waitForReadyRead(10);
+        return writer.readAllStandardOutput().contains("writing") || writer.state() == QProcess::NotRunning;
+    }));
+    ASSERT_TRUE(test::waitUntil([&] { return !temporaries().isEmpty(); }));
+    // The first is a quit, which a process in the middle of its write takes later; the next one ends it. Sent
+    // again until it has ended: two signals pending at once count as one.
+    const pid_t pid = pid_t(writer.processId());
+    ::kill(pid, SIGTERM);
+    for (int tries = 0; tries < 300 && !writer.waitForFinished(200); ++tries)
+        ::kill(pid, SIGTERM);
+    ASSERT_EQ(writer.state(), QProcess::NotRunning);
+    EXPECT_EQ(writer.exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(temporaries(), QStringList());
+    EXPECT_FALSE(QFile::exists(target));
 }
 
 } // namespace

@@ -727,8 +727,10 @@ namespace
 TEST_F(LogbookController, AWriteOffTheWindowsThreadEndsAsTheSameWriteOnIt)
 {
     controller.writeInBackground();
+    controller.readInBackground();
     seed({contact(QStringLiteral("K1ABC"))});
     controller.windowAppeared();
+    ASSERT_TRUE(test::waitUntil([&] { return !controller.reading(); }));
     ASSERT_EQ(state.logbookContacts.size(), 1);
 
     auto held = std::make_unique<LogbookWriteLock>(path);

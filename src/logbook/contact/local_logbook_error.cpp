@@ -3,6 +3,15 @@
 namespace velmo
 {
 
+namespace
+{
+// What a refused write leaves; its cause follows.
+QString notSaved()
+{
+    return QStringLiteral("The contact could not be saved. Existing data was not changed.");
+}
+} // namespace
+
 QString message(LocalLogbookError error)
 {
     switch (error) {
@@ -37,7 +46,13 @@ QString message(LocalLogbookError error)
         return QStringLiteral("A contact ID already exists with different details. Nothing was imported or "
                               "overwritten.");
     case LocalLogbookError::writeFailed:
-        return QStringLiteral("The contact could not be saved. Existing data was not changed.");
+        return notSaved() + QStringLiteral(" The local logbook file on this Mac cannot be written.");
+    case LocalLogbookError::logbookBusy:
+        return notSaved() +
+               QStringLiteral(
+                   " Another program is writing the local logbook; try again once it has finished.");
+    case LocalLogbookError::diskFull:
+        return notSaved() + QStringLiteral(" The disk is full.");
     case LocalLogbookError::notFound:
         return QStringLiteral("That contact was not found. Nothing was removed.");
     case LocalLogbookError::notesBeyondBounds:

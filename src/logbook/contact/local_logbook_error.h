@@ -19,6 +19,7 @@ enum class LocalLogbookError {
     invalidFile,
     unsupportedVersion,
     conflictingContact,
+    // The file cannot be written (any failure not named below).
     writeFailed,
     notFound,
     // The free texts' size bounds and control characters, after the cases above.
@@ -28,6 +29,10 @@ enum class LocalLogbookError {
     radioModelControlCharacter,
     notesUnwritableCharacter,
     radioModelUnwritableCharacter,
+    // The two causes of a refused write the operator can act on: another program holds the logbook's lock
+    // past the wait, or the disk has no room left.
+    logbookBusy,
+    diskFull,
 };
 
 QString message(LocalLogbookError error);

@@ -119,6 +119,12 @@ std::variant<LocalQSO, LocalLogbookError> asStored(const LocalQSO& contact)
     return stored->first();
 }
 
+// A full disk is told as such; any other failure as a file that cannot be written.
+LocalLogbookError writeRefusal(const DurableFiles::WriteFailure& failure)
+{
+    return failure.diskFull() ? LocalLogbookError::diskFull : LocalLogbookError::writeFailed;
+}
+
 LogbookResult<QByteArray> encodeBackup(const QList<LocalQSO>& contacts)
 {
     const QByteArray bytes = LogbookJSON::encodeFile(contacts);
@@ -223,9 +229,11 @@ LogbookResult<QList<LocalQSO>> LocalLogbookStore::save(const QList<LocalQSO>& co
         return *failure;
     const QString folder = QFileInfo(filePath_).absolutePath();
     const QByteArray& bytes = std::get<QByteArray>(encoded);
-    if (DurableFiles::makePrivateFolder(folder, DurableFiles::ExistingFolder::restrictToOwner) ||
-        DurableFiles::writePrivately(filePath_, bytes))
-        return LocalLogbookError::writeFailed;
+    if (const auto failed =
+            DurableFiles::makePrivateFolder(folder, DurableFiles::ExistingFolder::restrictToOwner))
+        return writeRefusal(DurableFiles::WriteFailure{failed->posixError, failed->error});
+    if (const auto failed = DurableFiles::writePrivatelyWithCause(filePath_, bytes))
+        return writeRefusal(*failed);
     VerifiedFiles::shared().remember(filePath_, bytes, contacts);
     return contacts;
 }
@@ -241,7 +249,7 @@ template <typename Change> LogbookResult<QList<LocalQSO>> LocalLogbookStore::edi
 {
     LogbookWriteLock lock(filePath_);
     if (!lock.held())
-        return LocalLogbookError::writeFailed;
+        return lock.refusal();
     auto loaded = load();
     if (std::holds_alternative<LocalLogbookError>(loaded))
         return loaded;
@@ -319,7 +327,7 @@ LogbookResult<LocalLogbookMergeResult> LocalLogbookStore::merge(const QList<Loca
         return LocalLogbookError::writeFailed;
     LogbookWriteLock lock(filePath_);
     if (!lock.held())
-        return LocalLogbookError::writeFailed;
+        return lock.refusal();
     auto loaded = load();
     if (auto* failure = std::get_if<LocalLogbookError>(&loaded))
         return *failure;

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include <cerrno>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -17,14 +18,14 @@ namespace velmo
 
 namespace
 {
-std::shared_ptr<std::timed_mutex> processLockFor(const QString& path)
+std::shared_ptr<std::mutex> processLockFor(const QString& path)
 {
     static std::mutex registryLock;
-    static QHash<QString, std::shared_ptr<std::timed_mutex>> locks;
+    static QHash<QString, std::shared_ptr<std::mutex>> locks;
     std::lock_guard guard(registryLock);
     auto& lock = locks[path];
     if (!lock)
-        lock = std::make_shared<std::timed_mutex>();
+        lock = std::make_shared<std::mutex>();
     return lock;
 }
 
@@ -33,16 +34,21 @@ std::shared_ptr<std::timed_mutex> processLockFor(const QString& path)
 LogbookWriteLock::LogbookWriteLock(const QString& filePath, std::chrono::milliseconds wait)
     : filePath_(filePath)
 {
-    const auto deadline = std::chrono::steady_clock::now() + wait;
     const QFileInfo info(filePath);
     processLock_ = processLockFor(info.absoluteFilePath());
-    guard_ = std::unique_lock(*processLock_, std::defer_lock);
-    if (!guard_.try_lock_until(deadline))
-        return;
+    guard_ = std::unique_lock(*processLock_);
     // Contacts are the operator's own: nobody else may list or open them.
-    if (DurableFiles::makePrivateFolder(info.absolutePath(), DurableFiles::ExistingFolder::restrictToOwner))
+    if (const auto failed = DurableFiles::makePrivateFolder(info.absolutePath(),
+                                                            DurableFiles::ExistingFolder::restrictToOwner)) {
+        if (failed->posixError == ENOSPC || failed->posixError == EDQUOT)
+            refusal_ = LocalLogbookError::diskFull;
         return;
-    fd_ = openLockedFile(info.absoluteFilePath() + QStringLiteral(".lock"), deadline);
+    }
+    bool heldElsewhere = false;
+    fd_ = openLockedFile(info.absoluteFilePath() + QStringLiteral(".lock"),
+                         std::chrono::steady_clock::now() + wait, &heldElsewhere);
+    if (heldElsewhere)
+        refusal_ = LocalLogbookError::logbookBusy;
 }
 
 void LogbookWriteLock::removeStaleTemporaries() const

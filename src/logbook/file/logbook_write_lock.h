@@ -1,5 +1,7 @@
 #pragma once
 
+#include "logbook/contact/local_logbook_error.h"
+
 #include <QString>
 #include <chrono>
 #include <memory>
@@ -10,8 +12,9 @@ namespace velmo
 
 // One writer at a time for a logbook file: a mutex shared by every store of the file in this process,
 // then an exclusive flock on "<file>.lock" beside it for other processes. Held for the lifetime of the
-// object; released by the destructor (and by the kernel if the process dies). The wait for both is bounded:
-// a stopped copy of the program holding the lock must not hold every other window's saves for ever.
+// object; released by the destructor (and by the kernel if the process dies). The mutex is waited for as
+// long as it takes: a writer of this process always finishes. The flock's wait is bounded, counted from the
+// mutex: a stopped copy of the program holding the lock must not hold every other window's saves for ever.
 class LogbookWriteLock
 {
   public:
@@ -24,6 +27,9 @@ class LogbookWriteLock
 
     // False when the lock file could not be made or the lock not taken in time; the caller must not write.
     bool held() const { return fd_ >= 0; }
+    // Why it is not held: another process kept the lock (logbookBusy), the disk is full, or the folder or
+    // the lock file cannot be made (writeFailed).
+    LocalLogbookError refusal() const { return refusal_; }
 
     // Removes the temporary files of writes that never finished (the writer was killed); while the lock is
     // held no write of ours is under way.
@@ -31,9 +37,10 @@ class LogbookWriteLock
 
   private:
     QString filePath_;
-    std::shared_ptr<std::timed_mutex> processLock_;
-    std::unique_lock<std::timed_mutex> guard_;
+    std::shared_ptr<std::mutex> processLock_;
+    std::unique_lock<std::mutex> guard_;
     int fd_ = -1;
+    LocalLogbookError refusal_ = LocalLogbookError::writeFailed;
 };
 
 } // namespace velmo

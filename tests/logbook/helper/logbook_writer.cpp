@@ -2,12 +2,16 @@
 //   logbook_writer_helper add <file> <count> <callsign prefix>   adds <count> contacts, then exits
 //   logbook_writer_helper churn <file>                           adds contacts until it is killed
 //   logbook_writer_helper hold <file>                            holds the write lock until its input closes
+//   logbook_writer_helper export <file>                          writes a file as an export does, taking
+//                                                                termination signals as the program does
 //   logbook_writer_helper edit <file> <callsign> <field> <value> opens the contact in a Logbook page's edit
 //                                                                form, types the value and saves
 #include "../form_typing.h"
 #include "logbook/file/local_logbook_store.h"
 #include "logbook/file/logbook_write_lock.h"
 #include "logbook/logbook_window_controller.h"
+#include "support/durable_files.h"
+#include "support/termination_signals.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -65,6 +69,12 @@ int main(int argc, char** argv)
         }
         return 0;
     }
+    if (args.size() >= 3 && args[1] == u"export") {
+        keepTerminationSignals();
+        std::fputs("writing\n", stdout);
+        std::fflush(stdout);
+        return DurableFiles::writePrivatelyWithCause(args[2], QByteArray(1 << 20, 'x')) ? 1 : 0;
+    }
     if (args.size() >= 6 && args[1] == u"edit") {
         LogbookWindowController window(LocalLogbookStore(args[2]), [] { return QStringLiteral("G90"); });
         window.windowAppeared();
@@ -82,6 +92,7 @@ int main(int argc, char** argv)
         return window.state.editingQSOID ? 1 : 0;
     }
     std::fputs("usage: logbook_writer_helper add <file> <count> <prefix> | churn <file> | hold <file> | "
+               "export <file> | "
                "edit <file> <callsign> <field> <value>\n",
                stderr);
     return 2;

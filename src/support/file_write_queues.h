@@ -1,0 +1,40 @@
+// Writes a window starts and that must not overtake one another, run off the window's thread.
+#pragma once
+
+#include "support/background.h"
+#include "support/serial_queue.h"
+
+#include <QString>
+#include <memory>
+#include <type_traits>
+#include <utility>
+
+namespace velmo
+{
+
+// The one queue of the process for `name` (a file's absolute path, or the name of a kind of write): made on
+// first use and never destroyed, its jobs run one after another in the order they were queued. The process
+// end waits for every queue (waitForFileWrites), so a quit during a write ends after it.
+SerialQueue& fileWriteQueue(const QString& name);
+
+// Blocks until every job queued so far on every queue has run.
+void waitForFileWrites();
+
+// Runs `work` on `queue`, then `deliver(result)` on the thread of `context`, in the queue's order; nothing is
+// delivered when `context` is gone by then.
+template <typename Work, typename Deliver>
+void runQueued(SerialQueue& queue, QObject* context, Work work, Deliver deliver)
+{
+    const GuiDelivery delivery(context);
+    queue.async([delivery, work = std::move(work), deliver = std::move(deliver)]() mutable {
+        if constexpr (std::is_void_v<std::invoke_result_t<Work&>>) {
+            work();
+            delivery.post([deliver]() mutable { deliver(); });
+        } else {
+            auto result = std::make_shared<std::invoke_result_t<Work&>>(work());
+            delivery.post([deliver, result]() mutable { deliver(std::move(*result)); });
+        }
+    });
+}
+
+} // namespace velmo

@@ -1,0 +1,270 @@
+// The window's logbook actions off its thread: one queue of writes in the order they were pressed, each
+// outcome told once for its own action, what is typed into the edit form during its save kept, and the reads,
+// exports and the backup never on the window's thread.
+#include "common/fake_file_panels.h"
+#include "common/qt_printers.h"
+#include "common/wait_until.h"
+#include "logbook/adif/adif_import.h"
+#include "logbook/file/logbook_write_lock.h"
+#include "logbook/logbook_queue.h"
+#include "logbook/logbook_window_controller.h"
+#include "logbook_test_support.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <condition_variable>
+#include <mutex>
+
+namespace velmo::logbook_write_queue_test
+{
+namespace
+{
+using namespace logbook_test;
+
+// Holds a queue's worker until let go: every job queued after it waits, as behind a slow disk.
+class QueueBlocker
+{
+  public:
+    explicit QueueBlocker(SerialQueue& queue)
+    {
+        queue.async([this] {
+            std::unique_lock lock(mutex_);
+            released_.wait(lock, [this] { return open_; });
+        });
+    }
+    ~QueueBlocker() { release(); }
+    void release()
+    {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        released_.notify_all();
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable released_;
+    bool open_ = false;
+};
+
+class LogbookWriteQueue : public ::testing::Test
+{
+  protected:
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("logbook-v1.json"));
+    std::shared_ptr<fakes::FakeFilePanels> panels = fakes::FakeFilePanels::install();
+    LogbookWindowController controller{LocalLogbookStore(path), [] { return QStringLiteral("G90"); }};
+    LogbookPageState& state = controller.state;
+
+    // What the page was told, one line per delivered outcome, in the order delivered.
+    QStringList told;
+    QHash<QUuid, QString> names;
+
+    void SetUp() override
+    {
+        controller.writeInBackground();
+        controller.readInBackground();
+        QObject::connect(&controller, &LogbookWindowController::changed, [this, seen = Counts()]() mutable {
+            if (state.removalOutcomes != seen.removals)
+                told << QStringLiteral("remove %1: %2")
+                            .arg(names.value(*state.lastRemovalID), state.lastRemovalOutcome);
+            if (state.addOutcomes != seen.adds)
+                told << QStringLiteral("add: ") + state.logbookStatus;
+            if (state.editOutcomes != seen.edits)
+                told << QStringLiteral("edit, form open: ") + state.editOutcome;
+            else if (seen.editing && !state.editingQSOID)
+                told << QStringLiteral("edit, form closed: ") + state.logbookStatus;
+            seen = {state.removalOutcomes, state.addOutcomes, state.editOutcomes,
+                    state.editingQSOID.has_value()};
+        });
+    }
+
+    struct Counts {
+        quint64 removals = 0;
+        quint64 adds = 0;
+        quint64 edits = 0;
+        bool editing = false;
+    };
+
+    LocalQSO seeded(const QString& call, int minute)
+    {
+        LocalQSO made = contact(call, utc(2024, 3, 1, 14, minute));
+        made.notes = QStringLiteral("first line\nsecond line");
+        names.insert(made.id, call);
+        return made;
+    }
+    void seedAndLoad(const QList<LocalQSO>& contacts)
+    {
+        ASSERT_TRUE(std::holds_alternative<LocalLogbookMergeResult>(LocalLogbookStore(path).merge(contacts)));
+        controller.windowAppeared();
+        ASSERT_TRUE(test::waitUntil([&] { return !controller.reading(); }));
+        ASSERT_EQ(state.logbookContacts.size(), contacts.size());
+    }
+    QList<LocalQSO> stored() const { return value(LocalLogbookStore(path).load()); }
+    // Runs the event loop for `milliseconds` at least: the window answers while its writes wait.
+    static void keepAnswering(int milliseconds)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        ASSERT_TRUE(test::waitUntil([&] { return timer.elapsed() >= milliseconds; }));
+    }
+};
+
+// Remove, Remove, Save contact and Save changes pressed while the first write waits (here longer than the
+// bound on another program's lock): every one is done in press order, each outcome told once for its own
+// action, and the file holds exactly their result.
+TEST_F(LogbookWriteQueue, WritesPressedDuringOneWriteAreEachDoneAndToldInPressOrder)
+{
+    const LocalQSO first = seeded(QStringLiteral("K1ABC"), 1);
+    const LocalQSO second = seeded(QStringLiteral("DL/AB1CD"), 2);
+    const LocalQSO edited = seeded(QStringLiteral("G4XYZ"), 3);
+    ASSERT_NO_FATAL_FAILURE(seedAndLoad({first, second, edited}));
+
+    auto held = std::make_unique<LogbookWriteLock>(path);
+    ASSERT_TRUE(held->held());
+    controller.requestRemoval(first.id);
+    controller.confirmRemoval();
+    EXPECT_TRUE(state.queuedRemovals.contains(first.id));
+    controller.requestRemoval(first.id); // a second press on a row whose removal is queued
+    EXPECT_FALSE(state.showQSODeleteConfirmation);
+    controller.requestRemoval(second.id);
+    controller.confirmRemoval();
+    state.qso.callsign = QStringLiteral("N1NEW");
+    state.qso.frequencyMHz = QStringLiteral("7.074");
+    controller.saveLogbookContact();
+    controller.beginEditingLogbookContact(edited);
+    state.editQSO.sentReport = QStringLiteral("-07");
+    controller.saveEditedLogbookContact(edited.id);
+
+    ASSERT_NO_FATAL_FAILURE(keepAnswering(int(LogbookWriteLock::defaultWait.count()) + 1'000));
+    EXPECT_TRUE(told.isEmpty()) << qPrintable(told.join(u'\n'));
+    EXPECT_EQ(stored().size(), 3);
+    EXPECT_EQ(state.queuedRemovals, (QSet<QUuid>{first.id, second.id}));
+    held.reset();
+    ASSERT_TRUE(test::waitUntil([&] { return !controller.writing(); }));
+
+    EXPECT_EQ(told, QStringList({
+                        "remove K1ABC: Removed contact from the local logbook.",
+                        "remove DL/AB1CD: Removed contact from the local logbook.",
+                        "add: Saved contact locally. Nothing was sent to the radio.",
+                        "edit, form closed: Updated contact locally. Nothing was sent to the radio.",
+                    }));
+    EXPECT_EQ(state.logbookStatus, "Updated contact locally. Nothing was sent to the radio.");
+    EXPECT_TRUE(state.queuedRemovals.isEmpty());
+    const QList<LocalQSO> now = stored();
+    EXPECT_EQ(exactly(state.logbookContacts), exactly(now));
+    ASSERT_EQ(now.size(), 2);
+    QStringList calls;
+    for (const LocalQSO& contact : now)
+        calls << contact.callsign;
+    calls.sort();
+    EXPECT_EQ(calls, QStringList({"G4XYZ", "N1NEW"}));
+    const auto found = std::find_if(now.cbegin(), now.cend(),
+                                    [&](const LocalQSO& contact) { return contact.id == edited.id; });
+    ASSERT_NE(found, now.cend());
+    EXPECT_EQ(found->sentReport, QStringLiteral("-07"));
+}
+
+// Text typed into the edit form while its save is written stays in the open form, and its next save writes
+// it; a refused save is told as the form's outcome too.
+TEST_F(LogbookWriteQueue, TextTypedDuringAnEditSaveIsKeptAndSavedNext)
+{
+    const LocalQSO edited = seeded(QStringLiteral("K1ABC"), 1);
+    ASSERT_NO_FATAL_FAILURE(seedAndLoad({edited}));
+
+    controller.beginEditingLogbookContact(edited);
+    state.editQSO.sentReport = QStringLiteral("+07");
+    auto held = std::make_unique<LogbookWriteLock>(path);
+    controller.saveEditedLogbookContact(edited.id);
+    state.editQSO.notes += QStringLiteral(" XTRA"); // typed while the save waits
+    held.reset();
+    ASSERT_TRUE(test::waitUntil([&] { return !controller.writing(); }));
+
+    EXPECT_EQ(told,
+              QStringList({"edit, form open: Updated contact locally. Nothing was sent to the radio."}));
+    ASSERT_EQ(state.editingQSOID, edited.id);
+    EXPECT_EQ(state.editQSO.notes, QStringLiteral("first line\nsecond line XTRA"));
+    EXPECT_EQ(state.editQSO.sentReport, QStringLiteral("+07"));
+    ASSERT_EQ(stored().size(), 1);
+    EXPECT_EQ(stored().first().sentReport, QStringLiteral("+07"));
+    EXPECT_EQ(stored().first().notes, QStringLiteral("first line\nsecond line"));
+    ASSERT_TRUE(state.editQSO.filledFrom.has_value());
+    EXPECT_EQ(exactly({*state.editQSO.filledFrom}), exactly(stored()));
+
+    // Another program changes the report meanwhile: the next save writes only what the form still changes.
+    LocalQSO elsewhere = stored().first();
+    elsewhere.sentReport = QStringLiteral("-15");
+    ASSERT_TRUE(std::holds_alternative<QList<LocalQSO>>(LocalLogbookStore(path).update(
+        elsewhere.id, LocalQSOInput{elsewhere.startedAt, elsewhere.callsign, QStringLiteral("14.074"),
+                                    elsewhere.mode, elsewhere.sentReport, elsewhere.receivedReport,
+                                    elsewhere.radioModel, elsewhere.notes})));
+    controller.saveEditedLogbookContact(edited.id);
+    ASSERT_TRUE(test::waitUntil([&] { return !controller.writing(); }));
+    EXPECT_FALSE(state.editingQSOID.has_value());
+    EXPECT_EQ(stored().first().notes, QStringLiteral("first line\nsecond line XTRA"));
+    EXPECT_EQ(stored().first().sentReport, QStringLiteral("-15"));
+
+    controller.beginEditingLogbookContact(stored().first());
+    state.editQSO.sentReport = QStringLiteral("not a report");
+    controller.saveEditedLogbookContact(edited.id);
+    ASSERT_TRUE(test::waitUntil([&] { return !controller.writing(); }));
+    EXPECT_EQ(state.editingQSOID, edited.id);
+    EXPECT_EQ(state.editRefusal, message(LocalLogbookError::invalidReport));
+    EXPECT_EQ(told.last(), QStringLiteral("edit, form open: ") + message(LocalLogbookError::invalidReport));
+    EXPECT_EQ(state.editOutcomes, 2);
+    EXPECT_EQ(state.editRefusals, 1);
+}
+
+// Reload, both exports and the backup wait for the disk off the window's thread: while the logbook's queue
+// and the chosen files' queue are held, each action returns at once with nothing told, a second press is
+// ignored, and each outcome comes once the disk answers, with the file whole.
+TEST_F(LogbookWriteQueue, ReadsExportsAndTheBackupNeverWaitOnTheWindowsThread)
+{
+    const LocalQSO only = seeded(QStringLiteral("K1ABC"), 1);
+    ASSERT_NO_FATAL_FAILURE(seedAndLoad({only}));
+    const quint64 toldBefore = controller.files.outcomeCount();
+    const QString statusBefore = state.logbookStatus;
+
+    auto logbookDisk = std::make_unique<QueueBlocker>(logbookQueue(controller.store()));
+    auto chosenDisk = std::make_unique<QueueBlocker>(chosenFileQueue());
+    controller.reloadLogbook();
+    controller.reloadLogbook();
+    EXPECT_TRUE(controller.reading());
+    panels->answers = {dir.filePath(QStringLiteral("out.adi")), dir.filePath(QStringLiteral("backup.json"))};
+    controller.files.exportLogbook(ADIFExportFormat::adi);
+    controller.files.exportLogbook(ADIFExportFormat::adi);
+    controller.files.exportLogbookBackup();
+    controller.files.exportLogbookBackup();
+    ASSERT_NO_FATAL_FAILURE(keepAnswering(200));
+    EXPECT_TRUE(panels->requests.empty()) << "a panel opened before its read was delivered";
+    EXPECT_EQ(state.logbookStatus, statusBefore);
+
+    logbookDisk->release();
+    ASSERT_TRUE(test::waitUntil([&] { return panels->requests.size() == 2 && !controller.reading(); }));
+    ASSERT_NO_FATAL_FAILURE(keepAnswering(200));
+    EXPECT_TRUE(controller.files.exporting(ADIFExportFormat::adi));
+    EXPECT_TRUE(controller.files.savingBackup());
+    controller.files.exportLogbook(ADIFExportFormat::adi); // still being written
+    EXPECT_EQ(panels->requests.size(), 2);
+    EXPECT_EQ(controller.files.outcomeCount(), toldBefore);
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("out.adi"))));
+
+    chosenDisk->release();
+    ASSERT_TRUE(test::waitUntil([&] { return !controller.files.savingBackup(); }));
+    EXPECT_FALSE(controller.files.exporting(ADIFExportFormat::adi));
+    EXPECT_EQ(controller.files.outcomeCount(), toldBefore + 2);
+    EXPECT_EQ(state.logbookStatus,
+              "Saved a full local JSON logbook backup to backup.json. Nothing was uploaded.");
+    QFile exported(dir.filePath(QStringLiteral("out.adi")));
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    const auto parsed = ADILogbookImporter::parse(exported.readAll());
+    ASSERT_TRUE(std::holds_alternative<ADIFImportPreview>(parsed));
+    EXPECT_EQ(std::get<ADIFImportPreview>(parsed).contacts.size(), 1);
+    QFile backup(dir.filePath(QStringLiteral("backup.json")));
+    ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
+    EXPECT_EQ(exactly(value(LocalLogbookStore::previewBackup(backup.readAll()))), exactly(stored()));
+}
+
+} // namespace
+} // namespace velmo::logbook_write_queue_test
