@@ -111,8 +111,12 @@ void LogbookWindowController::writeInBackground()
 
 void LogbookWindowController::reloadLogbook()
 {
-    if (reading_)
+    // A read under way may have read the file before what this reload is for (another program's write):
+    // one more read follows it, and only that one is shown.
+    if (reading_) {
+        readAgain_ = true;
         return;
+    }
     if (!readInBackground_) {
         showLoaded(store_.load());
         return;
@@ -122,6 +126,11 @@ void LogbookWindowController::reloadLogbook()
         logbookQueue(store_), this, [store = store_] { return store.load(); },
         [this](const LogbookResult<QList<LocalQSO>>& loaded) {
             reading_ = false;
+            if (readAgain_) {
+                readAgain_ = false;
+                reloadLogbook();
+                return;
+            }
             showLoaded(loaded);
         });
 }

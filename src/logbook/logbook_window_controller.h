@@ -53,7 +53,7 @@ class LogbookWindowController : public QObject
     void readInBackground() { readInBackground_ = true; }
     // A save or removal is still being written.
     bool writing() const { return writesRunning_ > 0; }
-    // The first load or a reload is under way; a second Reload meanwhile is ignored.
+    // The first load or a reload is under way; a Reload meanwhile reads once more after it.
     bool reading() const { return reading_; }
 
     // The window's first appearance: loads the logbook once.
@@ -110,6 +110,7 @@ class LogbookWindowController : public QObject
     bool readInBackground_ = false;
     int writesRunning_ = 0;
     bool reading_ = false;
+    bool readAgain_ = false; // a reload asked for while a read ran
 };
 
 } // namespace velmo

@@ -218,7 +218,8 @@ TEST_F(LogbookWriteQueue, TextTypedDuringAnEditSaveIsKeptAndSavedNext)
 
 // Reload, both exports and the backup wait for the disk off the window's thread: while the logbook's queue
 // and the chosen files' queue are held, each action returns at once with nothing told, a second press is
-// ignored, and each outcome comes once the disk answers, with the file whole.
+// ignored (a second Reload reads once more after the first), and each outcome comes once the disk answers,
+// with the file whole.
 TEST_F(LogbookWriteQueue, ReadsExportsAndTheBackupNeverWaitOnTheWindowsThread)
 {
     const LocalQSO only = seeded(QStringLiteral("K1ABC"), 1);

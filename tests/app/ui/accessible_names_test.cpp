@@ -55,6 +55,7 @@ void openLogbookEditForm(WindowModel& model)
     LocalLogbookStore store = model.logbook.store();
     ASSERT_TRUE(std::holds_alternative<LocalLogbookMergeResult>(store.merge({contact})));
     model.logbook.reloadLogbook();
+    ASSERT_TRUE(test::waitUntil([&] { return !model.logbook.reading(); }));
     model.logbook.setDateFilter(LogbookDateFilter::custom);
     model.logbook.beginEditingLogbookContact(model.logbook.state.logbookContacts.first());
 }

@@ -90,6 +90,7 @@ TEST(DXClusterWindow, FindInLogbookSaysWhatTheSearchFound)
     LogbookWindowController& logbook = window.model().logbook;
     ASSERT_TRUE(std::holds_alternative<LocalLogbookMergeResult>(logbook.store().merge(contacts)));
     logbook.reloadLogbook();
+    ASSERT_TRUE(test::waitUntil([&] { return !logbook.reading(); }));
 
     window.showPage(AppPage::dx);
     Page* page = window.currentPage();

@@ -110,6 +110,7 @@ class FocusLandsInView : public ::testing::Test
         ASSERT_TRUE(std::holds_alternative<LocalLogbookMergeResult>(
             model().logbook.store().merge(logbook_test::contacts(count))));
         model().logbook.reloadLogbook();
+        ASSERT_TRUE(test::waitUntil([&] { return !model().logbook.reading(); }));
     }
 
     // A spot of `call` on the DX Cluster page, its "Prepare log draft" focused by keys.

@@ -9,6 +9,7 @@
 #include "app/ui/own_files.h"
 #include "common/fake_file_panels.h"
 #include "common/focus_probe.h"
+#include "common/wait_until.h"
 #include "logbook/logbook_test_support.h"
 
 #include <QAccessible>
@@ -31,6 +32,7 @@ void fiveContacts(WindowModel& model)
                                           logbook_test::utc(2024, 5, 1, 10, i));
     ASSERT_TRUE(std::holds_alternative<LocalLogbookMergeResult>(model.logbook.store().merge(contacts)));
     model.logbook.reloadLogbook();
+    ASSERT_TRUE(test::waitUntil([&] { return !model.logbook.reading(); }));
 }
 
 void threePresets(WindowModel& model)

@@ -113,6 +113,7 @@ class KeptLogbookPage : public ::testing::TestWithParam<AwayCase>
         ASSERT_TRUE(std::holds_alternative<LocalLogbookMergeResult>(
             logbook.store().merge(contacts(150, QStringLiteral("Q3K")))));
         logbook.reloadLogbook();
+        ASSERT_TRUE(test::waitUntil([&] { return !logbook.reading(); }));
     }
     void TearDown() override
     {
@@ -132,6 +133,7 @@ const AwayCase awayCases[] = {
          ASSERT_TRUE(std::holds_alternative<LocalLogbookMergeResult>(
              logbook.store().merge(contacts(30, QStringLiteral("Q4K")))));
          logbook.reloadLogbook();
+         ASSERT_TRUE(test::waitUntil([&] { return !logbook.reading(); }));
      }},
     {"SecondPageAndAFilter",
      [](LogbookWindowController& logbook) {

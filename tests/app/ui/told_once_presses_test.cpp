@@ -53,6 +53,7 @@ TEST_F(ToldOncePresses, EachRefusedPressTellsItsRefusalOnce)
              ASSERT_TRUE(std::holds_alternative<LocalLogbookMergeResult>(
                  model().logbook.store().merge(logbook_test::contacts(1))));
              model().logbook.reloadLogbook();
+             ASSERT_TRUE(test::waitUntil([&] { return !model().logbook.reading(); }));
              window.showPage(AppPage::logbook);
              model().logbook.beginEditingLogbookContact(model().logbook.state.logbookContacts.first());
              test::runFor(100);
