@@ -79,7 +79,7 @@ std::variant<ADIFImportPreview, ADIImportError> parse(const QByteArray& data);
 // file does: the notes by `notesName` (ADX's NOTES_INTL).
 std::variant<LocalQSO, ADIImportError> makeContact(const ADIFRecordFields& fields, qint64 number,
                                                    IgnoredFieldNames* unused = nullptr,
-                                                   const QString& notesName = QStringLiteral("NOTES"));
+                                                   const QString& notesName = ContactFields::row(ContactField::notes).adiName);
 } // namespace ADILogbookImporter
 
 } // namespace velmo
