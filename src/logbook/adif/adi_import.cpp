@@ -22,7 +22,8 @@ constexpr qsizetype maximumTagBytes = 256;
 const QSet<QString>& recognizedFields()
 {
     static const QSet<QString> names = [] {
-        QSet<QString> set{ContactFields::startDateName, ContactFields::startTimeName, ContactFields::frequencyName};
+        QSet<QString> set{ContactFields::startDateName, ContactFields::startTimeName,
+                          ContactFields::frequencyName};
         for (const ContactFieldRow& row : ContactFields::rows)
             set.insert(row.adiName);
         for (const ADIFApplicationField& field : ADIFNames::applicationFields)
@@ -194,7 +195,8 @@ class ADIReader
     // as its own limit (see ADIFFieldValue), a piece at a time.
     static QString fieldText(const QString& fieldName, QByteArrayView value)
     {
-        if (const ContactFieldRow& notes = ContactFields::row(ContactField::notes); fieldName == notes.adiName)
+        if (const ContactFieldRow& notes = ContactFields::row(ContactField::notes);
+            fieldName == notes.adiName)
             return ContactTextRules::withLineFeedsWithin(value, notes.maximumCharacters);
         constexpr qsizetype pieceBytes = 4096;
         ADIFFieldValue text(ADIFFieldLimits::of(fieldName));

@@ -1,8 +1,8 @@
 #include "logbook/adif/adif_contact_fields.h"
 
 #include "logbook/adif/adif_export.h"
-#include "logbook/contact/contact_fields.h"
 #include "logbook/contact/contact_field_rules.h"
+#include "logbook/contact/contact_fields.h"
 #include "logbook/contact/contact_text_rules.h"
 
 namespace velmo
@@ -58,8 +58,7 @@ QList<ADIFField> modeFieldsOf(const Mode& mode)
 {
     switch (mode.mode) {
     case QSOMode::ft4:
-        return {{modeName(), QStringLiteral("MFSK")},
-                {submodeName(), QStringLiteral("FT4")}};
+        return {{modeName(), QStringLiteral("MFSK")}, {submodeName(), QStringLiteral("FT4")}};
     case QSOMode::other:
         if (mode.originalMode) {
             QList<ADIFField> fields{{modeName(), *mode.originalMode}};

@@ -1,8 +1,8 @@
 #include "logbook/adif/adif_export.h"
 
 #include "logbook/adif/adif_contact_fields.h"
-#include "logbook/contact/contact_fields.h"
 #include "logbook/contact/contact_field_rules.h"
+#include "logbook/contact/contact_fields.h"
 #include "logbook/contact/contact_text_rules.h"
 #include "logbook/file/local_logbook_store.h"
 #include "radio/frequency_text.h"
@@ -66,8 +66,8 @@ QList<Field> recordFields(const LocalQSO& contact)
                         {ContactFields::row(ContactField::callsign).adiName, contact.callsign},
                         {ContactFields::frequencyName, FrequencyText::mhz(contact.frequencyHz)}};
     fields.append(ADIFContactFields::modeFields(contact));
-    for (const ContactField field :
-         {ContactField::sentReport, ContactField::receivedReport, ContactField::radioModel, ContactField::notes}) {
+    for (const ContactField field : {ContactField::sentReport, ContactField::receivedReport,
+                                     ContactField::radioModel, ContactField::notes}) {
         const ContactFieldRow& row = ContactFields::row(field);
         if (const QString& value = *row.value(contact); !value.isEmpty())
             fields.append({row.adiName, value});
@@ -129,8 +129,8 @@ QByteArray adxDocument(const QList<QList<Field>>& records)
                        own->adxFieldName.toLatin1() + "\" TYPE=\"S\">" + escaped + "</APP>";
             } else {
                 const ContactFieldRow* row = ContactFields::byADIName(name);
-                const QByteArray element = row ? QByteArray(row->adxName.data(), row->adxName.size())
-                                               : name.toLatin1();
+                const QByteArray element =
+                    row ? QByteArray(row->adxName.data(), row->adxName.size()) : name.toLatin1();
                 out += '<' + element + '>' + escaped + "</" + element + '>';
             }
         }

@@ -50,8 +50,8 @@ struct ADIFExportError {
 QString message(const ADIFExportError& error);
 
 // A field of this program's own: under `adiName` in ADI (and in a record's field table), in ADX an APP
-// element of this program's PROGRAMID with the FIELDNAME `adxFieldName` and the type S. `field`: the contact's
-// field it carries, as a refusal names it.
+// element of this program's PROGRAMID with the FIELDNAME `adxFieldName` and the type S. `field`: the
+// contact's field it carries, as a refusal names it.
 struct ADIFApplicationField {
     QString adiName;
     QString adxFieldName;
@@ -72,7 +72,8 @@ inline const ADIFApplicationField storedMode{QStringLiteral("VEV_UDAVOZAVODOZ_ST
 inline const ADIFApplicationField storedADIFMode{QStringLiteral("VEV_UDAVOZAVODOZ_STOREDADIFMODE"),
                                                  QStringLiteral("STOREDADIFMODE"), ContactField::mode};
 inline const ADIFApplicationField storedADIFSubmode{QStringLiteral("VEV_UDAVOZAVODOZ_STOREDADIFSUBMODE"),
-                                                    QStringLiteral("STOREDADIFSUBMODE"), ContactField::submode};
+                                                    QStringLiteral("STOREDADIFSUBMODE"),
+                                                    ContactField::submode};
 inline const ADIFApplicationField storedRadioModel{QStringLiteral("VEV_UDAVOZAVODOZ_STOREDRIG"),
                                                    QStringLiteral("STOREDRIG"), ContactField::radioModel};
 inline const ADIFApplicationField applicationFields[] = {otherMode, storedMode, storedADIFMode,

@@ -2,8 +2,8 @@
 #include "logbook/adif/adif_contact_fields.h"
 #include "logbook/adif/adif_export.h"
 #include "logbook/adif/adif_import.h"
-#include "logbook/contact/contact_fields.h"
 #include "logbook/contact/contact_field_rules.h"
+#include "logbook/contact/contact_fields.h"
 #include "radio/frequency_text.h"
 #include "support/graphemes.h"
 
@@ -95,7 +95,8 @@ std::variant<LocalQSO, ADIImportError> ADILogbookImporter::makeContact(const ADI
     contact.originalADIFMode = mode->originalMode;
     contact.originalADIFSubmode = mode->originalSubmode;
     // The texts ADIF's own fields give as they are; the radio note as the record's fields together give it.
-    for (const ContactField field : {ContactField::sentReport, ContactField::receivedReport, ContactField::notes}) {
+    for (const ContactField field :
+         {ContactField::sentReport, ContactField::receivedReport, ContactField::notes}) {
         const ContactFieldRow& row = ContactFields::row(field);
         row.set(contact, ContactFields::normalised(row, firstValue(fields, row.adiName).value_or(QString())));
     }

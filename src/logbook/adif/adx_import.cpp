@@ -27,8 +27,8 @@ const QHash<QString, QString>& recognizedElements()
 {
     static const QHash<QString, QString> names = [] {
         QHash<QString, QString> table;
-        for (const QString name : {ContactFields::startDateName, ContactFields::startTimeName,
-                                   ContactFields::frequencyName})
+        for (const QString name :
+             {ContactFields::startDateName, ContactFields::startTimeName, ContactFields::frequencyName})
             table.insert(name, name);
         for (const ContactFieldRow& row : ContactFields::rows) {
             table.insert(row.adiName, row.adiName);

@@ -9,8 +9,9 @@
 namespace velmo
 {
 
-// The one rule for what a contact may hold, read from the table of its fields (ContactFields): exactly what both ADIF exports give out and every reader takes
-// in again. The add and edit forms, the ADI and ADX readers and the backup restore all judge by it.
+// The one rule for what a contact may hold, read from the table of its fields (ContactFields): exactly what
+// both ADIF exports give out and every reader takes in again. The add and edit forms, the ADI and ADX readers
+// and the backup restore all judge by it.
 namespace ContactFieldRules
 {
 // Why a value is refused.
@@ -42,8 +43,9 @@ QString editedName(ContactField field);
 std::optional<Problem> firstProblem(const LocalQSO& contact);
 
 // What a logbook file written by an earlier build may hold: every field within its rule, free texts judged
-// only by their limits in user-perceived characters. Such a file loads with its data kept; a contact it holds beyond the rule above
-// is refused only when it is saved from the edit form still so, and can always be removed.
+// only by their limits in user-perceived characters. Such a file loads with its data kept; a contact it holds
+// beyond the rule above is refused only when it is saved from the edit form still so, and can always be
+// removed.
 bool keptByEarlierBuilds(const LocalQSO& contact);
 } // namespace ContactFieldRules
 

@@ -146,9 +146,9 @@ void appendContact(std::string* pretty, std::string* canonical, const LocalQSO& 
     appendId(scratch.value, contact.id);
     field("id");
     text("mode", QSOModes::rawValue(contact.mode));
-    for (const ContactField which : {ContactField::notes, ContactField::mode, ContactField::submode,
-                                     ContactField::radioModel, ContactField::receivedReport,
-                                     ContactField::sentReport})
+    for (const ContactField which :
+         {ContactField::notes, ContactField::mode, ContactField::submode, ContactField::radioModel,
+          ContactField::receivedReport, ContactField::sentReport})
         textField(which);
     appendTimestamp(scratch.value, contact.startedAt, scratch);
     field("startedAt");
