@@ -240,7 +240,7 @@ TEST_F(ContactFieldTable, EveryRowKeepsItsPromiseAtEveryWayIn)
             const auto restored = LogbookFileReads::readBackupPreview(file);
             ASSERT_TRUE(restored) << what;
             if (c.taken)
-                EXPECT_EQ(exactly(std::get<QList<LocalQSO>>(*restored)), exactly({held})) << what;
+                EXPECT_EQ(exactly(value(*restored)), exactly({held})) << what;
             else
                 EXPECT_EQ(std::get<QString>(*restored),
                           "The local logbook file is invalid: contact 1, in its " + p.shown +
@@ -312,6 +312,54 @@ TEST_F(ContactFieldTable, EveryRowKeepsItsPromiseAtEveryWayIn)
                 }
             }
         }
+    }
+}
+
+// A value typed into a form or read from a file is stored trimmed and upper-cased as its field promises.
+TEST_F(ContactFieldTable, AValueIsStoredTrimmedAndCasedAsItsFieldPromises)
+{
+    struct Typed {
+        ContactField field;
+        QString typed, stored;
+    };
+    const Typed typedValues[] = {
+        {ContactField::callsign, " dl/ab1cd ", "DL/AB1CD"},
+        {ContactField::mode, " q65 ", "Q65"},
+        {ContactField::submode, " q65 ", "Q65"},
+        {ContactField::sentReport, " s9 ", "S9"},
+        {ContactField::receivedReport, " s9 ", "S9"},
+        {ContactField::radioModel, " g90 ", "g90"},
+        {ContactField::notes, " g90 ", " g90 "},
+    };
+    for (const ContactFieldRow& row : ContactFields::rows) {
+        const auto typed = std::find_if(std::begin(typedValues), std::end(typedValues),
+                                        [&row](const Typed& t) { return t.field == row.field; });
+        ASSERT_NE(typed, std::end(typedValues)) << "a row without its typed value: " << row.adiName.data();
+        const Promise& p = *promiseOf(row.field);
+        const std::string what = p.adi.toStdString();
+        for (const ADIFExportFormat format : {ADIFExportFormat::adi, ADIFExportFormat::adx}) {
+            const QString raw = ADIFExportFormats::rawValue(format);
+            const bool adi = format == ADIFExportFormat::adi;
+            const auto read = LogbookFileReads::readADIFPreview(
+                written("in." + raw, adi ? adiFile(p, typed->typed) : adxFile(p, typed->typed)), format);
+            ASSERT_TRUE(read.preview) << what << ": " << qPrintable(read.failure);
+            LocalQSO expected = readBase(p, typed->stored);
+            expected.id = read.preview->contacts.value(0).id;
+            EXPECT_EQ(exactly(read.preview->contacts), exactly({expected}))
+                << what << ' ' << raw.toStdString();
+        }
+        if (!p.input)
+            continue;
+        LocalQSOInput input;
+        input.startedAt = utc(2024, 3, 1, 14, 5);
+        input.callsign = QStringLiteral("K1ABC");
+        input.frequencyMHz = QStringLiteral("14.074");
+        input.*p.input = typed->typed;
+        const LocalQSO built =
+            value(LocalLogbookStore::makeContact(QUuid::createUuid(), input, std::nullopt, true));
+        LocalQSO expected = built;
+        p.set(expected, typed->stored);
+        EXPECT_EQ(exactly({built}), exactly({expected})) << what;
     }
 }
 
