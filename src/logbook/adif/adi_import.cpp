@@ -2,6 +2,7 @@
 #include "logbook/adif/adif_export.h"
 #include "logbook/adif/adif_field_value.h"
 #include "logbook/adif/adif_import.h"
+#include "logbook/contact/contact_fields.h"
 #include "logbook/contact/contact_text_rules.h"
 #include "logbook/file/local_logbook_store.h"
 
@@ -21,10 +22,10 @@ constexpr qsizetype maximumTagBytes = 256;
 const QSet<QString>& recognizedFields()
 {
     static const QSet<QString> names = [] {
-        QSet<QString> set{QStringLiteral("QSO_DATE"), QStringLiteral("TIME_ON"),  QStringLiteral("CALL"),
-                          QStringLiteral("FREQ"),     QStringLiteral("MODE"),     QStringLiteral("SUBMODE"),
-                          QStringLiteral("RST_SENT"), QStringLiteral("RST_RCVD"), QStringLiteral("MY_RIG"),
-                          QStringLiteral("NOTES")};
+        QSet<QString> set{ContactFields::startDateName, ContactFields::startTimeName,
+                          ContactFields::frequencyName};
+        for (const ContactFieldRow& row : ContactFields::rows)
+            set.insert(row.adiName);
         for (const ADIFApplicationField& field : ADIFNames::applicationFields)
             set.insert(field.adiName);
         return set;
@@ -194,8 +195,9 @@ class ADIReader
     // as its own limit (see ADIFFieldValue), a piece at a time.
     static QString fieldText(const QString& fieldName, QByteArrayView value)
     {
-        if (fieldName == u"NOTES")
-            return ContactTextRules::withLineFeedsWithin(value, ContactTextRules::maximumNotesCharacters);
+        if (const ContactFieldRow& notes = ContactFields::row(ContactField::notes);
+            fieldName == notes.adiName)
+            return ContactTextRules::withLineFeedsWithin(value, notes.maximumCharacters);
         constexpr qsizetype pieceBytes = 4096;
         ADIFFieldValue text(ADIFFieldLimits::of(fieldName));
         for (qsizetype at = 0; at < value.size(); at += pieceBytes)

@@ -2,6 +2,7 @@
 
 #include "logbook/adif/adif_export.h"
 #include "logbook/contact/contact_field_rules.h"
+#include "logbook/contact/contact_fields.h"
 #include "logbook/contact/contact_text_rules.h"
 
 namespace velmo
@@ -11,15 +12,33 @@ namespace
 {
 using ADIFContactFields::Mode;
 
+// The record fields of the imported mode and submode, and of the radio note.
+const QString& modeName()
+{
+    static const QString name = ContactFields::row(ContactField::mode).adiName;
+    return name;
+}
+const QString& submodeName()
+{
+    static const QString name = ContactFields::row(ContactField::submode).adiName;
+    return name;
+}
+const QString& radioModelName()
+{
+    static const QString name = ContactFields::row(ContactField::radioModel).adiName;
+    return name;
+}
+
 // What MODE and SUBMODE say, each trimmed and upper-cased; without MODE, the application field for Other.
 // `value` gives a field's first value by name.
 template <typename Value> std::optional<Mode> modeOfADIFFields(Value value)
 {
-    const auto modeField = value(QStringLiteral("MODE"));
-    const QString mode = modeField ? modeField->trimmed().toUpper() : QString();
-    std::optional<QString> submode = value(QStringLiteral("SUBMODE"));
+    const auto modeField = value(modeName());
+    const QString mode =
+        modeField ? ContactFields::normalised(ContactFields::row(ContactField::mode), *modeField) : QString();
+    std::optional<QString> submode = value(submodeName());
     if (submode)
-        submode = submode->trimmed().toUpper();
+        submode = ContactFields::normalised(ContactFields::row(ContactField::submode), *submode);
     if (mode.isEmpty()) {
         if (value(ADIFNames::otherMode.adiName) == QStringLiteral("Other"))
             return Mode{};
@@ -39,18 +58,17 @@ QList<ADIFField> modeFieldsOf(const Mode& mode)
 {
     switch (mode.mode) {
     case QSOMode::ft4:
-        return {{QStringLiteral("MODE"), QStringLiteral("MFSK")},
-                {QStringLiteral("SUBMODE"), QStringLiteral("FT4")}};
+        return {{modeName(), QStringLiteral("MFSK")}, {submodeName(), QStringLiteral("FT4")}};
     case QSOMode::other:
         if (mode.originalMode) {
-            QList<ADIFField> fields{{QStringLiteral("MODE"), *mode.originalMode}};
+            QList<ADIFField> fields{{modeName(), *mode.originalMode}};
             if (mode.originalSubmode)
-                fields.append({QStringLiteral("SUBMODE"), *mode.originalSubmode});
+                fields.append({submodeName(), *mode.originalSubmode});
             return fields;
         }
         return {{ADIFNames::otherMode.adiName, QStringLiteral("Other")}};
     default:
-        return {{QStringLiteral("MODE"), QSOModes::rawValue(mode.mode)}};
+        return {{modeName(), QSOModes::rawValue(mode.mode)}};
     }
 }
 
@@ -153,12 +171,13 @@ ADIFContactFields::Reading ADIFContactFields::read(const ADIFRecordFields& field
         if (!storedTaken && fields.contains(own->adiName))
             reading.unusedOwnFields.append(own->adiName);
     // The field for Other counts only where MODE says nothing.
-    const bool otherMarkUsed = value(QStringLiteral("MODE")).value_or(QString()).trimmed().isEmpty() &&
+    const bool otherMarkUsed = value(modeName()).value_or(QString()).trimmed().isEmpty() &&
                                value(ADIFNames::otherMode.adiName) == QStringLiteral("Other");
     if (!otherMarkUsed && fields.contains(ADIFNames::otherMode.adiName))
         reading.unusedOwnFields.append(ADIFNames::otherMode.adiName);
 
-    reading.radioModel = value(QStringLiteral("MY_RIG")).value_or(QString()).trimmed();
+    reading.radioModel = ContactFields::normalised(ContactFields::row(ContactField::radioModel),
+                                                   value(radioModelName()).value_or(QString()));
     if (fields.contains(ADIFNames::storedRadioModel.adiName)) {
         const auto storedRig = onlyValue(fields, ADIFNames::storedRadioModel.adiName);
         if (storedRig && !ContactFieldRules::radioModelFault(*storedRig) &&

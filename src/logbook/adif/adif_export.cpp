@@ -2,6 +2,7 @@
 
 #include "logbook/adif/adif_contact_fields.h"
 #include "logbook/contact/contact_field_rules.h"
+#include "logbook/contact/contact_fields.h"
 #include "logbook/contact/contact_text_rules.h"
 #include "logbook/file/local_logbook_store.h"
 #include "radio/frequency_text.h"
@@ -60,19 +61,17 @@ std::pair<QString, QString> dateAndTime(const QDateTime& startedAt)
 QList<Field> recordFields(const LocalQSO& contact)
 {
     const auto [date, time] = dateAndTime(contact.startedAt);
-    QList<Field> fields{{QStringLiteral("QSO_DATE"), date},
-                        {QStringLiteral("TIME_ON"), time},
-                        {QStringLiteral("CALL"), contact.callsign},
-                        {QStringLiteral("FREQ"), FrequencyText::mhz(contact.frequencyHz)}};
+    QList<Field> fields{{ContactFields::startDateName, date},
+                        {ContactFields::startTimeName, time},
+                        {ContactFields::row(ContactField::callsign).adiName, contact.callsign},
+                        {ContactFields::frequencyName, FrequencyText::mhz(contact.frequencyHz)}};
     fields.append(ADIFContactFields::modeFields(contact));
-    if (!contact.sentReport.isEmpty())
-        fields.append({QStringLiteral("RST_SENT"), contact.sentReport});
-    if (!contact.receivedReport.isEmpty())
-        fields.append({QStringLiteral("RST_RCVD"), contact.receivedReport});
-    if (!contact.radioModel.isEmpty())
-        fields.append({QStringLiteral("MY_RIG"), contact.radioModel});
-    if (!contact.notes.isEmpty())
-        fields.append({QStringLiteral("NOTES"), contact.notes});
+    for (const ContactField field : {ContactField::sentReport, ContactField::receivedReport,
+                                     ContactField::radioModel, ContactField::notes}) {
+        const ContactFieldRow& row = ContactFields::row(field);
+        if (const QString& value = *row.value(contact); !value.isEmpty())
+            fields.append({row.adiName, value});
+    }
     fields.append(ADIFContactFields::storedFields(contact));
     return fields;
 }
@@ -107,7 +106,8 @@ QByteArray adiDocument(const QList<QList<Field>>& records)
     QByteArray out = "Velmo Varovoz logbook export\r\n<ADIF_VER:5>3.1.6<PROGRAMID:12>ReruvIveveda<EOH>\r\n";
     for (const auto& record : records) {
         for (const auto& [name, value] : record) {
-            const QByteArray bytes = (name == u"NOTES" ? adiLineBreaks(value) : value).toUtf8();
+            const bool notes = name == ContactFields::row(ContactField::notes).adiName;
+            const QByteArray bytes = (notes ? adiLineBreaks(value) : value).toUtf8();
             out += '<' + name.toLatin1() + ':' + QByteArray::number(bytes.size()) + '>' + bytes;
         }
         out += "<EOR>\r\n";
@@ -128,7 +128,9 @@ QByteArray adxDocument(const QList<QList<Field>>& records)
                 out += "<APP PROGRAMID=\"" + ADIFNames::programID.toLatin1() + "\" FIELDNAME=\"" +
                        own->adxFieldName.toLatin1() + "\" TYPE=\"S\">" + escaped + "</APP>";
             } else {
-                const QByteArray element = name == u"NOTES" ? QByteArray("NOTES_INTL") : name.toLatin1();
+                const ContactFieldRow* row = ContactFields::byADIName(name);
+                const QByteArray element =
+                    row ? QByteArray(row->adxName.data(), row->adxName.size()) : name.toLatin1();
                 out += '<' + element + '>' + escaped + "</" + element + '>';
             }
         }
@@ -138,18 +140,15 @@ QByteArray adxDocument(const QList<QList<Field>>& records)
     return out;
 }
 
-// The field of a record as the edit form names it, for a refusal that asks for it to be edited.
+// The field of a record as the edit form names it, for a refusal that asks for it to be edited. Only a text
+// of the contact is ever refused; the others (date, time, frequency) fall to the mode, as its fields do.
 QString editedFieldName(const QString& name)
 {
-    if (name == u"NOTES")
-        return QStringLiteral("notes");
-    if (name == u"MY_RIG" || name == ADIFNames::storedRadioModel.adiName)
-        return QStringLiteral("radio note");
-    if (name == u"CALL")
-        return QStringLiteral("callsign");
-    if (name == u"RST_SENT" || name == u"RST_RCVD")
-        return QStringLiteral("reports");
-    return QStringLiteral("mode");
+    if (const ContactFieldRow* row = ContactFields::byADIName(name))
+        return row->editedName;
+    if (const ADIFApplicationField* own = applicationField(name))
+        return ContactFieldRules::editedName(own->field);
+    return ContactFieldRules::editedName(ContactField::mode);
 }
 
 std::optional<ADIFExportError> textProblem(const QList<LocalQSO>& contacts,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "logbook/contact/contact_fields.h"
 #include "logbook/contact/local_qso.h"
 
 #include <QByteArray>
@@ -49,10 +50,12 @@ struct ADIFExportError {
 QString message(const ADIFExportError& error);
 
 // A field of this program's own: under `adiName` in ADI (and in a record's field table), in ADX an APP
-// element of this program's PROGRAMID with the FIELDNAME `adxFieldName` and the type S.
+// element of this program's PROGRAMID with the FIELDNAME `adxFieldName` and the type S. `field`: the
+// contact's field it carries, as a refusal names it.
 struct ADIFApplicationField {
     QString adiName;
     QString adxFieldName;
+    ContactField field;
 };
 
 // The names the ADIF exporter and readers share.
@@ -62,16 +65,17 @@ inline const QString programID = QStringLiteral("ReruvIveveda");
 inline const QString adifVersion = QStringLiteral("3.1.6");
 // Marks a contact of mode Other without an imported mode.
 inline const ADIFApplicationField otherMode{QStringLiteral("VEV_UDAVOZAVODOZ_OZOZORIDAZAR"),
-                                            QStringLiteral("ORIGINALMODE")};
+                                            QStringLiteral("ORIGINALMODE"), ContactField::mode};
 // A contact's values as stored, where ADIF's own fields would not bring them back so (see ADIFContactFields).
 inline const ADIFApplicationField storedMode{QStringLiteral("VEV_UDAVOZAVODOZ_STOREDMODE"),
-                                             QStringLiteral("STOREDMODE")};
+                                             QStringLiteral("STOREDMODE"), ContactField::mode};
 inline const ADIFApplicationField storedADIFMode{QStringLiteral("VEV_UDAVOZAVODOZ_STOREDADIFMODE"),
-                                                 QStringLiteral("STOREDADIFMODE")};
+                                                 QStringLiteral("STOREDADIFMODE"), ContactField::mode};
 inline const ADIFApplicationField storedADIFSubmode{QStringLiteral("VEV_UDAVOZAVODOZ_STOREDADIFSUBMODE"),
-                                                    QStringLiteral("STOREDADIFSUBMODE")};
+                                                    QStringLiteral("STOREDADIFSUBMODE"),
+                                                    ContactField::submode};
 inline const ADIFApplicationField storedRadioModel{QStringLiteral("VEV_UDAVOZAVODOZ_STOREDRIG"),
-                                                   QStringLiteral("STOREDRIG")};
+                                                   QStringLiteral("STOREDRIG"), ContactField::radioModel};
 inline const ADIFApplicationField applicationFields[] = {otherMode, storedMode, storedADIFMode,
                                                          storedADIFSubmode, storedRadioModel};
 } // namespace ADIFNames

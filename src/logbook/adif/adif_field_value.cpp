@@ -1,6 +1,7 @@
 #include "logbook/adif/adif_field_value.h"
 
 #include "logbook/adif/adif_export.h"
+#include "logbook/contact/contact_fields.h"
 #include "logbook/contact/contact_text_rules.h"
 #include "support/graphemes.h"
 #include "support/text_bounds.h"
@@ -16,22 +17,20 @@ namespace
 {
 // The longest MHz text a frequency may have once its leading zeros are dropped: "9999.999999".
 constexpr qsizetype longestFrequency = 11;
-constexpr qsizetype longestMode = 40; // an imported mode or submode
+constexpr qsizetype longestMode = ContactFields::row(ContactField::mode).maximumCharacters;
 
 const QHash<QString, ADIFFieldLimit>& fieldLimits()
 {
-    static const QHash<QString, ADIFFieldLimit> table{
-        {QStringLiteral("QSO_DATE"), {8, false, false}},
-        {QStringLiteral("TIME_ON"), {6, false, false}},
-        {QStringLiteral("CALL"), {20, true, false}},
-        {QStringLiteral("FREQ"), {longestFrequency, true, true}},
-        {QStringLiteral("MODE"), {longestMode, true, false}},
-        {QStringLiteral("SUBMODE"), {longestMode, true, false}},
-        {QStringLiteral("RST_SENT"), {8, true, false}},
-        {QStringLiteral("RST_RCVD"), {8, true, false}},
-        {QStringLiteral("MY_RIG"), {ContactTextRules::maximumRadioModelCharacters, true, false}},
-        {QStringLiteral("NOTES"), {ContactTextRules::maximumNotesCharacters, false, false}},
-    };
+    static const QHash<QString, ADIFFieldLimit> table = [] {
+        QHash<QString, ADIFFieldLimit> limits{
+            {ContactFields::startDateName, {8, false, false}},
+            {ContactFields::startTimeName, {6, false, false}},
+            {ContactFields::frequencyName, {longestFrequency, true, true}},
+        };
+        for (const ContactFieldRow& row : ContactFields::rows)
+            limits.insert(row.adiName, {row.maximumCharacters, row.trimmed, false});
+        return limits;
+    }();
     return table;
 }
 

@@ -77,9 +77,9 @@ std::variant<ADIFImportPreview, ADIImportError> parse(const QByteArray& data);
 // reader uses it too, so both encodings obey the same field rules. This program's own fields that the
 // contact did not take (see ADIFContactFields) join `unused`, when given. A refusal names the field as the
 // file does: the notes by `notesName` (ADX's NOTES_INTL).
-std::variant<LocalQSO, ADIImportError> makeContact(const ADIFRecordFields& fields, qint64 number,
-                                                   IgnoredFieldNames* unused = nullptr,
-                                                   const QString& notesName = QStringLiteral("NOTES"));
+std::variant<LocalQSO, ADIImportError>
+makeContact(const ADIFRecordFields& fields, qint64 number, IgnoredFieldNames* unused = nullptr,
+            const QString& notesName = ContactFields::row(ContactField::notes).adiName);
 } // namespace ADILogbookImporter
 
 } // namespace velmo

@@ -3,6 +3,7 @@
 #include "logbook/adif/adif_export.h"
 #include "logbook/adif/adif_import.h"
 #include "logbook/contact/contact_field_rules.h"
+#include "logbook/contact/contact_fields.h"
 #include "radio/frequency_text.h"
 #include "support/graphemes.h"
 
@@ -22,28 +23,6 @@ qsizetype characterCount(const QString& text)
     const bool plain =
         std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80 && c != u'\r'; });
     return plain ? text.size() : graphemeCount(text);
-}
-
-// The record field that gave a contact's field.
-QString fieldName(ContactField field)
-{
-    switch (field) {
-    case ContactField::callsign:
-        return QStringLiteral("CALL");
-    case ContactField::mode:
-        return QStringLiteral("MODE");
-    case ContactField::submode:
-        return QStringLiteral("SUBMODE");
-    case ContactField::sentReport:
-        return QStringLiteral("RST_SENT");
-    case ContactField::receivedReport:
-        return QStringLiteral("RST_RCVD");
-    case ContactField::radioModel:
-        return QStringLiteral("MY_RIG");
-    case ContactField::notes:
-        break;
-    }
-    return QStringLiteral("NOTES");
 }
 
 std::optional<int> number(QStringView digits)
@@ -77,10 +56,10 @@ std::variant<LocalQSO, ADIImportError> ADILogbookImporter::makeContact(const ADI
         if (field->size() > 1 && !ADIFContactFields::isOwnField(field.key()))
             return fail(QStringLiteral("repeated %1 field").arg(field.key()));
 
-    const auto date = firstValue(fields, QStringLiteral("QSO_DATE"));
-    auto time = firstValue(fields, QStringLiteral("TIME_ON"));
-    const auto call = firstValue(fields, QStringLiteral("CALL"));
-    const auto frequency = firstValue(fields, QStringLiteral("FREQ"));
+    const auto date = firstValue(fields, ContactFields::startDateName);
+    auto time = firstValue(fields, ContactFields::startTimeName);
+    const auto call = firstValue(fields, ContactFields::row(ContactField::callsign).adiName);
+    const auto frequency = firstValue(fields, ContactFields::frequencyName);
     if (!date || !time || !call || !frequency || characterCount(*date) != 8 ||
         (characterCount(*time) != 4 && characterCount(*time) != 6))
         return fail(missingFields);
@@ -110,19 +89,21 @@ std::variant<LocalQSO, ADIImportError> ADILogbookImporter::makeContact(const ADI
     LocalQSO contact;
     contact.id = QUuid::createUuid();
     contact.startedAt = QDateTime(day, clock, Qt::UTC);
-    contact.callsign = call->trimmed().toUpper();
+    contact.callsign = ContactFields::normalised(ContactFields::row(ContactField::callsign), *call);
     contact.frequencyHz = *hertz;
     contact.mode = mode->mode;
     contact.originalADIFMode = mode->originalMode;
     contact.originalADIFSubmode = mode->originalSubmode;
-    contact.sentReport =
-        firstValue(fields, QStringLiteral("RST_SENT")).value_or(QString()).trimmed().toUpper();
-    contact.receivedReport =
-        firstValue(fields, QStringLiteral("RST_RCVD")).value_or(QString()).trimmed().toUpper();
+    // The texts ADIF's own fields give as they are; the radio note as the record's fields together give it.
+    for (const ContactField field :
+         {ContactField::sentReport, ContactField::receivedReport, ContactField::notes}) {
+        const ContactFieldRow& row = ContactFields::row(field);
+        row.set(contact, ContactFields::normalised(row, firstValue(fields, row.adiName).value_or(QString())));
+    }
     contact.radioModel = own.radioModel;
-    contact.notes = firstValue(fields, QStringLiteral("NOTES")).value_or(QString());
     if (const auto problem = ContactFieldRules::firstProblem(contact)) {
-        const QString name = problem->field == ContactField::notes ? notesName : fieldName(problem->field);
+        const QString name =
+            problem->field == ContactField::notes ? notesName : ContactFields::row(problem->field).adiName;
         if (problem->fault == ContactFieldRules::Fault::controlCharacter)
             return fail(QStringLiteral("control character in ") + name);
         if (problem->fault == ContactFieldRules::Fault::unwritable)

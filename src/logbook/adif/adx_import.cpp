@@ -4,6 +4,7 @@
 #include "logbook/adif/adif_export.h"
 #include "logbook/adif/adif_field_value.h"
 #include "logbook/adif/xml_token_pieces.h"
+#include "logbook/contact/contact_fields.h"
 #include "logbook/contact/contact_text_rules.h"
 #include "logbook/file/local_logbook_store.h"
 #include "support/hex_digit.h"
@@ -20,14 +21,28 @@ namespace
 {
 using AdxKind = ADXImportError::Kind;
 
-const QSet<QString>& recognizedElements()
+// The elements read as fields, each by the name the record's field table uses (NOTES for NOTES_INTL, both of
+// which give the notes).
+const QHash<QString, QString>& recognizedElements()
 {
-    static const QSet<QString> names{
-        QStringLiteral("QSO_DATE"), QStringLiteral("TIME_ON"),   QStringLiteral("CALL"),
-        QStringLiteral("FREQ"),     QStringLiteral("MODE"),      QStringLiteral("SUBMODE"),
-        QStringLiteral("RST_SENT"), QStringLiteral("RST_RCVD"),  QStringLiteral("MY_RIG"),
-        QStringLiteral("NOTES"),    QStringLiteral("NOTES_INTL")};
+    static const QHash<QString, QString> names = [] {
+        QHash<QString, QString> table;
+        for (const QString name :
+             {ContactFields::startDateName, ContactFields::startTimeName, ContactFields::frequencyName})
+            table.insert(name, name);
+        for (const ContactFieldRow& row : ContactFields::rows) {
+            table.insert(row.adiName, row.adiName);
+            table.insert(row.adxName, row.adiName);
+        }
+        return table;
+    }();
     return names;
+}
+
+const QString& notesName()
+{
+    static const QString name = ContactFields::row(ContactField::notes).adiName;
+    return name;
 }
 
 // An APP element of this program's own: the field's name in a record's field table.
@@ -293,15 +308,16 @@ class ADXRecordParser
             if (name != u"RECORD")
                 return malformed();
             recordFields_.clear();
-            notesName_ = QStringLiteral("NOTES");
+            notesName_ = notesName();
         } else if (depth == 3 && inRecord()) {
             fieldName_.reset();
-            if (recognizedElements().contains(name)) {
+            if (const auto recognized = recognizedElements().constFind(name);
+                recognized != recognizedElements().cend()) {
                 if (!attributes.isEmpty())
                     return malformed(false, name);
-                fieldName_ = name == u"NOTES_INTL" ? QStringLiteral("NOTES") : name;
+                fieldName_ = *recognized;
                 shownName_ = name;
-                if (*fieldName_ == u"NOTES")
+                if (*fieldName_ == notesName())
                     notesName_ = name;
             } else if (const auto own = name == u"APP" ? ourApplicationField(attributes) : std::nullopt) {
                 fieldName_ = *own;

@@ -1,5 +1,6 @@
 #include "logbook/contact/contact_field_rules.h"
 
+#include "logbook/contact/contact_fields.h"
 #include "logbook/contact/contact_text_rules.h"
 #include "support/text_bounds.h"
 
@@ -29,61 +30,43 @@ std::optional<ContactFieldRules::Fault> ContactFieldRules::freeTextFault(const Q
 
 std::optional<ContactFieldRules::Fault> ContactFieldRules::notesFault(const QString& notes)
 {
-    return freeTextFault(notes, ContactTextRules::maximumNotesCharacters);
+    return freeTextFault(notes, ContactFields::row(ContactField::notes).maximumCharacters);
 }
 
 std::optional<ContactFieldRules::Fault> ContactFieldRules::radioModelFault(const QString& radioModel)
 {
-    return freeTextFault(radioModel, ContactTextRules::maximumRadioModelCharacters);
+    return freeTextFault(radioModel, ContactFields::row(ContactField::radioModel).maximumCharacters);
 }
 
 QString ContactFieldRules::editedName(ContactField field)
 {
-    switch (field) {
-    case ContactField::callsign:
-        return QStringLiteral("callsign");
-    case ContactField::mode:
-    case ContactField::submode:
-        return QStringLiteral("mode");
-    case ContactField::sentReport:
-    case ContactField::receivedReport:
-        return QStringLiteral("reports");
-    case ContactField::radioModel:
-        return QStringLiteral("radio note");
-    case ContactField::notes:
-        break;
-    }
-    return QStringLiteral("notes");
+    return ContactFields::row(field).editedName;
 }
 
 std::optional<ContactFieldRules::Problem> ContactFieldRules::firstProblem(const LocalQSO& contact)
 {
-    using namespace ContactTextRules;
-    if (!validCallsign(contact.callsign))
-        return Problem{ContactField::callsign, Fault::invalid};
-    if (contact.originalADIFMode && !validOriginalMode(*contact.originalADIFMode))
-        return Problem{ContactField::mode, Fault::invalid};
-    if (contact.originalADIFSubmode && !validOriginalMode(*contact.originalADIFSubmode))
-        return Problem{ContactField::submode, Fault::invalid};
-    if (!validReport(contact.sentReport))
-        return Problem{ContactField::sentReport, Fault::invalid};
-    if (!validReport(contact.receivedReport))
-        return Problem{ContactField::receivedReport, Fault::invalid};
-    if (const auto fault = radioModelFault(contact.radioModel))
-        return Problem{ContactField::radioModel, *fault};
-    if (const auto fault = notesFault(contact.notes))
-        return Problem{ContactField::notes, *fault};
+    for (const ContactFieldRow& row : ContactFields::rows) {
+        const QString* value = row.value(contact);
+        if (!value)
+            continue;
+        if (row.check != ContactFieldCheck::freeText) {
+            if (!ContactFields::withinRule(row, *value))
+                return Problem{row.field, Fault::invalid};
+        } else if (const auto fault = freeTextFault(*value, row.maximumCharacters)) {
+            return Problem{row.field, *fault};
+        }
+    }
     return std::nullopt;
 }
 
 bool ContactFieldRules::keptByEarlierBuilds(const LocalQSO& contact)
 {
-    using namespace ContactTextRules;
-    return validCallsign(contact.callsign) && validReport(contact.sentReport) &&
-           validReport(contact.receivedReport) && withinCharacters(contact.notes, maximumNotesCharacters) &&
-           withinCharacters(contact.radioModel, maximumRadioModelCharacters) &&
-           (!contact.originalADIFMode || validOriginalMode(*contact.originalADIFMode)) &&
-           (!contact.originalADIFSubmode || validOriginalMode(*contact.originalADIFSubmode));
+    for (const ContactFieldRow& row : ContactFields::rows) {
+        const QString* value = row.value(contact);
+        if (value && !ContactFields::withinRule(row, *value))
+            return false;
+    }
+    return true;
 }
 
 } // namespace velmo

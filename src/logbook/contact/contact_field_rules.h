@@ -1,5 +1,6 @@
 #pragma once
 
+#include "logbook/contact/contact_fields.h"
 #include "logbook/contact/local_qso.h"
 
 #include <QString>
@@ -8,11 +9,9 @@
 namespace velmo
 {
 
-// The fields of a contact that hold text, in the order a record writes them.
-enum class ContactField { callsign, mode, submode, sentReport, receivedReport, radioModel, notes };
-
-// The one rule for what a contact may hold: exactly what both ADIF exports give out and every reader takes
-// in again. The add and edit forms, the ADI and ADX readers and the backup restore all judge by it.
+// The one rule for what a contact may hold, read from the table of its fields (ContactFields): exactly what
+// both ADIF exports give out and every reader takes in again. The add and edit forms, the ADI and ADX readers
+// and the backup restore all judge by it.
 namespace ContactFieldRules
 {
 // Why a value is refused.
@@ -39,12 +38,14 @@ std::optional<Fault> radioModelFault(const QString& radioModel);
 // The field as the edit form names it in a sentence: "callsign", "mode", "reports", "radio note", "notes".
 QString editedName(ContactField field);
 
-// The first field, in record order, that the contact may not hold.
+// The first field, in record order, that the contact may not hold: an ASCII field outside its characters or
+// length is invalid; a free text is judged by freeTextFault.
 std::optional<Problem> firstProblem(const LocalQSO& contact);
 
-// What a logbook file written by an earlier build may hold: free texts judged only by their limits in
-// user-perceived characters. Such a file loads with its data kept; a contact it holds beyond the rule above
-// is refused only when it is saved from the edit form still so, and can always be removed.
+// What a logbook file written by an earlier build may hold: every field within its rule, free texts judged
+// only by their limits in user-perceived characters. Such a file loads with its data kept; a contact it holds
+// beyond the rule above is refused only when it is saved from the edit form still so, and can always be
+// removed.
 bool keptByEarlierBuilds(const LocalQSO& contact);
 } // namespace ContactFieldRules
 

@@ -1,6 +1,5 @@
 #include "logbook/contact/contact_text_rules.h"
 
-#include "radio/callsign_rules.h"
 #include "support/graphemes.h"
 
 #include <algorithm>
@@ -10,24 +9,6 @@ namespace velmo
 
 namespace
 {
-// Every character is one of the allowed ASCII ones, so the length in code units is the length in
-// user-perceived characters.
-template <typename Allowed>
-bool asciiTextWithin(const QString& text, qsizetype minimum, qsizetype maximum, Allowed allowed)
-{
-    if (text.size() < minimum || text.size() > maximum)
-        return false;
-    for (const QChar c : text)
-        if (!allowed(c.unicode()))
-            return false;
-    return true;
-}
-
-bool upperOrDigit(char16_t c)
-{
-    return (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
-}
-
 char16_t codeUnit(QChar c)
 {
     return c.unicode();
@@ -60,17 +41,17 @@ template <typename Text> QString lineBreaksAs(const Text& text, QStringView line
 
 bool ContactTextRules::validCallsign(const QString& text)
 {
-    return CallsignRules::isLoggedCall(text);
+    return ContactFields::withinRule(ContactFields::row(ContactField::callsign), text);
 }
 
 bool ContactTextRules::validReport(const QString& text)
 {
-    return asciiTextWithin(text, 0, 8, [](char16_t c) { return upperOrDigit(c) || c == u'+' || c == u'-'; });
+    return ContactFields::withinRule(ContactFields::row(ContactField::sentReport), text);
 }
 
 bool ContactTextRules::validOriginalMode(const QString& text)
 {
-    return asciiTextWithin(text, 0, 40, [](char16_t c) { return c >= 0x20 && c <= 0x7e; });
+    return ContactFields::withinRule(ContactFields::row(ContactField::mode), text);
 }
 
 bool ContactTextRules::withinCharacters(const QString& text, int maximum)

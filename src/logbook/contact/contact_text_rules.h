@@ -1,5 +1,7 @@
 #pragma once
 
+#include "logbook/contact/contact_fields.h"
+
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
@@ -11,14 +13,13 @@ namespace velmo
 // every scalar, so anything outside the listed ASCII ranges fails them.
 namespace ContactTextRules
 {
-inline constexpr int maximumNotesCharacters = 1'000;
-inline constexpr int maximumRadioModelCharacters = 40;
+inline constexpr int maximumNotesCharacters = ContactFields::row(ContactField::notes).maximumCharacters;
+inline constexpr int maximumRadioModelCharacters =
+    ContactFields::row(ContactField::radioModel).maximumCharacters;
 
-// 3 to 20 of A-Z, 0-9 and "/".
+// The rules of the call sign, a report and an imported mode, as their rows in ContactFields give them.
 bool validCallsign(const QString& text);
-// At most 8 of A-Z, 0-9, "+" and "-"; may be empty.
 bool validReport(const QString& text);
-// At most 40 of U+0020 to U+007E.
 bool validOriginalMode(const QString& text);
 bool withinCharacters(const QString& text, int maximum);
 // A control character other than a line break (CR or LF): TAB and DEL included, and the C1 controls. No

@@ -1,5 +1,6 @@
 #include "logbook/file/logbook_json.h"
 
+#include "logbook/contact/contact_fields.h"
 #include "logbook/file/logbook_json_reader.h"
 #include "logbook/file/logbook_json_values.h"
 #include "support/json_string_escape.h"
@@ -133,20 +134,22 @@ void appendContact(std::string* pretty, std::string* canonical, const LocalQSO& 
         *pretty += '{';
     if (canonical)
         *canonical += '{';
-    text("callsign", contact.callsign);
+    // The text fields by their rows' keys, every key in sorted order; an absent value is not written.
+    auto textField = [&](ContactField which) {
+        const ContactFieldRow& row = ContactFields::row(which);
+        if (const QString* value = row.value(contact))
+            text(row.jsonKey.data(), *value);
+    };
+    textField(ContactField::callsign);
     scratch.value += std::to_string(contact.frequencyHz);
     field("frequencyHz");
     appendId(scratch.value, contact.id);
     field("id");
     text("mode", QSOModes::rawValue(contact.mode));
-    text("notes", contact.notes);
-    if (contact.originalADIFMode)
-        text("originalADIFMode", *contact.originalADIFMode);
-    if (contact.originalADIFSubmode)
-        text("originalADIFSubmode", *contact.originalADIFSubmode);
-    text("radioModel", contact.radioModel);
-    text("receivedReport", contact.receivedReport);
-    text("sentReport", contact.sentReport);
+    for (const ContactField which :
+         {ContactField::notes, ContactField::mode, ContactField::submode, ContactField::radioModel,
+          ContactField::receivedReport, ContactField::sentReport})
+        textField(which);
     appendTimestamp(scratch.value, contact.startedAt, scratch);
     field("startedAt");
     if (pretty)

@@ -1,5 +1,6 @@
 #include "logbook/file/logbook_json_reader.h"
 
+#include "logbook/contact/contact_fields.h"
 #include "logbook/file/logbook_json_values.h"
 #include "support/hex_digit.h"
 
@@ -357,44 +358,44 @@ class Reader
     std::optional<LocalQSO> contact()
     {
         LocalQSO qso;
-        std::optional<QString> callsign, id, mode, notes, radio, received, sent, started;
+        std::optional<QString> id, mode, started;
         std::optional<qint64> frequency;
+        // The text fields by their rows; one that may be absent also reads null as absent.
+        constexpr auto rowCount = std::size(ContactFields::rows);
+        std::optional<QString> texts[rowCount];
         auto text = [&](std::optional<QString>& into) {
             into = string();
             return into.has_value();
         };
-        auto optionalText = [&](std::optional<QString>& into) {
-            into.reset();
-            return nullOr([&] { return text(into); });
-        };
         const bool ok = object([&](const QByteArray& key) {
-            if (key == "callsign")
-                return text(callsign);
             if (key == "frequencyHz")
                 return (frequency = integer()).has_value();
             if (key == "id")
                 return text(id);
             if (key == "mode")
                 return text(mode);
-            if (key == "notes")
-                return text(notes);
-            if (key == "originalADIFMode")
-                return optionalText(qso.originalADIFMode);
-            if (key == "originalADIFSubmode")
-                return optionalText(qso.originalADIFSubmode);
-            if (key == "radioModel")
-                return text(radio);
-            if (key == "receivedReport")
-                return text(received);
-            if (key == "sentReport")
-                return text(sent);
             if (key == "startedAt")
                 return text(started);
+            for (size_t i = 0; i < rowCount; ++i) {
+                const ContactFieldRow& row = ContactFields::rows[i];
+                if (key != QByteArrayView(row.jsonKey.data(), row.jsonKey.size()))
+                    continue;
+                if (!row.mayBeAbsent)
+                    return text(texts[i]);
+                texts[i].reset();
+                return nullOr([&] { return text(texts[i]); });
+            }
             return skipValue(1);
         });
-        if (!ok || !callsign || !frequency || !id || !mode || !notes || !radio || !received || !sent ||
-            !started)
+        if (!ok || !frequency || !id || !mode || !started)
             return std::nullopt;
+        for (size_t i = 0; i < rowCount; ++i) {
+            const ContactFieldRow& row = ContactFields::rows[i];
+            if (texts[i])
+                row.set(qso, *texts[i]);
+            else if (!row.mayBeAbsent)
+                return std::nullopt;
+        }
         const auto uuid = LogbookJSON::parseUUID(*id);
         const auto qsoMode = QSOModes::fromRawValue(*mode);
         const auto time = LogbookJSON::parseTimestamp(*started);
@@ -402,13 +403,8 @@ class Reader
             return std::nullopt;
         qso.id = *uuid;
         qso.startedAt = *time;
-        qso.callsign = *callsign;
         qso.frequencyHz = *frequency;
         qso.mode = *qsoMode;
-        qso.sentReport = *sent;
-        qso.receivedReport = *received;
-        qso.radioModel = *radio;
-        qso.notes = *notes;
         return qso;
     }
 };

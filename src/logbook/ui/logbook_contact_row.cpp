@@ -1,5 +1,6 @@
 #include "logbook/ui/logbook_contact_row.h"
 
+#include "logbook/contact/contact_fields.h"
 #include "logbook/contact/contact_text_rules.h"
 #include "logbook/file/local_logbook_store.h"
 #include "logbook/logbook_display.h"
@@ -111,10 +112,7 @@ namespace
 // The same values exactly (the contacts' own equality composes texts first, which costs a long note dearly).
 bool sameAsShown(const LocalQSO& a, const LocalQSO& b)
 {
-    return a.id == b.id && a.startedAt == b.startedAt && a.frequencyHz == b.frequencyHz && a.mode == b.mode &&
-           a.callsign == b.callsign && a.sentReport == b.sentReport && a.receivedReport == b.receivedReport &&
-           a.radioModel == b.radioModel && a.notes == b.notes && a.originalADIFMode == b.originalADIFMode &&
-           a.originalADIFSubmode == b.originalADIFSubmode;
+    return ContactFields::sameValues(a, b);
 }
 } // namespace
 
