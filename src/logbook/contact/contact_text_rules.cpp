@@ -1,6 +1,7 @@
 #include "logbook/contact/contact_text_rules.h"
 
 #include "support/graphemes.h"
+#include "support/text_characters.h"
 
 #include <algorithm>
 
@@ -62,38 +63,25 @@ bool ContactTextRules::withinCharacters(const QString& text, int maximum)
     return graphemeCount(text) <= maximum;
 }
 
+// The one character rule of every value of the program.
 bool ContactTextRules::isControlCharacter(char16_t c)
 {
-    return (c < 0x20 && c != u'\n' && c != u'\r') || (c >= 0x7f && c <= 0x9f);
+    return TextCharacters::isControlCharacter(c);
 }
 
 bool ContactTextRules::hasControlCharacter(QStringView text)
 {
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return isControlCharacter(c.unicode()); });
+    return TextCharacters::hasControlCharacter(text);
 }
 
 bool ContactTextRules::hasUnwritableCharacter(QStringView text)
 {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t u = text[i].unicode();
-        if (QChar::isHighSurrogate(u) && i + 1 < text.size() &&
-            QChar::isLowSurrogate(text[i + 1].unicode())) {
-            ++i;
-            continue;
-        }
-        if (QChar::isSurrogate(u) || u == 0xfffe || u == 0xffff)
-            return true;
-    }
-    return false;
+    return TextCharacters::hasUnwritableCharacter(text);
 }
 
 bool ContactTextRules::hasControlCharacter(QByteArrayView bytes)
 {
-    // A byte of a UTF-8 sequence is 0x80 or above, never one of the C0 controls or DEL.
-    return std::any_of(bytes.begin(), bytes.end(), [](char c) {
-        const auto u = static_cast<unsigned char>(c);
-        return u < 0x80 && isControlCharacter(u);
-    });
+    return TextCharacters::hasControlCharacter(bytes);
 }
 
 QString ContactTextRules::withLineBreaks(QStringView notes, QStringView lineBreak)
