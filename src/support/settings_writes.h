@@ -1,11 +1,9 @@
 // Settings writes asked from a window, run off the window's thread.
 #pragma once
 
-#include "support/background.h"
+#include "support/file_write_queues.h"
 #include "support/serial_queue.h"
 
-#include <memory>
-#include <type_traits>
 #include <utility>
 
 namespace velmo
@@ -21,16 +19,7 @@ SerialQueue& settingsWriteQueue();
 template <typename Work, typename Deliver>
 void writeSettingsInBackground(QObject* context, Work work, Deliver deliver)
 {
-    const GuiDelivery delivery(context);
-    settingsWriteQueue().async([delivery, work = std::move(work), deliver = std::move(deliver)]() mutable {
-        if constexpr (std::is_void_v<std::invoke_result_t<Work&>>) {
-            work();
-            delivery.post([deliver]() mutable { deliver(); });
-        } else {
-            auto result = std::make_shared<std::invoke_result_t<Work&>>(work());
-            delivery.post([deliver, result]() mutable { deliver(std::move(*result)); });
-        }
-    });
+    runQueued(settingsWriteQueue(), context, std::move(work), std::move(deliver));
 }
 
 } // namespace velmo

@@ -5,6 +5,7 @@
 #include "logbook/file/logbook_json.h"
 #include "logbook/logbook_display.h"
 #include "logbook/logbook_window_controller.h"
+#include "logbook/ui/edit_form_steps.h"
 #include "logbook/ui/logbook_page_view.h"
 
 #include "common/accessible_events.h"
@@ -107,30 +108,9 @@ class LogbookHostileValues : public ::testing::Test
         const auto loaded = LocalLogbookStore(path).load();
         return std::get<QList<LocalQSO>>(loaded);
     }
-    LocalQSO storedCall(const QString& callsign) const
-    {
-        for (const LocalQSO& qso : stored())
-            if (qso.callsign == callsign)
-                return qso;
-        ADD_FAILURE() << "no stored " << callsign.toStdString();
-        return {};
-    }
-    void edit(const QString& callsign)
-    {
-        for (const LocalQSO& qso : controller.state.logbookContacts)
-            if (qso.callsign == callsign)
-                controller.beginEditingLogbookContact(qso);
-        QCoreApplication::processEvents();
-        ASSERT_TRUE(controller.state.editingQSOID.has_value());
-    }
-    template <typename T> T* shown(const char* name) const
-    {
-        for (T* found : page->findChildren<T*>(QString::fromLatin1(name)))
-            if (found->isVisible())
-                return found;
-        ADD_FAILURE() << name;
-        return nullptr;
-    }
+    LocalQSO storedCall(const QString& callsign) const { return logbook_test::storedContact(path, callsign); }
+    void edit(const QString& callsign) { logbook_test::openEdit(controller, callsign); }
+    template <typename T> T* shown(const char* name) const { return logbook_test::shownChild<T>(page, name); }
 
     // Space on `button`, which keeps the focus: the descriptions it tells meanwhile. A press first gives the
     // button its own (empty) description back, so a cancelled panel leaves no earlier outcome on it; that

@@ -5,6 +5,7 @@
 #include "logbook/contact/local_logbook_error.h"
 #include "logbook/file/logbook_json.h"
 #include "logbook/logbook_window_controller.h"
+#include "logbook/ui/edit_form_steps.h"
 #include "logbook/ui/logbook_page_view.h"
 
 #include "common/accessible_events.h"
@@ -90,31 +91,9 @@ class EditForm : public ::testing::Test
         scroll.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&scroll));
     }
-    LocalQSO stored(const QString& callsign) const
-    {
-        const auto loaded = LocalLogbookStore(path).load();
-        for (const LocalQSO& qso : std::get<QList<LocalQSO>>(loaded))
-            if (qso.callsign == callsign)
-                return qso;
-        ADD_FAILURE() << "no stored " << callsign.toStdString();
-        return {};
-    }
-    void edit(const QString& callsign)
-    {
-        for (const LocalQSO& qso : controller.state.logbookContacts)
-            if (qso.callsign == callsign)
-                controller.beginEditingLogbookContact(qso);
-        QCoreApplication::processEvents();
-        ASSERT_TRUE(controller.state.editingQSOID.has_value());
-    }
-    template <typename T> T* shown(const char* name) const
-    {
-        for (T* found : page->findChildren<T*>(QString::fromLatin1(name)))
-            if (found->isVisible())
-                return found;
-        ADD_FAILURE() << name;
-        return nullptr;
-    }
+    LocalQSO stored(const QString& callsign) const { return logbook_test::storedContact(path, callsign); }
+    void edit(const QString& callsign) { logbook_test::openEdit(controller, callsign); }
+    template <typename T> T* shown(const char* name) const { return logbook_test::shownChild<T>(page, name); }
     void save()
     {
         shown<QPushButton>("saveEdit")->click();
