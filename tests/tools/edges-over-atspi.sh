@@ -3,8 +3,9 @@
 # Escape and Ctrl+W close the Settings window (opened from the File menu by keys) and the focus arrives back
 # on the main window's control that had it; Edit on the first, a middle and the last contact of a Logbook
 # page in the 1600 x 1000 window, each with whether the form's Save changes and Cancel edit buttons lie inside
-# the window and every view around them once the form has settled. A test tool, not part of the suite; run
-# it on a fresh session:
+# the window and every view around them once the form has settled; then a confirmed Remove, by keys, on the
+# first, a middle and the last contact of the page, each with where the focus lands (role, name, description,
+# in view) and the control then focused. A test tool, not part of the suite; run it on a fresh session:
 #
 #   tests/tools/atspi-session.sh start DIR && tests/tools/edges-over-atspi.sh DIR
 #   tests/tools/atspi-session.sh stop DIR
@@ -54,4 +55,22 @@ for contact in Q9E029 Q4E014 Q0E000; do
     tab_to "push button 'Cancel edit'"
     act "CANCEL $contact" space
 done
-echo "screenshots: $dir/edit-*.png"
+
+# Remove, then "Remove contact" in the question, by keys: Q9E029 heads the page, Q4E014 is in its middle and
+# Q0E000 is its last.
+for contact in Q9E029 Q4E014 Q0E000; do
+    tab_to "Remove contact $contact"
+    act "REMOVE $contact" space
+    tab_to "push button 'Remove contact'"
+    mark "CONFIRM REMOVE $contact"
+    xdotool key space
+    # No window manager: the closed question left the X focus on the root window; the main window, given it
+    # back, tells where its focus is.
+    sleep 0.5
+    xdotool windowfocus "$(xdotool search --onlyvisible --name '^Velmo Varovoz$' | head -1)"
+    sleep 3
+    report "CONFIRM REMOVE $contact"
+    echo "CONFIRM REMOVE $contact: focused now: $(/usr/bin/python3 "$here/atspi_focus.py" focused 2>/dev/null | head -2 | tr '\n' ' ')"
+    import -window root "$dir/remove-$contact.png"
+done
+echo "screenshots: $dir/edit-*.png $dir/remove-*.png"

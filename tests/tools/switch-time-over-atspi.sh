@@ -9,7 +9,8 @@
 #   tests/tools/atspi-session.sh start DIR
 #   [MARKS="20000 2000000"] tests/tools/switch-time-over-atspi.sh DIR COUNT [ROUNDS] [PROGRAM]
 #
-# MARKS adds, for each number, a contact whose note is one letter under that many combining accents.
+# MARKS adds, for each number, a contact whose note is one letter under that many combining accents. With
+# NOTED=1 the contacts are written by write-noted-logbook.py instead (both reports, two-line notes on most).
 #   tests/tools/atspi-session.sh stop DIR
 set -euo pipefail
 dir=${1:?session folder given to atspi-session.sh}
@@ -25,8 +26,12 @@ program=${4:-$root/build/velmo-varovoz}
 . "$here/atspi-restart.sh"
 stop_program
 rm -f "$logbook"
-# shellcheck disable=SC2086
-"$root/build/bench/logbook_switch_bench" --write-logbook "$logbook" "$count" ${MARKS:-}
+if [ -n "${NOTED:-}" ]; then
+    python3 "$here/write-noted-logbook.py" "$logbook" "$count"
+else
+    # shellcheck disable=SC2086
+    "$root/build/bench/logbook_switch_bench" --write-logbook "$logbook" "$count" ${MARKS:-}
+fi
 start_program "$program"
 
 # shellcheck source=/dev/null
@@ -54,7 +59,7 @@ switch() {
     sed 's/.*: //; s/ s$//' "$dir/answers.txt"
 }
 
-echo "Logbook of $count contacts${MARKS:+ and notes of $MARKS accents}, $rounds rounds, $(basename "$program") from $(dirname "$program")"
+echo "Logbook of $count contacts${NOTED:+ (two-line notes on most, both reports)}${MARKS:+ and notes of $MARKS accents}, $rounds rounds, $(basename "$program") from $(dirname "$program")"
 echo "load before: $(uptime | sed 's/.*load average: //')"
 : >"$dir/times.txt"
 for round in $(seq "$rounds"); do

@@ -6,9 +6,10 @@
 # Prints, per page, the name and description changes heard and those that repeat the object's text. A test
 # tool, not part of the suite:
 #
-#   [CONTACTS=40] tests/tools/told-once-over-atspi.sh DIR      (starts and stops its own session in DIR)
+#   [CONTACTS=40] [NOTED=1] tests/tools/told-once-over-atspi.sh DIR      (starts and stops its own session in DIR)
 #
-# The Logbook holds CONTACTS contacts from the start (written by bench/logbook_switch_bench).
+# The Logbook holds CONTACTS contacts from the start (written by bench/logbook_switch_bench; with NOTED=1 by
+# write-noted-logbook.py: both reports, and two-line notes on most).
 set -euo pipefail
 dir=${1:?a folder for the session}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -17,7 +18,11 @@ log="$dir/told.log"
 root=$(cd "$here/../.." && pwd)
 logbook="$dir/data/Velmo Varovoz/logbook-v1.json"
 mkdir -p "$(dirname "$logbook")"
-"$root/build/bench/logbook_switch_bench" --write-logbook "$logbook" "${CONTACTS:-40}" >/dev/null
+if [ -n "${NOTED:-}" ]; then
+    python3 "$here/write-noted-logbook.py" "$logbook" "${CONTACTS:-40}"
+else
+    "$root/build/bench/logbook_switch_bench" --write-logbook "$logbook" "${CONTACTS:-40}" >/dev/null
+fi
 echo "## PAGE Station" >"$log" # from the start
 ATSPI_TOLD="$log" "$here/atspi-session.sh" start "$dir" "${DISPLAY_NUMBER:-58}" >/dev/null
 trap '"$here/atspi-session.sh" stop "$dir"' EXIT
@@ -109,7 +114,8 @@ mark "PAGE Logbook"
 tab_to "Cancel edit"
 press space
 sleep 1
-tab_to "tree 'Pages'"
+# Back over the page's top: forward, the sidebar lies past every contact of the page.
+tab_to "tree 'Pages'" shift+Tab
 
 for _ in 1 2; do
     mark "PAGE Settings window"
