@@ -98,8 +98,6 @@ echo "    'Updated contact locally.' told $(sed -n '/^## SAVE 1$/,$p' "$log" | g
     grep -E " (NAME|DESC) 'Updated contact locally" | awk '{print $NF}' | sort -u | tr '\n' ' ')"
 echo "    the form still open: $(/usr/bin/python3 "$here/atspi_focus.py" tree | grep -c "text 'Edit contact notes'" || true) notes field(s) shown"
 echo "    the notes shown: $(/usr/bin/python3 - <<'EOF'
-import sys
-sys.path.insert(0, sys.argv[0])
 import pyatspi
 desktop = pyatspi.Registry.getDesktop(0)
 def walk(a):
