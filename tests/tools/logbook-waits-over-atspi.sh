@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # How long the window leaves the accessibility bus unanswered while the Logbook waits on a slow disk: the
 # program over a 10,000-contact logbook with two-line notes, every fsync, fdatasync and rename made to take
-# SLOW_MS (3000 unless given) by strace, a ping on the bus every 50 ms. Prints the longest unanswered time
+# SLOW_MS (3000 unless given) by a preload (slow-disk.sh; SLOW_BY=strace injects the delays by strace
+# instead), a ping on the bus every 50 ms. Prints the longest unanswered time
 # during the first appearance, Reload contacts, Export ADI…, Export Unicode ADX… and Save JSON backup… (each
 # from its key to some seconds after its slowed write). A test tool, not part of the suite:
 #
@@ -94,12 +95,17 @@ print(f"{worst:.2f} s" if last is not None else "no answer at all")
 EOF
 }
 
-cat >"$dir/slow-program.sh" <<EOF
+if [ "${SLOW_BY:-}" = strace ]; then
+    cat >"$dir/slow-program.sh" <<EOF
 #!/bin/sh
 exec strace -f -qq -o /dev/null --seccomp-bpf -e trace=fsync,fdatasync,rename,renameat,renameat2 \
     -e inject=fsync,fdatasync,rename,renameat,renameat2:delay_exit=$((slow * 1000)) "${VELMO_PROGRAM:-$root/build/velmo-varovoz}"
 EOF
-chmod +x "$dir/slow-program.sh"
+    chmod +x "$dir/slow-program.sh"
+else
+    # shellcheck source=/dev/null
+    . "$here/slow-disk.sh"
+fi
 began=$(date +%s.%N)
 start_program "$dir/slow-program.sh"
 sleep 6
@@ -124,10 +130,17 @@ timed_export() { # NAME FILE
     xdotool key ctrl+a
     xdotool type --delay 20 "$2"
     xdotool key Return
+    answered=$(date +%s.%N)
     sleep 1
     xdotool windowfocus "$window"
-    sleep $((slow * 4 / 1000 + 3))
-    echo "$1: longest unanswered $(longest "$from" "$(date +%s.%N)"); file: $(wc -c <"$2" 2>/dev/null || echo none) bytes"
+    # The file appears at its rename, after the temporary's slowed sync and the slowed rename itself.
+    for _ in $(seq $((slow * 4 / 100 + 30))); do
+        [ -e "$2" ] && break
+        sleep 0.1
+    done
+    appeared=$(python3 -c 'import sys; print(f"{float(sys.argv[1]) - float(sys.argv[2]):.1f}")' "$(date +%s.%N)" "$answered")
+    sleep $((slow / 1000 + 2))
+    echo "$1: longest unanswered $(longest "$from" "$(date +%s.%N)"); file: $(wc -c <"$2" 2>/dev/null || echo none) bytes, there ${appeared} s after the panel was answered"
 }
 logbook_by_keys
 tab_to "Reload contacts" shift+Tab

@@ -1,0 +1,165 @@
+#!/usr/bin/env bash
+# The Logbook's edit form over a slow disk, as a screen reader on the bus hears it: every fsync, fdatasync
+# and rename made to take SLOW_MS (3000 unless given; slow-disk.sh), a listener (atspi_focus.py told) from
+# before the program starts, over three contacts.
+#  1. Edit W1AW by keys, its received report typed over with -05, Save changes, then " XTRA" typed at the end
+#     of its notes while the save runs: the form must stay open with it, Save tell its outcome once, the file
+#     hold -05 without XTRA; Save changes again, and the file holds XTRA too.
+#  2. Edit K1ABC by keys, its sent report set to +07 through the accessibility interface (EditableText, as
+#     dictation and voice control set text), Save changes by keys: the file must hold +07.
+# Prints what was heard and what the file holds after each step. A test tool, not part of the suite:
+#
+#   tests/tools/edit-form-over-atspi.sh DIR [SLOW_MS]     (starts and stops its own session in DIR)
+#
+# SHOT=FILE saves a screenshot of the form kept open with the text typed during its save and the outcome.
+set -euo pipefail
+dir=${1:?a folder for the session}
+slow=${2:-3000}
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+mkdir -p "$dir"
+"$here/atspi-session.sh" start "$dir" "${DISPLAY_NUMBER:-94}" >/dev/null
+# shellcheck source=/dev/null
+. "$dir/env.sh"
+# shellcheck source=/dev/null
+. "$here/atspi-restart.sh"
+# shellcheck source=/dev/null
+. "$here/slow-disk.sh"
+trap 'kill ${listener:-} 2>/dev/null || true; "$here/atspi-session.sh" stop "$dir"' EXIT
+stop_program
+
+python3 - "$logbook" <<'EOF'
+import json, sys, uuid
+calls = ["K1ABC", "W1AW", "G4XYZ"]
+contacts = [{"callsign": c, "frequencyHz": 14_074_000 + i, "id": str(uuid.uuid4()).upper(), "mode": "FT8",
+             "notes": f"note {i}", "radioModel": "G90", "receivedReport": "-10", "sentReport": "-12",
+             "startedAt": f"2024-05-0{i + 1}T12:00:00Z"} for i, c in enumerate(calls)]
+json.dump({"schemaVersion": 1, "contacts": contacts}, open(sys.argv[1], "w"), indent=2)
+EOF
+
+log="$dir/told.log"
+: >"$log"
+/usr/bin/python3 "$here/atspi_focus.py" told "$log" 2>"$dir/listener.err" &
+listener=$!
+until grep -q WATCHING "$log" 2>/dev/null; do sleep 0.2; done
+start_program "$dir/slow-program.sh"
+
+mark() { echo "## $*" >>"$log"; }
+press() {
+    xdotool key "$@"
+    sleep "${pause:-0.4}"
+}
+last_focus() { grep ' FOCUS ' "$log" | tail -1; }
+tab_to() {
+    for _ in $(seq 120); do
+        press "${2:-Tab}"
+        last_focus | grep -q -- "$1" && return 0
+    done
+    echo "never reached: $1" >&2
+    exit 1
+}
+stored() { # CALLSIGN FIELD
+    python3 -c 'import json, sys
+c = [c for c in json.load(open(sys.argv[1]))["contacts"] if c["callsign"] == sys.argv[2]][0]
+print(repr(c[sys.argv[3]]))' "$logbook" "$1" "$2"
+}
+heard() { # STEP: the outcome sentences and texts heard since the step's mark
+    sed -n "/^## $1\$/,\$p" "$log" | grep -E " (NAME|DESC) '" | grep -E "contact locally|could not|Saving|XTRA" |
+        sed 's/^/    /' || true
+}
+
+xdotool mousemove 1500 990 click 1
+sleep 0.5
+tab_to "tree 'Pages'"
+press End Up
+sleep 1
+
+# 1. Text typed during the save.
+tab_to "Edit contact W1AW"
+press space
+sleep 1
+tab_to "Report received"
+press ctrl+a
+xdotool type --delay 30 -- "-05"
+tab_to "push button 'Save changes'"
+mark "SAVE 1"
+xdotool key space
+sleep 0.3
+tab_to "Edit contact notes" shift+Tab
+press ctrl+End
+xdotool type --delay 60 " XTRA"
+mark "TYPED"
+sleep $((slow * 3 / 1000 + 4))
+[ -z "${SHOT:-}" ] || import -window root "$SHOT"
+echo "1. Save changes with -05, \" XTRA\" typed into the notes during its save (${slow}-ms syncs):"
+heard "SAVE 1"
+echo "    'Updated contact locally.' told $(sed -n '/^## SAVE 1$/,$p' "$log" | grep -E " (NAME|DESC) '" |
+    grep -c "Updated contact locally" || true) time(s), on $(sed -n '/^## SAVE 1$/,$p' "$log" |
+    grep -E " (NAME|DESC) 'Updated contact locally" | awk '{print $NF}' | sort -u | tr '\n' ' ')"
+echo "    the form still open: $(/usr/bin/python3 "$here/atspi_focus.py" tree | grep -c "text 'Edit contact notes'" || true) notes field(s) shown"
+echo "    the notes shown: $(/usr/bin/python3 - <<'EOF'
+import pyatspi
+desktop = pyatspi.Registry.getDesktop(0)
+def walk(a):
+    yield a
+    for i in range(a.childCount):
+        c = a.getChildAtIndex(i)
+        if c is not None:
+            yield from walk(c)
+for i in range(desktop.childCount):
+    app = desktop.getChildAtIndex(i)
+    if app is None or "velmo" not in (app.name or "").lower():
+        continue
+    for acc in walk(app):
+        if acc.name == "Edit contact notes":
+            t = acc.queryText()
+            print(repr(t.getText(0, t.characterCount)))
+EOF
+)"
+echo "    the file: W1AW received $(stored W1AW receivedReport), notes $(stored W1AW notes)"
+tab_to "push button 'Save changes'"
+mark "SAVE 2"
+xdotool key space
+sleep $((slow * 3 / 1000 + 4))
+echo "   Save changes again:"
+heard "SAVE 2"
+echo "    the file: W1AW received $(stored W1AW receivedReport), notes $(stored W1AW notes)"
+
+# 2. A field set through the accessibility interface.
+tab_to "Edit contact K1ABC"
+press space
+sleep 1
+echo "2. K1ABC's sent report set to +07 through EditableText, then Save changes by keys:"
+/usr/bin/python3 - <<'EOF'
+import pyatspi
+desktop = pyatspi.Registry.getDesktop(0)
+def walk(a):
+    yield a
+    for i in range(a.childCount):
+        c = a.getChildAtIndex(i)
+        if c is not None:
+            yield from walk(c)
+def in_k1abc(acc):
+    up = acc.parent
+    while up is not None and up.getRole() != pyatspi.ROLE_APPLICATION:
+        if (up.name or "").startswith("Contact K1ABC"):
+            return True
+        up = up.parent
+    return False
+for i in range(desktop.childCount):
+    app = desktop.getChildAtIndex(i)
+    if app is None or "velmo" not in (app.name or "").lower():
+        continue
+    for acc in walk(app):
+        if acc.name == "Report sent (optional)" and in_k1abc(acc):
+            done = acc.queryEditableText().setTextContents("+07")
+            t = acc.queryText()
+            print(f"    setTextContents: {done}; the field shows {t.getText(0, t.characterCount)!r}")
+EOF
+tab_to "push button 'Save changes'"
+mark "SAVE 3"
+xdotool key space
+sleep $((slow * 3 / 1000 + 4))
+heard "SAVE 3"
+echo "    the file: K1ABC sent $(stored K1ABC sentReport)"
+echo "load: $(cut -d' ' -f1-3 /proc/loadavg)"

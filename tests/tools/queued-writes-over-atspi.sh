@@ -1,0 +1,167 @@
+#!/usr/bin/env bash
+# The Logbook's own writes queued behind a slow disk, by keys, as a screen reader on the bus hears them: every
+# fsync, fdatasync and rename made to take SLOW_MS (3000 unless given; slow-disk.sh), a listener
+# (atspi_focus.py told) from before the program starts, over five contacts. Remove K1ABC and Remove DL/AB1CD
+# confirmed, Save contact (N0NEW) and Save changes (W1AW's sent report to +05) pressed as close together as
+# keys allow, all during the first write. Prints each press's time, the outcome sentences heard in the order
+# they came with the objects that told them, the rows that said "Removing…", and the file after: what it
+# holds against what the four actions make of it. A test tool, not part of the suite:
+#
+#   tests/tools/queued-writes-over-atspi.sh DIR [SLOW_MS]     (starts and stops its own session in DIR)
+#
+# SHOT=FILE saves a screenshot of the rows while the second removal waits behind the first.
+set -euo pipefail
+dir=${1:?a folder for the session}
+slow=${2:-3000}
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+mkdir -p "$dir"
+"$here/atspi-session.sh" start "$dir" "${DISPLAY_NUMBER:-93}" >/dev/null
+# shellcheck source=/dev/null
+. "$dir/env.sh"
+# shellcheck source=/dev/null
+. "$here/atspi-restart.sh"
+# shellcheck source=/dev/null
+. "$here/slow-disk.sh"
+trap 'kill ${listener:-} 2>/dev/null || true; "$here/atspi-session.sh" stop "$dir"' EXIT
+stop_program
+
+# Five contacts, newest first on the page: JA1AAA, G4XYZ, W1AW, DL/AB1CD, K1ABC.
+python3 - "$logbook" <<'EOF'
+import json, sys, uuid
+calls = ["K1ABC", "DL/AB1CD", "W1AW", "G4XYZ", "JA1AAA"]
+contacts = [{"callsign": c, "frequencyHz": 14_074_000 + i, "id": str(uuid.uuid4()).upper(), "mode": "FT8",
+             "notes": f"note {i}", "radioModel": "G90", "receivedReport": "-10", "sentReport": "-12",
+             "startedAt": f"2024-05-0{i + 1}T12:00:00Z"} for i, c in enumerate(calls)]
+json.dump({"schemaVersion": 1, "contacts": contacts}, open(sys.argv[1], "w"), indent=2)
+EOF
+cp "$logbook" "$dir/before.json"
+
+log="$dir/told.log"
+: >"$log"
+/usr/bin/python3 "$here/atspi_focus.py" told "$log" 2>"$dir/listener.err" &
+listener=$!
+until grep -q WATCHING "$log" 2>/dev/null; do sleep 0.2; done
+start_program "$dir/slow-program.sh"
+began=$(sed -n 's/.*WATCHING since //p' "$log")
+
+mark() { echo "## $*" >>"$log"; }
+press() {
+    xdotool key "$@"
+    sleep "${pause:-0.4}"
+}
+last_focus() { grep ' FOCUS ' "$log" | tail -1; }
+tab_to() {
+    for _ in $(seq 120); do
+        press "${2:-Tab}"
+        last_focus | grep -q -- "$1" && return 0
+    done
+    echo "never reached: $1" >&2
+    exit 1
+}
+# The seconds since the listener began, for the presses to be read against the events.
+now() { python3 -c 'import sys, time; print(f"{time.time() - float(sys.argv[1]):.3f}")' "$began"; }
+pressed() {
+    local at
+    at=$(now)
+    mark "PRESS $1 at $at"
+    echo "$at $1" >>"$dir/presses"
+}
+: >"$dir/presses"
+
+xdotool mousemove 1500 990 click 1
+sleep 0.5
+tab_to "tree 'Pages'"
+press End Up
+sleep 1
+tab_to "Worked callsign"
+xdotool type --delay 30 N0NEW
+tab_to "text 'Frequency in MHz'"
+xdotool type --delay 30 14.074
+tab_to "Remove contact K1ABC"
+mark "READY"
+
+# Each decisive key is timed; the steps between are counted keys sent at once, checked by the focus heard.
+# KEY COUNT times, then the focus must arrive on PATTERN (Tab by Tab after, if the count was wrong).
+keys_to() { # PATTERN KEY COUNT
+    local keys=()
+    for _ in $(seq "$3"); do keys+=("$2"); done
+    xdotool key --delay 80 "${keys[@]}"
+    for _ in $(seq 60); do
+        last_focus | grep -q -- "$1" && return 0
+        sleep 0.05
+    done
+    echo "(counted keys missed: $1)" >&2
+    pause=0.15 tab_to "$1" "$2"
+}
+refocus() {
+    sleep 0.1
+    xdotool windowfocus "$window" # no window manager: the closed dialog left the X focus on the root window
+    for _ in $(seq 20); do
+        last_focus | grep -q -- "$1" && return 0
+        sleep 0.05
+    done
+}
+pause=0.3 press space # the confirmation opens
+xdotool key space
+pressed "Remove K1ABC (confirmed)"
+refocus "Remove contact K1ABC"
+# The focus stays on K1ABC's Remove while it waits; DL/AB1CD's is two back.
+keys_to "Remove contact DL/AB1CD" shift+Tab 2
+pause=0.3 press space
+xdotool key space
+pressed "Remove DL/AB1CD (confirmed)"
+refocus "Remove contact DL/AB1CD"
+[ -z "${SHOT:-}" ] || import -window root "$SHOT"
+# Past K1ABC's row, the sidebar, the page and the add form's seven fields; Tab walks the QSO time's five
+# sections before it leaves it.
+keys_to "push button 'Save contact'" Tab 16
+xdotool key space
+pressed "Save contact N0NEW"
+# Past the clear button, the filters and file buttons (15), JA1AAA's and G4XYZ's rows.
+keys_to "Edit contact W1AW" Tab 20
+pause=0.3 press space
+keys_to "Report sent" Tab 8
+xdotool key ctrl+a
+xdotool type --delay 20 "+05"
+keys_to "push button 'Save changes'" Tab 4
+xdotool key space
+pressed "Save changes W1AW"
+sleep $((slow * 16 / 1000 + 8))
+mark "END"
+sleep 1
+
+echo "slowed: every fsync, fdatasync and rename ${slow} ms; load: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "presses (seconds since the listener began):"
+sed 's/^/    /' "$dir/presses"
+echo "gaps between presses: $(awk 'NR>1{printf "%.2f s  ", $1-p} {p=$1}' "$dir/presses")"
+echo "outcome sentences heard (time, event, object), in order:"
+grep -E "NAME|DESC" "$log" | grep -E "Removed contact|Saved contact|Updated contact|could not be|not found|Removing" |
+    sed 's/^/    /'
+echo "each outcome sentence: events heard, objects that told it"
+for sentence in "Removed contact from the local logbook." "Saved contact locally." "Updated contact locally." \
+    "could not be saved" "Removing…"; do
+    events=$(grep -E " (NAME|DESC) '" "$log" | grep -F -- "$sentence" || true)
+    printf '    %-42s %2d event(s), %2d object(s), %2d told unchanged\n' "$sentence" \
+        "$(grep -c . <<<"$events" || true)" "$(awk '{for (i=1;i<=NF;i++) if ($i ~ /^\/org\//) print $i}' <<<"$events" | sort -u | grep -c . || true)" \
+        "$(grep -c ' unchanged' <<<"$events" || true)"
+done
+echo "focus arrivals after the last press:"
+sed -n '/^## PRESS Save changes/,$p' "$log" | grep ' FOCUS ' | sed 's/^/    /'
+echo "the file after:"
+python3 - "$dir/before.json" "$logbook" <<'EOF'
+import json, sys
+before = {c["callsign"]: c for c in json.load(open(sys.argv[1]))["contacts"]}
+after = {c["callsign"]: c for c in json.load(open(sys.argv[2]))["contacts"]}
+want = {k: v for k, v in before.items() if k not in ("K1ABC", "DL/AB1CD")}
+want["W1AW"] = dict(want["W1AW"], sentReport="+05")
+print("    callsigns:", ", ".join(sorted(after)))
+ok = set(after) == set(want) | {"N0NEW"}
+for call, contact in want.items():
+    if call in after and any(after[call].get(k) != v for k, v in contact.items()):
+        ok = False
+        print(f"    {call} differs: {[(k, after[call].get(k), v) for k, v in contact.items() if after[call].get(k) != v]}")
+new = after.get("N0NEW")
+print(f"    N0NEW: {new and (new['frequencyHz'], new['mode'])}")
+print("    exactly the result of the four actions:", "yes" if ok and new and new["frequencyHz"] == 14_074_000 else "NO")
+EOF
