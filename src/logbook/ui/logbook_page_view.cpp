@@ -152,6 +152,8 @@ void LogbookPageView::settleFocus(const FocusKeeper& focus, const LogbookContact
             // An edit opened or closed takes the focus off the pressed button; the line saying how it went
             // may be out of view, so the control the focus lands on says it.
             sayOutcomeOnArrival(candidates.first(), state.logbookStatus);
+        } else if (anotherRemovalDelivered(noted)) {
+            sayOutcomeInPlace(noted, state.lastRemovalOutcome);
         }
     } else {
         candidates << noted;
@@ -159,9 +161,19 @@ void LogbookPageView::settleFocus(const FocusKeeper& focus, const LogbookContact
             candidates << addCard_->restingPlace();
         else if (filters_->isAncestorOf(noted))
             candidates << filters_->restingPlace();
+        if (anotherRemovalDelivered(noted))
+            sayOutcomeInPlace(noted, state.lastRemovalOutcome);
     }
     candidates << list_;
     focus.settle(candidates);
+}
+
+bool LogbookPageView::anotherRemovalDelivered(QWidget* resting) const
+{
+    // A removal that waited behind other writes ends while the operator has moved on (another contact's
+    // Remove, the add form): the control the focus rests on says it, or nothing would.
+    return controller_.state.removalOutcomes != removalOutcomesSeen_ && canTakeFocus(resting) &&
+           resting->hasFocus();
 }
 
 QWidget* LogbookPageView::firstControl() const

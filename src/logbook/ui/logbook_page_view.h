@@ -44,6 +44,8 @@ class LogbookPageView : public Page
     QMessageBox* removal_ = nullptr;
     QPushButton* confirmRemoval_ = nullptr;
     // Where the focus goes on an emptied list: the page's first control.
+    // A removal's outcome came while the focus rests on `resting`, a control of no removed contact.
+    bool anotherRemovalDelivered(QWidget* resting) const;
     QWidget* firstControl() const;
     // The removal outcome of `contact` when one has come since the last redraw, else the status line.
     QString removalOutcome(const QUuid& contact) const;

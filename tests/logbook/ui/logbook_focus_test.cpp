@@ -616,6 +616,34 @@ TEST_P(LogbookQueuedRemoval, ShowsItThenHandsTheFocusToTheNearestContact)
 INSTANTIATE_TEST_SUITE_P(Places, LogbookQueuedRemoval, ::testing::ValuesIn(queuedCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Two removals queued: the first ends while the focus rests on the second's Remove, which says it, once; the
+// second then hands the focus on and is told where it lands. Neither outcome goes unsaid.
+TEST_F(LogbookQueuedRemoval, EachOfTwoQueuedRemovalsIsToldOnce)
+{
+    seed(5);
+    const QUuid first = contact(QStringLiteral("Q1K003")).id;
+    const QUuid second = contact(QStringLiteral("Q1K001")).id;
+    QWidget* remove = control(QStringLiteral("Remove of Q1K001"));
+    ASSERT_TRUE(test::focusByKeys(remove));
+    controller.state.queuedRemovals.insert(first);
+    controller.state.queuedRemovals.insert(second);
+    emit controller.changed();
+    QCoreApplication::processEvents();
+
+    test::AccessibleEvents events;
+    deliver(first, true, removedSentence);
+    EXPECT_EQ(QApplication::focusWidget(), remove);
+    EXPECT_EQ(events.of(remove, QAccessible::DescriptionChanged), QStringList{removedSentence});
+
+    events.clear();
+    deliver(second, true, removedSentence);
+    QWidget* landed = QApplication::focusWidget();
+    EXPECT_EQ(describe(landed), QStringLiteral("Remove of Q1K000"));
+    QStringList told = events.of(landed, QAccessible::DescriptionChanged);
+    told.removeAll(QString());
+    EXPECT_EQ(told, QStringList{removedSentence});
+}
+
 // A removal refused leaves the contact and the focus on its Remove, which says why, once.
 TEST_F(LogbookFocus, ARefusedRemovalIsSaidOnItsRemove)
 {
