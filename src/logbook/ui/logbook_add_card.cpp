@@ -110,6 +110,11 @@ void LogbookAddCard::taken(QLineEdit* field, QString LocalQSOInput::*value)
     });
 }
 
+QWidget* LogbookAddCard::saveButton() const
+{
+    return save_;
+}
+
 QWidget* LogbookAddCard::restingPlace() const
 {
     return callsign_;

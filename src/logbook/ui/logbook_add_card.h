@@ -27,6 +27,8 @@ class LogbookAddCard : public QWidget
     void refresh();
     // Where the focus goes when the control it was on leaves: the callsign, where the next contact starts.
     QWidget* restingPlace() const;
+    // Save contact, which says each outcome of its saves while it keeps the focus.
+    QWidget* saveButton() const;
 
   private:
     // The text of `field` changed: the draft's `value` is what it now shows.

@@ -23,7 +23,8 @@ namespace velmo
 using namespace LogbookWidgets;
 
 LogbookPageView::LogbookPageView(LogbookWindowController& controller, QWidget* parent)
-    : Page(parent), controller_(controller)
+    : Page(parent), controller_(controller), removalOutcomesSeen_(controller.state.removalOutcomes),
+      addOutcomesSeen_(controller.state.addOutcomes)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -101,6 +102,7 @@ void LogbookPageView::refresh()
     syncRemovalDialog();
     settleFocus(focus, listFocus);
     removalOutcomesSeen_ = state.removalOutcomes;
+    addOutcomesSeen_ = state.addOutcomes;
     // A contact removed here is forgotten once it is gone, or once its removal was refused.
     for (auto id = removedHere_.begin(); id != removedHere_.end();) {
         const bool listed = std::any_of(state.logbookContacts.begin(), state.logbookContacts.end(),
@@ -152,8 +154,8 @@ void LogbookPageView::settleFocus(const FocusKeeper& focus, const LogbookContact
             // An edit opened or closed takes the focus off the pressed button; the line saying how it went
             // may be out of view, so the control the focus lands on says it.
             sayOutcomeOnArrival(candidates.first(), state.logbookStatus);
-        } else if (anotherRemovalDelivered(noted)) {
-            sayOutcomeInPlace(noted, state.lastRemovalOutcome);
+        } else if (const QString outcome = outcomeOfAnotherAction(noted); !outcome.isEmpty()) {
+            sayOutcomeInPlace(noted, outcome);
         }
     } else {
         candidates << noted;
@@ -161,19 +163,26 @@ void LogbookPageView::settleFocus(const FocusKeeper& focus, const LogbookContact
             candidates << addCard_->restingPlace();
         else if (filters_->isAncestorOf(noted))
             candidates << filters_->restingPlace();
-        if (anotherRemovalDelivered(noted))
-            sayOutcomeInPlace(noted, state.lastRemovalOutcome);
+        if (const QString outcome = outcomeOfAnotherAction(noted); !outcome.isEmpty())
+            sayOutcomeInPlace(noted, outcome);
     }
     candidates << list_;
     focus.settle(candidates);
 }
 
-bool LogbookPageView::anotherRemovalDelivered(QWidget* resting) const
+QString LogbookPageView::outcomeOfAnotherAction(QWidget* resting) const
 {
-    // A removal that waited behind other writes ends while the operator has moved on (another contact's
-    // Remove, the add form): the control the focus rests on says it, or nothing would.
-    return controller_.state.removalOutcomes != removalOutcomesSeen_ && canTakeFocus(resting) &&
-           resting->hasFocus();
+    // A removal or a save that waited behind other writes ends while the operator has moved on (another
+    // contact's Remove, the add form, an edit): the control the focus rests on says it, or nothing would.
+    // Save contact says its own saves itself.
+    const LogbookPageState& state = controller_.state;
+    if (!canTakeFocus(resting) || !resting->hasFocus())
+        return {};
+    if (state.removalOutcomes != removalOutcomesSeen_)
+        return state.lastRemovalOutcome;
+    if (state.addOutcomes != addOutcomesSeen_ && resting != addCard_->saveButton())
+        return state.logbookStatus;
+    return {};
 }
 
 QWidget* LogbookPageView::firstControl() const

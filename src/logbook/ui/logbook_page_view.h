@@ -44,14 +44,16 @@ class LogbookPageView : public Page
     QMessageBox* removal_ = nullptr;
     QPushButton* confirmRemoval_ = nullptr;
     // Where the focus goes on an emptied list: the page's first control.
-    // A removal's outcome came while the focus rests on `resting`, a control of no removed contact.
-    bool anotherRemovalDelivered(QWidget* resting) const;
+    // The outcome of a removal or a save delivered just now, when the focus rests on `resting`, a control
+    // that does not say it itself; empty otherwise.
+    QString outcomeOfAnotherAction(QWidget* resting) const;
     QWidget* firstControl() const;
     // The removal outcome of `contact` when one has come since the last redraw, else the status line.
     QString removalOutcome(const QUuid& contact) const;
 
     QSet<QUuid> removedHere_; // contacts the operator confirmed removing on this page, not yet gone
     quint64 removalOutcomesSeen_ = 0;
+    quint64 addOutcomesSeen_ = 0;
     // Keeps the focus on the pressed import button while its merge runs.
     std::optional<FocusHold> mergeHold_;
 };

@@ -644,6 +644,22 @@ TEST_F(LogbookQueuedRemoval, EachOfTwoQueuedRemovalsIsToldOnce)
     EXPECT_EQ(told, QStringList{removedSentence});
 }
 
+// A save of the add form that ends while the operator has moved on to a contact's Remove is said there.
+TEST_F(LogbookQueuedRemoval, ASaveEndingWhileTheFocusIsElsewhereIsSaidThere)
+{
+    seed(5);
+    QWidget* remove = control(QStringLiteral("Remove of Q1K001"));
+    ASSERT_TRUE(test::focusByKeys(remove));
+    test::AccessibleEvents events;
+    const QString saved = QStringLiteral("Saved contact locally. Nothing was sent to the radio.");
+    controller.state.logbookStatus = saved;
+    ++controller.state.addOutcomes;
+    emit controller.changed();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), remove);
+    EXPECT_EQ(events.of(remove, QAccessible::DescriptionChanged), QStringList{saved});
+}
+
 // A removal refused leaves the contact and the focus on its Remove, which says why, once.
 TEST_F(LogbookFocus, ARefusedRemovalIsSaidOnItsRemove)
 {
