@@ -6,12 +6,12 @@
 
 #include "dxcluster/dx_cluster_review.h"
 #include "dxcluster/dx_spot_parser.h"
-#include "support/graphemes.h"
 #include "support/text_bounds.h"
 #include "support/text_characters.h"
 
 #include <QRegularExpression>
 #include <QSet>
+#include <QTextBoundaryFinder>
 
 using namespace velmo;
 
@@ -48,8 +48,17 @@ void checkSpot(const DXSpot& spot)
         VELMO_FUZZ_CHECK(shown.endsWith(QChar(0x2026)));
     VELMO_FUZZ_CHECK(composed.startsWith(kept));
     VELMO_FUZZ_CHECK(kept.size() <= DXClusterReview::maximumShownCommentCodeUnits);
-    VELMO_FUZZ_CHECK(graphemeCount(kept) <= DXClusterReview::maximumShownCommentCharacters);
-    VELMO_FUZZ_CHECK(graphemePrefix(composed, graphemeCount(kept)) == kept);
+    // Whole characters as the composed comment has them: the toolkit may split a cut-off piece on its own
+    // otherwise (leading marks before a virama), so they are counted in place.
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, composed);
+    characters.setPosition(kept.size());
+    VELMO_FUZZ_CHECK(kept.isEmpty() || kept.size() == composed.size() || characters.isAtBoundary());
+    characters.toStart();
+    qsizetype keptCharacters = 0;
+    for (qsizetype next = characters.toNextBoundary(); next != -1 && next <= kept.size();
+         next = characters.toNextBoundary())
+        ++keptCharacters;
+    VELMO_FUZZ_CHECK(keptCharacters <= DXClusterReview::maximumShownCommentCharacters);
 }
 
 } // namespace
