@@ -58,8 +58,9 @@ TEST(ProcessEnd, ATerminationSignalWhileTheProgramStartsEndsItAsAQuit)
     environment.insert("XDG_DATA_HOME", home.filePath("data"));
     environment.insert("XDG_CACHE_HOME", home.filePath("cache"));
     environment.insert("QT_QPA_PLATFORM", "offscreen");
-    // The delays are only when the signal is sent: from before the window exists to after the loop runs;
-    // zero: as soon as the program catches the signal (main's first step), before the application object.
+    // The delays are only when the signal is sent, counted from the program catching it (main's first step;
+    // before that the signal ends any process, and a slow start, a sanitizer's, may take longer than a
+    // delay): zero, before the application object; then from before the window exists to after the loop runs.
     for (const int delay : {0, 200, 400, 600, 800, 1000}) {
         SCOPED_TRACE(delay);
         QProcess program;
@@ -67,11 +68,9 @@ TEST(ProcessEnd, ATerminationSignalWhileTheProgramStartsEndsItAsAQuit)
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         program.start(VELMO_APP_BINARY, {});
         ASSERT_TRUE(program.waitForStarted());
+        ASSERT_TRUE(test::waitUntil([&] { return catchesTermination(program.processId()); }));
         QElapsedTimer timer;
         timer.start();
-        if (delay == 0) {
-            ASSERT_TRUE(test::waitUntil([&] { return catchesTermination(program.processId()); }));
-        }
         test::waitUntil([&] { return timer.elapsed() >= delay || program.state() == QProcess::NotRunning; });
         ASSERT_EQ(program.state(), QProcess::Running);
         ASSERT_EQ(::kill(pid_t(program.processId()), SIGTERM), 0);
