@@ -44,20 +44,8 @@ listener=$!
 until grep -q WATCHING "$log" 2>/dev/null; do sleep 0.2; done
 start_program "$dir/slow-program.sh"
 
-mark() { echo "## $*" >>"$log"; }
-press() {
-    xdotool key "$@"
-    sleep "${pause:-0.4}"
-}
-last_focus() { grep ' FOCUS ' "$log" | tail -1; }
-tab_to() {
-    for _ in $(seq 120); do
-        press "${2:-Tab}"
-        last_focus | grep -q -- "$1" && return 0
-    done
-    echo "never reached: $1" >&2
-    exit 1
-}
+# shellcheck source=/dev/null
+. "$here/keys-to-focus.sh"
 stored() { # CALLSIGN FIELD
     python3 -c 'import json, sys
 c = [c for c in json.load(open(sys.argv[1]))["contacts"] if c["callsign"] == sys.argv[2]][0]

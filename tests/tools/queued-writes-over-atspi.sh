@@ -45,20 +45,8 @@ until grep -q WATCHING "$log" 2>/dev/null; do sleep 0.2; done
 start_program "$dir/slow-program.sh"
 began=$(sed -n 's/.*WATCHING since //p' "$log")
 
-mark() { echo "## $*" >>"$log"; }
-press() {
-    xdotool key "$@"
-    sleep "${pause:-0.4}"
-}
-last_focus() { grep ' FOCUS ' "$log" | tail -1; }
-tab_to() {
-    for _ in $(seq 120); do
-        press "${2:-Tab}"
-        last_focus | grep -q -- "$1" && return 0
-    done
-    echo "never reached: $1" >&2
-    exit 1
-}
+# shellcheck source=/dev/null
+. "$here/keys-to-focus.sh"
 # The seconds since the listener began, for the presses to be read against the events.
 now() { python3 -c 'import sys, time; print(f"{time.time() - float(sys.argv[1]):.3f}")' "$began"; }
 pressed() {

@@ -30,20 +30,9 @@ trap '"$here/atspi-session.sh" stop "$dir"' EXIT
 . "$dir/env.sh"
 window=$(xdotool search --onlyvisible --name '^Velmo Varovoz$' | head -1)
 
-mark() { echo "## $*" >>"$log"; }
-press() {
-    xdotool key "$@"
-    sleep "${pause:-0.3}"
-}
-last_focus() { grep ' FOCUS ' "$log" | tail -1; }
-tab_to() {
-    for _ in $(seq 120); do
-        press "${2:-Tab}"
-        last_focus | grep -q -- "$1" && return 0
-    done
-    echo "never reached: $1" >&2
-    exit 1
-}
+pause=${pause:-0.3}
+# shellcheck source=/dev/null
+. "$here/keys-to-focus.sh"
 # Tab from the sidebar through the page until the focus is back on the sidebar.
 tab_round() {
     for _ in $(seq 400); do
