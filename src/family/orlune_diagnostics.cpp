@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace velmo
@@ -153,6 +154,15 @@ void OrluneDiagnostics::writeBatch(const QByteArray& data, const QString& channe
     const int fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         recordFailure(QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), systemErrorText(errno)));
+        return;
+    }
+    // A second name (a hard link) at the segment's name would have another file appended to.
+    struct stat opened {
+    };
+    if (::fstat(fd, &opened) != 0 || opened.st_nlink > 1) {
+        ::close(fd);
+        recordFailure(QStringLiteral("%1: it is a second name of another file, so nothing was written to it.")
+                          .arg(QFileInfo(path).fileName()));
         return;
     }
     // Where this batch starts: a batch cut short (a full disk) is cut back to here, so the next batch

@@ -95,11 +95,13 @@ void OrluneSettingsController::refresh()
 
 void OrluneSettingsController::setSharing(bool on)
 {
-    if (settingsWrite_.running() || on == sharing()) {
+    if (on == sharing()) {
         emit changed(); // the switch shows the value in force again
         return;
     }
+    // A switch turned while an earlier turn is written is queued behind it: the last turn is the one kept.
     sharingBeingWritten_ = on;
+    ++sharingWrites_;
     // Turned off, the snapshot is withdrawn after the switch is stored, off the window's thread too.
     settingsWrite_.start(
         [defaults = services_.defaults, identity = services_.identity, root = services_.root, on] {
@@ -118,7 +120,8 @@ void OrluneSettingsController::setSharing(bool on)
 void OrluneSettingsController::sharingWritten(bool on, const UserDefaultsStatus& notStored,
                                               const OrluneStoreStatus& withdrawn)
 {
-    sharingBeingWritten_.reset();
+    if (--sharingWrites_ == 0)
+        sharingBeingWritten_.reset();
     // A switch the settings file could not take stays as stored, and says so.
     if (notStored) {
         status_ = failureMessage(message(*notStored));
@@ -158,7 +161,7 @@ void OrluneSettingsController::select(const QString& appID)
 void OrluneSettingsController::importPreviewed()
 {
     const OrluneSettingsSnapshot* snapshot = previewed();
-    if (!snapshot || settingsWrite_.running())
+    if (!snapshot)
         return;
     const OrluneSettingsSnapshot chosen = *snapshot;
     if (const OrluneStoreStatus failure = OrluneStore::validateSettings(chosen.values)) {

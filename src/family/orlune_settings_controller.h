@@ -84,7 +84,9 @@ class OrluneSettingsController : public QObject
     bool exporting_ = false;
     // The switch's and the import's write: one of them at a time.
     SettingsAction settingsWrite_{this};
+    // The latest turn of the sharing switch while turns are queued, and how many are.
     std::optional<bool> sharingBeingWritten_;
+    int sharingWrites_ = 0;
 };
 
 } // namespace velmo

@@ -4,7 +4,6 @@
 #include "live/cycles/wrapping_counter.h"
 #include "support/background.h"
 #include "support/file_panels.h"
-#include "support/settings_writes.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -130,12 +129,9 @@ void AudioCardController::chooseInput(const QString& uid)
     s.clipSaveStatus.clear();
     // Stored on the settings queue: the window never waits on the disk; other windows hear of it when
     // written.
-    writeSettingsInBackground(
-        this,
-        [store = live_.selectionStore(), model = selectedRadioModel_(), uid]() mutable {
-            store.save(model, uid);
-        },
-        [] {});
+    inputWrite_.start([store = live_.selectionStore(), model = selectedRadioModel_(),
+                       uid]() mutable { store.save(model, uid); },
+                      [] {});
     emit changed();
 }
 

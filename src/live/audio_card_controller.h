@@ -7,6 +7,7 @@
 #include "ft8/audio/wav_frequency_map.h"
 #include "live/clock/mac_clock_check.h"
 #include "live/live_receive_controller.h"
+#include "support/settings_action.h"
 
 #include <QObject>
 #include <QString>
@@ -77,6 +78,9 @@ class AudioCardController : public QObject
     MacClockCheck& clock_;
     std::function<QString()> selectedRadioModel_;
     std::function<double()> wallNow_;
+    // The input choice's write: every choice queued in order, so the last one is stored and a quit waits for
+    // it.
+    SettingsAction inputWrite_{this};
 };
 
 } // namespace velmo

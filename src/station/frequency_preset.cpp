@@ -38,6 +38,8 @@ template <typename Error> Error notSavedCase(UserDefaultsError error)
         return Error::notSavedTooLarge;
     case UserDefaultsError::writeRecordUnusable:
         return Error::notSavedWriteRecord;
+    case UserDefaultsError::diskFull:
+        return Error::notSavedDiskFull;
     case UserDefaultsError::notWritable:
         break;
     }
@@ -46,9 +48,10 @@ template <typename Error> Error notSavedCase(UserDefaultsError error)
 
 template <typename Error> std::optional<UserDefaultsError> notSavedCause(Error error)
 {
-    for (const UserDefaultsError cause : {UserDefaultsError::notWritable, UserDefaultsError::rewriteUnderWay,
-                                          UserDefaultsError::unreadableFile, UserDefaultsError::tooLarge,
-                                          UserDefaultsError::writeRecordUnusable})
+    for (const UserDefaultsError cause :
+         {UserDefaultsError::notWritable, UserDefaultsError::rewriteUnderWay,
+          UserDefaultsError::unreadableFile, UserDefaultsError::tooLarge,
+          UserDefaultsError::writeRecordUnusable, UserDefaultsError::diskFull})
         if (notSavedCase<Error>(cause) == error)
             return cause;
     return std::nullopt;
@@ -83,6 +86,7 @@ QString message(FrequencyPresetError error)
     case FrequencyPresetError::notSavedFileUnreadable:
     case FrequencyPresetError::notSavedTooLarge:
     case FrequencyPresetError::notSavedWriteRecord:
+    case FrequencyPresetError::notSavedDiskFull:
         return notSavedSentence(*notSavedCause(error));
     }
     return {};
@@ -109,6 +113,7 @@ QString message(FrequencyPresetArchiveError error)
     case FrequencyPresetArchiveError::notSavedFileUnreadable:
     case FrequencyPresetArchiveError::notSavedTooLarge:
     case FrequencyPresetArchiveError::notSavedWriteRecord:
+    case FrequencyPresetArchiveError::notSavedDiskFull:
         return notSavedSentence(*notSavedCause(error));
     }
     return {};

@@ -34,8 +34,8 @@ struct FrequencyPresetImportResult {
 
 // The not-saved cases name why the settings file did not take the presets: notSaved is a file that cannot be
 // written; the others a file another program is changing (or that was emptied or cut just now), one that
-// cannot be read, presets that would make it larger than it may be, and a write record beside it that cannot
-// be used.
+// cannot be read, presets that would make it larger than it may be, a write record beside it that cannot
+// be used, and a disk with no room left.
 enum class FrequencyPresetError {
     invalidName,      // empty, or more than 40 characters
     nameBeyondBounds, // a name of few characters that carries more combining marks in a row than any text
@@ -48,7 +48,8 @@ enum class FrequencyPresetError {
     notSavedFileChanging,
     notSavedFileUnreadable,
     notSavedTooLarge,
-    notSavedWriteRecord
+    notSavedWriteRecord,
+    notSavedDiskFull
 };
 QString message(FrequencyPresetError error);
 FrequencyPresetError presetNotSaved(UserDefaultsError error);
@@ -64,7 +65,8 @@ enum class FrequencyPresetArchiveError {
     notSavedFileChanging,
     notSavedFileUnreadable,
     notSavedTooLarge,
-    notSavedWriteRecord
+    notSavedWriteRecord,
+    notSavedDiskFull
 };
 QString message(FrequencyPresetArchiveError error);
 FrequencyPresetArchiveError archiveNotSaved(UserDefaultsError error);

@@ -18,61 +18,66 @@ template <typename Work, typename Deliver> void StationPresetController::write(W
     emit changed();
 }
 
-bool StationPresetController::save(const QString& model)
+void StationPresetController::answered(quint64 press)
 {
-    if (saving())
-        return false;
+    state_.presetOutcomePress = press;
+}
+
+void StationPresetController::save(const QString& model, quint64 press)
+{
     const QString name = state_.newPresetName;
     const QString mhz = state_.newPresetMHz;
     write([store = store_, model, name, mhz] { return store.add(model, name, mhz); },
-          [this, model, name](const StationPresets::ListOutcome& outcome) {
-              if (currentModel_() == model)
-                  StationPresets::saved(state_, model, name, outcome);
+          [this, model, name, press](const StationPresets::ListOutcome& outcome) {
+              if (currentModel_() != model)
+                  return;
+              StationPresets::saved(state_, model, name, outcome);
+              answered(press);
           });
-    return true;
 }
 
-bool StationPresetController::remove(const QString& model, const QUuid& id)
+void StationPresetController::remove(const QString& model, const QUuid& id)
 {
-    if (saving())
-        return false;
     write([store = store_, model, id] { return store.remove(model, id); },
           [this, model](const StationPresets::ListOutcome& outcome) {
               if (currentModel_() == model)
                   StationPresets::removed(state_, outcome);
           });
-    return true;
 }
 
 void StationPresetController::importRead(const QString& startModel,
-                                         const StationPresets::PresetFileRead& read)
+                                         const StationPresets::PresetFileRead& read, quint64 press)
 {
     const std::optional<QByteArray> bytes =
         StationPresets::checkImport(state_, startModel, currentModel_(), read);
     if (!bytes) {
+        answered(press);
         emit changed();
         return;
     }
     write([store = store_, bytes = *bytes, startModel] { return store.importArchive(bytes, startModel); },
-          [this, startModel](const StationPresets::ImportOutcome& outcome) {
-              if (currentModel_() == startModel)
-                  StationPresets::imported(state_, outcome);
+          [this, startModel, press](const StationPresets::ImportOutcome& outcome) {
+              if (currentModel_() != startModel)
+                  return;
+              StationPresets::imported(state_, outcome);
+              answered(press);
           });
 }
 
-bool StationPresetController::exportTo(const QString& startModel, const QString& path,
-                                       const QByteArray& bytes)
+void StationPresetController::exportTo(const QString& startModel, const QString& path,
+                                       const QByteArray& bytes, quint64 press)
 {
-    const bool started = exportAction_.start(
-        [path, bytes] { return StationPresets::writeExport(path, bytes); },
-        [this, startModel, path](const std::optional<QString>& error) {
-            // The file holds the presets of the model Export was pressed for, whatever is selected now.
-            StationPresets::exportWritten(state_, startModel, currentModel_(), path, error);
-            emit changed();
-        });
-    if (started)
-        emit changed();
-    return started;
+    exportAction_.start([path, bytes] { return StationPresets::writeExport(path, bytes); },
+                        [this, startModel, path, press](const std::optional<QString>& error) {
+                            // The file holds the presets of the model Export was pressed for, whatever is
+                            // selected now.
+                            const quint64 before = state_.presetOutcomes;
+                            StationPresets::exportWritten(state_, startModel, currentModel_(), path, error);
+                            if (state_.presetOutcomes != before)
+                                answered(press);
+                            emit changed();
+                        });
+    emit changed();
 }
 
 } // namespace velmo

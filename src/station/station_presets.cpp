@@ -13,10 +13,12 @@ namespace velmo::StationPresets
 namespace
 {
 // An outcome of a preset action: the panel's status sentence, counted so that the button pressed says it.
+// It answers no press until the caller names the press it belongs to.
 void tell(StationState& state, const QString& sentence)
 {
     state.presetStatus = sentence;
     ++state.presetOutcomes;
+    state.presetOutcomePress = 0;
 }
 } // namespace
 

@@ -20,6 +20,10 @@ struct StationState {
     QString presetStatus = QStringLiteral("Presets stay on this Mac and never tune the radio.");
     // How many sentences the preset actions have set (the same one again counts anew).
     quint64 presetOutcomes = 0;
+    // Presses of Save, Export and Import so far, and the press the last sentence answers (0: none of them,
+    // as for a removal): each press's outcome is said by the control of that press, never another's.
+    quint64 presetPresses = 0;
+    quint64 presetOutcomePress = 0;
 };
 
 } // namespace velmo

@@ -6,6 +6,7 @@
 #include <QThreadPool>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <type_traits>
 #include <utility>
 
@@ -43,26 +44,36 @@ class GuiDelivery
     std::shared_ptr<detail::DeliveryChannel> channel_;
 };
 
+namespace detail
+{
+// The one body of every "work off the window's thread, result on it" helper: runs `work`, then posts
+// `deliver(result)` (or `deliver()` for void work) to the thread of `context`, dropped once it is gone.
+template <typename Work, typename Deliver> auto deliveredWork(QObject* context, Work work, Deliver deliver)
+{
+    return [delivery = GuiDelivery(context), work = std::move(work), deliver = std::move(deliver)]() mutable {
+        if constexpr (std::is_void_v<std::invoke_result_t<Work&>>) {
+            work();
+            delivery.post([deliver]() mutable { deliver(); });
+        } else {
+            auto result = std::make_shared<std::invoke_result_t<Work&>>(work());
+            delivery.post([deliver, result]() mutable { deliver(std::move(*result)); });
+        }
+    };
+}
+} // namespace detail
+
 // Runs `work` on the global thread pool and then `deliver(result)` on the thread of `context` (the GUI
 // thread for widgets). Nothing is delivered when `context` is gone by then. Stale results are the
 // caller's to drop: capture the generation counter in `deliver` and compare it there. The work counts as
 // left-over background work (see BackgroundJob) until it has run.
 template <typename Work, typename Deliver> void runInBackground(QObject* context, Work work, Deliver deliver)
 {
-    auto channel = std::make_shared<detail::DeliveryChannel>(context);
-    channel->watch();
     auto job = std::make_shared<BackgroundJob>();
-    QThreadPool::globalInstance()->start([channel, job, work = std::move(work),
-                                          deliver = std::move(deliver)]() mutable {
-        if constexpr (std::is_void_v<std::invoke_result_t<Work&>>) {
-            work();
-            channel->post([deliver = std::move(deliver)]() mutable { deliver(); });
-        } else {
-            auto result = std::make_shared<std::invoke_result_t<Work&>>(work());
-            channel->post([deliver = std::move(deliver), result]() mutable { deliver(std::move(*result)); });
-        }
-        job->finish();
-    });
+    QThreadPool::globalInstance()->start(
+        [job, run = detail::deliveredWork(context, std::move(work), std::move(deliver))]() mutable {
+            run();
+            job->finish();
+        });
 }
 
 } // namespace velmo

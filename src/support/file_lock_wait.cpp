@@ -111,15 +111,16 @@ int openLockedFile(const QString& path, std::chrono::steady_clock::time_point de
 {
     if (heldElsewhere)
         *heldElsewhere = false;
-    // Never through a link, and only a regular file: the holder writes its record into it, which must not
-    // land in another file, nor wait on a FIFO.
+    // Never through a link, and only a regular file of one name: the holder writes its record into it,
+    // which must not land in another file (a second name, a hard link, is that other file), nor wait on a
+    // FIFO.
     const int fd = ::open(QFile::encodeName(path).constData(),
                           O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (fd < 0)
         return -1;
     struct stat status {
     };
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_nlink > 1) {
         ::close(fd);
         return -1;
     }

@@ -34,13 +34,26 @@ SerialQueue& fileWriteQueue(const QString& name)
 
 void waitForFileWrites()
 {
-    QList<SerialQueue*> all;
-    {
+    // A job may queue another on a queue already waited for: wait again until a whole round queued nothing.
+    for (;;) {
+        QList<SerialQueue*> all;
+        {
+            std::lock_guard guard(queues().lock);
+            all = queues().byName.values();
+        }
+        const auto queuedSoFar = [&all] {
+            quint64 total = 0;
+            for (const SerialQueue* queue : all)
+                total += queue->queuedSoFar();
+            return total;
+        };
+        const quint64 before = queuedSoFar();
+        for (SerialQueue* queue : all)
+            queue->waitForDone();
         std::lock_guard guard(queues().lock);
-        all = queues().byName.values();
+        if (queuedSoFar() == before && queues().byName.size() == all.size())
+            return;
     }
-    for (SerialQueue* queue : all)
-        queue->waitForDone();
 }
 
 } // namespace velmo

@@ -5,8 +5,6 @@
 #include "support/serial_queue.h"
 
 #include <QString>
-#include <memory>
-#include <type_traits>
 #include <utility>
 
 namespace velmo
@@ -17,7 +15,8 @@ namespace velmo
 // end waits for every queue (waitForFileWrites), so a quit during a write ends after it.
 SerialQueue& fileWriteQueue(const QString& name);
 
-// Blocks until every job queued so far on every queue has run.
+// Blocks until every queue is idle: every job queued so far has run, and so has every job those queued on
+// any queue meanwhile (a settings job that queues a write of another file, say).
 void waitForFileWrites();
 
 // Runs `work` on `queue`, then `deliver(result)` on the thread of `context`, in the queue's order; nothing is
@@ -25,16 +24,7 @@ void waitForFileWrites();
 template <typename Work, typename Deliver>
 void runQueued(SerialQueue& queue, QObject* context, Work work, Deliver deliver)
 {
-    const GuiDelivery delivery(context);
-    queue.async([delivery, work = std::move(work), deliver = std::move(deliver)]() mutable {
-        if constexpr (std::is_void_v<std::invoke_result_t<Work&>>) {
-            work();
-            delivery.post([deliver]() mutable { deliver(); });
-        } else {
-            auto result = std::make_shared<std::invoke_result_t<Work&>>(work());
-            delivery.post([deliver, result]() mutable { deliver(std::move(*result)); });
-        }
-    });
+    queue.async(detail::deliveredWork(context, std::move(work), std::move(deliver)));
 }
 
 } // namespace velmo

@@ -1,7 +1,6 @@
 #include "support/process_end.h"
 
 #include "support/file_write_queues.h"
-#include "support/settings_writes.h"
 #include "support/user_defaults.h"
 
 #include <cstdio>
@@ -24,10 +23,9 @@ namespace velmo
 
 void endProcess(int status)
 {
-    // Settings actions whose write is still under way end first, however slow the disk: the quit waits for
-    // them (a second termination signal ends the process at once).
-    settingsWriteQueue().waitForDone();
-    // So do the logbook's writes and the exports: the file whole, or not there.
+    // Every write pressed or chosen before the quit ends first, however slow the disk: the settings actions,
+    // the logbook's writes and the exports, each file whole or not there (a second termination signal ends
+    // the process at once).
     waitForFileWrites();
     // Values typed into bound fields that the pause before their write has not yet reached.
     UserDefaults::writeEveryPending();

@@ -23,6 +23,7 @@ SerialQueue::~SerialQueue()
 void SerialQueue::async(std::function<void()> job)
 {
     auto counted = std::make_shared<BackgroundJob>();
+    ++queued_;
     pool_.start([counted, job = std::move(job)] {
         job();
         counted->finish();

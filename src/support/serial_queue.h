@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QThreadPool>
+#include <atomic>
 #include <functional>
 
 namespace velmo
@@ -19,11 +20,15 @@ class SerialQueue
 
     const QString& label() const { return label_; }
     void async(std::function<void()> job);
+    // Jobs queued since the queue was made: a waiter that saw the same count before and after its wait
+    // knows nothing was queued meanwhile.
+    quint64 queuedSoFar() const { return queued_.load(); }
     // Blocks until every job queued so far has run.
     void waitForDone();
 
   private:
     QString label_;
+    std::atomic<quint64> queued_ = 0;
     QThreadPool pool_;
 };
 

@@ -1,21 +1,20 @@
-// One settings action of a controller (a button that stores, a picker): the write on the settings queue,
-// the sentence after it, a second press ignored or held while it runs.
+// One settings action of a controller (a button that stores, a picker): each press or choice is one write
+// on the settings queue, done in the order pressed, and its sentence goes to that press.
 #pragma once
 
 #include "support/settings_writes.h"
 
 #include <QObject>
 
-#include <functional>
 #include <utility>
 
 namespace velmo
 {
 
 // Each action of a controller is one of these, a member of the controller (`context`), which gets the
-// deliveries on its thread; once it is gone they are dropped. While a write runs, `start` refuses a second
-// one (a button's second press is ignored) and `startOrHold` keeps the latest request for once the running
-// write was delivered, so a later choice is written after the earlier one and never undone.
+// deliveries on its thread; once it is gone they are dropped, while the writes still run (a quit waits for
+// them). Nothing is refused or held outside the queue: a press while earlier writes run waits behind them
+// on the queue, so what was pressed before a quit is written before the process ends.
 class SettingsAction
 {
   public:
@@ -23,37 +22,25 @@ class SettingsAction
     SettingsAction(const SettingsAction&) = delete;
     SettingsAction& operator=(const SettingsAction&) = delete;
 
-    // A write of this action is on the settings queue and not yet delivered.
-    bool running() const { return running_; }
-    // A request waits for the running write.
-    bool holding() const { return static_cast<bool>(held_); }
+    // Writes of this action are on the settings queue and not all delivered yet.
+    bool running() const { return undelivered_ > 0; }
+    int undelivered() const { return undelivered_; }
 
-    // Runs `work` (a store's write) on the settings queue, then `deliver` with its result on the
-    // context's thread. False, and nothing done, while a write of this action runs.
-    template <typename Work, typename Deliver> bool start(Work work, Deliver deliver)
+    // Queues `work` (a store's write) on the settings queue, then runs `deliver` with its result on the
+    // context's thread: each start's own `deliver`, in the order started.
+    template <typename Work, typename Deliver> void start(Work work, Deliver deliver)
     {
-        if (running_)
-            return false;
-        running_ = true;
+        ++undelivered_;
         writeSettingsInBackground(context_, std::move(work),
                                   [this, deliver = std::move(deliver)](auto&&... outcome) mutable {
-                                      running_ = false;
+                                      --undelivered_;
                                       deliver(std::forward<decltype(outcome)>(outcome)...);
-                                      startHeld();
                                   });
-        return true;
     }
 
-    // Calls `request` (which starts the write) now when nothing runs, else once the running write was
-    // delivered; a later request replaces one still held.
-    void startOrHold(std::function<void()> request);
-
   private:
-    void startHeld();
-
     QObject* context_;
-    bool running_ = false;
-    std::function<void()> held_;
+    int undelivered_ = 0;
 };
 
 } // namespace velmo

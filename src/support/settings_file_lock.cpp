@@ -63,9 +63,9 @@ SettingsFileLock::SettingsFileLock(const QString& settingsPath,
     struct stat status {
     };
     const QByteArray name = QFile::encodeName(lockPath);
-    recordUnusable_ =
-        ::lstat(name.constData(), &status) == 0 &&
-        (S_ISLNK(status.st_mode) || !S_ISREG(status.st_mode) || ::access(name.constData(), W_OK) != 0);
+    recordUnusable_ = ::lstat(name.constData(), &status) == 0 &&
+                      (S_ISLNK(status.st_mode) || !S_ISREG(status.st_mode) || status.st_nlink > 1 ||
+                       ::access(name.constData(), W_OK) != 0);
 }
 
 std::optional<SettingsFileIdentity> SettingsFileLock::lastWrite() const
@@ -94,7 +94,8 @@ std::optional<SettingsFileIdentity> lastOwnWrite(const QString& settingsPath)
     struct stat status {
     };
     std::optional<SettingsFileIdentity> identity;
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode))
+    // A record with a second name may be another file's text: no record.
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_nlink == 1)
         identity = recordIn(fd);
     ::close(fd);
     return identity;

@@ -11,10 +11,10 @@ namespace velmo
 {
 
 // An exclusive flock on "<file>.write-lock" beside the settings file (its folder made first), taken before
-// `deadline`; the lock file is opened never through a link and only as a regular file, since the holder
-// writes its record into it. Nothing may write the settings file without it: when it is not held (another
-// holder kept it past the deadline, or the lock file cannot be made or is no regular file) the write is
-// refused.
+// `deadline`; the lock file is opened never through a link and only as a regular file with one name (no
+// hard link), since the holder writes its record into it. Nothing may write the settings file without it:
+// when it is not held (another holder kept it past the deadline, or the lock file cannot be made or is no
+// regular file) the write is refused.
 class SettingsFileLock
 {
   public:
@@ -26,8 +26,8 @@ class SettingsFileLock
     bool held() const { return fd_ >= 0; }
     // Not held because another holder kept it past the deadline: a write of the file is under way.
     bool heldElsewhere() const { return heldElsewhere_; }
-    // Not held because the lock file there is a link, no regular file, or one this process may not open for
-    // writing: the record, not the settings file, is what stops a write.
+    // Not held because the lock file there is a link, no regular file, a second name of another file, or
+    // one this process may not open for writing: the record, not the settings file, is what stops a write.
     bool recordUnusable() const { return recordUnusable_; }
     // The file this program's writer last put in place (any process), so it need not wait to go quiet.
     std::optional<SettingsFileIdentity> lastWrite() const;

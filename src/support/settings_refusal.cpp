@@ -48,7 +48,10 @@ QString cause(UserDefaultsError error)
     case UserDefaultsError::writeRecordUnusable:
         return QStringLiteral(
             "the write record beside the settings file on this Mac (its name ending in “.write-lock”) "
-            "is a link, or not a file this program may write, so the settings file was not replaced.");
+            "is a link, a second name of another file (a hard link), or not a file this program may "
+            "write, so the settings file was not replaced.");
+    case UserDefaultsError::diskFull:
+        return QStringLiteral("the disk is full, so the settings file was not replaced.");
     case UserDefaultsError::notWritable:
         break;
     }

@@ -5,9 +5,8 @@ namespace velmo
 
 SerialQueue& settingsWriteQueue()
 {
-    // Never destroyed: the process end waits for its jobs through BackgroundWork, not a destructor.
-    static SerialQueue* queue = new SerialQueue(QStringLiteral("settings writes"));
-    return *queue;
+    static SerialQueue& queue = fileWriteQueue(QStringLiteral("settings writes"));
+    return queue;
 }
 
 } // namespace velmo

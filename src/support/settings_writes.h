@@ -11,7 +11,8 @@ namespace velmo
 
 // The one queue every settings action of the process writes through: writes run one after another in the
 // order they were asked, so a later action never overtakes an earlier one, and the window never waits on
-// the disk or on another process's lock. The process end waits for what is queued (BackgroundWork).
+// the disk or on another process's lock. It is one of the file write queues, so the process end
+// (waitForFileWrites) waits for what is queued on it.
 SerialQueue& settingsWriteQueue();
 
 // Runs `work` (a store's write) on the settings queue, then `deliver(result)` on the thread of `context`;

@@ -17,6 +17,7 @@
 #include <QThread>
 
 #include <set>
+#include <sys/statvfs.h>
 #include <thread>
 #include <variant>
 
@@ -29,6 +30,22 @@ namespace
 using Clock = std::chrono::steady_clock;
 
 constexpr auto settleRetry = settingsSettleRetry;
+
+// A write that failed where the file system has less room than the file needs (one block more, for the
+// rounding) is told as a full disk, the cause the operator can act on; the folder nearest the file that
+// exists is asked, since a full disk may have kept it from being made.
+bool lacksRoomFor(const QString& path, qint64 bytes)
+{
+    QFileInfo folder(QFileInfo(path).absolutePath());
+    while (!folder.exists() && !folder.isRoot())
+        folder.setFile(folder.absolutePath());
+    struct statvfs room {
+    };
+    if (::statvfs(QFile::encodeName(folder.absoluteFilePath()).constData(), &room) != 0)
+        return false;
+    const auto available = static_cast<unsigned long long>(room.f_bavail) * room.f_frsize;
+    return available < static_cast<unsigned long long>(bytes) + room.f_frsize;
+}
 
 QString defaultStandardPath()
 {
@@ -84,8 +101,11 @@ QString message(UserDefaultsError error)
             "replaced.");
     case UserDefaultsError::writeRecordUnusable:
         return QStringLiteral(
-            "The write record beside the settings file (its name ending in “.write-lock”) is a link, or "
-            "not a file this program may write, so the settings file was not replaced.");
+            "The write record beside the settings file (its name ending in “.write-lock”) is a link, a "
+            "second name of another file (a hard link), or not a file this program may write, so the "
+            "settings file was not replaced.");
+    case UserDefaultsError::diskFull:
+        return QStringLiteral("The disk is full, so the settings file was not replaced.");
     case UserDefaultsError::notWritable:
         break;
     }
@@ -383,6 +403,7 @@ UserDefaults::Written UserDefaults::writeLocked(const QString& path, const Pendi
         // and so the file, cannot be written.
         return refused(fileLock.heldElsewhere()    ? UserDefaultsError::rewriteUnderWay
                        : fileLock.recordUnusable() ? UserDefaultsError::writeRecordUnusable
+                       : lacksRoomFor(path, 0)     ? UserDefaultsError::diskFull
                                                    : UserDefaultsError::notWritable);
     }
     // The file as stored now.
@@ -427,7 +448,9 @@ UserDefaults::Written UserDefaults::writeDurably(const QString& path, const Sett
     };
     if (DurableFiles::writeAtomicallyUnflushed(target, bytes, existing ? reading.identity->mode : 0666,
                                                existing, unchanged))
-        return {changedMeanwhile ? UserDefaultsError::rewriteUnderWay : UserDefaultsError::notWritable,
+        return {changedMeanwhile                     ? UserDefaultsError::rewriteUnderWay
+                : lacksRoomFor(target, bytes.size()) ? UserDefaultsError::diskFull
+                                                     : UserDefaultsError::notWritable,
                 {},
                 {},
                 false,

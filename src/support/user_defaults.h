@@ -22,15 +22,24 @@ class SettingsFileLock;
 class SettingsFileWatch;
 
 // Why a write did not reach the settings file, each only where it is the true cause:
-// notWritable: the file (or its folder) cannot be written: permissions, a full disk;
+// notWritable: the file (or its folder) cannot be written: permissions, a read-only file system;
+// diskFull: the file system has no room left for the file (or none for this user);
 // writeRecordUnusable: the write record and lock beside the file ("<file>.write-lock") is a link, no regular
-//   file, or one this process may not write, so no write of the file can be made safely;
+//   file, a second name of another file (a hard link), or one this process may not write, so no write of
+//   the file can be made safely;
 // unreadableFile: the file there cannot be read, or holds text that is no INI, so it is not replaced;
 // rewriteUnderWay: another program or process is changing the file: it holds the lock past the bound, or the
 //   file is not yet believed (changed just now, emptied, cut short or gone, within the bounds of
 //   settings_settle_rules.h);
 // tooLarge: the file would pass settingsFileByteLimit, which every reader refuses.
-enum class UserDefaultsError { notWritable, unreadableFile, rewriteUnderWay, tooLarge, writeRecordUnusable };
+enum class UserDefaultsError {
+    notWritable,
+    unreadableFile,
+    rewriteUnderWay,
+    tooLarge,
+    writeRecordUnusable,
+    diskFull
+};
 QString message(UserDefaultsError error);
 // Absent when the write reached the file.
 using UserDefaultsStatus = std::optional<UserDefaultsError>;

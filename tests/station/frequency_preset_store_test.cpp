@@ -2,6 +2,7 @@
 
 #include "common/settings_writer.h"
 #include "radio/radio_model.h"
+#include "support/full_file_system.h"
 #include "support/graphemes.h"
 #include "support/settings_file_reading.h"
 #include "support/user_defaults.h"
@@ -452,8 +453,10 @@ TEST(PresetStoreUnwritable, EachRefusalNamesItsCause)
         {UserDefaultsError::tooLarge, "would grow past its limit of 2 MB"},
         {UserDefaultsError::writeRecordUnusable,
          "the write record beside the settings file on this Mac (its name ending in \u201c.write-lock\u201d) "
-         "is "
-         "a link, or not a file this program may write, so the settings file was not replaced. Nothing was "
+         "is a link, a second name of another file (a hard link), or not a file this program may write, so "
+         "the settings file was not replaced. Nothing was changed."},
+        {UserDefaultsError::diskFull,
+         "Could not save presets: the disk is full, so the settings file was not replaced. Nothing was "
          "changed."},
     };
     QSet<QString> sentences;
@@ -466,7 +469,29 @@ TEST(PresetStoreUnwritable, EachRefusalNamesItsCause)
         EXPECT_EQ(sentence.contains("cannot be written"), error == UserDefaultsError::notWritable);
         sentences.insert(sentence);
     }
-    EXPECT_EQ(sentences.size(), 5);
+    EXPECT_EQ(sentences.size(), 6);
+}
+
+// Save preset on a disk with no room left names the full disk, not a file that cannot be written, and
+// leaves the stored presets as they were.
+TEST(PresetStoreUnwritable, AFullDiskIsNamedAsTheCause)
+{
+    test::FullFileSystem disk;
+    ASSERT_TRUE(disk.valid());
+    if (!disk.noRoomLeft())
+        GTEST_SKIP() << "no file system of our own to fill here (a file-size limit is no full disk)";
+    UserDefaults defaults(disk.path("defaults.ini"));
+    const FrequencyPresetStore store(defaults);
+    ASSERT_TRUE(std::holds_alternative<QList<FrequencyPreset>>(store.add("G90", "FT8 calling", "14.074")));
+    disk.fill();
+    const auto refused = store.add("G90", "FT4 calling", "14.080");
+    ASSERT_TRUE(std::holds_alternative<FrequencyPresetError>(refused));
+    EXPECT_EQ(std::get<FrequencyPresetError>(refused), FrequencyPresetError::notSavedDiskFull);
+    EXPECT_EQ(message(std::get<FrequencyPresetError>(refused)),
+              "Could not save presets: the disk is full, so the settings file was not replaced. Nothing was "
+              "changed.");
+    disk.release();
+    EXPECT_EQ(store.load("G90").size(), 1);
 }
 
 // Another process (the settings writer) saves a preset after this one read the presets.

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <chrono>
 #include <utility>
 
@@ -39,12 +41,12 @@ class StationPresetActions : public ::testing::Test
     {
         state.newPresetName = name;
         state.newPresetMHz = mhz;
-        ASSERT_TRUE(actions.save(saveModel));
+        actions.save(saveModel);
         settle();
     }
     void remove(const QUuid& id)
     {
-        ASSERT_TRUE(actions.remove(model, id));
+        actions.remove(model, id);
         settle();
     }
     void importRead(StationPresetController& into, const QString& startModel,
@@ -56,7 +58,8 @@ class StationPresetActions : public ::testing::Test
 };
 
 // The write runs on the settings queue: the press returns at once, even while another holder keeps the
-// settings lock, takes no second press meanwhile, and its sentence comes when the write ended.
+// settings lock, and its sentence comes when the write ended. A second press meanwhile is queued behind the
+// first, never dropped: both are stored, in the order pressed.
 TEST_F(StationPresetActions, SaveReturnsAtOnceAndTheSentenceFollowsTheWrite)
 {
     std::optional<SettingsFileLock> otherWriter;
@@ -68,22 +71,31 @@ TEST_F(StationPresetActions, SaveReturnsAtOnceAndTheSentenceFollowsTheWrite)
 
     state.newPresetName = QStringLiteral("FT8");
     state.newPresetMHz = QStringLiteral("14.074");
-    ASSERT_TRUE(actions.save(model));
+    actions.save(model, 1);
     EXPECT_TRUE(actions.saving());
     EXPECT_EQ(state.presetStatus, before);
     EXPECT_EQ(state.newPresetName, "FT8");
-    EXPECT_FALSE(actions.save(model));
-    EXPECT_FALSE(actions.remove(model, QUuid::createUuid()));
-    // Typed while the write runs: the next name, kept.
+    // Typed while the write runs: the next name, kept until its own save ends.
     state.newPresetName = QStringLiteral("FT4");
+    actions.save(model, 2);
     otherWriter.reset();
 
+    std::vector<std::pair<quint64, QString>> told;
+    QObject::connect(&actions, &StationPresetController::changed, [&] {
+        if (!told.empty() && told.back().first == state.presetOutcomePress)
+            return;
+        if (state.presetOutcomePress != 0)
+            told.emplace_back(state.presetOutcomePress, state.presetStatus);
+    });
     settle();
-    EXPECT_EQ(state.presetStatus, "Saved for G90. Nothing was sent to the radio.");
-    EXPECT_EQ(state.newPresetName, "FT4");
-    ASSERT_EQ(state.frequencyPresets.size(), 1);
+    const QString saved = "Saved for G90. Nothing was sent to the radio.";
+    EXPECT_EQ(told, (std::vector<std::pair<quint64, QString>>{{1, saved}, {2, saved}}));
+    EXPECT_TRUE(state.newPresetName.isEmpty());
+    ASSERT_EQ(state.frequencyPresets.size(), 2);
+    EXPECT_EQ(state.frequencyPresets[0].name, "FT8");
+    EXPECT_EQ(state.frequencyPresets[1].name, "FT4");
     EXPECT_EQ(store.load(model), state.frequencyPresets);
-    EXPECT_EQ(changes, 2); // started, ended
+    EXPECT_EQ(changes, 4); // two started, two ended
 }
 
 TEST_F(StationPresetActions, SaveAndRemoveSentences)
@@ -107,7 +119,7 @@ TEST_F(StationPresetActions, SaveAndRemoveSentences)
 TEST_F(StationPresetActions, AWriteEndingAfterAModelChangeTouchesNothingShown)
 {
     state.newPresetName = QStringLiteral("FT8");
-    ASSERT_TRUE(actions.save(model));
+    actions.save(model);
     model = QStringLiteral("X6100");
     state.presetStatus = QStringLiteral("Showing local presets for X6100.");
     settle();
@@ -207,7 +219,7 @@ TEST(StationPresetsOverASettlingFile, SaveIsRefusedWithTheSettlingCauseAndSavesP
         const auto save = [&] {
             state.newPresetName = "JA";
             state.newPresetMHz = "7.074";
-            ASSERT_TRUE(actions.save("G90"));
+            actions.save("G90");
             ASSERT_TRUE(test::waitUntil([&] { return !actions.saving(); }));
         };
 

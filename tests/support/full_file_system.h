@@ -45,6 +45,8 @@ class FullFileSystem
     FullFileSystem& operator=(const FullFileSystem&) = delete;
 
     bool valid() const { return dir_.isValid(); }
+    // Writes fail for want of room (ENOSPC), not at a file-size limit standing in for it.
+    bool noRoomLeft() const { return mounted_; }
     QString path(const QString& name) const { return dir_.filePath(name); }
 
     // Writes a file while there is still room (the earlier file a failed save must leave as it was).

@@ -5,6 +5,9 @@
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
 #include <vector>
 
 using namespace velmo;
@@ -14,69 +17,68 @@ namespace
 
 using HeldQueue = test::HeldSettingsQueue;
 
-// A second start while the first write is under way does nothing; the sentence (the delivery) comes after
-// the write, once, and a start after it runs again.
-TEST(SettingsActionTest, ASecondStartWhileAWriteRunsIsRefused)
+// Presses while a write is under way are queued, never refused: the writes run in the order pressed, and
+// each press's own delivery gets its own write's result, once.
+TEST(SettingsActionTest, PressesWhileAWriteRunsAreWrittenInOrderEachToItsOwnDelivery)
 {
     QObject context;
     SettingsAction action(&context);
-    std::vector<QString> log;
+    std::vector<int> written;
+    std::vector<QString> told;
     HeldQueue held;
-    ASSERT_TRUE(action.start([&] { return 1; },
-                             [&](int value) { log.push_back("delivered " + QString::number(value)); }));
+    for (int press = 1; press <= 3; ++press)
+        action.start([&written, press] { return written.push_back(press), press * 10; },
+                     [&told, press](int result) {
+                         told.push_back(QStringLiteral("press %1 got %2").arg(press).arg(result));
+                     });
     EXPECT_TRUE(action.running());
-    EXPECT_FALSE(action.start([&] { return 2; }, [&](int) { log.push_back("second"); }));
+    EXPECT_EQ(action.undelivered(), 3);
     held.release();
     ASSERT_TRUE(test::waitUntil([&] { return !action.running(); }));
-    EXPECT_EQ(log, std::vector<QString>{"delivered 1"});
+    EXPECT_EQ(written, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(told, (std::vector<QString>{"press 1 got 10", "press 2 got 20", "press 3 got 30"}));
     // Void work delivers with no value.
-    ASSERT_TRUE(action.start([] {}, [&] { log.push_back("void"); }));
+    bool voidTold = false;
+    action.start([] {}, [&] { voidTold = true; });
     ASSERT_TRUE(test::waitUntil([&] { return !action.running(); }));
-    EXPECT_EQ(log, (std::vector<QString>{"delivered 1", "void"}));
+    EXPECT_TRUE(voidTold);
 }
 
-// Requests made while a write runs: only the latest is kept, and it starts once the running write was
-// delivered, never before; with nothing running a request starts at once.
-TEST(SettingsActionTest, TheLatestHeldRequestRunsAfterTheRunningWrite)
-{
-    QObject context;
-    SettingsAction action(&context);
-    std::vector<int> order;
-    const auto request = [&](int id) {
-        return [&, id] { action.start([id] { return id; }, [&](int written) { order.push_back(written); }); };
-    };
-    HeldQueue held;
-    action.startOrHold(request(1));
-    EXPECT_TRUE(action.running());
-    EXPECT_FALSE(action.holding());
-    action.startOrHold(request(2));
-    action.startOrHold(request(3));
-    EXPECT_TRUE(action.holding());
-    held.release();
-    ASSERT_TRUE(test::waitUntil([&] { return !action.running() && !action.holding(); }));
-    EXPECT_EQ(order, (std::vector<int>{1, 3}));
-}
-
-// A delivery to a context that is gone is dropped, and the held request with it.
-TEST(SettingsActionTest, NothingIsDeliveredToAContextThatIsGone)
+// A context that is gone gets no delivery, yet every write queued for it still runs (a quit waits for them).
+TEST(SettingsActionTest, WritesOfAContextThatIsGoneStillRunWithNothingDelivered)
 {
     bool delivered = false;
-    bool heldRan = false;
-    std::atomic<bool> written = false;
+    std::atomic<int> written = 0;
     {
         HeldQueue held;
         auto context = std::make_unique<QObject>();
         SettingsAction action(context.get());
-        action.start([&] { written = true; }, [&] { delivered = true; });
-        action.startOrHold([&] { heldRan = true; });
+        action.start([&] { ++written; }, [&] { delivered = true; });
+        action.start([&] { ++written; }, [&] { delivered = true; });
         context.reset();
         held.release();
-        settingsWriteQueue().waitForDone();
+        waitForFileWrites();
     }
     QCoreApplication::processEvents();
-    EXPECT_TRUE(written.load());
+    EXPECT_EQ(written.load(), 2);
     EXPECT_FALSE(delivered);
-    EXPECT_FALSE(heldRan);
+}
+
+// The settings queue is one of the file write queues: the process end's wait covers it, and a write queued
+// on the way by a job of one queue onto another (either of them waited for first) is waited for too.
+TEST(SettingsActionTest, TheWaitForFileWritesCoversTheSettingsQueueAndWritesQueuedOnTheWay)
+{
+    std::atomic<int> hops = 0;
+    SerialQueue& other = fileWriteQueue(QStringLiteral("settings action test: another file"));
+    settingsWriteQueue().async([&] {
+        ++hops;
+        other.async([&] {
+            ++hops;
+            settingsWriteQueue().async([&] { ++hops; });
+        });
+    });
+    waitForFileWrites();
+    EXPECT_EQ(hops.load(), 3);
 }
 
 } // namespace

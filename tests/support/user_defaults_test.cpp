@@ -366,11 +366,12 @@ TEST(SettingsFileLock, ARecordThatCannotBeUsedIsNamedAsTheCause)
     const QString path = dir.filePath("defaults.ini");
     const QString record = path + ".write-lock";
     const QString other = dir.filePath("other.txt");
-    enum class Record { linkToAFile, linkToNothing, folder, readOnly };
+    enum class Record { linkToAFile, secondName, linkToNothing, folder, readOnly };
     const struct {
         const char* name;
         Record record;
     } cases[] = {{"a link to another file", Record::linkToAFile},
+                 {"a second name (hard link) of another file", Record::secondName},
                  {"a link to no file", Record::linkToNothing},
                  {"a folder", Record::folder},
                  {"read-only", Record::readOnly}};
@@ -393,6 +394,14 @@ TEST(SettingsFileLock, ARecordThatCannotBeUsedIsNamedAsTheCause)
             ASSERT_TRUE(QFile::link(other, record));
             break;
         }
+        case Record::secondName: {
+            QFile file(other);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("the operator's own file\n");
+            file.close();
+            ASSERT_EQ(::link(QFile::encodeName(other).constData(), QFile::encodeName(record).constData()), 0);
+            break;
+        }
         case Record::linkToNothing:
             ASSERT_TRUE(QFile::link(other, record));
             break;
@@ -411,7 +420,7 @@ TEST(SettingsFileLock, ARecordThatCannotBeUsedIsNamedAsTheCause)
         EXPECT_EQ(defaults.setString("digitalOwnCall", "K2XYZ"), UserDefaultsError::writeRecordUnusable);
         EXPECT_TRUE(QFileInfo(path).isWritable());
         EXPECT_EQ(readSettingsFile(path).values.value("digitalOwnCall").toUtf8(), before);
-        if (c.record == Record::linkToAFile) {
+        if (c.record == Record::linkToAFile || c.record == Record::secondName) {
             QFile file(other);
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
             EXPECT_EQ(file.readAll(), "the operator's own file\n");
@@ -433,6 +442,7 @@ TEST(SettingsFileLock, ARecordThatCannotBeUsedIsNamedAsTheCause)
         SCOPED_TRACE(sentence.toStdString());
         EXPECT_TRUE(sentence.contains("write record beside the settings file"));
         EXPECT_TRUE(sentence.contains(QString::fromUtf8("\u201c.write-lock\u201d")));
+        EXPECT_TRUE(sentence.contains("a second name of another file (a hard link)"));
         EXPECT_FALSE(sentence.contains("cannot be written"));
         EXPECT_FALSE(sentence.contains("could not be written"));
     }

@@ -27,15 +27,27 @@ void CATConnectionSettingsController::loadSelectedModel()
     showWrites();
 }
 
+CATConnectionSettingsController::Edit CATConnectionSettingsController::QueuedEdit::taken() const
+{
+    const std::lock_guard guard(lock);
+    return edit;
+}
+
+template <typename Change> void CATConnectionSettingsController::QueuedEdit::change(Change change)
+{
+    const std::lock_guard guard(lock);
+    change(edit);
+}
+
 void CATConnectionSettingsController::showWrites()
 {
-    const Edit* latest = (running_ && running_->model == state_.selectedRadioModel) ? &*running_ : nullptr;
-    for (const Edit& edit : waiting_) {
+    std::optional<RadioConnectionSettings> latest;
+    for (const std::shared_ptr<QueuedEdit>& queued : queued_) {
+        const Edit edit = queued->taken();
         if (edit.model == state_.selectedRadioModel)
-            latest = &edit;
+            latest = edit.edited;
     }
-    state_.connectionSettingsSaving =
-        latest ? std::optional<RadioConnectionSettings>(latest->edited) : std::nullopt;
+    state_.connectionSettingsSaving = latest;
 }
 
 void CATConnectionSettingsController::apply(const RadioConnectionSettings& updated)
@@ -43,51 +55,43 @@ void CATConnectionSettingsController::apply(const RadioConnectionSettings& updat
     const RadioConnectionSettings shown = state_.shownConnectionSettings();
     if (updated == shown)
         return;
-    const QString& model = state_.selectedRadioModel;
-    // Chosen while an earlier edit waits: one edit from the settings shown before the first of them.
-    if (!waiting_.empty() && waiting_.back().model == model)
-        waiting_.back().edited = updated;
-    else
-        waiting_.push_back({model, shown, updated});
+    auto queued = std::make_shared<QueuedEdit>();
+    queued->edit = {state_.selectedRadioModel, shown, updated};
+    queued->inForce = state_.connectionSettings;
+    queued_.push_back(queued);
     showWrites();
     emit editChosen();
-    action_.startOrHold([this] { writeNext(); });
+    action_.start(
+        [store = store_, queued]() mutable {
+            const Edit edit = queued->taken();
+            return std::pair(edit, store.saveChanges(edit.before, edit.edited, edit.model));
+        },
+        [this](const std::pair<Edit, RadioConnectionSettingsStore::Saved>& done) {
+            written(done.first, done.second);
+        });
     emit changed();
 }
 
-void CATConnectionSettingsController::writeNext()
-{
-    if (waiting_.empty())
-        return;
-    const Edit edit = waiting_.front();
-    waiting_.erase(waiting_.begin());
-    running_ = edit;
-    const RadioConnectionSettings inForce = state_.connectionSettings;
-    action_.start(
-        [store = store_, edit]() mutable { return store.saveChanges(edit.before, edit.edited, edit.model); },
-        [this, edit, inForce](const RadioConnectionSettingsStore::Saved& saved) {
-            written(edit, inForce, saved);
-        });
-    if (!waiting_.empty())
-        action_.startOrHold([this] { writeNext(); });
-}
-
-void CATConnectionSettingsController::written(const Edit& edit, const RadioConnectionSettings& inForce,
+void CATConnectionSettingsController::written(const Edit& edit,
                                               const RadioConnectionSettingsStore::Saved& saved)
 {
-    running_.reset();
+    const RadioConnectionSettings inForce = queued_.front()->inForce;
+    queued_.pop_front();
     showWrites();
     // After a model change the new model's settings are shown; this write's result is not theirs.
     if (edit.model != state_.selectedRadioModel) {
         storedSettingsChanged();
         emit changed();
-        return;
+    } else {
+        // A field changed here while it was written (the address, typed) keeps its newer value.
+        RadioConnectionSettings taken = saved.settings;
+        takeEditedFields(taken, inForce, state_.connectionSettings);
+        if (!takeSettings(taken, saved.status))
+            emit changed();
     }
-    // A field changed here while it was written (the address, typed) keeps its newer value.
-    RadioConnectionSettings taken = saved.settings;
-    takeEditedFields(taken, inForce, state_.connectionSettings);
-    if (!takeSettings(taken, saved.status))
-        emit changed();
+    // The next write's "changed here meanwhile" is counted from now.
+    if (!queued_.empty())
+        queued_.front()->inForce = state_.connectionSettings;
 }
 
 void CATConnectionSettingsController::storedSettingsChanged()
@@ -150,12 +154,12 @@ void CATConnectionSettingsController::setAddressHex(const QString& text)
     // Typed after a choice being written: the page keeps the typed text, and an edit still waiting no
     // longer stores an address of its own.
     const QString& model = state_.selectedRadioModel;
-    for (Edit& edit : waiting_) {
-        if (edit.model == model)
-            edit.before.addressHex = edit.edited.addressHex = text;
+    for (const std::shared_ptr<QueuedEdit>& queued : queued_) {
+        queued->change([&](Edit& edit) {
+            if (edit.model == model)
+                edit.before.addressHex = edit.edited.addressHex = text;
+        });
     }
-    if (running_ && running_->model == model)
-        running_->edited.addressHex = text;
     showWrites();
 
     RadioConnectionSettings updated = state_.connectionSettings;

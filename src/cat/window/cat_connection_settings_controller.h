@@ -8,14 +8,15 @@
 
 #include <QObject>
 
-#include <optional>
-#include <vector>
+#include <deque>
+#include <memory>
+#include <mutex>
 
 namespace velmo
 {
 
-// Shares the window controller's state. A choice made while an earlier one is being written waits and is
-// written after it, so the later choice is the one kept; the page shows the latest choice meanwhile
+// Shares the window controller's state. Every choice is queued for writing at once, behind those before it,
+// so the later choice is the one kept and a quit waits for them all; the page shows the latest meanwhile
 // (CATWindowState::connectionSettingsSaving). What an edit changes beyond the settings (the probe, the
 // cable confirmation, the port watch) is the window controller's, told through the signals.
 class CATConnectionSettingsController : public QObject
@@ -40,7 +41,7 @@ class CATConnectionSettingsController : public QObject
     void setAddressHex(const QString& text);
 
     // An edit is being written or waits for one (of any model).
-    bool writing() const { return action_.running() || !waiting_.empty(); }
+    bool writing() const { return !queued_.empty(); }
 
   signals:
     void changed();
@@ -56,9 +57,17 @@ class CATConnectionSettingsController : public QObject
         RadioConnectionSettings before; // the settings shown when it was chosen
         RadioConnectionSettings edited;
     };
-    void writeNext();
-    void written(const Edit& edit, const RadioConnectionSettings& inForce,
-                 const RadioConnectionSettingsStore::Saved& saved);
+    // A choice on the queue. Its write takes the edit as it starts (an address typed meanwhile is left out
+    // of it), so the edit is shared with the queue's thread under a lock.
+    struct QueuedEdit {
+        Edit taken() const;
+        template <typename Change> void change(Change change);
+        mutable std::mutex lock;
+        Edit edit;
+        // The settings in force when the write before it ended (when it was chosen, for the first).
+        RadioConnectionSettings inForce;
+    };
+    void written(const Edit& edit, const RadioConnectionSettingsStore::Saved& saved);
     // The latest edit of the selected model, running or waiting, is what the page shows.
     void showWrites();
     // Another window or process changed the stored settings.
@@ -70,9 +79,8 @@ class CATConnectionSettingsController : public QObject
     CATWindowState& state_;
     RadioConnectionSettingsStore store_;
     SettingsAction action_{this};
-    std::optional<Edit> running_;
-    std::vector<Edit> waiting_;   // in the order chosen; a later choice for the same model joins the last
-    bool addressPending_ = false; // a typed address not yet written
+    std::deque<std::shared_ptr<QueuedEdit>> queued_; // in the order chosen, the one being written first
+    bool addressPending_ = false;                    // a typed address not yet written
 };
 
 } // namespace velmo

@@ -451,10 +451,6 @@ void CATWindowController::deliver(const ProbeRequest& request, const ProbeOutcom
 
 void CATWindowController::setPTTObservation(const QUuid& attemptID, OperatorPTTObservation observation)
 {
-    if (lockWrite_.running()) {
-        emit changed(); // the picker shows the stored observation again
-        return;
-    }
     const bool cable = state_.catCableConfirmed;
     state_.attemptHistory.setPTTObservation(observation, attemptID, QDateTime::currentDateTimeUtc());
     if (observation == OperatorPTTObservation::unexpectedTransmit) {

@@ -192,12 +192,15 @@ QWidget* StationPage::buildPresetCard()
             [this](const QString& text) { station_.newPresetMHz = text; });
     auto* save = button("Save preset", "plus", content);
     save->setObjectName("savePreset");
-    // Save, Export and Import keep the focus while they work: the control pressed says how it went.
-    const auto outcomes = [this] { return station_.presetOutcomes; };
+    // Save, Export and Import keep the focus while they work: the control of each press says how that press
+    // went, also when presses wait behind one another.
+    presetOutcome_.startCounting(station_.presetOutcomes);
+    const auto press = [this] { return ++station_.presetPresses; };
     connect(save, &QPushButton::clicked, this,
-            presetOutcome_.onPress(save, outcomes, [this] { savePreset(); }));
-    connect(presetName_, &QLineEdit::returnPressed, this,
-            presetOutcome_.onPress(presetName_, outcomes, [this] { savePreset(); }));
+            presetOutcome_.onPressCounted(save, press, [this](quint64 pressed) { savePreset(pressed); }));
+    connect(
+        presetName_, &QLineEdit::returnPressed, this,
+        presetOutcome_.onPressCounted(presetName_, press, [this](quint64 pressed) { savePreset(pressed); }));
     entry->addWidget(presetName_, 1);
     entry->addWidget(presetMHz_);
     entry->addWidget(save);
@@ -209,11 +212,13 @@ QWidget* StationPage::buildPresetCard()
     auto* exportButton = button(QStringLiteral("Export presets…"), "square.and.arrow.up", content);
     exportButton->setObjectName("exportPresets");
     connect(exportButton, &QPushButton::clicked, this,
-            presetOutcome_.onPress(exportButton, outcomes, [this] { exportFrequencyPresets(); }));
+            presetOutcome_.onPressCounted(exportButton, press,
+                                          [this](quint64 pressed) { exportFrequencyPresets(pressed); }));
     auto* importButton = button(QStringLiteral("Import presets…"), "square.and.arrow.down", content);
     importButton->setObjectName("importPresets");
     connect(importButton, &QPushButton::clicked, this,
-            presetOutcome_.onPress(importButton, outcomes, [this] { importFrequencyPresets(); }));
+            presetOutcome_.onPressCounted(importButton, press,
+                                          [this](quint64 pressed) { importFrequencyPresets(pressed); }));
     archiveButtons->addWidget(exportButton);
     archiveButtons->addWidget(importButton);
     archiveButtons->addStretch(1);
@@ -357,23 +362,21 @@ void StationPage::refresh()
         shownPresets_ = shown;
         rebuildPresetRows(model);
     }
-    presetOutcome_.redraw(station_.presetOutcomes, station_.presetStatus);
+    presetOutcome_.redrawFor(station_.presetOutcomes, station_.presetOutcomePress, station_.presetStatus);
 }
 
-void StationPage::savePreset()
+void StationPage::savePreset(quint64 press)
 {
-    // The buttons stay enabled (and keep the focus) while a write runs; a second press is ignored.
-    presetActions_.save(selectedModel());
+    // The buttons stay enabled (and keep the focus) while a write runs; a second press waits behind it.
+    presetActions_.save(selectedModel(), press);
 }
 
-void StationPage::exportFrequencyPresets()
+void StationPage::exportFrequencyPresets(quint64 press)
 {
-    // A second press while the file is written is ignored, as Save's is.
-    if (presetActions_.exporting())
-        return;
     const QString model = selectedModel();
     const std::optional<QByteArray> bytes = StationPresets::prepareExport(station_, presetStore_, model);
     if (!bytes) {
+        presetActions_.answered(press);
         refresh();
         return;
     }
@@ -381,29 +384,30 @@ void StationPage::exportFrequencyPresets()
     request.title = QStringLiteral("Export presets");
     request.nameFilters = {QStringLiteral("JSON (*.json)")};
     request.suggestedName = StationPresets::exportFileName(model);
-    FilePanels::current().save(request, this, [this, model, bytes = *bytes](std::optional<QString> path) {
-        if (!path || path->isEmpty())
-            return;
-        // Written on the settings queue once the panel has closed; the sentence comes when the file is in
-        // place.
-        QTimer::singleShot(
-            0, this, [this, model, path = *path, bytes] { presetActions_.exportTo(model, path, bytes); });
-    });
+    FilePanels::current().save(request, this,
+                               [this, model, bytes = *bytes, press](std::optional<QString> path) {
+                                   if (!path || path->isEmpty())
+                                       return;
+                                   // Written on the settings queue once the panel has closed; the sentence
+                                   // comes when the file is in place.
+                                   QTimer::singleShot(0, this, [this, model, path = *path, bytes, press] {
+                                       presetActions_.exportTo(model, path, bytes, press);
+                                   });
+                               });
 }
 
-void StationPage::importFrequencyPresets()
+void StationPage::importFrequencyPresets(quint64 press)
 {
-    if (presetActions_.saving())
-        return;
     const QString model = selectedModel();
     FilePanelRequest request;
     request.title = QStringLiteral("Import presets");
     request.nameFilters = {QStringLiteral("JSON (*.json)")};
-    FilePanels::current().open(request, this, [this, model](std::optional<QString> path) {
+    FilePanels::current().open(request, this, [this, model, press](std::optional<QString> path) {
         if (!path || path->isEmpty())
             return;
         const StationPresets::PresetFileRead read = StationPresets::readArchiveFile(*path);
-        QTimer::singleShot(0, this, [this, model, read] { presetActions_.importRead(model, read); });
+        QTimer::singleShot(0, this,
+                           [this, model, read, press] { presetActions_.importRead(model, read, press); });
     });
 }
 

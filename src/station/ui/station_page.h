@@ -36,9 +36,9 @@ class StationPage : public Page
 
     void refresh() override;
 
-    void savePreset();
-    void exportFrequencyPresets();
-    void importFrequencyPresets();
+    void savePreset(quint64 press);
+    void exportFrequencyPresets(quint64 press);
+    void importFrequencyPresets(quint64 press);
 
   private:
     QWidget* buildModelCard();

@@ -29,4 +29,34 @@ std::function<void()> OutcomeOnPress::onPress(QWidget* control, std::function<qu
     };
 }
 
+void OutcomeOnPress::pressedAs(QWidget* control, quint64 press)
+{
+    waiting_[press] = control;
+    markOutcomeStale(control);
+}
+
+void OutcomeOnPress::redrawFor(quint64 outcomes, quint64 press, const QString& sentence)
+{
+    if (outcomes == said_)
+        return;
+    said_ = outcomes;
+    const auto found = waiting_.find(press);
+    if (found == waiting_.end())
+        return;
+    const QPointer<QWidget> control = found->second;
+    waiting_.erase(found);
+    if (control && control->hasFocus())
+        sayOutcomeInPlace(control, sentence);
+}
+
+std::function<void()> OutcomeOnPress::onPressCounted(QWidget* control, std::function<quint64()> count,
+                                                     std::function<void(quint64 press)> action)
+{
+    return [this, control, count = std::move(count), action = std::move(action)] {
+        const quint64 press = count();
+        pressedAs(control, press);
+        action(press);
+    };
+}
+
 } // namespace velmo

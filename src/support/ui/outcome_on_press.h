@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <map>
 
 namespace velmo
 {
@@ -27,9 +28,25 @@ class OutcomeOnPress
     std::function<void()> onPress(QWidget* control, std::function<quint64()> outcomes,
                                   std::function<void()> action);
 
+    // Where presses are queued rather than refused, each outcome answers one press by its number (the
+    // page's count of presses), and only that press's control says it, once, while it has the focus; an
+    // earlier press's outcome arriving after a later press is never said by the later press's control.
+    // `outcomes` is the page's count of outcomes when this starts, so none told before is said.
+    void startCounting(quint64 outcomes) { said_ = outcomes; }
+    // Before the action runs: `control` was pressed as press number `press`.
+    void pressedAs(QWidget* control, quint64 press);
+    // At each redraw: the newest outcome is number `outcomes`, `sentence`, answering press `press` (0: none).
+    void redrawFor(quint64 outcomes, quint64 press, const QString& sentence);
+    // The slot for a press of `control`: `count` counts the press and gives its number, then `action` runs
+    // with it.
+    std::function<void()> onPressCounted(QWidget* control, std::function<quint64()> count,
+                                         std::function<void(quint64 press)> action);
+
   private:
     QPointer<QWidget> pressed_;
     quint64 said_ = 0;
+    // Presses not yet answered, by number.
+    std::map<quint64, QPointer<QWidget>> waiting_;
 };
 
 } // namespace velmo

@@ -203,11 +203,14 @@ TEST(SettingsAcrossProcesses, AfterAFullDiskNoOldValueIsWrittenBack)
     defaults.setStringSoon(ownCall, unsaved);
     EXPECT_EQ(defaults.string(ownCall), unsaved);
     ASSERT_TRUE(test::waitUntil([&] { return ended.count() == 1; }));
-    EXPECT_EQ(ended[0][1].value<UserDefaultsStatus>(), UserDefaultsError::notWritable);
+    // A file-size limit standing in for a full disk is no full disk.
+    const UserDefaultsError cause =
+        disk.noRoomLeft() ? UserDefaultsError::diskFull : UserDefaultsError::notWritable;
+    EXPECT_EQ(ended[0][1].value<UserDefaultsStatus>(), cause);
     EXPECT_EQ(defaults.string(ownCall), "AAA1");
     const auto refused = store.add("G90", "JB", "7.075");
     ASSERT_TRUE(std::holds_alternative<FrequencyPresetError>(refused));
-    EXPECT_EQ(std::get<FrequencyPresetError>(refused), FrequencyPresetError::notSaved);
+    EXPECT_EQ(std::get<FrequencyPresetError>(refused), presetNotSaved(cause));
     disk.release();
 
     ASSERT_EQ(test::runSettingsWriter(path, {"set", ownCall, "CCC3"}), 0);

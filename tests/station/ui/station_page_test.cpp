@@ -180,13 +180,16 @@ TEST_F(StationPageTest, ExportThenImportThroughThePanels)
 }
 
 // Export's file is written on the settings queue: the press returns before the file exists, a second press
-// meanwhile opens no second panel, and the sentence comes once the file is in place.
+// meanwhile is queued behind the first (its own panel, its own file), and each sentence comes once its file
+// is in place.
 TEST_F(StationPageTest, ExportWritesItsFileOffTheWindowsThread)
 {
     typeAndSave("FT8", "14.074");
     auto panels = fakes::FakeFilePanels::install();
-    const QString path = dir.filePath("Velmo-Presets-G90.json");
-    panels->answers.push_back(path);
+    const QString first = dir.filePath("Velmo-Presets-G90.json");
+    const QString second = dir.filePath("second.json");
+    panels->answers.push_back(first);
+    panels->answers.push_back(second);
     const QString before = label("presetStatus");
     {
         test::HeldSettingsQueue held;
@@ -195,13 +198,125 @@ TEST_F(StationPageTest, ExportWritesItsFileOffTheWindowsThread)
         child<QPushButton>("exportPresets")->click();
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
-        EXPECT_EQ(panels->requests.size(), 1u);
-        EXPECT_FALSE(QFile::exists(path));
+        EXPECT_EQ(panels->requests.size(), 2u);
+        EXPECT_FALSE(QFile::exists(first));
+        EXPECT_FALSE(QFile::exists(second));
         EXPECT_EQ(label("presetStatus"), before);
     }
     settle();
-    EXPECT_TRUE(QFile::exists(path));
-    EXPECT_EQ(label("presetStatus"), "Saved preset backup to Velmo-Presets-G90.json.");
+    EXPECT_TRUE(QFile::exists(first));
+    EXPECT_TRUE(QFile::exists(second));
+    EXPECT_EQ(label("presetStatus"), "Saved preset backup to second.json.");
+}
+
+// Save preset pressed again while the first press's write is under way: the second press is queued, not
+// dropped; both are written in the order pressed, and each outcome is said once, by the control of its own
+// press while that control has the focus, never by the control of another press.
+TEST_F(StationPageTest, EachQueuedSavePressIsToldOnItsOwnControl)
+{
+    const QString saved = "Saved for G90. Nothing was sent to the radio.";
+    const QString refused = "Enter a short name of 1–40 characters.";
+    const QString none;
+    enum class Control { field, button };
+    const struct {
+        const char* what;
+        Control firstOn;
+        QString firstName;
+        Control secondOn;
+        QString secondName;
+        Control focusedAtEnd;
+        QStringList fieldSays;
+        QStringList buttonSays;
+        QStringList stored;
+    } cases[] = {
+        {"two Returns in the name field",
+         Control::field,
+         "FT8 calling",
+         Control::field,
+         "FT4 calling",
+         Control::field,
+         {saved, saved},
+         {},
+         {"FT8 calling", "FT4 calling"}},
+        {"Return, then Save preset refused; the focus back in the field",
+         Control::field,
+         "FT8 calling",
+         Control::button,
+         none,
+         Control::field,
+         {saved},
+         {},
+         {"FT8 calling"}},
+        {"Save preset, then Return refused in the field",
+         Control::button,
+         "FT8 calling",
+         Control::field,
+         none,
+         Control::field,
+         {refused},
+         {},
+         {"FT8 calling"}},
+        {"Return, then Save preset; the focus stays on the button",
+         Control::field,
+         "FT8 calling",
+         Control::button,
+         "FT4 calling",
+         Control::button,
+         {},
+         {saved},
+         {"FT8 calling", "FT4 calling"}},
+    };
+    page->show();
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    auto* field = child<QLineEdit>("presetName");
+    auto* save = child<QPushButton>("savePreset");
+    const auto widget = [&](Control control) -> QWidget* {
+        return control == Control::field ? static_cast<QWidget*>(field) : save;
+    };
+    // Typed by keys over what the field holds, then pressed on `control`.
+    const auto press = [&](Control control, const QString& name) {
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, name);
+        if (control == Control::field) {
+            QTest::keyClick(field, Qt::Key_Return);
+        } else {
+            save->setFocus();
+            QTest::keyClick(save, Qt::Key_Space);
+        }
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.what);
+        for (const FrequencyPreset& preset : store.load("G90"))
+            store.remove("G90", preset.id);
+        station.frequencyPresets.clear();
+        page->refresh();
+        test::AccessibleEvents events;
+        {
+            test::HeldSettingsQueue held;
+            press(row.firstOn, row.firstName);
+            press(row.secondOn, row.secondName);
+            widget(row.focusedAtEnd)->setFocus();
+            QCoreApplication::processEvents();
+        }
+        settle();
+        // The outcomes said; a control's own description, given back as the focus returns to it, is none.
+        const auto outcomesSaid = [&](QWidget* control) {
+            QStringList said = events.of(control, QAccessible::DescriptionChanged);
+            said.removeIf([&](const QString& text) { return text != saved && text != refused; });
+            return said;
+        };
+        const QStringList fieldSaid = outcomesSaid(field);
+        const QStringList buttonSaid = outcomesSaid(save);
+        EXPECT_EQ(fieldSaid, row.fieldSays);
+        EXPECT_EQ(buttonSaid, row.buttonSays);
+        QStringList stored;
+        for (const FrequencyPreset& preset : store.load("G90"))
+            stored << preset.name;
+        EXPECT_EQ(stored, row.stored);
+    }
 }
 
 // A key acts only on the preset it was pressed for: when the rows are rebuilt (a removal here, a change
