@@ -26,7 +26,8 @@ TEST(SettingsQuitTest, APresetSaveAndTwoConnectionChoicesBeforeAQuitAreAllOnDisk
     cat.selectedRadioModel = QStringLiteral("G90");
     auto presetActions =
         std::make_unique<StationPresetController>(station, presets, [] { return QStringLiteral("G90"); });
-    auto connection = std::make_unique<CATConnectionSettingsController>(cat, RadioConnectionSettingsStore(defaults));
+    auto connection =
+        std::make_unique<CATConnectionSettingsController>(cat, RadioConnectionSettingsStore(defaults));
     connection->loadSelectedModel();
     {
         // The preset's write is under way while the two choices are made, and still when the windows close.
