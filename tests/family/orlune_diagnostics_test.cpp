@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <sys/stat.h>
 
 namespace velmo
@@ -141,6 +143,29 @@ TEST_F(DiagnosticsLog, SymlinkAtSegmentPathIsRefused)
     log->flush();
     EXPECT_EQ(lines(segment("cat", 0)).size(), 1);
     EXPECT_TRUE(log->lastWriteFailure());
+}
+
+// A second name (hard link) of another file at the segment's name is refused too: that file is not appended
+// to.
+TEST_F(DiagnosticsLog, SecondNameAtSegmentPathIsRefused)
+{
+    auto log = logger();
+    const QString other = dir.path() + "/operator-notes.txt";
+    {
+        QFile file(other);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("the operator's own file\n");
+    }
+    ASSERT_FALSE(OrluneStore::createPrivateDirectory(QFileInfo(segment("receive", 0)).path()));
+    ASSERT_EQ(
+        ::link(QFile::encodeName(other).constData(), QFile::encodeName(segment("receive", 0)).constData()),
+        0);
+    log->appendJSONLines("{\"event\":\"x\"}", "receive");
+    log->flush();
+    EXPECT_EQ(lines(other), QList<QByteArray>{"the operator's own file"});
+    ASSERT_TRUE(log->lastWriteFailure());
+    EXPECT_TRUE(log->lastWriteFailure()->contains("-receive-0000.jsonl: it is a second name of another file"))
+        << log->lastWriteFailure()->toStdString();
 }
 
 TEST(DiagnosticsFullDisk, ABatchCutShortIsRemovedSoEveryLineStaysWhole)
