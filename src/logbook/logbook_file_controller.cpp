@@ -76,7 +76,7 @@ template <typename Work, typename Deliver> void LogbookFileController::readLogbo
 
 bool LogbookFileController::underWay(int slot, const QString& sentence)
 {
-    if (work_[slot] == Work::idle)
+    if (work_[slot] == Stage::idle)
         return false;
     // Said again on each press: the button pressed says it, counted as a new outcome.
     tell(sentence);
@@ -89,36 +89,36 @@ void LogbookFileController::saveToChosenFile(const FilePanelRequest& request, co
                                              std::function<void(const QString&)> saved,
                                              std::function<void(const QString&)> failed)
 {
-    work_[slot] = Work::choosing;
+    work_[slot] = Stage::choosing;
     emit changed();
-    FilePanels::current().save(
-        request, this,
-        [this, bytes, slot, writing = std::move(writing), saved = std::move(saved),
-         failed = std::move(failed)](std::optional<QString> path) {
-            if (!path || path->isEmpty()) {
-                work_[slot] = Work::idle;
-                emit changed();
-                return;
-            }
-            auto write = [path = *path, bytes] {
-                // What writes cut off before now (the process killed) left in this folder.
-                DurableFiles::removeStaleTemporariesBeside(path);
-                return DurableFiles::writePrivatelyWithCause(path, bytes);
-            };
-            auto told = [this, slot, path = *path, saved,
-                         failed](const std::optional<DurableFiles::WriteFailure>& failure) {
-                work_[slot] = Work::idle;
-                if (failure)
-                    failed(failureCause(*failure));
-                else
-                    saved(path);
-                emit changed();
-            };
-            work_[slot] = Work::writing;
-            writing(fileName(*path));
-            emit changed();
-            runQueued(chosenFileQueue(), this, std::move(write), std::move(told));
-        });
+    FilePanels::current().save(request, this,
+                               [this, bytes, slot, writing = std::move(writing), saved = std::move(saved),
+                                failed = std::move(failed)](std::optional<QString> path) {
+                                   if (!path || path->isEmpty()) {
+                                       work_[slot] = Stage::idle;
+                                       emit changed();
+                                       return;
+                                   }
+                                   auto write = [path = *path, bytes] {
+                                       // What writes cut off before now (the process killed) left in this
+                                       // folder.
+                                       DurableFiles::removeStaleTemporariesBeside(path);
+                                       return DurableFiles::writePrivatelyWithCause(path, bytes);
+                                   };
+                                   auto told = [this, slot, path = *path, saved, failed](
+                                                   const std::optional<DurableFiles::WriteFailure>& failure) {
+                                       work_[slot] = Stage::idle;
+                                       if (failure)
+                                           failed(failureCause(*failure));
+                                       else
+                                           saved(path);
+                                       emit changed();
+                                   };
+                                   work_[slot] = Stage::writing;
+                                   writing(fileName(*path));
+                                   emit changed();
+                                   runQueued(chosenFileQueue(), this, std::move(write), std::move(told));
+                               });
 }
 
 void LogbookFileController::choosePreviewFile(const FilePanelRequest& request,
@@ -140,7 +140,7 @@ void LogbookFileController::exportLogbook(ADIFExportFormat format)
     if (underWay(action, AppLocalization::message(QStringLiteral("The %@ export is still under way."),
                                                   {ADIFExportFormats::rawValue(format)})))
         return;
-    work_[action] = Work::reading;
+    work_[action] = Stage::reading;
     emit changed();
     // Read and encoded off the window's thread: ten thousand contacts take a while on a slow disk.
     readLogbook(
@@ -152,14 +152,14 @@ void LogbookFileController::exportLogbook(ADIFExportFormat format)
         },
         [this, format, action](const ExportRead& read) {
             if (const auto* failure = std::get_if<LocalLogbookError>(&read.loaded)) {
-                work_[action] = Work::idle;
+                work_[action] = Stage::idle;
                 setStatus(message(*failure));
                 emit changed();
                 return;
             }
             state.showContacts(std::get<QList<LocalQSO>>(read.loaded));
             if (const auto* failure = std::get_if<ADIFExportError>(&read.exported)) {
-                work_[action] = Work::idle;
+                work_[action] = Stage::idle;
                 setStatus(message(*failure));
                 emit changed();
                 return;
@@ -278,7 +278,7 @@ void LogbookFileController::exportLogbookBackup()
 {
     if (underWay(backupSlot, AppLocalization::message(QStringLiteral("The JSON backup is still under way."))))
         return;
-    work_[backupSlot] = Work::reading;
+    work_[backupSlot] = Stage::reading;
     emit changed();
     readLogbook(
         [store = store_] {
@@ -288,7 +288,7 @@ void LogbookFileController::exportLogbookBackup()
         },
         [this](const BackupRead& read) {
             if (const auto& refused = read.refused) {
-                work_[backupSlot] = Work::idle;
+                work_[backupSlot] = Stage::idle;
                 const QString field = ContactFieldRules::editedName(refused->field);
                 setStatus(QStringLiteral("A contact holds a value that a backup restore would refuse: %@ at "
                                          "%@, in its %@. Edit the %@. No backup was saved."),
@@ -297,7 +297,7 @@ void LogbookFileController::exportLogbookBackup()
                 return;
             }
             if (const auto* failure = std::get_if<LocalLogbookError>(&read.backup)) {
-                work_[backupSlot] = Work::idle;
+                work_[backupSlot] = Stage::idle;
                 setStatus(message(*failure));
                 emit changed();
                 return;

@@ -27,8 +27,8 @@ class LogbookFileController : public QObject
 
     // An export or the backup is under way, from its read to the outcome of its write; a second press of
     // the same action meanwhile starts nothing and says it is under way.
-    bool exporting(ADIFExportFormat format) const { return work_[slot(format)] != Work::idle; }
-    bool savingBackup() const { return work_[backupSlot] != Work::idle; }
+    bool exporting(ADIFExportFormat format) const { return work_[slot(format)] != Stage::idle; }
+    bool savingBackup() const { return work_[backupSlot] != Stage::idle; }
     // Its read of the logbook or its write of the chosen file waits or runs (not while its panel asks
     // where to save): its button says so.
     bool exportWaits(ADIFExportFormat format) const { return waits(slot(format)); }
@@ -57,9 +57,9 @@ class LogbookFileController : public QObject
     void changed();
 
   private:
-    enum class Work { idle, reading, choosing, writing };
+    enum class Stage { idle, reading, choosing, writing };
     static constexpr int backupSlot = 2;
-    bool waits(int slot) const { return work_[slot] == Work::reading || work_[slot] == Work::writing; }
+    bool waits(int slot) const { return work_[slot] == Stage::reading || work_[slot] == Stage::writing; }
     // A press of the action in `slot` while it is under way: says so (`sentence`), and answers true.
     bool underWay(int slot, const QString& sentence);
     static int slot(ADIFExportFormat format) { return format == ADIFExportFormat::adx ? 1 : 0; }
@@ -83,7 +83,7 @@ class LogbookFileController : public QObject
     LogbookPageState& state;
     const LocalLogbookStore& store_;
     quint64 outcomes_ = 0;
-    Work work_[3] = {Work::idle, Work::idle, Work::idle};
+    Stage work_[3] = {Stage::idle, Stage::idle, Stage::idle};
 };
 
 } // namespace velmo

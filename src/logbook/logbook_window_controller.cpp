@@ -177,6 +177,7 @@ void LogbookWindowController::saveLogbookContact()
               }
               emit changed();
           });
+    emit changed();
 }
 
 void LogbookWindowController::clearDraft()
@@ -312,6 +313,7 @@ void LogbookWindowController::saveEditedLogbookContact(const QUuid& id)
               }
               emit changed();
           });
+    emit changed();
 }
 
 void LogbookWindowController::cancelEdit()
@@ -366,6 +368,8 @@ void LogbookWindowController::confirmRemoval()
               ++state.removalOutcomes;
               emit changed();
           });
+    // The row shows its removal waiting from now on.
+    emit changed();
 }
 
 void LogbookWindowController::dismissRemoval()

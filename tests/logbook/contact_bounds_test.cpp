@@ -7,10 +7,10 @@
 #include "logbook/adif/adx_import.h"
 #include "logbook/file/local_logbook_store.h"
 #include "logbook/file/logbook_json.h"
+#include "logbook/logbook_settle.h"
 #include "logbook/logbook_window_controller.h"
 #include "logbook_test_support.h"
 #include "support/text_bounds.h"
-#include "logbook/logbook_settle.h"
 
 #include <QFile>
 #include <QTemporaryDir>

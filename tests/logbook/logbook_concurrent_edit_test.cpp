@@ -1,9 +1,9 @@
 // Two Logbook pages over one file, in two windows of one process or in two processes: a save of an edit
 // form opened before the other page changed the contact keeps that change, and saves only what was typed.
 #include "form_typing.h"
+#include "logbook/logbook_settle.h"
 #include "logbook/logbook_window_controller.h"
 #include "logbook_test_support.h"
-#include "logbook/logbook_settle.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

@@ -5,11 +5,11 @@
 #include "logbook/file/local_logbook_store.h"
 #include "logbook/file/logbook_json.h"
 #include "logbook/file/logbook_write_lock.h"
+#include "logbook/logbook_settle.h"
 #include "logbook/logbook_window_controller.h"
 #include "logbook_test_support.h"
 #include "support/durable_files.h"
 #include "support/full_file_system.h"
-#include "logbook/logbook_settle.h"
 
 #include <QDir>
 #include <QElapsedTimer>

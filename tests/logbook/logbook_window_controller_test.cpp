@@ -6,9 +6,9 @@
 #include "logbook/adif/adx_import.h"
 #include "logbook/file/logbook_json.h"
 #include "logbook/file/logbook_write_lock.h"
+#include "logbook/logbook_settle.h"
 #include "logbook/logbook_window_controller.h"
 #include "logbook_test_support.h"
-#include "logbook/logbook_settle.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -765,7 +765,6 @@ TEST_F(LogbookController, AWriteOffTheWindowsThreadEndsAsTheSameWriteOnIt)
     seed({contact(QStringLiteral("K1ABC"))});
     controller.windowAppeared();
     ASSERT_TRUE(logbook_test::settle(controller));
-    ASSERT_TRUE(test::waitUntil([&] { return !controller.reading(); }));
     ASSERT_EQ(state.logbookContacts.size(), 1);
 
     auto held = std::make_unique<LogbookWriteLock>(path);
@@ -773,9 +772,7 @@ TEST_F(LogbookController, AWriteOffTheWindowsThreadEndsAsTheSameWriteOnIt)
     state.qso.callsign = QStringLiteral("N2ABC");
     state.qso.frequencyMHz = QStringLiteral("7.074");
     controller.saveLogbookContact();
-    ASSERT_TRUE(logbook_test::settle(controller));
     controller.saveLogbookContact(); // a second press while the first is written
-    ASSERT_TRUE(logbook_test::settle(controller));
     EXPECT_TRUE(controller.writing());
     EXPECT_EQ(state.logbookContacts.size(), 1);
     state.qso.callsign = QStringLiteral("N3ABC"); // the next contact, typed meanwhile
@@ -791,7 +788,6 @@ TEST_F(LogbookController, AWriteOffTheWindowsThreadEndsAsTheSameWriteOnIt)
     state.editQSO.sentReport = QStringLiteral("-07");
     held = std::make_unique<LogbookWriteLock>(path);
     controller.saveEditedLogbookContact(first.id);
-    ASSERT_TRUE(logbook_test::settle(controller));
     controller.cancelEdit(); // ignored: the save ends the edit
     EXPECT_EQ(state.editingQSOID, first.id);
     held.reset();
@@ -803,7 +799,6 @@ TEST_F(LogbookController, AWriteOffTheWindowsThreadEndsAsTheSameWriteOnIt)
     controller.requestRemoval(first.id);
     controller.confirmRemoval();
     ASSERT_TRUE(logbook_test::settle(controller));
-    ASSERT_TRUE(test::waitUntil([&] { return !controller.writing(); }));
     EXPECT_EQ(state.logbookStatus, "Removed contact from the local logbook.");
     EXPECT_EQ(value(LocalLogbookStore(path).load()).size(), 1);
 }

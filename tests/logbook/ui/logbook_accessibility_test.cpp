@@ -3,9 +3,9 @@
 #include "common/accessible_events.h"
 #include "common/focus_probe.h"
 #include "logbook/logbook_display.h"
+#include "logbook/logbook_settle.h"
 #include "logbook/logbook_window_controller.h"
 #include "logbook/ui/logbook_page_view.h"
-#include "logbook/logbook_settle.h"
 
 #include <QAbstractSpinBox>
 #include <QAccessible>
@@ -258,8 +258,8 @@ TEST(LogbookToldOnce, NothingIsToldThatDidNotChange)
     step("remove", [&] {
         controller.requestRemoval(controller.state.logbookContacts[3].id);
         controller.confirmRemoval();
-        ASSERT_TRUE(logbook_test::settle(controller));
     });
+    step("removal written", [&] { ASSERT_TRUE(logbook_test::settle(controller)); });
     step("redraw", [&] { emit controller.changed(); });
     step("next page", [&] { controller.showPage(1); });
     step("reload", [&] {

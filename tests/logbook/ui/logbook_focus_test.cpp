@@ -7,18 +7,18 @@
 #include "common/qt_printers.h"
 #include "logbook/adif/adif_export.h"
 #include "logbook/logbook_queue.h"
+#include "logbook/logbook_settle.h"
 #include "logbook/logbook_window_controller.h"
 #include "logbook/queue_blocker.h"
 #include "logbook/ui/logbook_contact_row.h"
 #include "logbook/ui/logbook_page_view.h"
-#include "logbook/logbook_settle.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
-#include <QPushButton>
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -331,9 +331,14 @@ TEST_P(LogbookFocusAfterKeys, LandsOnAControlThatActsOnNoContactNobodyChose)
     EXPECT_EQ(describe(outcome.focused), QString::fromLatin1(c.expected));
     // Once, straight to where it lands (or not at all when it stays), and what it lands on is spoken then
     // as it is now: a screen reader speaks every move, and the name it hears on arrival.
-    const QStringList landed = outcome.startKept && moves.arrivals.isEmpty()
-                                   ? QStringList()
-                                   : QStringList{QString::fromLatin1(c.expected)};
+    QStringList landed = outcome.startKept && moves.arrivals.isEmpty()
+                             ? QStringList()
+                             : QStringList{QString::fromLatin1(c.expected)};
+    // A confirmed removal's dialog gives the focus back to the Remove, which keeps it until the removal is
+    // written.
+    if (c.keys == std::vector<Qt::Key>{Qt::Key_Space, Qt::Key_Return})
+        landed.prepend(QString::fromLatin1(c.start).replace(QStringLiteral("Remove of"),
+                                                            QStringLiteral("Removing… of")));
     EXPECT_EQ(moves.arrivals, landed);
     if (outcome.focused != nullptr && !moves.arrivals.isEmpty()) {
         EXPECT_EQ(moves.spokenOnArrival.last(), test::FocusMoves::spoken(outcome.focused));

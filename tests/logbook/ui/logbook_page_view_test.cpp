@@ -1,10 +1,10 @@
 #include "common/fake_file_panels.h"
 #include "common/wait_until.h"
 #include "logbook/adif/adif_export.h"
+#include "logbook/logbook_settle.h"
 #include "logbook/logbook_window_controller.h"
 #include "logbook/ui/logbook_contact_row.h"
 #include "logbook/ui/logbook_page_view.h"
-#include "logbook/logbook_settle.h"
 
 #include <QCheckBox>
 #include <QComboBox>
