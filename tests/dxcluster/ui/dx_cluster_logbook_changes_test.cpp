@@ -66,7 +66,7 @@ class DXClusterLogbookChanges : public ::testing::Test
         window.setWidget(page);
         window.show();
         controller.windowAppeared();
-        ASSERT_TRUE(logbook_test::settle(controller));
+        EXPECT_TRUE(logbook_test::settle(controller));
     }
 
     // What the file holds, decoded afresh: nothing this process remembers of it.
