@@ -91,6 +91,7 @@ LogbookFileActions::LogbookFileActions(LogbookWindowController& controller, QWid
     adifRows_ = previewRows(adifBlock_, "adifPreviewRows");
     adifImport_ = button(QStringLiteral("Import reviewed contacts"), QString(), "importADIF", adifBlock_);
     adifCancel_ = button(QStringLiteral("Cancel preview"), QString(), "cancelADIF", adifBlock_);
+    adifImportTitle_ = new WorkTitle(adifImport_, adifImport_->text(), QStringLiteral("Importing…"));
     connect(adifImport_, &QPushButton::clicked, &controller_.files, &LogbookFileController::commitADIFImport);
     connect(adifCancel_, &QPushButton::clicked, &controller_.files,
             &LogbookFileController::cancelADIFPreview);
@@ -133,6 +134,7 @@ LogbookFileActions::LogbookFileActions(LogbookWindowController& controller, QWid
     backup->addWidget(backupRows_);
     backupImport_ = button(QStringLiteral("Import reviewed backup"), QString(), "importBackup", backupBlock_);
     backupCancel_ = button(QStringLiteral("Cancel backup preview"), QString(), "cancelBackup", backupBlock_);
+    backupImportTitle_ = new WorkTitle(backupImport_, backupImport_->text(), QStringLiteral("Importing…"));
     connect(backupImport_, &QPushButton::clicked, &controller_.files,
             &LogbookFileController::commitLogbookBackup);
     connect(backupCancel_, &QPushButton::clicked, &controller_.files,
@@ -169,6 +171,8 @@ void LogbookFileActions::refresh()
                                                           state.adifPreview.moreIgnoredFieldCount));
         syncText(adifRows_, LogbookFileController::previewLines(state.adifPreview.contacts).join(u'\n'));
     }
+    // A merge waits its turn behind the logbook's other writes: its button says it is under way.
+    adifImportTitle_->setWorking(state.logbookImportInProgress);
     adifImport_->setEnabled(!state.logbookImportInProgress);
     adifCancel_->setEnabled(!state.logbookImportInProgress);
 
@@ -178,6 +182,7 @@ void LogbookFileActions::refresh()
                  reviewSentence(state.backupPreview.contacts.size(), state.backupPreview.fileName));
         syncText(backupRows_, LogbookFileController::previewLines(state.backupPreview.contacts).join(u'\n'));
     }
+    backupImportTitle_->setWorking(state.logbookImportInProgress);
     backupImport_->setEnabled(!state.logbookImportInProgress);
     backupCancel_->setEnabled(!state.logbookImportInProgress);
 

@@ -40,6 +40,8 @@ class LogbookFileActions : public QWidget
     WorkTitle* exportADITitle_;
     WorkTitle* exportADXTitle_;
     WorkTitle* saveBackupTitle_;
+    WorkTitle* adifImportTitle_;
+    WorkTitle* backupImportTitle_;
     QPushButton* previewADI_;
     QPushButton* previewADX_;
     QWidget* adifBlock_;

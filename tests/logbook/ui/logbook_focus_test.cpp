@@ -705,6 +705,22 @@ TEST_F(LogbookQueuedRemoval, AnExportUnderWaySaysSoOnItsButton)
     EXPECT_FALSE(events.of(exportADI, QAccessible::DescriptionChanged).contains(removedSentence));
 }
 
+// An import pressed while the logbook's writes wait says on its button that it is under way, until merged.
+TEST_F(LogbookQueuedRemoval, AnImportUnderWaySaysSoOnItsButton)
+{
+    seed(5);
+    ASSERT_NO_FATAL_FAILURE(previewADIFile());
+    auto* import = page->findChild<QPushButton*>(QStringLiteral("importADIF"));
+    ASSERT_TRUE(test::focusByKeys(import));
+    auto disk = holdTheDisk();
+    press(Qt::Key_Space);
+    ASSERT_TRUE(test::waitUntil([&] { return import->text() == QStringLiteral("Importing…"); }));
+    disk->release();
+    ASSERT_TRUE(logbook_test::settle(controller));
+    EXPECT_EQ(controller.state.logbookContacts.size(), 7);
+    EXPECT_EQ(import->text(), QStringLiteral("Import reviewed contacts"));
+}
+
 // A save of the add form that ends while the operator has moved on to a contact's Remove is said there.
 TEST_F(LogbookQueuedRemoval, ASaveEndingWhileTheFocusIsElsewhereIsSaidThere)
 {
