@@ -57,8 +57,6 @@ WindowModel::WindowModel(UserDefaults& defaults, QObject* parent)
     });
     // A probe delivered while another page is shown redraws it (the Station page shows the observation).
     connect(&cat, &CATWindowController::probeDelivered, this, &WindowModel::stateChanged);
-    logbook.writeInBackground();
-    logbook.readInBackground();
     connect(&logbook, &LogbookWindowController::changed, this, &WindowModel::stateChanged);
     connect(&logbook, &LogbookWindowController::logbookPageRequested, this,
             [this] { emit showPageRequested(AppPage::logbook); });

@@ -8,7 +8,6 @@
 #include "support/durable_files.h"
 #include "support/file_panels.h"
 #include "support/guarded_background.h"
-#include "support/stale_files.h"
 #include "support/time_formats.h"
 
 #include <QFileInfo>
@@ -72,45 +71,53 @@ void LogbookFileController::clearPreviews()
 
 template <typename Work, typename Deliver> void LogbookFileController::readLogbook(Work work, Deliver deliver)
 {
-    if (writeInBackground_)
-        runQueued(logbookQueue(store_), this, std::move(work), std::move(deliver));
-    else
-        deliver(work());
+    runQueued(logbookQueue(store_), this, std::move(work), std::move(deliver));
+}
+
+bool LogbookFileController::underWay(int slot, const QString& sentence)
+{
+    if (work_[slot] == Stage::idle)
+        return false;
+    // Said again on each press: the button pressed says it, counted as a new outcome.
+    tell(sentence);
+    emit changed();
+    return true;
 }
 
 void LogbookFileController::saveToChosenFile(const FilePanelRequest& request, const QByteArray& bytes,
-                                             int slot, std::function<void(const QString&)> saved,
+                                             int slot, std::function<void(const QString&)> writing,
+                                             std::function<void(const QString&)> saved,
                                              std::function<void(const QString&)> failed)
 {
+    work_[slot] = Stage::choosing;
+    emit changed();
     FilePanels::current().save(request, this,
-                               [this, bytes, slot, saved = std::move(saved),
+                               [this, bytes, slot, writing = std::move(writing), saved = std::move(saved),
                                 failed = std::move(failed)](std::optional<QString> path) {
                                    if (!path || path->isEmpty()) {
-                                       running_[slot] = false;
+                                       work_[slot] = Stage::idle;
                                        emit changed();
                                        return;
                                    }
                                    auto write = [path = *path, bytes] {
-                                       // What a write cut off before now (the process killed) left beside
-                                       // this name; a younger one may be another copy's write under way.
-                                       const QFileInfo target(path);
-                                       removeStaleFiles(target.absolutePath(),
-                                                        DurableFiles::temporaryNames(target.fileName()));
+                                       // What writes cut off before now (the process killed) left in this
+                                       // folder.
+                                       DurableFiles::removeStaleTemporariesBeside(path);
                                        return DurableFiles::writePrivatelyWithCause(path, bytes);
                                    };
                                    auto told = [this, slot, path = *path, saved, failed](
                                                    const std::optional<DurableFiles::WriteFailure>& failure) {
-                                       running_[slot] = false;
+                                       work_[slot] = Stage::idle;
                                        if (failure)
                                            failed(failureCause(*failure));
                                        else
                                            saved(path);
                                        emit changed();
                                    };
-                                   if (writeInBackground_)
-                                       runQueued(chosenFileQueue(), this, std::move(write), std::move(told));
-                                   else
-                                       told(write());
+                                   work_[slot] = Stage::writing;
+                                   writing(fileName(*path));
+                                   emit changed();
+                                   runQueued(chosenFileQueue(), this, std::move(write), std::move(told));
                                });
 }
 
@@ -130,9 +137,11 @@ void LogbookFileController::choosePreviewFile(const FilePanelRequest& request,
 void LogbookFileController::exportLogbook(ADIFExportFormat format)
 {
     const int action = slot(format);
-    if (running_[action])
+    if (underWay(action, AppLocalization::message(QStringLiteral("The %@ export is still under way."),
+                                                  {ADIFExportFormats::rawValue(format)})))
         return;
-    running_[action] = true;
+    work_[action] = Stage::reading;
+    emit changed();
     // Read and encoded off the window's thread: ten thousand contacts take a while on a slow disk.
     readLogbook(
         [store = store_, format] {
@@ -143,19 +152,18 @@ void LogbookFileController::exportLogbook(ADIFExportFormat format)
         },
         [this, format, action](const ExportRead& read) {
             if (const auto* failure = std::get_if<LocalLogbookError>(&read.loaded)) {
-                running_[action] = false;
+                work_[action] = Stage::idle;
                 setStatus(message(*failure));
                 emit changed();
                 return;
             }
-            state.logbookContacts = std::get<QList<LocalQSO>>(read.loaded);
+            state.showContacts(std::get<QList<LocalQSO>>(read.loaded));
             if (const auto* failure = std::get_if<ADIFExportError>(&read.exported)) {
-                running_[action] = false;
+                work_[action] = Stage::idle;
                 setStatus(message(*failure));
                 emit changed();
                 return;
             }
-            emit changed();
             const qint64 count = state.logbookContacts.size();
             const QString raw = ADIFExportFormats::rawValue(format);
             const QString extension = ADIFExportFormats::filenameExtension(format);
@@ -167,6 +175,9 @@ void LogbookFileController::exportLogbook(ADIFExportFormat format)
                                     extension;
             saveToChosenFile(
                 request, std::get<QByteArray>(read.exported), action,
+                [this, raw](const QString& name) {
+                    setStatus(QStringLiteral("Saving the %@ export to %@…"), {raw, name});
+                },
                 [this, count, raw](const QString& path) {
                     setStatus(
                         count == 1
@@ -230,7 +241,7 @@ void LogbookFileController::merge(const QList<LocalQSO>& contacts, bool backup)
                 return;
             }
             const auto& merged = std::get<LocalLogbookMergeResult>(result);
-            state.logbookContacts = merged.contacts;
+            state.showContacts(merged.contacts);
             const qint64 imported = merged.importedCount;
             const qint64 skipped = merged.skippedCount;
             const QString tail = QStringLiteral("; skipped %ld identical contact") + plural(skipped) +
@@ -265,9 +276,10 @@ void LogbookFileController::cancelADIFPreview()
 
 void LogbookFileController::exportLogbookBackup()
 {
-    if (running_[backupSlot])
+    if (underWay(backupSlot, AppLocalization::message(QStringLiteral("The JSON backup is still under way."))))
         return;
-    running_[backupSlot] = true;
+    work_[backupSlot] = Stage::reading;
+    emit changed();
     readLogbook(
         [store = store_] {
             BackupRead read;
@@ -276,7 +288,7 @@ void LogbookFileController::exportLogbookBackup()
         },
         [this](const BackupRead& read) {
             if (const auto& refused = read.refused) {
-                running_[backupSlot] = false;
+                work_[backupSlot] = Stage::idle;
                 const QString field = ContactFieldRules::editedName(refused->field);
                 setStatus(QStringLiteral("A contact holds a value that a backup restore would refuse: %@ at "
                                          "%@, in its %@. Edit the %@. No backup was saved."),
@@ -285,7 +297,7 @@ void LogbookFileController::exportLogbookBackup()
                 return;
             }
             if (const auto* failure = std::get_if<LocalLogbookError>(&read.backup)) {
-                running_[backupSlot] = false;
+                work_[backupSlot] = Stage::idle;
                 setStatus(message(*failure));
                 emit changed();
                 return;
@@ -297,6 +309,9 @@ void LogbookFileController::exportLogbookBackup()
                                     dayStampUTC(QDateTime::currentDateTimeUtc()) + QStringLiteral(".json");
             saveToChosenFile(
                 request, std::get<QByteArray>(read.backup), backupSlot,
+                [this](const QString& name) {
+                    setStatus(QStringLiteral("Saving the JSON backup to %@…"), {name});
+                },
                 [this](const QString& path) {
                     setStatus(
                         QStringLiteral("Saved a full local JSON logbook backup to %@. Nothing was uploaded."),

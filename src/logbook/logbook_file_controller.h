@@ -15,9 +15,9 @@ namespace velmo
 struct FilePanelRequest;
 
 // The Logbook page's file actions: ADIF export, ADIF import preview and merge, JSON backup and backup
-// preview and merge. Previews and merges run in the background, and so do the exports' and the backup's
-// reads and writes once writeInBackground is set; only their deliveries, on this object's thread, touch the
-// page state. Every change ends in changed().
+// preview and merge. Previews, merges and the exports' and the backup's reads and writes run off the
+// window's thread; only their deliveries, on this object's thread, touch the page state. Every change ends
+// in changed().
 class LogbookFileController : public QObject
 {
     Q_OBJECT
@@ -25,13 +25,14 @@ class LogbookFileController : public QObject
     // `state` and `store` belong to the window's logbook controller and outlive this object.
     LogbookFileController(LogbookPageState& state, const LocalLogbookStore& store, QObject* parent = nullptr);
 
-    // The window's controller sets it: exports and the backup then read the logbook through its queue and
-    // write the chosen file off the window's thread. Without it (a page under test) both happen inline.
-    void writeInBackground() { writeInBackground_ = true; }
     // An export or the backup is under way, from its read to the outcome of its write; a second press of
-    // the same action meanwhile is ignored.
-    bool exporting(ADIFExportFormat format) const { return running_[slot(format)]; }
-    bool savingBackup() const { return running_[backupSlot]; }
+    // the same action meanwhile starts nothing and says it is under way.
+    bool exporting(ADIFExportFormat format) const { return work_[slot(format)] != Stage::idle; }
+    bool savingBackup() const { return work_[backupSlot] != Stage::idle; }
+    // Its read of the logbook or its write of the chosen file waits or runs (not while its panel asks
+    // where to save): its button says so.
+    bool exportWaits(ADIFExportFormat format) const { return waits(slot(format)); }
+    bool backupWaits() const { return waits(backupSlot); }
 
     void exportLogbook(ADIFExportFormat format);
     void previewADIFImport(ADIFExportFormat format);
@@ -56,17 +57,23 @@ class LogbookFileController : public QObject
     void changed();
 
   private:
+    enum class Stage { idle, reading, choosing, writing };
     static constexpr int backupSlot = 2;
+    bool waits(int slot) const { return work_[slot] == Stage::reading || work_[slot] == Stage::writing; }
+    // A press of the action in `slot` while it is under way: says so (`sentence`), and answers true.
+    bool underWay(int slot, const QString& sentence);
     static int slot(ADIFExportFormat format) { return format == ADIFExportFormat::adx ? 1 : 0; }
-    // Runs `work` on the logbook's queue (or inline without writeInBackground), then `deliver`.
+    // Runs `work` on the logbook's queue, then `deliver`.
     template <typename Work, typename Deliver> void readLogbook(Work work, Deliver deliver);
     void setStatus(const QString& format, const QList<FormatArgument>& arguments = {});
     void tell(const QString& sentence);
     void clearPreviews();
     void merge(const QList<LocalQSO>& contacts, bool backup);
-    // Asks where to save `bytes` and writes them there durably; `saved` (the path) or `failed` (the cause)
-    // then sets the status, and the action in `slot` ends.
+    // Asks where to save `bytes` and writes them there durably, saying `writing` (given the file name)
+    // meanwhile; `saved` (the path) or `failed` (the cause) then sets the status, and the action in `slot`
+    // ends.
     void saveToChosenFile(const FilePanelRequest& request, const QByteArray& bytes, int slot,
+                          std::function<void(const QString&)> writing,
                           std::function<void(const QString&)> saved,
                           std::function<void(const QString&)> failed);
     // Asks for a file to preview and says it is being checked; `check` then reads it (path, file name).
@@ -76,8 +83,7 @@ class LogbookFileController : public QObject
     LogbookPageState& state;
     const LocalLogbookStore& store_;
     quint64 outcomes_ = 0;
-    bool writeInBackground_ = false;
-    bool running_[3] = {false, false, false};
+    Stage work_[3] = {Stage::idle, Stage::idle, Stage::idle};
 };
 
 } // namespace velmo

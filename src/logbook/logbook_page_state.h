@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QString>
 #include <QUuid>
+#include <algorithm>
 #include <optional>
 
 namespace velmo
@@ -78,6 +79,19 @@ struct LogbookPageState {
     std::optional<QUuid> lastRemovalID;
     QString lastRemovalOutcome;
     quint64 removalOutcomes = 0;
+
+    // The list as a write or read delivered it. An edit of a contact no longer in it ends: its form has no
+    // row left to stand in, and an edit still open would hold the page's other actions off.
+    void showContacts(const QList<LocalQSO>& contacts)
+    {
+        logbookContacts = contacts;
+        if (editingQSOID && std::none_of(contacts.begin(), contacts.end(), [this](const LocalQSO& contact) {
+                return contact.id == *editingQSOID;
+            })) {
+            editingQSOID.reset();
+            editRefusal.clear();
+        }
+    }
 
     // File actions.
     FilePreview adifPreview;

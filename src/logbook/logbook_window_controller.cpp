@@ -103,22 +103,12 @@ void LogbookWindowController::windowAppeared()
     reloadLogbook();
 }
 
-void LogbookWindowController::writeInBackground()
-{
-    writeInBackground_ = true;
-    files.writeInBackground();
-}
-
 void LogbookWindowController::reloadLogbook()
 {
     // A read under way may have read the file before what this reload is for (another program's write):
     // one more read follows it, and only that one is shown.
     if (reading_) {
         readAgain_ = true;
-        return;
-    }
-    if (!readInBackground_) {
-        showLoaded(store_.load());
         return;
     }
     reading_ = true;
@@ -138,12 +128,12 @@ void LogbookWindowController::reloadLogbook()
 void LogbookWindowController::showLoaded(const LogbookResult<QList<LocalQSO>>& loaded)
 {
     if (const auto* contacts = std::get_if<QList<LocalQSO>>(&loaded)) {
-        state.logbookContacts = *contacts;
+        state.showContacts(*contacts);
         setStatus(contacts->size() == 1 ? QStringLiteral("Loaded %ld local contact.")
                                         : QStringLiteral("Loaded %ld local contacts."),
                   {qint64(contacts->size())});
     } else {
-        state.logbookContacts.clear();
+        state.showContacts({});
         setStatus(message(std::get<LocalLogbookError>(loaded)));
     }
     emit changed();
@@ -153,10 +143,6 @@ void LogbookWindowController::write(
     std::function<LogbookResult<QList<LocalQSO>>(const LocalLogbookStore&)> work,
     std::function<void(const LogbookResult<QList<LocalQSO>>&)> deliver)
 {
-    if (!writeInBackground_) {
-        deliver(work(store_));
-        return;
-    }
     ++writesRunning_;
     runQueued(
         logbookQueue(store_), this, [store = store_, work = std::move(work)] { return work(store); },
@@ -179,7 +165,7 @@ void LogbookWindowController::saveLogbookContact()
               state.addInProgress = false;
               ++state.addOutcomes;
               if (const auto* contacts = std::get_if<QList<LocalQSO>>(&saved)) {
-                  state.logbookContacts = *contacts;
+                  state.showContacts(*contacts);
                   setStatus(QStringLiteral("Saved contact locally. Nothing was sent to the radio."));
                   // What was typed while the write ran is the operator's next contact.
                   if (sameEntry(state.qso, typed)) {
@@ -191,6 +177,7 @@ void LogbookWindowController::saveLogbookContact()
               }
               emit changed();
           });
+    emit changed();
 }
 
 void LogbookWindowController::clearDraft()
@@ -266,7 +253,8 @@ void LogbookWindowController::showPage(qint64 index)
 
 void LogbookWindowController::beginEditingLogbookContact(const LocalQSO& contact)
 {
-    if (state.editingQSOID || state.logbookImportInProgress)
+    // A contact whose removal is confirmed is on its way out: an edit of it would end with its row.
+    if (state.editingQSOID || state.logbookImportInProgress || state.queuedRemovals.contains(contact.id))
         return;
     state.editingQSOID = contact.id;
     state.editQSO.fill(contact);
@@ -289,10 +277,21 @@ void LogbookWindowController::saveEditedLogbookContact(const QUuid& id)
            keep](const LocalLogbookStore& store) { return store.update(id, input, keep, input.filledFrom); },
           [this, id, input, keep](const LogbookResult<QList<LocalQSO>>& updated) {
               state.editSaveInProgress = false;
-              if (const auto* contacts = std::get_if<QList<LocalQSO>>(&updated)) {
-                  state.logbookContacts = *contacts;
-                  state.editRefusal.clear();
+              // The edit ended meanwhile (its contact removed): the outcome is only the status line's.
+              const bool stillOpen = state.editingQSOID == id;
+              const auto* contacts = std::get_if<QList<LocalQSO>>(&updated);
+              if (contacts) {
                   setStatus(QStringLiteral("Updated contact locally. Nothing was sent to the radio."));
+                  state.showContacts(*contacts);
+              } else {
+                  setStatus(message(std::get<LocalLogbookError>(updated)));
+              }
+              if (!stillOpen) {
+                  emit changed();
+                  return;
+              }
+              if (contacts) {
+                  state.editRefusal.clear();
                   const auto stored = std::find_if(contacts->cbegin(), contacts->cend(),
                                                    [&](const LocalQSO& contact) { return contact.id == id; });
                   const bool typedMeanwhile =
@@ -307,7 +306,6 @@ void LogbookWindowController::saveEditedLogbookContact(const QUuid& id)
                       state.editingQSOID.reset();
                   }
               } else {
-                  setStatus(message(std::get<LocalLogbookError>(updated)));
                   state.editRefusal = state.logbookStatus;
                   ++state.editRefusals;
                   state.editOutcome = state.logbookStatus;
@@ -315,6 +313,7 @@ void LogbookWindowController::saveEditedLogbookContact(const QUuid& id)
               }
               emit changed();
           });
+    emit changed();
 }
 
 void LogbookWindowController::cancelEdit()
@@ -358,7 +357,8 @@ void LogbookWindowController::confirmRemoval()
           [this, id](const LogbookResult<QList<LocalQSO>>& removed) {
               state.queuedRemovals.remove(id);
               if (const auto* contacts = std::get_if<QList<LocalQSO>>(&removed)) {
-                  state.logbookContacts = *contacts;
+                  // An edit of the removed contact ends with it (see showContacts).
+                  state.showContacts(*contacts);
                   setStatus(QStringLiteral("Removed contact from the local logbook."));
               } else {
                   setStatus(message(std::get<LocalLogbookError>(removed)));
@@ -368,6 +368,8 @@ void LogbookWindowController::confirmRemoval()
               ++state.removalOutcomes;
               emit changed();
           });
+    // The row shows its removal waiting from now on.
+    emit changed();
 }
 
 void LogbookWindowController::dismissRemoval()

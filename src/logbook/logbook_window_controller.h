@@ -42,15 +42,10 @@ class LogbookWindowController : public QObject
     LogbookView view(const QDateTime& now = QDateTime::currentDateTimeUtc(),
                      const QTimeZone& zone = QTimeZone::systemTimeZone()) const;
 
-    // The window's own controller writes the file off the window's thread, through the file's one queue of
-    // the process (logbookQueue), so writes are done in the order they were asked and each outcome is
-    // delivered in that order; so do the file actions (`files`: exports and the backup read the logbook on
-    // that queue and write the chosen file off the window's thread). The window keeps answering meanwhile.
-    // Without it (a page under test), each write ends before its action returns.
-    void writeInBackground();
-    // The first load and Reload read the file on that queue too, delivered in their turn. Without it, each
-    // read ends before its action returns.
-    void readInBackground() { readInBackground_ = true; }
+    // Every read and write of the file runs off the window's thread, through the file's one queue of the
+    // process (logbookQueue), so writes are done in the order they were asked and each outcome is delivered
+    // in that order; so do the file actions (`files`: exports and the backup read the logbook on that queue
+    // and write the chosen file off the window's thread). The window keeps answering meanwhile.
     // A save or removal is still being written.
     bool writing() const { return writesRunning_ > 0; }
     // The first load or a reload is under way; a Reload meanwhile reads once more after it.
@@ -106,8 +101,6 @@ class LogbookWindowController : public QObject
 
     LocalLogbookStore store_;
     std::function<QString()> selectedRadioModel_;
-    bool writeInBackground_ = false;
-    bool readInBackground_ = false;
     int writesRunning_ = 0;
     bool reading_ = false;
     bool readAgain_ = false; // a reload asked for while a read ran

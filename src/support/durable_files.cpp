@@ -114,6 +114,19 @@ QRegularExpression temporaryNames(const QString& fileName)
                                        QRegularExpression::escape(fileName), uuidNamePattern));
 }
 
+QRegularExpression anyTemporaryNames()
+{
+    return QRegularExpression(QStringLiteral("^\\.%1[0-9a-f]{8}-%2$")
+                                  .arg(QRegularExpression::escape(temporaryPrefix), uuidNamePattern));
+}
+
+void removeStaleTemporariesBeside(const QString& path)
+{
+    const QFileInfo target(path);
+    removeStaleFiles(target.absolutePath(), temporaryNames(target.fileName()));
+    removeStaleFiles(target.absolutePath(), anyTemporaryNames());
+}
+
 bool syncFolder(const QString& folder)
 {
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -19,6 +19,13 @@ QString temporaryPathFor(const QString& path);
 // The whole names of the temporaries that writes of a file named `fileName` leave in its folder: the form
 // above and that of earlier builds (fileName + ".tmp-" + UUID), since a killed write may have left either.
 QRegularExpression temporaryNames(const QString& fileName);
+// The whole names of this writer's temporaries of any file (the dotted form only: an earlier build's
+// "<name>.tmp-<UUID>" may as well be another program's file, so only its own target's sweep takes it).
+QRegularExpression anyTemporaryNames();
+// Before a write into a folder the operator chose: removes what killed writes left there (the temporaries of
+// `path`'s own name in either form, and this writer's of any other name), each only once older than
+// staleFileAge, since a younger one may be another copy's write under way.
+void removeStaleTemporariesBeside(const QString& path);
 
 // Replaces `path` in one step: writes `bytes` to a new file beside it (named by temporaryPathFor, never
 // an existing file or link), flushes it to disk, renames it over `path` and flushes the folder. `mode` is

@@ -7,6 +7,7 @@
 #include "logbook/adif/adx_import.h"
 #include "logbook/file/local_logbook_store.h"
 #include "logbook/file/logbook_json.h"
+#include "logbook/logbook_settle.h"
 #include "logbook/logbook_window_controller.h"
 #include "logbook_test_support.h"
 #include "support/text_bounds.h"
@@ -220,18 +221,22 @@ TEST_F(ContactBounds, EveryWayInTakesOrRefusesAValueAlikeAndNamesItsPlace)
             // The forms: the add form's notes, the edit form's radio note.
             QFile::remove(path);
             controller.reloadLogbook();
+            ASSERT_TRUE(logbook_test::settle(controller));
             if (notes) {
                 state.qso.callsign = QStringLiteral("K3ABC");
                 state.qso.frequencyMHz = QStringLiteral("14.074");
                 state.qso.startedAt = utc(2024, 3, 1, 14, 5);
                 state.qso.notes = shape.value;
                 controller.saveLogbookContact();
+                ASSERT_TRUE(logbook_test::settle(controller));
             } else {
                 writeFile({contact(QStringLiteral("K3ABC"))});
                 controller.reloadLogbook();
+                ASSERT_TRUE(logbook_test::settle(controller));
                 controller.beginEditingLogbookContact(state.logbookContacts.first());
                 state.editQSO.radioModel = shape.value;
                 controller.saveEditedLogbookContact(state.logbookContacts.first().id);
+                ASSERT_TRUE(logbook_test::settle(controller));
             }
             if (shape.taken) {
                 ASSERT_EQ(stored().size(), 1) << what << ": " << qPrintable(state.logbookStatus);
@@ -279,6 +284,7 @@ TEST_F(ContactBounds, AControlCharacterAtEitherEndIsEditedAway)
                     held.notes = dirty;
                 writeFile({held});
                 controller.reloadLogbook();
+                ASSERT_TRUE(logbook_test::settle(controller));
                 ASSERT_EQ(state.logbookContacts.size(), 1) << what << ": " << qPrintable(state.logbookStatus);
 
                 // Left in (typed into the call sign), another field changed: refused with its field, or, for
@@ -288,6 +294,7 @@ TEST_F(ContactBounds, AControlCharacterAtEitherEndIsEditedAway)
                     state.editQSO.callsign = dirty;
                 state.editQSO.sentReport = QStringLiteral("-01");
                 controller.saveEditedLogbookContact(held.id);
+                ASSERT_TRUE(logbook_test::settle(controller));
                 if (where == Where::radioModel) {
                     EXPECT_EQ(state.logbookStatus, message(LocalLogbookError::radioModelControlCharacter))
                         << what;
@@ -307,6 +314,7 @@ TEST_F(ContactBounds, AControlCharacterAtEitherEndIsEditedAway)
                 if (where == Where::notes)
                     state.editQSO.notes = clean;
                 controller.saveEditedLogbookContact(held.id);
+                ASSERT_TRUE(logbook_test::settle(controller));
                 const LocalQSO saved = stored().value(0);
                 EXPECT_EQ(saved.callsign, QStringLiteral("K1ABC")) << what;
                 EXPECT_EQ(saved.radioModel, where == Where::radioModel ? clean : held.radioModel) << what;
@@ -332,6 +340,7 @@ TEST_F(ContactBounds, ALogbookHoldingAValuePastItsBoundsStaysEditable)
     const LocalQSO plain = contact(QStringLiteral("K1ABC"), utc(2024, 3, 1));
     writeFile({tabbed, hostile, plain});
     controller.reloadLogbook();
+    ASSERT_TRUE(logbook_test::settle(controller));
     ASSERT_EQ(state.logbookContacts.size(), 3) << qPrintable(state.logbookStatus);
 
     const auto exported = ADIFLogbookExporter::exportContacts(state.logbookContacts, ADIFExportFormat::adx);
@@ -342,6 +351,7 @@ TEST_F(ContactBounds, ALogbookHoldingAValuePastItsBoundsStaysEditable)
         "notes. Edit the notes. No file was exported.");
     // No backup is saved that the restore would refuse: the first such contact is named, newest first.
     controller.files.exportLogbookBackup();
+    ASSERT_TRUE(logbook_test::settle(controller));
     EXPECT_EQ(
         state.logbookStatus,
         "A contact holds a value that a backup restore would refuse: JA1AAA at 2024-03-03 00:00 UTC, in "
@@ -350,16 +360,19 @@ TEST_F(ContactBounds, ALogbookHoldingAValuePastItsBoundsStaysEditable)
     controller.beginEditingLogbookContact(hostile);
     state.editQSO.callsign = QStringLiteral("DL2XYA");
     controller.saveEditedLogbookContact(hostile.id);
+    ASSERT_TRUE(logbook_test::settle(controller));
     EXPECT_EQ(state.logbookStatus, message(LocalLogbookError::notesBeyondBounds));
     EXPECT_EQ(stored().value(1).callsign, QStringLiteral("DL2XYZ"));
     state.editQSO.notes = QStringLiteral("fixed");
     controller.saveEditedLogbookContact(hostile.id);
+    ASSERT_TRUE(logbook_test::settle(controller));
     EXPECT_EQ(state.logbookStatus, "Updated contact locally. Nothing was sent to the radio.");
     EXPECT_EQ(stored().value(1).notes, QStringLiteral("fixed"));
     EXPECT_EQ(stored().value(1).callsign, QStringLiteral("DL2XYA"));
 
     controller.requestRemoval(tabbed.id);
     controller.confirmRemoval();
+    ASSERT_TRUE(logbook_test::settle(controller));
     EXPECT_EQ(state.logbookStatus, "Removed contact from the local logbook.");
     ASSERT_EQ(stored().size(), 2);
     for (const ADIFExportFormat format : {ADIFExportFormat::adi, ADIFExportFormat::adx})
@@ -378,11 +391,13 @@ TEST_F(ContactBounds, ACharacterNoADIFFileCanCarryIsRefusedAtTheFormsAndTheBacku
         const std::string what = "U+" + QString::number(character[0].unicode(), 16).toStdString();
         QFile::remove(path);
         controller.reloadLogbook();
+        ASSERT_TRUE(logbook_test::settle(controller));
         state.qso.callsign = QStringLiteral("K3ABC");
         state.qso.frequencyMHz = QStringLiteral("14.074");
         state.qso.startedAt = utc(2024, 3, 1, 14, 5);
         state.qso.notes = "a" + character + "b";
         controller.saveLogbookContact();
+        ASSERT_TRUE(logbook_test::settle(controller));
         EXPECT_EQ(state.logbookStatus, message(LocalLogbookError::notesUnwritableCharacter)) << what;
         EXPECT_TRUE(stored().isEmpty()) << what;
         // The file's UTF-8 has no form for half a pair: no earlier build can have kept one.
@@ -393,6 +408,7 @@ TEST_F(ContactBounds, ACharacterNoADIFFileCanCarryIsRefusedAtTheFormsAndTheBacku
         kept.radioModel = "G90" + character;
         writeFile({kept});
         controller.reloadLogbook();
+        ASSERT_TRUE(logbook_test::settle(controller));
         ASSERT_EQ(state.logbookContacts.size(), 1) << what << ": " << qPrintable(state.logbookStatus);
         for (const ADIFExportFormat format : {ADIFExportFormat::adi, ADIFExportFormat::adx}) {
             const auto exported = ADIFLogbookExporter::exportContacts(state.logbookContacts, format);
@@ -413,9 +429,11 @@ TEST_F(ContactBounds, ACharacterNoADIFFileCanCarryIsRefusedAtTheFormsAndTheBacku
         controller.beginEditingLogbookContact(state.logbookContacts.first());
         state.editQSO.sentReport = QStringLiteral("-01");
         controller.saveEditedLogbookContact(kept.id);
+        ASSERT_TRUE(logbook_test::settle(controller));
         EXPECT_EQ(state.logbookStatus, message(LocalLogbookError::radioModelUnwritableCharacter)) << what;
         state.editQSO.radioModel = QStringLiteral("G90");
         controller.saveEditedLogbookContact(kept.id);
+        ASSERT_TRUE(logbook_test::settle(controller));
         EXPECT_EQ(stored().first().radioModel, QStringLiteral("G90")) << what;
         for (const ADIFExportFormat format : {ADIFExportFormat::adi, ADIFExportFormat::adx})
             EXPECT_TRUE(

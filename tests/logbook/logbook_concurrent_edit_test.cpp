@@ -1,6 +1,7 @@
 // Two Logbook pages over one file, in two windows of one process or in two processes: a save of an edit
 // form opened before the other page changed the contact keeps that change, and saves only what was typed.
 #include "form_typing.h"
+#include "logbook/logbook_settle.h"
 #include "logbook/logbook_window_controller.h"
 #include "logbook_test_support.h"
 
@@ -158,12 +159,14 @@ class ConcurrentEdit : public ::testing::Test
         seed();
         LogbookWindowController here(LocalLogbookStore(path), [] { return QStringLiteral("G90"); });
         here.windowAppeared();
+        ASSERT_TRUE(logbook_test::settle(here));
         const LocalQSO opened = find(here.state.logbookContacts, seeded(row.callsign).id);
         here.beginEditingLogbookContact(opened);
         saveElsewhere(row);
         for (const FormChange& change : row.here)
             ASSERT_TRUE(typeInto(here.state, change));
         here.saveEditedLogbookContact(opened.id);
+        ASSERT_TRUE(logbook_test::settle(here));
         EXPECT_EQ(here.state.logbookStatus, "Updated contact locally. Nothing was sent to the radio.");
         EXPECT_FALSE(here.state.editingQSOID.has_value());
         expectFields(find(value(LocalLogbookStore(path).load()), opened.id), row, "file");
@@ -184,9 +187,11 @@ TEST_F(ConcurrentEdit, AnotherWindowsChangeSurvivesAFormOpenedBeforeIt)
         run(row, [&](const EditCase& r) {
             LogbookWindowController other(LocalLogbookStore(path), [] { return QStringLiteral("G90"); });
             other.windowAppeared();
+            ASSERT_TRUE(logbook_test::settle(other));
             other.beginEditingLogbookContact(find(other.state.logbookContacts, seeded(r.callsign).id));
             ASSERT_TRUE(typeInto(other.state, r.elsewhere));
             other.saveEditedLogbookContact(seeded(r.callsign).id);
+            ASSERT_TRUE(logbook_test::settle(other));
             ASSERT_EQ(other.state.logbookStatus, "Updated contact locally. Nothing was sent to the radio.");
         });
     }
@@ -227,9 +232,11 @@ TEST_F(ConcurrentEdit, SavesThatAlreadyKeptTheOtherChange)
         run(row, [&](const EditCase& r) {
             LogbookWindowController other(LocalLogbookStore(path), [] { return QStringLiteral("G90"); });
             other.windowAppeared();
+            ASSERT_TRUE(logbook_test::settle(other));
             other.beginEditingLogbookContact(find(other.state.logbookContacts, seeded(r.callsign).id));
             ASSERT_TRUE(typeInto(other.state, r.elsewhere));
             other.saveEditedLogbookContact(seeded(r.callsign).id);
+            ASSERT_TRUE(logbook_test::settle(other));
         });
     }
 }
@@ -240,11 +247,13 @@ TEST_F(ConcurrentEdit, AContactRemovedElsewhereStaysRemoved)
     seed();
     LogbookWindowController here(LocalLogbookStore(path), [] { return QStringLiteral("G90"); });
     here.windowAppeared();
+    ASSERT_TRUE(logbook_test::settle(here));
     const LocalQSO opened = find(here.state.logbookContacts, seeded("DL1ABC").id);
     here.beginEditingLogbookContact(opened);
     ASSERT_FALSE(error(LocalLogbookStore(path).remove(opened.id)));
     here.state.editQSO.notes = QStringLiteral("second");
     here.saveEditedLogbookContact(opened.id);
+    ASSERT_TRUE(logbook_test::settle(here));
     EXPECT_EQ(here.state.logbookStatus, message(LocalLogbookError::notFound));
     EXPECT_TRUE(here.state.editingQSOID.has_value());
     EXPECT_EQ(value(LocalLogbookStore(path).load()).size(), 2);

@@ -5,6 +5,7 @@
 #include "logbook/file/local_logbook_store.h"
 #include "logbook/file/logbook_json.h"
 #include "logbook/file/logbook_write_lock.h"
+#include "logbook/logbook_settle.h"
 #include "logbook/logbook_window_controller.h"
 #include "logbook_test_support.h"
 #include "support/durable_files.h"
@@ -223,6 +224,7 @@ TEST(LogbookDurability, AFullDiskIsToldAsTheCauseOfARefusedWrite)
     auto panels = fakes::FakeFilePanels::install();
     LogbookWindowController window(store, [] { return QStringLiteral("G90"); });
     window.windowAppeared();
+    ASSERT_TRUE(logbook_test::settle(window));
     disk.fill();
 
     const bool full = disk.reason() == qt_error_string(ENOSPC);
@@ -234,6 +236,7 @@ TEST(LogbookDurability, AFullDiskIsToldAsTheCauseOfARefusedWrite)
 
     panels->answers.push_back(disk.path(QStringLiteral("out.adi")));
     window.files.exportLogbook(ADIFExportFormat::adi);
+    ASSERT_TRUE(logbook_test::settle(window));
     ASSERT_TRUE(test::waitUntil([&] { return window.state.logbookStatus.startsWith(u"Could not save"); }))
         << qPrintable(window.state.logbookStatus);
     EXPECT_EQ(window.state.logbookStatus, QStringLiteral("Could not save ADI export: ") +

@@ -6,6 +6,7 @@
 #include "logbook/adif/adx_import.h"
 #include "logbook/file/logbook_json.h"
 #include "logbook/file/logbook_write_lock.h"
+#include "logbook/logbook_settle.h"
 #include "logbook/logbook_window_controller.h"
 #include "logbook_test_support.h"
 
@@ -53,14 +54,18 @@ class LogbookController : public ::testing::Test
 TEST_F(LogbookController, LoadsOnceAndCountsContactsInTheStatus)
 {
     controller.windowAppeared();
+    ASSERT_TRUE(logbook_test::settle(controller));
     EXPECT_EQ(state.logbookStatus, "Loaded 0 local contacts.");
     seed({contact()});
     controller.windowAppeared(); // the first appearance already loaded
+    ASSERT_TRUE(logbook_test::settle(controller));
     EXPECT_TRUE(state.logbookContacts.isEmpty());
     controller.reloadLogbook();
+    ASSERT_TRUE(logbook_test::settle(controller));
     EXPECT_EQ(state.logbookStatus, "Loaded 1 local contact.");
     seed({contact(QStringLiteral("N2ABC"))});
     controller.reloadLogbook();
+    ASSERT_TRUE(logbook_test::settle(controller));
     EXPECT_EQ(state.logbookStatus, "Loaded 2 local contacts.");
 }
 
@@ -73,6 +78,7 @@ TEST_F(LogbookController, SavingKeepsFrequencyAndModeForTheNextContact)
     state.qso.receivedReport = QStringLiteral("-12");
     state.qso.notes = QStringLiteral("first");
     controller.saveLogbookContact();
+    ASSERT_TRUE(logbook_test::settle(controller));
     EXPECT_EQ(state.logbookStatus, "Saved contact locally. Nothing was sent to the radio.");
     ASSERT_EQ(state.logbookContacts.size(), 1);
     EXPECT_EQ(state.logbookContacts[0].callsign, "K1ABC");
@@ -98,6 +104,7 @@ TEST_F(LogbookController, DraftsFromOperatingPages)
               "Unsaved draft prepared from Validated FT4 receive message. Reception or a "
               "cluster spot does not establish a QSO.");
     controller.saveLogbookContact();
+    ASSERT_TRUE(logbook_test::settle(controller));
     EXPECT_EQ(state.logbookStatus, message(LocalLogbookError::invalidFrequency));
     EXPECT_EQ(state.qso.callsign, "JA1ABC");
 
@@ -122,12 +129,14 @@ TEST_F(LogbookController, EditingAnImportedOtherContact)
     imported.originalADIFSubmode = QStringLiteral("Q65");
     seed({imported});
     controller.reloadLogbook();
+    ASSERT_TRUE(logbook_test::settle(controller));
     EXPECT_EQ(LogbookWindowController::displayedQSOMode(state.logbookContacts[0]), "MFSK/Q65");
 
     controller.beginEditingLogbookContact(state.logbookContacts[0]);
     EXPECT_EQ(state.logbookStatus, "Editing VK3AA. No change has been saved yet.");
     state.editQSO.notes = QStringLiteral("kept");
     controller.saveEditedLogbookContact(imported.id);
+    ASSERT_TRUE(logbook_test::settle(controller));
     EXPECT_EQ(state.logbookContacts[0].originalADIFMode, QStringLiteral("MFSK"));
     EXPECT_EQ(state.logbookContacts[0].notes, "kept");
 
@@ -142,10 +151,12 @@ TEST_F(LogbookController, EditingAnImportedOtherContact)
     state.editQSO.mode = QSOMode::ft8;
     state.editQSO.frequencyMHz = QStringLiteral("14,074");
     controller.saveEditedLogbookContact(imported.id);
+    ASSERT_TRUE(logbook_test::settle(controller));
     EXPECT_EQ(state.logbookStatus, message(LocalLogbookError::invalidFrequency));
     EXPECT_TRUE(state.editingQSOID.has_value()); // the form stays open
     state.editQSO.frequencyMHz = QStringLiteral("14.074");
     controller.saveEditedLogbookContact(imported.id);
+    ASSERT_TRUE(logbook_test::settle(controller));
     EXPECT_EQ(state.logbookContacts[0].mode, QSOMode::ft8);
     EXPECT_FALSE(state.logbookContacts[0].originalADIFMode.has_value());
     EXPECT_EQ(state.logbookStatus, "Updated contact locally. Nothing was sent to the radio.");
@@ -155,6 +166,7 @@ TEST_F(LogbookController, RemovalOnlyAfterConfirmation)
 {
     seed(contacts(2));
     controller.reloadLogbook();
+    ASSERT_TRUE(logbook_test::settle(controller));
     const QUuid id = state.logbookContacts[0].id;
     controller.requestRemoval(id);
     EXPECT_TRUE(state.showQSODeleteConfirmation);
@@ -162,6 +174,7 @@ TEST_F(LogbookController, RemovalOnlyAfterConfirmation)
     EXPECT_EQ(state.logbookContacts.size(), 2);
     controller.requestRemoval(id);
     controller.confirmRemoval();
+    ASSERT_TRUE(logbook_test::settle(controller));
     EXPECT_EQ(state.logbookContacts.size(), 1);
     EXPECT_EQ(state.logbookStatus, "Removed contact from the local logbook.");
     EXPECT_FALSE(state.pendingQSODelete.has_value());
@@ -171,6 +184,7 @@ TEST_F(LogbookController, FiltersReturnToTheFirstPage)
 {
     seed(contacts(250));
     controller.reloadLogbook();
+    ASSERT_TRUE(logbook_test::settle(controller));
     controller.showPage(7);
     const LogbookView clamped = controller.view();
     EXPECT_EQ(clamped.page.index, 2);
@@ -299,6 +313,7 @@ TEST_F(LogbookController, ADIFImportPreviewAndMerge)
     conflicting.notes = QStringLiteral("other");
     seed({conflicting});
     controller.files.commitADIFImport();
+    ASSERT_TRUE(logbook_test::settle(controller));
     ASSERT_TRUE(test::waitUntil([&] { return !state.logbookImportInProgress; }));
     EXPECT_EQ(state.logbookStatus, message(LocalLogbookError::conflictingContact));
     EXPECT_EQ(state.adifPreview.contacts.size(), 6);
@@ -317,7 +332,9 @@ TEST_F(LogbookController, ADIFImportPreviewAndMerge)
     controller.files.previewADIFImport(ADIFExportFormat::adx);
     ASSERT_TRUE(test::waitUntil([&] { return !state.adifPreview.contacts.isEmpty(); }));
     controller.files.commitADIFImport();
+    ASSERT_TRUE(logbook_test::settle(controller));
     controller.files.commitADIFImport(); // a second press starts nothing
+    ASSERT_TRUE(logbook_test::settle(controller));
     ASSERT_TRUE(test::waitUntil([&] { return !state.logbookImportInProgress; }));
     EXPECT_EQ(state.logbookStatus,
               "Imported 1 ADX contact; skipped 0 identical contacts. Nothing was uploaded.");
@@ -360,10 +377,12 @@ TEST_F(LogbookController, AControlCharacterTheExportsRefuseIsFoundAndEditedAway)
             LogbookJSON::encodeFile({inRadio, contact(QStringLiteral("W1AW"), utc(2024, 1, 1)), inNotes}));
     }
     controller.reloadLogbook();
+    ASSERT_TRUE(logbook_test::settle(controller));
     ASSERT_EQ(state.logbookContacts.size(), 3);
 
     const auto exportRefusal = [&](ADIFExportFormat format) {
         controller.files.exportLogbook(format);
+        EXPECT_TRUE(logbook_test::settle(controller));
         EXPECT_TRUE(panels->requests.empty()); // no panel for what the file cannot hold
         return state.logbookStatus;
     };
@@ -378,6 +397,7 @@ TEST_F(LogbookController, AControlCharacterTheExportsRefuseIsFoundAndEditedAway)
         EXPECT_EQ(state.editQSO.notes, stored.notes);
         change(state.editQSO);
         controller.saveEditedLogbookContact(stored.id);
+        ASSERT_TRUE(logbook_test::settle(controller));
         EXPECT_FALSE(state.editingQSOID.has_value()) << qPrintable(state.logbookStatus);
     };
 
@@ -400,6 +420,7 @@ TEST_F(LogbookController, AControlCharacterTheExportsRefuseIsFoundAndEditedAway)
         const QString name = QStringLiteral("edited.") + ADIFExportFormats::filenameExtension(format);
         panels->answers.push_back(dir.filePath(name));
         controller.files.exportLogbook(format);
+        ASSERT_TRUE(logbook_test::settle(controller));
         ASSERT_TRUE(test::waitUntil([&] { return state.logbookStatus.startsWith(u"Exported"); }))
             << qPrintable(state.logbookStatus);
         EXPECT_EQ(state.logbookStatus,
@@ -424,10 +445,12 @@ TEST_F(LogbookController, ExportBackupAndRestoreThroughThePanels)
     unicode.notes = QString::fromUtf8("tr\u00e8s bien");
     seed({unicode, contact(QStringLiteral("K1ABC"), utc(2023, 1, 1))});
     controller.reloadLogbook();
+    ASSERT_TRUE(logbook_test::settle(controller));
     const QList<LocalQSO> original = state.logbookContacts;
 
     panels->answers.push_back(dir.filePath(QStringLiteral("out.adi")));
     controller.files.exportLogbook(ADIFExportFormat::adi);
+    ASSERT_TRUE(logbook_test::settle(controller));
     // No panel for what ADI cannot hold; the refusal names the contact and its field.
     EXPECT_TRUE(state.logbookStatus.startsWith(QStringLiteral("A contact has non-ASCII notes: F5ABC at ")))
         << qPrintable(state.logbookStatus);
@@ -437,6 +460,7 @@ TEST_F(LogbookController, ExportBackupAndRestoreThroughThePanels)
     panels->answers.clear();
     panels->answers.push_back(dir.filePath(QStringLiteral("out.adx")));
     controller.files.exportLogbook(ADIFExportFormat::adx);
+    ASSERT_TRUE(logbook_test::settle(controller));
     ASSERT_TRUE(test::waitUntil([&] { return state.logbookStatus.startsWith(u"Exported"); }));
     EXPECT_EQ(state.logbookStatus, "Exported 2 contacts as ADX to out.adx. Nothing was uploaded.");
     EXPECT_TRUE(panels->requests.back().request.suggestedName.startsWith(u"Velmo-Logbook-"));
@@ -444,15 +468,18 @@ TEST_F(LogbookController, ExportBackupAndRestoreThroughThePanels)
 
     panels->answers.push_back(dir.filePath(QStringLiteral("backup.json")));
     controller.files.exportLogbookBackup();
+    ASSERT_TRUE(logbook_test::settle(controller));
     ASSERT_TRUE(test::waitUntil([&] { return state.logbookStatus.startsWith(u"Saved a full"); }));
 
     // Restore into an empty logbook.
     QFile::remove(path);
     controller.reloadLogbook();
+    ASSERT_TRUE(logbook_test::settle(controller));
     panels->answers.push_back(dir.filePath(QStringLiteral("backup.json")));
     controller.files.previewLogbookBackup();
     ASSERT_TRUE(test::waitUntil([&] { return !state.backupPreview.contacts.isEmpty(); }));
     controller.files.commitLogbookBackup();
+    ASSERT_TRUE(logbook_test::settle(controller));
     ASSERT_TRUE(test::waitUntil(
         [&] { return state.backupPreview.contacts.isEmpty() && !state.logbookImportInProgress; }));
     EXPECT_EQ(state.logbookStatus,
@@ -478,6 +505,7 @@ class LogbookRoundTrip : public LogbookController
         state.qso.sentReport = QStringLiteral("-10");
         state.qso.receivedReport = QStringLiteral("-12");
         controller.saveLogbookContact();
+        ASSERT_TRUE(logbook_test::settle(controller));
         ASSERT_EQ(state.logbookStatus, "Saved contact locally. Nothing was sent to the radio.");
         expectThePageShowsTheFile();
     }
@@ -495,6 +523,7 @@ class LogbookRoundTrip : public LogbookController
         EXPECT_GT(file.size(), LocalLogbookStore::maximumBytes - 20'000);
         writeFile(QStringLiteral("logbook-v1.json"), file);
         controller.reloadLogbook();
+        EXPECT_TRUE(logbook_test::settle(controller));
         return file;
     }
     void waitForStatus(const QString& start)
@@ -511,6 +540,7 @@ class LogbookRoundTrip : public LogbookController
         ASSERT_TRUE(test::waitUntil([&] { return !state.adifPreview.contacts.isEmpty(); }))
             << qPrintable(state.logbookStatus);
         controller.files.commitADIFImport();
+        ASSERT_TRUE(logbook_test::settle(controller));
     }
     // "Export ADI…" into a file, "Preview ADI import…" of it and "Import reviewed contacts".
     void exportAndImportAgain(ADIFExportFormat format)
@@ -519,6 +549,7 @@ class LogbookRoundTrip : public LogbookController
             dir.filePath(QStringLiteral("round-trip.") + ADIFExportFormats::filenameExtension(format));
         panels->answers.push_back(file);
         controller.files.exportLogbook(format);
+        ASSERT_TRUE(logbook_test::settle(controller));
         waitForStatus(QStringLiteral("Exported"));
         ASSERT_NO_FATAL_FAILURE(previewAndImport(file, format));
         waitForStatus(QStringLiteral("Imported"));
@@ -640,10 +671,12 @@ TEST_F(LogbookRoundTrip, TheLargestLogbookOfMultiLineNotesComesBackWholeFromItsA
     const QString adi = dir.filePath(QStringLiteral("full.adi"));
     panels->answers.push_back(adi);
     controller.files.exportLogbook(ADIFExportFormat::adi);
+    ASSERT_TRUE(logbook_test::settle(controller));
     waitForStatus(QStringLiteral("Exported"));
 
     ASSERT_TRUE(QFile::remove(path));
     controller.reloadLogbook();
+    ASSERT_TRUE(logbook_test::settle(controller));
     ASSERT_TRUE(state.logbookContacts.isEmpty());
     ASSERT_NO_FATAL_FAILURE(previewAndImport(adi, ADIFExportFormat::adi));
     waitForStatus(QStringLiteral("Imported"));
@@ -683,12 +716,14 @@ TEST_F(LogbookRoundTrip, AContactSavedFromTheFormComesBackFromItsBackupAsTheSame
     saveFromTheForm(QStringLiteral("K1ABC"));
     panels->answers.push_back(dir.filePath(QStringLiteral("backup.json")));
     controller.files.exportLogbookBackup();
+    ASSERT_TRUE(logbook_test::settle(controller));
     waitForStatus(QStringLiteral("Saved a full"));
     panels->answers.push_back(dir.filePath(QStringLiteral("backup.json")));
     controller.files.previewLogbookBackup();
     ASSERT_TRUE(test::waitUntil([&] { return !state.backupPreview.contacts.isEmpty(); }))
         << qPrintable(state.logbookStatus);
     controller.files.commitLogbookBackup();
+    ASSERT_TRUE(logbook_test::settle(controller));
     waitForStatus(QStringLiteral("Imported"));
     EXPECT_EQ(state.logbookStatus,
               "Imported 0 backup contacts; skipped 1 identical contact. Nothing was uploaded.");
@@ -704,6 +739,7 @@ TEST_F(LogbookRoundTrip, AnEditedContactComesBackFromItsExportAsTheSameContact)
     state.editQSO.notes = QStringLiteral("edited");
     state.editQSO.startedAt = formTime.addSecs(90).addMSecs(432);
     controller.saveEditedLogbookContact(*state.editingQSOID);
+    ASSERT_TRUE(logbook_test::settle(controller));
     ASSERT_EQ(state.logbookStatus, "Updated contact locally. Nothing was sent to the radio.");
     expectThePageShowsTheFile();
     exportAndImportAgain(ADIFExportFormat::adi);
@@ -726,11 +762,9 @@ namespace
 // next contact, and Cancel cannot claim an edit unsaved while its save is written.
 TEST_F(LogbookController, AWriteOffTheWindowsThreadEndsAsTheSameWriteOnIt)
 {
-    controller.writeInBackground();
-    controller.readInBackground();
     seed({contact(QStringLiteral("K1ABC"))});
     controller.windowAppeared();
-    ASSERT_TRUE(test::waitUntil([&] { return !controller.reading(); }));
+    ASSERT_TRUE(logbook_test::settle(controller));
     ASSERT_EQ(state.logbookContacts.size(), 1);
 
     auto held = std::make_unique<LogbookWriteLock>(path);
@@ -764,7 +798,7 @@ TEST_F(LogbookController, AWriteOffTheWindowsThreadEndsAsTheSameWriteOnIt)
 
     controller.requestRemoval(first.id);
     controller.confirmRemoval();
-    ASSERT_TRUE(test::waitUntil([&] { return !controller.writing(); }));
+    ASSERT_TRUE(logbook_test::settle(controller));
     EXPECT_EQ(state.logbookStatus, "Removed contact from the local logbook.");
     EXPECT_EQ(value(LocalLogbookStore(path).load()).size(), 1);
 }

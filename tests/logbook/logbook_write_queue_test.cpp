@@ -7,46 +7,22 @@
 #include "logbook/adif/adif_import.h"
 #include "logbook/file/logbook_write_lock.h"
 #include "logbook/logbook_queue.h"
+#include "logbook/logbook_settle.h"
 #include "logbook/logbook_window_controller.h"
 #include "logbook_test_support.h"
+#include "queue_blocker.h"
+#include "support/durable_files.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
-
-#include <condition_variable>
-#include <mutex>
 
 namespace velmo::logbook_write_queue_test
 {
 namespace
 {
 using namespace logbook_test;
-
-// Holds a queue's worker until let go: every job queued after it waits, as behind a slow disk.
-class QueueBlocker
-{
-  public:
-    explicit QueueBlocker(SerialQueue& queue)
-    {
-        queue.async([this] {
-            std::unique_lock lock(mutex_);
-            released_.wait(lock, [this] { return open_; });
-        });
-    }
-    ~QueueBlocker() { release(); }
-    void release()
-    {
-        std::lock_guard lock(mutex_);
-        open_ = true;
-        released_.notify_all();
-    }
-
-  private:
-    std::mutex mutex_;
-    std::condition_variable released_;
-    bool open_ = false;
-};
 
 class LogbookWriteQueue : public ::testing::Test
 {
@@ -63,8 +39,6 @@ class LogbookWriteQueue : public ::testing::Test
 
     void SetUp() override
     {
-        controller.writeInBackground();
-        controller.readInBackground();
         QObject::connect(&controller, &LogbookWindowController::changed, [this, seen = Counts()]() mutable {
             if (state.removalOutcomes != seen.removals)
                 told << QStringLiteral("remove %1: %2")
@@ -217,15 +191,17 @@ TEST_F(LogbookWriteQueue, TextTypedDuringAnEditSaveIsKeptAndSavedNext)
 }
 
 // Reload, both exports and the backup wait for the disk off the window's thread: while the logbook's queue
-// and the chosen files' queue are held, each action returns at once with nothing told, a second press is
-// ignored (a second Reload reads once more after the first), and each outcome comes once the disk answers,
-// with the file whole.
+// and the chosen files' queue are held, each action returns at once and its work shows as waiting; a second
+// press starts nothing and says the work is under way, once per press (a second Reload reads once more after
+// the first); each outcome comes once the disk answers, with the file whole.
 TEST_F(LogbookWriteQueue, ReadsExportsAndTheBackupNeverWaitOnTheWindowsThread)
 {
     const LocalQSO only = seeded(QStringLiteral("K1ABC"), 1);
     ASSERT_NO_FATAL_FAILURE(seedAndLoad({only}));
-    const quint64 toldBefore = controller.files.outcomeCount();
-    const QString statusBefore = state.logbookStatus;
+    const LogbookFileController& files = controller.files;
+    const quint64 toldBefore = files.outcomeCount();
+    const QString adiUnderWay = QStringLiteral("The ADI export is still under way.");
+    const QString backupUnderWay = QStringLiteral("The JSON backup is still under way.");
 
     auto logbookDisk = std::make_unique<QueueBlocker>(logbookQueue(controller.store()));
     auto chosenDisk = std::make_unique<QueueBlocker>(chosenFileQueue());
@@ -234,27 +210,36 @@ TEST_F(LogbookWriteQueue, ReadsExportsAndTheBackupNeverWaitOnTheWindowsThread)
     EXPECT_TRUE(controller.reading());
     panels->answers = {dir.filePath(QStringLiteral("out.adi")), dir.filePath(QStringLiteral("backup.json"))};
     controller.files.exportLogbook(ADIFExportFormat::adi);
+    EXPECT_TRUE(files.exportWaits(ADIFExportFormat::adi));
+    EXPECT_FALSE(files.exportWaits(ADIFExportFormat::adx));
     controller.files.exportLogbook(ADIFExportFormat::adi);
+    EXPECT_EQ(state.logbookStatus, adiUnderWay);
     controller.files.exportLogbookBackup();
+    EXPECT_TRUE(files.backupWaits());
     controller.files.exportLogbookBackup();
+    EXPECT_EQ(state.logbookStatus, backupUnderWay);
+    EXPECT_EQ(files.outcomeCount(), toldBefore + 2);
     ASSERT_NO_FATAL_FAILURE(keepAnswering(200));
     EXPECT_TRUE(panels->requests.empty()) << "a panel opened before its read was delivered";
-    EXPECT_EQ(state.logbookStatus, statusBefore);
 
     logbookDisk->release();
     ASSERT_TRUE(test::waitUntil([&] { return panels->requests.size() == 2 && !controller.reading(); }));
     ASSERT_NO_FATAL_FAILURE(keepAnswering(200));
-    EXPECT_TRUE(controller.files.exporting(ADIFExportFormat::adi));
-    EXPECT_TRUE(controller.files.savingBackup());
+    EXPECT_TRUE(files.exportWaits(ADIFExportFormat::adi));
+    EXPECT_TRUE(files.backupWaits());
+    // Each write under way says where it goes (the status line then shows the second Reload, read last).
+    EXPECT_EQ(files.outcomeCount(), toldBefore + 4);
     controller.files.exportLogbook(ADIFExportFormat::adi); // still being written
     EXPECT_EQ(panels->requests.size(), 2);
-    EXPECT_EQ(controller.files.outcomeCount(), toldBefore);
+    EXPECT_EQ(files.outcomeCount(), toldBefore + 5);
+    EXPECT_EQ(state.logbookStatus, adiUnderWay);
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("out.adi"))));
 
     chosenDisk->release();
-    ASSERT_TRUE(test::waitUntil([&] { return !controller.files.savingBackup(); }));
-    EXPECT_FALSE(controller.files.exporting(ADIFExportFormat::adi));
-    EXPECT_EQ(controller.files.outcomeCount(), toldBefore + 2);
+    ASSERT_TRUE(logbook_test::settle(controller));
+    EXPECT_FALSE(files.exportWaits(ADIFExportFormat::adi));
+    EXPECT_FALSE(files.backupWaits());
+    EXPECT_EQ(files.outcomeCount(), toldBefore + 7);
     EXPECT_EQ(state.logbookStatus,
               "Saved a full local JSON logbook backup to backup.json. Nothing was uploaded.");
     QFile exported(dir.filePath(QStringLiteral("out.adi")));
@@ -265,6 +250,97 @@ TEST_F(LogbookWriteQueue, ReadsExportsAndTheBackupNeverWaitOnTheWindowsThread)
     QFile backup(dir.filePath(QStringLiteral("backup.json")));
     ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
     EXPECT_EQ(exactly(value(LocalLogbookStore::previewBackup(backup.readAll()))), exactly(stored()));
+}
+
+// A contact whose removal waits takes no edit; once removed, the page's actions are free and the removal
+// told.
+TEST_F(LogbookWriteQueue, AContactWhoseRemovalWaitsTakesNoEdit)
+{
+    const LocalQSO removed = seeded(QStringLiteral("K1ABC"), 1);
+    const LocalQSO kept = seeded(QStringLiteral("N2XYZ"), 2);
+    ASSERT_NO_FATAL_FAILURE(seedAndLoad({removed, kept}));
+
+    auto disk = std::make_unique<QueueBlocker>(logbookQueue(controller.store()));
+    controller.requestRemoval(removed.id);
+    controller.confirmRemoval();
+    controller.beginEditingLogbookContact(removed);
+    EXPECT_FALSE(state.editingQSOID.has_value());
+    disk->release();
+    ASSERT_TRUE(logbook_test::settle(controller));
+
+    EXPECT_EQ(told, QStringList{"remove K1ABC: Removed contact from the local logbook."});
+    EXPECT_EQ(stored().size(), 1);
+    controller.beginEditingLogbookContact(kept);
+    EXPECT_EQ(state.editingQSOID, kept.id);
+}
+
+// The edited contact removed (its save pressed behind the removal): the removal ends the edit and is told,
+// and the save that follows finds the contact gone without reopening anything.
+TEST_F(LogbookWriteQueue, ARemovalOfTheEditedContactEndsTheEdit)
+{
+    const LocalQSO edited = seeded(QStringLiteral("K1ABC"), 1);
+    const LocalQSO kept = seeded(QStringLiteral("N2XYZ"), 2);
+    ASSERT_NO_FATAL_FAILURE(seedAndLoad({edited, kept}));
+
+    controller.beginEditingLogbookContact(edited);
+    auto disk = std::make_unique<QueueBlocker>(logbookQueue(controller.store()));
+    controller.requestRemoval(edited.id);
+    controller.confirmRemoval();
+    state.editQSO.notes = QStringLiteral("typed");
+    controller.saveEditedLogbookContact(edited.id);
+    disk->release();
+    ASSERT_TRUE(logbook_test::settle(controller));
+
+    EXPECT_EQ(told, QStringList({"remove K1ABC: Removed contact from the local logbook.",
+                                 "edit, form closed: Removed contact from the local logbook."}));
+    EXPECT_FALSE(state.editingQSOID.has_value());
+    EXPECT_FALSE(state.editSaveInProgress);
+    EXPECT_EQ(state.logbookStatus, message(LocalLogbookError::notFound));
+    EXPECT_EQ(exactly(stored()), exactly({kept}));
+    controller.beginEditingLogbookContact(kept);
+    EXPECT_EQ(state.editingQSOID, kept.id);
+}
+
+// What killed writes left in a chosen folder goes with the next export there, whatever file they were
+// writing, once old enough not to be another copy's write under way; no other file is touched.
+TEST_F(LogbookWriteQueue, AnExportClearsTheFoldersStaleTemporaries)
+{
+    ASSERT_NO_FATAL_FAILURE(seedAndLoad({seeded(QStringLiteral("K1ABC"), 1)}));
+    QTemporaryDir chosen;
+    const auto temporaryOf = [&](const char* target) {
+        return QFileInfo(DurableFiles::temporaryPathFor(chosen.filePath(QString::fromLatin1(target))))
+            .fileName();
+    };
+    const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    struct Left {
+        QString name;
+        int ageMinutes;
+        bool removed;
+    };
+    const Left left[] = {
+        {temporaryOf("Velmo-Logbook-2024-01-01.adi"), 61, true},
+        {temporaryOf("Velmo-Logbook-Backup-2024-01-01.json"), 600, true},
+        {temporaryOf("today.adi"), 90, true},
+        {temporaryOf("other.adx"), 30, false},                 // perhaps another copy's write under way
+        {QStringLiteral("notes.txt.tmp-") + uuid, 600, false}, // another program's form
+        {QStringLiteral(".velmo-tmp-zzzzzzzz-") + uuid, 600, false},
+        {QStringLiteral("velmo-tmp-0123abcd-") + uuid, 600, false},
+    };
+    for (const Left& file : left) {
+        QFile made(chosen.filePath(file.name));
+        ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+        made.write("partial");
+        ASSERT_TRUE(made.flush());
+        ASSERT_TRUE(made.setFileTime(QDateTime::currentDateTime().addSecs(-60LL * file.ageMinutes),
+                                     QFileDevice::FileModificationTime));
+    }
+    panels->answers = {chosen.filePath(QStringLiteral("today.adi"))};
+    controller.files.exportLogbook(ADIFExportFormat::adi);
+    ASSERT_TRUE(logbook_test::settle(controller));
+
+    EXPECT_TRUE(QFile::exists(chosen.filePath(QStringLiteral("today.adi"))));
+    for (const Left& file : left)
+        EXPECT_EQ(QFile::exists(chosen.filePath(file.name)), !file.removed) << file.name.toStdString();
 }
 
 } // namespace

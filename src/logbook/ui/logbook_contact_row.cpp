@@ -124,9 +124,11 @@ void LogbookContactRow::setContact(const LocalQSO& contact)
         showContact(contact);
     const LogbookPageState& state = controller_.state;
     const bool enabled = !state.logbookImportInProgress && !state.editingQSOID;
-    edit_->setEnabled(enabled);
+    const bool removing = state.queuedRemovals.contains(contact_.id);
+    // A contact on its way out takes no edit: the form would go with its row.
+    edit_->setEnabled(enabled && !removing);
     remove_->setEnabled(enabled);
-    remove_->setWaiting(state.queuedRemovals.contains(contact_.id));
+    remove_->setWaiting(removing);
 }
 
 void LogbookContactRow::showContact(const LocalQSO& contact)

@@ -3,6 +3,7 @@
 #include "logbook/logbook_window_controller.h"
 #include "logbook/ui/logbook_widgets.h"
 #include "support/ui/style.h"
+#include "support/ui/work_title.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -56,13 +57,16 @@ LogbookFileActions::LogbookFileActions(LogbookWindowController& controller, QWid
     column->setSpacing(8);
     column->addWidget(
         caption(QStringLiteral("Exports include all contacts, regardless of these filters."), true, this));
-    auto* exportADI =
+    exportADI_ =
         button(QStringLiteral("Export ADI…"), QStringLiteral("square.and.arrow.up"), "exportADI", this);
-    auto* exportADX = button(QStringLiteral("Export Unicode ADX…"), QStringLiteral("square.and.arrow.up"),
-                             "exportADX", this);
-    onPress(exportADI, [this] { controller_.files.exportLogbook(ADIFExportFormat::adi); });
-    onPress(exportADX, [this] { controller_.files.exportLogbook(ADIFExportFormat::adx); });
-    exportRow_ = row({exportADI, exportADX}, this);
+    exportADX_ = button(QStringLiteral("Export Unicode ADX…"), QStringLiteral("square.and.arrow.up"),
+                        "exportADX", this);
+    // While a read or write waits the button says so; a press meanwhile is told it is under way.
+    exportADITitle_ = new WorkTitle(exportADI_, exportADI_->text(), QStringLiteral("Exporting…"));
+    exportADXTitle_ = new WorkTitle(exportADX_, exportADX_->text(), QStringLiteral("Exporting…"));
+    onPress(exportADI_, [this] { controller_.files.exportLogbook(ADIFExportFormat::adi); });
+    onPress(exportADX_, [this] { controller_.files.exportLogbook(ADIFExportFormat::adx); });
+    exportRow_ = row({exportADI_, exportADX_}, this);
     column->addWidget(exportRow_);
     column->addWidget(
         caption(QStringLiteral("ADI is for ASCII notes; Unicode ADX preserves international notes. Some "
@@ -87,6 +91,7 @@ LogbookFileActions::LogbookFileActions(LogbookWindowController& controller, QWid
     adifRows_ = previewRows(adifBlock_, "adifPreviewRows");
     adifImport_ = button(QStringLiteral("Import reviewed contacts"), QString(), "importADIF", adifBlock_);
     adifCancel_ = button(QStringLiteral("Cancel preview"), QString(), "cancelADIF", adifBlock_);
+    adifImportTitle_ = new WorkTitle(adifImport_, adifImport_->text(), QStringLiteral("Importing…"));
     connect(adifImport_, &QPushButton::clicked, &controller_.files, &LogbookFileController::commitADIFImport);
     connect(adifCancel_, &QPushButton::clicked, &controller_.files,
             &LogbookFileController::cancelADIFPreview);
@@ -107,11 +112,12 @@ LogbookFileActions::LogbookFileActions(LogbookWindowController& controller, QWid
         caption(QStringLiteral("A versioned JSON backup keeps contact IDs, Unicode notes and imported ADIF "
                                "mode details. It stays on this Mac unless you choose where to save it."),
                 true, this));
-    auto* saveBackup = button(QStringLiteral("Save JSON backup…"), QString(), "saveBackup", this);
+    saveBackup_ = button(QStringLiteral("Save JSON backup…"), QString(), "saveBackup", this);
+    saveBackupTitle_ = new WorkTitle(saveBackup_, saveBackup_->text(), QStringLiteral("Saving…"));
     auto* previewBackup = button(QStringLiteral("Preview JSON backup…"), QString(), "previewBackup", this);
-    onPress(saveBackup, [this] { controller_.files.exportLogbookBackup(); });
+    onPress(saveBackup_, [this] { controller_.files.exportLogbookBackup(); });
     onPress(previewBackup, [this] { controller_.files.previewLogbookBackup(); });
-    backupButtons_ = row({saveBackup, previewBackup}, this);
+    backupButtons_ = row({saveBackup_, previewBackup}, this);
     column->addWidget(backupButtons_);
 
     backupBlock_ = new QWidget(this);
@@ -128,6 +134,7 @@ LogbookFileActions::LogbookFileActions(LogbookWindowController& controller, QWid
     backup->addWidget(backupRows_);
     backupImport_ = button(QStringLiteral("Import reviewed backup"), QString(), "importBackup", backupBlock_);
     backupCancel_ = button(QStringLiteral("Cancel backup preview"), QString(), "cancelBackup", backupBlock_);
+    backupImportTitle_ = new WorkTitle(backupImport_, backupImport_->text(), QStringLiteral("Importing…"));
     connect(backupImport_, &QPushButton::clicked, &controller_.files,
             &LogbookFileController::commitLogbookBackup);
     connect(backupCancel_, &QPushButton::clicked, &controller_.files,
@@ -145,6 +152,10 @@ void LogbookFileActions::refresh()
     previewADI_->setEnabled(!busy);
     previewADX_->setEnabled(!busy);
     backupButtons_->setEnabled(!busy);
+    const LogbookFileController& files = controller_.files;
+    exportADITitle_->setWorking(files.exportWaits(ADIFExportFormat::adi));
+    exportADXTitle_->setWorking(files.exportWaits(ADIFExportFormat::adx));
+    saveBackupTitle_->setWorking(files.backupWaits());
 
     adifBlock_->setVisible(!state.adifPreview.contacts.isEmpty());
     if (!state.adifPreview.contacts.isEmpty()) {
@@ -160,6 +171,8 @@ void LogbookFileActions::refresh()
                                                           state.adifPreview.moreIgnoredFieldCount));
         syncText(adifRows_, LogbookFileController::previewLines(state.adifPreview.contacts).join(u'\n'));
     }
+    // A merge waits its turn behind the logbook's other writes: its button says it is under way.
+    adifImportTitle_->setWorking(state.logbookImportInProgress);
     adifImport_->setEnabled(!state.logbookImportInProgress);
     adifCancel_->setEnabled(!state.logbookImportInProgress);
 
@@ -169,10 +182,19 @@ void LogbookFileActions::refresh()
                  reviewSentence(state.backupPreview.contacts.size(), state.backupPreview.fileName));
         syncText(backupRows_, LogbookFileController::previewLines(state.backupPreview.contacts).join(u'\n'));
     }
+    backupImportTitle_->setWorking(state.logbookImportInProgress);
     backupImport_->setEnabled(!state.logbookImportInProgress);
     backupCancel_->setEnabled(!state.logbookImportInProgress);
 
     outcome_.redraw(controller_.files.outcomeCount(), state.logbookStatus);
+}
+
+bool LogbookFileActions::waits(const QWidget* control) const
+{
+    const LogbookFileController& files = controller_.files;
+    return (control == exportADI_ && files.exportWaits(ADIFExportFormat::adi)) ||
+           (control == exportADX_ && files.exportWaits(ADIFExportFormat::adx)) ||
+           (control == saveBackup_ && files.backupWaits());
 }
 
 void LogbookFileActions::onPress(QPushButton* button, std::function<void()> action)

@@ -13,6 +13,7 @@ namespace velmo
 {
 
 class LogbookWindowController;
+class WorkTitle;
 
 // The list card's file controls: ADIF export, ADIF import preview and merge, JSON backup and its restore.
 class LogbookFileActions : public QWidget
@@ -21,6 +22,9 @@ class LogbookFileActions : public QWidget
   public:
     LogbookFileActions(LogbookWindowController& controller, QWidget* parent = nullptr);
     void refresh();
+    // `control` is an export's or the backup's button whose work waits or runs: it says that, and no
+    // other action's outcome.
+    bool waits(const QWidget* control) const;
 
   private:
     // `action` on a press of `button`, whose outcomes the button says while it keeps the focus.
@@ -30,6 +34,14 @@ class LogbookFileActions : public QWidget
     // An export or a backup refused at once, or one saved after its panel, leaves the focus on its button.
     OutcomeOnPress outcome_;
     QWidget* exportRow_;
+    QPushButton* exportADI_;
+    QPushButton* exportADX_;
+    QPushButton* saveBackup_;
+    WorkTitle* exportADITitle_;
+    WorkTitle* exportADXTitle_;
+    WorkTitle* saveBackupTitle_;
+    WorkTitle* adifImportTitle_;
+    WorkTitle* backupImportTitle_;
     QPushButton* previewADI_;
     QPushButton* previewADX_;
     QWidget* adifBlock_;

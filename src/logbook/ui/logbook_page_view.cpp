@@ -6,6 +6,7 @@
 #include "logbook/ui/logbook_contact_list.h"
 #include "logbook/ui/logbook_file_actions.h"
 #include "logbook/ui/logbook_filter_bar.h"
+#include "logbook/ui/logbook_row_button.h"
 #include "logbook/ui/logbook_widgets.h"
 #include "support/ui/accessible_text.h"
 #include "support/ui/focus_keeper.h"
@@ -144,7 +145,8 @@ void LogbookPageView::settleFocus(const FocusKeeper& focus, const LogbookContact
             // is left, to the page's first control; the removal is told where it lands.
             candidates << firstControl();
             const auto lands = std::find_if(candidates.begin(), candidates.end(), &canTakeFocus);
-            if (lands != candidates.end())
+            // Landing on a control whose own action waits, it keeps saying that; the status line has it.
+            if (lands != candidates.end() && !waits(*lands))
                 sayOutcomeOnArrival(*lands, removalOutcome(*contact));
         } else if (delivered && noted == list_->removeButtonOf(*contact)) {
             // Refused: the contact stays, and its Remove, which kept the focus, says why.
@@ -176,13 +178,26 @@ QString LogbookPageView::outcomeOfAnotherAction(QWidget* resting) const
     // contact's Remove, the add form, an edit): the control the focus rests on says it, or nothing would.
     // Save contact says its own saves itself.
     const LogbookPageState& state = controller_.state;
-    if (!canTakeFocus(resting) || !resting->hasFocus())
+    if (!canTakeFocus(resting) || !resting->hasFocus() || waits(resting))
         return {};
     if (state.removalOutcomes != removalOutcomesSeen_)
         return state.lastRemovalOutcome;
     if (state.addOutcomes != addOutcomesSeen_ && resting != addCard_->saveButton())
         return state.logbookStatus;
     return {};
+}
+
+bool LogbookPageView::waits(const QWidget* control) const
+{
+    // Its own action not yet done, a control's description says that alone; the status line tells the rest.
+    const LogbookPageState& state = controller_.state;
+    if (const auto* row = qobject_cast<const LogbookRowButton*>(control); row != nullptr && row->waiting())
+        return true;
+    if (control == addCard_->saveButton() && state.addInProgress)
+        return true;
+    if (state.editSaveInProgress && control->objectName() == QLatin1String("saveEdit"))
+        return true;
+    return fileActions_->waits(control);
 }
 
 QWidget* LogbookPageView::firstControl() const

@@ -47,6 +47,8 @@ class LogbookPageView : public Page
     // The outcome of a removal or a save delivered just now, when the focus rests on `resting`, a control
     // that does not say it itself; empty otherwise.
     QString outcomeOfAnotherAction(QWidget* resting) const;
+    // `control`'s own action waits or runs (a queued removal's Remove, a save or an export under way).
+    bool waits(const QWidget* control) const;
     QWidget* firstControl() const;
     // The removal outcome of `contact` when one has come since the last redraw, else the status line.
     QString removalOutcome(const QUuid& contact) const;

@@ -12,6 +12,7 @@
 #include "support/shell_state.h"
 
 #include "common/wait_until.h"
+#include "logbook/logbook_settle.h"
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
@@ -65,6 +66,7 @@ class DXClusterLogbookChanges : public ::testing::Test
         window.setWidget(page);
         window.show();
         controller.windowAppeared();
+        EXPECT_TRUE(logbook_test::settle(controller));
     }
 
     // What the file holds, decoded afresh: nothing this process remembers of it.
@@ -125,6 +127,7 @@ class DXClusterLogbookChanges : public ::testing::Test
     {
         logbook.prepareLogbookDraft(call, hertz, "FT8", "test");
         logbook.saveLogbookContact();
+        ASSERT_TRUE(logbook_test::settle(logbook));
         ASSERT_EQ(logbook.state.logbookStatus, "Saved contact locally. Nothing was sent to the radio.");
     }
     // Previews the chosen file, then imports it, as the Logbook page's buttons do.
@@ -194,17 +197,20 @@ TEST_F(DXClusterLogbookChanges, WorkedStateFollowsEveryWriteOfTheLogbook)
     controller.beginEditingLogbookContact(*formContact);
     controller.state.editQSO.frequencyMHz = "7.074";
     controller.saveEditedLogbookContact(edited);
+    ASSERT_TRUE(logbook_test::settle(controller));
     ASSERT_EQ(controller.state.logbookStatus, "Updated contact locally. Nothing was sent to the radio.");
     expectCurrent("edit");
 
     // Another window saves a contact: this window shows its own list until it reloads.
     LogbookWindowController otherWindow{LocalLogbookStore(path), [] { return QStringLiteral("G90"); }};
     otherWindow.windowAppeared();
+    ASSERT_TRUE(logbook_test::settle(otherWindow));
     saveFromForm(otherWindow, "Q1WIN", 14'074'000);
     const QList<LocalQSO> before = controller.state.logbookContacts;
     page->refresh();
     expectWorkedAsScanned(before, "another window saved, not reloaded here");
     controller.reloadLogbook();
+    ASSERT_TRUE(logbook_test::settle(controller));
     expectCurrent("another window saved, reloaded here");
 
     // Another process adds two contacts; this window's next save reads them with the file.
@@ -219,15 +225,18 @@ TEST_F(DXClusterLogbookChanges, WorkedStateFollowsEveryWriteOfTheLogbook)
     ASSERT_TRUE(std::holds_alternative<QList<LocalQSO>>(LocalLogbookStore(path).add(
         {QDateTime::currentDateTimeUtc(), "Q1STO", "14.074", QSOMode::ft8, {}, {}, {}, {}})));
     controller.reloadLogbook();
+    ASSERT_TRUE(logbook_test::settle(controller));
     expectCurrent("another store added, reloaded here");
 
     // Removal through this window, and a file another process rewrote without the removed contact.
     controller.requestRemoval(edited);
     controller.confirmRemoval();
+    ASSERT_TRUE(logbook_test::settle(controller));
     expectCurrent("removed");
     writer.start(QStringLiteral(LOGBOOK_WRITER_HELPER), {"add", path, "1", "Q1PRC"});
     ASSERT_TRUE(writer.waitForFinished(waitLimitMs));
     controller.reloadLogbook();
+    ASSERT_TRUE(logbook_test::settle(controller));
     expectCurrent("another process wrote again, reloaded here");
 }
 

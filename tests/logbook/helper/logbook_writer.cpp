@@ -77,7 +77,13 @@ int main(int argc, char** argv)
     }
     if (args.size() >= 6 && args[1] == u"edit") {
         LogbookWindowController window(LocalLogbookStore(args[2]), [] { return QStringLiteral("G90"); });
+        // The window's reads and writes are delivered on later turns of the event loop.
+        const auto settle = [&window] {
+            while (window.reading() || window.writing())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        };
         window.windowAppeared();
+        settle();
         const QList<LocalQSO>& contacts = window.state.logbookContacts;
         const auto found = std::find_if(contacts.begin(), contacts.end(),
                                         [&](const LocalQSO& contact) { return contact.callsign == args[3]; });
@@ -88,6 +94,7 @@ int main(int argc, char** argv)
         if (!logbook_test::typeInto(window.state, {args[4], args[5]}))
             return 2;
         window.saveEditedLogbookContact(id);
+        settle();
         std::fputs(qPrintable(window.state.logbookStatus + u'\n'), stdout);
         return window.state.editingQSOID ? 1 : 0;
     }

@@ -3,6 +3,7 @@
 #include "common/accessible_events.h"
 #include "common/focus_probe.h"
 #include "logbook/logbook_display.h"
+#include "logbook/logbook_settle.h"
 #include "logbook/logbook_window_controller.h"
 #include "logbook/ui/logbook_page_view.h"
 
@@ -79,6 +80,7 @@ class LogbookAccessibility : public ::testing::Test
         ASSERT_TRUE(
             std::holds_alternative<LocalLogbookMergeResult>(LocalLogbookStore(path).merge(contacts(5))));
         controller.reloadLogbook();
+        ASSERT_TRUE(logbook_test::settle(controller));
         scroll.setWidgetResizable(true);
         scroll.resize(1100, 900);
         page = new LogbookPageView(controller);
@@ -236,7 +238,10 @@ TEST(LogbookToldOnce, NothingIsToldThatDidNotChange)
         QCoreApplication::processEvents();
         repeats << heard.repeatsSince(events, action);
     };
-    step("load", [&] { controller.windowAppeared(); });
+    step("load", [&] {
+        controller.windowAppeared();
+        ASSERT_TRUE(logbook_test::settle(controller));
+    });
     step("redraw", [&] { emit controller.changed(); });
     const LocalQSO imported = controller.state.logbookContacts[1];
     for (int round = 0; round < 2; ++round) {
@@ -247,15 +252,20 @@ TEST(LogbookToldOnce, NothingIsToldThatDidNotChange)
                 controller.cancelEdit();
             else
                 controller.saveEditedLogbookContact(imported.id);
+            ASSERT_TRUE(logbook_test::settle(controller));
         });
     }
     step("remove", [&] {
         controller.requestRemoval(controller.state.logbookContacts[3].id);
         controller.confirmRemoval();
     });
+    step("removal written", [&] { ASSERT_TRUE(logbook_test::settle(controller)); });
     step("redraw", [&] { emit controller.changed(); });
     step("next page", [&] { controller.showPage(1); });
-    step("reload", [&] { controller.reloadLogbook(); });
+    step("reload", [&] {
+        controller.reloadLogbook();
+        ASSERT_TRUE(logbook_test::settle(controller));
+    });
     EXPECT_EQ(repeats, QStringList());
 }
 

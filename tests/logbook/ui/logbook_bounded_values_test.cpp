@@ -9,6 +9,7 @@
 #include "logbook/ui/logbook_page_view.h"
 
 #include "common/accessible_events.h"
+#include "logbook/logbook_settle.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -95,6 +96,7 @@ class LogbookHostileValues : public ::testing::Test
         ASSERT_GT(file.write(LogbookJSON::encodeFile(contacts)), 0);
         file.close();
         controller.reloadLogbook();
+        ASSERT_TRUE(logbook_test::settle(controller));
         ASSERT_EQ(controller.state.logbookContacts.size(), 3) << controller.state.logbookStatus.toStdString();
         scroll.setWidgetResizable(true);
         scroll.resize(1000, 1400);
@@ -115,10 +117,11 @@ class LogbookHostileValues : public ::testing::Test
     // Space on `button`, which keeps the focus: the descriptions it tells meanwhile. A press first gives the
     // button its own (empty) description back, so a cancelled panel leaves no earlier outcome on it; that
     // change is left out.
-    static QStringList toldOnPress(QPushButton* button)
+    QStringList toldOnPress(QPushButton* button)
     {
         test::AccessibleEvents events;
         QTest::keyClick(button, Qt::Key_Space);
+        EXPECT_TRUE(logbook_test::settle(controller));
         QCoreApplication::processEvents();
         QStringList told = events.of(button, QAccessible::DescriptionChanged);
         told.removeAll(QString());
@@ -156,6 +159,7 @@ TEST_F(LogbookHostileValues, ASaveKeepsTheWholeValueOfAFieldNotEdited)
     edit(QStringLiteral("DL0OK"));
     controller.state.editQSO.notes = longLetters;
     shown<QPushButton>("saveEdit")->click();
+    ASSERT_TRUE(logbook_test::settle(controller));
     ASSERT_FALSE(controller.state.editingQSOID.has_value()) << controller.state.logbookStatus.toStdString();
     ASSERT_TRUE(storedCall(QStringLiteral("DL0OK")).notes == longLetters);
     edit(QStringLiteral("DL0OK"));
@@ -165,6 +169,7 @@ TEST_F(LogbookHostileValues, ASaveKeepsTheWholeValueOfAFieldNotEdited)
     radio->selectAll();
     QTest::keyClicks(radio, QStringLiteral("FT-817"));
     shown<QPushButton>("saveEdit")->click();
+    ASSERT_TRUE(logbook_test::settle(controller));
     ASSERT_FALSE(controller.state.editingQSOID.has_value()) << controller.state.logbookStatus.toStdString();
     EXPECT_EQ(storedCall(QStringLiteral("DL0OK")).radioModel, "FT-817");
     EXPECT_TRUE(storedCall(QStringLiteral("DL0OK")).notes == longLetters);
@@ -174,6 +179,7 @@ TEST_F(LogbookHostileValues, ASaveKeepsTheWholeValueOfAFieldNotEdited)
     radio->selectAll();
     QTest::keyClicks(radio, QStringLiteral("IC-705"));
     shown<QPushButton>("saveEdit")->click();
+    ASSERT_TRUE(logbook_test::settle(controller));
     ASSERT_TRUE(controller.state.editingQSOID.has_value());
     EXPECT_EQ(controller.state.logbookStatus, message(LocalLogbookError::notesBeyondBounds));
     EXPECT_EQ(storedCall(QStringLiteral("DL2BIG")).radioModel, "G90");
@@ -183,6 +189,7 @@ TEST_F(LogbookHostileValues, ASaveKeepsTheWholeValueOfAFieldNotEdited)
     notes->selectAll();
     QTest::keyClicks(notes, QStringLiteral("Fixed"));
     shown<QPushButton>("saveEdit")->click();
+    ASSERT_TRUE(logbook_test::settle(controller));
     ASSERT_FALSE(controller.state.editingQSOID.has_value()) << controller.state.logbookStatus.toStdString();
     EXPECT_EQ(storedCall(QStringLiteral("DL2BIG")).radioModel, "IC-705");
     EXPECT_EQ(storedCall(QStringLiteral("DL2BIG")).notes, "Fixed");
@@ -193,6 +200,7 @@ TEST_F(LogbookHostileValues, ASaveKeepsTheWholeValueOfAFieldNotEdited)
     notes->selectAll();
     QTest::keyClicks(notes, QStringLiteral("Rewritten"));
     shown<QPushButton>("saveEdit")->click();
+    ASSERT_TRUE(logbook_test::settle(controller));
     ASSERT_FALSE(controller.state.editingQSOID.has_value()) << controller.state.logbookStatus.toStdString();
     EXPECT_EQ(storedCall(QStringLiteral("DL1MID")).notes, "Rewritten");
 }
@@ -260,6 +268,7 @@ TEST_F(LogbookHostileValues, TypingIntoANoteWithinTheRulesKeepsAllOfIt)
     edit(QStringLiteral("DL0OK"));
     controller.state.editQSO.notes = devanagari;
     shown<QPushButton>("saveEdit")->click();
+    ASSERT_TRUE(logbook_test::settle(controller));
     ASSERT_FALSE(controller.state.editingQSOID.has_value()) << controller.state.logbookStatus.toStdString();
     edit(QStringLiteral("DL0OK"));
     auto* notes = shown<QPlainTextEdit>("editNotes");
@@ -268,6 +277,7 @@ TEST_F(LogbookHostileValues, TypingIntoANoteWithinTheRulesKeepsAllOfIt)
     notes->moveCursor(QTextCursor::End);
     QTest::keyClicks(notes, QStringLiteral(" ok"));
     shown<QPushButton>("saveEdit")->click();
+    ASSERT_TRUE(logbook_test::settle(controller));
     ASSERT_FALSE(controller.state.editingQSOID.has_value()) << controller.state.logbookStatus.toStdString();
     EXPECT_TRUE(storedCall(QStringLiteral("DL0OK")).notes == devanagari + " ok");
 }
@@ -307,6 +317,7 @@ TEST_F(LogbookHostileValues, TheContactCanBeRemoved)
     const QUuid big = controller.state.logbookContacts.first().id;
     controller.requestRemoval(big);
     controller.confirmRemoval();
+    ASSERT_TRUE(logbook_test::settle(controller));
     QCoreApplication::processEvents();
     EXPECT_EQ(stored().size(), 2);
     EXPECT_EQ(controller.state.logbookStatus, "Removed contact from the local logbook.");

@@ -4,11 +4,14 @@
 // The add form, too, saves what a voice tool sets.
 #include "logbook/contact/local_logbook_error.h"
 #include "logbook/file/logbook_json.h"
+#include "logbook/logbook_queue.h"
 #include "logbook/logbook_window_controller.h"
+#include "logbook/queue_blocker.h"
 #include "logbook/ui/edit_form_steps.h"
 #include "logbook/ui/logbook_page_view.h"
 
 #include "common/accessible_events.h"
+#include "logbook/logbook_settle.h"
 
 #include <QAccessibleEditableTextInterface>
 #include <QComboBox>
@@ -82,6 +85,7 @@ class EditForm : public ::testing::Test
         ASSERT_GT(file.write(LogbookJSON::encodeFile(contacts)), 0);
         file.close();
         controller.reloadLogbook();
+        ASSERT_TRUE(logbook_test::settle(controller));
         ASSERT_EQ(controller.state.logbookContacts.size(), 3) << controller.state.logbookStatus.toStdString();
         scroll.setWidgetResizable(true);
         scroll.resize(1000, 1400);
@@ -97,6 +101,7 @@ class EditForm : public ::testing::Test
     void save()
     {
         shown<QPushButton>("saveEdit")->click();
+        ASSERT_TRUE(logbook_test::settle(controller));
         QCoreApplication::processEvents();
     }
 
@@ -205,9 +210,11 @@ TEST_F(EditForm, WhatIsTypedDuringASaveStays)
     auto* notes = shown<QPlainTextEdit>("editNotes");
     auto* save = shown<QPushButton>("saveEdit");
     save->setFocus();
-    // A save already under way: the press is noted by the form, and the controller takes no second one.
+    // The save waits behind a slow disk; a second press meanwhile is taken by nothing.
     LogbookPageState& state = controller.state;
-    state.editSaveInProgress = true;
+    auto disk = std::make_unique<logbook_test::QueueBlocker>(logbookQueue(controller.store()));
+    QTest::keyClick(save, Qt::Key_Space);
+    ASSERT_TRUE(state.editSaveInProgress);
     QTest::keyClick(save, Qt::Key_Space);
     notes->setFocus();
     notes->moveCursor(QTextCursor::End);
@@ -218,16 +225,13 @@ TEST_F(EditForm, WhatIsTypedDuringASaveStays)
     save->setFocus();
     QCoreApplication::processEvents();
 
-    // The save's delivery: written as pressed, the form kept open with what was typed since.
+    // The save delivered: written as pressed, the form kept open with what was typed since.
     test::AccessibleEvents events;
     const QString saved = QStringLiteral("Updated contact locally. Nothing was sent to the radio.");
-    state.editSaveInProgress = false;
-    state.editQSO.filledFrom = stored(QStringLiteral("DL0OK"));
-    state.editOutcome = saved;
-    ++state.editOutcomes;
-    emit controller.changed();
-    emit controller.changed();
+    disk->release();
+    ASSERT_TRUE(logbook_test::settle(controller));
     QCoreApplication::processEvents();
+    EXPECT_EQ(stored(QStringLiteral("DL0OK")).notes, "Fine");
     EXPECT_EQ(notes->toPlainText(), "Fine XTRA");
     EXPECT_TRUE(save->hasFocus());
     QStringList told = events.of(save, QAccessible::DescriptionChanged);
@@ -235,7 +239,7 @@ TEST_F(EditForm, WhatIsTypedDuringASaveStays)
     EXPECT_EQ(told, QStringList{saved});
 
     QTest::keyClick(save, Qt::Key_Space);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(logbook_test::settle(controller));
     ASSERT_FALSE(state.editingQSOID.has_value()) << state.logbookStatus.toStdString();
     EXPECT_EQ(stored(QStringLiteral("DL0OK")).notes, "Fine XTRA");
 }
@@ -252,7 +256,7 @@ TEST_F(EditForm, TheAddFormSavesWhatAVoiceToolSets)
     EXPECT_NE(page->findChild<QPushButton*>(QStringLiteral("clearDraft")), nullptr);
     EXPECT_TRUE(shown<QPushButton>("clearDraft")->isVisible());
     shown<QPushButton>("saveContact")->click();
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(logbook_test::settle(controller));
     ASSERT_EQ(controller.state.logbookStatus, "Saved contact locally. Nothing was sent to the radio.");
     const LocalQSO saved = stored(QStringLiteral("K1ABC"));
     EXPECT_EQ(saved.frequencyHz, 7'074'000);

@@ -6,7 +6,10 @@
 #include "common/focus_probe.h"
 #include "common/qt_printers.h"
 #include "logbook/adif/adif_export.h"
+#include "logbook/logbook_queue.h"
+#include "logbook/logbook_settle.h"
 #include "logbook/logbook_window_controller.h"
+#include "logbook/queue_blocker.h"
 #include "logbook/ui/logbook_contact_row.h"
 #include "logbook/ui/logbook_page_view.h"
 
@@ -15,6 +18,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -94,6 +98,7 @@ class LogbookFocus : public ::testing::Test
         ASSERT_TRUE(
             std::holds_alternative<LocalLogbookMergeResult>(LocalLogbookStore(path).merge(numbered(count))));
         controller.reloadLogbook();
+        ASSERT_TRUE(logbook_test::settle(controller));
     }
     const LocalQSO& contact(const QString& callsign) const
     {
@@ -318,6 +323,7 @@ TEST_P(LogbookFocusAfterKeys, LandsOnAControlThatActsOnNoContactNobodyChose)
         moves.clear();
         for (Qt::Key key : c.keys)
             press(key);
+        ASSERT_TRUE(logbook_test::settle(controller));
         if (c.settled) {
             ASSERT_TRUE(test::waitUntil([&] { return c.settled(*this); }));
         }
@@ -325,9 +331,14 @@ TEST_P(LogbookFocusAfterKeys, LandsOnAControlThatActsOnNoContactNobodyChose)
     EXPECT_EQ(describe(outcome.focused), QString::fromLatin1(c.expected));
     // Once, straight to where it lands (or not at all when it stays), and what it lands on is spoken then
     // as it is now: a screen reader speaks every move, and the name it hears on arrival.
-    const QStringList landed = outcome.startKept && moves.arrivals.isEmpty()
-                                   ? QStringList()
-                                   : QStringList{QString::fromLatin1(c.expected)};
+    QStringList landed = outcome.startKept && moves.arrivals.isEmpty()
+                             ? QStringList()
+                             : QStringList{QString::fromLatin1(c.expected)};
+    // A confirmed removal's dialog gives the focus back to the Remove, which keeps it until the removal is
+    // written.
+    if (c.keys == std::vector<Qt::Key>{Qt::Key_Space, Qt::Key_Return})
+        landed.prepend(QString::fromLatin1(c.start).replace(QStringLiteral("Remove of"),
+                                                            QStringLiteral("Removing… of")));
     EXPECT_EQ(moves.arrivals, landed);
     if (outcome.focused != nullptr && !moves.arrivals.isEmpty()) {
         EXPECT_EQ(moves.spokenOnArrival.last(), test::FocusMoves::spoken(outcome.focused));
@@ -365,6 +376,7 @@ const OrderCase orderCases[] = {
      [](LogbookFocus& f) {
          f.controller.requestRemoval(f.contact(QStringLiteral("Q1K003")).id);
          f.controller.confirmRemoval();
+         ASSERT_TRUE(logbook_test::settle(f.controller));
      }},
 };
 
@@ -484,6 +496,7 @@ TEST_P(LogbookFocusAcrossRedraws, StaysWithItsContact)
         moves.clear();
         c.elsewhere(*this, other);
         controller.reloadLogbook();
+        ASSERT_TRUE(logbook_test::settle(controller));
     });
     EXPECT_EQ(describe(outcome.focused), QString::fromLatin1(c.expected));
     const QStringList landed =
@@ -502,6 +515,7 @@ TEST_F(LogbookFocus, TheOutcomeOnArrivalGoesWithTheFocus)
     controller.beginEditingLogbookContact(contact(QStringLiteral("Q1K002")));
     ASSERT_TRUE(test::focusByKeys(control(QStringLiteral("Save changes of Q1K002"))));
     press(Qt::Key_Space);
+    ASSERT_TRUE(logbook_test::settle(controller));
     QWidget* edit = control(QStringLiteral("Edit of Q1K002"));
     ASSERT_EQ(QApplication::focusWidget(), edit);
     ASSERT_EQ(edit->accessibleDescription(), controller.state.logbookStatus);
@@ -550,19 +564,23 @@ void PrintTo(const QueuedCase& c, std::ostream* os)
 class LogbookQueuedRemoval : public LogbookFocus, public ::testing::WithParamInterface<QueuedCase>
 {
   public:
-    // The window's writes deliver a removal that waited behind others: the contact gone (or, refused, still
-    // there) and its outcome counted.
-    void deliver(const QUuid& id, bool removed, const QString& outcome)
+    // Holds the logbook's queue from now on, as a slow disk: what is asked later waits behind it.
+    std::unique_ptr<logbook_test::QueueBlocker> holdTheDisk()
     {
-        LogbookPageState& state = controller.state;
-        if (removed)
-            state.logbookContacts.removeIf([&](const LocalQSO& qso) { return qso.id == id; });
-        state.queuedRemovals.remove(id);
-        state.lastRemovalID = id;
-        state.lastRemovalOutcome = outcome;
-        state.logbookStatus = outcome;
-        ++state.removalOutcomes;
-        emit controller.changed();
+        return std::make_unique<logbook_test::QueueBlocker>(logbookQueue(controller.store()));
+    }
+    // The focused Remove pressed and its removal confirmed, by keys.
+    void removeByKeys()
+    {
+        press(Qt::Key_Space);
+        ASSERT_TRUE(controller.state.showQSODeleteConfirmation);
+        press(Qt::Key_Return);
+    }
+    // Lets `held` go and waits until the removal of `id` is delivered.
+    void deliver(std::unique_ptr<logbook_test::QueueBlocker>& held, const QUuid& id)
+    {
+        held->release();
+        ASSERT_TRUE(test::waitUntil([&] { return !controller.state.queuedRemovals.contains(id); }));
         QCoreApplication::processEvents();
     }
     const QString removedSentence = QStringLiteral("Removed contact from the local logbook.");
@@ -574,22 +592,26 @@ const QueuedCase queuedCases[] = {
     {"Last", "Q1K050", "Remove of Q1K051"},
 };
 
-// A removal waiting to be written shows it on its Remove, which keeps the focus and takes no second press;
-// once written, the focus goes to the nearest contact's Remove, which tells the outcome once.
+// A removal waiting to be written shows it on its Remove, which keeps the focus and takes no second press,
+// and its Edit is off; once written, the focus goes to the nearest contact's Remove, which tells the outcome
+// once.
 TEST_P(LogbookQueuedRemoval, ShowsItThenHandsTheFocusToTheNearestContact)
 {
     const QueuedCase& c = GetParam();
     seed(150);
-    QWidget* remove = control(QStringLiteral("Remove of ") + QString::fromLatin1(c.removed));
+    const QString removed = QString::fromLatin1(c.removed);
+    QWidget* remove = control(QStringLiteral("Remove of ") + removed);
+    QWidget* edit = control(QStringLiteral("Edit of ") + removed);
     ASSERT_TRUE(test::focusByKeys(remove));
     const QImage before = remove->grab().toImage();
-    const QUuid id = contact(QString::fromLatin1(c.removed)).id;
+    const QUuid id = contact(removed).id;
+    auto disk = holdTheDisk();
     test::AccessibleEvents events;
-    controller.state.queuedRemovals.insert(id);
-    emit controller.changed();
-    QCoreApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(removeByKeys());
+    ASSERT_TRUE(controller.state.queuedRemovals.contains(id));
     EXPECT_EQ(QApplication::focusWidget(), remove);
     EXPECT_TRUE(remove->isEnabled());
+    EXPECT_FALSE(edit->isEnabled()) << "the Edit of a contact on its way out";
     EXPECT_EQ(remove->accessibleDescription(), QStringLiteral("Removing…"));
     EXPECT_FALSE(remove->grab().toImage() == before) << "the button does not show the removal waiting";
     EXPECT_EQ(events.namesOf(remove), QStringList()) << "its name is told again";
@@ -599,7 +621,7 @@ TEST_P(LogbookQueuedRemoval, ShowsItThenHandsTheFocusToTheNearestContact)
 
     events.clear();
     test::FocusMoves moves(&scroll, describe);
-    deliver(id, true, removedSentence);
+    ASSERT_NO_FATAL_FAILURE(deliver(disk, id));
     const QString expected = QString::fromLatin1(c.expected);
     EXPECT_EQ(describe(QApplication::focusWidget()), expected);
     ASSERT_EQ(moves.arrivals, QStringList{expected});
@@ -611,32 +633,39 @@ TEST_P(LogbookQueuedRemoval, ShowsItThenHandsTheFocusToTheNearestContact)
     QStringList told = events.of(QApplication::focusWidget(), QAccessible::DescriptionChanged);
     told.removeAll(QString());
     EXPECT_EQ(told, QStringList{removedSentence});
+    // Nothing of the page stays off once the removal is written.
+    for (const char* name : {"reloadContacts", "saveContact", "exportADI", "saveBackup"})
+        EXPECT_TRUE(page->findChild<QWidget*>(QString::fromLatin1(name))->isEnabled()) << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, LogbookQueuedRemoval, ::testing::ValuesIn(queuedCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Two removals queued: the first ends while the focus rests on the second's Remove, which says it, once; the
-// second then hands the focus on and is told where it lands. Neither outcome goes unsaid.
-TEST_F(LogbookQueuedRemoval, EachOfTwoQueuedRemovalsIsToldOnce)
+// Remove X, then Remove Y while X's waits: X's outcome is never said on Y's Remove, still waiting (the status
+// line has it); Y's removal then hands the focus on and is told where it lands.
+TEST_F(LogbookQueuedRemoval, AnotherRemovalsOutcomeIsNotSaidOnAWaitingRemove)
 {
     seed(5);
     const QUuid first = contact(QStringLiteral("Q1K003")).id;
     const QUuid second = contact(QStringLiteral("Q1K001")).id;
+    auto firstDisk = holdTheDisk();
+    ASSERT_TRUE(test::focusByKeys(control(QStringLiteral("Remove of Q1K003"))));
+    ASSERT_NO_FATAL_FAILURE(removeByKeys());
+    auto secondDisk = holdTheDisk();
     QWidget* remove = control(QStringLiteral("Remove of Q1K001"));
     ASSERT_TRUE(test::focusByKeys(remove));
-    controller.state.queuedRemovals.insert(first);
-    controller.state.queuedRemovals.insert(second);
-    emit controller.changed();
-    QCoreApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(removeByKeys());
+    ASSERT_TRUE(controller.state.queuedRemovals.contains(second));
 
     test::AccessibleEvents events;
-    deliver(first, true, removedSentence);
+    ASSERT_NO_FATAL_FAILURE(deliver(firstDisk, first));
     EXPECT_EQ(QApplication::focusWidget(), remove);
-    EXPECT_EQ(events.of(remove, QAccessible::DescriptionChanged), QStringList{removedSentence});
+    EXPECT_EQ(remove->accessibleDescription(), QStringLiteral("Removing…"));
+    EXPECT_EQ(events.of(remove, QAccessible::DescriptionChanged), QStringList());
+    EXPECT_EQ(controller.state.logbookStatus, removedSentence);
 
     events.clear();
-    deliver(second, true, removedSentence);
+    ASSERT_NO_FATAL_FAILURE(deliver(secondDisk, second));
     QWidget* landed = QApplication::focusWidget();
     EXPECT_EQ(describe(landed), QStringLiteral("Remove of Q1K000"));
     QStringList told = events.of(landed, QAccessible::DescriptionChanged);
@@ -644,41 +673,87 @@ TEST_F(LogbookQueuedRemoval, EachOfTwoQueuedRemovalsIsToldOnce)
     EXPECT_EQ(told, QStringList{removedSentence});
 }
 
+// An export pressed behind a queued removal says on its button that it is under way, and each press
+// meanwhile is told so; the removal ending first is not said on the waiting button.
+TEST_F(LogbookQueuedRemoval, AnExportUnderWaySaysSoOnItsButton)
+{
+    seed(5);
+    auto disk = holdTheDisk();
+    controller.requestRemoval(contact(QStringLiteral("Q1K004")).id);
+    controller.confirmRemoval();
+    ASSERT_TRUE(test::activate(&scroll)); // the removal's dialog took the activation
+    auto* exportADI = page->findChild<QPushButton*>(QStringLiteral("exportADI"));
+    ASSERT_TRUE(test::focusByKeys(exportADI));
+    test::AccessibleEvents events;
+    press(Qt::Key_Space);
+    ASSERT_TRUE(test::waitUntil([&] { return exportADI->text() == QStringLiteral("Exporting…"); }));
+    EXPECT_EQ(QApplication::focusWidget(), exportADI);
+    const QString underWay = QStringLiteral("The ADI export is still under way.");
+    press(Qt::Key_Space);
+    press(Qt::Key_Space);
+    QStringList told = events.of(exportADI, QAccessible::DescriptionChanged);
+    told.removeAll(QString());
+    EXPECT_EQ(told, QStringList({underWay, underWay}));
+    EXPECT_TRUE(panels->requests.empty());
+
+    events.clear();
+    disk->release();
+    ASSERT_TRUE(logbook_test::settle(controller));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panels->requests.size(), 1);
+    EXPECT_EQ(exportADI->text(), QStringLiteral("Export ADI…"));
+    EXPECT_FALSE(events.of(exportADI, QAccessible::DescriptionChanged).contains(removedSentence));
+}
+
+// An import pressed while the logbook's writes wait says on its button that it is under way, until merged.
+TEST_F(LogbookQueuedRemoval, AnImportUnderWaySaysSoOnItsButton)
+{
+    seed(5);
+    ASSERT_NO_FATAL_FAILURE(previewADIFile());
+    auto* import = page->findChild<QPushButton*>(QStringLiteral("importADIF"));
+    ASSERT_TRUE(test::focusByKeys(import));
+    auto disk = holdTheDisk();
+    press(Qt::Key_Space);
+    ASSERT_TRUE(test::waitUntil([&] { return import->text() == QStringLiteral("Importing…"); }));
+    disk->release();
+    ASSERT_TRUE(logbook_test::settle(controller));
+    EXPECT_EQ(controller.state.logbookContacts.size(), 7);
+    EXPECT_EQ(import->text(), QStringLiteral("Import reviewed contacts"));
+}
+
 // A save of the add form that ends while the operator has moved on to a contact's Remove is said there.
 TEST_F(LogbookQueuedRemoval, ASaveEndingWhileTheFocusIsElsewhereIsSaidThere)
 {
     seed(5);
+    auto disk = holdTheDisk();
+    controller.state.qso.callsign = QStringLiteral("N1NEW");
+    controller.saveLogbookContact();
     QWidget* remove = control(QStringLiteral("Remove of Q1K001"));
     ASSERT_TRUE(test::focusByKeys(remove));
     test::AccessibleEvents events;
-    const QString saved = QStringLiteral("Saved contact locally. Nothing was sent to the radio.");
-    controller.state.logbookStatus = saved;
-    ++controller.state.addOutcomes;
-    emit controller.changed();
+    disk->release();
+    ASSERT_TRUE(logbook_test::settle(controller));
     QCoreApplication::processEvents();
+    const QString saved = QStringLiteral("Saved contact locally. Nothing was sent to the radio.");
+    ASSERT_EQ(controller.state.logbookStatus, saved);
     EXPECT_EQ(QApplication::focusWidget(), remove);
     EXPECT_EQ(events.of(remove, QAccessible::DescriptionChanged), QStringList{saved});
 }
 
-// A removal refused leaves the contact and the focus on its Remove, which says why, once.
-TEST_F(LogbookFocus, ARefusedRemovalIsSaidOnItsRemove)
+// A removal refused (the contact went meanwhile, by another program) leaves the row and the focus on its
+// Remove, which says why, once.
+TEST_F(LogbookQueuedRemoval, ARefusedRemovalIsSaidOnItsRemove)
 {
     seed(5);
     QWidget* remove = control(QStringLiteral("Remove of Q1K002"));
     ASSERT_TRUE(test::focusByKeys(remove));
     const QUuid id = contact(QStringLiteral("Q1K002")).id;
-    controller.state.queuedRemovals.insert(id);
-    emit controller.changed();
+    auto disk = holdTheDisk();
+    ASSERT_NO_FATAL_FAILURE(removeByKeys());
+    ASSERT_TRUE(std::holds_alternative<QList<LocalQSO>>(LocalLogbookStore(path).remove(id)));
     test::AccessibleEvents events;
-    const QString refused = QStringLiteral("The contact could not be saved. Existing data was not changed.");
-    LogbookPageState& state = controller.state;
-    state.queuedRemovals.remove(id);
-    state.lastRemovalID = id;
-    state.lastRemovalOutcome = refused;
-    ++state.removalOutcomes;
-    emit controller.changed();
-    emit controller.changed();
-    QCoreApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(deliver(disk, id));
+    const QString refused = message(LocalLogbookError::notFound);
     EXPECT_EQ(QApplication::focusWidget(), remove);
     EXPECT_EQ(remove->accessibleDescription(), refused);
     QStringList told = events.of(remove, QAccessible::DescriptionChanged);

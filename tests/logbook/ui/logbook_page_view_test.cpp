@@ -1,6 +1,7 @@
 #include "common/fake_file_panels.h"
 #include "common/wait_until.h"
 #include "logbook/adif/adif_export.h"
+#include "logbook/logbook_settle.h"
 #include "logbook/logbook_window_controller.h"
 #include "logbook/ui/logbook_contact_row.h"
 #include "logbook/ui/logbook_page_view.h"
@@ -61,6 +62,7 @@ class LogbookPageTest : public ::testing::Test
     {
         ASSERT_TRUE(std::holds_alternative<LocalLogbookMergeResult>(LocalLogbookStore(path).merge(contacts)));
         controller.reloadLogbook();
+        ASSERT_TRUE(logbook_test::settle(controller));
     }
     template <typename T> T* child(const char* name) const
     {
@@ -95,6 +97,7 @@ TEST_F(LogbookPageTest, EmptyLogbookAndTheAddForm)
     QTest::keyClicks(child<QLineEdit>("qsoCallsign"), QStringLiteral("dl1abc"));
     EXPECT_TRUE(child<QWidget>("clearDraft")->isVisible());
     child<QPushButton>("saveContact")->click();
+    ASSERT_TRUE(logbook_test::settle(controller));
     EXPECT_EQ(child<QLabel>("logbookStatus")->text(),
               "Saved contact locally. Nothing was sent to the radio.");
     EXPECT_EQ(child<QLabel>("contactCount")->text(), "Contacts · 1");

@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# What the Logbook's controls say while their own work waits on a slow disk, by keys, as a screen reader on
+# the bus hears it: every fsync, fdatasync and rename made to take SLOW_MS (3000 unless given; slow-disk.sh),
+# a listener (atspi_focus.py told) from before the program starts, over five contacts.
+#   1. Remove K1ABC confirmed; while it waits, shift+Tab from its Remove (its Edit is off, so the focus
+#      passes it), then Remove DL/AB1CD confirmed behind it; both written.
+#   2. After both: Tab to Reload contacts and Edit W1AW (open and cancel): the page answers.
+#   3. Export ADI…: the panel answered, then Space on the button twice while the write waits.
+# Prints the outcome sentences heard with the objects that told them, what DL/AB1CD's Remove said while it
+# waited, and the export button's names and descriptions. A test tool, not part of the suite:
+#
+#   DISPLAY_NUMBER=62 tests/tools/waiting-actions-over-atspi.sh DIR [SLOW_MS]   (its own session in DIR)
+#
+# SHOT_EDIT=FILE and SHOT_EXPORT=FILE save screenshots: the rows while K1ABC's removal waits, the export
+# button while its write waits.
+set -euo pipefail
+dir=${1:?a folder for the session}
+slow=${2:-3000}
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+mkdir -p "$dir"
+"$here/atspi-session.sh" start "$dir" "${DISPLAY_NUMBER:-93}" >/dev/null
+# shellcheck source=/dev/null
+. "$dir/env.sh"
+# shellcheck source=/dev/null
+. "$here/atspi-restart.sh"
+# shellcheck source=/dev/null
+. "$here/slow-disk.sh"
+trap 'kill ${listener:-} 2>/dev/null || true; "$here/atspi-session.sh" stop "$dir"' EXIT
+stop_program
+
+python3 - "$logbook" <<'EOF'
+import json, sys, uuid
+calls = ["K1ABC", "DL/AB1CD", "W1AW", "G4XYZ", "JA1AAA"]
+contacts = [{"callsign": c, "frequencyHz": 14_074_000 + i, "id": str(uuid.uuid4()).upper(), "mode": "FT8",
+             "notes": f"note {i}", "radioModel": "G90", "receivedReport": "-10", "sentReport": "-12",
+             "startedAt": f"2024-05-0{i + 1}T12:00:00Z"} for i, c in enumerate(calls)]
+json.dump({"schemaVersion": 1, "contacts": contacts}, open(sys.argv[1], "w"), indent=2)
+EOF
+
+log="$dir/told.log"
+: >"$log"
+/usr/bin/python3 "$here/atspi_focus.py" told "$log" 2>"$dir/listener.err" &
+listener=$!
+until grep -q WATCHING "$log" 2>/dev/null; do sleep 0.2; done
+start_program "$dir/slow-program.sh"
+# shellcheck source=/dev/null
+. "$here/keys-to-focus.sh"
+refocus() {
+    sleep 0.2
+    xdotool windowfocus "$window" # no window manager: a closed dialog left the X focus on the root window
+    for _ in $(seq 30); do
+        last_focus | grep -q -- "$1" && return 0
+        sleep 0.1
+    done
+}
+wait_removed() { # CALLSIGN: until the file no longer holds it (renamed in before the outcome is delivered)
+    for _ in $(seq 600); do
+        grep -q "\"$1\"" "$logbook" || return 0
+        sleep 0.1
+    done
+    echo "never removed: $1" >&2
+}
+
+xdotool mousemove 1500 990 click 1
+sleep 0.5
+tab_to "tree 'Pages'"
+press End Up
+sleep 1
+tab_to "Remove contact K1ABC"
+mark "STEP 1 Remove K1ABC"
+pause=0.5 press space
+xdotool key space
+refocus "Remove contact K1ABC"
+[ -z "${SHOT_EDIT:-}" ] || python3 "$here/x_shot.py" "$SHOT_EDIT"
+mark "STEP 1 shift+Tab from K1ABC's Remove while it waits"
+pause=0.6 press shift+Tab
+echo "shift+Tab from K1ABC's waiting Remove lands on: $(last_focus)"
+last_focus | grep -q "Remove contact DL/AB1CD" || tab_to "Remove contact DL/AB1CD" shift+Tab
+mark "STEP 1 Remove DL/AB1CD"
+pause=0.5 press space
+xdotool key space
+refocus "Remove contact DL/AB1CD"
+mark "STEP 1 waiting, no key pressed"
+# Each removal's write takes three slowed steps (the new file's sync, the rename, the folder's sync).
+sleep $((slow * 8 / 1000 + 6))
+wait_removed DL/AB1CD
+mark "STEP 2 after both"
+tab_to "Reload contacts" shift+Tab
+tab_to "Edit contact W1AW"
+pause=0.8 press space
+tab_to "Cancel edit"
+pause=0.8 press space
+mark "STEP 3 export"
+tab_to "Export ADI"
+xdotool key space
+sleep 2
+xdotool key ctrl+a
+xdotool type --delay 20 "$dir/export.adi"
+xdotool key Return
+refocus "Export ADI"
+sleep 1
+[ -z "${SHOT_EXPORT:-}" ] || python3 "$here/x_shot.py" "$SHOT_EXPORT"
+mark "STEP 3 second press"
+pause=0.8 press space
+mark "STEP 3 third press"
+pause=0.8 press space
+for _ in $(seq 600); do
+    [ -e "$dir/export.adi" ] && break
+    sleep 0.1
+done
+sleep 3
+mark "END"
+
+echo "slowed: every fsync, fdatasync and rename ${slow} ms; load: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "outcome sentences heard (time, event, object), in order:"
+grep -E "NAME|DESC|^##" "$log" | grep -E "^##|Removed contact|not found|Removing|Export|under way|Saving|Exported|Loaded|Editing|cancelled" |
+    sed 's/^/    /'
+echo "focus arrivals:"
+grep -E " FOCUS |^##" "$log" | sed 's/^/    /'
+echo "file after: $(python3 -c 'import json,sys; print(", ".join(c["callsign"] for c in json.load(open(sys.argv[1]))["contacts"]))' "$logbook")"
+echo "export: $(wc -c <"$dir/export.adi" 2>/dev/null || echo none) bytes"
