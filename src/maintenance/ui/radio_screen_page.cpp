@@ -3,6 +3,7 @@
 #include "maintenance/screen/radio_screen_window.h"
 #include "maintenance/ui/radio_screen_view.h"
 #include "support/file_panels.h"
+#include "support/ui/field_text.h"
 #include "support/ui/page_frame.h"
 #include "support/ui/style.h"
 #include "support/ui/symbols.h"
@@ -125,7 +126,7 @@ RadioScreenPage::RadioScreenPage(UserDefaults& defaults, RadioScreenWindowState&
     layout->addWidget(card(framePanel));
     layout->addStretch(1);
 
-    connect(address_, &QLineEdit::textEdited, this, &RadioScreenPage::addressEdited);
+    bindFieldText(address_, this, [this](const QString& text) { addressEdited(text); });
     connect(startStop_, &QPushButton::clicked, this, &RadioScreenPage::toggleLiveView);
     connect(copy_, &QPushButton::clicked, this, &RadioScreenPage::copyImage);
     connect(save_, &QPushButton::clicked, this, &RadioScreenPage::saveRadioScreenPNG);
