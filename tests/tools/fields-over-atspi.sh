@@ -20,6 +20,7 @@ open_page() {
     sleep 1
 }
 
+rm -f "$dir/node.port" "$dir/node.got"
 open_page "Station"
 # The MHz set twice, the second text replacing the first: the preset is saved from what the fields show.
 edit set "Preset name" "SetText40"
@@ -29,7 +30,7 @@ edit press "Save preset"
 sleep 1.5
 echo "Station fields after Save preset: name '$(edit text "Preset name")', MHz '$(edit text "Frequency in MHz")'"
 echo "the page says:"
-edit said "preset" | sed 's/^/    /'
+{ edit said "Saved"; edit said "preset "; } | sed 's/^/    /'
 import -window root "$dir/preset-saved-over-atspi.png"
 
 # A node that asks for a callsign, notes the line it gets and ends.
@@ -50,6 +51,8 @@ while not got.endswith(b"\n"):
         break
     got += chunk
 open(sys.argv[2], "wb").write(got)
+peer.sendall(b"Hello Q4TST, this is the test node\r\n")
+peer.recv(100)  # until the program disconnects, or the wait ends
 peer.close()
 PY
 node=$!
@@ -59,11 +62,12 @@ edit set "Cluster host" "127.0.0.1"
 edit set "TCP port" "$(cat "$dir/node.port")"
 edit set "Your callsign" "Q4TST"
 edit press "Connect"
-wait "$node" || true
+until [ -s "$dir/node.got" ]; do sleep 0.1; done
 echo "the node was sent: $(od -c "$dir/node.got" | head -2 | tr -s ' ')"
 sleep 1
 echo "the page says:"
 edit said "onnect" | sed 's/^/    /'
 import -window root "$dir/dx-connected-over-atspi.png"
-edit press "Disconnect" || true
+edit press "Disconnect"
+wait "$node" || true
 echo "screenshots: $dir/preset-saved-over-atspi.png $dir/dx-connected-over-atspi.png"

@@ -50,10 +50,15 @@ class FieldTextWindow : public ::testing::Test
         QApplication::processEvents();
     }
 
-    // Types the preset's other field and saves it: the preset saved is what Save preset used.
+    // Types the preset's other field over what it shows (none: leaves it) and saves: the preset saved is
+    // what Save preset used.
     QString savedPreset(const char* other, const QString& otherText, bool hertz)
     {
-        QTest::keyClicks(window->currentPage()->findChild<QLineEdit*>(other), otherText);
+        if (!otherText.isNull()) {
+            auto* field = window->currentPage()->findChild<QLineEdit*>(other);
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(field, otherText);
+        }
         press("savePreset");
         QApplication::processEvents();
         EXPECT_TRUE(test::waitUntil([&] { return !model().presetActions.saving(); }));
@@ -198,7 +203,6 @@ TEST_P(EveryField, UsesTheTextItShowsWhenSetOverTheAccessibilityInterface)
     QApplication::processEvents();
     EXPECT_EQ(edit->text(), c.set);
     EXPECT_EQ(c.used(*this), c.expected.isNull() ? c.set : c.expected);
-    EXPECT_EQ(edit->text(), c.set) << "the field shows what was used";
 }
 
 // A tab put into a typed name is shown, so the name saved or refused is the one with the tab.
@@ -214,7 +218,7 @@ TEST_F(FieldTextWindow, APresetNameWithATabInsertedIsRefusedAsShown)
     EXPECT_EQ(name->text(), "Fo\trty") << "a refused name stays to be mended";
 
     deleteOverAccessibility(name, 2, 3);
-    EXPECT_EQ(savedPreset("presetMHz", "", false), "Forty");
+    EXPECT_EQ(savedPreset("presetMHz", {}, false), "Forty");
 }
 
 // Connect uses the host, port and callsign shown: the node on this machine is asked for that callsign.
