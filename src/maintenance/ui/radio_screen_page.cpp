@@ -131,6 +131,10 @@ RadioScreenPage::RadioScreenPage(UserDefaults& defaults, RadioScreenWindowState&
     connect(copy_, &QPushButton::clicked, this, &RadioScreenPage::copyImage);
     connect(save_, &QPushButton::clicked, this, &RadioScreenPage::saveRadioScreenPNG);
     connect(state_.stream.get(), &RadioScreenStream::changed, this, &RadioScreenPage::refresh);
+    connect(&defaults_, &UserDefaults::changed, this, [this](const QString& key) {
+        if (key == RadioScreenSettings::ipv4Key)
+            refresh();
+    });
     refresh();
 }
 
@@ -196,6 +200,8 @@ void RadioScreenPage::refresh()
     const RadioScreenStream& stream = *state_.stream;
     const std::optional<RadioScreenFrame>& frame = stream.frame();
     const bool streaming = stream.isStreaming();
+    // Start connects to the stored address: the field shows it also when another window changed it.
+    showFieldText(address_, RadioScreenSettings::ipv4(defaults_));
     startStop_->setText(streaming ? "Stop live view" : "Start live view");
     startStop_->setIcon(symbolIcon(streaming ? "stop.fill" : "play.fill"));
     copy_->setEnabled(frame.has_value());

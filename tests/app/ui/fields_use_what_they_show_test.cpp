@@ -3,6 +3,7 @@
 #include "app/ui/main_window.h"
 #include "cat/report/probe_diagnostic.h"
 #include "maintenance/screen/radio_screen_window.h"
+#include "support/window_settings.h"
 
 #include "common/accessible_editing.h"
 #include "common/qt_printers.h"
@@ -243,6 +244,37 @@ TEST_F(FieldTextWindow, DXClusterConnectsWithTheFieldsShown)
     EXPECT_TRUE(test::waitUntil([&] { return received.contains("\n"); }));
     EXPECT_EQ(received, "Q4TST\r\n");
     press("disconnectButton");
+}
+
+// Start connects to the stored address: set by another window, it is the one the field shows.
+TEST_F(FieldTextWindow, TheRadioScreenAddressShowsTheStoredOne)
+{
+    QLineEdit* address = field(AppPage::radioScreen, "radioScreenIPv4");
+    ASSERT_NE(address, nullptr);
+    UserDefaults otherWindow(defaults.filePath());
+    ASSERT_FALSE(otherWindow.setString(RadioScreenSettings::ipv4Key, "192.0.2.50").has_value());
+    EXPECT_TRUE(test::waitUntil([&] { return address->text() == "192.0.2.50"; })) << address->text().toStdString();
+    EXPECT_EQ(RadioScreenSettings::ipv4(defaults), address->text());
+}
+
+// A call another window stored is shown in the reply panel and is no change of this window's operator:
+// the next write this window makes carries only what was typed here.
+TEST_F(FieldTextWindow, AStoredValueThePageShowsStartsNoWrite)
+{
+    QLineEdit* ownCall = field(AppPage::digital, "ownCallField");
+    QLineEdit* ownGrid = window->currentPage()->findChild<QLineEdit*>("ownGridField");
+    ASSERT_TRUE(ownCall && ownGrid);
+    UserDefaults otherWindow(defaults.filePath());
+    ASSERT_FALSE(otherWindow.setString(WindowSettings::digitalOwnCallKey, "Q4TST").has_value());
+    ASSERT_TRUE(test::waitUntil([&] { return ownCall->text() == "Q4TST"; })) << ownCall->text().toStdString();
+
+    QStringList written;
+    QObject::connect(&defaults, &UserDefaults::pendingWriteEnded, ownGrid,
+                     [&](const QStringList& names) { written << names; });
+    QTest::keyClicks(ownGrid, "JO62");
+    ASSERT_TRUE(test::waitUntil([&] { return !written.isEmpty(); }));
+    EXPECT_EQ(written, QStringList{WindowSettings::digitalOwnGridKey});
+    EXPECT_EQ(otherWindow.string(WindowSettings::digitalOwnCallKey), "Q4TST");
 }
 
 INSTANTIATE_TEST_SUITE_P(Fields, EveryField, ::testing::ValuesIn(cases),

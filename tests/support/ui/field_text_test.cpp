@@ -50,6 +50,11 @@ const std::vector<TextChange> textChanges{
     {"AnotherPartOfTheProgram", [](QLineEdit* f) { f->setText("14.2"); }, "14.2"},
 };
 
+void PrintTo(const TextChange& change, std::ostream* out)
+{
+    *out << change.name;
+}
+
 class FieldTextChange : public ::testing::TestWithParam<TextChange>
 {
 };
