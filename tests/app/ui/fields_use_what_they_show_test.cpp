@@ -253,7 +253,8 @@ TEST_F(FieldTextWindow, TheRadioScreenAddressShowsTheStoredOne)
     ASSERT_NE(address, nullptr);
     UserDefaults otherWindow(defaults.filePath());
     ASSERT_FALSE(otherWindow.setString(RadioScreenSettings::ipv4Key, "192.0.2.50").has_value());
-    EXPECT_TRUE(test::waitUntil([&] { return address->text() == "192.0.2.50"; })) << address->text().toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return address->text() == "192.0.2.50"; }))
+        << address->text().toStdString();
     EXPECT_EQ(RadioScreenSettings::ipv4(defaults), address->text());
 }
 
