@@ -16,7 +16,7 @@ edit() { /usr/bin/python3 "$here/atspi_edit.py" "$@"; }
 open_page() {
     local at
     at=$(/usr/bin/python3 "$here/atspi_focus.py" where "$1")
-    xdotool mousemove ${at% *} ${at#* } click 1
+    xdotool mousemove "${at% *}" "${at#* }" click 1
     sleep 1
 }
 
