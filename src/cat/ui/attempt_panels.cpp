@@ -4,6 +4,7 @@
 #include "cat/window/cat_window_controller.h"
 #include "support/file_panels.h"
 #include "support/ui/accessible_text.h"
+#include "support/ui/field_text.h"
 #include "support/ui/focus_frame.h"
 #include "support/ui/focus_keeper.h"
 #include "support/ui/page_frame.h"
@@ -210,8 +211,8 @@ class AttemptRow : public QWidget
         connect(picker_, &QComboBox::activated, this, [this](int index) {
             controller_.setPTTObservation(id_, allOperatorPTTObservations[size_t(index)]);
         });
-        connect(note_, &QLineEdit::textEdited, this,
-                [this](const QString& text) { controller_.reports.setObservationNote(id_, text); });
+        bindFieldText(note_, this,
+                      [this](const QString& text) { controller_.reports.setObservationNote(id_, text); });
         connect(copy_, &QPushButton::clicked, this, [this] {
             if (const ProbeAttempt* attempt = controller_.state().attemptHistory.find(id_))
                 QGuiApplication::clipboard()->setText(attempt->exportReport());
@@ -255,8 +256,9 @@ class AttemptRow : public QWidget
             picker_->setCurrentIndex(int(attempt.pttObservation));
         }
         note_->setVisible(observed);
-        if (note_->text() != attempt.observationNote && !note_->hasFocus())
-            note_->setText(attempt.observationNote);
+        // The note is kept on one line with single spaces: tidied only once the operator has left it.
+        if (!note_->hasFocus())
+            showFieldText(note_, attempt.observationNote);
         setText(report_, attempt.exportReport());
     }
 

@@ -7,6 +7,7 @@
 #include "cat/ui/cat_ui_parts.h"
 #include "cat/window/cat_window_controller.h"
 #include "radio/radio_model.h"
+#include "support/ui/field_text.h"
 #include "support/ui/focus_frame.h"
 #include "support/ui/focus_in_view.h"
 #include "support/ui/focus_keeper.h"
@@ -202,7 +203,7 @@ QWidget* CATConnectionPage::buildDetailsCard()
         controller_.setOperatorRadioNotes({printedModel_->text(), firmwareShown_->text(), cable_->text()});
     };
     for (QLineEdit* field : {printedModel_, firmwareShown_, cable_})
-        connect(field, &QLineEdit::textEdited, this, notesChanged);
+        bindFieldText(field, this, [notesChanged](const QString&) { notesChanged(); });
     return card(column);
 }
 
@@ -305,8 +306,8 @@ QWidget* CATConnectionPage::buildProbeCard()
     status_->setObjectName("probeStatus");
     column->addWidget(status_);
 
-    connect(address_, &QLineEdit::textEdited, &controller_.connection,
-            &CATConnectionSettingsController::setAddressHex);
+    bindFieldText(address_, this,
+                  [this](const QString& text) { controller_.connection.setAddressHex(text); });
     connect(suggestion_, &QPushButton::clicked, &controller_.connection,
             &CATConnectionSettingsController::useSuggestedAddress);
     connect(speed_, &QComboBox::activated, this,
@@ -435,10 +436,8 @@ void CATConnectionPage::refresh()
     detailsCard_->setEnabled(!state.probeInProgress);
     for (auto [field, text] : {std::pair{printedModel_, state.operatorRadioNotes.printedModel},
                                std::pair{firmwareShown_, state.operatorRadioNotes.firmwareShown},
-                               std::pair{cable_, state.operatorRadioNotes.cableDescription}}) {
-        if (field->text() != text)
-            field->setText(text);
-    }
+                               std::pair{cable_, state.operatorRadioNotes.cableDescription}})
+        showFieldText(field, text);
 
     const auto profile = RadioProbeProfile::forModel(model);
     noProfile_->setVisible(!profile);
@@ -447,8 +446,7 @@ void CATConnectionPage::refresh()
                             QStringLiteral(". Live probing is unavailable for this model."));
     if (profile) {
         const RadioConnectionSettings& shown = state.shownConnectionSettings();
-        if (address_->text() != shown.addressHex)
-            address_->setText(shown.addressHex);
+        showFieldText(address_, shown.addressHex);
         suggestion_->setVisible(profile->suggestedAddress.has_value());
         if (profile->suggestedAddress)
             suggestion_->setText(

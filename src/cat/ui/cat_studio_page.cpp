@@ -4,6 +4,7 @@
 #include "cat/window/cat_window_controller.h"
 #include "support/file_panels.h"
 #include "support/ui/accessible_text.h"
+#include "support/ui/field_text.h"
 #include "support/ui/page_frame.h"
 
 #include <QFontDatabase>
@@ -114,7 +115,7 @@ CATStudioPage::CATStudioPage(CATWindowController& controller, QWidget* parent)
 
     const auto model = [this] { return controller_.state().selectedRadioModel; };
     const auto address = [this] { return controller_.state().connectionSettings.addressHex; };
-    connect(frameHex_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    bindFieldText(frameHex_, this, [this](const QString& text) {
         controller_.studio().frameHex = text;
         controller_.studioChanged();
     });
@@ -122,7 +123,7 @@ CATStudioPage::CATStudioPage(CATWindowController& controller, QWidget* parent)
         CATStudio::decodeFrame(controller_.studio());
         controller_.studioChanged();
     });
-    connect(frequency_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    bindFieldText(frequency_, this, [this](const QString& text) {
         CATStudio::setFrequencyProposal(controller_.studio(), text);
         controller_.studioChanged();
     });
@@ -130,10 +131,8 @@ CATStudioPage::CATStudioPage(CATWindowController& controller, QWidget* parent)
         CATStudio::previewFrequency(controller_.studio(), model(), address());
         controller_.studioChanged();
     });
-    connect(transcript_, &QPlainTextEdit::textChanged, this, [this] {
-        if (refreshing_)
-            return;
-        CATStudio::setTranscriptText(controller_.studio(), transcript_->toPlainText());
+    bindFieldText(transcript_, this, [this](const QString& text) {
+        CATStudio::setTranscriptText(controller_.studio(), text);
         controller_.studioChanged();
     });
     connect(analyze_, &QPushButton::clicked, this, [this] {
@@ -163,14 +162,10 @@ void CATStudioPage::openSavedCATReport()
 
 void CATStudioPage::refresh()
 {
-    refreshing_ = true;
     const CATStudioState& studio = controller_.state().studio;
-    if (frameHex_->text() != studio.frameHex)
-        frameHex_->setText(studio.frameHex);
-    if (frequency_->text() != studio.frequencyProposalMHz)
-        frequency_->setText(studio.frequencyProposalMHz);
-    if (transcript_->toPlainText() != studio.transcriptText)
-        transcript_->setPlainText(studio.transcriptText);
+    showFieldText(frameHex_, studio.frameHex);
+    showFieldText(frequency_, studio.frequencyProposalMHz);
+    showFieldText(transcript_, studio.transcriptText);
     setText(frameResult_, studio.frameResult);
     setText(frequencyResult_, studio.frequencyProposalResult);
     // A preset opened from another page lands the focus on this page's frame, which speaks what the page
@@ -180,7 +175,6 @@ void CATStudioPage::refresh()
     importStatus_->setVisible(!studio.transcriptImportStatus.isEmpty());
     setText(transcriptResult_, studio.transcriptResult);
     setText(tuneTraceResult_, studio.tuneTraceResult);
-    refreshing_ = false;
 }
 
 } // namespace velmo

@@ -26,7 +26,6 @@ class CATStudioPage : public Page
 
   private:
     CATWindowController& controller_;
-    bool refreshing_ = false;
     QLineEdit* frameHex_;
     QPushButton* decode_;
     QLabel* frameResult_;

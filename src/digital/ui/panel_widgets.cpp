@@ -65,12 +65,6 @@ QLineEdit* typedField(const QString& placeholder, int width, QWidget* parent)
     return field;
 }
 
-void showFieldText(QLineEdit* field, const QString& text)
-{
-    if (field->text() != text)
-        field->setText(text);
-}
-
 DisclosureGroup::DisclosureGroup(QWidget* parent) : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);

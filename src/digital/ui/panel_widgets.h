@@ -24,10 +24,8 @@ QWidget* frequencyAxis(QWidget* parent = nullptr);
 // A margin-less column of 8-point spacing laid over `owner`.
 QVBoxLayout* panelColumn(QWidget* owner);
 
-// A text field of a fixed width whose edits go to `edited`; setText() leaves the cursor alone when the
-// text is unchanged.
+// A text field of a fixed width, named by its placeholder; its text goes through support/ui/field_text.h.
 QLineEdit* typedField(const QString& placeholder, int width, QWidget* parent = nullptr);
-void showFieldText(QLineEdit* field, const QString& text);
 
 // A titled group whose content is shown only while it is open; closed at first. openChanged() lets an
 // owner build the content only once it is shown.

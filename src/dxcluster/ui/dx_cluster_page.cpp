@@ -4,6 +4,7 @@
 #include "dxcluster/dx_cluster_review.h"
 #include "dxcluster/ui/dx_spot_row.h"
 #include "support/shell_state.h"
+#include "support/ui/field_text.h"
 #include "support/ui/focus_frame.h"
 #include "support/ui/focus_keeper.h"
 #include "support/ui/nearest_survivor.h"
@@ -19,7 +20,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -64,13 +64,6 @@ QComboBox* picker(const QString& title, const QString& name, int width, QWidget*
     combo->setMaximumWidth(width);
     row->addWidget(combo);
     return combo;
-}
-
-// The editor's text as pasted: block ends become line feeds, and nothing else is converted (the plain
-// text view would turn no-break spaces into spaces and line separators into line feeds).
-QString editorText(const QPlainTextEdit* editor)
-{
-    return editor->document()->toRawText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
 }
 
 QList<LocalQSO> contactsOf(const DXClusterLogbookLinks& links)
@@ -119,12 +112,9 @@ QWidget* DXClusterPage::buildLiveCard()
     port_->setFixedWidth(85);
     call_ = field("Your callsign", "dxCall", 140, content);
     call_->setFixedWidth(140);
-    QObject::connect(host_, &QLineEdit::textEdited, this,
-                     [this](const QString& text) { state_.dxHost = text; });
-    QObject::connect(port_, &QLineEdit::textEdited, this,
-                     [this](const QString& text) { state_.dxPort = text; });
-    QObject::connect(call_, &QLineEdit::textEdited, this,
-                     [this](const QString& text) { state_.dxCall = text; });
+    bindFieldText(host_, this, [this](const QString& text) { state_.dxHost = text; });
+    bindFieldText(port_, this, [this](const QString& text) { state_.dxPort = text; });
+    bindFieldText(call_, this, [this](const QString& text) { state_.dxCall = text; });
     fields->addWidget(host_, 1);
     fields->addWidget(port_);
     fields->addWidget(call_);
@@ -175,8 +165,7 @@ QWidget* DXClusterPage::buildTranscriptCard()
     // Tab moves on, as in every other field: a pasted transcript keeps its tabs.
     transcript_->setTabChangesFocus(true);
     transcript_->setStyleSheet("QPlainTextEdit { border: 1px solid rgba(128, 128, 128, 64); }");
-    QObject::connect(transcript_, &QPlainTextEdit::textChanged, this,
-                     [this] { state_.dxTranscript = editorText(transcript_); });
+    bindFieldText(transcript_, this, [this](const QString& text) { state_.dxTranscript = text; });
     column->addWidget(transcript_);
 
     auto* buttons = new QHBoxLayout;
@@ -282,16 +271,11 @@ void DXClusterPage::refreshSession()
 void DXClusterPage::refresh()
 {
     liveRedraw_->stop();
-    const auto setText = [](QLineEdit* edit, const QString& text) {
-        if (edit->text() != text)
-            edit->setText(text);
-    };
-    setText(host_, state_.dxHost);
-    setText(port_, state_.dxPort);
-    setText(call_, state_.dxCall);
+    showFieldText(host_, state_.dxHost);
+    showFieldText(port_, state_.dxPort);
+    showFieldText(call_, state_.dxCall);
     refreshSession();
-    if (editorText(transcript_) != state_.dxTranscript)
-        transcript_->setPlainText(state_.dxTranscript);
+    showFieldText(transcript_, state_.dxTranscript);
     pageStatus_->setText(state_.dxStatus);
 
     band_->setCurrentIndex(std::max<int>(0, band_->findText(state_.dxBand)));

@@ -4,6 +4,7 @@
 #include "ft8/protocol/digital_mode_protocol.h"
 #include "live/clock/mac_clock_check.h"
 #include "live/ui/live_widgets.h"
+#include "support/ui/field_text.h"
 #include "support/ui/focus_frame.h"
 #include "support/ui/focus_keeper.h"
 #include "support/ui/style.h"
@@ -78,7 +79,7 @@ TimingCard::TimingCard(MacClockCheck& clock, QWidget* parent) : QWidget(parent),
         label->setWordWrap(true);
 
     connect(mode_, &ModeSegments::modeChosen, &clock_, &MacClockCheck::setTimingMode);
-    connect(address_, &QLineEdit::textEdited, &clock_, &MacClockCheck::setTimeServerIPv4);
+    bindFieldText(address_, this, [this](const QString& text) { clock_.setTimeServerIPv4(text); });
     connect(check_, &QPushButton::clicked, &clock_, &MacClockCheck::checkMacClock);
     connect(&clock_, &MacClockCheck::changed, this, &TimingCard::refresh);
     refresh();
@@ -100,8 +101,7 @@ void TimingCard::refresh()
         progress_->setValue(static_cast<int>(std::lround(snapshot->elapsedSeconds * 1000)));
         boundaries_->setText(TimingCardText::boundaryLine(*snapshot));
     }
-    if (address_->text() != s.timeServerIPv4)
-        address_->setText(s.timeServerIPv4);
+    showFieldText(address_, s.timeServerIPv4);
     // While the check runs the focus waits on its status line and comes back to the button when it is
     // over; Qt would pass it down the Tab chain to another card.
     const bool idle = !s.clockCheckInProgress;

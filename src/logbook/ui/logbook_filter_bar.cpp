@@ -3,6 +3,7 @@
 #include "logbook/logbook_display.h"
 #include "logbook/logbook_window_controller.h"
 #include "logbook/ui/logbook_widgets.h"
+#include "support/ui/field_text.h"
 #include "support/ui/picker_label.h"
 #include "support/ui/style.h"
 
@@ -35,7 +36,7 @@ LogbookFilterBar::LogbookFilterBar(LogbookWindowController& controller, QWidget*
     search_ =
         field(QStringLiteral("Search callsign, notes, radio, mode or frequency"), "logbookSearch", this);
     column->addWidget(search_);
-    connect(search_, &QLineEdit::textEdited, &controller_, &LogbookWindowController::setSearchText);
+    bindFieldText(search_, this, [this](const QString& text) { controller_.setSearchText(text); });
     lookup_ = caption(QString(), true, this);
     lookup_->setObjectName("lookupSentence");
     column->addWidget(lookup_);
@@ -112,8 +113,8 @@ LogbookFilterBar::LogbookFilterBar(LogbookWindowController& controller, QWidget*
     mhz->addWidget(minimumMHz_);
     mhz->addWidget(maximumMHz_);
     column->addWidget(mhzRow_);
-    connect(minimumMHz_, &QLineEdit::textEdited, &controller_, &LogbookWindowController::setMinimumMHz);
-    connect(maximumMHz_, &QLineEdit::textEdited, &controller_, &LogbookWindowController::setMaximumMHz);
+    bindFieldText(minimumMHz_, this, [this](const QString& text) { controller_.setMinimumMHz(text); });
+    bindFieldText(maximumMHz_, this, [this](const QString& text) { controller_.setMaximumMHz(text); });
     mhzCaption_ = caption(QString(), true, this);
     mhzCaption_->setObjectName("mhzCaption");
     column->addWidget(mhzCaption_);
@@ -143,7 +144,7 @@ void LogbookFilterBar::refresh(const LogbookView& view)
 {
     const LogbookPageState& state = controller_.state;
     const bool editing = state.editingQSOID.has_value();
-    syncText(search_, state.logbookSearchText);
+    showFieldText(search_, state.logbookSearchText);
     search_->setEnabled(!editing);
     lookup_->setVisible(view.lookupSentenceShown);
     if (view.lookupSentenceShown)
@@ -184,8 +185,8 @@ void LogbookFilterBar::refresh(const LogbookView& view)
         setWarning(customCaption_, false);
     }
 
-    syncText(minimumMHz_, state.logbookMinimumMHz);
-    syncText(maximumMHz_, state.logbookMaximumMHz);
+    showFieldText(minimumMHz_, state.logbookMinimumMHz);
+    showFieldText(maximumMHz_, state.logbookMaximumMHz);
     const auto warning = view.frequencyFilter.warning();
     mhzCaption_->setVisible(warning || view.frequencyFilter.kind == LogbookFrequencyFilter::Kind::range);
     if (warning) {

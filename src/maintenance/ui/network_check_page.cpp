@@ -2,6 +2,7 @@
 
 #include "maintenance/network/network_check_controller.h"
 #include "maintenance/ui/maintenance_labels.h"
+#include "support/ui/field_text.h"
 #include "support/ui/focus_frame.h"
 #include "support/ui/focus_keeper.h"
 #include "support/ui/outcome_on_arrival.h"
@@ -54,7 +55,7 @@ NetworkCheckPage::NetworkCheckPage(NetworkCheckController& controller, QWidget* 
     connect(&resultDue_, &QTimer::timeout, this,
             [this] { setText(result_, controller_.state().networkResult); });
 
-    connect(address_, &QLineEdit::textChanged, &controller_, &NetworkCheckController::setAddress);
+    bindFieldText(address_, this, [this](const QString& text) { controller_.setAddress(text); });
     connect(check_, &QPushButton::clicked, &controller_, &NetworkCheckController::checkNetworkEndpoint);
     connect(&controller_, &NetworkCheckController::changed, this, &NetworkCheckPage::refresh);
     refresh();
@@ -63,8 +64,7 @@ NetworkCheckPage::NetworkCheckPage(NetworkCheckController& controller, QWidget* 
 void NetworkCheckPage::refresh()
 {
     const NetworkCheckState& state = controller_.state();
-    if (address_->text() != state.networkAddress)
-        address_->setText(state.networkAddress);
+    showFieldText(address_, state.networkAddress);
     checkTitle_->setWorking(state.networkCheckInProgress);
     if (!state.networkCheckInProgress) {
         resultDue_.stop();

@@ -3,6 +3,7 @@
 #include "maintenance/screen/radio_screen_window.h"
 #include "maintenance/ui/radio_screen_view.h"
 #include "support/file_panels.h"
+#include "support/ui/field_text.h"
 #include "support/ui/page_frame.h"
 #include "support/ui/style.h"
 #include "support/ui/symbols.h"
@@ -125,11 +126,15 @@ RadioScreenPage::RadioScreenPage(UserDefaults& defaults, RadioScreenWindowState&
     layout->addWidget(card(framePanel));
     layout->addStretch(1);
 
-    connect(address_, &QLineEdit::textEdited, this, &RadioScreenPage::addressEdited);
+    bindFieldText(address_, this, [this](const QString& text) { addressEdited(text); });
     connect(startStop_, &QPushButton::clicked, this, &RadioScreenPage::toggleLiveView);
     connect(copy_, &QPushButton::clicked, this, &RadioScreenPage::copyImage);
     connect(save_, &QPushButton::clicked, this, &RadioScreenPage::saveRadioScreenPNG);
     connect(state_.stream.get(), &RadioScreenStream::changed, this, &RadioScreenPage::refresh);
+    connect(&defaults_, &UserDefaults::changed, this, [this](const QString& key) {
+        if (key == RadioScreenSettings::ipv4Key)
+            refresh();
+    });
     refresh();
 }
 
@@ -195,6 +200,8 @@ void RadioScreenPage::refresh()
     const RadioScreenStream& stream = *state_.stream;
     const std::optional<RadioScreenFrame>& frame = stream.frame();
     const bool streaming = stream.isStreaming();
+    // Start connects to the stored address: the field shows it also when another window changed it.
+    showFieldText(address_, RadioScreenSettings::ipv4(defaults_));
     startStop_->setText(streaming ? "Stop live view" : "Start live view");
     startStop_->setIcon(symbolIcon(streaming ? "stop.fill" : "play.fill"));
     copy_->setEnabled(frame.has_value());

@@ -4,6 +4,7 @@
 #include "digital/ui/panel_widgets.h"
 #include "operating/digital_operating_controller.h"
 #include "operating/ui/operating_panel_parts.h"
+#include "support/ui/field_text.h"
 #include "support/ui/focus_frame.h"
 #include "support/ui/focus_keeper.h"
 #include "support/ui/style.h"
@@ -51,8 +52,8 @@ HuntPanel::HuntPanel(DigitalOperatingController& operating, QWidget* parent)
 
     connect(onlyUnworked_, &QCheckBox::toggled, this, &HuntPanel::optionsEdited);
     connect(repeatedOnly_, &QCheckBox::toggled, this, &HuntPanel::optionsEdited);
-    connect(prefixes_, &QLineEdit::textEdited, this, &HuntPanel::optionsEdited);
-    connect(dial_, &QLineEdit::textEdited, this, &HuntPanel::optionsEdited);
+    for (QLineEdit* field : {prefixes_, dial_})
+        bindFieldText(field, this, [this](const QString&) { optionsEdited(); });
 
     count_ = PanelText::caption();
     count_->setObjectName("huntCountSentence");

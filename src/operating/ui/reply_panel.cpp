@@ -5,6 +5,7 @@
 #include "operating/digital_operating_controller.h"
 #include "operating/ui/operating_panel_parts.h"
 #include "support/ui/accessible_text.h"
+#include "support/ui/field_text.h"
 #include "support/ui/focus_keeper.h"
 #include "support/ui/style.h"
 
@@ -52,12 +53,9 @@ ReplyPanel::ReplyPanel(DigitalOperatingController& operating, QWidget* parent)
     ownFieldsNotSaved_->setObjectName("ownFieldsNotSaved");
     Style::colored(ownFieldsNotSaved_, Style::orange());
     layout->addWidget(ownFieldsNotSaved_);
-    connect(ownCall_, &QLineEdit::textEdited, this,
-            [this](const QString& t) { operating_.setDigitalOwnCall(t); });
-    connect(ownGrid_, &QLineEdit::textEdited, this,
-            [this](const QString& t) { operating_.setDigitalOwnGrid(t); });
-    connect(report_, &QLineEdit::textEdited, this,
-            [this](const QString& t) { operating_.setDigitalReport(t); });
+    bindFieldText(ownCall_, this, [this](const QString& t) { operating_.setDigitalOwnCall(t); });
+    bindFieldText(ownGrid_, this, [this](const QString& t) { operating_.setDigitalOwnGrid(t); });
+    bindFieldText(report_, this, [this](const QString& t) { operating_.setDigitalReport(t); });
 
     layout->addWidget(
         PanelText::caption("Select Plan reply beside a validated FT8/FT4 message. The report is an "

@@ -6,6 +6,7 @@
 #include "recording/ui/mode_card_texts.h"
 #include "recording/ui/wav_analysis_panel.h"
 #include "support/ui/accessible_action_button.h"
+#include "support/ui/field_text.h"
 #include "support/ui/focus_frame.h"
 #include "support/ui/focus_keeper.h"
 
@@ -42,8 +43,9 @@ SegmentSearchCard<Mode>::SegmentSearchCard(DigitalRecordingWorkbench& workbench,
     status_->setObjectName(t.searchStatusObject);
     showFocusFrame(status_);
     layout->addWidget(status_);
-    connect(segment_, &QLineEdit::textEdited, this,
-            [this](const QString& text) { workbench_.setSearchSegmentText(Mode::protocol.mode, text); });
+    bindFieldText(segment_, this, [this](const QString& text) {
+        workbench_.setSearchSegmentText(Mode::protocol.mode, text);
+    });
 }
 
 template <typename Mode> void SegmentSearchCard<Mode>::refresh()

@@ -5,6 +5,7 @@
 #include "recording/digital_recording_workbench.h"
 #include "recording/ui/mode_card_texts.h"
 #include "recording/ui/wav_analysis_panel.h"
+#include "support/ui/field_text.h"
 #include "support/ui/style.h"
 
 #include <QHBoxLayout>
@@ -55,10 +56,9 @@ SyncCheckCard<Mode>::SyncCheckCard(DigitalRecordingWorkbench& workbench, QWidget
     result->addWidget(inspect_, 0, Qt::AlignLeft);
     layout->addWidget(result_);
 
-    connect(start_, &QLineEdit::textEdited, this,
-            [this](const QString& text) { workbench_.setCandidateStartText(mode, text); });
-    connect(base_, &QLineEdit::textEdited, this,
-            [this](const QString& text) { workbench_.setBaseFrequencyText(mode, text); });
+    bindFieldText(start_, this,
+                  [this](const QString& text) { workbench_.setCandidateStartText(mode, text); });
+    bindFieldText(base_, this, [this](const QString& text) { workbench_.setBaseFrequencyText(mode, text); });
     connect(check_, &QPushButton::clicked, this, [this] { workbench_.checkSyncCandidate(mode); });
     connect(inspect_, &QPushButton::clicked, this, [this] {
         if (const auto& checked = workbench_.state.workspace<Mode>().check.result)

@@ -6,6 +6,7 @@
 #include "support/file_panels.h"
 #include "support/ui/accessible_action_button.h"
 #include "support/ui/accessible_text.h"
+#include "support/ui/field_text.h"
 #include "support/ui/focus_frame.h"
 #include "support/ui/focus_keeper.h"
 #include "support/ui/page_frame.h"
@@ -181,15 +182,13 @@ QWidget* StationPage::buildPresetCard()
     presetName_->setObjectName("presetName");
     presetName_->setPlaceholderText("Preset name");
     presetName_->setAccessibleName(presetName_->placeholderText());
-    connect(presetName_, &QLineEdit::textEdited, this,
-            [this](const QString& text) { station_.newPresetName = text; });
+    bindFieldText(presetName_, this, [this](const QString& text) { station_.newPresetName = text; });
     presetMHz_ = new QLineEdit(content);
     presetMHz_->setObjectName("presetMHz");
     presetMHz_->setPlaceholderText("Frequency in MHz");
     presetMHz_->setAccessibleName(presetMHz_->placeholderText());
     presetMHz_->setFixedWidth(170);
-    connect(presetMHz_, &QLineEdit::textEdited, this,
-            [this](const QString& text) { station_.newPresetMHz = text; });
+    bindFieldText(presetMHz_, this, [this](const QString& text) { station_.newPresetMHz = text; });
     auto* save = button("Save preset", "plus", content);
     save->setObjectName("savePreset");
     // Save, Export and Import keep the focus while they work: the control of each press says how that press
@@ -349,10 +348,8 @@ void StationPage::refresh()
     gettingStartedPage_ = overview.gettingStartedPage;
 
     presetHeading_->setText("Saved frequencies · " + model);
-    if (presetName_->text() != station_.newPresetName)
-        presetName_->setText(station_.newPresetName);
-    if (presetMHz_->text() != station_.newPresetMHz)
-        presetMHz_->setText(station_.newPresetMHz);
+    showFieldText(presetName_, station_.newPresetName);
+    showFieldText(presetMHz_, station_.newPresetMHz);
     presetStatus_->setText(station_.presetStatus);
     // The heading is where the focus lands when a removed preset's button went: it says the outcome too,
     // set before the rows are rebuilt and the focus moves.

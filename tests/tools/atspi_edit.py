@@ -1,0 +1,53 @@
+#!/usr/bin/python3
+"""Sets a text field's contents and presses a button over the accessibility bus (AT-SPI), as a voice
+control does: EditableText.setTextContents, then the button's Action. A test tool, not part of the suite;
+needs python3-pyatspi and a session from tests/tools/atspi-session.sh.
+
+  atspi_edit.py set NAME TEXT   sets the text of the shown editable field named NAME to TEXT
+  atspi_edit.py text NAME       prints the text the shown field named NAME shows
+  atspi_edit.py press NAME      does the first action of the shown push button named NAME
+  atspi_edit.py said WORD       prints the shown labels and buttons whose name or description holds WORD
+"""
+import sys
+
+import pyatspi
+
+from atspi_focus import application, walk
+
+
+def shown(name, editable):
+    for acc, _ in walk(application()):
+        if acc.name != name or not acc.getState().contains(pyatspi.STATE_SHOWING):
+            continue
+        if editable and not acc.getState().contains(pyatspi.STATE_EDITABLE):
+            continue
+        if not editable and acc.getRole() != pyatspi.ROLE_PUSH_BUTTON:
+            continue
+        return acc
+    sys.exit(f"no shown {'field' if editable else 'button'} named {name!r}")
+
+
+def text_of(acc):
+    face = acc.queryText()
+    return face.getText(0, face.characterCount)
+
+
+if __name__ == "__main__":
+    command = sys.argv[1] if len(sys.argv) > 1 else ""
+    if command == "set" and len(sys.argv) == 4:
+        field = shown(sys.argv[2], True)
+        if not field.queryEditableText().setTextContents(sys.argv[3]):
+            sys.exit(f"{sys.argv[2]!r} refused the text")
+        print(f"{sys.argv[2]}: {text_of(field)!r}")
+    elif command == "text" and len(sys.argv) == 3:
+        print(text_of(shown(sys.argv[2], True)))
+    elif command == "press" and len(sys.argv) == 3:
+        shown(sys.argv[2], False).queryAction().doAction(0)
+    elif command == "said" and len(sys.argv) == 3:
+        for acc, _ in walk(application()):
+            if (acc.getRole() in (pyatspi.ROLE_LABEL, pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_STATIC)
+                    and acc.getState().contains(pyatspi.STATE_SHOWING)
+                    and sys.argv[2] in (acc.name or "") + (acc.description or "")):
+                print(f"{acc.getRoleName()} '{acc.name}'" + (f" | '{acc.description}'" if acc.description else ""))
+    else:
+        sys.exit(__doc__)
