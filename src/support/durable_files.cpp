@@ -215,16 +215,17 @@ bool WriteFailure::diskFull() const
 std::optional<QString> writeAtomically(const QString& path, const QByteArray& bytes, unsigned mode,
                                        bool exactMode)
 {
-    const std::optional<QString> failed = writeAtomicallyUnflushed(path, bytes, mode, exactMode);
+    const std::optional<WriteFailure> failed = writeAtomicallyUnflushed(path, bytes, mode, exactMode);
     if (!failed)
         flushFolderAfterRename(path);
-    return failed;
+    return textOf(failed);
 }
 
-std::optional<QString> writeAtomicallyUnflushed(const QString& path, const QByteArray& bytes, unsigned mode,
-                                                bool exactMode, const std::function<bool()>& beforeRename)
+std::optional<WriteFailure> writeAtomicallyUnflushed(const QString& path, const QByteArray& bytes,
+                                                     unsigned mode, bool exactMode,
+                                                     const std::function<bool()>& beforeRename)
 {
-    return textOf(writeUnflushed(path, bytes, mode, exactMode, beforeRename));
+    return writeUnflushed(path, bytes, mode, exactMode, beforeRename);
 }
 
 std::optional<QString> writePrivately(const QString& path, const QByteArray& bytes)

@@ -35,19 +35,6 @@ void removeStaleTemporariesBeside(const QString& path);
 std::optional<QString> writeAtomically(const QString& path, const QByteArray& bytes, unsigned mode = 0666,
                                        bool exactMode = false);
 
-// writeAtomically up to the rename: a writer that holds others back while it writes lets them in before the
-// slow flush of the folder, which it then makes with flushFolderAfterRename. `beforeRename`, when given, is
-// asked once the new file is on the disk: false gives it up, with nothing replaced (a file another program
-// changed during the flush is not written over).
-std::optional<QString> writeAtomicallyUnflushed(const QString& path, const QByteArray& bytes,
-                                                unsigned mode = 0666, bool exactMode = false,
-                                                const std::function<bool()>& beforeRename = {});
-// The last step of writeAtomically: a failure is only logged.
-void flushFolderAfterRename(const QString& path);
-
-// writeAtomically for a file only its owner may read or write: 0600, whatever the umask.
-std::optional<QString> writePrivately(const QString& path, const QByteArray& bytes);
-
 // Why a write failed: the error number (0 when the write was given up for another reason) and its text.
 struct WriteFailure {
     int posixError = 0;
@@ -55,6 +42,20 @@ struct WriteFailure {
     // The file system has no room left, or none for this user.
     bool diskFull() const;
 };
+
+// writeAtomically up to the rename: a writer that holds others back while it writes lets them in before the
+// slow flush of the folder, which it then makes with flushFolderAfterRename. `beforeRename`, when given, is
+// asked once the new file is on the disk: false gives it up, with nothing replaced (a file another program
+// changed during the flush is not written over).
+std::optional<WriteFailure> writeAtomicallyUnflushed(const QString& path, const QByteArray& bytes,
+                                                     unsigned mode = 0666, bool exactMode = false,
+                                                     const std::function<bool()>& beforeRename = {});
+// The last step of writeAtomically: a failure is only logged.
+void flushFolderAfterRename(const QString& path);
+
+// writeAtomically for a file only its owner may read or write: 0600, whatever the umask.
+std::optional<QString> writePrivately(const QString& path, const QByteArray& bytes);
+
 // writePrivately telling the cause.
 std::optional<WriteFailure> writePrivatelyWithCause(const QString& path, const QByteArray& bytes);
 

@@ -31,9 +31,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr auto settleRetry = settingsSettleRetry;
 
-// A write that failed where the file system has less room than the file needs (one block more, for the
-// rounding) is told as a full disk, the cause the operator can act on; the folder nearest the file that
-// exists is asked, since a full disk may have kept it from being made.
+// A lock file that could not be made where the file system has less room than `bytes` and a block is told
+// as a full disk, the cause the operator can act on (the write itself tells its own error); the folder
+// nearest the file that exists is asked, since a full disk may have kept it from being made.
 bool lacksRoomFor(const QString& path, qint64 bytes)
 {
     QFileInfo folder(QFileInfo(path).absolutePath());
@@ -446,11 +446,11 @@ UserDefaults::Written UserDefaults::writeDurably(const QString& path, const Sett
         changedMeanwhile = settingsFileIdentity(path) != reading.identity;
         return !changedMeanwhile;
     };
-    if (DurableFiles::writeAtomicallyUnflushed(target, bytes, existing ? reading.identity->mode : 0666,
-                                               existing, unchanged))
-        return {changedMeanwhile                     ? UserDefaultsError::rewriteUnderWay
-                : lacksRoomFor(target, bytes.size()) ? UserDefaultsError::diskFull
-                                                     : UserDefaultsError::notWritable,
+    if (const auto failed = DurableFiles::writeAtomicallyUnflushed(
+            target, bytes, existing ? reading.identity->mode : 0666, existing, unchanged))
+        return {changedMeanwhile     ? UserDefaultsError::rewriteUnderWay
+                : failed->diskFull() ? UserDefaultsError::diskFull
+                                     : UserDefaultsError::notWritable,
                 {},
                 {},
                 false,
