@@ -157,8 +157,10 @@ class ADIReader
             if (nonASCII && !own)
                 return ADIImportError::invalidRecord(contacts_.size() + 1,
                                                      QStringLiteral("non-ASCII data in ") + fieldName);
-            // What no export could give out again is not taken in.
-            if (!own && ContactTextRules::hasControlCharacter(value))
+            // What no export could give out again is not taken in; white space a trimmed field drops at its
+            // ends (a TAB, VT or FF) is dropped first, as the forms drop it.
+            const QByteArrayView judged = ADIFFieldLimits::of(fieldName).trimmed ? value.trimmed() : value;
+            if (!own && ContactTextRules::hasControlCharacter(judged))
                 return ADIImportError::invalidRecord(contacts_.size() + 1,
                                                      QStringLiteral("control character in ") + fieldName);
             // A repeat is refused where it stands: a record of a million copies of one field would

@@ -48,8 +48,31 @@ ADIFFieldLimit ADIFFieldLimits::of(const QString& fieldName)
 
 ADIFFieldValue::ADIFFieldValue(ADIFFieldLimit limit) : limit_(limit), checkAt_(limit.maximumCharacters + 2) {}
 
+void ADIFFieldValue::noteControls(QStringView piece)
+{
+    if (control_)
+        return;
+    if (!limit_.trimmed) {
+        control_ = ContactTextRules::hasControlCharacter(piece);
+        return;
+    }
+    for (const QChar c : piece) {
+        const bool controlCharacter = ContactTextRules::isControlCharacter(c.unicode());
+        if (c.isSpace()) {
+            controlInSpace_ = controlInSpace_ || (controlCharacter && textMet_);
+            continue;
+        }
+        if (controlCharacter || controlInSpace_) {
+            control_ = true;
+            return;
+        }
+        textMet_ = true;
+    }
+}
+
 void ADIFFieldValue::append(QStringView piece)
 {
+    noteControls(piece);
     if (over_) {
         findBeyond(piece);
         return;
