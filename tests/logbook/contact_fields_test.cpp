@@ -345,7 +345,9 @@ TEST_F(ContactFieldTable, AValueIsStoredTrimmedAndCasedAsItsFieldPromises)
         {ContactField::receivedReport, "\v+05\t", "+05"},
         {ContactField::receivedReport, "\t" + nel + "+05", "+05", false},
         {ContactField::radioModel, " g90 ", "g90"},
-        {ContactField::radioModel, "\tg90 \v", "g90"},
+        // A free text's control characters are judged as typed: a stored radio note is never changed unseen.
+        {ContactField::radioModel, "\tg90 \v", {}},
+        {ContactField::radioModel, nel + "g90", {}, false},
         {ContactField::radioModel, "\tg\t90 ", {}},
         {ContactField::notes, " g90 ", " g90 "},
         {ContactField::notes, "\tg90", {}},

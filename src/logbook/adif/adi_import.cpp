@@ -158,8 +158,9 @@ class ADIReader
                 return ADIImportError::invalidRecord(contacts_.size() + 1,
                                                      QStringLiteral("non-ASCII data in ") + fieldName);
             // What no export could give out again is not taken in; white space a trimmed field drops at its
-            // ends (a TAB, VT or FF) is dropped first, as the forms drop it.
-            const QByteArrayView judged = ADIFFieldLimits::of(fieldName).trimmed ? value.trimmed() : value;
+            // ends (a TAB, VT or FF) is dropped first, as the forms drop it, but for a free text's.
+            const ADIFFieldLimit limit = ADIFFieldLimits::of(fieldName);
+            const QByteArrayView judged = limit.trimmed && !limit.controlsAsTyped ? value.trimmed() : value;
             if (!own && ContactTextRules::hasControlCharacter(judged))
                 return ADIImportError::invalidRecord(contacts_.size() + 1,
                                                      QStringLiteral("control character in ") + fieldName);

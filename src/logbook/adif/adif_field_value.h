@@ -17,6 +17,8 @@ struct ADIFFieldLimit {
     qsizetype maximumCharacters = 40;
     bool trimmed = false;      // the rules trim it from both ends first
     bool leadingZeros = false; // a number whose leading zeros the rules do not count (FREQ)
+    bool controlsAsTyped =
+        false; // a free text: its control characters judged before the trim, as the form does
 };
 
 namespace ADIFFieldLimits
@@ -34,9 +36,9 @@ class ADIFFieldValue
     void append(QStringView piece);
     // What the record's field table takes for the value.
     QString text() const;
-    // A control character other than a line break in the value as the rules take it: in a trimmed value,
-    // one the trim leaves (a TAB or VT at either end is white space dropped, as the forms drop it). Looked
-    // for in the whole value, not only in what is kept.
+    // A control character other than a line break in the value as the rules take it: in a trimmed value
+    // other than a free text, one the trim leaves (a TAB or VT at either end is white space dropped, as the
+    // forms drop it). Looked for in the whole value, not only in what is kept.
     bool hasControlCharacter() const { return control_; }
 
   private:
