@@ -1,7 +1,19 @@
 # Shared build helpers. Includes are written relative to src/, e.g. "ft8/crc14.h".
 
+# A warning fails the default build (CI's): the tree builds without one. The sanitizer and fuzz builds (another
+# optimisation level, for fuzzing another compiler) show theirs without stopping, unless asked.
+if(VELMO_SANITIZE OR VELMO_FUZZ)
+  set(velmo_werror_default OFF)
+else()
+  set(velmo_werror_default ON)
+endif()
+option(VELMO_WERROR "Treat compiler warnings in the project's own targets as errors" ${velmo_werror_default})
+
 function(velmo_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(VELMO_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
 
 # One compilation per batch of source files rather than per file: the files of a folder share most of their

@@ -93,6 +93,7 @@ void DXClusterConnection::clearSpots()
 {
     spots_.clear();
     spotIds_.clear();
+    spotIdSet_.clear();
     emit changed();
 }
 
@@ -256,13 +257,18 @@ void DXClusterConnection::addSpot(const DXSpot& spot)
 {
     // The identities are kept beside the spots, so a flood of spots does not format 200 of them per line.
     const QString id = spot.id();
-    if (const qsizetype at = spotIds_.indexOf(id); at >= 0) {
+    if (spotIdSet_.contains(id)) {
+        const qsizetype at = spotIds_.indexOf(id);
         spots_.removeAt(at);
         spotIds_.removeAt(at);
+    } else {
+        spotIdSet_.insert(id);
     }
     spots_.prepend(spot);
     spotIds_.prepend(id);
     if (spots_.size() > DXSpotParser::maximumSpots) {
+        for (qsizetype i = DXSpotParser::maximumSpots; i < spotIds_.size(); ++i)
+            spotIdSet_.remove(spotIds_[i]);
         spots_.resize(DXSpotParser::maximumSpots);
         spotIds_.resize(DXSpotParser::maximumSpots);
     }

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <chrono>
 
@@ -78,8 +79,10 @@ class DXClusterConnection : public QObject
 
     QString status_ = QStringLiteral("Disconnected");
     QList<DXSpot> spots_;
-    // The identity of each spot of `spots_`, in the same order.
+    // The identity of each spot of `spots_`, in the same order, and the same as a set: a flood of new spots
+    // is not compared with 200 identities per line.
     QStringList spotIds_;
+    QSet<QString> spotIdSet_;
     bool connected_ = false;
     DXClusterLink* connection_ = nullptr;
     DXClusterFeed feed_;

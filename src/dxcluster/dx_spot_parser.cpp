@@ -91,11 +91,15 @@ bool withinTextBounds(const QString& spotter, const QString& call, const QString
 // The comment is the one field the pattern leaves free: a control character or one no file can carry is
 // refused there as in a contact. A tab is the pattern's own white space, which a pasted transcript may hold
 // inside a comment too: the spot is kept.
-bool plainComment(const QString& comment)
+bool plainComment(QStringView comment)
 {
-    QString judged = comment;
-    judged.replace(u'\t', u' ');
-    return TextCharacters::singleLineFault(judged) == TextCharacters::Fault::none;
+    // Judged where it stands, without a copy: every line of a flood passes here.
+    for (const QChar c : comment) {
+        const char16_t u = c.unicode();
+        if (u != u'\t' && (u == u'\n' || u == u'\r' || TextCharacters::isControlCharacter(u)))
+            return false;
+    }
+    return !TextCharacters::hasUnwritableCharacter(comment);
 }
 
 bool isLineBreak(QChar c)

@@ -7,6 +7,8 @@
 #include "support/text_characters.h"
 #include "support/user_defaults.h"
 
+#include <QStringList>
+
 #include <optional>
 
 namespace velmo
@@ -92,28 +94,98 @@ QString message(FrequencyPresetError error)
     return {};
 }
 
-QString message(FrequencyPresetArchiveError error)
+namespace
 {
-    switch (error) {
-    case FrequencyPresetArchiveError::tooLarge:
+
+// A name's faults, as the form refuses a typed one and as an archive's refusal names them: one table for
+// both.
+struct NameFaultRow {
+    FrequencyPresetRules::NameFault fault;
+    FrequencyPresetError formRefusal;
+    const char* inArchive; // after "preset N of the file …"
+};
+using NameFault = FrequencyPresetRules::NameFault;
+constexpr NameFaultRow nameFaultRows[] = {
+    {NameFault::empty, FrequencyPresetError::invalidName, "has an empty name"},
+    {NameFault::characters, FrequencyPresetError::invalidName, "has a name of more than 40 characters"},
+    {NameFault::combiningRun, FrequencyPresetError::nameBeyondBounds,
+     "has a name with more than 30 combining marks in a row"},
+    {NameFault::codeUnits, FrequencyPresetError::nameTooLarge,
+     "has a name whose characters take more than 640 UTF-16 code units, the room of 40 characters"},
+    {NameFault::controlCharacter, FrequencyPresetError::nameControlCharacter,
+     "has a name with a control character (such as a tab) or a line break"},
+    {NameFault::unwritableCharacter, FrequencyPresetError::nameUnwritableCharacter,
+     "has a name with a character that no file can carry (U+FFFE, U+FFFF or half of a surrogate pair)"},
+};
+
+const NameFaultRow* nameFaultRow(NameFault fault)
+{
+    for (const NameFaultRow& row : nameFaultRows)
+        if (row.fault == fault)
+            return &row;
+    return nullptr;
+}
+
+// "preset 3 of the file (“FT8 calling” at 14.074000 MHz)": by its place, with the name and frequency it
+// holds where they can be shown; a name at fault may be anything, thousands of marks included.
+QString presetInFile(int number, const FrequencyPreset& preset)
+{
+    QStringList known;
+    if (FrequencyPresetRules::nameFault(preset.name) == NameFault::none)
+        known.append(QStringLiteral("“") + preset.name + QStringLiteral("”"));
+    if (FrequencyText::withinBounds(preset.hertz))
+        known.append(QStringLiteral("at ") + FrequencyText::mhz(preset.hertz) + QStringLiteral(" MHz"));
+    QString text = QStringLiteral("preset ") + QString::number(number) + QStringLiteral(" of the file");
+    if (!known.isEmpty())
+        text += QStringLiteral(" (") + known.join(u' ') + u')';
+    return text;
+}
+
+QString presetFault(const FrequencyPresetArchiveError& error)
+{
+    using Fault = FrequencyPresetArchiveError::PresetFault;
+    switch (error.fault) {
+    case Fault::repeatedID:
+        return QStringLiteral("has the ID of preset ") + QString::number(error.earlierNumber);
+    case Fault::nameSpaces:
+        return QStringLiteral("has white space at an end of its name");
+    case Fault::name:
+        if (const NameFaultRow* row = nameFaultRow(error.nameFault))
+            return QString::fromUtf8(row->inArchive);
+        break;
+    case Fault::frequency:
+        return QStringLiteral("has a frequency outside 0.000001 to 9999.999999 MHz");
+    }
+    return QStringLiteral("is invalid");
+}
+
+} // namespace
+
+QString message(const FrequencyPresetArchiveError& error)
+{
+    using Kind = FrequencyPresetArchiveError::Kind;
+    switch (error.kind) {
+    case Kind::tooLarge:
         return QStringLiteral("Preset archive exceeds 64 KB. No data was changed.");
-    case FrequencyPresetArchiveError::invalidFile:
+    case Kind::invalidFile:
         return QStringLiteral("This is not a valid Velmo Varovoz preset file. Nothing was imported.");
-    case FrequencyPresetArchiveError::unsupportedVersion:
+    case Kind::unsupportedVersion:
         return QStringLiteral("This preset file uses an unsupported format version. Nothing was imported.");
-    case FrequencyPresetArchiveError::wrongModel:
+    case Kind::wrongModel:
         return QStringLiteral("The file belongs to another radio model. Select that model before importing.");
-    case FrequencyPresetArchiveError::invalidPreset:
-        return QStringLiteral("The file contains an invalid preset or repeated ID. Nothing was imported.");
-    case FrequencyPresetArchiveError::full:
+    case Kind::invalidPreset:
+        return QStringLiteral(
+                   "The file contains an invalid preset or repeated ID: %1 %2. Nothing was imported.")
+            .arg(presetInFile(error.presetNumber, error.preset), presetFault(error));
+    case Kind::full:
         return QStringLiteral("Import would exceed 20 presets for this model. Remove some first; nothing was "
                               "imported.");
-    case FrequencyPresetArchiveError::notSaved:
-    case FrequencyPresetArchiveError::notSavedFileChanging:
-    case FrequencyPresetArchiveError::notSavedFileUnreadable:
-    case FrequencyPresetArchiveError::notSavedTooLarge:
-    case FrequencyPresetArchiveError::notSavedWriteRecord:
-    case FrequencyPresetArchiveError::notSavedDiskFull:
+    case Kind::notSaved:
+    case Kind::notSavedFileChanging:
+    case Kind::notSavedFileUnreadable:
+    case Kind::notSavedTooLarge:
+    case Kind::notSavedWriteRecord:
+    case Kind::notSavedDiskFull:
         return notSavedSentence(*notSavedCause(error));
     }
     return {};
@@ -158,6 +230,13 @@ FrequencyPresetRules::NameFault FrequencyPresetRules::nameFault(const QString& n
         return NameFault::unwritableCharacter;
     }
     return NameFault::none;
+}
+
+std::optional<FrequencyPresetError> FrequencyPresetRules::nameRefusal(NameFault fault)
+{
+    if (const NameFaultRow* row = nameFaultRow(fault))
+        return row->formRefusal;
+    return std::nullopt;
 }
 
 bool FrequencyPresetRules::withinBounds(const FrequencyPreset& preset)

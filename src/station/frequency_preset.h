@@ -4,6 +4,8 @@
 #include <QString>
 #include <QUuid>
 
+#include <optional>
+
 namespace velmo
 {
 
@@ -54,27 +56,8 @@ enum class FrequencyPresetError {
 QString message(FrequencyPresetError error);
 FrequencyPresetError presetNotSaved(UserDefaultsError error);
 
-enum class FrequencyPresetArchiveError {
-    tooLarge,
-    invalidFile,
-    unsupportedVersion,
-    wrongModel,
-    invalidPreset,
-    full,
-    notSaved,
-    notSavedFileChanging,
-    notSavedFileUnreadable,
-    notSavedTooLarge,
-    notSavedWriteRecord,
-    notSavedDiskFull
-};
-QString message(FrequencyPresetArchiveError error);
-FrequencyPresetArchiveError archiveNotSaved(UserDefaultsError error);
-
 namespace FrequencyPresetRules
 {
-inline constexpr int maximumNameCharacters = 40;
-
 // The one rule of a name, wherever it comes from (the form, after its trim; an archive; the stored list): 1
 // to 40 characters, within their size bounds (TextBounds: no more than 30 combining marks in a row, 16 code
 // units a character), and one line of characters a file can carry (TextCharacters). A name of one letter
@@ -88,9 +71,53 @@ enum class NameFault {
     controlCharacter,
     unwritableCharacter
 };
+} // namespace FrequencyPresetRules
+
+// Why an archive was refused. An invalid preset names the preset, by its place in the file, and its fault, in
+// the words the form uses for a typed one.
+struct FrequencyPresetArchiveError {
+    enum class Kind {
+        tooLarge,
+        invalidFile,
+        unsupportedVersion,
+        wrongModel,
+        invalidPreset,
+        full,
+        notSaved,
+        notSavedFileChanging,
+        notSavedFileUnreadable,
+        notSavedTooLarge,
+        notSavedWriteRecord,
+        notSavedDiskFull
+    };
+    using enum Kind;
+    // invalidPreset's faults: an ID an earlier preset of the file holds, white space at an end of the name
+    // (the form trims it; a file keeps what it holds), a name's fault (nameFault) or a frequency out of
+    // bounds.
+    enum class PresetFault { repeatedID, nameSpaces, name, frequency };
+
+    Kind kind = Kind::invalidFile;
+    int presetNumber = 0; // invalidPreset only: the refused preset's place in the file, from 1
+    FrequencyPreset preset;
+    PresetFault fault = PresetFault::name;
+    FrequencyPresetRules::NameFault nameFault{}; // PresetFault::name
+    int earlierNumber = 0;                       // repeatedID: the earlier preset holding the ID
+
+    FrequencyPresetArchiveError(Kind kind = Kind::invalidFile) : kind(kind) {}
+    bool operator==(const FrequencyPresetArchiveError&) const = default;
+};
+QString message(const FrequencyPresetArchiveError& error);
+FrequencyPresetArchiveError archiveNotSaved(UserDefaultsError error);
+
+namespace FrequencyPresetRules
+{
+inline constexpr int maximumNameCharacters = 40;
+
 // Judged in that order, each test only on what the cheaper ones let through: a pasted name of megabytes
 // costs no more than its first few hundred code units.
 NameFault nameFault(const QString& name);
+// The form's refusal of a name of that fault (after its trim); none for a name without fault.
+std::optional<FrequencyPresetError> nameRefusal(NameFault fault);
 // A stored or imported preset is shown only with a name without fault and a frequency within
 // FrequencyText's bounds.
 bool withinBounds(const FrequencyPreset& preset);

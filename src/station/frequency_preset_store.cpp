@@ -1,5 +1,6 @@
 #include "station/frequency_preset_store.h"
 
+#include "radio/frequency_text.h"
 #include "station/frequency_preset_codec.h"
 #include "support/json_reading.h"
 #include "support/json_writer.h"
@@ -7,9 +8,9 @@
 #include "support/user_defaults.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSet>
 
 #include <algorithm>
 
@@ -115,38 +116,12 @@ QList<FrequencyPreset> FrequencyPresetStore::load(const QString& model) const
     return shownPresets(readStored(defaults_->json(key)), model);
 }
 
-namespace
-{
-
-std::optional<FrequencyPresetError> nameRefusal(FrequencyPresetRules::NameFault fault)
-{
-    using Fault = FrequencyPresetRules::NameFault;
-    switch (fault) {
-    case Fault::none:
-        return std::nullopt;
-    case Fault::empty:
-    case Fault::characters:
-        return FrequencyPresetError::invalidName;
-    case Fault::combiningRun:
-        return FrequencyPresetError::nameBeyondBounds;
-    case Fault::codeUnits:
-        return FrequencyPresetError::nameTooLarge;
-    case Fault::controlCharacter:
-        return FrequencyPresetError::nameControlCharacter;
-    case Fault::unwritableCharacter:
-        return FrequencyPresetError::nameUnwritableCharacter;
-    }
-    return FrequencyPresetError::invalidName;
-}
-
-} // namespace
-
 std::variant<QList<FrequencyPreset>, FrequencyPresetError>
 FrequencyPresetStore::add(const QString& model, const QString& name, const QString& mhz) const
 {
     // The name as an archive or the stored list would hold it, judged by their rule.
     const QString trimmed = name.trimmed();
-    if (const auto refused = nameRefusal(FrequencyPresetRules::nameFault(trimmed)))
+    if (const auto refused = FrequencyPresetRules::nameRefusal(FrequencyPresetRules::nameFault(trimmed)))
         return *refused;
     const std::optional<qint64> hertz = FrequencyText::hertz(mhz);
     if (!hertz)
@@ -223,6 +198,43 @@ std::optional<FrequencyPresetArchive> decodeArchive(const QByteArray& data)
     return archive;
 }
 
+// The first repeated ID, else the first preset the form would not have saved as it stands (its name judged
+// untrimmed: a file keeps what it holds).
+std::optional<FrequencyPresetArchiveError> invalidPreset(const QList<FrequencyPreset>& presets)
+{
+    using Fault = FrequencyPresetArchiveError::PresetFault;
+    const auto refused = [&](qsizetype index, Fault fault) {
+        FrequencyPresetArchiveError error(FrequencyPresetArchiveError::invalidPreset);
+        error.presetNumber = int(index) + 1;
+        error.preset = presets[index];
+        error.fault = fault;
+        return error;
+    };
+    QHash<QUuid, qsizetype> ids;
+    for (qsizetype i = 0; i < presets.size(); ++i) {
+        if (const auto earlier = ids.constFind(presets[i].id); earlier != ids.constEnd()) {
+            FrequencyPresetArchiveError error = refused(i, Fault::repeatedID);
+            error.earlierNumber = int(*earlier) + 1;
+            return error;
+        }
+        ids.insert(presets[i].id, i);
+    }
+    for (qsizetype i = 0; i < presets.size(); ++i) {
+        const FrequencyPreset& preset = presets[i];
+        if (const auto fault = FrequencyPresetRules::nameFault(preset.name);
+            fault != FrequencyPresetRules::NameFault::none) {
+            FrequencyPresetArchiveError error = refused(i, Fault::name);
+            error.nameFault = fault;
+            return error;
+        }
+        if (preset.name != preset.name.trimmed())
+            return refused(i, Fault::nameSpaces);
+        if (!FrequencyText::withinBounds(preset.hertz))
+            return refused(i, Fault::frequency);
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::variant<FrequencyPresetImportResult, FrequencyPresetArchiveError>
@@ -239,16 +251,8 @@ FrequencyPresetStore::importArchive(const QByteArray& data, const QString& model
         return FrequencyPresetArchiveError::wrongModel;
     if (archive->presets.size() > maximumPresets)
         return FrequencyPresetArchiveError::full;
-    QSet<QUuid> ids;
-    for (const FrequencyPreset& preset : archive->presets) {
-        if (ids.contains(preset.id))
-            return FrequencyPresetArchiveError::invalidPreset;
-        ids.insert(preset.id);
-    }
-    for (const FrequencyPreset& preset : archive->presets) {
-        if (preset.name != preset.name.trimmed() || !FrequencyPresetRules::withinBounds(preset))
-            return FrequencyPresetArchiveError::invalidPreset;
-    }
+    if (auto refused = invalidPreset(archive->presets))
+        return *refused;
 
     FrequencyPresetImportResult result;
     bool full = false;

@@ -150,6 +150,36 @@ TEST(DXClusterConnection, KeepsTheNewest200SpotsEachOnce)
     EXPECT_TRUE(connection.spots().isEmpty());
 }
 
+// The list as the rule makes it, spot by spot (the one of the same identity taken out, the new one in front,
+// the newest 200 kept), against what the connection kept from a session of repeats, among them spots pushed
+// out and sent again, and spots repeated while listed.
+TEST(DXClusterConnection, KeepsWhatTheRuleKeepsOverASessionOfRepeats)
+{
+    QString script = "> login: \n< \\r\\n\n";
+    QList<int> sent;
+    for (int i = 0; i < 700; ++i) {
+        const int kHz = 7000 + (i * 37) % 260 + (i % 5 == 0 ? (i % 3) : 0);
+        sent.append(kHz);
+        // One time for all, so a spot's identity is its frequency for the whole session.
+        script += QString("> DX de Q2XYZ: %1.0 Q1ABC FT8 1200Z\\r\\n\n").arg(kHz);
+    }
+    script += "close\n";
+    LoopbackClusterNode node(LoopbackClusterNode::parseTranscript(script));
+    DXClusterConnection connection;
+    connection.connect("127.0.0.1", node.port(), "Q9XYZ");
+    ASSERT_TRUE(waitForStatus(connection, "Cluster closed the connection."));
+    QList<qint64> expected;
+    for (const int kHz : sent) {
+        expected.removeAll(qint64(kHz) * 1000);
+        expected.prepend(qint64(kHz) * 1000);
+        expected.resize(std::min<qsizetype>(expected.size(), DXSpotParser::maximumSpots));
+    }
+    QList<qint64> kept;
+    for (const DXSpot& spot : connection.spots())
+        kept.append(spot.frequencyHz);
+    EXPECT_EQ(kept, expected);
+}
+
 // A hostile node: each spot's comment a letter with 440 combining accents (933-byte lines, under the line
 // limit), among ordinary spots and one at the bound of 30 marks. Only the hostile ones are refused, and
 // silently, as any other bad line; the session goes on.

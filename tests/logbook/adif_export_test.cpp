@@ -200,13 +200,48 @@ TEST(ADIFExport, RefusesWhatTheFormatCannotHold)
                 std::holds_alternative<QByteArray>(ADIFLogbookExporter::exportContacts(c.list, c.format)))
                 << c.name;
     }
-    ADIFExportError unicode(ADIFExportError::Kind::requiresUnicode);
-    unicode.callsign = QStringLiteral("F5ABC");
-    unicode.startedAt = QDateTime(QDate(2024, 3, 1), QTime(14, 5), Qt::UTC);
-    unicode.field = QStringLiteral("radio note");
-    EXPECT_EQ(message(unicode),
-              "A contact has non-ASCII notes: F5ABC at 2024-03-01 14:05 UTC, in its radio note. "
-              "Use Unicode ADX export to preserve them.");
+}
+
+// ADI's non-ASCII refusal says the field it found, in its first words as in the contact it names.
+TEST(ADIExport, ANonASCIIRefusalNamesTheFieldFound)
+{
+    const QString accent = QString::fromUtf8("IC-7300 \u00e9dition");
+    LocalQSO inNotes = contact(QStringLiteral("F5ABC"), utc(2024, 3, 1, 14, 5));
+    inNotes.notes = accent;
+    LocalQSO inRadio = inNotes;
+    inRadio.radioModel = accent;
+    inRadio.notes.clear();
+    LocalQSO inStoredRadio = inRadio; // spaces at its ends: written in the program's own field too
+    inStoredRadio.radioModel = QStringLiteral(" ") + accent + QStringLiteral(" ");
+    LocalQSO inBoth = inRadio;
+    inBoth.notes = accent;
+    const struct {
+        const char* name;
+        LocalQSO qso;
+        const char* expected;
+    } cases[] = {
+        {"notes", inNotes,
+         "A contact has non-ASCII notes: F5ABC at 2024-03-01 14:05 UTC, in its notes. Use Unicode ADX export "
+         "to "
+         "preserve them."},
+        {"radio note", inRadio,
+         "A contact has non-ASCII radio note: F5ABC at 2024-03-01 14:05 UTC, in its radio note. Use Unicode "
+         "ADX "
+         "export to preserve them."},
+        {"stored radio note", inStoredRadio,
+         "A contact has non-ASCII radio note: F5ABC at 2024-03-01 14:05 UTC, in its radio note. Use Unicode "
+         "ADX "
+         "export to preserve them."},
+        {"radio note written before the notes", inBoth,
+         "A contact has non-ASCII radio note: F5ABC at 2024-03-01 14:05 UTC, in its radio note. Use Unicode "
+         "ADX "
+         "export to preserve them."},
+    };
+    for (const auto& c : cases) {
+        const auto refused = exportError({contact(QStringLiteral("W1AW")), c.qso}, ADIFExportFormat::adi);
+        ASSERT_TRUE(refused) << c.name;
+        EXPECT_EQ(message(*refused), QString::fromUtf8(c.expected)) << c.name;
+    }
 }
 
 // A logbook holding a control character (taken in by an earlier build) is not stuck: the refusal names the

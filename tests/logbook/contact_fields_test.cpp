@@ -315,35 +315,69 @@ TEST_F(ContactFieldTable, EveryRowKeepsItsPromiseAtEveryWayIn)
     }
 }
 
-// A value typed into a form or read from a file is stored trimmed and upper-cased as its field promises.
+// A value typed into a form or read from a file is stored trimmed and upper-cased as its field promises:
+// white space at its ends is dropped at every way in alike, a TAB, VT, FF or NEL as a space (one verdict for
+// the forms and both readers), and kept where the field is not trimmed, where the rule then judges it.
 TEST_F(ContactFieldTable, AValueIsStoredTrimmedAndCasedAsItsFieldPromises)
 {
+    const QString nel(1, QChar(0x85));
     struct Typed {
         ContactField field;
-        QString typed, stored;
+        QString typed, stored; // stored empty: refused, at every way in
+        bool inADI = true;     // ADI carries no character past ASCII in a field it reads
     };
     const Typed typedValues[] = {
         {ContactField::callsign, " dl/ab1cd ", "DL/AB1CD"},
+        {ContactField::callsign, "\tdl/ab1cd\v", "DL/AB1CD"},
+        {ContactField::callsign, "\f\tK1ABC \t", "K1ABC"},
+        {ContactField::callsign, nel + "K1ABC" + nel, "K1ABC", false},
+        {ContactField::callsign, "K1\tABC", {}},
+        {ContactField::callsign, "\tK1\vABC", {}},
         {ContactField::mode, " q65 ", "Q65"},
+        {ContactField::mode, "\tq65\v", "Q65"},
         {ContactField::submode, " q65 ", "Q65"},
+        {ContactField::submode, "\vq65\t", "Q65"},
         {ContactField::sentReport, " s9 ", "S9"},
+        {ContactField::sentReport, "\ts9\v", "S9"},
+        {ContactField::sentReport, nel + "-10\t", "-10", false},
+        {ContactField::sentReport, "5\t9", {}},
         {ContactField::receivedReport, " s9 ", "S9"},
+        {ContactField::receivedReport, "\v+05\t", "+05"},
+        {ContactField::receivedReport, "\t" + nel + "+05", "+05", false},
         {ContactField::radioModel, " g90 ", "g90"},
+        // A free text's control characters are judged as typed: a stored radio note is never changed unseen.
+        {ContactField::radioModel, "\tg90 \v", {}},
+        {ContactField::radioModel, nel + "g90", {}, false},
+        {ContactField::radioModel, "\tg\t90 ", {}},
         {ContactField::notes, " g90 ", " g90 "},
+        {ContactField::notes, "\tg90", {}},
     };
-    for (const ContactFieldRow& row : ContactFields::rows) {
-        const auto typed = std::find_if(std::begin(typedValues), std::end(typedValues),
-                                        [&row](const Typed& t) { return t.field == row.field; });
-        ASSERT_NE(typed, std::end(typedValues)) << "a row without its typed value: " << row.adiName.data();
-        const Promise& p = *promiseOf(row.field);
-        const std::string what = p.adi.toStdString();
+    for (const ContactFieldRow& row : ContactFields::rows)
+        EXPECT_TRUE(std::any_of(std::begin(typedValues), std::end(typedValues),
+                                [&row](const Typed& t) { return t.field == row.field; }))
+            << "a row without its typed value: " << row.adiName.data();
+    for (const Typed& typed : typedValues) {
+        const Promise& p = *promiseOf(typed.field);
+        const std::string what = p.adi.toStdString() + " \"" + typed.typed.toStdString() + '"';
+        const bool taken = !typed.stored.isEmpty();
         for (const ADIFExportFormat format : {ADIFExportFormat::adi, ADIFExportFormat::adx}) {
             const QString raw = ADIFExportFormats::rawValue(format);
             const bool adi = format == ADIFExportFormat::adi;
+            if (adi && !typed.inADI)
+                continue;
+            if (!adi && (typed.typed.contains(u'\v') || typed.typed.contains(u'\f')))
+                continue; // no XML document holds a VT or an FF
+
             const auto read = LogbookFileReads::readADIFPreview(
-                written("in." + raw, adi ? adiFile(p, typed->typed) : adxFile(p, typed->typed)), format);
-            ASSERT_TRUE(read.preview) << what << ": " << qPrintable(read.failure);
-            LocalQSO expected = readBase(p, typed->stored);
+                written("in." + raw, adi ? adiFile(p, typed.typed) : adxFile(p, typed.typed)), format);
+            if (!taken) {
+                EXPECT_FALSE(read.preview) << what << ' ' << raw.toStdString();
+                EXPECT_TRUE(read.failure.contains("control character in "))
+                    << what << ": " << qPrintable(read.failure);
+                continue;
+            }
+            ASSERT_TRUE(read.preview) << what << ' ' << raw.toStdString() << ": " << qPrintable(read.failure);
+            LocalQSO expected = readBase(p, typed.stored);
             expected.id = read.preview->contacts.value(0).id;
             EXPECT_EQ(exactly(read.preview->contacts), exactly({expected}))
                 << what << ' ' << raw.toStdString();
@@ -354,12 +388,16 @@ TEST_F(ContactFieldTable, AValueIsStoredTrimmedAndCasedAsItsFieldPromises)
         input.startedAt = utc(2024, 3, 1, 14, 5);
         input.callsign = QStringLiteral("K1ABC");
         input.frequencyMHz = QStringLiteral("14.074");
-        input.*p.input = typed->typed;
-        const LocalQSO built =
-            value(LocalLogbookStore::makeContact(QUuid::createUuid(), input, std::nullopt, true));
-        LocalQSO expected = built;
-        p.set(expected, typed->stored);
-        EXPECT_EQ(exactly({built}), exactly({expected})) << what;
+        input.*p.input = typed.typed;
+        const auto built = LocalLogbookStore::makeContact(QUuid::createUuid(), input, std::nullopt, true);
+        if (!taken) {
+            EXPECT_TRUE(error(built)) << what;
+            continue;
+        }
+        ASSERT_FALSE(error(built)) << what << ": " << qPrintable(message(*error(built)));
+        LocalQSO expected = value(built);
+        p.set(expected, typed.stored);
+        EXPECT_EQ(exactly({value(built)}), exactly({expected})) << what;
     }
 }
 

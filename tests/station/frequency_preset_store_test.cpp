@@ -173,10 +173,17 @@ TEST_F(PresetStore, TheFormTheImportAndTheStoredListTakeTheSameNames)
         // The archive import.
         const auto import = store.importArchive(
             R"({"schemaVersion":1,"model":"G90","presets":)" + presetList(c.name) + "}", "G90");
-        if (c.refusal)
-            EXPECT_EQ(std::get<FrequencyPresetArchiveError>(import),
-                      FrequencyPresetArchiveError::invalidPreset);
-        else
+        if (c.refusal) {
+            // Refused for the fault the form names, the preset named by its place in the file.
+            const auto& refused = std::get<FrequencyPresetArchiveError>(import);
+            EXPECT_EQ(refused.kind, FrequencyPresetArchiveError::invalidPreset);
+            EXPECT_EQ(refused.fault, FrequencyPresetArchiveError::PresetFault::name);
+            EXPECT_EQ(FrequencyPresetRules::nameRefusal(refused.nameFault), c.refusal);
+            EXPECT_TRUE(message(refused).startsWith(u"The file contains an invalid preset or repeated ID: "
+                                                    u"preset 1 of the file (at 14.074000 MHz) "
+                                                    u"has a name "))
+                << qPrintable(message(refused));
+        } else
             EXPECT_EQ(std::get<FrequencyPresetImportResult>(import).importedCount, 1);
         storeObject({});
         // The form, with blanks about the name as typed.
@@ -365,7 +372,7 @@ TEST_F(PresetStore, ImportRefusalsInOrder)
         auto outcome = store.importArchive(c.data, "G90");
         if (c.error) {
             ASSERT_TRUE(std::holds_alternative<E>(outcome));
-            EXPECT_EQ(std::get<E>(outcome), *c.error);
+            EXPECT_EQ(std::get<E>(outcome).kind, c.error->kind);
             EXPECT_EQ(store.load("G90").size(), 1);
         } else {
             EXPECT_TRUE(std::holds_alternative<FrequencyPresetImportResult>(outcome));
@@ -380,6 +387,49 @@ namespace velmo
 {
 namespace
 {
+
+// An archive's invalid preset is named by its place in the file, with what of it can be shown, and its fault.
+TEST_F(PresetStore, AnInvalidPresetIsNamedWithItsFault)
+{
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QJsonObject good = presetJson("FT8 calling", 14'074'000);
+    const struct {
+        const char* label;
+        QJsonArray presets;
+        const char* named; // between the fixed words
+    } cases[] = {
+        {"repeated id",
+         {good, presetJson("FT4", 14'080'000, id), presetJson("CW", 14'010'000, id)},
+         "preset 3 of the file (“CW” at 14.010000 MHz) has the ID of preset 2"},
+        {"blank at an end",
+         {good, presetJson("FT4 ", 14'080'000)},
+         "preset 2 of the file (“FT4 ” at 14.080000 MHz) has white space at an end of its name"},
+        {"zero hertz",
+         {presetJson("FT4", 0)},
+         "preset 1 of the file (“FT4”) has a frequency outside 0.000001 to 9999.999999 MHz"},
+        {"too high",
+         {presetJson("FT4", 10'000'000'000)},
+         "preset 1 of the file (“FT4”) has a frequency outside 0.000001 to 9999.999999 MHz"},
+        {"empty name",
+         {good, presetJson("", 7'074'000)},
+         "preset 2 of the file (at 7.074000 MHz) has an empty name"},
+        {"tab in the name, nothing else showable",
+         {presetJson("FT8\tcalling", -5)},
+         "preset 1 of the file has a name with a control character (such as a tab) or a line break"},
+        {"a name's fault before its blank",
+         {presetJson(" " + QString(41, 'a'), 7'074'000)},
+         "preset 1 of the file (at 7.074000 MHz) has a name of more than 40 characters"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto outcome = store.importArchive(archive("G90", c.presets), "G90");
+        ASSERT_TRUE(std::holds_alternative<FrequencyPresetArchiveError>(outcome));
+        EXPECT_EQ(message(std::get<FrequencyPresetArchiveError>(outcome)),
+                  QStringLiteral("The file contains an invalid preset or repeated ID: ") +
+                      QString::fromUtf8(c.named) + QStringLiteral(". Nothing was imported."));
+        EXPECT_TRUE(store.load("G90").isEmpty());
+    }
+}
 
 TEST_F(PresetStore, EveryUnreadableValueAndMemberKeepsItsOwnCopy)
 {

@@ -80,6 +80,16 @@ mark "TYPED"
 sleep $((slow * 3 / 1000 + 4))
 [ -z "${SHOT:-}" ] || import -window root "$SHOT"
 echo "1. Save changes with -05, \" XTRA\" typed into the notes during its save (${slow}-ms syncs):"
+# The precondition of step 1: the typing ended before the save's outcome was heard, so it fell within the save.
+typed_within=$(sed -n '/^## SAVE 1$/,$p' "$log" | awk '
+    /^## TYPED$/ { print "yes"; exit }
+    / (NAME|DESC) / && /Updated contact locally|could not/ { print "no"; exit }')
+if [ "$typed_within" = yes ]; then
+    echo "    typed within the save: yes"
+else
+    echo "    typed within the save: NO (the save's outcome came before the typing ended): step 1 shows nothing" \
+        "of text typed during a save"
+fi
 heard "SAVE 1"
 echo "    'Updated contact locally.' told $(sed -n '/^## SAVE 1$/,$p' "$log" | grep -E " (NAME|DESC) '" |
     grep -c "Updated contact locally" || true) time(s), on $(sed -n '/^## SAVE 1$/,$p' "$log" |
@@ -151,3 +161,5 @@ sleep $((slow * 3 / 1000 + 4))
 heard "SAVE 3"
 echo "    the file: K1ABC sent $(stored K1ABC sentReport)"
 echo "load: $(cut -d' ' -f1-3 /proc/loadavg)"
+# A run whose typing missed the save shows nothing of step 1: it fails, whatever the file holds.
+[ "$typed_within" = yes ]

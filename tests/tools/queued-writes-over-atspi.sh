@@ -134,10 +134,23 @@ for sentence in "Removed contact from the local logbook." "Saved contact locally
         "$(grep -c . <<<"$events" || true)" "$(awk '{for (i=1;i<=NF;i++) if ($i ~ /^\/org\//) print $i}' <<<"$events" | sort -u | grep -c . || true)" \
         "$(grep -c ' unchanged' <<<"$events" || true)"
 done
+# The precondition of everything below: all four presses made while the first write was still under way, so
+# that the three later ones queued behind it. Its end is when its outcome was first heard.
+first_told=$(grep -E " (NAME|DESC) '" "$log" | grep -E "Removed contact|Saved contact|Updated contact|could not be" |
+    awk 'NR==1{print $1}')
+last_press=$(awk 'END{print $1}' "$dir/presses")
+if [ -n "$first_told" ] && awk -v p="$last_press" -v t="$first_told" 'BEGIN{exit !(p < t)}'; then
+    within=yes
+    echo "presses within the first write: yes (last press at $last_press s, its outcome heard at $first_told s)"
+else
+    within=no
+    echo "presses within the first write: NO (last press at $last_press s, its outcome heard at ${first_told:-never} s):" \
+        "the writes did not queue, nothing below shows the queue"
+fi
 echo "focus arrivals after the last press:"
 sed -n '/^## PRESS Save changes/,$p' "$log" | grep ' FOCUS ' | sed 's/^/    /'
 echo "the file after:"
-python3 - "$dir/before.json" "$logbook" <<'EOF'
+python3 - "$dir/before.json" "$logbook" "$within" <<'EOF'
 import json, sys
 before = {c["callsign"]: c for c in json.load(open(sys.argv[1]))["contacts"]}
 after = {c["callsign"]: c for c in json.load(open(sys.argv[2]))["contacts"]}
@@ -151,5 +164,12 @@ for call, contact in want.items():
         print(f"    {call} differs: {[(k, after[call].get(k), v) for k, v in contact.items() if after[call].get(k) != v]}")
 new = after.get("N0NEW")
 print(f"    N0NEW: {new and (new['frequencyHz'], new['mode'])}")
-print("    exactly the result of the four actions:", "yes" if ok and new and new["frequencyHz"] == 14_074_000 else "NO")
+exact = ok and new and new["frequencyHz"] == 14_074_000
+if sys.argv[3] != "yes":
+    print("    exactly the result of the four actions:", "yes" if exact else "NO",
+          "(not judged: the presses did not fall within one write)")
+else:
+    print("    exactly the result of the four actions:", "yes" if exact else "NO")
 EOF
+# A run whose presses missed the write shows nothing of the queue: it fails, however the file came out.
+[ "$within" = yes ]

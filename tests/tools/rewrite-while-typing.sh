@@ -67,7 +67,17 @@ echo "typed the call $(since) s into the pause; the file then: $(wc -c <"$ini") 
 xdotool mousemove 60 46 click 1
 sleep 0.5
 xdotool mousemove 1268 622 click 1
-echo "pressed Save preset $(since) s into the pause; the file then: $(wc -c <"$ini") bytes"
+pressed_at=$(since)
+echo "pressed Save preset $pressed_at s into the pause; the file then: $(wc -c <"$ini") bytes"
+# The precondition of what follows: the typing and Save preset both within the other program's pause.
+if [ "$(echo "$pressed_at < $pause / 1000" | bc -l)" = 1 ]; then
+    within=yes
+    echo "typed and pressed within the pause: yes"
+else
+    within=no
+    echo "typed and pressed within the pause: NO (Save preset $pressed_at s in, the pause $((pause / 1000)) s):" \
+        "nothing below shows a save during a rewrite"
+fi
 # The sentence's line under the entry, every half second: when does it change?
 shot=0
 while [ "$(echo "$(since) < ${pause} / 1000 + 2" | bc)" = 1 ]; do
@@ -96,3 +106,5 @@ echo "--- before"
 cat "$dir/before.ini"
 echo "--- after"
 cat "$dir/after.ini"
+# A run whose keys missed the pause shows nothing of a save during a rewrite: it fails.
+[ "$within" = yes ]

@@ -157,8 +157,11 @@ class ADIReader
             if (nonASCII && !own)
                 return ADIImportError::invalidRecord(contacts_.size() + 1,
                                                      QStringLiteral("non-ASCII data in ") + fieldName);
-            // What no export could give out again is not taken in.
-            if (!own && ContactTextRules::hasControlCharacter(value))
+            // What no export could give out again is not taken in; white space a trimmed field drops at its
+            // ends (a TAB, VT or FF) is dropped first, as the forms drop it, but for a free text's.
+            const ADIFFieldLimit limit = ADIFFieldLimits::of(fieldName);
+            const QByteArrayView judged = limit.trimmed && !limit.controlsAsTyped ? value.trimmed() : value;
+            if (!own && ContactTextRules::hasControlCharacter(judged))
                 return ADIImportError::invalidRecord(contacts_.size() + 1,
                                                      QStringLiteral("control character in ") + fieldName);
             // A repeat is refused where it stands: a record of a million copies of one field would

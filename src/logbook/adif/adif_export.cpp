@@ -218,8 +218,9 @@ QString message(const ADIFExportError& error)
             "A contact date is outside ADIF's four-digit UTC date range (1930\u20139999). No "
             "file was exported.");
     case Kind::requiresUnicode:
-        return QStringLiteral("A contact has non-ASCII notes: %1. Use Unicode ADX export to preserve them.")
-            .arg(where);
+        // The field found, not always the notes: a radio note is refused alike.
+        return QStringLiteral("A contact has non-ASCII %1: %2. Use Unicode ADX export to preserve them.")
+            .arg(error.field, where);
     case Kind::invalidADIText:
         return QStringLiteral("A contact has a control character ADI cannot represent: %1. Edit the %2. No "
                               "file was exported.")

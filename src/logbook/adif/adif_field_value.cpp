@@ -23,12 +23,13 @@ const QHash<QString, ADIFFieldLimit>& fieldLimits()
 {
     static const QHash<QString, ADIFFieldLimit> table = [] {
         QHash<QString, ADIFFieldLimit> limits{
-            {ContactFields::startDateName, {8, false, false}},
-            {ContactFields::startTimeName, {6, false, false}},
-            {ContactFields::frequencyName, {longestFrequency, true, true}},
+            {ContactFields::startDateName, {8, false, false, false}},
+            {ContactFields::startTimeName, {6, false, false, false}},
+            {ContactFields::frequencyName, {longestFrequency, true, true, false}},
         };
         for (const ContactFieldRow& row : ContactFields::rows)
-            limits.insert(row.adiName, {row.maximumCharacters, row.trimmed, false});
+            limits.insert(row.adiName, {row.maximumCharacters, row.trimmed, false,
+                                        row.check == ContactFieldCheck::freeText});
         return limits;
     }();
     return table;
@@ -43,13 +44,36 @@ bool asciiDigit(QChar c)
 ADIFFieldLimit ADIFFieldLimits::of(const QString& fieldName)
 {
     // This program's own fields are compared as they stand; none of them is longer than an imported mode.
-    return fieldLimits().value(fieldName, ADIFFieldLimit{longestMode, false, false});
+    return fieldLimits().value(fieldName, ADIFFieldLimit{longestMode, false, false, false});
 }
 
 ADIFFieldValue::ADIFFieldValue(ADIFFieldLimit limit) : limit_(limit), checkAt_(limit.maximumCharacters + 2) {}
 
+void ADIFFieldValue::noteControls(QStringView piece)
+{
+    if (control_)
+        return;
+    if (!limit_.trimmed || limit_.controlsAsTyped) {
+        control_ = ContactTextRules::hasControlCharacter(piece);
+        return;
+    }
+    for (const QChar c : piece) {
+        const bool controlCharacter = ContactTextRules::isControlCharacter(c.unicode());
+        if (c.isSpace()) {
+            controlInSpace_ = controlInSpace_ || (controlCharacter && textMet_);
+            continue;
+        }
+        if (controlCharacter || controlInSpace_) {
+            control_ = true;
+            return;
+        }
+        textMet_ = true;
+    }
+}
+
 void ADIFFieldValue::append(QStringView piece)
 {
+    noteControls(piece);
     if (over_) {
         findBeyond(piece);
         return;

@@ -17,6 +17,8 @@ struct ADIFFieldLimit {
     qsizetype maximumCharacters = 40;
     bool trimmed = false;      // the rules trim it from both ends first
     bool leadingZeros = false; // a number whose leading zeros the rules do not count (FREQ)
+    bool controlsAsTyped =
+        false; // a free text: its control characters judged before the trim, as the form does
 };
 
 namespace ADIFFieldLimits
@@ -34,11 +36,16 @@ class ADIFFieldValue
     void append(QStringView piece);
     // What the record's field table takes for the value.
     QString text() const;
+    // A control character other than a line break in the value as the rules take it: in a trimmed value
+    // other than a free text, one the trim leaves (a TAB or VT at either end is white space dropped, as the
+    // forms drop it). Looked for in the whole value, not only in what is kept.
+    bool hasControlCharacter() const { return control_; }
 
   private:
     void cutAtLimit();
     // Notes the first non-space character of what is not kept, for a trimmed value.
     void findBeyond(QStringView rest);
+    void noteControls(QStringView piece);
 
     ADIFFieldLimit limit_;
     QString kept_;
@@ -48,6 +55,9 @@ class ADIFFieldValue
     bool over_ = false;     // more than the limit has come; only the limit and one character kept
     QChar beyond_;          // the first non-space character after those, in a trimmed value
     qsizetype checkAt_ = 0; // the kept size at which its characters are counted next
+    bool control_ = false;
+    bool textMet_ = false;        // a character that no trim drops has come
+    bool controlInSpace_ = false; // a control character in the white space since, dropped if the value ends
 };
 
 } // namespace velmo

@@ -328,7 +328,6 @@ class ADXRecordParser
             // A field's text is kept only as far as its limit, so a long one costs no more than a short one.
             if (fieldName_)
                 fieldValue_ = ADIFFieldValue(ADIFFieldLimits::of(*fieldName_));
-            controlCharacter_ = false;
         } else {
             // Header and record fields, skipped ones included, hold no child elements.
             return malformed();
@@ -341,9 +340,8 @@ class ADXRecordParser
         if (path_.size() == 4 && inRecordField()) {
             if (!fieldName_)
                 return;
-            // Judged at the element's end, once the XML reader has read the whole text: an XML error later in
-            // it then wins, as when the file is read in one piece.
-            controlCharacter_ = controlCharacter_ || ContactTextRules::hasControlCharacter(text);
+            // A control character is judged at the element's end, once the XML reader has read the whole
+            // text: an XML error later in it then wins, as when the file is read in one piece.
             fieldValue_.append(text);
             return;
         }
@@ -365,7 +363,7 @@ class ADXRecordParser
         if (path_.size() == 4 && fieldName_) {
             // What no export could give out again is not taken in. This program's own fields never hold
             // one, so there it only makes the field a bad one, ignored without refusing the record.
-            if (controlCharacter_ && !ADIFContactFields::isOwnField(*fieldName_))
+            if (fieldValue_.hasControlCharacter() && !ADIFContactFields::isOwnField(*fieldName_))
                 return fail(AdxKind::invalidRecord, contacts_.size() + 1,
                             QStringLiteral("control character in ") + shownName_);
             // Refused where it stands, as in ADI, so no record holds more than one value per field; this
@@ -401,7 +399,6 @@ class ADXRecordParser
     QString shownName_; // the open field as the file names it: its element, or the own field's name
     QString notesName_; // the element that gave the record's notes: NOTES or NOTES_INTL
     ADIFFieldValue fieldValue_;
-    bool controlCharacter_ = false; // met in the open field's text
     ADIFRecordFields recordFields_;
     QList<LocalQSO> contacts_;
     IgnoredFieldNames ignored_;

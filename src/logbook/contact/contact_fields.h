@@ -33,7 +33,8 @@ struct ContactFieldRow {
     int maximumCharacters;
     ContactFieldCheck check;
     bool mayBeAbsent; // an optional value of the contact: absent is not empty
-    bool trimmed;     // white space and line breaks dropped at both ends where it comes in
+    bool trimmed;     // white space and line breaks dropped at both ends where it comes in, a TAB, VT, FF or
+                      // NEL among them; a free text's control characters are judged before, as typed
     bool upperCased;  // made upper case where it comes in
     const QString* (*value)(const LocalQSO&); // nothing when absent
     void (*set)(LocalQSO&, const QString&);

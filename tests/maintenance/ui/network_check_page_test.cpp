@@ -135,9 +135,10 @@ TEST(NetworkCheckPageTest, AnAnswerAtOnceIsToldAloneOnTheStatusLine)
         QTest::keyClick(check, Qt::Key_Space);
         ASSERT_TRUE(waitUntil([&] { return check->isEnabled(); }));
         const QStringList lines = events.of(result, QAccessible::NameChanged);
-        if (clock.elapsed() < WorkTitle::delay.count() / 2)
+        if (clock.elapsed() < WorkTitle::delay.count() / 2) {
             EXPECT_FALSE(lines.contains(QStringLiteral("Checking SSH port 22…")))
                 << lines.join(" / ").toStdString();
+        }
         // Told once when it changed, not at all when it is the last answer again (the button says it).
         EXPECT_EQ(lines, round == 0 ? QStringList{result->text()} : QStringList())
             << lines.join(" / ").toStdString();
