@@ -7,7 +7,11 @@
 //   2. a button whose accessible name differs from its title: the title's change and the name's are both
 //      read as the name;
 //   3. a line that shows the time, set as it is built and again 200 ms later, read by a listener busy with
-//      the build: the first change is read as the second's text.
+//      the build: the first change is read as the second's text;
+//   4. a picker showing "G90" given a row above it, a second later: Qt tells its value again, unchanged,
+//   since
+//      the current row moved (the program's pickers retitle their rows in place, but a chosen row that
+//      truly changes place, a new serial port listed above the chosen one, is told this way).
 // A test tool, not part of the suite: tests/tools/told-by-toolkit-over-atspi.sh runs it under a listener.
 #include <QApplication>
 #include <QComboBox>
@@ -50,6 +54,13 @@ int main(int argc, char** argv)
             clock->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz")));
         });
         tick->start();
+    });
+    QTimer::singleShot(1500, &window, [column] {
+        auto* radios = new QComboBox;
+        radios->setObjectName(QStringLiteral("radios"));
+        radios->addItem(QStringLiteral("G90"));
+        column->addWidget(radios);
+        QTimer::singleShot(1000, radios, [radios] { radios->insertItem(0, QStringLiteral("All radios")); });
     });
     QTimer::singleShot(5000, &app, &QApplication::quit);
     return app.exec();
