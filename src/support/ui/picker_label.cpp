@@ -12,7 +12,7 @@ namespace
 
 // A row that is not the current one takes its new title and value without a word: only the current row's
 // text is told.
-void setRow(QComboBox* picker, int row, const PickerChoice& choice)
+void setPickerRow(QComboBox* picker, int row, const PickerChoice& choice)
 {
     if (picker->itemText(row) != choice.title)
         picker->setItemText(row, choice.title);
@@ -66,7 +66,7 @@ void showChoices(QComboBox* picker, const QList<PickerChoice>& choices, const QV
             picker->removeItem(picker->count() - 1);
         for (qsizetype i = 0; i < choices.size(); ++i) {
             if (i < picker->count())
-                setRow(picker, int(i), choices[i]);
+                setPickerRow(picker, int(i), choices[i]);
             else
                 picker->addItem(choices[i].title, choices[i].value);
         }
@@ -82,11 +82,11 @@ void showChoices(QComboBox* picker, const QList<PickerChoice>& choices, const QV
         picker->addItem(QString());
     for (qsizetype i = 0; i < choices.size(); ++i)
         if (int(i) != current)
-            setRow(picker, int(i), choices[i]);
+            setPickerRow(picker, int(i), choices[i]);
     if (wanted != current)
         picker->setCurrentIndex(wanted);
     if (current < choices.size())
-        setRow(picker, current, choices[current]);
+        setPickerRow(picker, current, choices[current]);
     while (picker->count() > choices.size())
         picker->removeItem(picker->count() - 1);
 }

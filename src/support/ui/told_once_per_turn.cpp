@@ -11,13 +11,13 @@ namespace velmo
 namespace
 {
 
-ToldOncePerTurn* installed = nullptr;
-QAccessible::UpdateHandler previous = nullptr;
+ToldOncePerTurn* toldOnceFilter = nullptr;
+QAccessible::UpdateHandler handlerBefore = nullptr;
 
-void takeUpdate(QAccessibleEvent* event)
+void takeAccessibilityUpdate(QAccessibleEvent* event)
 {
-    if (installed != nullptr)
-        installed->take(event);
+    if (toldOnceFilter != nullptr)
+        toldOnceFilter->take(event);
 }
 
 } // namespace
@@ -61,24 +61,24 @@ bool ToldOncePerTurn::eventFilter(QObject* watched, QEvent* event)
 void tellOncePerTurn(QCoreApplication* application)
 {
     // Passed on as Qt would without a handler: the handler stands aside while the event goes through.
-    installed = new ToldOncePerTurn(
+    toldOnceFilter = new ToldOncePerTurn(
         [](QAccessibleEvent* event) {
-            QAccessible::installUpdateHandler(previous);
+            QAccessible::installUpdateHandler(handlerBefore);
             QAccessible::updateAccessibility(event);
-            previous = QAccessible::installUpdateHandler(&takeUpdate);
+            handlerBefore = QAccessible::installUpdateHandler(&takeAccessibilityUpdate);
         },
         application);
-    application->installEventFilter(installed);
-    previous = QAccessible::installUpdateHandler(&takeUpdate);
-    QObject::connect(installed, &QObject::destroyed, [] {
-        installed = nullptr;
-        QAccessible::installUpdateHandler(previous);
+    application->installEventFilter(toldOnceFilter);
+    handlerBefore = QAccessible::installUpdateHandler(&takeAccessibilityUpdate);
+    QObject::connect(toldOnceFilter, &QObject::destroyed, [] {
+        toldOnceFilter = nullptr;
+        QAccessible::installUpdateHandler(handlerBefore);
     });
     // Between turns of the event loop the program answers the bus.
     if (QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance(application->thread()))
-        QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, installed, [] {
-            if (installed != nullptr)
-                installed->newTurn();
+        QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, toldOnceFilter, [] {
+            if (toldOnceFilter != nullptr)
+                toldOnceFilter->newTurn();
         });
 }
 

@@ -134,8 +134,8 @@ class ToldOnceEveryPage : public ::testing::Test
 
 TEST_F(ToldOnceEveryPage, NoTextToldAgainAndNoPickerValuePassedThrough)
 {
-    ASSERT_TRUE(std::holds_alternative<LocalLogbookMergeResult>(
-        LocalLogbookStore().merge(contactOfEachMode())));
+    ASSERT_TRUE(
+        std::holds_alternative<LocalLogbookMergeResult>(LocalLogbookStore().merge(contactOfEachMode())));
     told = std::make_unique<test::TextsTold>();
     ReruvIvevedaApp app(files.defaults);
     window = app.openWindow();

@@ -29,7 +29,9 @@ TEST(ToldOncePerTurn, PassesTheFirstChangeOfEachTextInATurn)
     QComboBox picker;
     QPushButton button;
     std::vector<TakenEvent> passed;
-    ToldOncePerTurn filter([&](QAccessibleEvent* event) { passed.push_back({event->object(), event->type()}); });
+    ToldOncePerTurn filter([&](QAccessibleEvent* event) {
+        passed.push_back({event->object(), event->type()});
+    });
     const auto take = [&](QObject* object, QAccessible::Event type) {
         if (type == QAccessible::ValueChanged) {
             QAccessibleValueChangeEvent event(object, QStringLiteral("9600 baud"));
@@ -48,7 +50,8 @@ TEST(ToldOncePerTurn, PassesTheFirstChangeOfEachTextInATurn)
          {{&label, QAccessible::NameChanged}, {&label, QAccessible::NameChanged}},
          {{&label, QAccessible::NameChanged}}},
         {"a name and a description",
-         {{&label, QAccessible::NameChanged}, {&label, QAccessible::DescriptionChanged},
+         {{&label, QAccessible::NameChanged},
+          {&label, QAccessible::DescriptionChanged},
           {&label, QAccessible::DescriptionChanged}},
          {{&label, QAccessible::NameChanged}, {&label, QAccessible::DescriptionChanged}}},
         {"two objects' names",
@@ -88,7 +91,8 @@ TEST(ToldOncePerTurn, AQueuedCallStartsANewTurn)
     filter.take(&event);
     filter.take(&event);
     EXPECT_EQ(passed, 1);
-    QMetaObject::invokeMethod(&label, [] {}, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &label, [] {}, Qt::QueuedConnection);
     QCoreApplication::processEvents();
     filter.take(&event);
     EXPECT_EQ(passed, 2);
