@@ -11,13 +11,16 @@ namespace
 {
 
 // A row that is not the current one takes its new title and value without a word: only the current row's
-// text is told.
+// text is told. Any change of the current row tells its text, so a new value under the same title is put
+// with the model quiet (the picker shows titles only).
 void setPickerRow(QComboBox* picker, int row, const PickerChoice& choice)
 {
     if (picker->itemText(row) != choice.title)
         picker->setItemText(row, choice.title);
-    if (picker->itemData(row) != choice.value)
+    if (picker->itemData(row) != choice.value) {
+        const QSignalBlocker quiet(row == picker->currentIndex() ? picker->model() : nullptr);
         picker->setItemData(row, choice.value);
+    }
 }
 
 } // namespace

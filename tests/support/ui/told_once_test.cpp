@@ -103,6 +103,7 @@ TEST(ToldOnce, APickerPassesThroughNoValueItDoesNotEndOn)
     const QList<PickerChoice> retitled{{"All radios", 0}, {"IC-705", 1}};
     const QList<PickerChoice> two{{"All radios", 0}, {"G90", 1}};
     const QList<PickerChoice> one{{"All radios", 0}};
+    const QList<PickerChoice> renumbered{{"All radios", 0}, {"G90", 7}, {"X6100", 2}};
     const struct {
         const char* what;
         const QList<PickerChoice>& before;
@@ -120,6 +121,7 @@ TEST(ToldOnce, APickerPassesThroughNoValueItDoesNotEndOn)
         {"its chosen row gone, another chosen", three, 2, two, 1, MissingChoice::firstRow, {"G90"}, 1},
         {"its chosen row gone, none chosen", three, 2, one, 9, MissingChoice::firstRow, {"All radios"}, 0},
         {"another row chosen", three, 0, three, 2, MissingChoice::firstRow, {"X6100"}, 2},
+        {"its chosen row given a new value", three, 1, renumbered, 7, MissingChoice::firstRow, {}, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
