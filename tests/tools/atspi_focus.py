@@ -12,7 +12,9 @@ A test tool, not part of the suite; needs python3-pyatspi and a session bus with
   atspi_focus.py told LOG     appends one line per name or description change of any object of the
                               application, shown or not, with the text the event carries (read from the
                               object when it carries none), and "unchanged" when that text is the one the
-                              object had (last told, or read on a focus arrival), with the page it lies on;
+                              object had (last told, or read on a focus arrival), with the page it lies on
+                              ("combo" after the path of a combo box, whose name is its value), and a
+                              VALUE line for each new value of a combo box;
                               and the focus arrivals. Lines a script appends that start
                               with "##" mark where each step begins.
   atspi_focus.py tree         prints the application's tree: role, name, description, focusable/showing
@@ -212,12 +214,28 @@ def told(path):
                 page = f" page={chain[-8]}" if len(chain) >= 8 else " page=?"
             except Exception:
                 page = " page=<gone>"
-        log.write(f"{time.time() - start:9.3f} {kind} '{shown}'{read} {event.source.path}"
+        # A combo box's name is its value: a value it passes through is a name told and replaced at once.
+        try:
+            combo = " combo" if event.source.getRole() == pyatspi.ROLE_COMBO_BOX else ""
+        except Exception:
+            combo = ""
+        log.write(f"{time.time() - start:9.3f} {kind} '{shown}'{read} {event.source.path}{combo}"
                   f"{' unchanged' if same else ''}{page}\n")
+
+    # Qt's bridge follows a combo box's new value (told as its name) with a selection change: a VALUE line,
+    # so a value passed through on the way to another shows as two close together.
+    def on_selection(event):
+        try:
+            if event.source.getRole() != pyatspi.ROLE_COMBO_BOX:
+                return
+        except Exception:
+            return
+        log.write(f"{time.time() - start:9.3f} VALUE {event.source.path} combo\n")
 
     pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
     pyatspi.Registry.registerEventListener(on_change, "object:property-change:accessible-name",
                                            "object:property-change:accessible-description")
+    pyatspi.Registry.registerEventListener(on_selection, "object:selection-changed")
     # Listened to as a screen reader does, or the bus never sends some of them (see watch).
     pyatspi.Registry.registerEventListener(lambda event: None, "object:children-changed",
                                            "object:state-changed", "object:property-change:accessible-value",

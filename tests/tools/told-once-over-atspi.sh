@@ -3,7 +3,8 @@
 # start (atspi_focus.py told), then a whole session by keys: every page visited twice from the sidebar with
 # each of its controls reached by Tab, the FT8 / FT4 page left to tick, Save preset, Save contact and Save
 # changes (the callsign emptied) refused three times each, Check SSH twice, the Settings window opened twice.
-# Prints, per page, the name and description changes heard and those that repeat the object's text. A test
+# Prints, per page, the name and description changes heard, those that repeat the object's text and the
+# values a combo box passed through. A test
 # tool, not part of the suite:
 #
 #   [CONTACTS=40] [NOTED=1] tests/tools/told-once-over-atspi.sh DIR      (starts and stops its own session in DIR)
@@ -120,19 +121,35 @@ done
 mark "END"
 sleep 1
 
-# Per step: the name and description changes heard, and those that repeat the object's text. Those of the
-# Logbook page (built at start and kept) count as the Logbook's, whichever step; a press's steps count the
-# events on the button pressed, one per press by design, whose repeats are the same sentence told again.
+# Per step: the name and description changes heard, those that repeat the object's text, and the values a
+# combo box passed through (a new value, told as its name and a selection change, replaced within 0.1 s,
+# before any key could choose another).
+# Those of the Logbook page (built at start and kept) count as the Logbook's, whichever step; a press's steps
+# count the events on the button pressed, one per press by design, whose repeats are the same sentence told
+# again.
 logbook_page=$(cat "$dir/logbook-page")
-echo "step: name/description changes heard, of which repeat the object's text"
+echo "step: name/description changes heard, of which repeat the object's text, values passed through"
 awk -v lb="page=$logbook_page" '
+    function stepof(line) { return (step !~ /^PRESS/ && line ~ (" " lb "$")) ? "PAGE Logbook (kept page)" : step }
     /^## (PAGE|PRESS) /{step=substr($0, 4); next} /^## END/{step=""}
     step!="" && ($2=="NAME" || $2=="DESC") {
-        s = (step !~ /^PRESS/ && $0 ~ (" " lb "$")) ? "PAGE Logbook (kept page)" : step
+        s = stepof($0)
         heard[s]++; if ($0 ~ / unchanged( |$)/) same[s]++
-        if (!(s in seen)) { seen[s]=1; order[++n]=s } }
-    END { for (i=1; i<=n; i++) printf "%-34s %5d %5d\n", order[i], heard[order[i]], same[order[i]] }' "$log"
+        if (!(s in seen)) { seen[s]=1; order[++n]=s }
+    }
+    step!="" && $2=="VALUE" {
+        s = stepof($0); path = $3
+        if ((path in at) && $1 - at[path] < 0.1) passed[atstep[path]]++
+        at[path] = $1; atstep[path] = s }
+    END { for (i=1; i<=n; i++) printf "%-34s %5d %5d %5d\n", order[i], heard[order[i]], same[order[i]],
+                                       passed[order[i]] }' "$log"
 echo "repeats:"
 awk -v lb="page=$logbook_page" '/^## (PAGE|PRESS) /{step=substr($0, 4); next}
     / unchanged( |$)/{ s = (step !~ /^PRESS/ && $0 ~ (" " lb "$")) ? "PAGE Logbook (kept page)" : step; print "  " s ": " $0 }' "$log" |
     sort -s -t: -k1,1 | head -300
+echo "values passed through:"
+awk '/^## (PAGE|PRESS) /{step=substr($0, 4); next}
+    $2=="NAME" && / combo( |$)/ { for (i=3; i<=NF; i++) if ($(i+1)=="combo") named[$i]=$0 }
+    $2=="VALUE" { path = $3
+        if ((path in at) && $1 - at[path] < 0.1) print "  " atstep[path] ": " last[path]
+        at[path] = $1; atstep[path] = step; last[path] = named[path] }' "$log" | head -100

@@ -7,8 +7,15 @@
 //   2. a button whose accessible name differs from its title: the title's change and the name's are both
 //      read as the name;
 //   3. a line that shows the time, set as it is built and again 200 ms later, read by a listener busy with
-//      the build: the first change is read as the second's text.
+//      the build: the first change is read as the second's text;
+//   4. a picker showing "G90" given a row above it a second later: its current row moved, and Qt tells its
+//      value again, unchanged (the program's pickers retitle their rows in place; a chosen row that truly
+//      changes place, a new serial port listed above the chosen one, is still told this way).
+// With --once-per-turn the events pass through the application's `tellOncePerTurn`, which tells the first
+// two once; the third and fourth are each told once in their turn, and stay.
 // A test tool, not part of the suite: tests/tools/told-by-toolkit-over-atspi.sh runs it under a listener.
+#include "support/ui/told_once_per_turn.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -20,6 +27,8 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    if (QApplication::arguments().contains(QStringLiteral("--once-per-turn")))
+        velmo::tellOncePerTurn(&app);
     QWidget window;
     window.setWindowTitle(QStringLiteral("Told by the toolkit"));
     auto* column = new QVBoxLayout(&window);
@@ -50,6 +59,13 @@ int main(int argc, char** argv)
             clock->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz")));
         });
         tick->start();
+    });
+    QTimer::singleShot(1500, &window, [column] {
+        auto* radios = new QComboBox;
+        radios->setObjectName(QStringLiteral("radios"));
+        radios->addItem(QStringLiteral("G90"));
+        column->addWidget(radios);
+        QTimer::singleShot(1000, radios, [radios] { radios->insertItem(0, QStringLiteral("All radios")); });
     });
     QTimer::singleShot(5000, &app, &QApplication::quit);
     return app.exec();

@@ -21,7 +21,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <tuple>
@@ -183,8 +182,6 @@ class AttemptRow : public QWidget
         picker_ = new QComboBox;
         pickerRow->addWidget(tiedLabel(QStringLiteral("Radio PTT behavior"), picker_));
         picker_->setObjectName("pttObservation");
-        for (auto observation : allOperatorPTTObservations)
-            picker_->addItem(rawValue(observation));
         pickerRow->addWidget(picker_);
         pickerRow->addStretch();
         details->addLayout(pickerRow);
@@ -251,10 +248,11 @@ class AttemptRow : public QWidget
             Style::colored(observed_, Style::orange());
         else
             Style::secondary(observed_);
-        if (picker_->currentIndex() != int(attempt.pttObservation)) {
-            const QSignalBlocker block(picker_);
-            picker_->setCurrentIndex(int(attempt.pttObservation));
-        }
+        // Filled here, with the attempt's observation current from the first.
+        QList<PickerChoice> observations;
+        for (auto observation : allOperatorPTTObservations)
+            observations.append({rawValue(observation), int(observation)});
+        showChoices(picker_, observations, int(attempt.pttObservation));
         note_->setVisible(observed);
         // The note is kept on one line with single spaces: tidied only once the operator has left it.
         if (!note_->hasFocus())

@@ -26,7 +26,6 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -238,15 +237,10 @@ QWidget* CATConnectionPage::buildProbeCard()
     speed_ = new QComboBox;
     speed_->setObjectName("speed");
     speed_->setAccessibleName(QStringLiteral("Serial speed"));
-    for (int speed : RadioProbe::baudRates)
-        speed_->addItem(QString::number(speed) + QStringLiteral(" baud"), speed);
     timeout_ = new QComboBox;
     timeout_->setObjectName("timeout");
     timeout_->setAccessibleName(QStringLiteral("Response wait per query"));
-    for (int wait : RadioConnectionSettings::responseTimeouts)
-        timeout_->addItem(QString::number(wait) +
-                              (wait == 1 ? QStringLiteral(" second") : QStringLiteral(" seconds")),
-                          wait);
+    showConnectionChoices(controller_.state().shownConnectionSettings());
     pickers->addRow(speed_->accessibleName(), speed_);
     pickers->addRow(timeout_->accessibleName(), timeout_);
     controls->addLayout(pickers);
@@ -340,6 +334,22 @@ QWidget* CATConnectionPage::buildProbeCard()
     connect(readStatus_, &QPushButton::clicked, this, [run] { run(true); });
     connect(stop_, &QPushButton::clicked, &controller_, &CATWindowController::stopProbe);
     return card(column);
+}
+
+// Filled with the settings' values current from the first: filled by hand, a picker passes through its
+// first row.
+void CATConnectionPage::showConnectionChoices(const RadioConnectionSettings& shown)
+{
+    QList<PickerChoice> speeds;
+    for (int speed : RadioProbe::baudRates)
+        speeds.append({QString::number(speed) + QStringLiteral(" baud"), speed});
+    showChoices(speed_, speeds, shown.baudRate);
+    QList<PickerChoice> waits;
+    for (int wait : RadioConnectionSettings::responseTimeouts)
+        waits.append(
+            {QString::number(wait) + (wait == 1 ? QStringLiteral(" second") : QStringLiteral(" seconds")),
+             wait});
+    showChoices(timeout_, waits, shown.responseTimeoutSeconds);
 }
 
 void CATConnectionPage::refreshPorts()
@@ -451,12 +461,7 @@ void CATConnectionPage::refresh()
         if (profile->suggestedAddress)
             suggestion_->setText(
                 QString::asprintf("Use Hamlib suggestion %02X", unsigned(*profile->suggestedAddress)));
-        {
-            const QSignalBlocker blockSpeed(speed_);
-            const QSignalBlocker blockTimeout(timeout_);
-            speed_->setCurrentIndex(speed_->findData(shown.baudRate));
-            timeout_->setCurrentIndex(timeout_->findData(shown.responseTimeoutSeconds));
-        }
+        showConnectionChoices(shown);
         setText(expectedID_,
                 QString::asprintf("Expected documented ID for %s: 0x%04X",
                                   profile->model.toUtf8().constData(), unsigned(profile->expectedID)));

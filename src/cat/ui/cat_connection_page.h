@@ -25,6 +25,7 @@ class FocusKeeper;
 class NoticeCard;
 class PortComparisonCard;
 class RecentAttemptsCard;
+struct RadioConnectionSettings;
 
 class CATConnectionPage : public Page
 {
@@ -42,6 +43,7 @@ class CATConnectionPage : public Page
     QWidget* buildDetailsCard();
     QWidget* buildProbeCard();
     void refreshPorts();
+    void showConnectionChoices(const RadioConnectionSettings& shown);
     // While a probe runs the focus is on Stop; afterwards on the button that started it, else on a
     // control of the same card that starts nothing.
     void settleFocus(const FocusKeeper& focus);

@@ -207,12 +207,9 @@ QWidget* DXClusterPage::buildReviewCard()
 
     auto* filters = new QHBoxLayout;
     band_ = picker("Band", "bandFilter", 130, content, filters);
-    band_->addItems(DXClusterReview::bandChoices());
     mode_ = picker("Mode", "modeFilter", 130, content, filters);
-    mode_->addItems(DXClusterReview::modeChoices);
     age_ = picker("Age", "ageFilter", 120, content, filters);
-    for (const auto& choice : DXClusterReview::ageChoices())
-        age_->addItem(choice.title, choice.minutes);
+    showFilterChoices();
     newCalls_ = new QCheckBox("New calls", content);
     newCalls_->setObjectName("newCallsOnly");
     filters->addWidget(newCalls_);
@@ -268,6 +265,18 @@ void DXClusterPage::refreshSession()
         connectionStatus_->setText(connection_.status());
 }
 
+// The filters show the state's choice from the first: a picker filled by hand would pass through its first
+// row.
+void DXClusterPage::showFilterChoices()
+{
+    showChoices(band_, choicesOf(DXClusterReview::bandChoices()), state_.dxBand);
+    showChoices(mode_, choicesOf(DXClusterReview::modeChoices), state_.dxMode);
+    QList<PickerChoice> ages;
+    for (const auto& choice : DXClusterReview::ageChoices())
+        ages.append({choice.title, choice.minutes});
+    showChoices(age_, ages, state_.dxAge);
+}
+
 void DXClusterPage::refresh()
 {
     liveRedraw_->stop();
@@ -278,9 +287,7 @@ void DXClusterPage::refresh()
     showFieldText(transcript_, state_.dxTranscript);
     pageStatus_->setText(state_.dxStatus);
 
-    band_->setCurrentIndex(std::max<int>(0, band_->findText(state_.dxBand)));
-    mode_->setCurrentIndex(std::max<int>(0, mode_->findText(state_.dxMode)));
-    age_->setCurrentIndex(std::max<int>(0, age_->findData(state_.dxAge)));
+    showFilterChoices();
     newCalls_->setChecked(state_.dxUnworkedOnly);
 
     history_.update(contactsOf(logbook_));

@@ -42,6 +42,7 @@ class DXClusterPage : public Page
     // The session's news: its status and buttons at once, the spot list on the next redraw.
     void sessionChanged();
     void refreshSession();
+    void showFilterChoices();
     QWidget* buildLiveCard();
     QWidget* buildTranscriptCard();
     QWidget* buildReviewCard();

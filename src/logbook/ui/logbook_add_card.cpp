@@ -46,7 +46,7 @@ LogbookAddCard::LogbookAddCard(LogbookWindowController& controller, QWidget* par
     });
     taken(frequency_, &LocalQSOInput::frequencyMHz);
 
-    mode_ = addModeRow(column, "qsoMode", this);
+    mode_ = addModeRow(column, "qsoMode", state.qso.mode, this);
     connect(mode_, &QComboBox::currentIndexChanged, this, [this, &state](int index) {
         if (!filling_ && index >= 0)
             state.qso.mode = QSOModes::allCases().value(index, QSOMode::ssb);
@@ -127,7 +127,7 @@ void LogbookAddCard::refresh()
     syncDateTime(startedAt_, state.qso.startedAt);
     syncText(callsign_, state.qso.callsign);
     syncText(frequency_, state.qso.frequencyMHz);
-    syncIndex(mode_, static_cast<int>(QSOModes::allCases().indexOf(state.qso.mode)));
+    syncIndex(mode_, modeTitles(), static_cast<int>(QSOModes::allCases().indexOf(state.qso.mode)));
     syncText(sent_, state.qso.sentReport);
     syncText(received_, state.qso.receivedReport);
     syncText(radioNote_, QStringLiteral("Radio note:") + u' ' + controller_.selectedRadioModel() + u' ' +

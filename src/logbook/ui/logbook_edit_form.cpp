@@ -49,7 +49,7 @@ LogbookEditForm::LogbookEditForm(LogbookWindowController& controller, QWidget* p
     taken(callsign_, shownCallsign_, &LocalQSOInput::callsign);
     taken(frequency_, shownFrequency_, &LocalQSOInput::frequencyMHz);
 
-    mode_ = addModeRow(column, "editMode", this);
+    mode_ = addModeRow(column, "editMode", state.editQSO.mode, this);
     connect(mode_, &QComboBox::currentIndexChanged, this, [this, &state](int index) {
         if (filling_ || index < 0)
             return;
@@ -157,7 +157,7 @@ void LogbookEditForm::refresh(const LocalQSO& contact)
         syncDateTime(startedAt_, draft.startedAt);
         shownTime_.remember(startedAt_->dateTime(), draft.startedAt);
     }
-    syncIndex(mode_, static_cast<int>(QSOModes::allCases().indexOf(draft.mode)));
+    syncIndex(mode_, modeTitles(), static_cast<int>(QSOModes::allCases().indexOf(draft.mode)));
     if (keepImported_->isChecked() != state.editPreserveImportedMode)
         keepImported_->setChecked(state.editPreserveImportedMode);
     filling_ = false;

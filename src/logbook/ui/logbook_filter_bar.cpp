@@ -47,9 +47,6 @@ LogbookFilterBar::LogbookFilterBar(LogbookWindowController& controller, QWidget*
     // Each picker is named by its label before it is filled: named once filled, it would tell its value
     // again unchanged.
     QLabel* modeLabel = tiedLabel(QStringLiteral("Mode filter"), modeFilter_);
-    modeFilter_->addItem(QStringLiteral("All modes"));
-    for (const QSOMode mode : QSOModes::allCases())
-        modeFilter_->addItem(QSOModes::rawValue(mode));
     connect(modeFilter_, &QComboBox::activated, this, [this](int index) {
         controller_.setModeFilter(index == 0 ? std::nullopt
                                              : std::optional(QSOModes::allCases().value(index - 1)));
@@ -57,8 +54,6 @@ LogbookFilterBar::LogbookFilterBar(LogbookWindowController& controller, QWidget*
     dateFilter_ = new QComboBox(this);
     dateFilter_->setObjectName("dateFilter");
     QLabel* dateLabel = tiedLabel(QStringLiteral("Contact age"), dateFilter_);
-    for (const LogbookDateFilter filter : LogbookFilterTitles::allDateFilters())
-        dateFilter_->addItem(LogbookFilterTitles::title(filter));
     connect(dateFilter_, &QComboBox::activated, this, [this](int index) {
         controller_.setDateFilter(LogbookFilterTitles::allDateFilters().value(index, LogbookDateFilter::all));
     });
@@ -123,12 +118,11 @@ LogbookFilterBar::LogbookFilterBar(LogbookWindowController& controller, QWidget*
     order_ = new QComboBox(this);
     order_->setObjectName("displayOrder");
     QLabel* orderLabel = tiedLabel(QStringLiteral("Display order"), order_);
-    for (const LogbookDisplayOrder order : LogbookFilterTitles::allOrders())
-        order_->addItem(LogbookFilterTitles::title(order));
     connect(order_, &QComboBox::activated, this, [this](int index) {
         controller_.setDisplayOrder(
             LogbookFilterTitles::allOrders().value(index, LogbookDisplayOrder::newestFirst));
     });
+    showFilterChoices();
     orderRow->addWidget(orderLabel);
     orderRow->addWidget(order_);
     orderRow->addStretch(1);
@@ -150,11 +144,7 @@ void LogbookFilterBar::refresh(const LogbookView& view)
     if (view.lookupSentenceShown)
         syncText(lookup_, LogbookDisplay::lookupSentence(state.logbookLookupCall));
 
-    syncIndex(modeFilter_, state.logbookModeFilter
-                               ? static_cast<int>(QSOModes::allCases().indexOf(*state.logbookModeFilter)) + 1
-                               : 0);
-    syncIndex(dateFilter_,
-              static_cast<int>(LogbookFilterTitles::allDateFilters().indexOf(state.logbookDateFilter)));
+    showFilterChoices();
     // Each row's value is its place: the empty radio note has a row of its own.
     radioChoices_ = view.radioChoices;
     QList<PickerChoice> radios{{QStringLiteral("All radios"), 0}};
@@ -197,7 +187,27 @@ void LogbookFilterBar::refresh(const LogbookView& view)
                  QStringLiteral("Frequency limits include both ends and filter only this local view."));
         setWarning(mhzCaption_, false);
     }
-    syncIndex(order_, static_cast<int>(LogbookFilterTitles::allOrders().indexOf(state.logbookDisplayOrder)));
+}
+
+// Each fixed picker's rows with the state's choice current from the first: filled by hand, a picker would
+// pass through its first row.
+void LogbookFilterBar::showFilterChoices()
+{
+    const LogbookPageState& state = controller_.state;
+    syncIndex(modeFilter_, QStringList{QStringLiteral("All modes")} + modeTitles(),
+              state.logbookModeFilter
+                  ? static_cast<int>(QSOModes::allCases().indexOf(*state.logbookModeFilter)) + 1
+                  : 0);
+    QStringList dates;
+    for (const LogbookDateFilter filter : LogbookFilterTitles::allDateFilters())
+        dates << LogbookFilterTitles::title(filter);
+    syncIndex(dateFilter_, dates,
+              static_cast<int>(LogbookFilterTitles::allDateFilters().indexOf(state.logbookDateFilter)));
+    QStringList orders;
+    for (const LogbookDisplayOrder order : LogbookFilterTitles::allOrders())
+        orders << LogbookFilterTitles::title(order);
+    syncIndex(order_, orders,
+              static_cast<int>(LogbookFilterTitles::allOrders().indexOf(state.logbookDisplayOrder)));
 }
 
 } // namespace velmo

@@ -26,6 +26,7 @@ class LogbookFilterBar : public QWidget
     QWidget* restingPlace() const;
 
   private:
+    void showFilterChoices();
     LogbookWindowController& controller_;
     QLineEdit* search_;
     QLabel* lookup_;

@@ -35,10 +35,12 @@ void LogbookWidgets::syncText(QAbstractButton* button, const QString& text)
         button->setText(text);
 }
 
-void LogbookWidgets::syncIndex(QComboBox* picker, int index)
+void LogbookWidgets::syncIndex(QComboBox* picker, const QStringList& titles, int index)
 {
-    if (picker->currentIndex() != index)
-        picker->setCurrentIndex(index);
+    QList<PickerChoice> rows;
+    for (const QString& title : titles)
+        rows.append({title, int(rows.size())});
+    showChoices(picker, rows, index);
 }
 
 void LogbookWidgets::syncDateTime(QDateTimeEdit* editor, const QDateTime& utc)
@@ -90,12 +92,20 @@ QPushButton* LogbookWidgets::button(const QString& title, const QString& symbol,
     return push;
 }
 
-QComboBox* LogbookWidgets::modePicker(const QString& accessibleName, QWidget* parent)
+QStringList LogbookWidgets::modeTitles()
+{
+    QStringList titles;
+    for (const QSOMode mode : QSOModes::allCases())
+        titles << QSOModes::rawValue(mode);
+    return titles;
+}
+
+QComboBox* LogbookWidgets::modePicker(const QString& accessibleName, QSOMode mode, QWidget* parent)
 {
     auto* picker = new QComboBox(parent);
+    // Named while empty: named once filled, it would tell its value again.
     picker->setAccessibleName(accessibleName);
-    for (const QSOMode mode : QSOModes::allCases())
-        picker->addItem(QSOModes::rawValue(mode));
+    syncIndex(picker, modeTitles(), int(QSOModes::allCases().indexOf(mode)));
     return picker;
 }
 
@@ -125,10 +135,11 @@ QDateTimeEdit* LogbookWidgets::addTimeRow(QVBoxLayout* column, const char* objec
     return editor;
 }
 
-QComboBox* LogbookWidgets::addModeRow(QVBoxLayout* column, const char* objectName, QWidget* parent)
+QComboBox* LogbookWidgets::addModeRow(QVBoxLayout* column, const char* objectName, QSOMode mode,
+                                      QWidget* parent)
 {
     auto* row = new QHBoxLayout;
-    auto* picker = modePicker(QStringLiteral("Mode"), parent);
+    auto* picker = modePicker(QStringLiteral("Mode"), mode, parent);
     picker->setObjectName(objectName);
     row->addWidget(tiedLabel(QStringLiteral("Mode"), picker));
     row->addWidget(picker);

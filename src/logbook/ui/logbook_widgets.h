@@ -1,5 +1,7 @@
 #pragma once
 
+#include "logbook/contact/qso_mode.h"
+
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLabel>
@@ -7,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QString>
+#include <QStringList>
 
 class QVBoxLayout;
 
@@ -18,7 +21,8 @@ void syncText(QLineEdit* field, const QString& text);
 void syncText(QPlainTextEdit* editor, const QString& text);
 void syncText(QLabel* label, const QString& text);
 void syncText(QAbstractButton* button, const QString& text);
-void syncIndex(QComboBox* picker, int index);
+// Shows `titles` with row `index` current, passing through no other row (`showChoices`).
+void syncIndex(QComboBox* picker, const QStringList& titles, int index);
 // Shows the UTC time point in the local time zone.
 void syncDateTime(QDateTimeEdit* editor, const QDateTime& utc);
 
@@ -27,8 +31,10 @@ QLabel* caption(const QString& text, bool secondary, QWidget* parent);
 void setWarning(QLabel* label, bool warning);
 QLineEdit* field(const QString& placeholder, const QString& objectName, QWidget* parent);
 QPushButton* button(const QString& title, const QString& symbol, const QString& objectName, QWidget* parent);
-// The eight modes in declaration order, labelled with their raw values.
-QComboBox* modePicker(const QString& accessibleName, QWidget* parent);
+// The eight modes in declaration order, by their raw values: a mode picker's rows.
+QStringList modeTitles();
+// A mode picker showing `mode` from the first.
+QComboBox* modePicker(const QString& accessibleName, QSOMode mode, QWidget* parent);
 // A notes editor: body font, at least 70 points high, outlined.
 QPlainTextEdit* notesEditor(const QString& accessibleName, QWidget* parent);
 
@@ -36,6 +42,6 @@ QPlainTextEdit* notesEditor(const QString& accessibleName, QWidget* parent);
 // The QSO time: its label beside a calendar editor named `objectName`.
 QDateTimeEdit* addTimeRow(QVBoxLayout* column, const char* objectName, QWidget* parent);
 // The mode: its label beside a picker named `objectName`.
-QComboBox* addModeRow(QVBoxLayout* column, const char* objectName, QWidget* parent);
+QComboBox* addModeRow(QVBoxLayout* column, const char* objectName, QSOMode mode, QWidget* parent);
 
 } // namespace velmo::LogbookWidgets

@@ -122,8 +122,7 @@ QWidget* StationPage::buildModelCard()
     pickerRow->addWidget(tiedLabel(QStringLiteral("Model"), modelPicker_));
     modelPicker_->setObjectName("modelPicker");
     modelPicker_->setMaximumWidth(310);
-    for (const RadioModel& model : RadioModel::supportedCatalog())
-        modelPicker_->addItem(model.id, model.id);
+    showModelChoices(selectedModel());
     connect(modelPicker_, &QComboBox::activated, this, [this](int index) {
         actions_.selectRadioModel(modelPicker_->itemData(index).toString());
         refresh();
@@ -316,6 +315,16 @@ void StationPage::addPresetRows(const QString& model, QWidget* host, QVBoxLayout
     }
 }
 
+// The selected model current from the first (none for an id outside the catalogue): filled by hand, the
+// picker would pass through the catalogue's first model.
+void StationPage::showModelChoices(const QString& model)
+{
+    QList<PickerChoice> models;
+    for (const RadioModel& each : RadioModel::supportedCatalog())
+        models.append({each.id, each.id});
+    showChoices(modelPicker_, models, model, MissingChoice::none);
+}
+
 void StationPage::refresh()
 {
     const QString model = selectedModel();
@@ -323,10 +332,7 @@ void StationPage::refresh()
         links_.currentObservation ? links_.currentObservation() : std::nullopt;
     const StationOverview overview = StationOverview::make(model, observation, shell_.now);
 
-    {
-        const QSignalBlocker block(modelPicker_);
-        modelPicker_->setCurrentIndex(modelPicker_->findData(model)); // -1 for an id outside the catalogue
-    }
+    showModelChoices(model);
     familyLine_->setText(overview.familyLine);
     availabilityTitle_->setText(overview.availabilityTitle);
     availabilityExplanation_->setText(overview.availabilityExplanation);

@@ -47,6 +47,7 @@ class StationPage : public Page
     void rebuildPresetRows(const QString& model);
     void addPresetRows(const QString& model, QWidget* host, QVBoxLayout* rows);
     QString selectedModel() const;
+    void showModelChoices(const QString& model);
 
     UserDefaults& defaults_;
     StationState& station_;

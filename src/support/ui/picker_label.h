@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 class QComboBox;
@@ -24,10 +25,18 @@ struct PickerChoice {
     bool operator==(const PickerChoice&) const = default;
 };
 
-// Shows `choices` with the row of `chosen` current (the first row when none has it). The rows are rebuilt
-// only when they changed and the current row moves only when it differs, so a redraw after the operator's
-// own choice tells nothing more: emptying and refilling the rows would tell every value passed on the way.
+// Rows whose values are their titles.
+QList<PickerChoice> choicesOf(const QStringList& titles);
+
+// What a picker shows when no row holds the chosen value.
+enum class MissingChoice { firstRow, none };
+
+// Shows `choices` with the row of `chosen` current (when none has it, the first row or none), passing through
+// no other value: an empty picker is filled with no row current and then set, and a filled one has its rows
+// retitled in place, added and removed at the end, so only the value it ends on is told, and only when it
+// differs. Filling a picker by hand makes its first row current on the way, told as a value it never holds.
 // Signals are blocked meanwhile: nothing here is the operator's choice.
-void showChoices(QComboBox* picker, const QList<PickerChoice>& choices, const QVariant& chosen);
+void showChoices(QComboBox* picker, const QList<PickerChoice>& choices, const QVariant& chosen,
+                 MissingChoice missing = MissingChoice::firstRow);
 
 } // namespace velmo

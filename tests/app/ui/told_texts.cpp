@@ -53,7 +53,7 @@ void noteTold(QAccessibleEvent* event)
             page = QString::fromLatin1(up->metaObject()->className());
     textsTold->add(
         {object, QString::fromLatin1(object->metaObject()->className()) + " '" + object->objectName() + "'",
-         page, event->type(), description, text, repeat});
+         page, event->type(), description, text, repeat, textsTold->sinceStart()});
     if (qEnvironmentVariableIsSet("TOLD_DEBUG"))
         qInfo() << (repeat ? "REPEAT" : "told") << event->type() << object << text.left(60);
 }
@@ -121,6 +121,7 @@ TextsTold::TextsTold()
             known[{widget, -1}] =
                 Known{widget, face->text(QAccessible::Name), face->text(QAccessible::Description)};
     }
+    clock_.start();
     textsTold = this;
 }
 
@@ -128,6 +129,22 @@ TextsTold::~TextsTold()
 {
     textsTold = nullptr;
     known.clear();
+}
+
+std::vector<TextTold> TextsTold::passedThrough(qint64 withinMs) const
+{
+    std::vector<TextTold> found;
+    std::map<QObject*, const TextTold*> last;
+    for (const TextTold& told : told_) {
+        if (told.type != QAccessible::ValueChanged || told.object.isNull())
+            continue;
+        if (const auto before = last.find(told.object); before != last.end() &&
+                                                        before->second->object == told.object &&
+                                                        told.at - before->second->at <= withinMs)
+            found.push_back(*before->second);
+        last[told.object] = &told;
+    }
+    return found;
 }
 
 std::vector<TextTold> TextsTold::repeats() const

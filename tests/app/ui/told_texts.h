@@ -55,6 +55,7 @@ struct TextTold {
     bool description = false;
     QString text;
     bool repeat = false; // the object already had this text
+    qint64 at = 0;       // milliseconds since the recording started
 };
 
 // Every name and description told while a `TextsTold` lives (TOLD_DEBUG=1 in the environment prints each).
@@ -70,11 +71,16 @@ class TextsTold
 
     const std::vector<TextTold>& told() const { return told_; }
     std::vector<TextTold> repeats() const;
+    // Each value a combo box told and replaced within `withinMs` (one redraw): a value it passed through
+    // on the way to the one it shows.
+    std::vector<TextTold> passedThrough(qint64 withinMs = 50) const;
     void add(TextTold told) { told_.push_back(std::move(told)); }
     void clear() { told_.clear(); }
+    qint64 sinceStart() const { return clock_.elapsed(); }
 
   private:
     std::vector<TextTold> told_;
+    QElapsedTimer clock_;
 };
 
 } // namespace velmo::test

@@ -94,4 +94,56 @@ TEST(ToldOnce, APickersListChangedBelowItsChoiceTellsNothing)
     EXPECT_EQ(events.namesOf(picker), QStringList{QStringLiteral("X6100")});
 }
 
+// A picker filled or refilled under a new choice tells the value it ends on, once, and none on the way: the
+// first row a filling makes current, an emptied picker's nothing, a row moved as rows come or go above it.
+TEST(ToldOnce, APickerPassesThroughNoValueItDoesNotEndOn)
+{
+    const QList<PickerChoice> none;
+    const QList<PickerChoice> three{{"All radios", 0}, {"G90", 1}, {"X6100", 2}};
+    const QList<PickerChoice> retitled{{"All radios", 0}, {"IC-705", 1}};
+    const QList<PickerChoice> two{{"All radios", 0}, {"G90", 1}};
+    const QList<PickerChoice> one{{"All radios", 0}};
+    const QList<PickerChoice> renumbered{{"All radios", 0}, {"G90", 7}, {"X6100", 2}};
+    const struct {
+        const char* what;
+        const QList<PickerChoice>& before;
+        QVariant beforeChosen;
+        const QList<PickerChoice>& after;
+        QVariant chosen;
+        MissingChoice missing;
+        QStringList told;
+        int current;
+    } cases[] = {
+        {"filled on its last row", none, {}, three, 2, MissingChoice::firstRow, {"X6100"}, 2},
+        {"filled with no row chosen", none, {}, three, 9, MissingChoice::firstRow, {"All radios"}, 0},
+        {"filled to show none", none, {}, three, 9, MissingChoice::none, {}, -1},
+        {"its chosen row retitled", three, 1, retitled, 1, MissingChoice::firstRow, {"IC-705"}, 1},
+        {"its chosen row gone, another chosen", three, 2, two, 1, MissingChoice::firstRow, {"G90"}, 1},
+        {"its chosen row gone, none chosen", three, 2, one, 9, MissingChoice::firstRow, {"All radios"}, 0},
+        {"another row chosen", three, 0, three, 2, MissingChoice::firstRow, {"X6100"}, 2},
+        {"its chosen row given a new value", three, 1, renumbered, 7, MissingChoice::firstRow, {}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget page;
+        auto* column = new QVBoxLayout(&page);
+        auto* picker = new QComboBox;
+        column->addWidget(tiedLabel("Radio note filter", picker));
+        column->addWidget(picker);
+        page.show();
+        showChoices(picker, c.before, c.beforeChosen);
+        test::AccessibleEvents events;
+        showChoices(picker, c.after, c.chosen, c.missing);
+        EXPECT_EQ(events.namesOf(picker), c.told);
+        EXPECT_EQ(picker->currentIndex(), c.current);
+        QStringList rows;
+        for (int i = 0; i < picker->count(); ++i)
+            rows << picker->itemText(i) + u'=' + picker->itemData(i).toString();
+        QStringList wanted;
+        for (const PickerChoice& choice : c.after)
+            wanted << choice.title + u'=' + choice.value.toString();
+        EXPECT_EQ(rows, wanted);
+    }
+}
+
 } // namespace
