@@ -25,7 +25,7 @@ QString finishArchive(const ToolProcessOutcome& outcome, const QString& building
         status = error->description();
     else if (const ToolProcessResult& result = std::get<ToolProcessResult>(outcome); result.status != 0)
         status = QStringLiteral("Log export failed: ") + result.output;
-    else if (const auto moveError = DurableFiles::moveIntoPlace(building, destination))
+    else if (const auto moveError = DurableFiles::moveIntoChosenPlace(building, destination))
         status = QStringLiteral("Log export failed: ") + *moveError;
     else {
         LogExport::forgetArchive(defaults, building);

@@ -100,10 +100,7 @@ void LogbookFileController::saveToChosenFile(const FilePanelRequest& request, co
                                        return;
                                    }
                                    auto write = [path = *path, bytes] {
-                                       // What writes cut off before now (the process killed) left in this
-                                       // folder.
-                                       DurableFiles::removeStaleTemporariesBeside(path);
-                                       return DurableFiles::writePrivatelyWithCause(path, bytes);
+                                       return DurableFiles::writeChosenFilePrivately(path, bytes);
                                    };
                                    auto told = [this, slot, path = *path, saved, failed](
                                                    const std::optional<DurableFiles::WriteFailure>& failure) {

@@ -48,7 +48,7 @@ template <typename Mode> void DigitalRecordingWorkbench::saveDigitalDecodeReport
                 return;
             // Written whole under a temporary name and moved into place, so an old report is never half
             // replaced.
-            const std::optional<QString> error = DurableFiles::writeAtomically(*path, bytes);
+            const std::optional<QString> error = DurableFiles::writeChosenFile(*path, bytes);
             const QString outcome =
                 error ? "Could not save " + modeWord + " result report: " + *error
                       : "Saved " + modeWord + " result report to " + QFileInfo(*path).fileName() + ".";

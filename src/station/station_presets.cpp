@@ -92,7 +92,7 @@ QString exportFileName(const QString& model)
 
 std::optional<QString> writeExport(const QString& path, const QByteArray& bytes)
 {
-    return DurableFiles::writeAtomically(path, bytes);
+    return DurableFiles::writeChosenFile(path, bytes);
 }
 
 void exportWritten(StationState& state, const QString& startModel, const QString& currentModel,

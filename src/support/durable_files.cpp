@@ -120,13 +120,6 @@ QRegularExpression anyTemporaryNames()
                                   .arg(QRegularExpression::escape(temporaryPrefix), uuidNamePattern));
 }
 
-void removeStaleTemporariesBeside(const QString& path)
-{
-    const QFileInfo target(path);
-    removeStaleFiles(target.absolutePath(), temporaryNames(target.fileName()));
-    removeStaleFiles(target.absolutePath(), anyTemporaryNames());
-}
-
 bool syncFolder(const QString& folder)
 {
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -239,6 +232,34 @@ std::optional<WriteFailure> writePrivatelyWithCause(const QString& path, const Q
     if (!failed)
         flushFolderAfterRename(path);
     return failed;
+}
+
+namespace
+{
+void removeStaleTemporariesBeside(const QString& path)
+{
+    const QFileInfo target(path);
+    removeStaleFiles(target.absolutePath(), temporaryNames(target.fileName()));
+    removeStaleFiles(target.absolutePath(), anyTemporaryNames());
+}
+} // namespace
+
+std::optional<QString> writeChosenFile(const QString& path, const QByteArray& bytes)
+{
+    removeStaleTemporariesBeside(path);
+    return writeAtomically(path, bytes);
+}
+
+std::optional<WriteFailure> writeChosenFilePrivately(const QString& path, const QByteArray& bytes)
+{
+    removeStaleTemporariesBeside(path);
+    return writePrivatelyWithCause(path, bytes);
+}
+
+std::optional<QString> moveIntoChosenPlace(const QString& from, const QString& to)
+{
+    removeStaleTemporariesBeside(to);
+    return moveIntoPlace(from, to);
 }
 
 void removeTemporariesInFlight()

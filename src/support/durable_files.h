@@ -22,10 +22,6 @@ QRegularExpression temporaryNames(const QString& fileName);
 // The whole names of this writer's temporaries of any file (the dotted form only: an earlier build's
 // "<name>.tmp-<UUID>" may as well be another program's file, so only its own target's sweep takes it).
 QRegularExpression anyTemporaryNames();
-// Before a write into a folder the operator chose: removes what killed writes left there (the temporaries of
-// `path`'s own name in either form, and this writer's of any other name), each only once older than
-// staleFileAge, since a younger one may be another copy's write under way.
-void removeStaleTemporariesBeside(const QString& path);
 
 // Replaces `path` in one step: writes `bytes` to a new file beside it (named by temporaryPathFor, never
 // an existing file or link), flushes it to disk, renames it over `path` and flushes the folder. `mode` is
@@ -58,6 +54,16 @@ std::optional<QString> writePrivately(const QString& path, const QByteArray& byt
 
 // writePrivately telling the cause.
 std::optional<WriteFailure> writePrivatelyWithCause(const QString& path, const QByteArray& bytes);
+
+// Writes into a folder the operator chose (a save panel's answer). Nothing else sweeps such a folder, so
+// each first removes what killed writes left there: the temporaries of `path`'s own name in either form and
+// this writer's of any other name, each only once older than staleFileAge (a younger one may be another
+// copy's write under way). Never another program's files.
+std::optional<QString> writeChosenFile(const QString& path, const QByteArray& bytes);
+// writeChosenFile for a file only its owner may read or write, telling the cause.
+std::optional<WriteFailure> writeChosenFilePrivately(const QString& path, const QByteArray& bytes);
+// moveIntoPlace of a file finished beside a chosen `to`.
+std::optional<QString> moveIntoChosenPlace(const QString& from, const QString& to);
 
 // Unlinks the temporary file of every write under way, leaving the files they were to replace as they were.
 // Async-signal-safe: for a process ended by a second termination signal in the middle of a write.

@@ -2,6 +2,7 @@
 #include "cat/report/civ_transcript.h"
 #include "cat/report/probe_attempt.h"
 #include "cat/report/probe_diagnostic.h"
+#include "common/killed_write.h"
 
 #include <QDir>
 #include <QFile>
@@ -181,8 +182,11 @@ TEST(ProbeAttempt, SavedReportReadsBackToTheSameFrames)
     QTemporaryDir dir;
     const ProbeAttempt attempt = attemptFor("G90");
     const QString path = dir.filePath(attempt.suggestedFilename());
+    test::leaveKilledWrite(dir.path());
     ASSERT_EQ(attempt.save(path), std::nullopt);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{attempt.suggestedFilename()});
+    // Nothing beside it: no temporary of its own, and what a killed write left in the chosen folder swept.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{attempt.suggestedFilename()});
 
     const auto text = CATReportFileLoader::load(path);
     ASSERT_TRUE(std::holds_alternative<QString>(text));

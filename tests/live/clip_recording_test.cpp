@@ -3,6 +3,7 @@
 #include "live_test_support.h"
 #include "monitor_fakes.h"
 
+#include "common/killed_write.h"
 #include "common/wait_until.h"
 #include <QFile>
 #include <QSignalSpy>
@@ -138,7 +139,9 @@ TEST(ClipWAVFile, SavedClipHasTheCanonicalHeaderAndReadsBackTheSameSamples)
     QTemporaryDir dir;
     const PCM16AudioClip clip{12'000, ramp(12'000, 5)};
     const QString path = dir.filePath("Velmo-Audio-20260301-140345.wav");
+    const QString killed = leaveKilledWrite(dir.path());
     ASSERT_FALSE(saveClipWAV(clip, path));
+    EXPECT_FALSE(QFile::exists(killed)); // the chosen folder swept
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();

@@ -1,7 +1,9 @@
+#include "common/killed_write.h"
 #include "maintenance/screen/radio_screen_window.h"
 #include "support/full_file_system.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace velmo
@@ -15,8 +17,10 @@ TEST(RadioScreenSaving, AFullDiskFailsTheSaveWithTheReasonAndLeavesTheEarlierPic
     for (const int size : {12'000, 200'000}) {
         test::FullFileSystem disk;
         ASSERT_TRUE(disk.put("X6100-screen.png", "earlier picture"));
+        const QString killed = test::leaveKilledWrite(QFileInfo(disk.path("small.png")).path());
         EXPECT_EQ(RadioScreenSaving::writePNG(QByteArray(300, 'p'), disk.path("small.png")),
                   "Saved small.png.");
+        EXPECT_FALSE(QFile::exists(killed)); // the chosen folder swept
         disk.fill();
         const QString sentence =
             RadioScreenSaving::writePNG(QByteArray(size, 'p'), disk.path("X6100-screen.png"));

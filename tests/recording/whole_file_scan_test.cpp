@@ -1,3 +1,4 @@
+#include "common/killed_write.h"
 #include "ft8/report/digital_decode_report_builder.h"
 #include "ft8/scan/ft8_recording_scan.h"
 #include "recording/recording_fixtures.h"
@@ -6,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QThreadPool>
 #include <gtest/gtest.h>
 
@@ -180,10 +182,12 @@ TEST_F(WholeFileScan, ReportSaveFailuresAndCancelledPanels)
         << s.ft8.scan.reportStatus.toStdString();
     EXPECT_EQ(panels->requests.back().request.suggestedName, "Velmo-FT8-band.40m.json");
 
+    const QString killed = test::leaveKilledWrite(QFileInfo(files.path("kept.json")).path());
     panels->answers.push_back(files.path("kept.json"));
     workbench.saveDigitalDecodeReport(DigitalSlotMode::ft8);
     ASSERT_TRUE(
         test::waitUntil([&] { return s.ft8.scan.reportStatus == "Saved FT8 result report to kept.json."; }));
+    EXPECT_FALSE(QFile::exists(killed)); // the chosen folder swept
     panels->answers.push_back(std::nullopt);
     workbench.saveDigitalDecodeReport(DigitalSlotMode::ft8);
     QCoreApplication::processEvents();

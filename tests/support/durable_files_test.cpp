@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <utime.h>
@@ -112,6 +113,58 @@ TEST(DurableFiles, SweepClearsStaleTemporariesOfBothNamings)
     EXPECT_EQ(removeStaleFiles(dir.path(), DurableFiles::temporaryNames("logbook-v1.json")), 3);
     for (const auto& c : cases)
         EXPECT_EQ(!QFile::exists(c.path), c.removed) << c.path.toStdString();
+}
+
+// A write into a folder the operator chose clears the temporaries killed writes left there, whatever file
+// they were for, but only this writer's own stale ones: a young one may be another copy's write under way,
+// and an earlier build's "<name>.tmp-<UUID>" of another name may as well be another program's file.
+TEST(DurableFiles, ChosenFileWritesSweepTheFolderOfKilledWrites)
+{
+    const QString uuid = QStringLiteral("6F1C0B2A-0004-4E5F-9A0B-C0FFEE000004");
+    using Write = std::function<std::optional<QString>(const QString& path)>;
+    const struct {
+        const char* writer;
+        Write write;
+    } writers[] = {
+        {"writeChosenFile", [](const QString& path) { return DurableFiles::writeChosenFile(path, "new"); }},
+        {"writeChosenFilePrivately",
+         [](const QString& path) {
+             const auto failed = DurableFiles::writeChosenFilePrivately(path, "new");
+             return failed ? std::optional(failed->text) : std::nullopt;
+         }},
+        {"moveIntoChosenPlace",
+         [](const QString& path) {
+             const QString building = QFileInfo(path).dir().filePath(".building");
+             if (const auto failed = DurableFiles::writeAtomically(building, "new"))
+                 return failed;
+             return DurableFiles::moveIntoChosenPlace(building, path);
+         }},
+    };
+    for (const auto& w : writers) {
+        QTemporaryDir dir;
+        const QString target = dir.filePath("FT8-report.json");
+        const struct {
+            QString path;
+            int hoursAgo;
+            bool removed;
+        } cases[] = {
+            {DurableFiles::temporaryPathFor(dir.filePath("Velmo-Presets-X6100.json")), 2, true},
+            {DurableFiles::temporaryPathFor(dir.filePath("screen.png")), 2, true},
+            {DurableFiles::temporaryPathFor(target), 2, true},
+            {target + ".tmp-" + uuid, 2, true},
+            {DurableFiles::temporaryPathFor(dir.filePath("screen.png")), 0, false}, // young
+            {dir.filePath("screen.png.tmp-") + uuid, 2, false},                     // perhaps not ours
+            {dir.filePath("notes.txt"), 2, false},
+            {dir.filePath(".hidden"), 2, false},
+        };
+        for (const auto& c : cases)
+            makeFile(c.path, c.hoursAgo);
+
+        EXPECT_EQ(w.write(target), std::nullopt) << w.writer;
+        EXPECT_EQ(fileContents(target), "new") << w.writer;
+        for (const auto& c : cases)
+            EXPECT_EQ(!QFile::exists(c.path), c.removed) << w.writer << " " << c.path.toStdString();
+    }
 }
 
 unsigned permissions(const QString& path)

@@ -85,7 +85,7 @@ std::optional<QString> ProbeAttempt::save(const QString& path) const
 
 std::optional<QString> writeTextAtomically(const QString& path, const QString& text)
 {
-    return DurableFiles::writeAtomically(path, text.toUtf8());
+    return DurableFiles::writeChosenFile(path, text.toUtf8());
 }
 
 } // namespace velmo

@@ -47,7 +47,8 @@ struct ProbeAttempt {
     bool operator==(const ProbeAttempt&) const = default;
 };
 
-// Writes UTF-8 text atomically (the old file stays whole on failure); the error text on failure.
+// Writes UTF-8 text atomically to a file the operator chose (the old file stays whole on failure); the error
+// text on failure.
 std::optional<QString> writeTextAtomically(const QString& path, const QString& text);
 
 } // namespace velmo

@@ -16,7 +16,7 @@ std::optional<QString> saveClipWAV(const PCM16AudioClip& clip, const QString& pa
     const std::vector<std::uint8_t> bytes = clip.wavData();
     if (bytes.empty())
         return QStringLiteral("The clip is too long for a WAV file.");
-    return DurableFiles::writeAtomically(
+    return DurableFiles::writeChosenFile(
         path, QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
 }
 

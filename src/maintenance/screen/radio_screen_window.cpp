@@ -21,7 +21,7 @@ void RadioScreenSettings::setIPv4(const QString& address, UserDefaults& defaults
 QString RadioScreenSaving::writePNG(const QByteArray& png, const QString& path)
 {
     // Written under a temporary name and moved into place, so an existing picture is never half replaced.
-    if (const std::optional<QString> error = DurableFiles::writeAtomically(path, png))
+    if (const std::optional<QString> error = DurableFiles::writeChosenFile(path, png))
         return QStringLiteral("Could not save PNG: ") + *error;
     return QStringLiteral("Saved ") + QFileInfo(path).fileName() + QStringLiteral(".");
 }

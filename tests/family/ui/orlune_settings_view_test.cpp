@@ -2,6 +2,7 @@
 
 #include "common/fake_file_panels.h"
 #include "common/focus_probe.h"
+#include "common/killed_write.h"
 #include "common/spoken_tab_stops.h"
 #include "common/wait_until.h"
 #include "support/settings_writes.h"
@@ -239,6 +240,7 @@ TEST_F(SettingsWindow, ExportZipsTheLogsFolderUnderLogs)
     auto panels = fakes::FakeFilePanels::install();
     const QString destination = dir.filePath("out/Orlune-Logs.zip");
     QDir().mkpath(dir.filePath("out"));
+    test::leaveKilledWrite(dir.filePath("out")); // swept by the export into the folder
     QFile stale(destination);
     ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
     stale.write("an older archive");

@@ -7,6 +7,7 @@
 #include "common/focus_moves.h"
 #include "common/focus_probe.h"
 #include "common/held_settings_queue.h"
+#include "common/killed_write.h"
 #include "common/qt_printers.h"
 #include "common/wait_until.h"
 #include "support/ui/page_frame.h"
@@ -157,12 +158,14 @@ TEST_F(StationPageTest, ExportThenImportThroughThePanels)
     typeAndSave("FT8", "14.074");
     auto panels = fakes::FakeFilePanels::install();
     const QString path = dir.filePath("Velmo-Presets-G90.json");
+    const QString killed = test::leaveKilledWrite(dir.path());
     panels->answers.push_back(path);
     child<QPushButton>("exportPresets")->click();
     settle();
     EXPECT_EQ(panels->requests.at(0).request.suggestedName, "Velmo-Presets-G90.json");
     EXPECT_EQ(label("presetStatus"), "Saved preset backup to Velmo-Presets-G90.json.");
     ASSERT_TRUE(QFile::exists(path));
+    EXPECT_FALSE(QFile::exists(killed)); // the chosen folder swept
 
     panels->answers.push_back(path);
     child<QPushButton>("importPresets")->click();
