@@ -8,7 +8,10 @@ A test tool, not part of the suite; needs python3-pyatspi and a session bus with
                               seconds, role, name | description, whether it is in view and its nearest
                               named ancestor as this client knows it; and one per
                               name, description or value change of the control the focus last arrived on
-                              (NAME, DESC, VALUE; "unchanged" when the name told is the one it had)
+                              (NAME, DESC, VALUE; "unchanged" when the name told is the one it had);
+                              it listens as a screen reader does (every state, property, child and text
+                              change) and logs each such event as "EVENT type", so a script counts what
+                              a step sent
   atspi_focus.py told LOG     appends one line per name or description change of any object of the
                               application, shown or not, with the text the event carries (read from the
                               object when it carries none), and "unchanged" when that text is the one the
@@ -160,9 +163,14 @@ def watch(path):
                                            "object:property-change:accessible-description",
                                            "object:property-change:accessible-value", "object:value-changed")
     # A screen reader also follows the tree as it changes (children added and removed, states such as
-    # showing), so the program sends those too, and this client takes them in before the next focus event.
-    pyatspi.Registry.registerEventListener(lambda event: None, "object:children-changed",
-                                           "object:state-changed")
+    # showing, texts), so the program sends those too, and this client takes each in, in turn, before the
+    # next focus event. Each is logged, for a count per step.
+    def on_any(event):
+        log.write(f"{time.time() - start:9.3f} EVENT {event.type}\n")
+
+    pyatspi.Registry.registerEventListener(on_any, "object:state-changed", "object:property-change",
+                                           "object:children-changed", "object:text-changed",
+                                           "object:value-changed")
     log.write(f"{0:9.3f} WATCHING since {start:.3f}\n")
     pyatspi.Registry.start()
 

@@ -2,6 +2,7 @@
 #include "dxcluster/ui/dx_cluster_page.h"
 
 #include "app/ui/own_files.h"
+#include "app/ui/told_texts.h"
 #include "common/focus_moves.h"
 #include "common/focus_probe.h"
 #include "common/wait_until.h"
@@ -20,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace velmo;
 
@@ -117,6 +120,49 @@ TEST(DXClusterWindow, FindInLogbookSaysWhatTheSearchFound)
     // A later change of what the page says reaches the frame too.
     window.model().logbook.setSearchText(QStringLiteral("Q1ABC"));
     EXPECT_EQ(window.findChild<QWidget*>("detailScroll")->accessibleDescription(), QString());
+}
+
+// The spot rows are kept while another page is shown: a visit builds none and tells no button's name again,
+// with the list as short or as long as it gets.
+TEST(DXClusterWindow, AVisitKeepsTheSpotRowsAndTellsNoNames)
+{
+    for (const int count : {40, 200}) {
+        test::OwnFiles files;
+        MainWindow window(files.defaults);
+        window.resize(1280, 1000);
+        window.show();
+        window.showPage(AppPage::dx);
+        Page* page = window.currentPage();
+        const QString now = QDateTime::currentDateTimeUtc().toString("HHmm");
+        QString transcript;
+        for (int i = 0; i < count; ++i)
+            transcript += QStringLiteral("DX de Q2XYZ:  %1.0  Q%2AB%3  FT8 -12 dB  %4Z\n")
+                              .arg(14000 + i)
+                              .arg(i % 10)
+                              .arg(QChar(u'A' + i / 10 % 26))
+                              .arg(now);
+        page->findChild<QPlainTextEdit*>("dxTranscript")->setPlainText(transcript);
+        page->findChild<QPushButton*>("parseButton")->click();
+        test::runFor(50);
+        const QList<QWidget*> rows = page->findChildren<QWidget*>("spotRow");
+        ASSERT_EQ(rows.size(), std::min(count, 100));
+
+        window.showPage(AppPage::help);
+        test::runFor(50);
+        const test::NamesTold names;
+        window.showPage(AppPage::dx);
+        test::runFor(50);
+        EXPECT_EQ(window.currentPage(), page) << count;
+        EXPECT_EQ(page->findChildren<QWidget*>("spotRow"), rows) << count;
+        QStringList told;
+        for (const auto& [object, name] : names.told())
+            if (object && rows.contains(qobject_cast<QWidget*>(object->parent())))
+                told << name;
+        EXPECT_EQ(told, QStringList()) << count;
+        // Only the rows near the view are shown as widgets.
+        const auto shown = std::count_if(rows.begin(), rows.end(), [](QWidget* row) { return row->isVisible(); });
+        EXPECT_LT(shown, std::min(count, 100)) << count;
+    }
 }
 
 } // namespace
