@@ -124,7 +124,9 @@ int measure(int contacts, int rounds, bool reported = true)
         return 3;
     }
     const qsizetype rowsOfAPage = std::min(contacts, 100);
-    if (!waitFor([&] { return window.findChildren<QWidget*>(QStringLiteral("logbookContactRow")).size() >= rowsOfAPage; })) {
+    if (!waitFor([&] {
+            return window.findChildren<QWidget*>(QStringLiteral("logbookContactRow")).size() >= rowsOfAPage;
+        })) {
         std::fprintf(stderr, "the Logbook's rows were not built\n");
         return 3;
     }

@@ -48,17 +48,18 @@ sleep 2
 # wait for an answer on the bus around it, then the events sent before the focus event, in all, and of
 # those "showing" changes.
 switch() {
-    local key=$1 name=$2 lines pressed heard prober counts
+    local key=$1 name=$2 lines events pressed heard prober counts
     /usr/bin/python3 "$here/atspi_focus.py" answers 4 >"$dir/answers.txt" &
     prober=$!
     sleep 1
     lines=$(wc -l <"$log")
+    events=$(wc -l <"$log.events")
     pressed=$(date +%s.%N)
     xdotool key "$key"
     until tail -n +$((lines + 1)) "$log" | grep -q "FOCUS table cell '$name'"; do sleep 0.02; done
     heard=$(tail -n +$((lines + 1)) "$log" | grep -m1 "FOCUS table cell '$name'" | awk '{print $1}')
     wait "$prober"
-    counts=$(tail -n +$((lines + 1)) "$log" | awk -v name="FOCUS table cell '$name'" '
+    counts=$(tail -n +$((events + 1)) "$log.events" | awk -v name="FOCUS table cell '$name'" '
         index($0, name) { focused = 1 }
         / EVENT / { all++; if (!focused) before++; if (/showing/) showing++ }
         END { printf "%d %d %d", before, all, showing }')

@@ -268,9 +268,8 @@ LogbookContactRow* LogbookContactList::rowShowing(const QUuid& contact) const
     if (rowsHolder_->isHidden())
         return nullptr;
     const auto used = rows_.begin() + usedRows_;
-    const auto found = std::find_if(rows_.begin(), used, [&](const LogbookContactRow* row) {
-        return row->contactID() == contact;
-    });
+    const auto found = std::find_if(
+        rows_.begin(), used, [&](const LogbookContactRow* row) { return row->contactID() == contact; });
     return found != used ? *found : nullptr;
 }
 

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLayout>
-#include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
 #include <QWidget>
@@ -100,15 +99,14 @@ std::pair<int, int> RowsNearView::nearSpan()
         const int top = viewport->mapTo(holder_->window(), QPoint()).y() -
                         holder_->mapTo(holder_->window(), QPoint()).y();
         const int height = viewport->height();
-        lastSpan_ = std::pair(top - height, top + 2 * height);
+        lastSpan_ = std::pair(top - height / 2, top + height + height / 2);
         return *lastSpan_;
     }
-    // Not on screen: where it was last, else the top of the list as a screen shows it.
+    // Not on screen: where it was last, else the top of the list in a view as tall as its window.
     if (lastSpan_)
         return *lastSpan_;
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const int height = screen != nullptr ? screen->availableGeometry().height() : 1080;
-    return {-height, 2 * height};
+    const int height = holder_->window()->height();
+    return {-height / 2, height};
 }
 
 qsizetype RowsNearView::focusedRow() const
@@ -128,16 +126,18 @@ void RowsNearView::follow()
         return;
     const auto [from, to] = nearSpan();
     const qsizetype focused = focusedRow();
-    const int spacing = holder_->layout() != nullptr ? std::max(0, holder_->layout()->spacing()) : 0;
-    // Rows not laid out yet (built while the list was away) are placed by their size hints.
-    int next = 0;
+    // Each row's place is reckoned from the heights of those above it: rows the list built while it was
+    // away may not be laid out yet, or laid out in a list squeezed to no height.
+    const QLayout* layout = holder_->layout();
+    const int spacing = layout != nullptr ? std::max(0, layout->spacing()) : 0;
+    int next = layout != nullptr ? layout->contentsMargins().top() : 0;
     for (qsizetype i = 0; i < rows_.size(); ++i) {
         QWidget* row = rows_[i];
         if (row == nullptr)
             continue;
-        const bool laidOut = row->testAttribute(Qt::WA_Resized);
-        const int top = laidOut ? row->y() : next;
-        const int bottom = top + (laidOut ? row->height() : row->sizeHint().height());
+        const int top = next;
+        const int bottom =
+            top + std::max(row->testAttribute(Qt::WA_Resized) ? row->height() : 0, row->sizeHint().height());
         next = bottom + spacing;
         const bool near = (bottom >= from && top <= to) || i == 0 || i == rows_.size() - 1 ||
                           (focused >= 0 && i >= focused - 1 && i <= focused + 1);

@@ -12,7 +12,7 @@ class QWidget;
 namespace velmo
 {
 
-// Of a long list of rows, only those near the view are shown as widgets: the rows within a view's height
+// Of a long list of rows, only those near the view are shown as widgets: the rows within half a view's height
 // of the visible part, the first and the last (where Tab and Shift+Tab come in from outside the list) and
 // the neighbours of the row holding the focus (where Tab and Shift+Tab go next). The others keep their
 // place hidden. Qt tells a screen reader of every widget shown or hidden, each row's children too, so a

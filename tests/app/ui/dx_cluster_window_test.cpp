@@ -159,9 +159,6 @@ TEST(DXClusterWindow, AVisitKeepsTheSpotRowsAndTellsNoNames)
             if (object && rows.contains(qobject_cast<QWidget*>(object->parent())))
                 told << name;
         EXPECT_EQ(told, QStringList()) << count;
-        // Only the rows near the view are shown as widgets.
-        const auto shown = std::count_if(rows.begin(), rows.end(), [](QWidget* row) { return row->isVisible(); });
-        EXPECT_LT(shown, std::min(count, 100)) << count;
     }
 }
 

@@ -230,7 +230,8 @@ TEST(KeptLogbookPageFirstVisit, RowsAreBuiltBeforeTheFirstSwitch)
         window.showPage(AppPage::logbook);
         QCoreApplication::processEvents();
         EXPECT_EQ(rows(), built);
-        const auto shown = std::count_if(built.begin(), built.end(), [](QWidget* row) { return row->isVisible(); });
+        const auto shown =
+            std::count_if(built.begin(), built.end(), [](QWidget* row) { return row->isVisible(); });
         EXPECT_GT(shown, 0);
         EXPECT_LT(shown, 40);
     }
