@@ -9,6 +9,7 @@
 #include "logbook/logbook_test_support.h"
 #include "logbook/logbook_window_controller.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
@@ -122,8 +123,8 @@ TEST(DXClusterWindow, FindInLogbookSaysWhatTheSearchFound)
     EXPECT_EQ(window.findChild<QWidget*>("detailScroll")->accessibleDescription(), QString());
 }
 
-// The spot rows are kept while another page is shown: a visit builds none and tells no button's name again,
-// with the list as short or as long as it gets.
+// The spot rows are kept while another page is shown: a visit builds none and tells no button's name, with
+// the list as short or as long as it gets.
 TEST(DXClusterWindow, AVisitKeepsTheSpotRowsAndTellsNoNames)
 {
     for (const int count : {40, 200}) {
@@ -149,16 +150,23 @@ TEST(DXClusterWindow, AVisitKeepsTheSpotRowsAndTellsNoNames)
 
         window.showPage(AppPage::help);
         test::runFor(50);
-        const test::NamesTold names;
+        const test::TextsTold texts;
         window.showPage(AppPage::dx);
         test::runFor(50);
         EXPECT_EQ(window.currentPage(), page) << count;
         EXPECT_EQ(page->findChildren<QWidget*>("spotRow"), rows) << count;
+        // Names of the rows' buttons, shown or still being built.
         QStringList told;
-        for (const auto& [object, name] : names.told())
-            if (object && rows.contains(qobject_cast<QWidget*>(object->parent())))
-                told << name;
-        EXPECT_EQ(told, QStringList()) << count;
+        int ofButtons = 0;
+        for (const test::TextTold& text : texts.told()) {
+            if (!text.description && text.object && text.object->parent() != nullptr &&
+                text.object->parent()->objectName() == "spotRow") {
+                told << text.text;
+                ofButtons += qobject_cast<QAbstractButton*>(text.object.data()) != nullptr ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(told, QStringList())
+            << count << " spots: " << told.size() << " names told, " << ofButtons << " of buttons";
     }
 }
 
