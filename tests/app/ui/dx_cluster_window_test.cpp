@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iostream>
 
 using namespace velmo;
 
@@ -123,8 +124,36 @@ TEST(DXClusterWindow, FindInLogbookSaysWhatTheSearchFound)
     EXPECT_EQ(window.findChild<QWidget*>("detailScroll")->accessibleDescription(), QString());
 }
 
+// Counts the widgets of the spot rows shown while it lives: Qt tells a screen reader of each.
+class RowWidgetsShown : public QObject
+{
+  public:
+    RowWidgetsShown() { qApp->installEventFilter(this); }
+    ~RowWidgetsShown() override { qApp->removeEventFilter(this); }
+    RowWidgetsShown(const RowWidgetsShown&) = delete;
+    RowWidgetsShown& operator=(const RowWidgetsShown&) = delete;
+    int count() const { return count_; }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            for (const QObject* up = watched; up != nullptr; up = up->parent()) {
+                if (up->objectName() == "spotRow") {
+                    ++count_;
+                    break;
+                }
+            }
+        }
+        return false;
+    }
+
+  private:
+    int count_ = 0;
+};
+
 // The spot rows are kept while another page is shown: a visit builds none and tells no button's name, with
-// the list as short or as long as it gets.
+// the list as short or as long as it gets; and only the rows near the view are shown, not the hundred.
 TEST(DXClusterWindow, AVisitKeepsTheSpotRowsAndTellsNoNames)
 {
     for (const int count : {40, 200}) {
@@ -151,8 +180,18 @@ TEST(DXClusterWindow, AVisitKeepsTheSpotRowsAndTellsNoNames)
         window.showPage(AppPage::help);
         test::runFor(50);
         const test::TextsTold texts;
+        const RowWidgetsShown shown;
         window.showPage(AppPage::dx);
         test::runFor(50);
+        const int widgetsPerRow = int(rows.first()->findChildren<QWidget*>().size()) + 1;
+        const int rowsShown =
+            int(std::count_if(rows.begin(), rows.end(), [](QWidget* row) { return row->isVisible(); }));
+        std::cout << count << " spots: " << shown.count() << " row widgets shown on a visit, " << rowsShown
+                  << " of " << rows.size() << " rows\n";
+        // A view of under 1,000 pixels and half of it either side: some twenty rows at most, whatever the
+        // list holds.
+        EXPECT_LE(shown.count(), 20 * widgetsPerRow) << count;
+        EXPECT_LE(rowsShown, 20) << count;
         EXPECT_EQ(window.currentPage(), page) << count;
         EXPECT_EQ(page->findChildren<QWidget*>("spotRow"), rows) << count;
         // Names of the rows' buttons, shown or still being built.
