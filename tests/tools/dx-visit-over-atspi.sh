@@ -22,21 +22,23 @@ stop_program
 start_program "$program"
 # shellcheck source=/dev/null
 . "$here/atspi-keys.sh"
+# shellcheck disable=SC2154 # watcher and log come from atspi-keys.sh
 trap 'kill $watcher 2>/dev/null || true' EXIT
 
 click() {
     local at
     at=$(/usr/bin/python3 "$here/atspi_focus.py" where "$1")
-    xdotool mousemove ${at% *} ${at#* } click 1
+    xdotool mousemove "${at% *}" "${at#* }" click 1
 }
 
 # The spots, typed into the transcript and parsed.
 now=$(date -u +%H%M)
 transcript="$dir/transcript.txt"
 : >"$transcript"
+letters=ABCDEFGHIJKLMNOPQRSTUVWXYZ
 for i in $(seq 0 $((count - 1))); do
-    printf 'DX de Q2XYZ: %d.0 Q%dAB%s FT8 -12 dB %sZ\n' $((14000 + i)) $((i % 10)) \
-        "$(printf "\\x$(printf %x $((65 + i / 10 % 26)))")" "$now" >>"$transcript"
+    printf 'DX de Q2XYZ: %d.0 Q%dAB%s FT8 -12 dB %sZ\n' $((14000 + i)) $((i % 10)) "${letters:$((i / 10 % 26)):1}" \
+        "$now" >>"$transcript"
 done
 click "DX Cluster"
 sleep 2
@@ -62,6 +64,7 @@ echo "DX Cluster with $count spots, $rounds rounds, $(basename "$program") from 
 for round in $(seq "$rounds"); do
     click "Help"
     sleep 2
+    # shellcheck disable=SC2154
     events=$(wc -l <"$log.events")
     click "DX Cluster"
     sleep 3
