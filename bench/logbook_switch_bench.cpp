@@ -60,6 +60,18 @@ struct Timing {
     }
 };
 
+// Runs the event loop until `done` holds; false after two minutes.
+template <typename Done> bool waitFor(Done done)
+{
+    const auto begin = std::chrono::steady_clock::now();
+    while (!done()) {
+        if (std::chrono::steady_clock::now() - begin > std::chrono::minutes(2))
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
 double since(std::chrono::steady_clock::time_point begin)
 {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
@@ -103,13 +115,23 @@ int measure(int contacts, int rounds, bool reported = true)
     MainWindow window(defaults);
     window.resize(1600, 1000);
     window.show();
-    for (int turn = 0; turn < 3; ++turn)
-        QCoreApplication::processEvents();
+    // The logbook is read off the window's thread, and the kept page builds its rows a few per turn as it
+    // lands: the operator's first switch comes once the window is idle.
     LogbookWindowController& logbook = window.model().logbook;
-    if (logbook.state.logbookContacts.size() != contacts) {
+    if (!waitFor([&] { return logbook.state.logbookLoaded && !logbook.reading(); }) ||
+        logbook.state.logbookContacts.size() != contacts) {
         std::fprintf(stderr, "%s\n", qPrintable(logbook.state.logbookStatus));
         return 3;
     }
+    const qsizetype rowsOfAPage = std::min(contacts, 100);
+    if (!waitFor([&] {
+            return window.findChildren<QWidget*>(QStringLiteral("logbookContactRow")).size() >= rowsOfAPage;
+        })) {
+        std::fprintf(stderr, "the Logbook's rows were not built\n");
+        return 3;
+    }
+    for (int turn = 0; turn < 3; ++turn)
+        QCoreApplication::processEvents();
     auto* sidebar = window.findChild<QTreeWidget*>();
     window.showPage(AppPage::help);
     QCoreApplication::processEvents();

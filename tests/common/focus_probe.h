@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPointer>
+#include <QScrollArea>
 #include <QStringList>
 #include <QTest>
 #include <QWidget>
@@ -33,6 +34,34 @@ inline QString spokenName(QWidget* widget)
     if (QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget))
         return face->text(QAccessible::Name);
     return {};
+}
+
+// Whether `widget` has its place on screen: shown, or in a row of a long list kept hidden in its place away
+// from the view (`RowsNearView`), which the view or the focus coming near shows.
+inline bool placedOnScreen(const QWidget* widget)
+{
+    for (const QWidget* up = widget; up != nullptr; up = up->parentWidget()) {
+        if (up->isWindow())
+            return up->isVisible();
+        if (up->isHidden() && !up->sizePolicy().retainSizeWhenHidden())
+            return false;
+    }
+    return false;
+}
+
+// Scrolls a control kept hidden in its place into view, as an operator would before reaching it, so it is
+// shown; a shown control stays where it is.
+inline void bringIntoView(QWidget* widget)
+{
+    if (widget == nullptr || widget->isVisible() || !placedOnScreen(widget))
+        return;
+    for (QWidget* up = widget->parentWidget(); up != nullptr; up = up->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(up)) {
+            area->ensureWidgetVisible(widget);
+            QCoreApplication::processEvents();
+            return;
+        }
+    }
 }
 
 // Focus only moves in an active window, on screen as offscreen.
@@ -74,7 +103,7 @@ inline QStringList accessibleOrder(QWidget* scope, const std::function<bool(QWid
         if (face == nullptr)
             return;
         auto* widget = qobject_cast<QWidget*>(face->object());
-        if (widget != nullptr && widget != scope && widget->isVisible() &&
+        if (widget != nullptr && widget != scope && placedOnScreen(widget) &&
             (keep ? keep(widget) : (widget->focusPolicy() & Qt::TabFocus) != 0))
             names << spokenName(widget);
         for (int i = 0; i < face->childCount(); ++i)
@@ -84,10 +113,11 @@ inline QStringList accessibleOrder(QWidget* scope, const std::function<bool(QWid
     return names;
 }
 
-// What Tab can reach: shown, enabled, taking Tab focus itself rather than through a proxy.
+// What Tab can reach: shown (or kept in its place, shown as the focus comes near), enabled, taking Tab
+// focus itself rather than through a proxy.
 inline bool reachableByTab(QWidget* widget)
 {
-    return widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus) != 0 &&
+    return placedOnScreen(widget) && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus) != 0 &&
            widget->focusProxy() == nullptr;
 }
 
@@ -102,7 +132,7 @@ inline QStringList screenOrder(QWidget* scope, const std::function<bool(QWidget*
     };
     std::vector<Placed> placed;
     for (QWidget* widget : scope->findChildren<QWidget*>())
-        if (widget->isVisible() && (keep ? keep(widget) : reachableByTab(widget)))
+        if (placedOnScreen(widget) && (keep ? keep(widget) : reachableByTab(widget)))
             placed.push_back({widget, QRect(widget->mapTo(scope, QPoint(0, 0)), widget->size())});
     std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
         return a.rect.top() != b.rect.top() ? a.rect.top() < b.rect.top() : a.rect.left() < b.rect.left();
@@ -129,8 +159,10 @@ inline QWidget* describedControl(QWidget* scope, const std::function<QString(QWi
                                  const QString& description)
 {
     for (QWidget* widget : scope->findChildren<QWidget*>())
-        if (widget->isVisible() && describe(widget) == description)
+        if (placedOnScreen(widget) && describe(widget) == description) {
+            bringIntoView(widget);
             return widget;
+        }
     ADD_FAILURE() << "no control " << description.toStdString();
     return nullptr;
 }
@@ -164,8 +196,9 @@ inline FocusOutcome focusAfter(QWidget* page, QWidget* start, const std::functio
 // is one, else as the focus rule hands it on after a key (labels and headings are no Tab stops).
 inline bool focusByKeys(QWidget* widget)
 {
+    bringIntoView(widget);
     QWidget* before = widget->previousInFocusChain();
-    while (before != widget && !reachableByTab(before))
+    while (before != widget && !(reachableByTab(before) && before->isVisible()))
         before = before->previousInFocusChain();
     if (reachableByTab(widget) && before != widget) {
         before->setFocus(Qt::TabFocusReason);

@@ -8,7 +8,10 @@ A test tool, not part of the suite; needs python3-pyatspi and a session bus with
                               seconds, role, name | description, whether it is in view and its nearest
                               named ancestor as this client knows it; and one per
                               name, description or value change of the control the focus last arrived on
-                              (NAME, DESC, VALUE; "unchanged" when the name told is the one it had)
+                              (NAME, DESC, VALUE; "unchanged" when the name told is the one it had);
+                              it listens as a screen reader does (every state, property, child and text
+                              change) and writes each such event as "EVENT type", with the focus
+                              arrivals, to LOG.events, so a script counts what a step sent
   atspi_focus.py told LOG     appends one line per name or description change of any object of the
                               application, shown or not, with the text the event carries (read from the
                               object when it carries none), and "unchanged" when that text is the one the
@@ -134,13 +137,16 @@ def watch(path):
     start = time.time()  # the wall clock, for scripts that time a key against the events it caused
 
     focus = {"at": None}
+    events = open(path + ".events", "a", buffering=1)
 
     def on_focus(event):
         if event.detail1 == 1:
             focus["at"] = event.source
             focus["name"] = event.source.name
-            log.write(f"{time.time() - start:9.3f} FOCUS {describe(event.source)} in view: "
-                      f"{in_view(event.source)}{group(event.source)}\n")
+            line = (f"{time.time() - start:9.3f} FOCUS {describe(event.source)} in view: "
+                    f"{in_view(event.source)}{group(event.source)}\n")
+            log.write(line)
+            events.write(line)
 
     # A screen reader listens to name, description and value changes too; so does this, or the bus never
     # sends them (Qt sends a combo box's new value as a name change only while value changes are listened
@@ -162,9 +168,14 @@ def watch(path):
                                            "object:property-change:accessible-description",
                                            "object:property-change:accessible-value", "object:value-changed")
     # A screen reader also follows the tree as it changes (children added and removed, states such as
-    # showing), so the program sends those too, and this client takes them in before the next focus event.
-    pyatspi.Registry.registerEventListener(lambda event: None, "object:children-changed",
-                                           "object:state-changed")
+    # showing, texts), so the program sends those too, and this client takes each in, in turn, before the
+    # next focus event. Each is logged, for a count per step.
+    def on_any(event):
+        events.write(f"{time.time() - start:9.3f} EVENT {event.type}\n")
+
+    pyatspi.Registry.registerEventListener(on_any, "object:state-changed", "object:property-change",
+                                           "object:children-changed", "object:text-changed",
+                                           "object:value-changed")
     log.write(f"{0:9.3f} WATCHING since {start:.3f}\n")
     pyatspi.Registry.start()
 

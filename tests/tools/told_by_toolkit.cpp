@@ -5,7 +5,7 @@
 //   1. a picker named by its label while empty, then filled: its name is told, then its value as its name
 //      (Qt on Linux names a combo box by its value), and both are read as the value;
 //   2. a button whose accessible name differs from its title: the title's change and the name's are both
-//      read as the name;
+//      read as the name, also when both are set before the button joins a shown window (a new spot row's);
 //   3. a line that shows the time, set as it is built and again 200 ms later, read by a listener busy with
 //      the build: the first change is read as the second's text;
 //   4. a picker showing "G90" given a row above it a second later: its current row moved, and Qt tells its

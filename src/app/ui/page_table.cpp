@@ -92,7 +92,7 @@ EmptyPage::EmptyPage(AppPage page, QWidget* parent) : Page(parent)
 
 bool keptWhileAway(AppPage page)
 {
-    return page == AppPage::logbook;
+    return page == AppPage::logbook || page == AppPage::dx;
 }
 
 Page* makePage(AppPage page, PageContext& context, QWidget* parent)

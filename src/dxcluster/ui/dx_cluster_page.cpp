@@ -10,6 +10,7 @@
 #include "support/ui/nearest_survivor.h"
 #include "support/ui/page_frame.h"
 #include "support/ui/picker_label.h"
+#include "support/ui/rows_near_view.h"
 #include "support/ui/style.h"
 
 #include <QCheckBox>
@@ -240,6 +241,7 @@ QWidget* DXClusterPage::buildReviewCard()
     rowLayout_->setContentsMargins(0, 0, 0, 0);
     rowLayout_->setSpacing(6);
     column->addWidget(rowList);
+    nearView_ = new RowsNearView(rowList);
     overflow_ = captionLabel({}, content, "rowOverflow");
     column->addWidget(overflow_);
     column->addWidget(
@@ -372,12 +374,15 @@ void DXClusterPage::refreshRows(const QList<DXSpot>& visible)
     if (hidden)
         list->hide();
     arrangeRows(order);
+    // Only the rows near the view are shown, decided before the list shows them all.
+    nearView_->setRows(QList<QWidget*>(order.begin(), order.end()));
     if (hidden)
         list->show();
     if (leaving != nullptr) {
         // None of them stayed: the row now in its place.
         if (heir == nullptr && !order.isEmpty())
             heir = order[rowInPlaceOf(leavingAt, order.size())];
+        nearView_->reveal(heir);
         handFocusOver(leaving, nullptr, {sameAction(leaving, heir), headline_});
         drop(leaving);
     }
@@ -417,7 +422,6 @@ void DXClusterPage::arrangeRows(const QList<DXSpotRow*>& rows)
         if (at >= 0)
             delete rowLayout_->takeAt(at);
         rowLayout_->insertWidget(int(i), rows[i]);
-        rows[i]->show();
     }
 }
 

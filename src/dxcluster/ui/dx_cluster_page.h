@@ -23,6 +23,7 @@ namespace velmo
 
 class DXClusterConnection;
 class DXSpotRow;
+class RowsNearView;
 struct ShellState;
 
 class DXClusterPage : public Page
@@ -76,6 +77,7 @@ class DXClusterPage : public Page
     // The spot rows, top to bottom: one per drawn spot, keyed by its identity.
     QVBoxLayout* rowLayout_;
     QList<DXSpotRow*> rows_;
+    RowsNearView* nearView_ = nullptr;
     QLabel* overflow_;
     // The logbook's calls, rebuilt when its list changes.
     DXCallHistory history_;

@@ -7,15 +7,23 @@
 #include "support/ui/focus_frame.h"
 #include "support/ui/focus_keeper.h"
 #include "support/ui/nearest_survivor.h"
+#include "support/ui/rows_near_view.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace velmo
 {
 
 using namespace LogbookWidgets;
+
+namespace
+{
+// Rows built per turn of the event loop while the list is away: a few milliseconds' work.
+constexpr qsizetype rowsPerTurn = 4;
+} // namespace
 
 LogbookPageControls::LogbookPageControls(LogbookWindowController& controller, QWidget* parent)
     : QWidget(parent), controller_(controller)
@@ -70,6 +78,7 @@ LogbookContactList::LogbookContactList(LogbookWindowController& controller, QWid
     rowsLayout_->setContentsMargins(0, 0, 0, 0);
     rowsLayout_->setSpacing(8);
     column->addWidget(rowsHolder_);
+    nearView_ = new RowsNearView(rowsHolder_);
     bottom_ = new LogbookPageControls(controller_, this);
     bottom_->setObjectName("pageControlsBottom");
     column->addWidget(bottom_);
@@ -103,23 +112,61 @@ void LogbookContactList::refresh(const LogbookPage<LocalQSO>& page)
     if (page.items.isEmpty())
         return;
     rows_ = rowsFor(page.items);
+    usedRows_ = page.items.size();
     const bool moved = placeRows();
     for (qsizetype i = 0; i < rows_.size(); ++i) {
         if (i < page.items.size()) {
             rows_[i]->setContact(page.items[i]);
             if (state.editingQSOID == page.items[i].id)
                 rows_[i]->showForm(formIn(rows_[i]));
-            if (rows_[i]->isHidden())
-                rows_[i]->show();
-        } else if (!rows_[i]->isHidden()) {
-            rows_[i]->hide();
+        } else {
+            // A row out of use takes no place.
+            if (!rows_[i]->isHidden())
+                rows_[i]->hide();
+            if (QSizePolicy policy = rows_[i]->sizePolicy(); policy.retainSizeWhenHidden()) {
+                policy.setRetainSizeWhenHidden(false);
+                rows_[i]->setSizePolicy(policy);
+            }
         }
     }
+    nearView_->setRows(QList<QWidget*>(rows_.begin(), rows_.begin() + usedRows_));
     if (moved)
         orderSiblings(QList<QWidget*>(rows_.begin(), rows_.end()));
     if (moved || chainedRows_ != rows_.size() || chainedForm_.data() != editForm_.data() ||
         (editForm_ && chainedFormRow_ != editForm_->parentWidget()))
         chainTabOrder();
+}
+
+void LogbookContactList::prepare(const LogbookPage<LocalQSO>& page)
+{
+    preparing_ = page;
+    if (prepareQueued_)
+        return;
+    prepareQueued_ = true;
+    QTimer::singleShot(0, this, &LogbookContactList::prepareSome);
+}
+
+void LogbookContactList::prepareSome()
+{
+    prepareQueued_ = false;
+    // Shown meanwhile: the page's own refresh drew it whole.
+    if (!preparing_ || isVisible()) {
+        preparing_.reset();
+        return;
+    }
+    // The rows so far, refreshed as a page of that many contacts; the last part is the page itself, so
+    // what is left is what any refresh of it leaves.
+    const qsizetype wanted = rows_.size() + rowsPerTurn;
+    if (preparing_->items.size() <= wanted) {
+        refresh(*preparing_);
+        preparing_.reset();
+        return;
+    }
+    LogbookPage<LocalQSO> part = *preparing_;
+    part.items = part.items.mid(0, wanted);
+    refresh(part);
+    prepareQueued_ = true;
+    QTimer::singleShot(0, this, &LogbookContactList::prepareSome);
 }
 
 QList<LogbookContactRow*> LogbookContactList::rowsFor(const QList<LocalQSO>& items)
@@ -132,9 +179,10 @@ QList<LogbookContactRow*> LogbookContactList::rowsFor(const QList<LocalQSO>& ite
     QList<LogbookContactRow*> free;
     qsizetype last = -1;
     bool inOrder = true;
-    for (LogbookContactRow* row : std::as_const(rows_)) {
+    for (qsizetype at = 0; at < rows_.size(); ++at) {
+        LogbookContactRow* row = rows_[at];
         const auto place =
-            row->isHidden() || !row->filled() ? places.cend() : places.constFind(row->contactID());
+            at >= usedRows_ || !row->filled() ? places.cend() : places.constFind(row->contactID());
         if (place == places.cend() || kept[*place] != nullptr) {
             free.append(row);
             continue;
@@ -219,10 +267,10 @@ LogbookContactRow* LogbookContactList::rowShowing(const QUuid& contact) const
     // An empty list hides the rows as a whole, each left as it was.
     if (rowsHolder_->isHidden())
         return nullptr;
-    const auto found = std::find_if(rows_.begin(), rows_.end(), [&](const LogbookContactRow* row) {
-        return !row->isHidden() && row->contactID() == contact;
-    });
-    return found != rows_.end() ? *found : nullptr;
+    const auto used = rows_.begin() + usedRows_;
+    const auto found = std::find_if(
+        rows_.begin(), used, [&](const LogbookContactRow* row) { return row->contactID() == contact; });
+    return found != used ? *found : nullptr;
 }
 
 LogbookContactList::FocusNote LogbookContactList::noteFocus(QWidget* focused) const
@@ -246,9 +294,7 @@ LogbookContactList::FocusNote LogbookContactList::noteFocus(QWidget* focused) co
         note.formControl = editForm_->keyboardOrder().indexOf(focused);
         return note;
     }
-    for (const LogbookContactRow* row : rows_) {
-        if (row->isHidden())
-            continue;
+    for (const LogbookContactRow* row : rows_.mid(0, usedRows_)) {
         if (focused == row->editButton() || focused == row->removeButton()) {
             note.control =
                 focused == row->editButton() ? FocusNote::Control::edit : FocusNote::Control::remove;
@@ -270,10 +316,8 @@ LogbookContactRow* LogbookContactList::nearestRow(const FocusNote& note) const
     });
     if (survivor >= 0)
         return rowShowing(note.shown[survivor]);
-    QList<LogbookContactRow*> shown;
-    for (LogbookContactRow* row : rows_)
-        if (!row->isHidden() && !rowsHolder_->isHidden())
-            shown.append(row);
+    const QList<LogbookContactRow*> shown =
+        rowsHolder_->isHidden() ? QList<LogbookContactRow*>() : rows_.mid(0, usedRows_);
     // None of them: the page emptied went back to the one before, whose last contact is the nearest.
     const qsizetype place = shownPage_ < note.page ? shown.size() - 1 : rowInPlaceOf(note.row, shown.size());
     return place >= 0 ? shown[place] : nullptr;
@@ -292,6 +336,17 @@ QWidget* LogbookContactList::removeButtonOf(const QUuid& contact) const
 }
 
 QList<QWidget*> LogbookContactList::focusCandidates(const FocusNote& note, Heir heir) const
+{
+    // A row kept hidden away from the view is shown before one of its controls is given the focus.
+    const QList<QWidget*> candidates = candidatesFor(note, heir);
+    for (QWidget* candidate : candidates)
+        for (LogbookContactRow* row : rows_.mid(0, usedRows_))
+            if (candidate != nullptr && row->isAncestorOf(candidate))
+                nearView_->reveal(row);
+    return candidates;
+}
+
+QList<QWidget*> LogbookContactList::candidatesFor(const FocusNote& note, Heir heir) const
 {
     using Control = FocusNote::Control;
     const std::optional<QUuid>& editing = controller_.state.editingQSOID;

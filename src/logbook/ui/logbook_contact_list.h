@@ -18,6 +18,7 @@ namespace velmo
 class LogbookWindowController;
 class LogbookContactRow;
 class LogbookEditForm;
+class RowsNearView;
 
 // Paging controls, above and below the rows.
 class LogbookPageControls : public QWidget
@@ -50,6 +51,10 @@ class LogbookContactList : public QWidget
   public:
     LogbookContactList(LogbookWindowController& controller, QWidget* parent = nullptr);
     void refresh(const LogbookPage<LocalQSO>& page);
+    // While the list is away: builds the rows `page` needs a few per turn of the event loop, so the list
+    // is ready when it is shown and the window keeps answering meanwhile. The page's refresh on showing
+    // draws the rest.
+    void prepare(const LogbookPage<LocalQSO>& page);
 
     // What a focused control of the list acts on, noted before a redraw.
     struct FocusNote {
@@ -80,6 +85,8 @@ class LogbookContactList : public QWidget
     bool movesOffNotedControl(const FocusNote& note) const;
 
   private:
+    QList<QWidget*> candidatesFor(const FocusNote& note, Heir heir) const;
+    void prepareSome();
     LogbookContactRow* rowShowing(const QUuid& contact) const;
     // The row of the contact nearest to the noted one still shown, else the row now in its place.
     LogbookContactRow* nearestRow(const FocusNote& note) const;
@@ -100,6 +107,12 @@ class LogbookContactList : public QWidget
     QWidget* rowsHolder_;
     QVBoxLayout* rowsLayout_;
     QList<LogbookContactRow*> rows_;
+    // The first rows show the page's contacts (some kept hidden in their place, away from the view); the
+    // others are out of use, hidden.
+    qsizetype usedRows_ = 0;
+    RowsNearView* nearView_;
+    std::optional<LogbookPage<LocalQSO>> preparing_;
+    bool prepareQueued_ = false;
     QPointer<LogbookEditForm> editForm_;
     qsizetype shownPage_ = 0;
     qsizetype chainedRows_ = 0;

@@ -71,9 +71,12 @@ LogbookPageView::LogbookPageView(LogbookWindowController& controller, QWidget* p
 
 void LogbookPageView::refresh()
 {
-    // Put away by the window, the page is drawn again when it is shown.
-    if (testAttribute(Qt::WA_WState_ExplicitShowHide) && isHidden())
+    // Put away by the window, the page is drawn again when it is shown; only its rows are built meanwhile,
+    // in parts, so the first show of a loaded logbook builds none.
+    if (testAttribute(Qt::WA_WState_ExplicitShowHide) && isHidden()) {
+        list_->prepare(controller_.view().page);
         return;
+    }
     // The keeper holds the focus where it is while controls under it are switched off or hidden, so it
     // moves once, to where the redraw gives it.
     const FocusKeeper focus(this);

@@ -2,12 +2,14 @@
 #include "dxcluster/ui/dx_cluster_page.h"
 
 #include "app/ui/own_files.h"
+#include "app/ui/told_texts.h"
 #include "common/focus_moves.h"
 #include "common/focus_probe.h"
 #include "common/wait_until.h"
 #include "logbook/logbook_test_support.h"
 #include "logbook/logbook_window_controller.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
@@ -20,6 +22,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iostream>
 
 using namespace velmo;
 
@@ -117,6 +122,91 @@ TEST(DXClusterWindow, FindInLogbookSaysWhatTheSearchFound)
     // A later change of what the page says reaches the frame too.
     window.model().logbook.setSearchText(QStringLiteral("Q1ABC"));
     EXPECT_EQ(window.findChild<QWidget*>("detailScroll")->accessibleDescription(), QString());
+}
+
+// Counts the widgets of the spot rows shown while it lives: Qt tells a screen reader of each.
+class RowWidgetsShown : public QObject
+{
+  public:
+    RowWidgetsShown() { qApp->installEventFilter(this); }
+    ~RowWidgetsShown() override { qApp->removeEventFilter(this); }
+    RowWidgetsShown(const RowWidgetsShown&) = delete;
+    RowWidgetsShown& operator=(const RowWidgetsShown&) = delete;
+    int count() const { return count_; }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            for (const QObject* up = watched; up != nullptr; up = up->parent()) {
+                if (up->objectName() == "spotRow") {
+                    ++count_;
+                    break;
+                }
+            }
+        }
+        return false;
+    }
+
+  private:
+    int count_ = 0;
+};
+
+// The spot rows are kept while another page is shown: a visit builds none and tells no button's name, with
+// the list as short or as long as it gets; and only the rows near the view are shown, not the hundred.
+TEST(DXClusterWindow, AVisitKeepsTheSpotRowsAndTellsNoNames)
+{
+    for (const int count : {40, 200}) {
+        test::OwnFiles files;
+        MainWindow window(files.defaults);
+        window.resize(1280, 1000);
+        window.show();
+        window.showPage(AppPage::dx);
+        Page* page = window.currentPage();
+        const QString now = QDateTime::currentDateTimeUtc().toString("HHmm");
+        QString transcript;
+        for (int i = 0; i < count; ++i)
+            transcript += QStringLiteral("DX de Q2XYZ:  %1.0  Q%2AB%3  FT8 -12 dB  %4Z\n")
+                              .arg(14000 + i)
+                              .arg(i % 10)
+                              .arg(QChar(u'A' + i / 10 % 26))
+                              .arg(now);
+        page->findChild<QPlainTextEdit*>("dxTranscript")->setPlainText(transcript);
+        page->findChild<QPushButton*>("parseButton")->click();
+        test::runFor(50);
+        const QList<QWidget*> rows = page->findChildren<QWidget*>("spotRow");
+        ASSERT_EQ(rows.size(), std::min(count, 100));
+
+        window.showPage(AppPage::help);
+        test::runFor(50);
+        const test::TextsTold texts;
+        const RowWidgetsShown shown;
+        window.showPage(AppPage::dx);
+        test::runFor(50);
+        const int widgetsPerRow = int(rows.first()->findChildren<QWidget*>().size()) + 1;
+        const int rowsShown =
+            int(std::count_if(rows.begin(), rows.end(), [](QWidget* row) { return row->isVisible(); }));
+        std::cout << count << " spots: " << shown.count() << " row widgets shown on a visit, " << rowsShown
+                  << " of " << rows.size() << " rows\n";
+        // A view of under 1,000 pixels and half of it either side: some twenty rows at most, whatever the
+        // list holds.
+        EXPECT_LE(shown.count(), 20 * widgetsPerRow) << count;
+        EXPECT_LE(rowsShown, 20) << count;
+        EXPECT_EQ(window.currentPage(), page) << count;
+        EXPECT_EQ(page->findChildren<QWidget*>("spotRow"), rows) << count;
+        // Names of the rows' buttons, shown or still being built.
+        QStringList told;
+        int ofButtons = 0;
+        for (const test::TextTold& text : texts.told()) {
+            if (!text.description && text.object && text.object->parent() != nullptr &&
+                text.object->parent()->objectName() == "spotRow") {
+                told << text.text;
+                ofButtons += qobject_cast<QAbstractButton*>(text.object.data()) != nullptr ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(told, QStringList())
+            << count << " spots: " << told.size() << " names told, " << ofButtons << " of buttons";
+    }
 }
 
 } // namespace

@@ -50,13 +50,14 @@ QString accessibleText(QAccessibleInterface* face, QAccessible::Text text)
     return face != nullptr ? face->text(text) : QStringLiteral("<no interface>");
 }
 
-// What a screen reader hears for each shown control named `objectName`, top to bottom: its name, and the
-// name of the nearest item row above it in the accessibility tree ("row / control").
+// What a screen reader hears for each shown control named `objectName` (or kept in its place away from the
+// view), top to bottom: its name, and the name of the nearest item row above it in the accessibility tree
+// ("row / control").
 QStringList spokenControls(QWidget* scope, const char* objectName)
 {
     QList<QWidget*> controls;
     for (QWidget* widget : scope->findChildren<QWidget*>(QString::fromLatin1(objectName)))
-        if (widget->isVisible())
+        if (test::placedOnScreen(widget))
             controls << widget;
     std::sort(controls.begin(), controls.end(), [scope](QWidget* a, QWidget* b) {
         return a->mapTo(scope, QPoint()).y() < b->mapTo(scope, QPoint()).y();

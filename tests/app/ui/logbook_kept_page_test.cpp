@@ -1,6 +1,7 @@
 // The window keeps the Logbook page while another page is shown and redraws it when it is shown again. What
 // it then shows must be what a page built afresh over the same state shows, whatever changed meanwhile.
 #include "app/ui/main_window.h"
+#include "logbook/file/local_logbook_store.h"
 #include "logbook/logbook_window_controller.h"
 #include "logbook/ui/logbook_page_view.h"
 #include "support/app_paths.h"
@@ -20,6 +21,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace velmo::logbook_kept_page_test
@@ -44,6 +46,16 @@ QList<LocalQSO> contacts(int count, const QString& prefix)
     return list;
 }
 
+// Whether `widget` has its place on `page`: shown, or a row kept hidden in its place away from the view
+// (shown as the view comes near it), and so each widget above it.
+bool placedOn(const QWidget* widget, const QWidget* page)
+{
+    for (; widget != nullptr && widget != page; widget = widget->parentWidget())
+        if (widget->isHidden() && !widget->sizePolicy().retainSizeWhenHidden())
+            return false;
+    return widget == page;
+}
+
 // Everything the page shows and tells a screen reader, one line per shown widget; a row's widgets name
 // the row's place in the list.
 QStringList shownState(QWidget* page)
@@ -51,7 +63,7 @@ QStringList shownState(QWidget* page)
     QStringList lines;
     for (QWidget* widget : page->findChildren<QWidget*>()) {
         // A scroll area's own bars come and go with its size, not with what the page shows.
-        if (!widget->isVisibleTo(page) || qobject_cast<QScrollBar*>(widget) != nullptr ||
+        if (!placedOn(widget, page) || qobject_cast<QScrollBar*>(widget) != nullptr ||
             widget->objectName().startsWith(QLatin1String("qt_scrollarea")))
             continue;
         QString line = QString::fromLatin1(widget->metaObject()->className()) + u' ' + widget->objectName() +
@@ -196,6 +208,34 @@ TEST_P(KeptLogbookPage, ShowsWhatAFreshPageShows)
             differing << QStringLiteral("fresh only: ") + line;
     EXPECT_EQ(differing, QStringList());
     EXPECT_EQ(keptLines, freshLines);
+}
+
+// The page is ready before its first visit: its rows are built while it is away, as the logbook lands, so
+// the first switch builds none and shows only the rows near the view.
+TEST(KeptLogbookPageFirstVisit, RowsAreBuiltBeforeTheFirstSwitch)
+{
+    QTemporaryDir dir;
+    AppPaths::setApplicationSupportRoot(dir.filePath(QStringLiteral("support")));
+    ASSERT_TRUE(std::holds_alternative<LocalLogbookMergeResult>(
+        LocalLogbookStore(LocalLogbookStore::defaultFilePath()).merge(contacts(250, QStringLiteral("Q3K")))));
+    UserDefaults defaults{dir.filePath(QStringLiteral("defaults.ini"))};
+    {
+        MainWindow window(defaults);
+        window.resize(1400, 1000);
+        window.showPage(AppPage::help);
+        window.show();
+        const auto rows = [&] { return window.findChildren<QWidget*>(QStringLiteral("logbookContactRow")); };
+        ASSERT_TRUE(test::waitUntil([&] { return rows().size() == 100; }));
+        const QList<QWidget*> built = rows();
+        window.showPage(AppPage::logbook);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(rows(), built);
+        const auto shown =
+            std::count_if(built.begin(), built.end(), [](QWidget* row) { return row->isVisible(); });
+        EXPECT_GT(shown, 0);
+        EXPECT_LT(shown, 40);
+    }
+    AppPaths::setApplicationSupportRoot({});
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, KeptLogbookPage, ::testing::ValuesIn(awayCases),

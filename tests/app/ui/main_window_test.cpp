@@ -172,11 +172,13 @@ TEST_F(MainWindowTest, EveryPageSwitchesThroughTheSidebar)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QStringList others;
     for (Page* page : window->findChildren<Page*>())
-        if (page != window->currentPage() &&
-            !(qobject_cast<LogbookPageView*>(page) != nullptr && page->isHidden()))
+        if (page != window->currentPage() && !((qobject_cast<LogbookPageView*>(page) != nullptr ||
+                                                qobject_cast<DXClusterPage*>(page) != nullptr) &&
+                                               page->isHidden()))
             others << page->metaObject()->className();
     EXPECT_EQ(others, QStringList());
     EXPECT_EQ(window->findChildren<LogbookPageView*>().size(), 1);
+    EXPECT_EQ(window->findChildren<DXClusterPage*>().size(), 1);
 }
 
 // A page's own button that switches pages leaves the focus on the new page's frame, spoken as its title,

@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -388,6 +389,9 @@ std::string drawing(const DXClusterPage& page)
         lines.append(QString("%1 %2 %3 %4")
                          .arg(row->objectName(), row->property("spotID").toString(), place(row->geometry()))
                          .arg(row->isVisibleTo(&page)));
+        // A row kept hidden in its place away from the view shows nothing yet: its texts and states count,
+        // the places of its parts are laid out as it is shown.
+        const bool rowShown = row->isVisibleTo(&page);
         for (const QWidget* widget : row->findChildren<QWidget*>()) {
             QString text;
             if (const auto* label = qobject_cast<const QLabel*>(widget))
@@ -396,9 +400,10 @@ std::string drawing(const DXClusterPage& page)
                 text = button->text();
             // A hidden widget draws nothing, wherever it was left.
             const bool visible = widget->isVisibleTo(row);
+            const QString where = !visible ? "hidden" : rowShown ? place(widget->geometry()) : "in place";
             lines.append(QString("  %1 %2 \"%3\" \"%4\" %5 enabled %6 font %7")
                              .arg(widget->metaObject()->className(), widget->objectName(), text,
-                                  widget->accessibleName(), visible ? place(widget->geometry()) : "hidden")
+                                  widget->accessibleName(), where)
                              .arg(widget->isEnabled())
                              .arg(widget->font().toString()));
         }
@@ -415,13 +420,14 @@ void settle()
     }
 }
 
-// The spots of the shown rows in their order among the list's children, which a screen reader follows.
+// The spots of the rows in their places (shown or kept hidden there) in their order among the list's
+// children, which a screen reader follows.
 QStringList childOrder(const DXClusterPage& page)
 {
     QStringList spots;
     for (const QObject* child : page.findChild<QWidget*>("spotList")->children()) {
         const auto* row = qobject_cast<const QWidget*>(child);
-        if (row != nullptr && row->isVisibleTo(&page))
+        if (row != nullptr && test::placedOnScreen(row))
             spots.append(row->property("spotID").toString());
     }
     return spots;
@@ -452,6 +458,9 @@ TEST_F(DXClusterPageTest, KeptRowsShowWhatFreshRowsShow)
         auto* fresh = new DXClusterPage(state, connection, shell, links);
         show(freshWindow, fresh);
         page->refresh();
+        settle();
+        // Scrolled as the kept page is, so the same rows are near the view.
+        freshWindow.verticalScrollBar()->setValue(window.verticalScrollBar()->value());
         settle();
         EXPECT_EQ(drawing(*page), drawing(*fresh)) << step;
         EXPECT_EQ(handOffs(*page), handOffs(*fresh)) << step;
