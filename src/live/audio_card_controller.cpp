@@ -2,8 +2,8 @@
 
 #include "live/capture/clip_wav_file.h"
 #include "live/cycles/wrapping_counter.h"
-#include "support/background.h"
 #include "support/file_panels.h"
+#include "support/file_write_queues.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -201,8 +201,9 @@ void AudioCardController::saveAudioClip()
         live_.state().clipSaveStatus = QStringLiteral("Saving local WAV clip…");
         emit changed();
         const QString target = *path;
-        runInBackground(
-            this, [clip, target] { return saveClipWAV(clip, target); },
+        // On the queue of chosen files, so a second save lands after the first.
+        runQueued(
+            chosenFileQueue(), this, [clip, target] { return saveClipWAV(clip, target); },
             [this, clip, target](std::optional<QString> error) {
                 live_.state().clipSaveStatus =
                     error ? QStringLiteral("Could not save WAV clip: ") + *error

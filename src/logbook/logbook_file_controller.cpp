@@ -7,6 +7,7 @@
 #include "support/background.h"
 #include "support/durable_files.h"
 #include "support/file_panels.h"
+#include "support/file_write_queues.h"
 #include "support/guarded_background.h"
 #include "support/time_formats.h"
 

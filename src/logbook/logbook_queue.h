@@ -16,10 +16,4 @@ inline SerialQueue& logbookQueue(const LocalLogbookStore& store)
     return fileWriteQueue(QFileInfo(store.filePath()).absoluteFilePath());
 }
 
-// The exports and backups written to files the operator chose, one after another.
-inline SerialQueue& chosenFileQueue()
-{
-    return fileWriteQueue(QStringLiteral("chosen files"));
-}
-
 } // namespace velmo

@@ -4,9 +4,9 @@
 #include "support/bundle_info.h"
 #include "support/durable_files.h"
 #include "support/file_panels.h"
+#include "support/file_write_queues.h"
 
 #include <QFileInfo>
-#include <QMetaObject>
 #include <chrono>
 
 namespace velmo
@@ -47,18 +47,15 @@ template <typename Mode> void DigitalRecordingWorkbench::saveDigitalDecodeReport
             if (!path || path->isEmpty())
                 return;
             // Written whole under a temporary name and moved into place, so an old report is never half
-            // replaced.
-            const std::optional<QString> error = DurableFiles::writeChosenFile(*path, bytes);
-            const QString outcome =
-                error ? "Could not save " + modeWord + " result report: " + *error
-                      : "Saved " + modeWord + " result report to " + QFileInfo(*path).fileName() + ".";
-            QMetaObject::invokeMethod(
-                this,
-                [this, outcome, &reportStatus] {
-                    reportStatus = outcome;
-                    emit changed();
-                },
-                Qt::QueuedConnection);
+            // replaced; on the queue of chosen files, after any save asked before it.
+            auto write = [path = *path, bytes] { return DurableFiles::writeChosenFile(path, bytes); };
+            auto told = [this, modeWord, path = *path, &reportStatus](const std::optional<QString>& error) {
+                reportStatus =
+                    error ? "Could not save " + modeWord + " result report: " + *error
+                          : "Saved " + modeWord + " result report to " + QFileInfo(path).fileName() + ".";
+                emit changed();
+            };
+            runQueued(chosenFileQueue(), this, std::move(write), std::move(told));
         });
 }
 

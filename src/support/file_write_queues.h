@@ -19,6 +19,13 @@ SerialQueue& fileWriteQueue(const QString& name);
 // any queue meanwhile (a settings job that queues a write of another file, say).
 void waitForFileWrites();
 
+// The writes into files the operator chose (exports, backups, saved reports and pictures), one after
+// another in the order they were asked, so a second save waits for the first instead of racing it.
+inline SerialQueue& chosenFileQueue()
+{
+    return fileWriteQueue(QStringLiteral("chosen files"));
+}
+
 // Runs `work` on `queue`, then `deliver(result)` on the thread of `context`, in the queue's order; nothing is
 // delivered when `context` is gone by then.
 template <typename Work, typename Deliver>

@@ -3,6 +3,7 @@
 // exports and the backup never on the window's thread.
 #include "common/fake_file_panels.h"
 #include "common/qt_printers.h"
+#include "common/queue_blocker.h"
 #include "common/wait_until.h"
 #include "logbook/adif/adif_import.h"
 #include "logbook/file/logbook_write_lock.h"
@@ -10,7 +11,6 @@
 #include "logbook/logbook_settle.h"
 #include "logbook/logbook_window_controller.h"
 #include "logbook_test_support.h"
-#include "queue_blocker.h"
 #include "support/durable_files.h"
 
 #include <QElapsedTimer>
@@ -203,8 +203,8 @@ TEST_F(LogbookWriteQueue, ReadsExportsAndTheBackupNeverWaitOnTheWindowsThread)
     const QString adiUnderWay = QStringLiteral("The ADI export is still under way.");
     const QString backupUnderWay = QStringLiteral("The JSON backup is still under way.");
 
-    auto logbookDisk = std::make_unique<QueueBlocker>(logbookQueue(controller.store()));
-    auto chosenDisk = std::make_unique<QueueBlocker>(chosenFileQueue());
+    auto logbookDisk = std::make_unique<test::QueueBlocker>(logbookQueue(controller.store()));
+    auto chosenDisk = std::make_unique<test::QueueBlocker>(chosenFileQueue());
     controller.reloadLogbook();
     controller.reloadLogbook();
     EXPECT_TRUE(controller.reading());
@@ -260,7 +260,7 @@ TEST_F(LogbookWriteQueue, AContactWhoseRemovalWaitsTakesNoEdit)
     const LocalQSO kept = seeded(QStringLiteral("N2XYZ"), 2);
     ASSERT_NO_FATAL_FAILURE(seedAndLoad({removed, kept}));
 
-    auto disk = std::make_unique<QueueBlocker>(logbookQueue(controller.store()));
+    auto disk = std::make_unique<test::QueueBlocker>(logbookQueue(controller.store()));
     controller.requestRemoval(removed.id);
     controller.confirmRemoval();
     controller.beginEditingLogbookContact(removed);
@@ -283,7 +283,7 @@ TEST_F(LogbookWriteQueue, ARemovalOfTheEditedContactEndsTheEdit)
     ASSERT_NO_FATAL_FAILURE(seedAndLoad({edited, kept}));
 
     controller.beginEditingLogbookContact(edited);
-    auto disk = std::make_unique<QueueBlocker>(logbookQueue(controller.store()));
+    auto disk = std::make_unique<test::QueueBlocker>(logbookQueue(controller.store()));
     controller.requestRemoval(edited.id);
     controller.confirmRemoval();
     state.editQSO.notes = QStringLiteral("typed");

@@ -2,9 +2,9 @@
 
 #include "cat/report/cat_report_file_loader.h"
 #include "cat/window/cat_attempt_record.h"
+#include "support/file_write_queues.h"
 
 #include <QFileInfo>
-#include <QMetaObject>
 
 namespace velmo
 {
@@ -68,26 +68,23 @@ std::pair<QString, QString> CATReportsController::prepareBundle() const
 
 void CATReportsController::saveReport(const ProbeAttempt& attempt, const QString& path)
 {
-    showSaveOutcome(attempt.save(path), QStringLiteral("Could not save report: "), path);
+    writeQueued(attempt.exportReport(), QStringLiteral("Could not save report: "), path);
 }
 
 void CATReportsController::saveBundle(const QString& bundleText, const QString& path)
 {
-    showSaveOutcome(writeTextAtomically(path, bundleText), QStringLiteral("Could not save reports: "), path);
+    writeQueued(bundleText, QStringLiteral("Could not save reports: "), path);
 }
 
-void CATReportsController::showSaveOutcome(const std::optional<QString>& failure, const QString& failedLead,
-                                           const QString& path)
+void CATReportsController::writeQueued(const QString& text, const QString& failedLead, const QString& path)
 {
-    const QString sentence =
-        failure ? failedLead + *failure : QStringLiteral("Saved ") + QFileInfo(path).fileName() + u'.';
-    QMetaObject::invokeMethod(
-        this,
-        [this, sentence] {
-            state_.reportSaveMessage = sentence;
-            emit changed();
-        },
-        Qt::QueuedConnection);
+    auto write = [path, text] { return writeTextAtomically(path, text); };
+    auto told = [this, failedLead, path](const std::optional<QString>& failure) {
+        state_.reportSaveMessage =
+            failure ? failedLead + *failure : QStringLiteral("Saved ") + QFileInfo(path).fileName() + u'.';
+        emit changed();
+    };
+    runQueued(chosenFileQueue(), this, std::move(write), std::move(told));
 }
 
 void CATReportsController::openSavedReport(const QString& path)

@@ -50,9 +50,9 @@ class CATReportsController : public QObject
     void changed();
 
   private:
-    // Shows how a save to `path` went, on this object's thread; `failedLead` opens the failure sentence.
-    void showSaveOutcome(const std::optional<QString>& failure, const QString& failedLead,
-                         const QString& path);
+    // Writes `text` to `path` on the queue of chosen files, then says how it went on this object's thread;
+    // `failedLead` opens the failure sentence.
+    void writeQueued(const QString& text, const QString& failedLead, const QString& path);
 
     CATWindowState& state_;
     QString versionLabel_;

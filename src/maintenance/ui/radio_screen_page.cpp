@@ -3,6 +3,7 @@
 #include "maintenance/screen/radio_screen_window.h"
 #include "maintenance/ui/radio_screen_view.h"
 #include "support/file_panels.h"
+#include "support/file_write_queues.h"
 #include "support/ui/field_text.h"
 #include "support/ui/page_frame.h"
 #include "support/ui/style.h"
@@ -185,8 +186,13 @@ void RadioScreenPage::saveRadioScreenPNG()
     FilePanels::current().save(request, this, [this, state, png = *png](std::optional<QString> path) {
         if (!path || path->isEmpty())
             return;
-        state->saveStatus = RadioScreenSaving::writePNG(png, *path);
-        refresh();
+        // Written on the queue of chosen files; the sentence comes once the picture is in place.
+        runQueued(
+            chosenFileQueue(), this, [png, path = *path] { return RadioScreenSaving::writePNG(png, path); },
+            [this, state](const QString& sentence) {
+                state->saveStatus = sentence;
+                refresh();
+            });
     });
 }
 

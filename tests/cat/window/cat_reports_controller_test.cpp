@@ -1,4 +1,7 @@
 #include "cat/window/cat_reports_controller.h"
+#include "common/queue_blocker.h"
+#include "common/wait_until.h"
+#include "support/file_write_queues.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -23,7 +26,7 @@ TEST(CATReports, SavesReportsAndBundlesWithTheirSentences)
     attempt.report = "Started (UTC): x";
     const QString path = dir.filePath(attempt.suggestedFilename());
     reports.saveReport(attempt, path);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(waitUntil([&] { return !state.reportSaveMessage.isEmpty(); }));
     EXPECT_EQ(state.reportSaveMessage, "Saved Velmo-CAT-G90-20250304-050607.txt.");
     QFile saved(path);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
@@ -32,11 +35,42 @@ TEST(CATReports, SavesReportsAndBundlesWithTheirSentences)
     const auto [bundle, name] = reports.prepareBundle();
     EXPECT_TRUE(name.startsWith("Velmo-CAT-Attempts-"));
     reports.saveBundle(bundle, dir.filePath("missing/" + name));
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(waitUntil([&] { return state.reportSaveMessage.startsWith("Could not"); }));
     EXPECT_TRUE(state.reportSaveMessage.startsWith("Could not save reports: "));
 
     reports.clearHistory();
     EXPECT_EQ(state.reportSaveMessage, "");
+}
+
+// The write waits on the queue of chosen files, not on the window's thread: with the queue held, the press
+// returns and nothing is on disk; a second press waits behind the first and each is told in its turn.
+TEST(CATReports, SavesWriteOffTheWindowsThreadInPressOrder)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    CATWindowState state;
+    CATReportsController reports(state, QStringLiteral("vTest"), {});
+    QStringList told;
+    QObject::connect(&reports, &CATReportsController::changed, [&] { told << state.reportSaveMessage; });
+    ProbeAttempt attempt;
+    attempt.model = "G90";
+    attempt.report = "Started (UTC): x";
+
+    QueueBlocker disk(chosenFileQueue());
+    reports.saveReport(attempt, dir.filePath("one.txt"));
+    reports.saveBundle(QStringLiteral("bundle"), dir.filePath("two.txt"));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(QFile::exists(dir.filePath("one.txt")));
+    EXPECT_FALSE(QFile::exists(dir.filePath("two.txt")));
+    EXPECT_TRUE(told.isEmpty());
+
+    disk.release();
+    ASSERT_TRUE(waitUntil([&] { return told.size() == 2; })) << told.join('|').toStdString();
+    EXPECT_EQ(told, QStringList({"Saved one.txt.", "Saved two.txt."}));
+    QFile second(dir.filePath("two.txt"));
+    ASSERT_TRUE(second.open(QIODevice::ReadOnly));
+    EXPECT_EQ(second.readAll(), "bundle");
+    EXPECT_TRUE(QFile::exists(dir.filePath("one.txt")));
 }
 
 } // namespace

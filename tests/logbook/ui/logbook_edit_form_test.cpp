@@ -2,11 +2,11 @@
 // however it was changed (typed keys, or a voice tool setting the text through the accessibility interface),
 // and a field left as shown keeps the whole stored value. What is typed while a save runs stays in the form.
 // The add form, too, saves what a voice tool sets.
+#include "common/queue_blocker.h"
 #include "logbook/contact/local_logbook_error.h"
 #include "logbook/file/logbook_json.h"
 #include "logbook/logbook_queue.h"
 #include "logbook/logbook_window_controller.h"
-#include "logbook/queue_blocker.h"
 #include "logbook/ui/edit_form_steps.h"
 #include "logbook/ui/logbook_page_view.h"
 
@@ -212,7 +212,7 @@ TEST_F(EditForm, WhatIsTypedDuringASaveStays)
     save->setFocus();
     // The save waits behind a slow disk; a second press meanwhile is taken by nothing.
     LogbookPageState& state = controller.state;
-    auto disk = std::make_unique<logbook_test::QueueBlocker>(logbookQueue(controller.store()));
+    auto disk = std::make_unique<test::QueueBlocker>(logbookQueue(controller.store()));
     QTest::keyClick(save, Qt::Key_Space);
     ASSERT_TRUE(state.editSaveInProgress);
     QTest::keyClick(save, Qt::Key_Space);

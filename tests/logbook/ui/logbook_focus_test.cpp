@@ -5,11 +5,11 @@
 #include "common/focus_moves.h"
 #include "common/focus_probe.h"
 #include "common/qt_printers.h"
+#include "common/queue_blocker.h"
 #include "logbook/adif/adif_export.h"
 #include "logbook/logbook_queue.h"
 #include "logbook/logbook_settle.h"
 #include "logbook/logbook_window_controller.h"
-#include "logbook/queue_blocker.h"
 #include "logbook/ui/logbook_contact_row.h"
 #include "logbook/ui/logbook_page_view.h"
 
@@ -565,9 +565,9 @@ class LogbookQueuedRemoval : public LogbookFocus, public ::testing::WithParamInt
 {
   public:
     // Holds the logbook's queue from now on, as a slow disk: what is asked later waits behind it.
-    std::unique_ptr<logbook_test::QueueBlocker> holdTheDisk()
+    std::unique_ptr<test::QueueBlocker> holdTheDisk()
     {
-        return std::make_unique<logbook_test::QueueBlocker>(logbookQueue(controller.store()));
+        return std::make_unique<test::QueueBlocker>(logbookQueue(controller.store()));
     }
     // The focused Remove pressed and its removal confirmed, by keys.
     void removeByKeys()
@@ -577,7 +577,7 @@ class LogbookQueuedRemoval : public LogbookFocus, public ::testing::WithParamInt
         press(Qt::Key_Return);
     }
     // Lets `held` go and waits until the removal of `id` is delivered.
-    void deliver(std::unique_ptr<logbook_test::QueueBlocker>& held, const QUuid& id)
+    void deliver(std::unique_ptr<test::QueueBlocker>& held, const QUuid& id)
     {
         held->release();
         ASSERT_TRUE(test::waitUntil([&] { return !controller.state.queuedRemovals.contains(id); }));

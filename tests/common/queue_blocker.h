@@ -6,7 +6,7 @@
 #include <condition_variable>
 #include <mutex>
 
-namespace velmo::logbook_test
+namespace velmo::test
 {
 
 // Holds a queue's worker until let go: every job queued after it waits, as behind a slow disk.
@@ -36,4 +36,4 @@ class QueueBlocker
     bool open_ = false;
 };
 
-} // namespace velmo::logbook_test
+} // namespace velmo::test
