@@ -180,9 +180,10 @@ TEST_F(ToldOnceEveryPage, NoTextToldAgainAndNoPickerValuePassedThrough)
     for (int row = 0; row < contacts; ++row) {
         QList<QWidget*> edits;
         for (QWidget* edit : window->findChildren<QWidget*>(QStringLiteral("rowEdit")))
-            if (edit->isVisible())
+            if (test::placedOnScreen(edit))
                 edits << edit;
         ASSERT_EQ(edits.size(), contacts);
+        test::bringIntoView(edits[row]);
         pressFocused(edits[row]);
         pressFocused(shownChild(QStringLiteral("cancelEdit")));
         step(QStringLiteral("Edit on a contact"));
