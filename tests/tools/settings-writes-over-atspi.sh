@@ -15,16 +15,8 @@ dir=${1:?a folder for the session}
 slow=${2:-3000}
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-mkdir -p "$dir"
-"$here/atspi-session.sh" start "$dir" "${DISPLAY_NUMBER:-61}" >/dev/null
 # shellcheck source=/dev/null
-. "$dir/env.sh"
-# shellcheck source=/dev/null
-. "$here/atspi-restart.sh"
-# shellcheck source=/dev/null
-. "$here/slow-disk.sh"
-trap 'kill ${listener:-} 2>/dev/null || true; "$here/atspi-session.sh" stop "$dir"' EXIT
-stop_program
+. "$here/slow-disk-session.sh" 61
 settings="$XDG_CONFIG_HOME/Velmo Varovoz/user-defaults.ini"
 
 log="$dir/told.log"

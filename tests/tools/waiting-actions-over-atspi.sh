@@ -18,25 +18,10 @@ dir=${1:?a folder for the session}
 slow=${2:-3000}
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-mkdir -p "$dir"
-"$here/atspi-session.sh" start "$dir" "${DISPLAY_NUMBER:-93}" >/dev/null
 # shellcheck source=/dev/null
-. "$dir/env.sh"
-# shellcheck source=/dev/null
-. "$here/atspi-restart.sh"
-# shellcheck source=/dev/null
-. "$here/slow-disk.sh"
-trap 'kill ${listener:-} 2>/dev/null || true; "$here/atspi-session.sh" stop "$dir"' EXIT
-stop_program
+. "$here/slow-disk-session.sh" 93
 
-python3 - "$logbook" <<'EOF'
-import json, sys, uuid
-calls = ["K1ABC", "DL/AB1CD", "W1AW", "G4XYZ", "JA1AAA"]
-contacts = [{"callsign": c, "frequencyHz": 14_074_000 + i, "id": str(uuid.uuid4()).upper(), "mode": "FT8",
-             "notes": f"note {i}", "radioModel": "G90", "receivedReport": "-10", "sentReport": "-12",
-             "startedAt": f"2024-05-0{i + 1}T12:00:00Z"} for i, c in enumerate(calls)]
-json.dump({"schemaVersion": 1, "contacts": contacts}, open(sys.argv[1], "w"), indent=2)
-EOF
+write_small_logbook "K1ABC" "DL/AB1CD" "W1AW" "G4XYZ" "JA1AAA"
 
 log="$dir/told.log"
 : >"$log"

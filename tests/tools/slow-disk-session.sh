@@ -1,0 +1,25 @@
+# The start the slow-disk bus tools share: their own session in $dir on display ${DISPLAY_NUMBER:-$1}, the
+# program stopped for the tool to restart over its own files, every sync and rename slowed to $slow ms, and the
+# session stopped on exit. Sourced with `dir`, `slow`, `here` and `root` set.
+mkdir -p "$dir"
+"$here/atspi-session.sh" start "$dir" "${DISPLAY_NUMBER:-$1}" >/dev/null
+# shellcheck source=/dev/null
+. "$dir/env.sh"
+# shellcheck source=/dev/null
+. "$here/atspi-restart.sh"
+# shellcheck source=/dev/null
+. "$here/slow-disk.sh"
+trap 'kill ${listener:-} 2>/dev/null || true; "$here/atspi-session.sh" stop "$dir"' EXIT
+stop_program
+
+# A logbook of the given calls, oldest first, each an FT8 contact with both reports and a note.
+write_small_logbook() {
+    python3 - "$logbook" "$@" <<'PY'
+import json, sys, uuid
+calls = sys.argv[2:]
+contacts = [{"callsign": c, "frequencyHz": 14_074_000 + i, "id": str(uuid.uuid4()).upper(), "mode": "FT8",
+             "notes": f"note {i}", "radioModel": "G90", "receivedReport": "-10", "sentReport": "-12",
+             "startedAt": f"2024-05-0{i + 1}T12:00:00Z"} for i, c in enumerate(calls)]
+json.dump({"schemaVersion": 1, "contacts": contacts}, open(sys.argv[1], "w"), indent=2)
+PY
+}
