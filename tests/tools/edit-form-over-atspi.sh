@@ -22,12 +22,7 @@ root=$(cd "$here/../.." && pwd)
 
 write_small_logbook "K1ABC" "W1AW" "G4XYZ"
 
-log="$dir/told.log"
-: >"$log"
-/usr/bin/python3 "$here/atspi_focus.py" told "$log" 2>"$dir/listener.err" &
-listener=$!
-until grep -q WATCHING "$log" 2>/dev/null; do sleep 0.2; done
-start_program "$dir/slow-program.sh"
+start_listening_then_program
 
 # shellcheck source=/dev/null
 . "$here/keys-to-focus.sh"

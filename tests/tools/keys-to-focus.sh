@@ -15,3 +15,16 @@ tab_to() {
     echo "never reached: $1" >&2
     exit 1
 }
+# KEY COUNT times at once, then the focus must arrive on PATTERN (Tab by Tab after, if the count was wrong).
+# `key_delay` is the milliseconds between the keys (80 unless set).
+keys_to() { # PATTERN KEY COUNT
+    local keys=()
+    for _ in $(seq "$3"); do keys+=("$2"); done
+    xdotool key --delay "${key_delay:-80}" "${keys[@]}"
+    for _ in $(seq 60); do
+        last_focus | grep -q -- "$1" && return 0
+        sleep 0.05
+    done
+    echo "(counted keys missed: $1)" >&2
+    pause=0.15 tab_to "$1" "$2"
+}

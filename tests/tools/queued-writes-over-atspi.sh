@@ -22,12 +22,7 @@ root=$(cd "$here/../.." && pwd)
 write_small_logbook "K1ABC" "DL/AB1CD" "W1AW" "G4XYZ" "JA1AAA"
 cp "$logbook" "$dir/before.json"
 
-log="$dir/told.log"
-: >"$log"
-/usr/bin/python3 "$here/atspi_focus.py" told "$log" 2>"$dir/listener.err" &
-listener=$!
-until grep -q WATCHING "$log" 2>/dev/null; do sleep 0.2; done
-start_program "$dir/slow-program.sh"
+start_listening_then_program
 began=$(sed -n 's/.*WATCHING since //p' "$log")
 
 # shellcheck source=/dev/null
@@ -54,19 +49,7 @@ xdotool type --delay 30 14.074
 tab_to "Remove contact K1ABC"
 mark "READY"
 
-# Each decisive key is timed; the steps between are counted keys sent at once, checked by the focus heard.
-# KEY COUNT times, then the focus must arrive on PATTERN (Tab by Tab after, if the count was wrong).
-keys_to() { # PATTERN KEY COUNT
-    local keys=()
-    for _ in $(seq "$3"); do keys+=("$2"); done
-    xdotool key --delay 80 "${keys[@]}"
-    for _ in $(seq 60); do
-        last_focus | grep -q -- "$1" && return 0
-        sleep 0.05
-    done
-    echo "(counted keys missed: $1)" >&2
-    pause=0.15 tab_to "$1" "$2"
-}
+# Each decisive key is timed; the steps between are counted keys sent at once (keys_to), checked by the focus heard.
 refocus() {
     sleep 0.1
     xdotool windowfocus "$window" # no window manager: the closed dialog left the X focus on the root window

@@ -19,29 +19,13 @@ root=$(cd "$here/../.." && pwd)
 . "$here/slow-disk-session.sh" 61
 settings="$XDG_CONFIG_HOME/Velmo Varovoz/user-defaults.ini"
 
-log="$dir/told.log"
-: >"$log"
-/usr/bin/python3 "$here/atspi_focus.py" told "$log" 2>"$dir/listener.err" &
-listener=$!
-until grep -q WATCHING "$log" 2>/dev/null; do sleep 0.2; done
-start_program "$dir/slow-program.sh"
+start_listening_then_program
 began=$(sed -n 's/.*WATCHING since //p' "$log")
 # shellcheck source=/dev/null
 . "$here/keys-to-focus.sh"
 # No interpreter started per press: on a loaded machine that alone takes seconds.
 now() { awk -v at="$(date +%s.%N)" -v began="$began" 'BEGIN { printf "%.3f", at - began }'; }
-# KEY COUNT times at once, then the focus must arrive on PATTERN (Tab by Tab after, if the count was wrong).
-keys_to() { # PATTERN KEY COUNT
-    local keys=()
-    for _ in $(seq "$3"); do keys+=("$2"); done
-    xdotool key --delay 60 "${keys[@]}"
-    for _ in $(seq 40); do
-        last_focus | grep -q -- "$1" && return 0
-        sleep 0.05
-    done
-    echo "(counted keys missed: $1)" >&2
-    pause=0.15 tab_to "$1" "$2"
-}
+key_delay=60
 pressed() {
     local at
     at=$(now)

@@ -23,3 +23,14 @@ contacts = [{"callsign": c, "frequencyHz": 14_074_000 + i, "id": str(uuid.uuid4(
 json.dump({"schemaVersion": 1, "contacts": contacts}, open(sys.argv[1], "w"), indent=2)
 PY
 }
+
+# The listener as a screen reader hears (atspi_focus.py told) into $log from before the program, which then
+# starts over the slowed disk.
+start_listening_then_program() {
+    log="$dir/told.log"
+    : >"$log"
+    /usr/bin/python3 "$here/atspi_focus.py" told "$log" 2>"$dir/listener.err" &
+    listener=$!
+    until grep -q WATCHING "$log" 2>/dev/null; do sleep 0.2; done
+    start_program "$dir/slow-program.sh"
+}
