@@ -2,6 +2,10 @@
 
 #include "support/ui/outcome_on_arrival.h"
 
+#include <QApplication>
+
+#include <algorithm>
+
 namespace velmo
 {
 
@@ -45,8 +49,15 @@ void OutcomeOnPress::redrawFor(quint64 outcomes, quint64 press, const QString& s
         return;
     const QPointer<QWidget> control = found->second;
     waiting_.erase(found);
-    if (control && control->hasFocus())
+    if (control && control->hasFocus()) {
         sayOutcomeInPlace(control, sentence);
+        return;
+    }
+    QWidget* resting = QApplication::focusWidget();
+    const bool waits = std::any_of(waiting_.begin(), waiting_.end(),
+                                   [&](const auto& press) { return press.second == resting; });
+    if (resting != nullptr && scope_ && scope_->isAncestorOf(resting) && !waits)
+        sayOutcomeInPlace(resting, sentence);
 }
 
 std::function<void()> OutcomeOnPress::onPressCounted(QWidget* control, std::function<quint64()> count,

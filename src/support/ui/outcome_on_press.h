@@ -31,8 +31,15 @@ class OutcomeOnPress
     // Where presses are queued rather than refused, each outcome answers one press by its number (the
     // page's count of presses), and only that press's control says it, once, while it has the focus; an
     // earlier press's outcome arriving after a later press is never said by the later press's control.
-    // `outcomes` is the page's count of outcomes when this starts, so none told before is said.
-    void startCounting(quint64 outcomes) { said_ = outcomes; }
+    // `outcomes` is the page's count of outcomes when this starts, so none told before is said. An outcome
+    // whose control has lost the focus is said by the control of `scope` the focus rests on instead, unless
+    // that control waits for an outcome of its own: the status line may hold the same sentence already, and
+    // then tells nothing.
+    void startCounting(quint64 outcomes, QWidget* scope)
+    {
+        said_ = outcomes;
+        scope_ = scope;
+    }
     // Before the action runs: `control` was pressed as press number `press`.
     void pressedAs(QWidget* control, quint64 press);
     // At each redraw: the newest outcome is number `outcomes`, `sentence`, answering press `press` (0: none).
@@ -45,6 +52,7 @@ class OutcomeOnPress
   private:
     QPointer<QWidget> pressed_;
     quint64 said_ = 0;
+    QPointer<QWidget> scope_;
     // Presses not yet answered, by number.
     std::map<quint64, QPointer<QWidget>> waiting_;
 };

@@ -241,13 +241,14 @@ TEST_F(StationPageTest, EachQueuedSavePressIsToldOnItsOwnControl)
          {saved, saved},
          {},
          {"FT8 calling", "FT4 calling"}},
+        // The refusal ends after the focus left its button: the field, no longer waiting, says it.
         {"Return, then Save preset refused; the focus back in the field",
          Control::field,
          "FT8 calling",
          Control::button,
          none,
          Control::field,
-         {saved},
+         {saved, refused},
          {},
          {"FT8 calling"}},
         {"Save preset, then Return refused in the field",
@@ -320,6 +321,40 @@ TEST_F(StationPageTest, EachQueuedSavePressIsToldOnItsOwnControl)
             stored << preset.name;
         EXPECT_EQ(stored, row.stored);
     }
+}
+
+// A save that ends after the focus left its control is said where the focus rests on the page, also when
+// the status line already holds the same sentence (and so tells nothing).
+TEST_F(StationPageTest, ASaveEndingAfterTheFocusLeftIsSaidWhereItRests)
+{
+    const QString saved = "Saved for G90. Nothing was sent to the radio.";
+    page->show();
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    auto* field = child<QLineEdit>("presetName");
+    auto* mhz = child<QLineEdit>("presetMHz");
+    const auto saveByReturn = [&](const QString& name) {
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, name);
+        QTest::keyClick(field, Qt::Key_Return);
+    };
+    saveByReturn("FT8 calling");
+    settle();
+    ASSERT_EQ(label("presetStatus"), saved);
+    test::AccessibleEvents events;
+    {
+        test::HeldSettingsQueue held;
+        saveByReturn("FT4 calling");
+        QTest::keyClick(field, Qt::Key_Tab);
+        ASSERT_TRUE(mhz->hasFocus());
+    }
+    settle();
+    QStringList said = events.of(mhz, QAccessible::DescriptionChanged);
+    said.removeIf([&](const QString& text) { return text != saved; });
+    EXPECT_EQ(said, QStringList{saved});
+    EXPECT_TRUE(events.of(field, QAccessible::DescriptionChanged).filter(saved).isEmpty());
 }
 
 // A key acts only on the preset it was pressed for: when the rows are rebuilt (a removal here, a change
