@@ -89,9 +89,12 @@ void LogbookContactList::refresh(const LogbookPage<LocalQSO>& page)
     const LogbookPageState& state = controller_.state;
     shownPage_ = page.index;
     const bool noContacts = state.logbookContacts.isEmpty();
+    // Named only while it is to be shown: a hidden line renamed while the contacts arrive in parts is still
+    // told, and read late as its last text each time.
+    if (page.items.isEmpty())
+        syncText(empty_, noContacts ? QStringLiteral("No contacts recorded yet.")
+                                    : QStringLiteral("No contacts match these filters."));
     empty_->setVisible(page.items.isEmpty());
-    syncText(empty_, noContacts ? QStringLiteral("No contacts recorded yet.")
-                                : QStringLiteral("No contacts match these filters."));
     const bool paged = page.count >= 2;
     top_->setVisible(paged);
     bottom_->setVisible(paged);
