@@ -100,6 +100,8 @@ HelpPage::HelpPage(const UserDefaults& defaults, QWidget* parent) : Page(parent)
 
 void HelpPage::refresh()
 {
+    if (putAway())
+        return;
     availability_->setText(availabilitySentence(WindowSettings::selectedRadioModel(defaults_)));
 }
 

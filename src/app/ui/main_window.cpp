@@ -18,6 +18,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <optional>
+#include <vector>
 
 namespace velmo
 {
@@ -228,7 +229,7 @@ void MainWindow::showEvent(QShowEvent* event)
         appeared_ = true;
         timer_.start();
         // After the first paint, once the logbook is loaded.
-        QTimer::singleShot(0, this, &MainWindow::buildKeptPages);
+        QTimer::singleShot(0, this, &MainWindow::buildPagesAhead);
     }
     model_.windowAppeared();
 }
@@ -297,40 +298,43 @@ void MainWindow::installPage()
     if (page_) {
         page_->disappeared();
         page_->hide();
-        // The old page may be the sender of this switch, so it goes on the next turn of the event loop.
-        if (!shownPage_ || !keptWhileAway(*shownPage_)) {
-            pageHostLayout_->removeWidget(page_);
-            page_->deleteLater();
-        }
     }
-    if (const auto kept = keptPages_.find(wanted); kept != keptPages_.end()) {
-        // Hidden, a kept page skips its redraws; shown again, it draws the state as it is now.
-        page_ = kept->second;
-        page_->show();
-        page_->refresh();
-    } else {
-        page_ = makePage(wanted, context_, pageHost_);
-        page_->setObjectName("page");
-        pageHostLayout_->addWidget(page_);
-        if (keptWhileAway(wanted))
-            keptPages_[wanted] = page_;
-    }
+    // Every page is kept once built: shown again, it draws the state as it is now.
+    page_ = builtPage(wanted);
+    page_->show();
+    page_->appeared();
+    page_->refresh();
     shownPage_ = wanted;
     syncFrameDescription();
     if (hold)
         giveFocus({detailScroll_});
 }
 
-void MainWindow::buildKeptPages()
+Page* MainWindow::builtPage(AppPage page)
 {
-    for (const AppPage page : allAppPages()) {
-        if (!keptWhileAway(page) || keptPages_.contains(page) || shownPage_ == page)
+    if (const auto built = pages_.find(page); built != pages_.end())
+        return built->second;
+    Page* made = makePage(page, context_, pageHost_);
+    made->setObjectName("page");
+    made->hide();
+    pageHostLayout_->addWidget(made);
+    pages_[page] = made;
+    return made;
+}
+
+void MainWindow::buildPagesAhead()
+{
+    // One page a turn, the Logbook's and the DX Cluster's first, so the window answers between them and
+    // even the first switch to a page only shows it.
+    std::vector<AppPage> order{AppPage::logbook, AppPage::dx};
+    for (const AppPage page : allAppPages())
+        order.push_back(page);
+    for (const AppPage page : order) {
+        if (pages_.contains(page))
             continue;
-        Page* built = makePage(page, context_, pageHost_);
-        built->setObjectName("page");
-        built->hide();
-        pageHostLayout_->addWidget(built);
-        keptPages_[page] = built;
+        builtPage(page);
+        QTimer::singleShot(0, this, &MainWindow::buildPagesAhead);
+        return;
     }
 }
 

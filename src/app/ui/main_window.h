@@ -58,9 +58,10 @@ class MainWindow : public QMainWindow, public WindowActions
     void buildMenus();
     void sidebarSelectionChanged();
     void installPage();
-    // Builds the pages kept while away that are not built yet, hidden, so even the first switch to one
-    // only shows it.
-    void buildKeptPages();
+    // The page kept for `page`, built now if it is not yet.
+    Page* builtPage(AppPage page);
+    // Builds the pages not built yet, hidden, one per turn of the event loop.
+    void buildPagesAhead();
     void syncFrameDescription();
 
     WindowModel model_;
@@ -71,8 +72,8 @@ class MainWindow : public QMainWindow, public WindowActions
     QWidget* pageHost_ = nullptr;
     QVBoxLayout* pageHostLayout_ = nullptr;
     Page* page_ = nullptr;
-    // Pages kept while another is shown (`keptWhileAway`), hidden in the page host.
-    std::map<AppPage, Page*> keptPages_;
+    // Every page built so far, kept hidden in the page host while another shows.
+    std::map<AppPage, Page*> pages_;
     std::optional<AppPage> shownPage_;
     QTimer timer_;
     bool appeared_ = false;

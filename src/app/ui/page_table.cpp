@@ -55,7 +55,6 @@ Page* makeDigitalPage(PageContext& context, QWidget* parent)
     auto* workspace = new CycleWorkspaceCard(recording, rowActions);
     auto* hunt = new HuntPanel(model.operating);
     auto* reply = new ReplyPanel(model.operating);
-    model.operating.setReplyPanelOnScreen(true);
     DigitalPageCards cards;
     cards.workspace = workspace;
     cards.livePanel = live->livePanel();
@@ -66,6 +65,10 @@ Page* makeDigitalPage(PageContext& context, QWidget* parent)
         workspace->refresh();
         hunt->refresh();
         reply->refresh();
+    };
+    cards.appear = [live, &operating = model.operating] {
+        live->pageShown();
+        operating.setReplyPanelOnScreen(true);
     };
     cards.leave = [live, &operating = model.operating] {
         live->pageLeft();
@@ -88,11 +91,6 @@ EmptyPage::EmptyPage(AppPage page, QWidget* parent) : Page(parent)
     heading->setObjectName("emptyPageTitle");
     Style::title3(heading);
     layout->addWidget(heading);
-}
-
-bool keptWhileAway(AppPage page)
-{
-    return page == AppPage::logbook || page == AppPage::dx;
 }
 
 Page* makePage(AppPage page, PageContext& context, QWidget* parent)

@@ -18,10 +18,6 @@ struct PageContext {
 // Builds the page shown for `page`. The one place where a subsystem's page is plugged into the window.
 Page* makePage(AppPage page, PageContext& context, QWidget* parent);
 
-// Whether the window keeps the page of `page` when it shows another, to show it again with a refresh: a
-// page of many rows costs far more to build than to redraw, and its widgets' memory is not churned.
-bool keptWhileAway(AppPage page);
-
 // The page of a subsystem that is not built yet: its title alone.
 class EmptyPage : public Page
 {

@@ -63,8 +63,6 @@ QLineEdit* noteField(const QString& placeholder, const char* name)
 CATConnectionPage::CATConnectionPage(CATWindowController& controller, QWidget* parent)
     : Page(parent), controller_(controller)
 {
-    // The page exists only while shown; its cable-confirmation handler runs meanwhile.
-    controller_.setConnectionPageShown(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     header_ = notice("CAT connection", {});
@@ -100,7 +98,13 @@ CATConnectionPage::CATConnectionPage(CATWindowController& controller, QWidget* p
     refresh();
 }
 
-CATConnectionPage::~CATConnectionPage()
+void CATConnectionPage::appeared()
+{
+    // The cable-confirmation handler runs while the page shows.
+    controller_.setConnectionPageShown(true);
+}
+
+void CATConnectionPage::disappeared()
 {
     controller_.setConnectionPageShown(false);
 }
@@ -396,6 +400,8 @@ void CATConnectionPage::refreshPorts()
 
 void CATConnectionPage::refresh()
 {
+    if (putAway())
+        return;
     const FocusKeeper focus(this);
     refreshing_ = true;
     const CATWindowState& state = controller_.state();

@@ -32,7 +32,8 @@ class CATConnectionPage : public Page
     Q_OBJECT
   public:
     explicit CATConnectionPage(CATWindowController& controller, QWidget* parent = nullptr);
-    ~CATConnectionPage() override;
+    void appeared() override;
+    void disappeared() override;
 
     void refresh() override;
 

@@ -162,6 +162,8 @@ void CATStudioPage::openSavedCATReport()
 
 void CATStudioPage::refresh()
 {
+    if (putAway())
+        return;
     const CATStudioState& studio = controller_.state().studio;
     showFieldText(frameHex_, studio.frameHex);
     showFieldText(frequency_, studio.frequencyProposalMHz);

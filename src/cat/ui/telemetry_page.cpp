@@ -63,6 +63,8 @@ TelemetryPage::TelemetryPage(CATWindowController& controller, WindowActions& win
 
 void TelemetryPage::refresh()
 {
+    if (putAway())
+        return;
     const CATWindowState& state = controller_.state();
     const auto readings = TelemetryReadings::make(controller_.currentObservation(), state.readTRXStatus,
                                                   state.readSMeter, state.readVoltageMeter, state.now);

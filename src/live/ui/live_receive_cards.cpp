@@ -17,7 +17,6 @@ LiveReceiveCards::LiveReceiveCards(LiveReceiveController& live, MacClockCheck& c
                                    CycleMessageActions rowActions, QObject* parent)
     : QObject(parent), live_(live), controller_(audioCard)
 {
-    controller_.pageAppeared();
     panel_ = new LiveReceivePanel(live, audioCard, selection, std::move(rowActions));
     timing_ = new TimingCard(clock);
     audio_ = new AudioInputCard(live, audioCard);
@@ -32,6 +31,11 @@ LiveReceiveCards::LiveReceiveCards(LiveReceiveController& live, MacClockCheck& c
     tick_ = new QTimer(this);
     tick_->setInterval(200);
     connect(tick_, &QTimer::timeout, &controller_, &AudioCardController::tick);
+}
+
+void LiveReceiveCards::pageShown()
+{
+    controller_.pageAppeared();
     tick_->start();
 }
 

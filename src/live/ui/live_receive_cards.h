@@ -25,7 +25,7 @@ class LiveReceiveCards : public QObject
 {
     Q_OBJECT
   public:
-    // Runs the page-appear handler. The cards are parented to the page that places them.
+    // The cards are parented to the page that places them.
     LiveReceiveCards(LiveReceiveController& live, MacClockCheck& clock, AudioCardController& audioCard,
                      DigitalSelection& selection, CycleMessageActions rowActions, QObject* parent = nullptr);
 
@@ -36,6 +36,8 @@ class LiveReceiveCards : public QObject
     bool livePanelAbove() const;
 
     void refresh();
+    // The page's appear handler: reads the inputs again and starts the 0.2-second tick.
+    void pageShown();
     void pageLeft();
 
   signals:

@@ -73,7 +73,7 @@ void LogbookPageView::refresh()
 {
     // Put away by the window, the page is drawn again when it is shown; only its rows are built meanwhile,
     // in parts, so the first show of a loaded logbook builds none.
-    if (testAttribute(Qt::WA_WState_ExplicitShowHide) && isHidden()) {
+    if (putAway()) {
         list_->prepare(controller_.view().page);
         return;
     }

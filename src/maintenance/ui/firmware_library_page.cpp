@@ -78,6 +78,8 @@ FirmwareLibraryPage::FirmwareLibraryPage(FirmwareLibraryController& controller, 
 
 void FirmwareLibraryPage::refresh()
 {
+    if (putAway())
+        return;
     const QString modelID = controller_.modelID();
     const std::optional<FirmwareCatalogEntry> listing = FirmwareCatalog::entry(modelID);
     struct Card {

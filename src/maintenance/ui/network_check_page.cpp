@@ -63,6 +63,8 @@ NetworkCheckPage::NetworkCheckPage(NetworkCheckController& controller, QWidget* 
 
 void NetworkCheckPage::refresh()
 {
+    if (putAway())
+        return;
     const NetworkCheckState& state = controller_.state();
     showFieldText(address_, state.networkAddress);
     checkTitle_->setWorking(state.networkCheckInProgress);

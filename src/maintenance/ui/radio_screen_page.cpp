@@ -203,6 +203,8 @@ void RadioScreenPage::disappeared()
 
 void RadioScreenPage::refresh()
 {
+    if (putAway())
+        return;
     const RadioScreenStream& stream = *state_.stream;
     const std::optional<RadioScreenFrame>& frame = stream.frame();
     const bool streaming = stream.isStreaming();

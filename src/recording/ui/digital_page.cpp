@@ -67,6 +67,8 @@ void DigitalPage::placeLivePanel()
 
 void DigitalPage::refresh()
 {
+    if (putAway())
+        return;
     placeLivePanel();
     if (cards_.refresh)
         cards_.refresh();
@@ -75,6 +77,12 @@ void DigitalPage::refresh()
         return;
     ft8_.refresh();
     ft4_.refresh();
+}
+
+void DigitalPage::appeared()
+{
+    if (cards_.appear)
+        cards_.appear();
 }
 
 void DigitalPage::disappeared()

@@ -24,7 +24,8 @@ struct DigitalPageCards {
     // True: the live panel goes above the workspace (while cycles are captured), else below it.
     std::function<bool()> livePanelAbove;
     std::vector<QWidget*> beforeWAVInspection;
-    // The page's redraw and leave handlers of those cards.
+    // The page's appear, redraw and leave handlers of those cards.
+    std::function<void()> appear;
     std::function<void()> refresh;
     std::function<void()> leave;
 };
@@ -38,6 +39,7 @@ class DigitalPage : public Page
   public:
     DigitalPage(DigitalRecordingWorkbench& workbench, DigitalPageCards cards = {}, QWidget* parent = nullptr);
     void refresh() override;
+    void appeared() override;
     void disappeared() override;
 
   private:

@@ -327,6 +327,8 @@ void StationPage::showModelChoices(const QString& model)
 
 void StationPage::refresh()
 {
+    if (putAway())
+        return;
     const QString model = selectedModel();
     const std::optional<RadioObservation> observation =
         links_.currentObservation ? links_.currentObservation() : std::nullopt;

@@ -32,6 +32,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace velmo;
 
@@ -133,6 +134,7 @@ TEST_F(MainWindowTest, ALogbookDraftShowsTheLogbookPageWithoutSaving)
 
 TEST_F(MainWindowTest, EveryPageSwitchesThroughTheSidebar)
 {
+    std::map<AppPage, Page*> shownFirst;
     for (const AppPage page : allAppPages()) {
         QTreeWidgetItem* item = row(title(page));
         ASSERT_NE(item, nullptr) << title(page).toStdString();
@@ -167,18 +169,37 @@ TEST_F(MainWindowTest, EveryPageSwitchesThroughTheSidebar)
             EXPECT_NE(qobject_cast<RadioScreenPage*>(shown), nullptr);
         else
             EXPECT_EQ(labelText(shown, "emptyPageTitle"), title(page));
+        shownFirst[page] = shown;
     }
-    // Only the selected page exists, and the pages kept while away, hidden.
+    // Every page is built once and kept: a second visit shows the very page of the first, the others hidden.
+    for (const AppPage page : allAppPages()) {
+        click(row(title(page)));
+        EXPECT_EQ(window->currentPage(), shownFirst[page]) << title(page).toStdString();
+    }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QStringList others;
-    for (Page* page : window->findChildren<Page*>())
-        if (page != window->currentPage() && !((qobject_cast<LogbookPageView*>(page) != nullptr ||
-                                                qobject_cast<DXClusterPage*>(page) != nullptr) &&
-                                               page->isHidden()))
-            others << page->metaObject()->className();
-    EXPECT_EQ(others, QStringList());
-    EXPECT_EQ(window->findChildren<LogbookPageView*>().size(), 1);
-    EXPECT_EQ(window->findChildren<DXClusterPage*>().size(), 1);
+    const QList<Page*> pages = window->findChildren<Page*>("page");
+    EXPECT_EQ(pages.size(), qsizetype(allAppPages().size()));
+    for (Page* page : pages)
+        EXPECT_EQ(page->isHidden(), page != window->currentPage()) << page->metaObject()->className();
+}
+
+// Every visit runs the page's appear and leave handlers, not only the one that built it: taking back the
+// cable confirmation resets the probe while CAT Connection shows, each time, and never while it is away.
+TEST_F(MainWindowTest, AKeptPageRunsItsHandlersOnEveryVisit)
+{
+    CATWindowController& cat = window->model().cat;
+    const auto resetsProbe = [&cat] {
+        cat.setCableConfirmed(true);
+        const int before = cat.state().probeGeneration;
+        cat.setCableConfirmed(false);
+        return cat.state().probeGeneration != before;
+    };
+    for (int visit = 1; visit <= 2; ++visit) {
+        click(row(title(AppPage::connection)));
+        EXPECT_TRUE(resetsProbe()) << "visit " << visit;
+        click(row(title(AppPage::help)));
+        EXPECT_FALSE(resetsProbe()) << "visit " << visit;
+    }
 }
 
 // A page's own button that switches pages leaves the focus on the new page's frame, spoken as its title,
