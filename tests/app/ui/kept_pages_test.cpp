@@ -1,15 +1,11 @@
 // The window builds every page once and keeps it while another shows; shown again, a page is redrawn. What it
 // then shows must be what a page built afresh over the same state shows, whatever changed while it was away.
 #include "app/ui/main_window.h"
+#include "app/ui/own_files.h"
 #include "app/ui/page_table.h"
+#include "app/ui/shown_state.h"
 #include "maintenance/screen/radio_screen_window.h"
-#include "support/app_paths.h"
 
-#include "shown_state.h"
-
-#include "common/wait_until.h"
-
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -65,23 +61,8 @@ void PrintTo(const KeptCase& c, std::ostream* os)
 class KeptPage : public ::testing::TestWithParam<KeptCase>
 {
   protected:
-    void SetUp() override
-    {
-        AppPaths::setApplicationSupportRoot(dir.filePath(QStringLiteral("support")));
-        window = std::make_unique<MainWindow>(defaults);
-        window->resize(1400, 1000);
-        window->show();
-        ASSERT_TRUE(test::waitUntil([&] { return !window->model().logbook.reading(); }));
-    }
-    void TearDown() override
-    {
-        window.reset();
-        AppPaths::setApplicationSupportRoot({});
-    }
-
-    QTemporaryDir dir;
-    UserDefaults defaults{dir.filePath(QStringLiteral("defaults.ini"))};
-    std::unique_ptr<MainWindow> window;
+    test::OwnFiles files;
+    std::unique_ptr<MainWindow> window = test::shownWindow(files.defaults);
 };
 
 TEST_P(KeptPage, ShowsWhatAFreshPageShows)

@@ -1,12 +1,12 @@
 // The window keeps the Logbook page while another page is shown and redraws it when it is shown again. What
 // it then shows must be what a page built afresh over the same state shows, whatever changed meanwhile.
 #include "app/ui/main_window.h"
+#include "app/ui/own_files.h"
+#include "app/ui/shown_state.h"
 #include "logbook/file/local_logbook_store.h"
 #include "logbook/logbook_window_controller.h"
 #include "logbook/ui/logbook_page_view.h"
 #include "support/app_paths.h"
-
-#include "shown_state.h"
 
 #include "common/qt_printers.h"
 #include "common/wait_until.h"
@@ -60,25 +60,14 @@ class KeptLogbookPage : public ::testing::TestWithParam<AwayCase>
   protected:
     void SetUp() override
     {
-        AppPaths::setApplicationSupportRoot(dir.filePath(QStringLiteral("support")));
-        window = std::make_unique<MainWindow>(defaults);
-        window->resize(1400, 1000);
-        window->show();
         LogbookWindowController& logbook = window->model().logbook;
         ASSERT_TRUE(std::holds_alternative<LocalLogbookMergeResult>(
             logbook.store().merge(contacts(150, QStringLiteral("Q3K")))));
         logbook.reloadLogbook();
         ASSERT_TRUE(test::waitUntil([&] { return !logbook.reading(); }));
     }
-    void TearDown() override
-    {
-        window.reset();
-        AppPaths::setApplicationSupportRoot({});
-    }
-
-    QTemporaryDir dir;
-    UserDefaults defaults{dir.filePath(QStringLiteral("defaults.ini"))};
-    std::unique_ptr<MainWindow> window;
+    test::OwnFiles files;
+    std::unique_ptr<MainWindow> window = test::shownWindow(files.defaults);
 };
 
 const AwayCase awayCases[] = {

@@ -1,6 +1,9 @@
-#include "shown_state.h"
+#include "app/ui/shown_state.h"
+
+#include "app/ui/main_window.h"
 
 #include "common/focus_probe.h"
+#include "common/wait_until.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -65,6 +68,15 @@ QStringList shownState(QWidget* page)
     }
     lines.sort();
     return lines;
+}
+
+std::unique_ptr<MainWindow> shownWindow(UserDefaults& defaults)
+{
+    auto window = std::make_unique<MainWindow>(defaults);
+    window->resize(1400, 1000);
+    window->show();
+    EXPECT_TRUE(waitUntil([&] { return !window->model().logbook.reading(); }));
+    return window;
 }
 
 void expectSameShownState(QWidget* kept, QWidget* fresh)
