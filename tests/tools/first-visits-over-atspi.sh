@@ -58,7 +58,9 @@ visit() {
         sleep 0.02
     done
     sleep 3
+    # Counted from the key on: events of the page left, heard while the time was taken, are not this visit's.
     tail -n +$((events + 1)) "$log.events" | awk -v p="$pressed" -v name="FOCUS table cell '$name'" '
+        $1 < p { next }
         index($0, name) && !focused { focused = 1; at = $1 }
         / EVENT / { all++; last = $1; if (!focused) before++; if (/showing/) showing++; if (/accessible-name/) named++ }
         END { printf "%6.3f %6.3f %5d %5d %5d %5d\n", (focused ? at - p : -1), (last ? last - p : 0),

@@ -62,16 +62,16 @@ pause=0.3 press space # the confirmation opens
 xdotool key space
 pressed "Remove K1ABC (confirmed)"
 refocus "Remove contact K1ABC"
-# The focus stays on K1ABC's Remove while it waits; DL/AB1CD's is two back.
-keys_to "Remove contact DL/AB1CD" shift+Tab 2
+# The focus stays on K1ABC's Remove while it waits; its Edit is off meanwhile, so DL/AB1CD's Remove is one back.
+keys_to "Remove contact DL/AB1CD" shift+Tab 1
 pause=0.3 press space
 xdotool key space
 pressed "Remove DL/AB1CD (confirmed)"
 refocus "Remove contact DL/AB1CD"
 [ -z "${SHOT:-}" ] || import -window root "$SHOT"
-# Past K1ABC's row, the sidebar, the page and the add form's seven fields; Tab walks the QSO time's five
-# sections before it leaves it.
-keys_to "push button 'Save contact'" Tab 16
+# Past K1ABC's row (its Edit off), the sidebar, the page and the add form's seven fields; Tab walks the QSO
+# time's five sections before it leaves it.
+keys_to "push button 'Save contact'" Tab 15
 xdotool key space
 pressed "Save contact N0NEW"
 # Past the clear button, the filters and file buttons (15), JA1AAA's and G4XYZ's rows.

@@ -110,6 +110,11 @@ void LogbookAddCard::taken(QLineEdit* field, QString LocalQSOInput::*value)
     });
 }
 
+QWidget* LogbookAddCard::statusLine() const
+{
+    return status_;
+}
+
 QWidget* LogbookAddCard::saveButton() const
 {
     return save_;

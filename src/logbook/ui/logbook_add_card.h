@@ -29,6 +29,8 @@ class LogbookAddCard : public QWidget
     QWidget* restingPlace() const;
     // Save contact, which says each outcome of its saves while it keeps the focus.
     QWidget* saveButton() const;
+    // The page's status line.
+    QWidget* statusLine() const;
 
   private:
     // The text of `field` changed: the draft's `value` is what it now shows.

@@ -14,9 +14,11 @@
 #include "support/ui/page_frame.h"
 #include "support/ui/style.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace velmo
 {
@@ -105,6 +107,14 @@ void LogbookPageView::refresh()
     syncAccessibleDescription(this, state.logbookDraftArrival.isEmpty() ? lookup : state.logbookDraftArrival);
     syncRemovalDialog();
     settleFocus(focus, listFocus);
+    // A removal or a save heard on no control (the focus elsewhere, or on a control waiting for its own) is
+    // the status line's: in the words it already shows, it is told anew.
+    const QString statusBefore = std::exchange(statusShown_, state.logbookStatus);
+    QWidget* focused = QApplication::focusWidget();
+    const bool heardOnAControl = focused != nullptr && isAncestorOf(focused) && !waits(focused);
+    if ((state.removalOutcomes != removalOutcomesSeen_ || state.addOutcomes != addOutcomesSeen_) &&
+        !heardOnAControl && state.logbookStatus == statusBefore)
+        tellAnew(addCard_->statusLine());
     removalOutcomesSeen_ = state.removalOutcomes;
     addOutcomesSeen_ = state.addOutcomes;
     // A contact removed here is forgotten once it is gone, or once its removal was refused.

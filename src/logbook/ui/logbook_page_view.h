@@ -56,6 +56,7 @@ class LogbookPageView : public Page
     QSet<QUuid> removedHere_; // contacts the operator confirmed removing on this page, not yet gone
     quint64 removalOutcomesSeen_ = 0;
     quint64 addOutcomesSeen_ = 0;
+    QString statusShown_; // the status line's text at the last redraw
     // Keeps the focus on the pressed import button while its merge runs.
     std::optional<FocusHold> mergeHold_;
 };

@@ -192,7 +192,6 @@ QWidget* StationPage::buildPresetCard()
     save->setObjectName("savePreset");
     // Save, Export and Import keep the focus while they work: the control of each press says how that press
     // went, also when presses wait behind one another.
-    presetOutcome_.startCounting(station_.presetOutcomes, this);
     const auto press = [this] { return ++station_.presetPresses; };
     connect(save, &QPushButton::clicked, this,
             presetOutcome_.onPressCounted(save, press, [this](quint64 pressed) { savePreset(pressed); }));
@@ -205,6 +204,7 @@ QWidget* StationPage::buildPresetCard()
     column->addLayout(entry);
 
     presetStatus_ = addCaption({}, "presetStatus", content, column);
+    presetOutcome_.startCounting(station_.presetOutcomes, this, presetStatus_);
 
     auto* archiveButtons = new QHBoxLayout;
     auto* exportButton = button(QStringLiteral("Export presets…"), "square.and.arrow.up", content);

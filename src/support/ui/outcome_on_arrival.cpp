@@ -131,6 +131,12 @@ void setOwnDescription(QWidget* control, const QString& description)
         syncAccessibleDescription(control, description);
 }
 
+void tellAnew(QWidget* line)
+{
+    QAccessibleEvent told(line, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&told);
+}
+
 void sayOutcomeInPlace(QWidget* control, const QString& outcome)
 {
     const bool same = control->accessibleDescription() == outcome;

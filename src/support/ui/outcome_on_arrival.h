@@ -24,6 +24,10 @@ void sayOutcomeInPlace(QWidget* control, const QString& outcome);
 // focus arrives.
 void markOutcomeStale(QWidget* control);
 
+// `line` (a status line, spoken by its text) says its text again: a new outcome in the words of the last one,
+// which setting the same text would not tell.
+void tellAnew(QWidget* line);
+
 // `control`'s own description becomes `description`, told in one change: an outcome standing in gives way
 // to it at once, and it is what the control says once the focus leaves.
 void setOwnDescription(QWidget* control, const QString& description);

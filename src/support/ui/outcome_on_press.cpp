@@ -4,7 +4,10 @@
 
 #include <QApplication>
 
+#include <QLabel>
+
 #include <algorithm>
+#include <utility>
 
 namespace velmo
 {
@@ -18,10 +21,13 @@ void OutcomeOnPress::pressed(QWidget* button, quint64 outcomes)
 
 void OutcomeOnPress::redraw(quint64 outcomes, const QString& sentence)
 {
-    if (!pressed_ || !pressed_->hasFocus() || outcomes == said_)
+    if (!pressed_ || outcomes == said_)
         return;
     said_ = outcomes;
-    sayOutcomeInPlace(pressed_, sentence);
+    // Landing while the focus is elsewhere (another page, a dialog), the outcome is the status line's: said
+    // on the button once the focus comes back, it would be heard again, and late.
+    if (pressed_->hasFocus())
+        sayOutcomeInPlace(pressed_, sentence);
 }
 
 std::function<void()> OutcomeOnPress::onPress(QWidget* control, std::function<quint64()> outcomes,
@@ -41,12 +47,21 @@ void OutcomeOnPress::pressedAs(QWidget* control, quint64 press)
 
 void OutcomeOnPress::redrawFor(quint64 outcomes, quint64 press, const QString& sentence)
 {
+    // What the status line showed at the last redraw: an outcome heard nowhere else in the same words is told
+    // on it anew.
+    const QString statusBefore = std::exchange(statusShown_, statusLine_ ? statusLine_->text() : QString());
     if (outcomes == said_)
         return;
     said_ = outcomes;
+    const auto toldOnStatusLine = [&] {
+        if (statusLine_ && statusLine_->text() == statusBefore)
+            tellAnew(statusLine_);
+    };
     const auto found = waiting_.find(press);
-    if (found == waiting_.end())
+    if (found == waiting_.end()) {
+        toldOnStatusLine();
         return;
+    }
     const QPointer<QWidget> control = found->second;
     waiting_.erase(found);
     if (control && control->hasFocus()) {
@@ -58,6 +73,8 @@ void OutcomeOnPress::redrawFor(quint64 outcomes, quint64 press, const QString& s
                                    [&](const auto& press) { return press.second == resting; });
     if (resting != nullptr && scope_ && scope_->isAncestorOf(resting) && !waits)
         sayOutcomeInPlace(resting, sentence);
+    else
+        toldOnStatusLine();
 }
 
 std::function<void()> OutcomeOnPress::onPressCounted(QWidget* control, std::function<quint64()> count,

@@ -3,6 +3,7 @@
 // screen reader hears nothing of a line the focus is not on.
 #pragma once
 
+#include <QLabel>
 #include <QPointer>
 #include <QWidget>
 
@@ -33,12 +34,13 @@ class OutcomeOnPress
     // earlier press's outcome arriving after a later press is never said by the later press's control.
     // `outcomes` is the page's count of outcomes when this starts, so none told before is said. An outcome
     // whose control has lost the focus is said by the control of `scope` the focus rests on instead, unless
-    // that control waits for an outcome of its own: the status line may hold the same sentence already, and
-    // then tells nothing.
-    void startCounting(quint64 outcomes, QWidget* scope)
+    // that control waits for an outcome of its own; then `statusLine` has it, told anew when it already held
+    // the same words.
+    void startCounting(quint64 outcomes, QWidget* scope, QLabel* statusLine)
     {
         said_ = outcomes;
         scope_ = scope;
+        statusLine_ = statusLine;
     }
     // Before the action runs: `control` was pressed as press number `press`.
     void pressedAs(QWidget* control, quint64 press);
@@ -53,6 +55,8 @@ class OutcomeOnPress
     QPointer<QWidget> pressed_;
     quint64 said_ = 0;
     QPointer<QWidget> scope_;
+    QPointer<QLabel> statusLine_;
+    QString statusShown_;
     // Presses not yet answered, by number.
     std::map<quint64, QPointer<QWidget>> waiting_;
 };

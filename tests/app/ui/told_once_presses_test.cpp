@@ -77,16 +77,23 @@ TEST_F(ToldOncePresses, EachRefusedPressTellsItsRefusalOnce)
             SCOPED_TRACE(press);
             test::TextsTold told;
             test::pressOnFocus(Qt::Key_Space);
+            const auto onButton = [&] {
+                QList<test::TextTold> texts;
+                for (const test::TextTold& t : told.told())
+                    if (t.object == button)
+                        texts << t;
+                return texts;
+            };
+            // A refusal may come back from the settings queue: waited for, then a while for a second telling.
+            EXPECT_TRUE(test::waitUntil([&] { return !onButton().isEmpty(); }));
             test::runFor(300);
             ASSERT_EQ(QApplication::focusWidget(), button);
-            int events = 0;
-            for (const test::TextTold& t : told.told())
-                if (t.object == button) {
-                    ++events;
-                    EXPECT_TRUE(t.description) << t.text.toStdString();
-                    said << t.text;
-                }
-            EXPECT_EQ(events, 1);
+            const QList<test::TextTold> texts = onButton();
+            for (const test::TextTold& t : texts) {
+                EXPECT_TRUE(t.description) << t.text.toStdString();
+                said << t.text;
+            }
+            EXPECT_EQ(texts.size(), 1);
         }
         ASSERT_EQ(said.size(), 3);
         EXPECT_TRUE(said[0].startsWith(c.refusal)) << said[0].toStdString();

@@ -23,6 +23,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 namespace velmo::logbook_focus_test
 {
 namespace
@@ -671,6 +674,32 @@ TEST_F(LogbookQueuedRemoval, AnotherRemovalsOutcomeIsNotSaidOnAWaitingRemove)
     QStringList told = events.of(landed, QAccessible::DescriptionChanged);
     told.removeAll(QString());
     EXPECT_EQ(told, QStringList{removedSentence});
+}
+
+// Removals ending while the focus waits on another Remove are heard on the status line, each of them: the
+// second in the words of the first is told anew, never on the waiting Remove.
+TEST_F(LogbookQueuedRemoval, EachRemovalHeardOnNoControlIsToldOnTheStatusLine)
+{
+    seed(5);
+    std::vector<std::unique_ptr<test::QueueBlocker>> disks;
+    std::vector<QUuid> removed;
+    QWidget* waiting = nullptr;
+    for (const char* call : {"Q1K004", "Q1K003", "Q1K001"}) {
+        removed.push_back(contact(QString::fromLatin1(call)).id);
+        disks.push_back(holdTheDisk());
+        waiting = control(QStringLiteral("Remove of ") + QString::fromLatin1(call));
+        ASSERT_TRUE(test::focusByKeys(waiting));
+        ASSERT_NO_FATAL_FAILURE(removeByKeys());
+    }
+    QWidget* status = page->findChild<QLabel*>(QStringLiteral("logbookStatus"));
+    ASSERT_NE(status, nullptr);
+    test::AccessibleEvents events;
+    ASSERT_NO_FATAL_FAILURE(deliver(disks[0], removed[0]));
+    ASSERT_NO_FATAL_FAILURE(deliver(disks[1], removed[1]));
+    EXPECT_EQ(QApplication::focusWidget(), waiting);
+    EXPECT_EQ(events.of(status, QAccessible::NameChanged), QStringList(2, removedSentence));
+    EXPECT_EQ(events.of(waiting, QAccessible::DescriptionChanged), QStringList());
+    ASSERT_NO_FATAL_FAILURE(deliver(disks[2], removed[2]));
 }
 
 // An export pressed behind a queued removal says on its button that it is under way, and each press

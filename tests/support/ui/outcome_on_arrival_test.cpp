@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -138,6 +139,57 @@ TEST_F(OutcomeOnArrival, ANewOwnDescriptionReplacesTheOutcomeInOneEvent)
     landing->setFocus(Qt::OtherFocusReason);
     leave();
     EXPECT_EQ(landing->accessibleDescription(), QStringLiteral("Removing…"));
+}
+
+// An outcome landing while the focus is elsewhere (another page, a dialog) is the status line's: the button
+// does not say it later, when the focus comes back to it.
+TEST_F(OutcomeOnArrival, AnOutcomeLandingWhileTheFocusIsElsewhereIsNotSaidOnItsReturn)
+{
+    OutcomeOnPress outcome;
+    landing->setFocus(Qt::TabFocusReason);
+    outcome.pressed(landing, 0);
+    leave();
+    outcome.redraw(1, QStringLiteral("Exported 3 contacts."));
+    landing->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    test::AccessibleEvents events;
+    outcome.redraw(1, QStringLiteral("Exported 3 contacts."));
+    EXPECT_TRUE(events.of(landing, QAccessible::DescriptionChanged).isEmpty());
+    EXPECT_NE(landing->accessibleDescription(), QStringLiteral("Exported 3 contacts."));
+}
+
+// Counted presses: an outcome heard on no control (the focus on a control waiting for its own, or away) is
+// told on the status line, anew when the line already shows the same words, and only then.
+TEST_F(OutcomeOnArrival, AnOutcomeHeardOnNoControlIsToldOnTheStatusLine)
+{
+    auto* status = new QLabel(&window);
+    window.layout()->addWidget(status);
+    status->show();
+    OutcomeOnPress outcome;
+    outcome.startCounting(0, &window, status);
+    landing->setFocus(Qt::TabFocusReason);
+    outcome.pressedAs(landing, 1);
+    next->setFocus(Qt::TabFocusReason);
+    outcome.pressedAs(next, 2);
+    QCoreApplication::processEvents();
+    const auto deliver = [&](quint64 outcomes, quint64 press, const QString& sentence) {
+        test::AccessibleEvents events;
+        status->setText(sentence);
+        outcome.redrawFor(outcomes, press, sentence);
+        return events.of(status, QAccessible::NameChanged).size();
+    };
+    // The first lands while the focus waits on the second's control: the line's new text tells it, once.
+    EXPECT_EQ(deliver(1, 1, QStringLiteral("Saved.")), 1);
+    EXPECT_NE(next->accessibleDescription(), QStringLiteral("Saved."));
+    // The second's, in the same words, is said on its own control; the line tells nothing more.
+    EXPECT_EQ(deliver(2, 2, QStringLiteral("Saved.")), 0);
+    EXPECT_EQ(next->accessibleDescription(), QStringLiteral("Saved."));
+    // A third lands while the focus rests on a fourth press's control, still waiting: told on the line anew.
+    outcome.pressedAs(next, 3);
+    outcome.pressedAs(landing, 4);
+    landing->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(deliver(3, 3, QStringLiteral("Saved.")), 1);
 }
 
 } // namespace
