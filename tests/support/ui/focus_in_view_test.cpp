@@ -1,6 +1,7 @@
 #include "support/ui/focus_in_view.h"
 
 #include "common/focus_probe.h"
+#include "common/scrolling_column.h"
 #include "common/wait_until.h"
 
 #include <QApplication>
@@ -24,14 +25,9 @@ class FormFixture
     FormFixture(int rowsBefore, int rowsAfter, int notesHeight)
     {
         keepFocusInView();
-        window.resize(500, 400);
-        auto* outer = new QVBoxLayout(&window);
-        outer->setContentsMargins(0, 0, 0, 0);
-        area = new QScrollArea;
-        area->setWidgetResizable(true);
-        outer->addWidget(area);
-        auto* content = new QWidget;
-        column = new QVBoxLayout(content);
+        const test::ScrollingColumn scrolling(window);
+        area = scrolling.area;
+        column = scrolling.column;
         for (int i = 0; i < rowsBefore; ++i)
             column->addWidget(row());
         form = new QWidget;
@@ -47,7 +43,6 @@ class FormFixture
         column->addWidget(form);
         for (int i = 0; i < rowsAfter; ++i)
             column->addWidget(row());
-        area->setWidget(content);
         window.show();
     }
 

@@ -2,6 +2,7 @@
 
 #include "common/accessible_events.h"
 #include "common/focus_probe.h"
+#include "common/scrolling_column.h"
 #include "common/wait_until.h"
 
 #include <QApplication>
@@ -26,14 +27,9 @@ class NearRowsList
   public:
     explicit NearRowsList(int count, bool shownFirst = true)
     {
-        window.resize(500, 400);
-        auto* outer = new QVBoxLayout(&window);
-        outer->setContentsMargins(0, 0, 0, 0);
-        area = new QScrollArea;
-        area->setWidgetResizable(true);
-        outer->addWidget(area);
-        auto* content = new QWidget;
-        auto* column = new QVBoxLayout(content);
+        const test::ScrollingColumn scrolling(window);
+        area = scrolling.area;
+        QVBoxLayout* column = scrolling.column;
         above = new QPushButton("Above");
         column->addWidget(above);
         holder = new QWidget;
@@ -41,7 +37,6 @@ class NearRowsList
         list->setContentsMargins(0, 0, 0, 0);
         list->setSpacing(4);
         column->addWidget(holder);
-        area->setWidget(content);
         near = new RowsNearView(holder);
         if (shownFirst)
             window.show();

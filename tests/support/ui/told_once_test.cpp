@@ -21,6 +21,19 @@ using namespace velmo;
 namespace
 {
 
+// A shown page holding one picker under its label, as the Logbook's radio note filter.
+struct PickerPage {
+    PickerPage()
+    {
+        auto* column = new QVBoxLayout(&page);
+        column->addWidget(tiedLabel("Radio note filter", picker));
+        column->addWidget(picker);
+        page.show();
+    }
+    QWidget page;
+    QComboBox* picker = new QComboBox;
+};
+
 TEST(ToldOnce, ARedrawWithTheSameTextsTellsNothing)
 {
     QWidget page;
@@ -72,12 +85,8 @@ TEST(ToldOnce, ARedrawWithTheSameTextsTellsNothing)
 // filled again, the picker would tell its label's name and then the same value anew.
 TEST(ToldOnce, APickersListChangedBelowItsChoiceTellsNothing)
 {
-    QWidget page;
-    auto* column = new QVBoxLayout(&page);
-    auto* picker = new QComboBox;
-    column->addWidget(tiedLabel("Radio note filter", picker));
-    column->addWidget(picker);
-    page.show();
+    const PickerPage shown;
+    QComboBox* picker = shown.picker;
     const QList<PickerChoice> few{{"All radios", 0}};
     const QList<PickerChoice> more{{"All radios", 0}, {"G90", 1}, {"X6100", 2}};
     showChoices(picker, few, 0);
@@ -125,12 +134,8 @@ TEST(ToldOnce, APickerPassesThroughNoValueItDoesNotEndOn)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        QWidget page;
-        auto* column = new QVBoxLayout(&page);
-        auto* picker = new QComboBox;
-        column->addWidget(tiedLabel("Radio note filter", picker));
-        column->addWidget(picker);
-        page.show();
+        const PickerPage shown;
+        QComboBox* picker = shown.picker;
         showChoices(picker, c.before, c.beforeChosen);
         test::AccessibleEvents events;
         showChoices(picker, c.after, c.chosen, c.missing);
