@@ -2,6 +2,7 @@
 
 #include "logbook/logbook_window_controller.h"
 #include "logbook/ui/logbook_widgets.h"
+#include "support/ui/field_text.h"
 #include "support/ui/style.h"
 
 #include <QHBoxLayout>
@@ -69,7 +70,7 @@ LogbookAddCard::LogbookAddCard(LogbookWindowController& controller, QWidget* par
     column->addWidget(notes_);
     connect(notes_, &QPlainTextEdit::textChanged, this, [this, &state] {
         if (!filling_)
-            state.qso.notes = notes_->toPlainText();
+            state.qso.notes = fieldText(notes_);
     });
 
     auto* buttons = new QHBoxLayout;

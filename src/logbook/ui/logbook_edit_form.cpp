@@ -5,6 +5,7 @@
 #include "logbook/logbook_display.h"
 #include "logbook/logbook_window_controller.h"
 #include "logbook/ui/logbook_widgets.h"
+#include "support/ui/field_text.h"
 #include "support/ui/focus_in_view.h"
 #include "support/ui/style.h"
 
@@ -84,7 +85,7 @@ LogbookEditForm::LogbookEditForm(LogbookWindowController& controller, QWidget* p
     column->addWidget(notes_);
     connect(notes_, &QPlainTextEdit::textChanged, this, [this, &state] {
         if (!filling_)
-            state.editQSO.notes = shownNotes_.valueOf(notes_->toPlainText());
+            state.editQSO.notes = shownNotes_.valueOf(fieldText(notes_));
     });
 
     auto* buttons = new QHBoxLayout;
@@ -177,12 +178,12 @@ void LogbookEditForm::refresh(const LocalQSO& contact)
     put(radio_, shownRadio_, draft.radioModel,
         editable(draft.radioModel, !ContactFieldRules::radioModelFault(draft.radioModel),
                  ContactTextRules::maximumRadioModelCharacters));
-    if (shownNotes_.valueOf(notes_->toPlainText()) != draft.notes) {
+    if (shownNotes_.valueOf(fieldText(notes_)) != draft.notes) {
         filling_ = true;
         syncText(notes_, editable(draft.notes, !ContactFieldRules::notesFault(draft.notes),
                                   ContactTextRules::maximumNotesCharacters));
         filling_ = false;
-        shownNotes_.remember(notes_->toPlainText(), draft.notes);
+        shownNotes_.remember(fieldText(notes_), draft.notes);
     }
     showImportedMode();
     // Saved, the form closes; refused, it stays open with the sentence saying why, and Save, which keeps the

@@ -18,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QVBoxLayout>
-#include <utility>
 
 namespace velmo
 {
@@ -109,12 +108,11 @@ void LogbookPageView::refresh()
     settleFocus(focus, listFocus);
     // A removal or a save heard on no control (the focus elsewhere, or on a control waiting for its own) is
     // the status line's: in the words it already shows, it is told anew.
-    const QString statusBefore = std::exchange(statusShown_, state.logbookStatus);
     QWidget* focused = QApplication::focusWidget();
     const bool heardOnAControl = focused != nullptr && isAncestorOf(focused) && !waits(focused);
-    if ((state.removalOutcomes != removalOutcomesSeen_ || state.addOutcomes != addOutcomesSeen_) &&
-        !heardOnAControl && state.logbookStatus == statusBefore)
-        tellAnew(addCard_->statusLine());
+    const bool outcomeCame =
+        state.removalOutcomes != removalOutcomesSeen_ || state.addOutcomes != addOutcomesSeen_;
+    status_.redrawn(addCard_->statusLine(), state.logbookStatus, outcomeCame && !heardOnAControl);
     removalOutcomesSeen_ = state.removalOutcomes;
     addOutcomesSeen_ = state.addOutcomes;
     // A contact removed here is forgotten once it is gone, or once its removal was refused.

@@ -2,6 +2,7 @@
 
 #include "logbook/ui/logbook_contact_list.h"
 #include "support/ui/focus_keeper.h"
+#include "support/ui/outcome_on_arrival.h"
 #include "support/ui/page.h"
 
 #include <QSet>
@@ -56,7 +57,7 @@ class LogbookPageView : public Page
     QSet<QUuid> removedHere_; // contacts the operator confirmed removing on this page, not yet gone
     quint64 removalOutcomesSeen_ = 0;
     quint64 addOutcomesSeen_ = 0;
-    QString statusShown_; // the status line's text at the last redraw
+    StatusLineOutcomes status_;
     // Keeps the focus on the pressed import button while its merge runs.
     std::optional<FocusHold> mergeHold_;
 };

@@ -1,6 +1,7 @@
 #include "logbook/ui/logbook_widgets.h"
 
 #include "logbook/contact/qso_mode.h"
+#include "support/ui/field_text.h"
 #include "support/ui/picker_label.h"
 #include "support/ui/style.h"
 #include "support/ui/symbols.h"
@@ -19,7 +20,7 @@ void LogbookWidgets::syncText(QLineEdit* field, const QString& text)
 
 void LogbookWidgets::syncText(QPlainTextEdit* editor, const QString& text)
 {
-    if (editor->toPlainText() != text)
+    if (fieldText(editor) != text)
         editor->setPlainText(text);
 }
 

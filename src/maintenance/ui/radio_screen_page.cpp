@@ -131,7 +131,8 @@ RadioScreenPage::RadioScreenPage(UserDefaults& defaults, RadioScreenWindowState&
     connect(startStop_, &QPushButton::clicked, this, &RadioScreenPage::toggleLiveView);
     connect(copy_, &QPushButton::clicked, this, &RadioScreenPage::copyImage);
     connect(save_, &QPushButton::clicked, this, &RadioScreenPage::saveRadioScreenPNG);
-    connect(state_.stream.get(), &RadioScreenStream::changed, this, &RadioScreenPage::refresh);
+    // A frame redraws the view alone: the stored address is read on a redraw of the page, not per frame.
+    connect(state_.stream.get(), &RadioScreenStream::changed, this, &RadioScreenPage::refreshStream);
     connect(&defaults_, &UserDefaults::changed, this, [this](const QString& key) {
         if (key == RadioScreenSettings::ipv4Key)
             refresh();
@@ -205,11 +206,18 @@ void RadioScreenPage::refresh()
 {
     if (putAway())
         return;
+    // Start connects to the stored address: the field shows it also when another window changed it.
+    showFieldText(address_, RadioScreenSettings::ipv4(defaults_));
+    refreshStream();
+}
+
+void RadioScreenPage::refreshStream()
+{
+    if (putAway())
+        return;
     const RadioScreenStream& stream = *state_.stream;
     const std::optional<RadioScreenFrame>& frame = stream.frame();
     const bool streaming = stream.isStreaming();
-    // Start connects to the stored address: the field shows it also when another window changed it.
-    showFieldText(address_, RadioScreenSettings::ipv4(defaults_));
     startStop_->setText(streaming ? "Stop live view" : "Start live view");
     startStop_->setIcon(symbolIcon(streaming ? "stop.fill" : "play.fill"));
     copy_->setEnabled(frame.has_value());

@@ -29,6 +29,8 @@ class RadioScreenPage : public Page
 
   private:
     void addressEdited(const QString& text);
+    // What the stream shows: its state, its last frame and the save line.
+    void refreshStream();
 
     UserDefaults& defaults_;
     RadioScreenWindowState& state_;

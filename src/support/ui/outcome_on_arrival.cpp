@@ -137,6 +137,14 @@ void tellAnew(QWidget* line)
     QAccessible::updateAccessibility(&told);
 }
 
+void StatusLineOutcomes::redrawn(QWidget* line, const QString& text, bool unheard)
+{
+    const bool same = text == shown_;
+    shown_ = text;
+    if (unheard && same && line != nullptr)
+        tellAnew(line);
+}
+
 void sayOutcomeInPlace(QWidget* control, const QString& outcome)
 {
     const bool same = control->accessibleDescription() == outcome;

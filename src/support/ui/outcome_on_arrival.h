@@ -3,7 +3,8 @@
 // description when the focus arrives, and the status line holding the outcome may be out of view.
 #pragma once
 
-class QString;
+#include <QString>
+
 class QWidget;
 
 namespace velmo
@@ -27,6 +28,18 @@ void markOutcomeStale(QWidget* control);
 // `line` (a status line, spoken by its text) says its text again: a new outcome in the words of the last one,
 // which setting the same text would not tell.
 void tellAnew(QWidget* line);
+
+// A page's status line across its redraws: an outcome heard on no control is the line's, told anew when the
+// line already showed its words at the last redraw (its new text tells itself).
+class StatusLineOutcomes
+{
+  public:
+    // At each redraw, once `line` shows `text`: `unheard`, an outcome came that no control said.
+    void redrawn(QWidget* line, const QString& text, bool unheard);
+
+  private:
+    QString shown_;
+};
 
 // `control`'s own description becomes `description`, told in one change: an outcome standing in gives way
 // to it at once, and it is what the control says once the focus leaves.

@@ -7,7 +7,7 @@
 #include <QLabel>
 
 #include <algorithm>
-#include <utility>
+#include <iterator>
 
 namespace velmo
 {
@@ -47,34 +47,35 @@ void OutcomeOnPress::pressedAs(QWidget* control, quint64 press)
 
 void OutcomeOnPress::redrawFor(quint64 outcomes, quint64 press, const QString& sentence)
 {
-    // What the status line showed at the last redraw: an outcome heard nowhere else in the same words is told
-    // on it anew.
-    const QString statusBefore = std::exchange(statusShown_, statusLine_ ? statusLine_->text() : QString());
-    if (outcomes == said_)
-        return;
-    said_ = outcomes;
-    const auto toldOnStatusLine = [&] {
-        if (statusLine_ && statusLine_->text() == statusBefore)
-            tellAnew(statusLine_);
+    const auto toldOnStatusLine = [&](bool unheard) {
+        status_.redrawn(statusLine_, statusLine_ ? statusLine_->text() : QString(), unheard);
     };
+    if (outcomes == said_) {
+        toldOnStatusLine(false);
+        return;
+    }
+    said_ = outcomes;
     const auto found = waiting_.find(press);
     if (found == waiting_.end()) {
-        toldOnStatusLine();
+        toldOnStatusLine(true);
         return;
     }
     const QPointer<QWidget> control = found->second;
-    waiting_.erase(found);
+    // Presses are answered in their order: an earlier one still noted got no outcome of its own (a panel
+    // cancelled, an answer dropped, or drawn only now), and waits no more.
+    waiting_.erase(waiting_.begin(), std::next(found));
     if (control && control->hasFocus()) {
         sayOutcomeInPlace(control, sentence);
+        toldOnStatusLine(false);
         return;
     }
     QWidget* resting = QApplication::focusWidget();
     const bool waits = std::any_of(waiting_.begin(), waiting_.end(),
                                    [&](const auto& press) { return press.second == resting; });
-    if (resting != nullptr && scope_ && scope_->isAncestorOf(resting) && !waits)
+    const bool heard = resting != nullptr && scope_ && scope_->isAncestorOf(resting) && !waits;
+    if (heard)
         sayOutcomeInPlace(resting, sentence);
-    else
-        toldOnStatusLine();
+    toldOnStatusLine(!heard);
 }
 
 std::function<void()> OutcomeOnPress::onPressCounted(QWidget* control, std::function<quint64()> count,

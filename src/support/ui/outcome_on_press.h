@@ -3,6 +3,8 @@
 // screen reader hears nothing of a line the focus is not on.
 #pragma once
 
+#include "support/ui/outcome_on_arrival.h"
+
 #include <QLabel>
 #include <QPointer>
 #include <QWidget>
@@ -56,7 +58,7 @@ class OutcomeOnPress
     quint64 said_ = 0;
     QPointer<QWidget> scope_;
     QPointer<QLabel> statusLine_;
-    QString statusShown_;
+    StatusLineOutcomes status_;
     // Presses not yet answered, by number.
     std::map<quint64, QPointer<QWidget>> waiting_;
 };

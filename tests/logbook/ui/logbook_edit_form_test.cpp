@@ -149,6 +149,12 @@ const ChangeCase changeCases[] = {
     {"NotesSetThroughAccessibility", "DL2BIG",
      [](EditForm& f) { setThroughAccessibility(f.shown<QPlainTextEdit>("editNotes"), "Fixed"); },
      [](const LocalQSO& c) { return c.notes; }, QStringLiteral("Fixed")},
+    // A no-break space shown is the one saved, not the space a plain-text reading turns it into.
+    {"NotesWithANoBreakSpace", "DL0OK",
+     [](EditForm& f) {
+         setThroughAccessibility(f.shown<QPlainTextEdit>("editNotes"), "20\u00a0W into a dipole");
+     },
+     [](const LocalQSO& c) { return c.notes; }, QStringLiteral("20\u00a0W into a dipole")},
     {"ModeChosenThroughItsValue", "DL0OK",
      [](EditForm& f) { f.shown<QComboBox>("editMode")->setCurrentText(QStringLiteral("FT4")); },
      [](const LocalQSO& c) { return QSOModes::rawValue(c.mode); }, QStringLiteral("FT4")},

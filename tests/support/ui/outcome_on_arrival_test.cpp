@@ -192,4 +192,19 @@ TEST_F(OutcomeOnArrival, AnOutcomeHeardOnNoControlIsToldOnTheStatusLine)
     EXPECT_EQ(deliver(3, 3, QStringLiteral("Saved.")), 1);
 }
 
+// A press that never got an outcome of its own (its panel cancelled) waits no more once a later press is
+// answered: the focus resting on its control hears the later outcome.
+TEST_F(OutcomeOnArrival, APressLeftUnansweredWaitsNoMoreOnceALaterOneIsAnswered)
+{
+    auto* status = new QLabel(&window);
+    OutcomeOnPress outcome;
+    outcome.startCounting(0, &window, status);
+    outcome.pressedAs(landing, 1); // its panel cancelled: no outcome comes
+    outcome.pressedAs(next, 2);
+    landing->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    outcome.redrawFor(1, 2, QStringLiteral("Exported 3 presets."));
+    EXPECT_EQ(landing->accessibleDescription(), QStringLiteral("Exported 3 presets."));
+}
+
 } // namespace
