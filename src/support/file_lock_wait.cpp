@@ -107,6 +107,11 @@ LockWait lockFileBefore(int fd, std::chrono::steady_clock::time_point deadline)
 
 } // namespace
 
+bool fileOfItsOwn(const struct stat& status)
+{
+    return S_ISREG(status.st_mode) && status.st_nlink == 1;
+}
+
 int openLockedFile(const QString& path, std::chrono::steady_clock::time_point deadline, bool* heldElsewhere)
 {
     if (heldElsewhere)
@@ -120,7 +125,7 @@ int openLockedFile(const QString& path, std::chrono::steady_clock::time_point de
         return -1;
     struct stat status {
     };
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_nlink > 1) {
+    if (::fstat(fd, &status) != 0 || !fileOfItsOwn(status)) {
         ::close(fd);
         return -1;
     }

@@ -4,8 +4,13 @@
 
 #include <chrono>
 
+struct stat;
+
 namespace velmo
 {
+
+// A regular file with no second name: a hard link would have another file written through it.
+bool fileOfItsOwn(const struct stat& status);
 
 // Opens the lock file `path` (made 0600 when missing; never through a link, and only a regular file with no
 // second name, since a hard link would have another file written) and

@@ -64,8 +64,7 @@ SettingsFileLock::SettingsFileLock(const QString& settingsPath,
     };
     const QByteArray name = QFile::encodeName(lockPath);
     recordUnusable_ = ::lstat(name.constData(), &status) == 0 &&
-                      (S_ISLNK(status.st_mode) || !S_ISREG(status.st_mode) || status.st_nlink > 1 ||
-                       ::access(name.constData(), W_OK) != 0);
+                      (!fileOfItsOwn(status) || ::access(name.constData(), W_OK) != 0);
 }
 
 std::optional<SettingsFileIdentity> SettingsFileLock::lastWrite() const
@@ -95,7 +94,7 @@ std::optional<SettingsFileIdentity> lastOwnWrite(const QString& settingsPath)
     };
     std::optional<SettingsFileIdentity> identity;
     // A record with a second name may be another file's text: no record.
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_nlink == 1)
+    if (::fstat(fd, &status) == 0 && fileOfItsOwn(status))
         identity = recordIn(fd);
     ::close(fd);
     return identity;
