@@ -58,9 +58,10 @@ struct LogbookPageState {
     QString editRefusal;
     quint64 editRefusals = 0;
 
-    // A save of the add form, or of the edit form, is being written; a second press meanwhile is ignored.
+    // The add form's saves being written: each press is queued behind the others, with the form as it showed
+    // then. The edit form's save is being written; a second press meanwhile is ignored.
     // The add form's saves so far, saved or refused: Save contact says each outcome where it was pressed.
-    bool addInProgress = false;
+    int addsInProgress = 0;
     quint64 addOutcomes = 0;
     bool editSaveInProgress = false;
     // Every outcome of the edit form's saves (refused, or saved while the form stays open with what was typed

@@ -154,15 +154,22 @@ void LogbookWindowController::write(
 
 void LogbookWindowController::saveLogbookContact()
 {
-    if (state.addInProgress)
+    // A press while others are written waits behind them with the contact the form shows now; the same
+    // contact pressed again before its save has ended would be stored twice, and is told so.
+    if (state.addsInProgress > 0 && lastAddPressed_ && sameEntry(state.qso, *lastAddPressed_)) {
+        ++state.addOutcomes;
+        setStatus(QStringLiteral("That contact is still being saved."));
+        emit changed();
         return;
+    }
     LocalQSOInput input = state.qso;
     input.radioModel = selectedRadioModel();
-    state.addInProgress = true;
+    ++state.addsInProgress;
     const ContactForm typed = state.qso;
+    lastAddPressed_ = typed;
     write([input](const LocalLogbookStore& store) { return store.add(input); },
           [this, typed](const LogbookResult<QList<LocalQSO>>& saved) {
-              state.addInProgress = false;
+              --state.addsInProgress;
               ++state.addOutcomes;
               if (const auto* contacts = std::get_if<QList<LocalQSO>>(&saved)) {
                   state.showContacts(*contacts);

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QTimeZone>
 #include <functional>
+#include <optional>
 
 namespace velmo
 {
@@ -102,6 +103,7 @@ class LogbookWindowController : public QObject
     LocalLogbookStore store_;
     std::function<QString()> selectedRadioModel_;
     int writesRunning_ = 0;
+    std::optional<ContactForm> lastAddPressed_; // the add form as the last Save contact took it
     bool reading_ = false;
     bool readAgain_ = false; // a reload asked for while a read ran
 };

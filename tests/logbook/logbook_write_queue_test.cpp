@@ -85,6 +85,35 @@ class LogbookWriteQueue : public ::testing::Test
     }
 };
 
+// Save contact pressed for three contacts typed one after another while the first save waits: each is
+// queued with the form as it showed, saved in press order and told once; the same contact pressed again
+// before its save ended is told so, not stored twice.
+TEST_F(LogbookWriteQueue, SaveContactPressedDuringItsOwnSaveIsQueued)
+{
+    ASSERT_NO_FATAL_FAILURE(seedAndLoad({seeded(QStringLiteral("W1AW"), 1)}));
+    auto held = std::make_unique<LogbookWriteLock>(path);
+    ASSERT_TRUE(held->held());
+    for (const char* call : {"N1ONE", "N2TWO", "N3THR"}) {
+        state.qso.callsign = QString::fromLatin1(call);
+        state.qso.frequencyMHz = QStringLiteral("7.074");
+        controller.saveLogbookContact();
+    }
+    controller.saveLogbookContact(); // N3THR again, still waiting
+    EXPECT_EQ(told, QStringList{"add: That contact is still being saved."});
+    held.reset();
+    ASSERT_TRUE(test::waitUntil([&] { return !controller.writing(); }));
+
+    const QString saved = QStringLiteral("add: Saved contact locally. Nothing was sent to the radio.");
+    EXPECT_EQ(told, QStringList({"add: That contact is still being saved.", saved, saved, saved}));
+    QStringList calls;
+    for (const LocalQSO& contact : stored())
+        calls << contact.callsign;
+    calls.sort();
+    EXPECT_EQ(calls, QStringList({"N1ONE", "N2TWO", "N3THR", "W1AW"}));
+    EXPECT_EQ(state.addsInProgress, 0);
+    EXPECT_TRUE(state.qso.callsign.isEmpty()); // the form showed the last contact saved
+}
+
 // Remove, Remove, Save contact and Save changes pressed while the first write waits (here longer than the
 // bound on another program's lock): every one is done in press order, each outcome told once for its own
 // action, and the file holds exactly their result.

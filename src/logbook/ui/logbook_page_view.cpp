@@ -204,7 +204,7 @@ bool LogbookPageView::waits(const QWidget* control) const
     const LogbookPageState& state = controller_.state;
     if (const auto* row = qobject_cast<const LogbookRowButton*>(control); row != nullptr && row->waiting())
         return true;
-    if (control == addCard_->saveButton() && state.addInProgress)
+    if (control == addCard_->saveButton() && state.addsInProgress > 0)
         return true;
     if (state.editSaveInProgress && control->objectName() == QLatin1String("saveEdit"))
         return true;
