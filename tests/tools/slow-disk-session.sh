@@ -25,12 +25,25 @@ PY
 }
 
 # The listener as a screen reader hears (atspi_focus.py told) into $log from before the program, which then
-# starts over the slowed disk.
+# starts over the slowed disk; `began` is when the listener began, and $dir/presses is emptied for `pressed`.
 start_listening_then_program() {
     log="$dir/told.log"
     : >"$log"
     /usr/bin/python3 "$here/atspi_focus.py" told "$log" 2>"$dir/listener.err" &
     listener=$!
     until grep -q WATCHING "$log" 2>/dev/null; do sleep 0.2; done
+    began=$(sed -n 's/.*WATCHING since //p' "$log")
+    : >"$dir/presses"
     start_program "$dir/slow-program.sh"
+}
+
+# The seconds since the listener began. No interpreter started per press: on a loaded machine that alone
+# takes seconds.
+now() { awk -v at="$(date +%s.%N)" -v began="$began" 'BEGIN { printf "%.3f", at - began }'; }
+# A timed press: marked in the listener's log (keys-to-focus.sh's `mark`) and kept in $dir/presses.
+pressed() {
+    local at
+    at=$(now)
+    mark "PRESS $1 at $at"
+    echo "$at $1" >>"$dir/presses"
 }
