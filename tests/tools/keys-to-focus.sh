@@ -28,3 +28,14 @@ keys_to() { # PATTERN KEY COUNT
     echo "(counted keys missed: $1)" >&2
     pause=0.15 tab_to "$1" "$2"
 }
+# To the Logbook page by keys (the last sidebar row but one, the sidebar reached by KEY, Tab unless given), and
+# CALL and MHZ typed into its add form.
+type_into_add_form() { # CALL MHZ [KEY]
+    tab_to "tree 'Pages'" "${3:-Tab}"
+    press End Up
+    sleep 1
+    tab_to "Worked callsign"
+    xdotool type --delay 30 "$1"
+    tab_to "text 'Frequency in MHz'"
+    xdotool type --delay 30 "$2"
+}

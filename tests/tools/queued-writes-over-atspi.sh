@@ -31,13 +31,7 @@ start_listening_then_program
 
 xdotool mousemove 1500 990 click 1
 sleep 0.5
-tab_to "tree 'Pages'"
-press End Up
-sleep 1
-tab_to "Worked callsign"
-xdotool type --delay 30 N0NEW
-tab_to "text 'Frequency in MHz'"
-xdotool type --delay 30 14.074
+type_into_add_form N0NEW 14.074
 tab_to "Remove contact K1ABC"
 mark "READY"
 if [ -n "${VERIFY:-}" ]; then
