@@ -12,13 +12,11 @@
 # SHOT=FILE saves a screenshot of the rows while the second removal waits behind the first. SLOW_BY picks how
 # the disk is slowed (slow-disk.sh). VERIFY=1 (queued-writes-strace-faults-over-atspi.sh): only the two removals
 # and Save contact, that one over the bus, with `atspi_focus.py answers` timing the bus meanwhile; no SHOT.
+# shellcheck disable=SC2154 # dir, slow, log, logbook and window come from slow-disk-session.sh
 set -euo pipefail
-dir=${1:?a folder for the session}
-slow=${2:-3000}
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
 # shellcheck source=/dev/null
-. "$here/slow-disk-session.sh" 93
+. "$here/slow-disk-session.sh" 93 "$@"
 
 # Five contacts, newest first on the page: JA1AAA, G4XYZ, W1AW, DL/AB1CD, K1ABC.
 write_small_logbook "K1ABC" "DL/AB1CD" "W1AW" "G4XYZ" "JA1AAA"

@@ -12,13 +12,11 @@
 # SHOT=FILE saves a screenshot once both presses were told. SLOW_BY picks how the disk is slowed (slow-disk.sh).
 # VERIFY=1 (settings-writes-strace-faults-over-atspi.sh): a third press, `atspi_focus.py answers` timing the bus
 # during the writes, and the waiting sentences among those printed.
+# shellcheck disable=SC2154 # dir, slow, log, logbook and window come from slow-disk-session.sh
 set -euo pipefail
-dir=${1:?a folder for the session}
-slow=${2:-3000}
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
 # shellcheck source=/dev/null
-. "$here/slow-disk-session.sh" 61
+. "$here/slow-disk-session.sh" 61 "$@"
 settings="$XDG_CONFIG_HOME/Velmo Varovoz/user-defaults.ini"
 
 start_listening_then_program

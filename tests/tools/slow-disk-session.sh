@@ -1,6 +1,11 @@
-# The start the slow-disk bus tools share: their own session in $dir on display ${DISPLAY_NUMBER:-$1}, the
-# program stopped for the tool to restart over its own files, every sync and rename slowed to $slow ms, and the
-# session stopped on exit. Sourced with `dir`, `slow`, `here` and `root` set.
+# The start the slow-disk bus tools share, sourced as `. slow-disk-session.sh DISPLAY DIR [SLOW_MS]` with `here`
+# set: their own session in DIR (`dir`) on display DISPLAY (the environment's DISPLAY_NUMBER when set), the
+# program stopped for the tool to restart over its own files, every sync and rename slowed to SLOW_MS (`slow`,
+# 3000 unless given; slow-disk.sh), and the session stopped on exit. `root` is the repository.
+# shellcheck disable=SC2034 # slow and root are slow-disk.sh's and the tool's
+dir=${2:?a folder for the session}
+slow=${3:-3000}
+root=$(cd "$here/../.." && pwd)
 mkdir -p "$dir"
 "$here/atspi-session.sh" start "$dir" "${DISPLAY_NUMBER:-$1}" >/dev/null
 # shellcheck source=/dev/null

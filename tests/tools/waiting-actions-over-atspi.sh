@@ -13,13 +13,11 @@
 #
 # SHOT_EDIT=FILE and SHOT_EXPORT=FILE save screenshots: the rows while K1ABC's removal waits, the export
 # button while its write waits.
+# shellcheck disable=SC2154 # dir, slow, log, logbook and window come from slow-disk-session.sh
 set -euo pipefail
-dir=${1:?a folder for the session}
-slow=${2:-3000}
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
 # shellcheck source=/dev/null
-. "$here/slow-disk-session.sh" 93
+. "$here/slow-disk-session.sh" 93 "$@"
 
 write_small_logbook "K1ABC" "DL/AB1CD" "W1AW" "G4XYZ" "JA1AAA"
 
