@@ -38,14 +38,6 @@ if [ -n "${VERIFY:-}" ]; then
 fi
 
 # Each decisive key is timed; the steps between are counted keys sent at once (keys_to), checked by the focus heard.
-refocus() {
-    sleep 0.1
-    xdotool windowfocus "$window" # no window manager: the closed dialog left the X focus on the root window
-    for _ in $(seq 20); do
-        last_focus | grep -q -- "$1" && return 0
-        sleep 0.05
-    done
-}
 press_four() {
     pause=0.3 press space # the confirmation opens
     xdotool key space

@@ -22,6 +22,7 @@ settings="$XDG_CONFIG_HOME/Velmo Varovoz/user-defaults.ini"
 start_listening_then_program
 # shellcheck source=/dev/null
 . "$here/keys-to-focus.sh"
+# shellcheck disable=SC2034 # read by keys_to (keys-to-focus.sh)
 key_delay=60
 presets() { # the preset names stored for G90, in order
     python3 - "$settings" <<'PY'
