@@ -85,3 +85,17 @@ import_by_keys() {
     tab_to "Import reviewed contacts"
     settle=${settle:-5} act IMPORT space
 }
+# For the tools that act while another program holds its rewrite paused for PAUSE_MS: whether the action came
+# AT seconds in, within the pause, as `within` (yes or no), told with the action's NAME and what a run outside
+# the pause fails to SHOW.
+# shellcheck disable=SC2034 # within is the calling tool's
+within_pause() { # AT PAUSE_MS WHAT NAME SHOW
+    if [ "$(echo "$1 < $2 / 1000" | bc -l)" = 1 ]; then
+        within=yes
+        echo "$3 within the pause: yes"
+    else
+        within=no
+        echo "$3 within the pause: NO ($4 $1 s in, the pause $(($2 / 1000)) s):" \
+            "nothing below shows $5 during a rewrite"
+    fi
+}

@@ -12,13 +12,11 @@
 #   tests/tools/edit-form-over-atspi.sh DIR [SLOW_MS]     (starts and stops its own session in DIR)
 #
 # SHOT=FILE saves a screenshot of the form kept open with the text typed during its save and the outcome.
+# shellcheck disable=SC2154 # dir, slow, log, logbook and window come from slow-disk-session.sh
 set -euo pipefail
-dir=${1:?a folder for the session}
-slow=${2:-3000}
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
 # shellcheck source=/dev/null
-. "$here/slow-disk-session.sh" 94
+. "$here/slow-disk-session.sh" 94 "$@"
 
 write_small_logbook "K1ABC" "W1AW" "G4XYZ"
 

@@ -89,13 +89,7 @@ xdotool key Return
 sleep 6
 echo "heard after Save preset (full disk):"; heard "PRESS Save preset FULL"; fulltext "Could not"
 /usr/bin/python3 "$here/atspi_focus.py" focused 2>&1 | head -3 | sed "s/^/    focused: /" || true
-tab_to "tree 'Pages'" shift+Tab
-press End Up
-sleep 1
-tab_to "Worked callsign"
-xdotool type --delay 30 N0NEW
-tab_to "text 'Frequency in MHz'"
-xdotool type --delay 30 14.074
+type_into_add_form N0NEW 14.074 shift+Tab
 tab_to "push button 'Save contact'"
 mark "PRESS Save contact N0NEW at $(now)"
 xdotool key space

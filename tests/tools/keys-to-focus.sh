@@ -28,3 +28,26 @@ keys_to() { # PATTERN KEY COUNT
     echo "(counted keys missed: $1)" >&2
     pause=0.15 tab_to "$1" "$2"
 }
+# To the Logbook page by keys (the last sidebar row but one, the sidebar reached by KEY, Tab unless given), and
+# CALL and MHZ typed into its add form.
+type_into_add_form() { # CALL MHZ [KEY]
+    tab_to "tree 'Pages'" "${3:-Tab}"
+    press End Up
+    sleep 1
+    tab_to "Worked callsign"
+    xdotool type --delay 30 "$1"
+    tab_to "text 'Frequency in MHz'"
+    xdotool type --delay 30 "$2"
+}
+# After a dialog closed: the X focus back on the window (no window manager: the closed dialog left it on the
+# root window), then the focus awaited on PATTERN. `refocus_settle` is the wait before (0.1 s unless set), and
+# the focus is looked for `refocus_tries` times (20 unless set) `refocus_step` apart (0.05 s unless set).
+# shellcheck disable=SC2154 # window is atspi-restart.sh's
+refocus() { # PATTERN
+    sleep "${refocus_settle:-0.1}"
+    xdotool windowfocus "$window"
+    for _ in $(seq "${refocus_tries:-20}"); do
+        last_focus | grep -q -- "$1" && return 0
+        sleep "${refocus_step:-0.05}"
+    done
+}

@@ -13,6 +13,7 @@ set -euo pipefail
 dir=${1:?session folder given to atspi-session.sh}
 slow=${2:-3000}
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck disable=SC2034 # root is for slow-disk.sh
 root=$(cd "$here/../.." && pwd)
 # shellcheck source=/dev/null
 . "$dir/env.sh"
@@ -95,17 +96,8 @@ print(f"{worst:.2f} s" if last is not None else "no answer at all")
 EOF
 }
 
-if [ "${SLOW_BY:-}" = strace ]; then
-    cat >"$dir/slow-program.sh" <<EOF
-#!/bin/sh
-exec strace -f -qq -o /dev/null --seccomp-bpf -e trace=fsync,fdatasync,rename,renameat,renameat2 \
-    -e inject=fsync,fdatasync,rename,renameat,renameat2:delay_exit=$((slow * 1000)) "${VELMO_PROGRAM:-$root/build/velmo-varovoz}"
-EOF
-    chmod +x "$dir/slow-program.sh"
-else
-    # shellcheck source=/dev/null
-    . "$here/slow-disk.sh"
-fi
+# shellcheck source=/dev/null
+. "$here/slow-disk.sh"
 began=$(date +%s.%N)
 start_program "$dir/slow-program.sh"
 sleep 6

@@ -4,15 +4,10 @@
 # (Return, told), then Save preset B and Tab at once to the next control; then an empty-name Return (refused),
 # Save preset C and Tab at once. Prints every event heard after each step. Display DISPLAY_NUMBER (83).
 set -euo pipefail
-dir=${1:?a folder}
-slow=${2:-1200}
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
-. "$here/slow-disk-session.sh" 83
-cat >"$dir/slow-program.sh" <<EOF
-#!/bin/sh
-exec strace -f -o /dev/null -e inject=fsync:delay_enter=$((slow * 1000)) -e inject=fdatasync:delay_enter=$((slow * 1000)) "$root/build/velmo-varovoz"
-EOF
+# shellcheck disable=SC2034 # for slow-disk.sh
+SLOW_BY=strace-syncs
+. "$here/slow-disk-session.sh" 83 "${1:?a folder}" "${2:-1200}"
 start_listening_then_program
 . "$here/keys-to-focus.sh"
 xdotool mousemove 1500 990 click 1

@@ -84,14 +84,7 @@ import -window root "$dir/identify-during-rewrite.png"
 tried_at=$(since)
 echo "Identify radio tried $tried_at s into the pause; the file then: $(wc -c <"$ini") bytes"
 # The precondition of what follows: the program started and Identify radio tried within the pause.
-if [ "$(echo "$tried_at < $pause / 1000" | bc -l)" = 1 ]; then
-    within=yes
-    echo "started and tried within the pause: yes"
-else
-    within=no
-    echo "started and tried within the pause: NO (Identify radio $tried_at s in, the pause $((pause / 1000)) s):" \
-        "nothing below shows a probe during a rewrite"
-fi
+within_pause "$tried_at" "$pause" "started and tried" "Identify radio" "a probe"
 wait "$rewriter"
 echo "the other program wrote its bytes back $(since) s into the pause"
 sleep 3
@@ -102,4 +95,5 @@ sed -n 's/^query/    query/p' "$dir/radio.log"
 echo "the lock in the file afterwards:"
 grep -E 'catReadLockedAfterUnexpectedTX|catReadIncident' "$dir/after.ini" || echo "    (none)"
 # A run whose keys missed the pause shows nothing of a probe during a rewrite: it fails.
+# shellcheck disable=SC2154 # within comes from atspi-keys.sh
 [ "$within" = yes ]

@@ -70,14 +70,7 @@ xdotool mousemove 1268 622 click 1
 pressed_at=$(since)
 echo "pressed Save preset $pressed_at s into the pause; the file then: $(wc -c <"$ini") bytes"
 # The precondition of what follows: the typing and Save preset both within the other program's pause.
-if [ "$(echo "$pressed_at < $pause / 1000" | bc -l)" = 1 ]; then
-    within=yes
-    echo "typed and pressed within the pause: yes"
-else
-    within=no
-    echo "typed and pressed within the pause: NO (Save preset $pressed_at s in, the pause $((pause / 1000)) s):" \
-        "nothing below shows a save during a rewrite"
-fi
+within_pause "$pressed_at" "$pause" "typed and pressed" "Save preset" "a save"
 # The sentence's line under the entry, every half second: when does it change?
 shot=0
 while [ "$(echo "$(since) < ${pause} / 1000 + 2" | bc)" = 1 ]; do
@@ -107,4 +100,5 @@ cat "$dir/before.ini"
 echo "--- after"
 cat "$dir/after.ini"
 # A run whose keys missed the pause shows nothing of a save during a rewrite: it fails.
+# shellcheck disable=SC2154 # within comes from atspi-keys.sh
 [ "$within" = yes ]

@@ -9,30 +9,21 @@
 #
 #   tests/tools/settings-writes-over-atspi.sh DIR [SLOW_MS]     (starts and stops its own session in DIR)
 #
-# SHOT=FILE saves a screenshot once both presses were told.
+# SHOT=FILE saves a screenshot once both presses were told. SLOW_BY picks how the disk is slowed (slow-disk.sh).
+# VERIFY=1 (settings-writes-strace-faults-over-atspi.sh): a third press, `atspi_focus.py answers` timing the bus
+# during the writes, and the waiting sentences among those printed.
+# shellcheck disable=SC2154 # dir, slow, log, logbook and window come from slow-disk-session.sh
 set -euo pipefail
-dir=${1:?a folder for the session}
-slow=${2:-3000}
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
 # shellcheck source=/dev/null
-. "$here/slow-disk-session.sh" 61
+. "$here/slow-disk-session.sh" 61 "$@"
 settings="$XDG_CONFIG_HOME/Velmo Varovoz/user-defaults.ini"
 
 start_listening_then_program
-began=$(sed -n 's/.*WATCHING since //p' "$log")
 # shellcheck source=/dev/null
 . "$here/keys-to-focus.sh"
-# No interpreter started per press: on a loaded machine that alone takes seconds.
-now() { awk -v at="$(date +%s.%N)" -v began="$began" 'BEGIN { printf "%.3f", at - began }'; }
+# shellcheck disable=SC2034 # read by keys_to (keys-to-focus.sh)
 key_delay=60
-pressed() {
-    local at
-    at=$(now)
-    mark "PRESS $1 at $at"
-    echo "$at $1" >>"$dir/presses"
-}
-: >"$dir/presses"
 presets() { # the preset names stored for G90, in order
     python3 - "$settings" <<'PY'
 import json, re, sys
@@ -51,6 +42,10 @@ xdotool mousemove 1500 990 click 1
 sleep 0.5
 tab_to "text 'Preset name'"
 mark "READY"
+if [ -n "${VERIFY:-}" ]; then
+    /usr/bin/python3 "$here/atspi_focus.py" answers 12 >"$dir/answers.txt" 2>&1 &
+    answering=$!
+fi
 # Short names, so the second press comes about half a second after the first also on a loaded machine.
 xdotool type --delay 20 "FT8"
 xdotool key Return
@@ -58,15 +53,27 @@ pressed "Return: Save preset FT8"
 sleep 0.3
 xdotool key --delay 20 ctrl+a F T 4 Return
 pressed "Return: Save preset FT4"
+if [ -n "${VERIFY:-}" ]; then
+    sleep 0.3
+    xdotool key --delay 20 ctrl+a J T 9 Return
+    pressed "Return: Save preset JT9"
+fi
 sleep $((slow * 8 / 1000 + 6))
 mark "TOLD"
+sentences="Saved for|Could not|Enter a"
+if [ -n "${VERIFY:-}" ]; then
+    wait "$answering" || true
+    echo "bus during the writes (12 s from READY): $(cat "$dir/answers.txt")"
+    echo "listener lines between READY and TOLD: $(sed -n '/^## READY/,/^## TOLD/p' "$log" | grep -vc '^##')"
+    sentences="$sentences|[Ss]aving|[Ww]ait|disk|still"
+fi
 [ -z "${SHOT:-}" ] || import -window root "$SHOT"
 
 echo "slowed: every fsync, fdatasync and rename ${slow} ms; load: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "presses (seconds since the listener began):"
 sed 's/^/    /' "$dir/presses"
 echo "outcome sentences heard after the presses (time, event, object), in order:"
-sed -n '/^## READY/,/^## TOLD/p' "$log" | grep -E " (NAME|DESC) '" | grep -E "Saved for|Could not|Enter a" |
+sed -n '/^## READY/,/^## TOLD/p' "$log" | grep -E " (NAME|DESC) '" | grep -E "$sentences" |
     sed 's/^/    /' || true
 echo "presets in the settings file after:"
 presets
@@ -95,7 +102,7 @@ xdotool key Down Down
 pressed "Response wait: Down Down (5 seconds)"
 sleep 0.3
 program=$(cat "$dir/app.pid")
-kill -TERM "$program"
+kill -TERM "$(program_pid)"
 pressed "SIGTERM"
 status=0
 wait "$program" || status=$?

@@ -1,6 +1,11 @@
-# The start the slow-disk bus tools share: their own session in $dir on display ${DISPLAY_NUMBER:-$1}, the
-# program stopped for the tool to restart over its own files, every sync and rename slowed to $slow ms, and the
-# session stopped on exit. Sourced with `dir`, `slow`, `here` and `root` set.
+# The start the slow-disk bus tools share, sourced as `. slow-disk-session.sh DISPLAY DIR [SLOW_MS]` with `here`
+# set: their own session in DIR (`dir`) on display DISPLAY (the environment's DISPLAY_NUMBER when set), the
+# program stopped for the tool to restart over its own files, every sync and rename slowed to SLOW_MS (`slow`,
+# 3000 unless given; slow-disk.sh), and the session stopped on exit. `root` is the repository.
+# shellcheck disable=SC2034 # slow and root are slow-disk.sh's and the tool's
+dir=${2:?a folder for the session}
+slow=${3:-3000}
+root=$(cd "$here/../.." && pwd)
 mkdir -p "$dir"
 "$here/atspi-session.sh" start "$dir" "${DISPLAY_NUMBER:-$1}" >/dev/null
 # shellcheck source=/dev/null
@@ -25,12 +30,25 @@ PY
 }
 
 # The listener as a screen reader hears (atspi_focus.py told) into $log from before the program, which then
-# starts over the slowed disk.
+# starts over the slowed disk; `began` is when the listener began, and $dir/presses is emptied for `pressed`.
 start_listening_then_program() {
     log="$dir/told.log"
     : >"$log"
     /usr/bin/python3 "$here/atspi_focus.py" told "$log" 2>"$dir/listener.err" &
     listener=$!
     until grep -q WATCHING "$log" 2>/dev/null; do sleep 0.2; done
+    began=$(sed -n 's/.*WATCHING since //p' "$log")
+    : >"$dir/presses"
     start_program "$dir/slow-program.sh"
+}
+
+# The seconds since the listener began. No interpreter started per press: on a loaded machine that alone
+# takes seconds.
+now() { awk -v at="$(date +%s.%N)" -v began="$began" 'BEGIN { printf "%.3f", at - began }'; }
+# A timed press: marked in the listener's log (keys-to-focus.sh's `mark`) and kept in $dir/presses.
+pressed() {
+    local at
+    at=$(now)
+    mark "PRESS $1 at $at"
+    echo "$at $1" >>"$dir/presses"
 }

@@ -13,27 +13,19 @@
 #
 # SHOT_EDIT=FILE and SHOT_EXPORT=FILE save screenshots: the rows while K1ABC's removal waits, the export
 # button while its write waits.
+# shellcheck disable=SC2154 # dir, slow, log, logbook and window come from slow-disk-session.sh
 set -euo pipefail
-dir=${1:?a folder for the session}
-slow=${2:-3000}
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
 # shellcheck source=/dev/null
-. "$here/slow-disk-session.sh" 93
+. "$here/slow-disk-session.sh" 93 "$@"
 
 write_small_logbook "K1ABC" "DL/AB1CD" "W1AW" "G4XYZ" "JA1AAA"
 
 start_listening_then_program
 # shellcheck source=/dev/null
 . "$here/keys-to-focus.sh"
-refocus() {
-    sleep 0.2
-    xdotool windowfocus "$window" # no window manager: a closed dialog left the X focus on the root window
-    for _ in $(seq 30); do
-        last_focus | grep -q -- "$1" && return 0
-        sleep 0.1
-    done
-}
+# shellcheck disable=SC2034 # read by refocus (keys-to-focus.sh)
+refocus_settle=0.2 refocus_tries=30 refocus_step=0.1
 wait_removed() { # CALLSIGN: until the file no longer holds it (renamed in before the outcome is delivered)
     for _ in $(seq 600); do
         grep -q "\"$1\"" "$logbook" || return 0
