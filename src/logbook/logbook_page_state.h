@@ -59,7 +59,7 @@ struct LogbookPageState {
     quint64 editRefusals = 0;
 
     // The add form's saves being written: each press is queued behind the others, with the form as it showed
-    // then. The edit form's save is being written; a second press meanwhile is ignored.
+    // then. The edit form's save is being written; a second press meanwhile is told so and starts nothing.
     // The add form's saves so far, saved or refused: Save contact says each outcome where it was pressed.
     int addsInProgress = 0;
     quint64 addOutcomes = 0;

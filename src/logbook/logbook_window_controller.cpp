@@ -273,8 +273,16 @@ void LogbookWindowController::beginEditingLogbookContact(const LocalQSO& contact
 
 void LogbookWindowController::saveEditedLogbookContact(const QUuid& id)
 {
-    if (state.editingQSOID != id || state.logbookImportInProgress || state.editSaveInProgress)
+    if (state.editingQSOID != id || state.logbookImportInProgress)
         return;
+    // A press during the save is answered, not dropped: what was typed meanwhile stays in the form for the
+    // press after it.
+    if (state.editSaveInProgress) {
+        state.editOutcome = QStringLiteral("The changes are still being saved.");
+        ++state.editOutcomes;
+        emit changed();
+        return;
+    }
     state.editSaveInProgress = true;
     const ContactForm input = state.editQSO;
     const bool keep = state.editPreserveImportedMode;

@@ -216,12 +216,19 @@ TEST_F(EditForm, WhatIsTypedDuringASaveStays)
     auto* notes = shown<QPlainTextEdit>("editNotes");
     auto* save = shown<QPushButton>("saveEdit");
     save->setFocus();
-    // The save waits behind a slow disk; a second press meanwhile is taken by nothing.
+    // The save waits behind a slow disk; a second press meanwhile starts nothing and is told so on Save.
     LogbookPageState& state = controller.state;
     auto disk = std::make_unique<test::QueueBlocker>(logbookQueue(controller.store()));
     QTest::keyClick(save, Qt::Key_Space);
     ASSERT_TRUE(state.editSaveInProgress);
-    QTest::keyClick(save, Qt::Key_Space);
+    {
+        test::AccessibleEvents events;
+        QTest::keyClick(save, Qt::Key_Space);
+        QCoreApplication::processEvents();
+        QStringList told = events.of(save, QAccessible::DescriptionChanged);
+        told.removeAll(QString());
+        EXPECT_EQ(told, QStringList{QStringLiteral("The changes are still being saved.")});
+    }
     notes->setFocus();
     notes->moveCursor(QTextCursor::End);
     QTest::keyClicks(notes, QStringLiteral(" XTRA"));
