@@ -1,12 +1,21 @@
 # Keys pressed and focus arrivals heard, for the scripts that drive the running application over the
 # accessibility bus. Sourced after the session's env.sh, with `dir` the session folder and `here` this folder.
 
-# Listens into $dir/focus.log from now on; `watcher` is the listener's PID, for the script to stop.
+# shellcheck source=/dev/null
+. "$here/bounded-wait.sh"
+
+# Listens into $dir/focus.log from now on, once the listener says it listens (20 s at most); `watcher` is the
+# listener's PID, for the script to stop.
 log="$dir/focus.log"
 : >"$log"
-/usr/bin/python3 "$here/atspi_focus.py" watch "$log" &
+: >"$log.events"
+/usr/bin/python3 "$here/atspi_focus.py" watch "$log" 2>"$dir/watch.err" &
 watcher=$!
-sleep 1.5
+listening() {
+    alive "$watcher" || fail "the listener ended: $(tail -2 "$dir/watch.err")"
+    grep -q WATCHING "$log"
+}
+wait_for 20 "the listener's start" listening
 
 press() {
     xdotool key "$@"
@@ -19,8 +28,7 @@ tab_to() {
         press "${2:-Tab}"
         tail -1 "$log" | grep -q -- "$1" && return 0
     done
-    echo "never reached: $1" >&2
-    exit 1
+    fail "the focus never reached a control matching \"$1\" in 80 presses of ${2:-Tab}; last heard: $(tail -1 "$log")"
 }
 # The focus arrivals (and late name changes) since the mark.
 mark() { echo "## $*" >>"$log"; }

@@ -4,14 +4,19 @@
 A test tool, not part of the suite; needs python3-pyatspi and a session bus with the AT-SPI registry
 (tests/tools/atspi-session.sh starts one). The application must run with QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1.
 
-  atspi_focus.py watch LOG    appends one line per focus arrival (state-changed:focused, detail1=1):
+  atspi_focus.py watch LOG [--reads]
+                              appends one line per focus arrival (state-changed:focused, detail1=1):
                               seconds, role, name | description, whether it is in view and its nearest
                               named ancestor as this client knows it; and one per
                               name, description or value change of the control the focus last arrived on
                               (NAME, DESC, VALUE; "unchanged" when the name told is the one it had);
                               it listens as a screen reader does (every state, property, child and text
                               change) and writes each such event as "EVENT type", with the focus
-                              arrivals, to LOG.events, so a script counts what a step sent
+                              arrivals, to LOG.events, so a script counts what a step sent; and one line
+                              "ACTIVE" per window that takes the keyboard focus (window:activate). With
+                              --reads it also reads each object it is told about, as a screen reader does
+                              (role, name, description, states, children, the text changed), before it
+                              takes the next event: "EVENT type read in N ms"
   atspi_focus.py told LOG     appends one line per name or description change of any object of the
                               application, shown or not, with the text the event carries (read from the
                               object when it carries none), and "unchanged" when that text is the one the
@@ -33,12 +38,33 @@ A test tool, not part of the suite; needs python3-pyatspi and a session bus with
                               for SECONDS and prints the longest wait for an answer: whether the program
                               answers the bus while it works
 """
+import os
 import sys
 import time
 
-import pyatspi
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi  # noqa: E402
+import pyatspi  # noqa: E402
+
+# How long a call waits for the program's answer (libatspi's own default, 0.8 s, is shorter than a busy
+# program's answer, which it took for an object gone). ATSPI_ANSWER_S sets it.
+ANSWER_S = float(os.environ.get("ATSPI_ANSWER_S", "20"))
+Atspi.set_timeout(int(ANSWER_S * 1000), int(ANSWER_S * 1000))
 
 APP_NAME = "velmo-varovoz"
+
+
+def unanswered(error):
+    """Whether a failed call failed because the program did not answer in time, not because the object
+    went."""
+    text = str(error)
+    return "imeout" in text or "NoReply" in text or "did not receive a reply" in text
+
+
+def failed(error):
+    return f"<no answer within {ANSWER_S:g} s>" if unanswered(error) else "<gone>"
 
 
 def describe(acc):
@@ -46,8 +72,8 @@ def describe(acc):
         role = acc.getRoleName()
         name = acc.name or ""
         description = acc.description or ""
-    except Exception:  # the object went while we asked
-        return "<gone>"
+    except Exception as error:  # the object went while we asked, or the program did not answer
+        return failed(error)
     return f"{role} '{name}'" + (f" | '{description}'" if description else "")
 
 
@@ -115,8 +141,8 @@ def group(acc):
             if parent.name:
                 return f" in {parent.getRoleName()} '{parent.name}'"
             parent = parent.parent
-    except Exception:
-        return " in <gone>"
+    except Exception as error:
+        return " in " + failed(error)
     return ""
 
 
@@ -132,7 +158,22 @@ def answers(seconds):
     print(f"longest wait for an answer: {longest:.2f} s")
 
 
-def watch(path):
+def read(acc, event):
+    """What a screen reader reads of an object it is told about, as it takes the event: its role, name,
+    description, states and children, and the text an insertion or removal names. Errors are the object's
+    end, and are let be."""
+    try:
+        _ = acc.getRoleName(), acc.name, acc.description, acc.getState().getStates(), acc.childCount
+        if event.type.startswith("object:text-changed"):
+            acc.queryText().getText(event.detail1, event.detail1 + event.detail2)
+        if event.type.startswith("object:children-changed") and isinstance(event.any_data, pyatspi.Accessible):
+            child = event.any_data
+            _ = child.getRoleName(), child.name, child.getState().getStates()
+    except Exception:
+        pass
+
+
+def watch(path, reads=False):
     log = open(path, "a", buffering=1)
     start = time.time()  # the wall clock, for scripts that time a key against the events it caused
 
@@ -142,7 +183,10 @@ def watch(path):
     def on_focus(event):
         if event.detail1 == 1:
             focus["at"] = event.source
-            focus["name"] = event.source.name
+            try:
+                focus["name"] = event.source.name
+            except Exception:  # told below as the object's end, or as no answer
+                focus["name"] = None
             line = (f"{time.time() - start:9.3f} FOCUS {describe(event.source)} in view: "
                     f"{in_view(event.source)}{group(event.source)}\n")
             log.write(line)
@@ -171,11 +215,22 @@ def watch(path):
     # showing, texts), so the program sends those too, and this client takes each in, in turn, before the
     # next focus event. Each is logged, for a count per step.
     def on_any(event):
-        events.write(f"{time.time() - start:9.3f} EVENT {event.type}\n")
+        at = time.time() - start
+        if reads:
+            read(event.source, event)
+            events.write(f"{at:9.3f} EVENT {event.type} read in {1000 * (time.time() - start - at):.0f} ms\n")
+        else:
+            events.write(f"{at:9.3f} EVENT {event.type}\n")
+
+    def on_active(event):
+        line = f"{time.time() - start:9.3f} ACTIVE {describe(event.source)}\n"
+        log.write(line)
+        events.write(line)
 
     pyatspi.Registry.registerEventListener(on_any, "object:state-changed", "object:property-change",
                                            "object:children-changed", "object:text-changed",
                                            "object:value-changed")
+    pyatspi.Registry.registerEventListener(on_active, "window:activate")
     log.write(f"{0:9.3f} WATCHING since {start:.3f}\n")
     pyatspi.Registry.start()
 
@@ -188,7 +243,9 @@ def told(path):
     def text(acc, kind):
         try:
             return (acc.name if kind == "NAME" else acc.description) or ""
-        except Exception:  # the object went while we asked
+        except Exception as error:  # the object went while we asked, or the program did not answer
+            if unanswered(error):
+                log.write(f"{time.time() - start:9.3f} {kind} {failed(error)} {acc.path}\n")
             return None
 
     def on_focus(event):
@@ -321,6 +378,8 @@ if __name__ == "__main__":
     command = sys.argv[1] if len(sys.argv) > 1 else ""
     if command == "watch" and len(sys.argv) == 3:
         watch(sys.argv[2])
+    elif command == "watch" and len(sys.argv) == 4 and sys.argv[3] == "--reads":
+        watch(sys.argv[2], reads=True)
     elif command == "told" and len(sys.argv) == 3:
         told(sys.argv[2])
     elif command in ("tree", "focused"):

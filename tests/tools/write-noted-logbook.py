@@ -1,20 +1,42 @@
 #!/usr/bin/env python3
-"""Writes a logbook of COUNT contacts as operators keep them: both reports on every contact, and a two-line
-note on four of every five (the fifth an empty one, as the store writes a contact without notes, so rows
-without notes are met too). Newest first, one a
-minute back from 2024-05-02 12:00 UTC, called Q<i mod 10>N<i in five digits>. Schema 1 carries no checksum:
-a plain writer will do. A test tool, not part of the suite:
+"""Writes a logbook of COUNT contacts as operators keep them: both reports on every contact, and a note on
+four of every five (the fifth an empty one, as the store writes a contact without notes, so rows without notes
+are met too). Newest first, one a minute back from 2024-05-02 12:00 UTC, called Q<i mod 10>N<i in five
+digits>. Schema 1 carries no checksum: a plain writer will do. A test tool, not part of the suite:
 
-  tests/tools/write-noted-logbook.py FILE COUNT
+  tests/tools/write-noted-logbook.py FILE COUNT [NOTES]
+
+NOTES is the shape of each note: "two" (two short lines, unless given), "line:N" (one line of N characters of
+everyday text, as an operator writes a note) or "lines:N" (the same N characters broken every 16).
 """
 import json
 import sys
 import uuid
 from datetime import datetime, timedelta, timezone
 
-if len(sys.argv) != 3:
+WORDS = ("Worked him on the club's end-fed from the hill, signals steady at first then fading into the noise "
+         "as the band closed; he runs 100 W into a vertical and promised a card via the bureau. Nice chat "
+         "about the weather, his new antenna tuner and the contest next weekend. ")
+
+
+def note(i, shape):
+    if i % 5 == 4:
+        return ""
+    if shape == "two":
+        return f"Contact {i}, worked on the club's end-fed.\nSecond line: QSL via bureau."
+    kind, _, size = shape.partition(":")
+    if kind not in ("line", "lines") or not size.isdigit() or not 0 < int(size) <= 100_000:
+        sys.exit(f"no such notes shape: {shape!r}\n{__doc__}")
+    text = (f"Contact {i}. " + WORDS * (int(size) // len(WORDS) + 1))[:int(size)]
+    if kind == "lines":
+        text = "\n".join(text[at:at + 16] for at in range(0, len(text), 16))
+    return text
+
+
+if len(sys.argv) not in (3, 4):
     sys.exit(__doc__)
 path, count = sys.argv[1], int(sys.argv[2])
+shape = sys.argv[3] if len(sys.argv) == 4 else "two"
 newest = datetime(2024, 5, 2, 12, 0, tzinfo=timezone.utc)
 contacts = []
 for i in range(count):
@@ -22,7 +44,7 @@ for i in range(count):
         "callsign": f"Q{i % 10}N{i:05d}", "frequencyHz": 7_074_000 + 1000 * (i % 7), "id": str(uuid.uuid4()).upper(),
         "mode": "FT8" if i % 3 else "CW", "radioModel": "G90", "receivedReport": f"-{i % 17}",
         "sentReport": f"-{i % 20}", "startedAt": (newest - timedelta(minutes=i)).strftime("%Y-%m-%dT%H:%M:%SZ")}
-    contact["notes"] = f"Contact {i}, worked on the club's end-fed.\nSecond line: QSL via bureau." if i % 5 != 4 else ""
+    contact["notes"] = note(i, shape)
     contacts.append(contact)
 with open(path, "w", encoding="utf-8") as out:
     json.dump({"schemaVersion": 1, "contacts": contacts}, out, indent=2, ensure_ascii=False)

@@ -1,0 +1,97 @@
+#!/usr/bin/python3
+"""First and later switches to the Logbook against Help's in the same run, over the accessibility bus, with a
+listener registered as a screen reader is (every state, property, child and text change), for each build
+folder given, side by side. A test tool, not part of the suite; each run has its own session
+(bus_session.py):
+
+  tests/tools/measure-switches.py [--rounds N] [--counts 250,10000]
+      [--notes line:150,line:300,line:600,line:1000,lines:300] [--stress CPUS] BUILD_DIR [BUILD_DIR...]
+
+For every count of contacts and notes shape (write-noted-logbook.py: "line:N" one line of N characters,
+"lines:N" the same broken every 16, "two" two short lines) and every build, alternated: a fresh start over
+that logbook, Help's sidebar row clicked, then ROUNDS times (4 unless given) Up to the Logbook and Down to
+Help. Each switch is timed from the key to the new row's focus event as the listener hears it; the events
+heard between the key and that focus event are counted. The first switch to the Logbook after the start is
+shown apart from the later ones. --stress runs stress-ng on CPUS workers meanwhile.
+"""
+import argparse
+import os
+import subprocess
+import time
+
+from bus_session import HERE, Session, Stress, fail, label_of, load, program_of, spread, table
+
+SETTLE_S = 1.5  # after a switch, before the next key: the page's own work after its focus event
+
+
+def switch(session, listener, key, row):
+    """Seconds from KEY to the focus event of sidebar row ROW, and the events heard in between."""
+    after = len(listener.lines())
+    pressed = listener.now()
+    session.key(key)
+    heard = listener.wait_line(f"FOCUS table cell '{row}'", after, 30, f"the focus event of the row {row!r}")
+    before = sum(1 for line in listener.events_between(pressed, heard) if " EVENT " in line)
+    time.sleep(SETTLE_S)
+    return heard - pressed, before
+
+
+def run(build, count, notes, rounds):
+    with Session() as session:
+        subprocess.run(["python3", os.path.join(HERE, "write-noted-logbook.py"), session.logbook, str(count),
+                        notes], check=True)
+        listener = session.listen()
+        session.start_program(program_of(build))
+        time.sleep(3)  # the pages built ahead after the window's first paint
+        after = len(listener.lines())
+        session.click_row("Help")
+        listener.wait_line("FOCUS table cell 'Help'", after, 30, "the focus event of the clicked row 'Help'")
+        time.sleep(2)
+        result = {"first": None, "later": [], "help": [], "first_events": None, "later_events": [],
+                  "help_events": []}
+        for round_ in range(rounds):
+            seconds, events = switch(session, listener, "Up", "Logbook")
+            if round_ == 0:
+                result["first"], result["first_events"] = seconds, events
+            else:
+                result["later"].append(seconds)
+                result["later_events"].append(events)
+            seconds, events = switch(session, listener, "Down", "Help")
+            result["help"].append(seconds)
+            result["help_events"].append(events)
+        return result
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--rounds", type=int, default=4)
+    parser.add_argument("--counts", default="250,10000")
+    parser.add_argument("--notes", default="line:150,line:300,line:600,line:1000,lines:300")
+    parser.add_argument("--stress", type=int, default=0)
+    parser.add_argument("builds", nargs="+")
+    args = parser.parse_args()
+    if args.rounds < 2:
+        fail("--rounds must be 2 or more: the first switch is shown apart from the later ones")
+    for build in args.builds:
+        program_of(build)
+    labels = [label_of(build) for build in args.builds]
+    rows = []
+    loads = []
+    with Stress(args.stress):
+        for count in [int(c) for c in args.counts.split(",")]:
+            for notes in args.notes.split(","):
+                for build, label in zip(args.builds, labels):
+                    loads.append(float(load()))
+                    r = run(build, count, notes, args.rounds)
+                    rows.append([label, f"{count:,}", notes, f"{r['first']:.3f}", spread(r["later"]),
+                                 spread(r["help"]), f"{r['first_events']} / {spread(r['later_events'], digits=0)}"
+                                 f" / {spread(r['help_events'], digits=0)}"])
+                    print("  ".join(rows[-1]), flush=True)
+    print(f"\nSwitches over the bus, key to the row's focus event, in seconds; {args.rounds} rounds a start "
+          f"(one start per row); load {min(loads):.1f}–{max(loads):.1f}"
+          f"{f', stress-ng on {args.stress} CPUs' if args.stress else ''}")
+    table(["build", "contacts", "notes", "first to Logbook", "later to Logbook", "to Help",
+           "events before the focus: first / later / Help"], rows)
+
+
+if __name__ == "__main__":
+    main()
