@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Waits with a limit, for the bus tools: sourced by each. A wait that ends unmet stops the tool with a sentence
 # saying what did not happen and how long it was waited for, never a silent hang.
 #

@@ -11,6 +11,8 @@
 set -euo pipefail
 dir=${1:?a folder for the session}
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=/dev/null
+. "$here/bounded-wait.sh"
 root=$(cd "$here/../.." && pwd)
 if [ -z "${VELMO_IN_NAMESPACE:-}" ]; then
     mkdir -p "$dir"
@@ -23,9 +25,9 @@ fi
 
 "$root/build/tests/cat/civ_radio_simulator" >"$dir/radio.log" 2>&1 &
 radio=$!
-until grep -q '^port ' "$dir/radio.log"; do sleep 0.1; done
+wait_for 30 "the simulated radio's port" grep -q '^port ' "$dir/radio.log"
 mount --bind "$(sed -n 's/^port //p' "$dir/radio.log")" /dev/ttyUSB0
-"$here/atspi-session.sh" start "$dir" 58 >/dev/null
+"$here/atspi-session.sh" start "$dir" "${DISPLAY_NUMBER:-}" >/dev/null
 # shellcheck source=/dev/null
 . "$dir/env.sh"
 

@@ -10,13 +10,15 @@ set -euo pipefail
 dir=${1:?a folder for the session}
 seconds=${2:-60}
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=/dev/null
+. "$here/bounded-wait.sh"
 root=$(cd "$here/../.." && pwd)
 mkdir -p "$dir"
 "$root/build/tests/dxcluster/dx_cluster_test_node" "$root/tests/dxcluster/transcripts/spot_flood.txt" \
     >"$dir/node.port" 2>"$dir/node.log" &
 node=$!
-until [ -s "$dir/node.port" ]; do sleep 0.1; done
-"$here/atspi-session.sh" start "$dir" "${VELMO_DISPLAY:-61}" >/dev/null
+wait_for 30 "the test node's port" test -s "$dir/node.port"
+"$here/atspi-session.sh" start "$dir" "${DISPLAY_NUMBER:-}" >/dev/null
 # shellcheck source=/dev/null
 . "$dir/env.sh"
 # shellcheck source=/dev/null

@@ -14,7 +14,7 @@ steps=${3:-6}
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$dir"
 log="$dir/told.log"
-ATSPI_TOLD="$log" "$here/atspi-session.sh" start "$dir" "${DISPLAY_NUMBER:-91}" >/dev/null
+ATSPI_TOLD="$log" "$here/atspi-session.sh" start "$dir" "${DISPLAY_NUMBER:-}" >/dev/null
 trap '"$here/atspi-session.sh" stop "$dir"' EXIT
 # shellcheck source=/dev/null
 . "$dir/env.sh"

@@ -4,7 +4,7 @@
 # parsed: for each round, a click on Help and then on DX Cluster, and the events in the 3 s after the
 # second click, of which "showing" state changes and name changes. A test tool, not part of the suite:
 #
-#   tests/tools/atspi-session.sh start DIR DISPLAY_NUMBER
+#   tests/tools/atspi-session.sh start DIR [DISPLAY_NUMBER]
 #   tests/tools/dx-visit-over-atspi.sh DIR COUNT [ROUNDS] [PROGRAM]
 #   tests/tools/atspi-session.sh stop DIR
 set -euo pipefail

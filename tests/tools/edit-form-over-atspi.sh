@@ -16,7 +16,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=/dev/null
-. "$here/slow-disk-session.sh" 94 "$@"
+. "$here/slow-disk-session.sh" "$@"
 
 write_small_logbook "K1ABC" "W1AW" "G4XYZ"
 

@@ -11,6 +11,8 @@ set -euo pipefail
 dir=${1:?session folder given to atspi-session.sh}
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=/dev/null
+. "$here/bounded-wait.sh"
+# shellcheck source=/dev/null
 . "$dir/env.sh"
 edit() { /usr/bin/python3 "$here/atspi_edit.py" "$@"; }
 open_page() {
@@ -56,13 +58,13 @@ peer.recv(100)  # until the program disconnects, or the wait ends
 peer.close()
 PY
 node=$!
-until [ -s "$dir/node.port" ]; do sleep 0.1; done
+wait_for 30 "the test node's port" test -s "$dir/node.port"
 open_page "DX Cluster"
 edit set "Cluster host" "127.0.0.1"
 edit set "TCP port" "$(cat "$dir/node.port")"
 edit set "Your callsign" "Q4TST"
 edit press "Connect"
-until [ -s "$dir/node.got" ]; do sleep 0.1; done
+wait_for 30 "the program's login reaching the test node" test -s "$dir/node.got"
 echo "the node was sent: $(od -c "$dir/node.got" | head -2 | tr -s ' ')"
 sleep 1
 echo "the page says:"

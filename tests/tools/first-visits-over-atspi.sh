@@ -9,7 +9,7 @@
 # changes, name changes). Help is the last page, its first visit the yardstick. A test tool, not part of
 # the suite:
 #
-#   tests/tools/atspi-session.sh start DIR DISPLAY_NUMBER
+#   tests/tools/atspi-session.sh start DIR [DISPLAY_NUMBER]
 #   tests/tools/first-visits-over-atspi.sh DIR [COUNT] [ROUNDS]     (restarts the session's program)
 #   tests/tools/atspi-session.sh stop DIR
 set -euo pipefail
@@ -17,6 +17,8 @@ dir=${1:?session folder given to atspi-session.sh}
 count=${2:-250}
 rounds=${3:-2}
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=/dev/null
+. "$here/bounded-wait.sh"
 root=$(cd "$here/../.." && pwd)
 # shellcheck source=/dev/null
 . "$dir/env.sh"
@@ -33,7 +35,7 @@ log="$dir/first.log"
 /usr/bin/python3 "$here/atspi_focus.py" watch "$log" 2>"$dir/watch.err" &
 watcher=$!
 trap 'kill $watcher 2>/dev/null || true' EXIT
-until grep -q WATCHING "$log" 2>/dev/null; do sleep 0.1; done
+wait_for 20 "the listener's start" grep -q WATCHING "$log"
 start_program "$root/build/velmo-varovoz"
 start=$(sed -n 's/.*WATCHING since //p' "$log")
 sleep 3
@@ -53,10 +55,8 @@ visit() {
     events=$(wc -l <"$log.events")
     pressed=$(python3 -c "import time; print(f'{time.time() - $start:.3f}')")
     xdotool key "$key"
-    for _ in $(seq 500); do
-        tail -n +$((lines + 1)) "$log" | grep -q "FOCUS table cell '$name'" && break
-        sleep 0.02
-    done
+    row_heard() { tail -n +$((lines + 1)) "$log" | grep -q "FOCUS table cell '$name'"; }
+    wait_for 30 "the focus event of the sidebar row '$name' after $key" row_heard
     sleep 3
     # Counted from the key on: events of the page left, heard while the time was taken, are not this visit's.
     tail -n +$((events + 1)) "$log.events" | awk -v p="$pressed" -v name="FOCUS table cell '$name'" '
@@ -84,20 +84,41 @@ done
 
 # The Settings window, opened twice from the File menu (Alt+F, then S once the menu has the focus): the key S
 # to the first focus event in the window (past the menu item and the sidebar the closing menu hands it to).
+# The menu must be open, with the focus on its item, when S is pressed: a menu that closed by itself (as seen
+# on a loaded machine) is told and opened again, three tries at most.
 window=$(xdotool search --onlyvisible --name '^Velmo Varovoz$' | head -1)
-for n in first 2; do
-    lines=$(wc -l <"$log")
-    xdotool key alt+f
-    for _ in $(seq 100); do
-        tail -n +$((lines + 1)) "$log" | grep -q "FOCUS menu item 'New Window'" && break
-        sleep 0.02
+open_file_menu() {
+    local try lines heard
+    for try in 1 2 3; do
+        lines=$(wc -l <"$log")
+        xdotool key alt+f
+        menu_item_heard() { tail -n +$((lines + 1)) "$log" | grep -q "FOCUS menu item"; }
+        if (wait_for 10 "the focus event of the File menu's first item" menu_item_heard) 2>/dev/null; then
+            sleep 0.5
+            heard=$(tail -n +$((lines + 1)) "$log" | grep ' FOCUS ' | sed 's/^ *//' | tr '\n' ';')
+            if tail -n +$((lines + 1)) "$log" | grep ' FOCUS ' | tail -1 | grep -q "menu item" &&
+                /usr/bin/python3 "$here/atspi_focus.py" focused | head -1 | grep -q "^menu item"; then
+                return 0
+            fi
+            echo "(try $try: the File menu closed by itself before S; focus events heard: $heard)"
+        else
+            echo "(try $try: no focus event in the File menu within 10 s of Alt+F)"
+        fi
+        xdotool key Escape
+        sleep 1
+        xdotool windowfocus "$window"
+        sleep 1
     done
-    sleep 0.3
-    tail -n +$((lines + 1)) "$log" | grep ' FOCUS ' | tail -1 | grep -q "menu item" ||
-        echo "(the File menu closed by itself: $(tail -n +$((lines + 1)) "$log" | grep ' FOCUS ' | sed 's/^ *//' | tr '\n' ';'))"
+    fail "the File menu never stayed open with the focus on its item: the Settings window could not be timed"
+}
+for n in first 2; do
+    open_file_menu
     events=$(wc -l <"$log.events")
+    lines=$(wc -l <"$log")
     pressed=$(python3 -c "import time; print(f'{time.time() - $start:.3f}')")
     xdotool key s
+    in_settings() { tail -n +$((lines + 1)) "$log" | grep ' FOCUS ' | grep -vq "menu item\|tree 'Pages'"; }
+    wait_for 15 "a focus event in the Settings window after S" in_settings
     sleep 3
     tail -n +$((events + 1)) "$log.events" | awk -v p="$pressed" -v n="$n" '
         / FOCUS / && !/menu item|tree .Pages./ && !focused { focused = 1; at = $1; what = $0; sub(/^ *[0-9.]+ FOCUS /, "", what) }

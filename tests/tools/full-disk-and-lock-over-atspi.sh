@@ -4,14 +4,16 @@
 # (atspi_focus.py told, from before the program) and the files' checksums before and after; (2) the tmpfs
 # emptied, the settings lock "<settings file>.write-lock" held by `flock` for HOLD seconds (10), Save preset:
 # the sentences heard with their times, and the settings file after. As root (mount).
-#   tests/tools/full-disk-and-lock-over-atspi.sh DIR   (display DISPLAY_NUMBER, 82 unless set)
+#   tests/tools/full-disk-and-lock-over-atspi.sh DIR   (display DISPLAY_NUMBER, a free one unless set)
 set -euo pipefail
 dir=${1:?a folder}
 hold=${HOLD:-10}
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=/dev/null
+. "$here/bounded-wait.sh"
 root=$(cd "$here/../.." && pwd)
 mkdir -p "$dir"
-"$here/atspi-session.sh" start "$dir" "${DISPLAY_NUMBER:-82}" >/dev/null
+"$here/atspi-session.sh" start "$dir" "${DISPLAY_NUMBER:-}" >/dev/null
 . "$dir/env.sh"
 . "$here/atspi-restart.sh"
 cleanup() {
@@ -41,7 +43,7 @@ PY
 log="$dir/told.log"; : >"$log"
 /usr/bin/python3 "$here/atspi_focus.py" told "$log" 2>"$dir/listener.err" &
 listener=$!
-until grep -q WATCHING "$log" 2>/dev/null; do sleep 0.2; done
+wait_for 20 "the listener's start" grep -q WATCHING "$log"
 began=$(sed -n 's/.*WATCHING since //p' "$log")
 now() { awk -v at="$(date +%s.%N)" -v began="$began" 'BEGIN { printf "%.3f", at - began }'; }
 start_program "$root/build/velmo-varovoz"

@@ -38,6 +38,7 @@ timed() { # NAME PATTERN KEY...
         sleep 0.02
     done
     heard=$(tail -n +$((lines + 1)) "$log" | grep -m1 -- "$pattern" | awk '{print $1}')
+    [ -n "$heard" ] || { echo "$(basename "$0"): $name: no focus event matching \"$pattern\" within 5 s" >&2; exit 1; }
     python3 -c 'import sys; print(f"{sys.argv[1]}: {float(sys.argv[2]) + float(sys.argv[3]) - float(sys.argv[4]):.3f} s")' "$name" "$start" "$heard" "$pressed"
     sleep 1.5
 }

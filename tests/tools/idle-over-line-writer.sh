@@ -18,6 +18,8 @@ dir=${1:?a folder for the session}
 rounds=${2:-5}
 apart=${3:-0.2}
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=/dev/null
+. "$here/bounded-wait.sh"
 root=$(cd "$here/../.." && pwd)
 if [ -z "${VELMO_IN_NAMESPACE:-}" ]; then
     mkdir -p "$dir"
@@ -33,7 +35,7 @@ ini="$dir/cfg/Velmo Varovoz/user-defaults.ini"
 
 "$root/build/tests/cat/civ_radio_simulator" >"$dir/radio.log" 2>&1 &
 radio=$!
-until grep -q '^port ' "$dir/radio.log"; do sleep 0.1; done
+wait_for 30 "the simulated radio's port" grep -q '^port ' "$dir/radio.log"
 mount --bind "$(sed -n 's/^port //p' "$dir/radio.log")" /dev/ttyUSB0
 
 # The loop's bytes: the operator's settings with the lock, and the same without it.
@@ -68,7 +70,7 @@ program() {
     current="$top/$1"
     mkdir -p "$current"
     ln -sfn "$top/cfg" "$current/cfg"
-    "$here/atspi-session.sh" start "$current" "${VELMO_DISPLAY:-63}" >/dev/null
+    "$here/atspi-session.sh" start "$current" "${DISPLAY_NUMBER:-}" >/dev/null
     dir=$current
     # shellcheck source=/dev/null
     . "$current/env.sh"

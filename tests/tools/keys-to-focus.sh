@@ -12,7 +12,8 @@ tab_to() {
         press "${2:-Tab}"
         last_focus | grep -q -- "$1" && return 0
     done
-    echo "never reached: $1" >&2
+    echo "$(basename "$0"): the focus never reached a control matching \"$1\" in 120 presses of ${2:-Tab};" \
+        "last heard: $(last_focus)" >&2
     exit 1
 }
 # KEY COUNT times at once, then the focus must arrive on PATTERN (Tab by Tab after, if the count was wrong).
@@ -41,7 +42,8 @@ type_into_add_form() { # CALL MHZ [KEY]
 }
 # After a dialog closed: the X focus back on the window (no window manager: the closed dialog left it on the
 # root window), then the focus awaited on PATTERN. `refocus_settle` is the wait before (0.1 s unless set), and
-# the focus is looked for `refocus_tries` times (20 unless set) `refocus_step` apart (0.05 s unless set).
+# the focus is looked for `refocus_tries` times (20 unless set) `refocus_step` apart (0.05 s unless set); if it
+# never arrives there, the tool stops with a sentence: what follows would be told of another control.
 # shellcheck disable=SC2154 # window is atspi-restart.sh's
 refocus() { # PATTERN
     sleep "${refocus_settle:-0.1}"
@@ -50,4 +52,7 @@ refocus() { # PATTERN
         last_focus | grep -q -- "$1" && return 0
         sleep "${refocus_step:-0.05}"
     done
+    echo "$(basename "$0"): the focus did not come back to a control matching \"$1\" once the window had the X" \
+        "focus again; last heard: $(last_focus)" >&2
+    exit 1
 }

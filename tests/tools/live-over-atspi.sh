@@ -10,11 +10,13 @@ set -euo pipefail
 dir=${1:?a folder for the session}
 seconds=${2:-60}
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=/dev/null
+. "$here/bounded-wait.sh"
 root=$(cd "$here/../.." && pwd)
 mkdir -p "$dir/run"
 # The application finds the server through XDG_RUNTIME_DIR, which the session sets to DIR/run.
 bash "$root/scripts/pulse-peer.sh" start "$dir/run" >/dev/null
-"$here/atspi-session.sh" start "$dir" "${VELMO_DISPLAY:-59}" >/dev/null
+"$here/atspi-session.sh" start "$dir" "${DISPLAY_NUMBER:-}" >/dev/null
 # shellcheck source=/dev/null
 . "$dir/env.sh"
 # shellcheck source=/dev/null
@@ -68,7 +70,8 @@ xdotool windowfocus --sync "$(xdotool search --onlyvisible --name '^Velmo Varovo
 mark DRAFT_LOG
 press space # the menu of the message's callsigns
 press Down  # its first callsign
-until sed -n '/^## DRAFT_LOG$/,$p' "$log" | grep -q "FOCUS menu item"; do sleep 0.2; done
+menu_heard() { sed -n '/^## DRAFT_LOG$/,$p' "$log" | grep -q "FOCUS menu item"; }
+wait_for 20 "the focus arriving in the Draft log menu" menu_heard
 mark DRAFT_LOG_CHOSEN
 press Return
 sleep 3

@@ -2,12 +2,12 @@
 # Verification tool, not part of the suite: does a preset save that ends after the focus left the preset name
 # field reach a screen reader? strace delays fsync/fdatasync by SLOW_MS (1200) on entry. Save preset A
 # (Return, told), then Save preset B and Tab at once to the next control; then an empty-name Return (refused),
-# Save preset C and Tab at once. Prints every event heard after each step. Display DISPLAY_NUMBER (83).
+# Save preset C and Tab at once. Prints every event heard after each step. Display DISPLAY_NUMBER (a free one unless set).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck disable=SC2034 # for slow-disk.sh
 SLOW_BY=strace-syncs
-. "$here/slow-disk-session.sh" 83 "${1:?a folder}" "${2:-1200}"
+. "$here/slow-disk-session.sh" "${1:?a folder}" "${2:-1200}"
 start_listening_then_program
 . "$here/keys-to-focus.sh"
 xdotool mousemove 1500 990 click 1

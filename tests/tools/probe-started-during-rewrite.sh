@@ -12,6 +12,8 @@ dir=${1:?a folder for the session}
 pause=${2:-25000}
 after=${3:-0.3}
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=/dev/null
+. "$here/bounded-wait.sh"
 root=$(cd "$here/../.." && pwd)
 if [ -z "${VELMO_IN_NAMESPACE:-}" ]; then
     mkdir -p "$dir"
@@ -26,7 +28,7 @@ ini="$dir/cfg/Velmo Varovoz/user-defaults.ini"
 
 "$root/build/tests/cat/civ_radio_simulator" >"$dir/radio.log" 2>&1 &
 radio=$!
-until grep -q '^port ' "$dir/radio.log"; do sleep 0.1; done
+wait_for 30 "the simulated radio's port" grep -q '^port ' "$dir/radio.log"
 mount --bind "$(sed -n 's/^port //p' "$dir/radio.log")" /dev/ttyUSB0
 
 mkdir -p "$dir/cfg/Velmo Varovoz"
@@ -37,12 +39,12 @@ cp "$ini" "$dir/before.ini"
 
 "$writer" "$ini" rewrite-in-place "$pause" >"$dir/rewrite.log" 2>&1 &
 rewriter=$!
-until grep -q paused "$dir/rewrite.log"; do sleep 0.02; done
+wait_for 30 "the settings writer's pause" grep -q paused "$dir/rewrite.log"
 start=$(date +%s.%N)
 since() { echo "$(date +%s.%N) - $start" | bc; }
 sleep "$after"
 echo "program started $(since) s into the pause; the file then: $(wc -c <"$ini") bytes"
-"$here/atspi-session.sh" start "$dir" "${VELMO_DISPLAY:-62}" >/dev/null
+"$here/atspi-session.sh" start "$dir" "${DISPLAY_NUMBER:-}" >/dev/null
 # shellcheck source=/dev/null
 . "$dir/env.sh"
 # shellcheck source=/dev/null

@@ -16,7 +16,9 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=/dev/null
-. "$here/slow-disk-session.sh" 93 "$@"
+. "$here/bounded-wait.sh"
+# shellcheck source=/dev/null
+. "$here/slow-disk-session.sh" "$@"
 
 # Five contacts, newest first on the page: JA1AAA, G4XYZ, W1AW, DL/AB1CD, K1ABC.
 write_small_logbook "K1ABC" "DL/AB1CD" "W1AW" "G4XYZ" "JA1AAA"
@@ -83,7 +85,7 @@ button.queryAction().doAction(0)
 print(f"PRESSED {at:.3f} took {time.time() - at:.3f}", flush=True)
 PYEOF
     local presser=$!
-    until grep -q FOUND "$dir/press.out"; do sleep 0.2; done
+    wait_for 30 "the presser finding Save contact" grep -q FOUND "$dir/press.out"
     xdotool key space
     sleep 0.4
     xdotool key space

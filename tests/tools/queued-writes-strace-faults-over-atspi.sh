@@ -6,8 +6,8 @@
 #
 #   tests/tools/queued-writes-strace-faults-over-atspi.sh DIR [SLOW_MS]   (its own session in DIR)
 #
-# DISPLAY_NUMBER picks the display (81 unless set).
+# DISPLAY_NUMBER picks the display (a free one unless set).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-SLOW_BY=strace-syncs VERIFY=1 DISPLAY_NUMBER=${DISPLAY_NUMBER:-81} \
+SLOW_BY=strace-syncs VERIFY=1 \
     exec "$here/queued-writes-over-atspi.sh" "${1:?a folder for the session}" "${2:-1200}"

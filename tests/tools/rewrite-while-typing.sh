@@ -9,6 +9,8 @@ set -euo pipefail
 dir=${1:?a folder for the session}
 pause=${2:-6000}
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=/dev/null
+. "$here/bounded-wait.sh"
 root=$(cd "$here/../.." && pwd)
 writer="$root/build/tests/common/velmo_settings_writer"
 ini="$dir/cfg/Velmo Varovoz/user-defaults.ini"
@@ -21,7 +23,7 @@ mkdir -p "$dir/cfg/Velmo Varovoz"
 "$writer" "$ini" lock G90 /dev/ttyUSB0
 cp "$ini" "$dir/before.ini"
 
-"$here/atspi-session.sh" start "$dir" "${VELMO_DISPLAY:-59}" >/dev/null
+"$here/atspi-session.sh" start "$dir" "${DISPLAY_NUMBER:-}" >/dev/null
 # shellcheck source=/dev/null
 . "$dir/env.sh"
 # shellcheck source=/dev/null
@@ -44,7 +46,7 @@ tab_to "'Your callsign'"
 
 "$writer" "$ini" rewrite-in-place "$pause" >"$dir/rewrite.log" 2>&1 &
 rewriter=$!
-until grep -q paused "$dir/rewrite.log"; do sleep 0.05; done
+wait_for 30 "the settings writer's pause" grep -q paused "$dir/rewrite.log"
 start=$(date +%s.%N)
 since() { echo "$(date +%s.%N) - $start" | bc; }
 # The file's changes as they happen: time into the pause, size, own call, preset names.

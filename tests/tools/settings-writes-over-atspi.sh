@@ -16,7 +16,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=/dev/null
-. "$here/slow-disk-session.sh" 61 "$@"
+. "$here/slow-disk-session.sh" "$@"
 settings="$XDG_CONFIG_HOME/Velmo Varovoz/user-defaults.ini"
 
 start_listening_then_program

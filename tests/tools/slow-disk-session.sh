@@ -1,13 +1,13 @@
-# The start the slow-disk bus tools share, sourced as `. slow-disk-session.sh DISPLAY DIR [SLOW_MS]` with `here`
-# set: their own session in DIR (`dir`) on display DISPLAY (the environment's DISPLAY_NUMBER when set), the
+# The start the slow-disk bus tools share, sourced as `. slow-disk-session.sh DIR [SLOW_MS]` with `here`
+# set: their own session in DIR (`dir`) on a free display (the environment's DISPLAY_NUMBER when set), the
 # program stopped for the tool to restart over its own files, every sync and rename slowed to SLOW_MS (`slow`,
 # 3000 unless given; slow-disk.sh), and the session stopped on exit. `root` is the repository.
 # shellcheck disable=SC2034 # slow and root are slow-disk.sh's and the tool's
-dir=${2:?a folder for the session}
-slow=${3:-3000}
+dir=${1:?a folder for the session}
+slow=${2:-3000}
 root=$(cd "$here/../.." && pwd)
 mkdir -p "$dir"
-"$here/atspi-session.sh" start "$dir" "${DISPLAY_NUMBER:-$1}" >/dev/null
+"$here/atspi-session.sh" start "$dir" "${DISPLAY_NUMBER:-}" >/dev/null
 # shellcheck source=/dev/null
 . "$dir/env.sh"
 # shellcheck source=/dev/null
@@ -36,7 +36,11 @@ start_listening_then_program() {
     : >"$log"
     /usr/bin/python3 "$here/atspi_focus.py" told "$log" 2>"$dir/listener.err" &
     listener=$!
-    until grep -q WATCHING "$log" 2>/dev/null; do sleep 0.2; done
+    listening() {
+        alive "$listener" || fail "the listener ended: $(tail -2 "$dir/listener.err")"
+        grep -q WATCHING "$log" 2>/dev/null
+    }
+    wait_for 20 "the listener's start" listening
     began=$(sed -n 's/.*WATCHING since //p' "$log")
     : >"$dir/presses"
     start_program "$dir/slow-program.sh"

@@ -56,7 +56,8 @@ switch() {
     events=$(wc -l <"$log.events")
     pressed=$(date +%s.%N)
     xdotool key "$key"
-    until tail -n +$((lines + 1)) "$log" | grep -q "FOCUS table cell '$name'"; do sleep 0.02; done
+    heard_row() { tail -n +$((lines + 1)) "$log" | grep -q "FOCUS table cell '$name'"; }
+    wait_for 30 "the focus event of the sidebar row '$name' after $key" heard_row
     heard=$(tail -n +$((lines + 1)) "$log" | grep -m1 "FOCUS table cell '$name'" | awk '{print $1}')
     wait "$prober"
     counts=$(tail -n +$((events + 1)) "$log.events" | awk -v name="FOCUS table cell '$name'" '

@@ -16,7 +16,7 @@ for run in toolkit once-per-turn; do
     mkdir -p "$session"
     log="$session/told.log"
     : >"$log"
-    ATSPI_TOLD="$log" "$here/atspi-session.sh" start "$session" "${DISPLAY_NUMBER:-59}" >/dev/null
+    ATSPI_TOLD="$log" "$here/atspi-session.sh" start "$session" "${DISPLAY_NUMBER:-}" >/dev/null
     (
         trap '"$here/atspi-session.sh" stop "$session"' EXIT
         # shellcheck source=/dev/null

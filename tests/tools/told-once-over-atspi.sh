@@ -25,7 +25,7 @@ else
     "$root/build/bench/logbook_switch_bench" --write-logbook "$logbook" "${CONTACTS:-40}" >/dev/null
 fi
 echo "## PAGE Station" >"$log" # from the start
-ATSPI_TOLD="$log" "$here/atspi-session.sh" start "$dir" "${DISPLAY_NUMBER:-58}" >/dev/null
+ATSPI_TOLD="$log" "$here/atspi-session.sh" start "$dir" "${DISPLAY_NUMBER:-}" >/dev/null
 trap '"$here/atspi-session.sh" stop "$dir"' EXIT
 # shellcheck source=/dev/null
 . "$dir/env.sh"

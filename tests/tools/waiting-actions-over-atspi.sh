@@ -9,7 +9,7 @@
 # Prints the outcome sentences heard with the objects that told them, what DL/AB1CD's Remove said while it
 # waited, and the export button's names and descriptions. A test tool, not part of the suite:
 #
-#   DISPLAY_NUMBER=62 tests/tools/waiting-actions-over-atspi.sh DIR [SLOW_MS]   (its own session in DIR)
+#   [DISPLAY_NUMBER=N] tests/tools/waiting-actions-over-atspi.sh DIR [SLOW_MS]   (its own session in DIR)
 #
 # SHOT_EDIT=FILE and SHOT_EXPORT=FILE save screenshots: the rows while K1ABC's removal waits, the export
 # button while its write waits.
@@ -17,7 +17,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=/dev/null
-. "$here/slow-disk-session.sh" 93 "$@"
+. "$here/slow-disk-session.sh" "$@"
 
 write_small_logbook "K1ABC" "DL/AB1CD" "W1AW" "G4XYZ" "JA1AAA"
 
@@ -31,7 +31,8 @@ wait_removed() { # CALLSIGN: until the file no longer holds it (renamed in befor
         grep -q "\"$1\"" "$logbook" || return 0
         sleep 0.1
     done
-    echo "never removed: $1" >&2
+    echo "$(basename "$0"): $1 was still in the logbook file 60 s after its removal was confirmed" >&2
+    exit 1
 }
 
 xdotool mousemove 1500 990 click 1
