@@ -28,7 +28,8 @@ case "$command" in
 start)
     display=${3:-}
     program=${PROGRAM:-$root/build/velmo-varovoz}
-    [ "$program" = none ] || [ -x "$program" ] || fail "no program at $program: build it first (scripts/build.sh velmo-varovoz)"
+    [ "$program" = none ] || [ -x "$program" ] ||
+        fail "no program at $program: build it first (scripts/build.sh velmo-varovoz)"
     mkdir -p "$dir"
     dir=$(cd "$dir" && pwd)
     for name in app listener registry atspi dbus xvfb; do
@@ -38,7 +39,8 @@ start)
     mkdir -p "$dir/home" "$dir/cfg" "$dir/data" "$dir/cache" "$dir/run"
     chmod 700 "$dir/run"
     # The bus's own socket goes in DIR/run: its path must fit a socket address (107 bytes).
-    [ ${#dir} -le 70 ] || fail "the session folder's path is too long for a bus socket (${#dir} characters, 70 at most): $dir"
+    [ ${#dir} -le 70 ] ||
+        fail "the session folder's path is too long for a bus socket (${#dir} characters, 70 at most): $dir"
     # The session's folders before its first process: the buses and what they start inherit them.
     unset DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS SESSION_MANAGER
     export XDG_RUNTIME_DIR="$dir/run" HOME="$dir/home" XDG_CONFIG_HOME="$dir/cfg" XDG_DATA_HOME="$dir/data"
@@ -47,7 +49,8 @@ start)
     rm -f "$dir/display"
     if [ -n "$display" ]; then
         [ ! -e "/tmp/.X11-unix/X$display" ] ||
-            fail "display :$display is taken by another X server (/tmp/.X11-unix/X$display): give another number, or none"
+            fail "display :$display is taken by another X server (/tmp/.X11-unix/X$display):" \
+                "give another number, or none"
         Xvfb ":$display" -screen 0 1600x1000x24 -nolisten tcp >"$dir/xvfb.log" 2>&1 &
         echo $! >"$dir/xvfb.pid"
         x_up() { alive "$(cat "$dir/xvfb.pid")" || fail "the X server on :$display ended: $(tail -2 "$dir/xvfb.log")"

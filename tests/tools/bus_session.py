@@ -248,6 +248,15 @@ class Session:
                 return int(line.split()[1]) / 1024
         return float("nan")
 
+    def settle(self, seconds=120):
+        """Waits until the program has used under 5 % of a core for a whole second (its start's reading and
+        building done), SECONDS at most."""
+        def quiet():
+            before = self.cpu_s()
+            time.sleep(1)
+            return self.cpu_s() - before < 0.05
+        wait_for(seconds, "the program's settling after its start (under 5 % of a core for a second)", quiet, step=0)
+
     def cpu_s(self):
         """CPU seconds the program has used (user and system)."""
         fields = open(f"/proc/{self.app.pid}/stat").read().rsplit(")", 1)[1].split()

@@ -65,7 +65,7 @@ def run(build, window):
                             lambda: open(os.path.join(session.dir, "node.port")).read().strip())
             listener = session.listen()
             session.start_program(program_of(build))
-            time.sleep(3)
+            session.settle()
             show(session, listener, "Help")
             time.sleep(2)
             idle = measured(session, listener, window)

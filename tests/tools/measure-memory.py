@@ -6,9 +6,10 @@ meets one:
 
   tests/tools/measure-memory.py [--contacts 250,10000] [--idle S] [--stress CPUS] BUILD_DIR [BUILD_DIR...]
 
-Per count of contacts (notes in two short lines) and build, alternated: a start, IDLE seconds (15) left
-alone, the resident set; then Help by a click, Home to the Station page's row and each page by one Down, in
-sidebar order, each 3 s after its row's focus event, the resident set; and after IDLE seconds more, at the end. In MB (2^20 bytes).
+Per count of contacts (notes in two short lines) and build, alternated: a start, left alone until settled
+(under 5 % of a core for a second) and IDLE seconds (15) more, the resident set; then Help by a click, Home to
+the Station page's row and each page by one Down, in sidebar order, each 3 s after its row's focus event, the
+resident set; and after IDLE seconds more, at the end. In MB (2^20 bytes).
 --stress runs stress-ng on CPUS workers meanwhile.
 """
 import argparse
@@ -27,6 +28,7 @@ def run(build, contacts, idle):
                        check=True)
         listener = session.listen()
         session.start_program(program_of(build))
+        session.settle()
         time.sleep(idle)
         got = [("after the start, idle", session.rss_mb())]
         # The sidebar's focus, by a click on Help (its row not the current one, so its focus event is sure),

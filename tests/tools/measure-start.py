@@ -91,7 +91,8 @@ def main():
                       f"description changes, window after {window:.2f} s; reading listener, after the keyboard "
                       f"focus was given: first focus {focus:.3f} s, activation {active:.3f} s", flush=True)
     print(f"\nFrom the program's start until {args.after:g} s after its window showed, {args.contacts} contacts, "
-          f"{args.starts} starts a build; the reading listener's times from the keyboard focus given; load {min(loads):.1f}–{max(loads):.1f}"
+          f"{args.starts} starts a build; the reading listener's times from the keyboard focus given; "
+          f"load {min(loads):.1f}–{max(loads):.1f}"
           f"{f', stress-ng on {args.stress} CPUs' if args.stress else ''}")
     table(["build", "events", "name changes", "description changes", "window shown after (s)",
            "reading listener: first focus (s)", "… activation (s)"],

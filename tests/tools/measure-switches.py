@@ -9,10 +9,11 @@ folder given, side by side. A test tool, not part of the suite; each run has its
 
 For every count of contacts and notes shape (write-noted-logbook.py: "line:N" one line of N characters,
 "lines:N" the same broken every 16, "two" two short lines) and every build, alternated: a fresh start over
-that logbook, Help's sidebar row clicked, then ROUNDS times (4 unless given) Up to the Logbook and Down to
-Help. Each switch is timed from the key to the new row's focus event as the listener hears it; the events
-heard between the key and that focus event are counted. The first switch to the Logbook after the start is
-shown apart from the later ones. --stress runs stress-ng on CPUS workers meanwhile.
+that logbook, left until settled (under 5 % of a core for a second), Help's sidebar row clicked, then ROUNDS
+times (4 unless given) Up to the Logbook and Down to Help. Each switch is timed from the key to the new row's
+focus event as the listener hears it; the events heard between the key and that focus event are counted. The
+first switch to the Logbook after the start is shown apart from the later ones. --stress runs stress-ng on
+CPUS workers meanwhile.
 """
 import argparse
 import os
@@ -41,7 +42,7 @@ def run(build, count, notes, rounds):
                         notes], check=True)
         listener = session.listen()
         session.start_program(program_of(build))
-        time.sleep(3)  # the pages built ahead after the window's first paint
+        session.settle()  # the logbook read and the pages built ahead after the window's first paint
         after = len(listener.lines())
         session.click_row("Help")
         listener.wait_line("FOCUS table cell 'Help'", after, 30, "the focus event of the clicked row 'Help'")
