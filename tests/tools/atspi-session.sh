@@ -36,6 +36,8 @@ start)
         [ ! -f "$dir/$name.pid" ] || ! alive "$(cat "$dir/$name.pid")" ||
             fail "a session still runs in $dir ($name.pid): stop it first"
     done
+    # A start that fails half-way stops what it had started.
+    trap 'status=$?; [ "$status" -eq 0 ] || "$0" stop "$dir"' EXIT
     mkdir -p "$dir/home" "$dir/cfg" "$dir/data" "$dir/cache" "$dir/run"
     chmod 700 "$dir/run"
     # The bus's own socket goes in DIR/run: its path must fit a socket address (107 bytes).

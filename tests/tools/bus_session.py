@@ -168,7 +168,7 @@ class Session:
         self.dir = tempfile.mkdtemp(prefix="vv-bus.", dir="/tmp")
         done = subprocess.run([os.path.join(HERE, "atspi-session.sh"), "start", self.dir],
                               env={**os.environ, "PROGRAM": "none"}, capture_output=True, text=True)
-        if done.returncode != 0:
+        if done.returncode != 0:  # atspi-session.sh has stopped what it had started
             shutil.rmtree(self.dir, ignore_errors=True)
             fail(f"the session did not start: {done.stderr.strip()}")
         dump = subprocess.run(["bash", "-c", f". '{self.dir}/env.sh' && env -0"], capture_output=True,
