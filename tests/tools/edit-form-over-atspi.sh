@@ -74,6 +74,10 @@ echo "    'Updated contact locally.' told $(sed -n '/^## SAVE 1$/,$p' "$log" | g
     grep -E " (NAME|DESC) 'Updated contact locally" | awk '{print $NF}' | sort -u | tr '\n' ' ')"
 echo "    the form still open: $(/usr/bin/python3 "$here/atspi_focus.py" tree | grep -c "text 'Edit contact notes'" || true) notes field(s) shown"
 echo "    the notes shown: $(/usr/bin/python3 - <<'EOF'
+import gi
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi
+Atspi.set_timeout(20000, 20000)  # a busy program answers late, not never
 import pyatspi
 desktop = pyatspi.Registry.getDesktop(0)
 def walk(a):
@@ -107,6 +111,10 @@ press space
 sleep 1
 echo "2. K1ABC's sent report set to +07 through EditableText, then Save changes by keys:"
 /usr/bin/python3 - <<'EOF'
+import gi
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi
+Atspi.set_timeout(20000, 20000)  # a busy program answers late, not never
 import pyatspi
 desktop = pyatspi.Registry.getDesktop(0)
 def walk(a):

@@ -51,6 +51,10 @@ pings="$dir/pings.txt"
 : >"$pings"
 /usr/bin/python3 - "$pings" <<'EOF' &
 import sys, time
+import gi
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi
+Atspi.set_timeout(20000, 20000)  # a busy program answers late, not never
 import pyatspi
 out = open(sys.argv[1], "a", buffering=1)
 def app():
