@@ -5,6 +5,7 @@ needs python3-pyatspi and a session from tests/tools/atspi-session.sh.
 
   atspi_edit.py set NAME TEXT   sets the text of the shown editable field named NAME to TEXT
   atspi_edit.py text NAME       prints the text the shown field named NAME shows
+  atspi_edit.py focus NAME      gives the shown editable field named NAME the focus, for keys typed next
   atspi_edit.py press NAME      does the first action of the shown push button named NAME
   atspi_edit.py said WORD       prints the shown labels and buttons whose name or description holds WORD
 """
@@ -39,6 +40,9 @@ if __name__ == "__main__":
         if not field.queryEditableText().setTextContents(sys.argv[3]):
             sys.exit(f"{sys.argv[2]!r} refused the text")
         print(f"{sys.argv[2]}: {text_of(field)!r}")
+    elif command == "focus" and len(sys.argv) == 3:
+        if not shown(sys.argv[2], True).queryComponent().grabFocus():
+            sys.exit(f"{sys.argv[2]!r} did not take the focus")
     elif command == "text" and len(sys.argv) == 3:
         print(text_of(shown(sys.argv[2], True)))
     elif command == "press" and len(sys.argv) == 3:

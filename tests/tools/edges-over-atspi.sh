@@ -16,6 +16,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$dir/env.sh"
 # shellcheck source=/dev/null
 . "$here/atspi-keys.sh"
+# shellcheck source=/dev/null
+. "$here/file-menu.sh"
 trap 'kill $watcher 2>/dev/null || true' EXIT
 write_adi "$dir/thirty.adi" 30 E
 
@@ -23,7 +25,7 @@ logbook_by_keys
 
 # The Settings window, from the File menu by keys, closed by each of its keys.
 for keys in Escape ctrl+w; do
-    press alt+f
+    open_file_menu
     tab_to "menu item 'Settings…'" Down
     mark "SETTINGS_OPEN_$keys"
     press Return

@@ -84,33 +84,9 @@ done
 
 # The Settings window, opened twice from the File menu (Alt+F, then S once the menu has the focus): the key S
 # to the first focus event in the window (past the menu item and the sidebar the closing menu hands it to).
-# The menu must be open, with the focus on its item, when S is pressed: a menu that closed by itself (as seen
-# on a loaded machine) is told and opened again, three tries at most.
-window=$(xdotool search --onlyvisible --name '^Velmo Varovoz$' | head -1)
-open_file_menu() {
-    local try lines heard
-    for try in 1 2 3; do
-        lines=$(wc -l <"$log")
-        xdotool key alt+f
-        menu_item_heard() { tail -n +$((lines + 1)) "$log" | grep -q "FOCUS menu item"; }
-        if (wait_for 10 "the focus event of the File menu's first item" menu_item_heard) 2>/dev/null; then
-            sleep 0.5
-            heard=$(tail -n +$((lines + 1)) "$log" | grep ' FOCUS ' | sed 's/^ *//' | tr '\n' ';')
-            if tail -n +$((lines + 1)) "$log" | grep ' FOCUS ' | tail -1 | grep -q "menu item" &&
-                /usr/bin/python3 "$here/atspi_focus.py" focused | head -1 | grep -q "^menu item"; then
-                return 0
-            fi
-            echo "(try $try: the File menu closed by itself before S; focus events heard: $heard)"
-        else
-            echo "(try $try: no focus event in the File menu within 10 s of Alt+F)"
-        fi
-        xdotool key Escape
-        sleep 1
-        xdotool windowfocus "$window"
-        sleep 1
-    done
-    fail "the File menu never stayed open with the focus on its item: the Settings window could not be timed"
-}
+# The menu must be open, with the focus on its item, when S is pressed (file-menu.sh).
+# shellcheck source=/dev/null
+. "$here/file-menu.sh"
 for n in first 2; do
     open_file_menu
     events=$(wc -l <"$log.events")

@@ -8,7 +8,7 @@ spots at once, then one every 0.5 s, numbered Q1T1, Q1T2, ...):
 
 Per run (2 unless given), with a listener registered as a screen reader is (every state, property, child and
 text change): on Help, unconnected, for WINDOW seconds (20): the events heard and the program's CPU; then the
-DX Cluster page connected to the node (fields set and Connect pressed over the bus), and back on Help for
+DX Cluster page connected to the node (fields typed, Connect pressed over the bus), and back on Help for
 WINDOW seconds: the events heard (all, and name changes) and the CPU; the page shown for WINDOW seconds: its
 CPU; and, back on the page after being away, the newest spot its rows show against the newest the node had
 sent. Events and CPU are given per 10 s; "per spot" is the CPU above the unconnected figure divided by the
@@ -72,12 +72,14 @@ def run(build, window):
 
             show(session, listener, "DX Cluster")
             time.sleep(1)
-            over_bus(session, "set", "Cluster host", "127.0.0.1")
-            over_bus(session, "set", "TCP port", port)
-            over_bus(session, "set", "Your callsign", "Q9TEST")
+            # Typed, as an operator does: a build may judge its fields only on typing.
+            for field, text in (("Cluster host", "127.0.0.1"), ("TCP port", port), ("Your callsign", "Q9TEST")):
+                over_bus(session, "focus", field)
+                session.key("ctrl+a")
+                session.run("xdotool", "type", "--delay", "20", text)
             over_bus(session, "press", "Connect")
             connected = time.time()
-            wait_for(30, "the node's first spots on the page", lambda: newest_shown(session) >= FIRST_SPOTS,
+            wait_for(60, "the node's first spots on the page", lambda: newest_shown(session) >= FIRST_SPOTS,
                      step=0.5)
             show(session, listener, "Help")
             time.sleep(2)

@@ -34,6 +34,10 @@ window=$(xdotool search --onlyvisible --name '^Velmo Varovoz$' | head -1)
 pause=${pause:-0.3}
 # shellcheck source=/dev/null
 . "$here/keys-to-focus.sh"
+# shellcheck source=/dev/null
+. "$here/bounded-wait.sh"
+# shellcheck source=/dev/null
+. "$here/file-menu.sh"
 # Tab from the sidebar through the page until the focus is back on the sidebar.
 tab_round() {
     for _ in $(seq 400); do
@@ -109,7 +113,7 @@ tab_to "tree 'Pages'" shift+Tab
 
 for _ in 1 2; do
     mark "PAGE Settings window"
-    press alt+f
+    open_file_menu
     press s
     sleep 2
     for _ in $(seq 12); do pause=0.15 press Tab; done
