@@ -12,8 +12,9 @@ For every count of contacts and notes shape (write-noted-logbook.py: "line:N" on
 that logbook, left until settled (under 5 % of a core for a second), Help's sidebar row clicked, then ROUNDS
 times (4 unless given) Up to the Logbook and Down to Help. Each switch is timed from the key to the new row's
 focus event as the listener hears it; the events heard between the key and that focus event are counted. The
-first switch to the Logbook after the start is shown apart from the later ones. --stress runs stress-ng on
-CPUS workers meanwhile.
+first switch to the Logbook after the start is shown apart from the later ones; a logbook over the 10,000,000
+bytes the program reads is marked refused (10,000 contacts with notes of 1,000 characters). --stress runs
+stress-ng on CPUS workers meanwhile.
 """
 import argparse
 import os
@@ -22,6 +23,7 @@ import time
 
 from bus_session import HERE, Session, Stress, fail, label_of, load, program_of, spread, table
 
+MAXIMUM_BYTES = 10_000_000  # the largest logbook the program reads (LocalLogbookStore::maximumBytes)
 SETTLE_S = 1.5  # after a switch, before the next key: the page's own work after its focus event
 
 
@@ -39,7 +41,8 @@ def switch(session, listener, key, row):
 def run(build, count, notes, rounds):
     with Session() as session:
         subprocess.run(["python3", os.path.join(HERE, "write-noted-logbook.py"), session.logbook, str(count),
-                        notes], check=True)
+                        notes], check=True, stderr=subprocess.DEVNULL)
+        size = os.path.getsize(session.logbook)
         listener = session.listen()
         session.start_program(program_of(build))
         session.settle()  # the logbook read and the pages built ahead after the window's first paint
@@ -47,7 +50,7 @@ def run(build, count, notes, rounds):
         session.click_row("Help")
         listener.wait_line("FOCUS table cell 'Help'", after, 30, "the focus event of the clicked row 'Help'")
         time.sleep(2)
-        result = {"first": None, "later": [], "help": [], "first_events": None, "later_events": [],
+        result = {"refused": size > MAXIMUM_BYTES and f"file of {size / 1e6:.1f} MB refused", "first": None, "later": [], "help": [], "first_events": None, "later_events": [],
                   "help_events": []}
         for round_ in range(rounds):
             seconds, events = switch(session, listener, "Up", "Logbook")
@@ -83,7 +86,7 @@ def main():
                 for build, label in zip(args.builds, labels):
                     loads.append(float(load()))
                     r = run(build, count, notes, args.rounds)
-                    rows.append([label, f"{count:,}", notes, f"{r['first']:.3f}", spread(r["later"]),
+                    rows.append([label, f"{count:,}", notes + (f" ({r['refused']})" if r["refused"] else ""), f"{r['first']:.3f}", spread(r["later"]),
                                  spread(r["help"]), f"{r['first_events']} / {spread(r['later_events'], digits=0)}"
                                  f" / {spread(r['help_events'], digits=0)}"])
                     print("  ".join(rows[-1]), flush=True)

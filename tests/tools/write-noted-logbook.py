@@ -6,14 +6,18 @@ digits>. Schema 1 carries no checksum: a plain writer will do. A test tool, not 
 
   tests/tools/write-noted-logbook.py FILE COUNT [NOTES]
 
+The program reads a logbook of at most 10,000,000 bytes (LocalLogbookStore::maximumBytes): a larger file is
+told on stderr, since the program will refuse it (10,000 contacts with notes of 1,000 characters are over).
 NOTES is the shape of each note: "two" (two short lines, unless given), "line:N" (one line of N characters of
 everyday text, as an operator writes a note) or "lines:N" (the same N characters broken every 16).
 """
 import json
+import os
 import sys
 import uuid
 from datetime import datetime, timedelta, timezone
 
+MAXIMUM_BYTES = 10_000_000
 WORDS = ("Worked him on the club's end-fed from the hill, signals steady at first then fading into the noise "
          "as the band closed; he runs 100 W into a vertical and promised a card via the bureau. Nice chat "
          "about the weather, his new antenna tuner and the contest next weekend. ")
@@ -48,3 +52,7 @@ for i in range(count):
     contacts.append(contact)
 with open(path, "w", encoding="utf-8") as out:
     json.dump({"schemaVersion": 1, "contacts": contacts}, out, indent=2, ensure_ascii=False)
+size = os.path.getsize(path)
+if size > MAXIMUM_BYTES:
+    print(f"{path} is {size:,} bytes, over the {MAXIMUM_BYTES:,} the program reads: it will be refused",
+          file=sys.stderr)
