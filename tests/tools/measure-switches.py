@@ -50,7 +50,8 @@ def run(build, count, notes, rounds):
         session.click_row("Help")
         listener.wait_line("FOCUS table cell 'Help'", after, 30, "the focus event of the clicked row 'Help'")
         time.sleep(2)
-        result = {"refused": size > MAXIMUM_BYTES and f"file of {size / 1e6:.1f} MB refused", "first": None, "later": [], "help": [], "first_events": None, "later_events": [],
+        result = {"refused": size > MAXIMUM_BYTES and f"file of {size / 1e6:.1f} MB refused", "first": None,
+                  "later": [], "help": [], "first_events": None, "later_events": [],
                   "help_events": []}
         for round_ in range(rounds):
             seconds, events = switch(session, listener, "Up", "Logbook")
@@ -86,7 +87,8 @@ def main():
                 for build, label in zip(args.builds, labels):
                     loads.append(float(load()))
                     r = run(build, count, notes, args.rounds)
-                    rows.append([label, f"{count:,}", notes + (f" ({r['refused']})" if r["refused"] else ""), f"{r['first']:.3f}", spread(r["later"]),
+                    shape = notes + (f" ({r['refused']})" if r["refused"] else "")
+                    rows.append([label, f"{count:,}", shape, f"{r['first']:.3f}", spread(r["later"]),
                                  spread(r["help"]), f"{r['first_events']} / {spread(r['later_events'], digits=0)}"
                                  f" / {spread(r['help_events'], digits=0)}"])
                     print("  ".join(rows[-1]), flush=True)
