@@ -12,6 +12,7 @@ open_file_menu() {
     window=$(xdotool search --onlyvisible --name '^Velmo Varovoz$' | head -1)
     for try in 1 2 3; do
         xdotool mousemove 1500 900
+        sleep 0.5 # the pointer's crossing taken in before the menu opens
         lines=$(wc -l <"$log")
         xdotool key alt+f
         menu_item_heard() { tail -n +$((lines + 1)) "$log" | grep -q "FOCUS menu item '[^F]"; }
