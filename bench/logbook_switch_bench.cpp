@@ -99,8 +99,18 @@ QString note(const NotesShape& shape, int i)
     return {};
 }
 
+// The store keeps a logbook of up to 10 MB: where every contact's notes would not fit, the newest carry
+// them (the page shown), as many as fit in 8 MB.
+constexpr qsizetype notesBudget = 8'000'000;
+constexpr qsizetype contactBytes = 400; // a contact's other fields as the store writes them
+
 QList<LocalQSO> sampleContacts(int count, const NotesShape& shape = shapes[std::size(shapes) - 1])
 {
+    const qsizetype noteBytes = note(shape, 0).toUtf8().size();
+    const qsizetype noted = std::min<qsizetype>(count, notesBudget / (contactBytes + noteBytes));
+    if (noted < count)
+        std::printf("(notes %s on the newest %lld of %d contacts, as many as the store keeps)\n", shape.name,
+                    qint64(noted), count);
     QList<LocalQSO> list;
     const QDateTime start(QDate(2024, 5, 2), QTime(0, 0), Qt::UTC);
     for (int i = count - 1; i >= 0; --i) {
@@ -112,7 +122,8 @@ QList<LocalQSO> sampleContacts(int count, const NotesShape& shape = shapes[std::
         qso.mode = i % 3 ? QSOMode::ft8 : QSOMode::cw;
         qso.radioModel = i % 4 ? QStringLiteral("G90") : QStringLiteral("X6100");
         qso.sentReport = QStringLiteral("-%1").arg(i % 20);
-        qso.notes = note(shape, i);
+        if (count - 1 - i < noted)
+            qso.notes = note(shape, i);
         list.append(qso);
     }
     return list;
