@@ -27,7 +27,12 @@ void layOutAhead(QWidget* widget)
     const int height =
         hidden->hasHeightForWidth() ? hidden->heightForWidth(width) : hidden->sizeHint().height();
     hidden->resize(width, std::max(height, hidden->minimumSizeHint().height()));
+    // Each widget's layout places its own children only: the inner ones after the outer, as the show runs
+    // them.
     hidden->layout()->activate();
+    for (QWidget* inner : hidden->findChildren<QWidget*>())
+        if (inner->layout() != nullptr)
+            inner->layout()->activate();
 }
 
 } // namespace velmo
