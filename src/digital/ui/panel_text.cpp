@@ -2,6 +2,7 @@
 
 #include "support/ui/page_frame.h"
 #include "support/ui/style.h"
+#include "support/ui/wrapping_label.h"
 
 #include <QFontDatabase>
 #include <QFrame>
@@ -20,9 +21,12 @@ void scale(QLabel* label, double factor)
     label->setFont(font);
 }
 
+// Plain text laid out once per width; the format before the text, so it is set once.
 QLabel* wrapping(const QString& text, QWidget* parent)
 {
-    auto* label = plainLabel(text, parent);
+    auto* label = new WrappingLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
     label->setWordWrap(true);
     return label;
 }

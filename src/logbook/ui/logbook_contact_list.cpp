@@ -6,6 +6,7 @@
 #include "logbook/ui/logbook_widgets.h"
 #include "support/ui/focus_frame.h"
 #include "support/ui/focus_keeper.h"
+#include "support/ui/lay_out_ahead.h"
 #include "support/ui/nearest_survivor.h"
 #include "support/ui/rows_near_view.h"
 
@@ -160,14 +161,18 @@ void LogbookContactList::prepareSome()
     // The rows so far, refreshed as a page of that many contacts; the last part is the page itself, so
     // what is left is what any refresh of it leaves.
     const qsizetype wanted = rows_.size() + rowsPerTurn;
+    // The rows are laid out as they are built, so the notes are laid out at the widths the show asks for
+    // now, a few per turn, not all at the first show.
     if (preparing_->items.size() <= wanted) {
         refresh(*preparing_);
         preparing_.reset();
+        layOutAhead(this);
         return;
     }
     LogbookPage<LocalQSO> part = *preparing_;
     part.items = part.items.mid(0, wanted);
     refresh(part);
+    layOutAhead(this);
     prepareQueued_ = true;
     QTimer::singleShot(0, this, &LogbookContactList::prepareSome);
 }

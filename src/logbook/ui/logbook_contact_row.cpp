@@ -12,6 +12,7 @@
 #include "support/ui/accessible_text.h"
 #include "support/ui/focus_keeper.h"
 #include "support/ui/style.h"
+#include "support/ui/wrapping_label.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -181,7 +182,7 @@ void LogbookContactRow::showNotes(const QString& notes)
     if (notes_ == nullptr) {
         // Plain text, never taken for rich text, between the two lines and the edit form.
         // The format first: set after the text, it sets the text again, told as a name change.
-        notes_ = new QLabel(this);
+        notes_ = new WrappingLabel(this);
         notes_->setObjectName("rowNotes");
         notes_->setTextFormat(Qt::PlainText);
         Style::caption(notes_);
@@ -189,7 +190,7 @@ void LogbookContactRow::showNotes(const QString& notes)
         column_->insertWidget(column_->indexOf(formSlot_), notes_);
     }
     syncText(notes_, notes);
-    // Short notes keep their own lines; measuring wrapped text for a page of rows makes redraws slow.
+    // Short notes keep their own lines as written; a long line wraps, laid out once per width.
     const bool longLine = std::ranges::any_of(QStringView(notes).split(u'\n'),
                                               [](QStringView line) { return line.size() > 120; });
     if (notes_->wordWrap() != longLine)

@@ -5,6 +5,7 @@
 #include "support/ui/picker_label.h"
 #include "support/ui/style.h"
 #include "support/ui/symbols.h"
+#include "support/ui/wrapping_label.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -53,7 +54,8 @@ void LogbookWidgets::syncDateTime(QDateTimeEdit* editor, const QDateTime& utc)
 
 QLabel* LogbookWidgets::caption(const QString& text, bool secondary, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = new WrappingLabel(parent);
+    label->setText(text);
     label->setWordWrap(true);
     Style::caption(label);
     if (secondary)

@@ -2,6 +2,7 @@
 
 #include "support/ui/style.h"
 #include "support/ui/symbols.h"
+#include "support/ui/wrapping_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -41,10 +42,10 @@ namespace
 {
 // A wrapped label's own minimum is its text wrapped narrow; in a wide card that leaves gaps between
 // lines. Its real height comes from heightForWidth at the card's width.
-class WrappingLabel : public QLabel
+class SentenceLabel : public WrappingLabel
 {
   public:
-    using QLabel::QLabel;
+    using WrappingLabel::WrappingLabel;
     QSize minimumSizeHint() const override
     {
         return {QLabel::minimumSizeHint().width(), fontMetrics().height()};
@@ -54,7 +55,7 @@ class WrappingLabel : public QLabel
 
 QLabel* wrappingLabel(const QString& text, QWidget* parent)
 {
-    QLabel* label = new WrappingLabel(parent);
+    QLabel* label = new SentenceLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
     label->setWordWrap(true);

@@ -55,7 +55,7 @@ QWidget* sidebarRow(AppPage page, QWidget* parent = nullptr);
 // The placeholder page of CW Station and Voice Keyer.
 QWidget* plannedPage(AppPage page, QWidget* parent = nullptr);
 
-// A label that wraps, for the sentences of the pages.
+// A label that wraps, for the sentences of the pages; its text is laid out once per width (`WrappingLabel`).
 QLabel* wrappingLabel(const QString& text, QWidget* parent = nullptr);
 
 // A label of plain text. The format comes before the text: a change of format sets the text again, and Qt
