@@ -7,6 +7,7 @@
 #include "support/ui/focus_frame.h"
 #include "support/ui/focus_keeper.h"
 #include "support/ui/nearest_survivor.h"
+#include "support/ui/page.h"
 #include "support/ui/rows_near_view.h"
 
 #include <QFontDatabase>
@@ -153,7 +154,7 @@ void LogbookContactList::prepareSome()
 {
     prepareQueued_ = false;
     // Shown meanwhile: the page's own refresh drew it whole.
-    if (!preparing_ || isVisible()) {
+    if (!preparing_ || Page::inSight(this)) {
         preparing_.reset();
         return;
     }
