@@ -111,7 +111,8 @@ TEST(KeptPagesAtStart, TheStartTellsOfThePageShownOnly)
     };
     ASSERT_TRUE(test::waitUntil([&] { return built().size() == allAppPages().size(); }));
     QCoreApplication::processEvents();
-    EXPECT_FALSE(test::HeardOnBus::inside(bus.heard(), window->currentPage()).isEmpty()) << bus.sent().size() << " sent, " << bus.heard().size() << " heard";
+    EXPECT_FALSE(test::HeardOnBus::inside(bus.heard(), window->currentPage()).isEmpty())
+        << bus.sent().size() << " sent, " << bus.heard().size() << " heard";
     for (Page* page : built()) {
         if (page != window->currentPage()) {
             EXPECT_EQ(test::HeardOnBus::inside(bus.heard(), page), QStringList())
