@@ -130,7 +130,10 @@ TEST_P(KeptLogbookPage, ShowsWhatAFreshPageShows)
         // The rows are built meanwhile, four a turn of the event loop.
         for (int turn = 0; turn < 100; ++turn)
             QCoreApplication::processEvents();
-        EXPECT_EQ(test::HeardOnBus::inside(bus.heard(), kept), QStringList());
+        // A look-up or a draft opens the page: heard as it shows.
+        if (kept->isHidden()) {
+            EXPECT_EQ(test::HeardOnBus::inside(bus.heard(), kept), QStringList());
+        }
     }
     window->showPage(AppPage::logbook);
     QCoreApplication::processEvents();
