@@ -1,10 +1,11 @@
 // A DX cluster flood over a real socket: a node on loopback (a thread of its own, not counted) sends the
 // login prompt, then LINES spot lines as fast as the client takes them, each with a call of its own, and
 // closes. The program's side runs as in the application: its main window on the DX Cluster page (or, with
-// --no-page, the connection alone), the socket read, the lines parsed and merged, the page redrawn. Prints
+// --no-page, the connection alone; with --away, on the Help page while the DX Cluster page is kept away), the
+// socket read, the lines parsed and merged, the page redrawn (kept as data while away). Prints
 // the CPU time of the window's thread (getrusage, RUSAGE_THREAD) per spot line, from the connect to the
 // session's end, for ROUNDS sessions, and their median.
-//   QT_QPA_PLATFORM=offscreen build/bench/dx_flood_bench [LINES] [ROUNDS] [--no-page]
+//   QT_QPA_PLATFORM=offscreen build/bench/dx_flood_bench [LINES] [ROUNDS] [--no-page | --away]
 #include "app/ui/main_window.h"
 #include "dxcluster/dx_cluster_connection.h"
 
@@ -83,10 +84,13 @@ int main(int argc, char** argv)
     int lines = 100'000;
     int rounds = 5;
     bool page = true;
+    bool away = false;
     std::vector<int> numbers;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--no-page") == 0)
             page = false;
+        else if (std::strcmp(argv[i], "--away") == 0)
+            away = true;
         else
             numbers.push_back(std::atoi(argv[i]));
     }
@@ -106,6 +110,10 @@ int main(int argc, char** argv)
         window->show();
         window->showPage(AppPage::dx);
         QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+        if (away) {
+            window->showPage(AppPage::help);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+        }
         connection = &*window->model().dxConnection;
     } else {
         alone = std::make_unique<DXClusterConnection>();
@@ -160,8 +168,10 @@ int main(int argc, char** argv)
     ::close(listener);
     std::sort(perLine.begin(), perLine.end());
     std::printf("median CPU per spot line (%s): %.2f us, load %s\n",
-                page ? "window on the DX Cluster page" : "connection alone", perLine[perLine.size() / 2],
-                qPrintable(QString::fromLatin1([] {
+                !page  ? "connection alone"
+                : away ? "window on Help, the DX Cluster page away"
+                       : "window on the DX Cluster page",
+                perLine[perLine.size() / 2], qPrintable(QString::fromLatin1([] {
                     QFile file(QStringLiteral("/proc/loadavg"));
                     return file.open(QIODevice::ReadOnly) ? file.readAll().left(14) : QByteArray();
                 }())));

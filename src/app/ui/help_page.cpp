@@ -98,10 +98,8 @@ HelpPage::HelpPage(const UserDefaults& defaults, QWidget* parent) : Page(parent)
     refresh();
 }
 
-void HelpPage::refresh()
+void HelpPage::redraw()
 {
-    if (putAway())
-        return;
     availability_->setText(availabilitySentence(WindowSettings::selectedRadioModel(defaults_)));
 }
 

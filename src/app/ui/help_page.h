@@ -15,10 +15,12 @@ class HelpPage : public Page
     Q_OBJECT
   public:
     explicit HelpPage(const UserDefaults& defaults, QWidget* parent = nullptr);
-    void refresh() override;
 
     // "<catalogue id> CAT availability: <title>. <explanation>"
     static QString availabilitySentence(const QString& storedModelID);
+
+  protected:
+    void redraw() override;
 
   private:
     const UserDefaults& defaults_;

@@ -76,6 +76,7 @@ Page* makeDigitalPage(PageContext& context, QWidget* parent)
     };
     auto* page = new DigitalPage(recording, std::move(cards), parent);
     live->setParent(page);
+    live->redrawOn(*page);
     // The live panel moves the Rx cursor in the shared field itself; the whole page follows it.
     QObject::connect(live, &LiveReceiveCards::receiveAudioHzChanged, page, &DigitalPage::refresh);
     return page;

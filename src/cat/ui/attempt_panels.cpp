@@ -243,7 +243,8 @@ class AttemptRow : public QWidget
         setText(outcome_, attempt.outcome);
         const bool observed = attempt.pttObservation != OperatorPTTObservation::notRecorded;
         observed_->setVisible(observed);
-        setText(observed_, QStringLiteral("Operator observed: ") + rawValue(attempt.pttObservation));
+        setText(observed_, observed ? QStringLiteral("Operator observed: ") + rawValue(attempt.pttObservation)
+                                    : QString());
         if (attempt.pttObservation == OperatorPTTObservation::unexpectedTransmit)
             Style::colored(observed_, Style::orange());
         else

@@ -390,18 +390,19 @@ void CATConnectionPage::refreshPorts()
     }
     pickerRow_->setVisible(!ports.isEmpty());
     portCount_->setVisible(!ports.isEmpty());
-    setText(portCount_,
-            QString::number(ports.size()) +
-                QStringLiteral(" port(s) found. USB interface numbers identify channels of the adapter, "
-                               "not which one is CAT. The port opens only when you press a probe "
-                               "button."));
+    setText(
+        portCount_,
+        ports.isEmpty()
+            ? QString()
+            : QString::number(ports.size()) +
+                  QStringLiteral(" port(s) found. USB interface numbers identify channels of the adapter, "
+                                 "not which one is CAT. The port opens only when you press a probe "
+                                 "button."));
     noPorts_->setVisible(ports.isEmpty());
 }
 
-void CATConnectionPage::refresh()
+void CATConnectionPage::redraw()
 {
-    if (putAway())
-        return;
     const FocusKeeper focus(this);
     refreshing_ = true;
     const CATWindowState& state = controller_.state();
@@ -431,7 +432,10 @@ void CATConnectionPage::refresh()
 
     refreshPorts();
     missingPort_->setVisible(state.selectedPortMissing);
-    setText(missingPort_, QStringLiteral("Saved port unavailable: ") + state.connectionSettings.portPath);
+    // A label's text is true or empty, shown or not.
+    setText(missingPort_, state.selectedPortMissing
+                              ? QStringLiteral("Saved port unavailable: ") + state.connectionSettings.portPath
+                              : QString());
 
     const QString modelID = RadioModel::named(model).id;
     setText(guidanceTitle_, QStringLiteral("Model guidance: ") + modelID);
@@ -458,8 +462,10 @@ void CATConnectionPage::refresh()
     const auto profile = RadioProbeProfile::forModel(model);
     noProfile_->setVisible(!profile);
     profileControls_->setVisible(profile.has_value());
-    setText(noProfile_, QStringLiteral("This build has no documented radio-ID profile for ") + modelID +
-                            QStringLiteral(". Live probing is unavailable for this model."));
+    setText(noProfile_, profile
+                            ? QString()
+                            : QStringLiteral("This build has no documented radio-ID profile for ") + modelID +
+                                  QStringLiteral(". Live probing is unavailable for this model."));
     if (profile) {
         const RadioConnectionSettings& shown = state.shownConnectionSettings();
         showFieldText(address_, shown.addressHex);

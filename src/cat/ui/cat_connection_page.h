@@ -35,7 +35,8 @@ class CATConnectionPage : public Page
     void appeared() override;
     void disappeared() override;
 
-    void refresh() override;
+  protected:
+    void redraw() override;
 
   private:
     QWidget* buildLockBanner();

@@ -160,10 +160,8 @@ void CATStudioPage::openSavedCATReport()
     });
 }
 
-void CATStudioPage::refresh()
+void CATStudioPage::redraw()
 {
-    if (putAway())
-        return;
     const CATStudioState& studio = controller_.state().studio;
     showFieldText(frameHex_, studio.frameHex);
     showFieldText(frequency_, studio.frequencyProposalMHz);

@@ -20,9 +20,11 @@ class CATStudioPage : public Page
   public:
     explicit CATStudioPage(CATWindowController& controller, QWidget* parent = nullptr);
 
-    void refresh() override;
     // Opens one saved report through the file panels and loads it into the editor.
     void openSavedCATReport();
+
+  protected:
+    void redraw() override;
 
   private:
     CATWindowController& controller_;

@@ -61,10 +61,8 @@ TelemetryPage::TelemetryPage(CATWindowController& controller, WindowActions& win
     refresh();
 }
 
-void TelemetryPage::refresh()
+void TelemetryPage::redraw()
 {
-    if (putAway())
-        return;
     const CATWindowState& state = controller_.state();
     const auto readings = TelemetryReadings::make(controller_.currentObservation(), state.readTRXStatus,
                                                   state.readSMeter, state.readVoltageMeter, state.now);

@@ -18,7 +18,9 @@ class TelemetryPage : public Page
     Q_OBJECT
   public:
     TelemetryPage(CATWindowController& controller, WindowActions& window, QWidget* parent = nullptr);
-    void refresh() override;
+
+  protected:
+    void redraw() override;
 
   private:
     CATWindowController& controller_;

@@ -94,8 +94,9 @@ DXClusterPage::DXClusterPage(DXClusterPageState& state, DXClusterConnection& con
     liveRedraw_->setSingleShot(true);
     liveRedraw_->setInterval(liveRedrawMilliseconds);
     QObject::connect(liveRedraw_, &QTimer::timeout, this, &DXClusterPage::refresh);
-    // The session publishes from the GUI thread, once per received chunk.
-    QObject::connect(&connection_, &DXClusterConnection::changed, this, &DXClusterPage::sessionChanged);
+    // The session publishes from the GUI thread, once per received chunk; put away, the page keeps the spots
+    // as data and draws them at its next show.
+    redrawPartOn(&connection_, &DXClusterConnection::changed, [this] { sessionChanged(); });
     refresh();
 }
 
@@ -279,7 +280,7 @@ void DXClusterPage::showFilterChoices()
     showChoices(age_, ages, state_.dxAge);
 }
 
-void DXClusterPage::refresh()
+void DXClusterPage::redraw()
 {
     liveRedraw_->stop();
     showFieldText(host_, state_.dxHost);
@@ -297,8 +298,13 @@ void DXClusterPage::refresh()
     const QList<DXSpot> visible = DXClusterReview::visible(state_, merged, history_, shell_.now);
     headline_->setText(DXClusterReview::headline(visible.size(), merged.size()));
     empty_->setVisible(visible.isEmpty());
-    overflow_->setVisible(visible.size() > DXClusterReview::maximumRows);
-    overflow_->setText(QStringLiteral("Showing 100 of %1 matching spots.").arg(visible.size()));
+    const bool overflowing = visible.size() > DXClusterReview::maximumRows;
+    overflow_->setVisible(overflowing);
+    // True or empty, shown or not.
+    const QString overflow =
+        overflowing ? QStringLiteral("Showing 100 of %1 matching spots.").arg(visible.size()) : QString();
+    if (overflow_->text() != overflow)
+        overflow_->setText(overflow);
     refreshRows(visible);
 }
 

@@ -33,11 +33,12 @@ class DXClusterPage : public Page
     DXClusterPage(DXClusterPageState& state, DXClusterConnection& connection, const ShellState& shell,
                   DXClusterLogbookLinks logbook, QWidget* parent = nullptr);
 
-    void refresh() override;
-
     // The spot list is redrawn at most this often while a session delivers: a node may send many chunks
     // a second.
     static constexpr int liveRedrawMilliseconds = 250;
+
+  protected:
+    void redraw() override;
 
   private:
     // The session's news: its status and buttons at once, the spot list on the next redraw.

@@ -4,6 +4,7 @@
 #include "live/ui/audio_input_card.h"
 #include "live/ui/live_receive_panel.h"
 #include "live/ui/timing_card.h"
+#include "support/ui/page.h"
 #include "support/ui/page_frame.h"
 
 #include <QFrame>
@@ -24,13 +25,17 @@ LiveReceiveCards::LiveReceiveCards(LiveReceiveController& live, MacClockCheck& c
     timingCard_ = card(timing_);
     audioCard_ = card(audio_);
     connect(panel_, &LiveReceivePanel::receiveAudioHzChanged, this, &LiveReceiveCards::receiveAudioHzChanged);
-    // A change of the live controller reaches the cards once, through the window's redraw of the page.
-    connect(&controller_, &AudioCardController::changed, this, &LiveReceiveCards::refresh);
-    if (ReceiveAudioMonitor* monitor = live_.monitor())
-        connect(monitor, &ReceiveAudioMonitor::changed, this, &LiveReceiveCards::refresh);
     tick_ = new QTimer(this);
     tick_->setInterval(200);
     connect(tick_, &QTimer::timeout, &controller_, &AudioCardController::tick);
+}
+
+void LiveReceiveCards::redrawOn(Page& page)
+{
+    // A change of the live controller reaches the cards once, through the window's redraw of the page.
+    page.redrawPartOn(&controller_, &AudioCardController::changed, [this] { refresh(); });
+    if (ReceiveAudioMonitor* monitor = live_.monitor())
+        page.redrawPartOn(monitor, &ReceiveAudioMonitor::changed, [this] { refresh(); });
 }
 
 void LiveReceiveCards::pageShown()

@@ -19,6 +19,7 @@ class DigitalSelection;
 class LiveReceiveController;
 class LiveReceivePanel;
 class MacClockCheck;
+class Page;
 class TimingCard;
 
 class LiveReceiveCards : public QObject
@@ -36,6 +37,8 @@ class LiveReceiveCards : public QObject
     bool livePanelAbove() const;
 
     void refresh();
+    // The cards' own changes redraw them while `page`, which places them, is shown.
+    void redrawOn(Page& page);
     // The page's appear handler: reads the inputs again and starts the 0.2-second tick.
     void pageShown();
     void pageLeft();

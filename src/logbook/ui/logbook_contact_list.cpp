@@ -8,6 +8,7 @@
 #include "support/ui/focus_keeper.h"
 #include "support/ui/lay_out_ahead.h"
 #include "support/ui/nearest_survivor.h"
+#include "support/ui/page.h"
 #include "support/ui/rows_near_view.h"
 
 #include <QFontDatabase>
@@ -154,7 +155,7 @@ void LogbookContactList::prepareSome()
 {
     prepareQueued_ = false;
     // Shown meanwhile: the page's own refresh drew it whole.
-    if (!preparing_ || isVisible()) {
+    if (!preparing_ || Page::inSight(this)) {
         preparing_.reset();
         return;
     }

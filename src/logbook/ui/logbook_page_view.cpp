@@ -70,14 +70,15 @@ LogbookPageView::LogbookPageView(LogbookWindowController& controller, QWidget* p
     refresh();
 }
 
-void LogbookPageView::refresh()
+void LogbookPageView::redrawAway()
 {
-    // Put away by the window, the page is drawn again when it is shown; only its rows are built meanwhile,
-    // in parts, so the first show of a loaded logbook builds none.
-    if (putAway()) {
-        list_->prepare(controller_.view().page);
-        return;
-    }
+    // Only the rows are built while the page is away, in parts, so the first show of a loaded logbook builds
+    // none.
+    list_->prepare(controller_.view().page);
+}
+
+void LogbookPageView::redraw()
+{
     // The keeper holds the focus where it is while controls under it are switched off or hidden, so it
     // moves once, to where the redraw gives it.
     const FocusKeeper focus(this);

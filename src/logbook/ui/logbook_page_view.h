@@ -27,7 +27,10 @@ class LogbookPageView : public Page
     Q_OBJECT
   public:
     explicit LogbookPageView(LogbookWindowController& controller, QWidget* parent = nullptr);
-    void refresh() override;
+
+  protected:
+    void redraw() override;
+    void redrawAway() override;
 
   private:
     void syncRemovalDialog();

@@ -76,10 +76,8 @@ FirmwareLibraryPage::FirmwareLibraryPage(FirmwareLibraryController& controller, 
     refresh();
 }
 
-void FirmwareLibraryPage::refresh()
+void FirmwareLibraryPage::redraw()
 {
-    if (putAway())
-        return;
     const QString modelID = controller_.modelID();
     const std::optional<FirmwareCatalogEntry> listing = FirmwareCatalog::entry(modelID);
     struct Card {

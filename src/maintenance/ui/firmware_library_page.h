@@ -24,8 +24,10 @@ class FirmwareLibraryPage : public Page
     Q_OBJECT
   public:
     FirmwareLibraryPage(FirmwareLibraryController& controller, QWidget* parent = nullptr);
-    void refresh() override;
     void disappeared() override;
+
+  protected:
+    void redraw() override;
 
   private:
     // Rebuilds the cards whose shown state changed (`build(i)` makes card i afresh), keeping the others.

@@ -61,10 +61,8 @@ NetworkCheckPage::NetworkCheckPage(NetworkCheckController& controller, QWidget* 
     refresh();
 }
 
-void NetworkCheckPage::refresh()
+void NetworkCheckPage::redraw()
 {
-    if (putAway())
-        return;
     const NetworkCheckState& state = controller_.state();
     showFieldText(address_, state.networkAddress);
     checkTitle_->setWorking(state.networkCheckInProgress);

@@ -22,7 +22,9 @@ class NetworkCheckPage : public Page
     Q_OBJECT
   public:
     NetworkCheckPage(NetworkCheckController& controller, QWidget* parent = nullptr);
-    void refresh() override;
+
+  protected:
+    void redraw() override;
 
   private:
     NetworkCheckController& controller_;

@@ -132,7 +132,7 @@ RadioScreenPage::RadioScreenPage(UserDefaults& defaults, RadioScreenWindowState&
     connect(copy_, &QPushButton::clicked, this, &RadioScreenPage::copyImage);
     connect(save_, &QPushButton::clicked, this, &RadioScreenPage::saveRadioScreenPNG);
     // A frame redraws the view alone: the stored address is read on a redraw of the page, not per frame.
-    connect(state_.stream.get(), &RadioScreenStream::changed, this, &RadioScreenPage::refreshStream);
+    redrawPartOn(state_.stream.get(), &RadioScreenStream::changed, [this] { refreshStream(); });
     connect(&defaults_, &UserDefaults::changed, this, [this](const QString& key) {
         if (key == RadioScreenSettings::ipv4Key)
             refresh();
@@ -202,10 +202,8 @@ void RadioScreenPage::disappeared()
     state_.stream->stop();
 }
 
-void RadioScreenPage::refresh()
+void RadioScreenPage::redraw()
 {
-    if (putAway())
-        return;
     // Start connects to the stored address: the field shows it also when another window changed it.
     showFieldText(address_, RadioScreenSettings::ipv4(defaults_));
     refreshStream();
@@ -213,8 +211,6 @@ void RadioScreenPage::refresh()
 
 void RadioScreenPage::refreshStream()
 {
-    if (putAway())
-        return;
     const RadioScreenStream& stream = *state_.stream;
     const std::optional<RadioScreenFrame>& frame = stream.frame();
     const bool streaming = stream.isStreaming();

@@ -20,12 +20,14 @@ class RadioScreenPage : public Page
   public:
     RadioScreenPage(UserDefaults& defaults, RadioScreenWindowState& state, QWidget* parent = nullptr);
 
-    void refresh() override;
     void disappeared() override;
 
     void toggleLiveView();
     void copyImage();
     void saveRadioScreenPNG();
+
+  protected:
+    void redraw() override;
 
   private:
     void addressEdited(const QString& text);

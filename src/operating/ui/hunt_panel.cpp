@@ -99,7 +99,7 @@ void HuntPanel::optionsEdited()
     operating_.setHuntOptions(options);
 }
 
-void HuntPanel::refresh()
+void HuntPanel::redraw()
 {
     const HuntOptions& options = operating_.hunt;
     const QSignalBlocker blockUnworked(onlyUnworked_);
@@ -114,8 +114,12 @@ void HuntPanel::refresh()
     const qsizetype total = ranking.candidates.size();
     count_->setText(countSentence(total));
     more_->setVisible(total > maximumRows);
-    more_->setText(QStringLiteral("Showing the highest-ranked 20 of ") + QString::number(total) +
-                   QStringLiteral(" candidates."));
+    // True or empty, shown or not.
+    const QString more = total > maximumRows ? QStringLiteral("Showing the highest-ranked 20 of ") +
+                                                   QString::number(total) + QStringLiteral(" candidates.")
+                                             : QString();
+    if (more_->text() != more)
+        more_->setText(more);
     none_->setVisible(total == 0);
 
     const QList<DigitalHuntPlanner::Candidate> listed = ranking.candidates.mid(0, maximumRows);

@@ -22,9 +22,11 @@ class HuntPanel : public Page
     static constexpr int maximumRows = 20;
 
     explicit HuntPanel(DigitalOperatingController& operating, QWidget* parent = nullptr);
-    void refresh() override;
 
     static QString countSentence(qsizetype candidates);
+
+  protected:
+    void redraw() override;
 
   private:
     QWidget* makeRow(const DigitalHuntPlanner::Candidate& candidate);

@@ -154,7 +154,7 @@ ReplyPanel::ReplyPanel(DigitalOperatingController& operating, QWidget* parent)
     refresh();
 }
 
-void ReplyPanel::refresh()
+void ReplyPanel::redraw()
 {
     const FocusKeeper focus(this);
     showFieldText(ownCall_, operating_.digitalOwnCall());
@@ -164,7 +164,7 @@ void ReplyPanel::refresh()
     ownFieldsNotSaved_->setVisible(!operating_.ownFieldsNotSaved.isEmpty());
     const QString& message = operating_.selectedReplyMessage;
     selected_->setVisible(!message.isEmpty());
-    selected_->setText(QStringLiteral("Selected: ") + message);
+    selected_->setText(message.isEmpty() ? QString() : QStringLiteral("Selected: ") + message);
 
     const auto suggestion = operating_.suggestion();
     const std::optional<QString>& lock = operating_.lockedReplyTarget;

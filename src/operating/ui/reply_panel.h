@@ -19,7 +19,9 @@ class ReplyPanel : public Page
     Q_OBJECT
   public:
     explicit ReplyPanel(DigitalOperatingController& operating, QWidget* parent = nullptr);
-    void refresh() override;
+
+  protected:
+    void redraw() override;
 
   private:
     DigitalOperatingController& operating_;

@@ -156,7 +156,7 @@ CycleWorkspaceCard::CycleWorkspaceCard(DigitalRecordingWorkbench& workbench, Cyc
     refresh();
 }
 
-void CycleWorkspaceCard::refresh()
+void CycleWorkspaceCard::redraw()
 {
     const DigitalPageState& s = workbench_.state;
     const DigitalSlotMode mode = workbench_.selection().mode();

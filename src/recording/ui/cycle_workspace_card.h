@@ -27,7 +27,9 @@ class CycleWorkspaceCard : public Page
     // receive frequency.
     CycleWorkspaceCard(DigitalRecordingWorkbench& workbench, CycleMessageActions rowActions,
                        QWidget* parent = nullptr);
-    void refresh() override;
+
+  protected:
+    void redraw() override;
 
   private:
     DigitalRecordingWorkbench& workbench_;

@@ -65,10 +65,8 @@ void DigitalPage::placeLivePanel()
     putInScreenOrder(this);
 }
 
-void DigitalPage::refresh()
+void DigitalPage::redraw()
 {
-    if (putAway())
-        return;
     placeLivePanel();
     if (cards_.refresh)
         cards_.refresh();

@@ -38,9 +38,11 @@ class DigitalPage : public Page
     Q_OBJECT
   public:
     DigitalPage(DigitalRecordingWorkbench& workbench, DigitalPageCards cards = {}, QWidget* parent = nullptr);
-    void refresh() override;
     void appeared() override;
     void disappeared() override;
+
+  protected:
+    void redraw() override;
 
   private:
     void placeLivePanel();

@@ -325,10 +325,8 @@ void StationPage::showModelChoices(const QString& model)
     showChoices(modelPicker_, models, model, MissingChoice::none);
 }
 
-void StationPage::refresh()
+void StationPage::redraw()
 {
-    if (putAway())
-        return;
     const QString model = selectedModel();
     const std::optional<RadioObservation> observation =
         links_.currentObservation ? links_.currentObservation() : std::nullopt;

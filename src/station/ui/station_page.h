@@ -34,11 +34,12 @@ class StationPage : public Page
                 StationPresetController& presetActions, const ShellState& shell, StationCATLinks links,
                 WindowActions& actions, QWidget* parent = nullptr);
 
-    void refresh() override;
-
     void savePreset(quint64 press);
     void exportFrequencyPresets(quint64 press);
     void importFrequencyPresets(quint64 press);
+
+  protected:
+    void redraw() override;
 
   private:
     QWidget* buildModelCard();

@@ -8,21 +8,42 @@ namespace velmo
 // A page of the main window. The window builds each page once and keeps it, hidden while another shows, so
 // no visit rebuilds one: appeared() runs each time the selection moves to it, disappeared() each time it
 // moves away. refresh() redraws it from the window state it was given; the window calls it after its own
-// handlers changed state and on every show, so a page put away may skip its redraws.
+// handlers changed state and on every show, so a page put away draws nothing: it is drawn whole at its
+// next show.
 class Page : public QWidget
 {
     Q_OBJECT
   public:
     explicit Page(QWidget* parent = nullptr);
-    virtual void refresh() {}
+    // Redraws the page, unless it is put away: then only redrawAway() runs.
+    void refresh();
     // Runs each time the page is shown, before its redraw: start the page's work here.
     virtual void appeared() {}
     // Runs each time the page is put away: stop the page's work here.
     virtual void disappeared() {}
 
-  protected:
-    // Hidden by the window while another page shows: a redraw now would be drawn again on the next show.
+    // Hidden by the window while another page shows, or inside a page that is. A page never shown by the
+    // window (one a test builds) is drawn as it is.
     bool putAway() const;
+    // Whether a screen reader may know `object`: false inside a page the window hides or has not shown yet
+    // (its controls named as it is built ahead), up to the object's own window, and in a window not shown.
+    static bool inSight(const QObject* object);
+    // `part` redraws a part of the page (a card of its own) on each `signal` of `sender`, skipped while the
+    // page is put away (its next show redraws it whole).
+    template <typename Sender, typename Signal, typename Part>
+    void redrawPartOn(const Sender* sender, Signal signal, Part part)
+    {
+        connect(sender, signal, this, [this, part] {
+            if (!putAway())
+                part();
+        });
+    }
+
+  protected:
+    // Draws the page from its state.
+    virtual void redraw() {}
+    // Runs in place of a redraw while the page is put away: what the next show would otherwise wait for.
+    virtual void redrawAway() {}
     // Qt's hand-over of the focus from a control being hidden or disabled (and Tab) passes through here.
     bool focusNextPrevChild(bool next) override;
 };

@@ -21,6 +21,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -77,6 +78,76 @@ TEST(DXClusterWindow, SessionSurvivesPageChanges)
     EXPECT_EQ(page->findChild<QLabel*>("reviewHeadline")->text(),
               QString::fromUtf8("Spot review \u00b7 1 of 1"));
     EXPECT_EQ(received, "Q9XYZ\r\n");
+}
+
+// Away while a node floods the session, the page keeps the spots as data: it draws nothing, so the bus hears
+// nothing of it, and its next show draws the newest spots.
+TEST(DXClusterWindow, AwayUnderAFloodItTellsNothingAndShowsTheNewestSpotsOnReturn)
+{
+    test::OwnFiles files;
+    QTcpServer node;
+    ASSERT_TRUE(node.listen(QHostAddress::LocalHost, 0));
+    QPointer<QTcpSocket> client;
+    QByteArray received;
+    QObject::connect(&node, &QTcpServer::newConnection, [&] {
+        client = node.nextPendingConnection();
+        QObject::connect(client, &QTcpSocket::readyRead, [&] { received += client->readAll(); });
+        client->write("login: ");
+    });
+    MainWindow window(files.defaults);
+    window.resize(1280, 1000);
+    window.show();
+    window.showPage(AppPage::dx);
+    Page* page = window.currentPage();
+    QTest::keyClicks(page->findChild<QLineEdit*>("dxHost"), "127.0.0.1");
+    auto* port = page->findChild<QLineEdit*>("dxPort");
+    port->selectAll();
+    QTest::keyClicks(port, QString::number(node.serverPort()));
+    QTest::keyClicks(page->findChild<QLineEdit*>("dxCall"), "Q9XYZ");
+    page->findChild<QPushButton*>("connectButton")->click();
+    ASSERT_TRUE(test::waitUntil([&] { return received == "Q9XYZ\r\n"; }));
+
+    window.showPage(AppPage::help);
+    const QString now = QDateTime::currentDateTimeUtc().toString("HHmm");
+    const auto redrawDue = [&] {
+        const QList<QTimer*> timers = page->findChildren<QTimer*>(Qt::FindDirectChildrenOnly);
+        return std::any_of(timers.begin(), timers.end(),
+                           [](const QTimer* timer) { return timer->isActive(); });
+    };
+    constexpr int spots = 30;
+    {
+        const test::HeardOnBus bus;
+        // One spot a chunk, each landing on a turn of its own.
+        for (int i = 0; i < spots; ++i) {
+            client->write(QStringLiteral("DX de Q2XYZ:  %1.0  Q%2AB%3  FT8 -12 dB  %4Z\r\n")
+                              .arg(14000 + i)
+                              .arg(i % 10)
+                              .arg(QChar(u'A' + i / 10))
+                              .arg(now)
+                              .toLatin1());
+            ASSERT_TRUE(
+                test::waitUntil([&] { return window.model().dxConnection->spots().size() == i + 1; }));
+        }
+        // A list redraw the page would have put off (its own timer) has run.
+        ASSERT_TRUE(test::waitUntil([&] { return !redrawDue(); }));
+        EXPECT_EQ(test::HeardOnBus::inside(bus.sent(), page), QStringList()) << "drawn while away";
+        EXPECT_EQ(test::HeardOnBus::inside(bus.heard(), page), QStringList()) << "heard while away";
+        EXPECT_EQ(page->findChild<QLabel*>("reviewHeadline")->text(),
+                  QString::fromUtf8("Spot review \u00b7 0 of 0"));
+    }
+
+    window.showPage(AppPage::dx);
+    EXPECT_EQ(window.currentPage(), page);
+    EXPECT_EQ(page->findChild<QLabel*>("reviewHeadline")->text(),
+              QStringLiteral("Spot review \u00b7 %1 of %1").arg(spots));
+    const QList<QWidget*> rows = page->findChildren<QWidget*>("spotRow");
+    ASSERT_EQ(rows.size(), spots);
+    QStringList lines;
+    for (const QWidget* row : rows)
+        lines << row->findChild<QLabel*>("spotLine")->text();
+    EXPECT_EQ(lines.filter(QStringLiteral("Q9AB%1 ").arg(QChar(u'A' + (spots - 1) / 10))).size(), 1)
+        << lines.join('\n').toStdString();
+    window.model().dxConnection->disconnect();
 }
 
 // "Find DX spot … in Logbook" by keys opens the Logbook page on the spot's callsign, and the focus moves

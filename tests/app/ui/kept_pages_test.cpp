@@ -1,10 +1,14 @@
 // The window builds every page once and keeps it while another shows; shown again, a page is redrawn. What it
-// then shows must be what a page built afresh over the same state shows, whatever changed while it was away.
+// then shows must be what a page built afresh over the same state shows, whatever changed while it was away;
+// meanwhile it draws nothing and the accessibility bus hears nothing of it.
 #include "app/ui/main_window.h"
 #include "app/ui/own_files.h"
 #include "app/ui/page_table.h"
 #include "app/ui/shown_state.h"
+#include "app/ui/told_texts.h"
 #include "maintenance/screen/radio_screen_window.h"
+
+#include "common/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -76,8 +80,13 @@ TEST_P(KeptPage, ShowsWhatAFreshPageShows)
     QCoreApplication::processEvents();
     ASSERT_TRUE(kept->isHidden());
 
-    GetParam().change->apply(*window);
-    QCoreApplication::processEvents();
+    {
+        const test::HeardOnBus bus;
+        GetParam().change->apply(*window);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(test::HeardOnBus::inside(bus.sent(), kept), QStringList()) << "drawn while away";
+        EXPECT_EQ(test::HeardOnBus::inside(bus.heard(), kept), QStringList()) << "heard while away";
+    }
     window->showPage(page);
     QCoreApplication::processEvents();
     ASSERT_EQ(window->currentPage(), kept); // not built again
@@ -85,6 +94,31 @@ TEST_P(KeptPage, ShowsWhatAFreshPageShows)
     PageContext context{window->model(), *window};
     const std::unique_ptr<Page> fresh(makePage(page, context, nullptr));
     test::expectSameShownState(kept, fresh.get());
+}
+
+// The pages built ahead at start, out of sight, are heard of by no one: the bus hears of the page shown only.
+TEST(KeptPagesAtStart, TheStartTellsOfThePageShownOnly)
+{
+    test::OwnFiles files;
+    const test::HeardOnBus bus;
+    const std::unique_ptr<MainWindow> window = test::shownWindow(files.defaults);
+    const auto built = [&] {
+        QList<Page*> pages;
+        for (Page* page : window->findChildren<Page*>())
+            if (page->objectName() == QLatin1String("page"))
+                pages << page;
+        return pages;
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return built().size() == allAppPages().size(); }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(test::HeardOnBus::inside(bus.heard(), window->currentPage()).isEmpty())
+        << bus.sent().size() << " sent, " << bus.heard().size() << " heard";
+    for (Page* page : built()) {
+        if (page != window->currentPage()) {
+            EXPECT_EQ(test::HeardOnBus::inside(bus.heard(), page), QStringList())
+                << page->metaObject()->className();
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPage, KeptPage, ::testing::ValuesIn(keptCases()), [](const auto& info) {

@@ -1,8 +1,10 @@
 // The window keeps the Logbook page while another page is shown and redraws it when it is shown again. What
-// it then shows must be what a page built afresh over the same state shows, whatever changed meanwhile.
+// it then shows must be what a page built afresh over the same state shows, whatever changed meanwhile; and
+// the accessibility bus hears nothing of it while it is away (saves and removals landing included).
 #include "app/ui/main_window.h"
 #include "app/ui/own_files.h"
 #include "app/ui/shown_state.h"
+#include "app/ui/told_texts.h"
 #include "logbook/file/local_logbook_store.h"
 #include "logbook/logbook_window_controller.h"
 #include "logbook/ui/logbook_page_view.h"
@@ -122,7 +124,17 @@ TEST_P(KeptLogbookPage, ShowsWhatAFreshPageShows)
     QCoreApplication::processEvents();
     ASSERT_TRUE(kept->isHidden());
 
-    GetParam().whileAway(logbook);
+    {
+        const test::HeardOnBus bus;
+        GetParam().whileAway(logbook);
+        // The rows are built meanwhile, four a turn of the event loop.
+        for (int turn = 0; turn < 100; ++turn)
+            QCoreApplication::processEvents();
+        // A look-up or a draft opens the page: heard as it shows.
+        if (kept->isHidden()) {
+            EXPECT_EQ(test::HeardOnBus::inside(bus.heard(), kept), QStringList());
+        }
+    }
     window->showPage(AppPage::logbook);
     QCoreApplication::processEvents();
     ASSERT_EQ(window->currentPage(), kept); // not built again

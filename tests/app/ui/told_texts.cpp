@@ -1,10 +1,10 @@
 #include "app/ui/told_texts.h"
-
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QApplication>
 #include <QDebug>
 #include <QWidget>
+#include <algorithm>
 #include <dlfcn.h>
 #include <map>
 #include <optional>
@@ -14,6 +14,7 @@ namespace
 
 std::vector<std::pair<QPointer<QObject>, QString>>* namesTold = nullptr;
 velmo::test::TextsTold* textsTold = nullptr;
+velmo::test::HeardOnBus* heardOnBus = nullptr;
 
 // What a listener knows of each object (an item of a view is an object of its own).
 struct Known {
@@ -65,6 +66,22 @@ void noteTold(QAccessibleEvent* event)
 // event on.
 void QAccessible::updateAccessibility(QAccessibleEvent* event)
 {
+    if (heardOnBus != nullptr && event->object() != nullptr) {
+        // The program's handler takes what the controls send (Qt calls it only while a screen reader
+        // listens) and passes some of it on, through this function again.
+        const bool passedOn = heardOnBus->passingOn();
+        velmo::test::EventAbout about{event->object(),
+                                      QString::fromLatin1(event->object()->metaObject()->className()) + " '" +
+                                          event->object()->objectName() + "'",
+                                      event->type(),
+                                      {}};
+        for (const QObject* up = event->object(); up != nullptr; up = up->parent())
+            about.around.push_back(up);
+        heardOnBus->add(passedOn, std::move(about));
+        if (passedOn)
+            return;
+        heardOnBus->take(event);
+    }
     auto* widget = qobject_cast<QWidget*>(event->object());
     if (textsTold != nullptr && widget != nullptr)
         noteTold(event);
@@ -144,6 +161,42 @@ std::vector<TextTold> TextsTold::passedThrough(qint64 withinMs) const
             found.push_back(*before->second);
         last[told.object] = &told;
     }
+    return found;
+}
+
+bool EventAbout::inside(const QObject* widget) const
+{
+    // Where it lay when told, or where it lies now: a control built apart is placed after it is named.
+    for (const QObject* up = object; up != nullptr; up = up->parent())
+        if (up == widget)
+            return true;
+    return std::find(around.begin(), around.end(), widget) != around.end();
+}
+
+HeardOnBus::HeardOnBus()
+    : handler_([this](QAccessibleEvent* event) {
+          // Passed on to the bus, as the program's handler does: through Qt's function again.
+          passingOn_ = true;
+          QAccessible::updateAccessibility(event);
+          passingOn_ = false;
+      })
+{
+    QCoreApplication::instance()->installEventFilter(&handler_);
+    heardOnBus = this;
+}
+
+HeardOnBus::~HeardOnBus()
+{
+    heardOnBus = nullptr;
+    QCoreApplication::instance()->removeEventFilter(&handler_);
+}
+
+QStringList HeardOnBus::inside(const std::vector<EventAbout>& events, const QObject* widget)
+{
+    QStringList found;
+    for (const EventAbout& event : events)
+        if (event.inside(widget))
+            found << QStringLiteral("%1 %2").arg(event.what).arg(int(event.type), 0, 16);
     return found;
 }
 

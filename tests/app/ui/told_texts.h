@@ -3,6 +3,8 @@
 // listens, which no test platform does: told_texts.cpp stands in for Qt's function (one binary may hold only
 // one), feeds the recorders below and passes the event on.
 
+#include "support/ui/told_once_per_turn.h"
+
 #include <QAccessible>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -81,6 +83,41 @@ class TextsTold
   private:
     std::vector<TextTold> told_;
     QElapsedTimer clock_;
+};
+
+// An event about a control: its class and name, and the objects around it when it was told.
+struct EventAbout {
+    QPointer<QObject> object;
+    QString what;
+    QAccessible::Event type;
+    std::vector<const QObject*> around; // the object and its parents when told, for comparison only
+
+    bool inside(const QObject* widget) const;
+};
+
+// While a `HeardOnBus` lives the program's own accessibility handler (`ToldOncePerTurn`, as `tellOncePerTurn`
+// installs it) stands between the controls and the bus: what the controls sent, and what the bus heard of it.
+class HeardOnBus
+{
+  public:
+    HeardOnBus();
+    ~HeardOnBus();
+    HeardOnBus(const HeardOnBus&) = delete;
+    HeardOnBus& operator=(const HeardOnBus&) = delete;
+
+    const std::vector<EventAbout>& sent() const { return sent_; }
+    const std::vector<EventAbout>& heard() const { return heard_; }
+    // Those about `widget` or a control inside it, one a line.
+    static QStringList inside(const std::vector<EventAbout>& events, const QObject* widget);
+    void add(bool passedOn, EventAbout event) { (passedOn ? heard_ : sent_).push_back(std::move(event)); }
+    void take(QAccessibleEvent* event) { handler_.take(event); }
+    bool passingOn() const { return passingOn_; }
+
+  private:
+    std::vector<EventAbout> sent_;
+    std::vector<EventAbout> heard_;
+    bool passingOn_ = false;
+    ToldOncePerTurn handler_;
 };
 
 } // namespace velmo::test

@@ -185,6 +185,23 @@ TEST_F(DXClusterPageTest, ShowsAtMostAHundredRows)
     EXPECT_FALSE(child("rowOverflow")->isVisible());
 }
 
+// The overflow line is true or empty, shown or not: a screen reader may read a hidden label's text.
+TEST_F(DXClusterPageTest, TheOverflowLineHoldsNoFalseText)
+{
+    const struct {
+        int spots;
+        const char* overflow;
+    } cases[] = {{0, ""}, {40, ""}, {100, ""}, {101, "Showing 100 of 101 matching spots."}, {27, ""}};
+    for (const auto& c : cases) {
+        QStringList lines;
+        for (int i = 0; i < c.spots; ++i)
+            lines.append(spotLine("Q1ABC", 14000 + i));
+        paste(lines.join('\n'));
+        EXPECT_EQ(text("rowOverflow"), c.overflow) << c.spots;
+        EXPECT_EQ(child("rowOverflow")->isVisible(), c.spots > 100) << c.spots;
+    }
+}
+
 TEST_F(DXClusterPageTest, TranscriptSizeLimitKeepsEarlierSpots)
 {
     paste(spotLine("Q1ABC", 14074));
