@@ -428,7 +428,7 @@ TEST_F(AudioCardControllerTest, SavingOntoAFullDiskFailsAndLeavesTheEarlierFile)
         return !status.isEmpty() && !status.startsWith("Saving");
     })) << live->state().clipSaveStatus.toStdString();
     disk.release();
-    EXPECT_EQ(live->state().clipSaveStatus, "Could not save WAV clip: " + disk.reason());
+    EXPECT_EQ(live->state().clipSaveStatus, "Could not save WAV clip: " + disk.cause());
     QFile file(disk.path("clip.wav"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), "earlier clip");

@@ -207,7 +207,7 @@ TEST_F(WholeFileScan, AReportSavedOntoAFullDiskFailsAndLeavesTheEarlierFile)
     workbench.saveDigitalDecodeReport(DigitalSlotMode::ft8);
     ASSERT_TRUE(test::waitUntil([&] { return !s.ft8.scan.reportStatus.isEmpty(); }));
     disk.release();
-    EXPECT_EQ(s.ft8.scan.reportStatus, "Could not save FT8 result report: " + disk.reason());
+    EXPECT_EQ(s.ft8.scan.reportStatus, "Could not save FT8 result report: " + disk.cause());
     QFile file(disk.path("report.json"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), "earlier report");
