@@ -3,6 +3,7 @@
 #include "family/log_export.h"
 #include "support/durable_files.h"
 #include "support/file_panels.h"
+#include "support/isolated_text.h"
 #include "support/settings_writes.h"
 
 #include <QCoreApplication>
@@ -101,9 +102,8 @@ void OrluneSettingsController::setSharing(bool on)
     }
     // A switch turned while an earlier turn is written is queued behind it: the last turn is the one kept.
     sharingBeingWritten_ = on;
-    ++sharingWrites_;
     // Turned off, the snapshot is withdrawn after the switch is stored, off the window's thread too.
-    settingsWrite_.start(
+    sharingWrite_.start(
         [defaults = services_.defaults, identity = services_.identity, root = services_.root, on] {
             const UserDefaultsStatus notStored = defaults->setBool(OrluneStore::sharingPreference, on);
             OrluneStoreStatus withdrawn;
@@ -120,7 +120,7 @@ void OrluneSettingsController::setSharing(bool on)
 void OrluneSettingsController::sharingWritten(bool on, const UserDefaultsStatus& notStored,
                                               const OrluneStoreStatus& withdrawn)
 {
-    if (--sharingWrites_ == 0)
+    if (!sharingWrite_.running())
         sharingBeingWritten_.reset();
     // A switch the settings file could not take stays as stored, and says so.
     if (notStored) {
@@ -140,15 +140,22 @@ void OrluneSettingsController::sharingWritten(bool on, const UserDefaultsStatus&
 
 void OrluneSettingsController::share()
 {
-    const OrluneSettingValues values = readSettings_();
-    if (const OrluneStoreStatus failure =
-            OrluneStore::publishSettings(values, services_.identity, services_.root)) {
-        status_ = failureMessage(failure->description());
-        emit changed();
-        return;
-    }
-    status_ = QStringLiteral("Station settings shared. Other apps must opt in before reading them.");
-    reloadPeers();
+    // Written on the settings queue, in turn with the switch: a share pressed before a turn off is withdrawn
+    // by it.
+    shareWrite_.start(
+        [values = readSettings_(), identity = services_.identity, root = services_.root] {
+            return OrluneStore::publishSettings(values, identity, root);
+        },
+        [this](const OrluneStoreStatus& failure) {
+            if (failure) {
+                status_ = failureMessage(failure->description());
+            } else {
+                status_ =
+                    QStringLiteral("Station settings shared. Other apps must opt in before reading them.");
+                reloadPeers();
+            }
+            emit changed();
+        });
     emit changed();
 }
 
@@ -169,13 +176,13 @@ void OrluneSettingsController::importPreviewed()
         emit changed();
         return;
     }
-    settingsWrite_.start([apply = applySettings_, values = chosen.values] { return apply(values); },
-                         [this, appName = chosen.source.appName](const std::optional<QString>& notStored) {
-                             status_ = notStored ? failureMessage(*notStored)
-                                                 : QStringLiteral("Imported station settings from ") +
-                                                       appName + ".";
-                             emit changed();
-                         });
+    importWrite_.start([apply = applySettings_, values = chosen.values] { return apply(values); },
+                       [this, appName = chosen.source.appName](const std::optional<QString>& notStored) {
+                           status_ = notStored ? failureMessage(*notStored)
+                                               : QStringLiteral("Imported station settings from ") +
+                                                     isolatedText(appName) + ".";
+                           emit changed();
+                       });
     emit changed();
 }
 

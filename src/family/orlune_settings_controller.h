@@ -42,13 +42,16 @@ class OrluneSettingsController : public QObject
     void refresh();
     // The switch as shown: the value being written, else the stored one.
     bool sharing() const;
-    // The switch and the import write on the settings queue and report when the write ended; while one
-    // of them is being written, a second press of either is ignored.
+    // The switch, the share and the import write on the settings queue, each turn or press behind those
+    // before it, and report when the write ended.
     void setSharing(bool on);
     void share();
     void select(const QString& appID);
     void importPreviewed();
-    bool writingSettings() const { return settingsWrite_.running(); }
+    bool writingSettings() const
+    {
+        return sharingWrite_.running() || shareWrite_.running() || importWrite_.running();
+    }
     void openFamilyLogs();
     // Asks where to save, then zips the family logs there.
     void exportLogs();
@@ -82,11 +85,13 @@ class OrluneSettingsController : public QObject
     QString selectedID_;
     QString status_;
     bool exporting_ = false;
-    // The switch's and the import's write: one of them at a time.
-    SettingsAction settingsWrite_{this};
-    // The latest turn of the sharing switch while turns are queued, and how many are.
+    // The switch's writes, the shared snapshot's and the import's, each on the settings queue in the order
+    // asked.
+    SettingsAction sharingWrite_{this};
+    SettingsAction shareWrite_{this};
+    SettingsAction importWrite_{this};
+    // The latest turn of the sharing switch while turns are queued.
     std::optional<bool> sharingBeingWritten_;
-    int sharingWrites_ = 0;
 };
 
 } // namespace velmo

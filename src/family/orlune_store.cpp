@@ -4,6 +4,7 @@
 #include "support/app_paths.h"
 #include "support/durable_files.h"
 #include "support/graphemes.h"
+#include "support/isolated_text.h"
 #include "support/json_reading.h"
 #include "support/json_writer.h"
 #include "support/stale_files.h"
@@ -56,8 +57,9 @@ OrluneStoreFailure invalid(OrluneStoreError error)
 
 OrluneStoreFailure fileSystemFailure(const QString& what, const QString& path, const QString& error)
 {
-    return OrluneStoreFailure{OrluneStoreError::fileSystem,
-                              QStringLiteral("%1 “%2”: %3").arg(what, QFileInfo(path).fileName(), error)};
+    return OrluneStoreFailure{
+        OrluneStoreError::fileSystem,
+        QStringLiteral("%1 “%2”: %3").arg(what, isolatedText(QFileInfo(path).fileName()), error)};
 }
 
 bool validCallsign(const QString& call)

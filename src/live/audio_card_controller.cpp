@@ -3,7 +3,6 @@
 #include "live/capture/clip_wav_file.h"
 #include "live/cycles/wrapping_counter.h"
 #include "support/file_panels.h"
-#include "support/file_write_queues.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -184,6 +183,11 @@ void AudioCardController::discardClip()
 
 void AudioCardController::saveAudioClip()
 {
+    if (clipSave_.underWay()) {
+        live_.state().clipSaveStatus = QStringLiteral("The WAV clip is still being saved.");
+        emit changed();
+        return;
+    }
     ReceiveAudioMonitor* monitor = live_.monitor();
     if (!monitor || !monitor->clipRecorder().capturedClip())
         return;
@@ -195,22 +199,21 @@ void AudioCardController::saveAudioClip()
     request.title = QStringLiteral("Save WAV clip");
     request.nameFilters = {QStringLiteral("WAV audio (*.wav)")};
     request.suggestedName = proposedClipFileName(now);
-    FilePanels::current().save(request, this, [this, clip](std::optional<QString> path) {
-        if (!path || path->isEmpty())
-            return;
-        live_.state().clipSaveStatus = QStringLiteral("Saving local WAV clip…");
-        emit changed();
-        const QString target = *path;
-        // On the queue of chosen files, so a second save lands after the first.
-        runQueued(
-            chosenFileQueue(), this, [clip, target] { return saveClipWAV(clip, target); },
-            [this, clip, target](std::optional<QString> error) {
-                live_.state().clipSaveStatus =
-                    error ? QStringLiteral("Could not save WAV clip: ") + *error
-                          : AudioCardText::savedClip(clip.durationSeconds(), QFileInfo(target).fileName());
-                emit changed();
-            });
-    });
+    // On the queue of chosen files, so a second save lands after the first.
+    clipSave_.save(
+        request,
+        [this](const QString&) {
+            live_.state().clipSaveStatus = QStringLiteral("Saving local WAV clip…");
+            emit changed();
+        },
+        [clip](const QString& target) { return saveClipWAV(clip, target); },
+        [this, clip](const QString& target, const std::optional<QString>& error) {
+            live_.state().clipSaveStatus =
+                error ? QStringLiteral("Could not save WAV clip: ") + *error
+                      : AudioCardText::savedClip(clip.durationSeconds(), QFileInfo(target).fileName());
+            emit changed();
+        },
+        [] {});
 }
 
 void AudioCardController::pageAppeared()

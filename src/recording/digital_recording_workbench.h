@@ -3,6 +3,7 @@
 #include "digital/digital_selection.h"
 #include "ft8/audio/waterfall_marker_layout.h"
 #include "recording/digital_page_state.h"
+#include "support/chosen_file_save.h"
 #include "support/guarded_background.h"
 #include "support/shell_state.h"
 
@@ -66,7 +67,10 @@ class DigitalRecordingWorkbench : public QObject
     // Whole-file scans and their decode reports.
     void scanWholeRecording(DigitalSlotMode mode);
     void stopScan(DigitalSlotMode mode);
+    // A save while the mode's last one is still asked or written starts nothing and says so.
     void saveDigitalDecodeReport(DigitalSlotMode mode);
+    bool reportSaveUnderWay(DigitalSlotMode mode) const { return reportSave(mode).underWay(); }
+    bool reportBeingWritten(DigitalSlotMode mode) const { return reportSave(mode).writing(); }
 
     bool pageShown() const;
     // Name of the chosen file, for status lines.
@@ -103,8 +107,19 @@ class DigitalRecordingWorkbench : public QObject
                           [this] { return !Mode::manualWorkEndsWithPage || pageShown(); });
     }
 
+    const ChosenFileSave& reportSave(DigitalSlotMode mode) const
+    {
+        return mode == DigitalSlotMode::ft4 ? ft4ReportSave_ : ft8ReportSave_;
+    }
+    ChosenFileSave& reportSave(DigitalSlotMode mode)
+    {
+        return mode == DigitalSlotMode::ft4 ? ft4ReportSave_ : ft8ReportSave_;
+    }
+
     const ShellState& shell_;
     DigitalSelection& selection_;
+    ChosenFileSave ft8ReportSave_{this};
+    ChosenFileSave ft4ReportSave_{this};
 };
 
 } // namespace velmo

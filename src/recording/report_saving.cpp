@@ -3,8 +3,6 @@
 #include "recording/digital_recording_workbench.h"
 #include "support/bundle_info.h"
 #include "support/durable_files.h"
-#include "support/file_panels.h"
-#include "support/file_write_queues.h"
 
 #include <QFileInfo>
 #include <chrono>
@@ -19,6 +17,11 @@ void DigitalRecordingWorkbench::saveDigitalDecodeReport(DigitalSlotMode mode)
 
 template <typename Mode> void DigitalRecordingWorkbench::saveDigitalDecodeReport(ModeWorkspace<Mode>& w)
 {
+    if (reportSaveUnderWay(Mode::protocol.mode)) {
+        w.scan.reportStatus = "The " + QString(Mode::texts.name) + " result report is still being saved.";
+        emit changed();
+        return;
+    }
     if (!state.wavURL || !w.scan.result)
         return;
     const std::optional<BundleInfo> bundle = BundleInfo::main();
@@ -42,21 +45,19 @@ template <typename Mode> void DigitalRecordingWorkbench::saveDigitalDecodeReport
     request.nameFilters = {"JSON (*.json)"};
     request.suggestedName = QString::fromStdString(
         DigitalDecodeReportBuilder::defaultFileName(modeWord.toStdString(), sourceName));
-    FilePanels::current().save(
-        request, this, [this, bytes, modeWord, &reportStatus](std::optional<QString> path) {
-            if (!path || path->isEmpty())
-                return;
-            // Written whole under a temporary name and moved into place, so an old report is never half
-            // replaced; on the queue of chosen files, after any save asked before it.
-            auto write = [path = *path, bytes] { return DurableFiles::writeChosenFile(path, bytes); };
-            auto told = [this, modeWord, path = *path, &reportStatus](const std::optional<QString>& error) {
+    // Written whole under a temporary name and moved into place, so an old report is never half replaced; on
+    // the queue of chosen files, after any save asked before it.
+    reportSave(Mode::protocol.mode)
+        .save(
+            request, [this](const QString&) { emit changed(); },
+            [bytes](const QString& path) { return DurableFiles::writeChosenFile(path, bytes); },
+            [this, modeWord, &reportStatus](const QString& path, const std::optional<QString>& error) {
                 reportStatus =
                     error ? "Could not save " + modeWord + " result report: " + *error
                           : "Saved " + modeWord + " result report to " + QFileInfo(path).fileName() + ".";
                 emit changed();
-            };
-            runQueued(chosenFileQueue(), this, std::move(write), std::move(told));
-        });
+            },
+            [] {});
 }
 
 } // namespace velmo

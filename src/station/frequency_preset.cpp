@@ -2,6 +2,7 @@
 
 #include "radio/frequency_text.h"
 #include "support/graphemes.h"
+#include "support/isolated_text.h"
 #include "support/settings_refusal.h"
 #include "support/text_bounds.h"
 #include "support/text_characters.h"
@@ -132,7 +133,7 @@ QString presetInFile(int number, const FrequencyPreset& preset)
 {
     QStringList known;
     if (FrequencyPresetRules::nameFault(preset.name) == NameFault::none)
-        known.append(QStringLiteral("“") + preset.name + QStringLiteral("”"));
+        known.append(QStringLiteral("“") + isolatedText(preset.name) + QStringLiteral("”"));
     if (FrequencyText::withinBounds(preset.hertz))
         known.append(QStringLiteral("at ") + FrequencyText::mhz(preset.hertz) + QStringLiteral(" MHz"));
     QString text = QStringLiteral("preset ") + QString::number(number) + QStringLiteral(" of the file");

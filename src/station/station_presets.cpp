@@ -4,6 +4,7 @@
 #include "support/app_localization.h"
 #include "support/chosen_file.h"
 #include "support/durable_files.h"
+#include "support/isolated_text.h"
 
 #include <QFileInfo>
 
@@ -19,6 +20,7 @@ void tell(StationState& state, const QString& sentence)
     state.presetStatus = sentence;
     ++state.presetOutcomes;
     state.presetOutcomePress = 0;
+    state.presetOutcomeAtOnce = false;
 }
 } // namespace
 
@@ -74,10 +76,8 @@ void openInCATStudio(const FrequencyPreset& preset, CATStudioState& studio)
         QStringLiteral("Preset loaded. Select Preview to format a frame; nothing will be sent.");
 }
 
-std::optional<QByteArray> prepareExport(StationState& state, const FrequencyPresetStore& store,
-                                        const QString& model)
+std::optional<QByteArray> preparedExport(StationState& state, const ArchiveOutcome& outcome)
 {
-    auto outcome = store.exportArchive(model);
     if (const auto* error = std::get_if<FrequencyPresetArchiveError>(&outcome)) {
         tell(state, AppLocalization::message("Could not prepare preset backup: %@", {message(*error)}));
         return std::nullopt;
@@ -101,7 +101,8 @@ void exportWritten(StationState& state, const QString& startModel, const QString
     if (currentModel != startModel)
         return;
     tell(state, error ? AppLocalization::message("Could not save preset backup: %@", {*error})
-                      : AppLocalization::message("Saved preset backup to %@.", {QFileInfo(path).fileName()}));
+                      : AppLocalization::message("Saved preset backup to %@.",
+                                                 {isolatedText(QFileInfo(path).fileName())}));
 }
 
 PresetFileRead readArchiveFile(const QString& path)
@@ -115,25 +116,35 @@ PresetFileRead readArchiveFile(const QString& path)
     return std::get<QByteArray>(std::move(read));
 }
 
-std::optional<QByteArray> checkImport(StationState& state, const QString& startModel,
-                                      const QString& currentModel, const PresetFileRead& read)
+ImportFileOutcome importFile(const FrequencyPresetStore& store, const QString& path, const QString& model,
+                             bool modelChanged)
 {
-    if (const auto* error = std::get_if<QString>(&read)) {
-        if (currentModel == startModel)
+    ImportFileOutcome outcome{readArchiveFile(path), modelChanged, std::nullopt};
+    if (const auto* bytes = std::get_if<QByteArray>(&outcome.read); bytes && !modelChanged)
+        outcome.merged = store.importArchive(*bytes, model);
+    return outcome;
+}
+
+void importedFile(StationState& state, const QString& startModel, const QString& currentModel,
+                  const ImportFileOutcome& outcome)
+{
+    if (const auto* error = std::get_if<QString>(&outcome.read)) {
+        if (!outcome.modelChanged && currentModel == startModel)
             tell(state, AppLocalization::message("Could not read preset file: %@", {*error}));
-        return std::nullopt;
+        return;
     }
-    if (const auto* error = std::get_if<FrequencyPresetArchiveError>(&read)) {
-        if (currentModel == startModel)
+    if (const auto* error = std::get_if<FrequencyPresetArchiveError>(&outcome.read)) {
+        if (!outcome.modelChanged && currentModel == startModel)
             tell(state, AppLocalization::message(message(*error)));
-        return std::nullopt;
+        return;
     }
-    if (currentModel != startModel) {
+    if (outcome.modelChanged) {
         tell(state,
              AppLocalization::message("Radio model changed. Select the intended model and import again."));
-        return std::nullopt;
+        return;
     }
-    return std::get<QByteArray>(read);
+    if (outcome.merged && currentModel == startModel)
+        imported(state, *outcome.merged);
 }
 
 void imported(StationState& state, const ImportOutcome& outcome)

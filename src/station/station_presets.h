@@ -36,9 +36,11 @@ QString spokenRemove(const FrequencyPreset& preset); // "Remove preset FT8 calli
 // Fills CAT Studio's frequency field and result line for an offline frame preview.
 void openInCATStudio(const FrequencyPreset& preset, CATStudioState& studio);
 
-// The archive bytes to save, or (after setting the status) nothing when they cannot be prepared.
-std::optional<QByteArray> prepareExport(StationState& state, const FrequencyPresetStore& store,
-                                        const QString& model);
+// Export's read, on the settings queue once every write pressed before it is done: the archive of the
+// model's presets as stored then, or why it cannot be made.
+using ArchiveOutcome = std::variant<QByteArray, FrequencyPresetArchiveError>;
+// The archive bytes to save, or (after setting the status) nothing when they could not be prepared.
+std::optional<QByteArray> preparedExport(StationState& state, const ArchiveOutcome& outcome);
 QString exportFileName(const QString& model);
 // Writes the archive where the operator chose, whole or not at all; the write failure's text, if any.
 std::optional<QString> writeExport(const QString& path, const QByteArray& bytes);
@@ -51,9 +53,22 @@ void exportWritten(StationState& state, const QString& startModel, const QString
 // tooLarge for a file over the limit, which is refused before it is read.
 using PresetFileRead = std::variant<QByteArray, QString, FrequencyPresetArchiveError>;
 PresetFileRead readArchiveFile(const QString& path);
-// The archive to import, or (after setting the status) nothing when the read failed or the model changed.
-std::optional<QByteArray> checkImport(StationState& state, const QString& startModel,
-                                      const QString& currentModel, const PresetFileRead& read);
+
+// An import as it ran on the settings queue, in turn with the other preset writes: the file's read and,
+// when it was read and the model was still the one Import was pressed for, the merge's outcome.
+struct ImportFileOutcome {
+    PresetFileRead read;
+    bool modelChanged = false; // before the file was read: nothing was imported
+    std::optional<ImportOutcome> merged;
+};
+// Reads the file at `path` and merges it into `model`'s presets unless `modelChanged`. Off the window's
+// thread.
+ImportFileOutcome importFile(const FrequencyPresetStore& store, const QString& path, const QString& model,
+                             bool modelChanged);
+// The import's sentence; the read's failure and the merge's outcome only while `currentModel` is still
+// `startModel`.
+void importedFile(StationState& state, const QString& startModel, const QString& currentModel,
+                  const ImportFileOutcome& outcome);
 void imported(StationState& state, const ImportOutcome& outcome);
 
 } // namespace StationPresets

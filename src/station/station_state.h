@@ -24,6 +24,9 @@ struct StationState {
     // as for a removal): each press's outcome is said by the control of that press, never another's.
     quint64 presetPresses = 0;
     quint64 presetOutcomePress = 0;
+    // The last sentence answered its press at once (an export pressed again while under way), ahead of
+    // earlier presses still waiting for theirs.
+    bool presetOutcomeAtOnce = false;
 };
 
 } // namespace velmo

@@ -205,6 +205,11 @@ bool WriteFailure::diskFull() const
     return posixError == ENOSPC || posixError == EDQUOT;
 }
 
+QString WriteFailure::cause() const
+{
+    return diskFull() ? QStringLiteral("the disk is full.") : text;
+}
+
 std::optional<QString> writeAtomically(const QString& path, const QByteArray& bytes, unsigned mode,
                                        bool exactMode)
 {
@@ -247,7 +252,12 @@ void removeStaleTemporariesBeside(const QString& path)
 std::optional<QString> writeChosenFile(const QString& path, const QByteArray& bytes)
 {
     removeStaleTemporariesBeside(path);
-    return writeAtomically(path, bytes);
+    const std::optional<WriteFailure> failed = writeAtomicallyUnflushed(path, bytes);
+    if (!failed) {
+        flushFolderAfterRename(path);
+        return std::nullopt;
+    }
+    return failed->cause();
 }
 
 std::optional<WriteFailure> writeChosenFilePrivately(const QString& path, const QByteArray& bytes)

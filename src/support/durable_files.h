@@ -37,6 +37,9 @@ struct WriteFailure {
     QString text;
     // The file system has no room left, or none for this user.
     bool diskFull() const;
+    // What follows "Could not save …: ": a full disk in the program's own words, as its other refusals say
+    // it, any other failure in the system's.
+    QString cause() const;
 };
 
 // writeAtomically up to the rename: a writer that holds others back while it writes lets them in before the
@@ -58,7 +61,7 @@ std::optional<WriteFailure> writePrivatelyWithCause(const QString& path, const Q
 // Writes into a folder the operator chose (a save panel's answer). Nothing else sweeps such a folder, so
 // each first removes what killed writes left there: the temporaries of `path`'s own name in either form and
 // this writer's of any other name, each only once older than staleFileAge (a younger one may be another
-// copy's write under way). Never another program's files.
+// copy's write under way). Never another program's files. The failure's text is its `cause()`.
 std::optional<QString> writeChosenFile(const QString& path, const QByteArray& bytes);
 // writeChosenFile for a file only its owner may read or write, telling the cause.
 std::optional<WriteFailure> writeChosenFilePrivately(const QString& path, const QByteArray& bytes);

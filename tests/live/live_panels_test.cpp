@@ -1,11 +1,13 @@
 // The window-level logic behind the live receive cards: slot texts and the Mac clock check, the live panel's
 // rows, Rx filter, status lines and markers, and the audio card's input choice, refresh and clip save.
 #include "common/fake_file_panels.h"
+#include "common/queue_blocker.h"
 #include "live/audio_card_controller.h"
 #include "live/clock/mac_clock_check.h"
 #include "live/live_receive_panel_view.h"
 #include "loopback_chrony.h"
 #include "monitor_fakes.h"
+#include "support/file_write_queues.h"
 #include "support/full_file_system.h"
 
 #include "common/wait_until.h"
@@ -414,6 +416,31 @@ TEST_F(AudioCardControllerTest, SavingAClipWritesTheWAVAndReportsIt)
     FilePanels::install(nullptr);
 }
 
+// Save WAV clip… pressed again while the first save waits on the chosen files' queue starts nothing: no
+// second panel, the press told the clip is still being saved, and the first save ends as it would have.
+TEST_F(AudioCardControllerTest, ASecondSaveWhileTheFirstIsWrittenIsToldSo)
+{
+    auto panels = fakes::FakeFilePanels::install();
+    holdClip(0.5);
+    const QString path = dir.filePath("clip.wav");
+    panels->answers.push_back(path);
+    panels->answers.push_back(dir.filePath("second.wav"));
+    // Lives until the test ends: its job may still be waking when it is released.
+    test::QueueBlocker held(chosenFileQueue());
+    card->saveAudioClip();
+    ASSERT_TRUE(test::waitUntil([&] { return card->clipBeingWritten(); }));
+    card->saveAudioClip();
+    EXPECT_EQ(live->state().clipSaveStatus, "The WAV clip is still being saved.");
+    EXPECT_EQ(panels->requests.size(), 1u);
+    held.release();
+    ASSERT_TRUE(test::waitUntil([&] { return !card->clipSaveUnderWay(); }));
+    EXPECT_TRUE(live->state().clipSaveStatus.startsWith("Saved ") &&
+                live->state().clipSaveStatus.contains("to clip.wav."))
+        << live->state().clipSaveStatus.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath("second.wav")));
+    FilePanels::install(nullptr);
+}
+
 TEST_F(AudioCardControllerTest, SavingOntoAFullDiskFailsAndLeavesTheEarlierFile)
 {
     auto panels = fakes::FakeFilePanels::install();
@@ -428,7 +455,7 @@ TEST_F(AudioCardControllerTest, SavingOntoAFullDiskFailsAndLeavesTheEarlierFile)
         return !status.isEmpty() && !status.startsWith("Saving");
     })) << live->state().clipSaveStatus.toStdString();
     disk.release();
-    EXPECT_EQ(live->state().clipSaveStatus, "Could not save WAV clip: " + disk.reason());
+    EXPECT_EQ(live->state().clipSaveStatus, "Could not save WAV clip: " + disk.cause());
     QFile file(disk.path("clip.wav"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), "earlier clip");

@@ -25,7 +25,7 @@ TEST(RadioScreenSaving, AFullDiskFailsTheSaveWithTheReasonAndLeavesTheEarlierPic
         const QString sentence =
             RadioScreenSaving::writePNG(QByteArray(size, 'p'), disk.path("X6100-screen.png"));
         disk.release();
-        EXPECT_EQ(sentence, "Could not save PNG: " + disk.reason()) << size;
+        EXPECT_EQ(sentence, "Could not save PNG: " + disk.cause()) << size;
         QFile file(disk.path("X6100-screen.png"));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.readAll(), "earlier picture") << size;

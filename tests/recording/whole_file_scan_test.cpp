@@ -1,8 +1,10 @@
 #include "common/killed_write.h"
+#include "common/queue_blocker.h"
 #include "ft8/report/digital_decode_report_builder.h"
 #include "ft8/scan/ft8_recording_scan.h"
 #include "recording/recording_fixtures.h"
 #include "recording/scan_status.h"
+#include "support/file_write_queues.h"
 #include "support/full_file_system.h"
 
 #include <QCoreApplication>
@@ -195,6 +197,29 @@ TEST_F(WholeFileScan, ReportSaveFailuresAndCancelledPanels)
     EXPECT_EQ(s.ft8.scan.reportStatus, "Saved FT8 result report to kept.json.");
 }
 
+// Save report pressed again while the first report waits on the chosen files' queue: no second panel, the
+// press told that the report is still being saved, and the first report written.
+TEST_F(WholeFileScan, ASecondReportSaveWhileTheFirstIsWrittenIsToldSo)
+{
+    choose(files.ft8Signal(15.0, "band.40m.wav"));
+    const DigitalPageState& s = workbench.state;
+    ASSERT_TRUE(s.ft8.scan.result);
+    const size_t panelsShown = panels->requests.size();
+    panels->answers.push_back(files.path("first.json"));
+    panels->answers.push_back(files.path("second.json"));
+    // Lives until the test ends: its job may still be waking when it is released.
+    test::QueueBlocker held(chosenFileQueue());
+    workbench.saveDigitalDecodeReport(DigitalSlotMode::ft8);
+    ASSERT_TRUE(test::waitUntil([&] { return workbench.reportBeingWritten(DigitalSlotMode::ft8); }));
+    workbench.saveDigitalDecodeReport(DigitalSlotMode::ft8);
+    EXPECT_EQ(s.ft8.scan.reportStatus, "The FT8 result report is still being saved.");
+    EXPECT_EQ(panels->requests.size(), panelsShown + 1);
+    held.release();
+    ASSERT_TRUE(test::waitUntil([&] { return !workbench.reportSaveUnderWay(DigitalSlotMode::ft8); }));
+    EXPECT_EQ(s.ft8.scan.reportStatus, "Saved FT8 result report to first.json.");
+    EXPECT_FALSE(QFile::exists(files.path("second.json")));
+}
+
 TEST_F(WholeFileScan, AReportSavedOntoAFullDiskFailsAndLeavesTheEarlierFile)
 {
     choose(files.ft8Signal(15.0, "band.40m.wav"));
@@ -207,7 +232,7 @@ TEST_F(WholeFileScan, AReportSavedOntoAFullDiskFailsAndLeavesTheEarlierFile)
     workbench.saveDigitalDecodeReport(DigitalSlotMode::ft8);
     ASSERT_TRUE(test::waitUntil([&] { return !s.ft8.scan.reportStatus.isEmpty(); }));
     disk.release();
-    EXPECT_EQ(s.ft8.scan.reportStatus, "Could not save FT8 result report: " + disk.reason());
+    EXPECT_EQ(s.ft8.scan.reportStatus, "Could not save FT8 result report: " + disk.cause());
     QFile file(disk.path("report.json"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), "earlier report");

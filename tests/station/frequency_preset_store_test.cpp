@@ -396,20 +396,20 @@ TEST_F(PresetStore, AnInvalidPresetIsNamedWithItsFault)
     const struct {
         const char* label;
         QJsonArray presets;
-        const char* named; // between the fixed words
+        const char* named; // between the fixed words; a name stands isolated (U+2068 … U+2069)
     } cases[] = {
         {"repeated id",
          {good, presetJson("FT4", 14'080'000, id), presetJson("CW", 14'010'000, id)},
-         "preset 3 of the file (“CW” at 14.010000 MHz) has the ID of preset 2"},
+         "preset 3 of the file (“\u2068CW\u2069” at 14.010000 MHz) has the ID of preset 2"},
         {"blank at an end",
          {good, presetJson("FT4 ", 14'080'000)},
-         "preset 2 of the file (“FT4 ” at 14.080000 MHz) has white space at an end of its name"},
+         "preset 2 of the file (“\u2068FT4 \u2069” at 14.080000 MHz) has white space at an end of its name"},
         {"zero hertz",
          {presetJson("FT4", 0)},
-         "preset 1 of the file (“FT4”) has a frequency outside 0.000001 to 9999.999999 MHz"},
+         "preset 1 of the file (“\u2068FT4\u2069”) has a frequency outside 0.000001 to 9999.999999 MHz"},
         {"too high",
          {presetJson("FT4", 10'000'000'000)},
-         "preset 1 of the file (“FT4”) has a frequency outside 0.000001 to 9999.999999 MHz"},
+         "preset 1 of the file (“\u2068FT4\u2069”) has a frequency outside 0.000001 to 9999.999999 MHz"},
         {"empty name",
          {good, presetJson("", 7'074'000)},
          "preset 2 of the file (at 7.074000 MHz) has an empty name"},

@@ -1,13 +1,19 @@
 #include "station/station_presets.h"
 
 #include "cat/studio/cat_studio_state.h"
+#include "common/fake_file_panels.h"
 #include "common/wait_until.h"
 #include "station/station_preset_controller.h"
+#include "support/full_file_system.h"
+#include "support/isolated_text.h"
 #include "support/settings_file_lock.h"
 #include "support/settings_file_reading.h"
 #include "support/user_defaults.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -49,12 +55,23 @@ class StationPresetActions : public ::testing::Test
         actions.remove(model, id);
         settle();
     }
-    void importRead(StationPresetController& into, const QString& startModel,
-                    const StationPresets::PresetFileRead& read)
+    // Import presets… of `bytes`, put in a file the panel answers with; waits for its sentence.
+    void importFile(StationPresetController& into, const QString& startModel, const QByteArray& bytes)
     {
-        into.importRead(startModel, read);
-        ASSERT_TRUE(test::waitUntil([&] { return !into.saving(); }));
+        const QString path = dir.filePath("import.json");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+        file.close();
+        importPath(into, startModel, path);
     }
+    void importPath(StationPresetController& into, const QString& startModel, const QString& path)
+    {
+        panels->answers.push_back(path);
+        into.importPresets(startModel);
+        ASSERT_TRUE(test::waitUntil([&] { return !into.importing(); }));
+    }
+    std::shared_ptr<fakes::FakeFilePanels> panels = fakes::FakeFilePanels::install();
 };
 
 // The write runs on the settings queue: the press returns at once, even while another holder keeps the
@@ -140,7 +157,7 @@ TEST_F(StationPresetActions, OpenInCATStudioFillsFrequencyAndResult)
 TEST_F(StationPresetActions, ExportStatusOnlyWhileTheModelIsUnchanged)
 {
     StationPresets::exportWritten(state, "G90", "G90", "/tmp/x/Velmo-Presets-G90.json", std::nullopt);
-    EXPECT_EQ(state.presetStatus, "Saved preset backup to Velmo-Presets-G90.json.");
+    EXPECT_EQ(state.presetStatus, "Saved preset backup to " + isolatedText(u"Velmo-Presets-G90.json") + ".");
     StationPresets::exportWritten(state, "G90", "G90", "/x.json", QString("Permission denied"));
     EXPECT_EQ(state.presetStatus, "Could not save preset backup: Permission denied");
     StationPresets::exportWritten(state, "G90", "X6100", "/x.json", std::nullopt);
@@ -148,35 +165,59 @@ TEST_F(StationPresetActions, ExportStatusOnlyWhileTheModelIsUnchanged)
     EXPECT_EQ(StationPresets::exportFileName("X6100"), "Velmo-Presets-X6100.json");
 }
 
+// An export into a folder with no room left is refused in the program's words, not the system's, and the
+// earlier archive stays as it was.
+TEST_F(StationPresetActions, AnExportOntoAFullDiskSaysTheDiskIsFull)
+{
+    save("G90", "FT8", "14.074");
+    test::FullFileSystem disk;
+    ASSERT_TRUE(disk.put("Velmo-Presets-G90.json", "earlier archive"));
+    disk.fill();
+    panels->answers.push_back(disk.path("Velmo-Presets-G90.json"));
+    actions.exportPresets("G90", 7);
+    ASSERT_TRUE(test::waitUntil([&] { return !actions.exporting(); }));
+    disk.release();
+    EXPECT_EQ(state.presetStatus, "Could not save preset backup: " + disk.cause());
+    EXPECT_EQ(state.presetOutcomePress, 7u);
+    if (disk.noRoomLeft()) {
+        EXPECT_EQ(state.presetStatus, "Could not save preset backup: the disk is full.");
+    }
+    QFile file(disk.path("Velmo-Presets-G90.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "earlier archive");
+}
+
 TEST_F(StationPresetActions, ImportSentences)
 {
     save("G90", "FT8", "14.074");
     save("G90", "FT4", "14.080");
-    const QByteArray two = *StationPresets::prepareExport(state, store, "G90");
+    const QByteArray two = std::get<QByteArray>(store.exportArchive("G90"));
 
     UserDefaults otherDefaults(dir.filePath("other.ini"));
     FrequencyPresetStore otherStore(otherDefaults);
     StationState other;
     StationPresetController otherActions(other, otherStore, [] { return QStringLiteral("G90"); });
-    importRead(otherActions, "G90", two);
+    importFile(otherActions, "G90", two);
     EXPECT_EQ(other.presetStatus,
               "Imported 2 presets; skipped 0 already present. Nothing was sent to the radio.");
     EXPECT_EQ(other.frequencyPresets.size(), 2);
 
     remove(state.frequencyPresets[0].id);
-    importRead(actions, "G90", two);
+    importFile(actions, "G90", two);
     EXPECT_EQ(state.presetStatus,
               "Imported 1 preset; skipped 1 already present. Nothing was sent to the radio.");
 
     model = QStringLiteral("X6100");
-    importRead(actions, "X6100", two);
+    importFile(actions, "X6100", two);
     EXPECT_EQ(state.presetStatus,
               "The file belongs to another radio model. Select that model before importing.");
-    importRead(actions, "G90", two);
+    // The model changed while the panel asked: nothing is read or imported.
+    importFile(actions, "G90", two);
     EXPECT_EQ(state.presetStatus, "Radio model changed. Select the intended model and import again.");
     model = QStringLiteral("G90");
-    importRead(actions, "G90", QString("No such file"));
-    EXPECT_EQ(state.presetStatus, "Could not read preset file: No such file");
+    importPath(actions, "G90", dir.filePath("missing.json"));
+    EXPECT_EQ(state.presetStatus, "Could not read preset file: " + qt_error_string(ENOENT));
+    EXPECT_EQ(store.load("X6100").size(), 0);
 }
 
 TEST_F(StationPresetActions, OversizeFileIsRefusedBeforeItIsRead)
@@ -188,8 +229,25 @@ TEST_F(StationPresetActions, OversizeFileIsRefusedBeforeItIsRead)
     file.close();
     const auto read = StationPresets::readArchiveFile(path);
     EXPECT_EQ(read, StationPresets::PresetFileRead(FrequencyPresetArchiveError::tooLarge));
-    importRead(actions, "G90", read);
+    importPath(actions, "G90", path);
     EXPECT_EQ(state.presetStatus, "Preset archive exceeds 64 KB. No data was changed.");
+}
+
+// A preset name inside a refusal is set apart: an unclosed right-to-left override in it ends with the name,
+// so the rest of the sentence reads as written.
+TEST_F(StationPresetActions, ANameInsideARefusalCannotTurnTheRestOfIt)
+{
+    const QString name = QStringLiteral("CQ \u202Eevil");
+    const QUuid id = QUuid::createUuid();
+    const QJsonObject preset{{"id", id.toString(QUuid::WithoutBraces)}, {"name", name}, {"hertz", 14074000}};
+    const QJsonObject archive{
+        {"schemaVersion", 1}, {"model", "G90"}, {"presets", QJsonArray{preset, preset}}};
+    importFile(actions, "G90", QJsonDocument(archive).toJson());
+    const QString expected = "The file contains an invalid preset or repeated ID: preset 2 of the file (“" +
+                             isolatedText(name) +
+                             "” at 14.074000 MHz) has the ID of preset 1. Nothing was imported.";
+    EXPECT_EQ(state.presetStatus, expected);
+    EXPECT_TRUE(store.load("G90").isEmpty());
 }
 
 // Save preset over a settings file another program created empty just now, or left cut short: refused with

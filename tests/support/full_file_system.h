@@ -96,6 +96,9 @@ class FullFileSystem
 
     // The system's words for the failure the writes meet.
     QString reason() const { return qt_error_string(mounted_ ? ENOSPC : EFBIG); }
+    // The program's words for it after "Could not save …: " (DurableFiles::WriteFailure::cause): a disk with
+    // no room is named so, the file-size limit standing in for it in the system's words.
+    QString cause() const { return mounted_ ? QStringLiteral("the disk is full.") : reason(); }
 
   private:
     static constexpr const char* fillerName = "filler";

@@ -2,14 +2,15 @@
 
 #include "cat/ui/cat_ui_parts.h"
 #include "cat/window/cat_window_controller.h"
-#include "support/file_panels.h"
 #include "support/ui/accessible_text.h"
 #include "support/ui/field_text.h"
 #include "support/ui/focus_frame.h"
 #include "support/ui/focus_keeper.h"
+#include "support/ui/outcome_on_arrival.h"
 #include "support/ui/page_frame.h"
 #include "support/ui/picker_label.h"
 #include "support/ui/style.h"
+#include "support/ui/work_title.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -214,20 +215,13 @@ class AttemptRow : public QWidget
             if (const ProbeAttempt* attempt = controller_.state().attemptHistory.find(id_))
                 QGuiApplication::clipboard()->setText(attempt->exportReport());
         });
+        saveTitle_ = new WorkTitle(save_, save_->text(), QStringLiteral("Saving…"));
         connect(save_, &QPushButton::clicked, this, [this] {
-            const ProbeAttempt* attempt = controller_.state().attemptHistory.find(id_);
-            if (!attempt)
-                return;
-            const ProbeAttempt value = *attempt;
-            FilePanelRequest request;
-            request.title = QStringLiteral("Save report");
-            request.nameFilters = {QStringLiteral("Plain text (*.txt)")};
-            request.suggestedName = value.suggestedFilename();
-            CATReportsController* reports = &controller_.reports;
-            FilePanels::current().save(request, reports, [reports, value](std::optional<QString> path) {
-                if (path)
-                    reports->saveReport(value, *path);
-            });
+            // A press while this report is still being saved is told on the button that keeps the focus.
+            const bool underWay = controller_.reports.reportSaveUnderWay(id_);
+            controller_.reports.saveReportOf(id_);
+            if (underWay && save_->hasFocus())
+                sayOutcomeInPlace(save_, controller_.state().reportSaveMessage);
         });
     }
 
@@ -259,6 +253,7 @@ class AttemptRow : public QWidget
         if (!note_->hasFocus())
             showFieldText(note_, attempt.observationNote);
         setText(report_, attempt.exportReport());
+        saveTitle_->setWorking(controller_.reports.reportBeingWritten(id_));
     }
 
   private:
@@ -274,6 +269,7 @@ class AttemptRow : public QWidget
     QLineEdit* note_;
     QPushButton* copy_;
     QPushButton* save_;
+    WorkTitle* saveTitle_;
     QLabel* report_;
 };
 
@@ -310,6 +306,7 @@ RecentAttemptsCard::RecentAttemptsCard(CATWindowController& controller, QWidget*
     connect(clear, &QPushButton::clicked, &controller_.reports, &CATReportsController::clearHistory);
     connect(copyAll, &QPushButton::clicked, this,
             [this] { QGuiApplication::clipboard()->setText(controller_.reports.prepareBundle().first); });
+    saveAllTitle_ = new WorkTitle(saveAll_, saveAll_->text(), QStringLiteral("Saving…"));
     connect(saveAll_, &QPushButton::clicked, this, &RecentAttemptsCard::saveHistoryBundle);
 }
 
@@ -320,16 +317,10 @@ QWidget* RecentAttemptsCard::restingPlace() const
 
 void RecentAttemptsCard::saveHistoryBundle()
 {
-    const auto [text, name] = controller_.reports.prepareBundle();
-    FilePanelRequest request;
-    request.title = QStringLiteral("Save all reports");
-    request.nameFilters = {QStringLiteral("Plain text (*.txt)")};
-    request.suggestedName = name;
-    CATReportsController* reports = &controller_.reports;
-    FilePanels::current().save(request, reports, [reports, text = text](std::optional<QString> path) {
-        if (path)
-            reports->saveBundle(text, *path);
-    });
+    const bool underWay = controller_.reports.bundleSaveUnderWay();
+    controller_.reports.saveAllReports();
+    if (underWay && saveAll_->hasFocus())
+        sayOutcomeInPlace(saveAll_, controller_.state().reportSaveMessage);
 }
 
 void RecentAttemptsCard::refresh()
@@ -360,6 +351,7 @@ void RecentAttemptsCard::refresh()
     }
     if (shown != orderedIDs_)
         followScreenOrder(shown);
+    saveAllTitle_->setWorking(controller_.reports.bundleBeingWritten());
     const QString& message = controller_.state().reportSaveMessage;
     setText(saveMessage_, message);
     saveMessage_->setVisible(!message.isEmpty());

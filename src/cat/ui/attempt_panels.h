@@ -16,6 +16,7 @@ namespace velmo
 
 class CATWindowController;
 class AttemptRow;
+class WorkTitle;
 
 class PortComparisonCard : public QWidget
 {
@@ -47,6 +48,7 @@ class RecentAttemptsCard : public QWidget
     CATWindowController& controller_;
     QLabel* title_;
     QPushButton* saveAll_;
+    WorkTitle* saveAllTitle_;
     QVBoxLayout* rows_;
     std::map<QUuid, AttemptRow*> rowByID_;
     std::vector<QUuid> orderedIDs_;

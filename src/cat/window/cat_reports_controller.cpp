@@ -79,12 +79,77 @@ void CATReportsController::saveBundle(const QString& bundleText, const QString& 
 void CATReportsController::writeQueued(const QString& text, const QString& failedLead, const QString& path)
 {
     auto write = [path, text] { return writeTextAtomically(path, text); };
-    auto told = [this, failedLead, path](const std::optional<QString>& failure) {
-        state_.reportSaveMessage =
-            failure ? failedLead + *failure : QStringLiteral("Saved ") + QFileInfo(path).fileName() + u'.';
-        emit changed();
+    auto written = [this, failedLead, path](const std::optional<QString>& failure) {
+        told(failedLead, path, failure);
     };
-    runQueued(chosenFileQueue(), this, std::move(write), std::move(told));
+    runQueued(chosenFileQueue(), this, std::move(write), std::move(written));
+}
+
+void CATReportsController::told(const QString& failedLead, const QString& path,
+                                const std::optional<QString>& failure)
+{
+    state_.reportSaveMessage =
+        failure ? failedLead + *failure : QStringLiteral("Saved ") + QFileInfo(path).fileName() + u'.';
+    emit changed();
+}
+
+void CATReportsController::saveChosen(ChosenFileSave& save, const FilePanelRequest& request,
+                                      const QString& text, const QString& failedLead)
+{
+    save.save(
+        request, [this](const QString&) { emit changed(); },
+        [text](const QString& path) { return writeTextAtomically(path, text); },
+        [this, failedLead](const QString& path, const std::optional<QString>& failure) {
+            told(failedLead, path, failure);
+        },
+        [] {});
+}
+
+bool CATReportsController::reportSaveUnderWay(const QUuid& attemptID) const
+{
+    const auto found = reportSaves_.find(attemptID);
+    return found != reportSaves_.end() && found->second->underWay();
+}
+
+bool CATReportsController::reportBeingWritten(const QUuid& attemptID) const
+{
+    const auto found = reportSaves_.find(attemptID);
+    return found != reportSaves_.end() && found->second->writing();
+}
+
+void CATReportsController::saveReportOf(const QUuid& attemptID)
+{
+    if (reportSaveUnderWay(attemptID)) {
+        state_.reportSaveMessage = QStringLiteral("The report is still being saved.");
+        emit changed();
+        return;
+    }
+    const ProbeAttempt* attempt = state_.attemptHistory.find(attemptID);
+    if (!attempt)
+        return;
+    FilePanelRequest request;
+    request.title = QStringLiteral("Save report");
+    request.nameFilters = {QStringLiteral("Plain text (*.txt)")};
+    request.suggestedName = attempt->suggestedFilename();
+    std::unique_ptr<ChosenFileSave>& save = reportSaves_[attemptID];
+    if (!save)
+        save = std::make_unique<ChosenFileSave>(this);
+    saveChosen(*save, request, attempt->exportReport(), QStringLiteral("Could not save report: "));
+}
+
+void CATReportsController::saveAllReports()
+{
+    if (bundleSave_.underWay()) {
+        state_.reportSaveMessage = QStringLiteral("The reports are still being saved.");
+        emit changed();
+        return;
+    }
+    const auto [text, name] = prepareBundle();
+    FilePanelRequest request;
+    request.title = QStringLiteral("Save all reports");
+    request.nameFilters = {QStringLiteral("Plain text (*.txt)")};
+    request.suggestedName = name;
+    saveChosen(bundleSave_, request, text, QStringLiteral("Could not save reports: "));
 }
 
 void CATReportsController::openSavedReport(const QString& path)

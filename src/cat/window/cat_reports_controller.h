@@ -8,9 +8,13 @@
 #include "cat/report/probe_diagnostic.h"
 #include "cat/window/cat_window_state.h"
 
+#include "support/chosen_file_save.h"
+
 #include <QObject>
 #include <QUuid>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -42,6 +46,14 @@ class CATReportsController : public QObject
     // The bundle text and its proposed file name, both for one instant.
     std::pair<QString, QString> prepareBundle() const;
     void saveBundle(const QString& bundleText, const QString& path);
+    // Save report… of an attempt and Save all reports…: the save panel, then the write. A press while that
+    // save is under way, its panel included, starts nothing and says so.
+    void saveReportOf(const QUuid& attemptID);
+    void saveAllReports();
+    bool reportSaveUnderWay(const QUuid& attemptID) const;
+    bool reportBeingWritten(const QUuid& attemptID) const;
+    bool bundleSaveUnderWay() const { return bundleSave_.underWay(); }
+    bool bundleBeingWritten() const { return bundleSave_.writing(); }
 
     // Reads the saved report or bundle the operator chose into the studio.
     void openSavedReport(const QString& path);
@@ -53,10 +65,18 @@ class CATReportsController : public QObject
     // Writes `text` to `path` on the queue of chosen files, then says how it went on this object's thread;
     // `failedLead` opens the failure sentence.
     void writeQueued(const QString& text, const QString& failedLead, const QString& path);
+    // Asks with `request`, then writes `text` as writeQueued does.
+    void saveChosen(ChosenFileSave& save, const FilePanelRequest& request, const QString& text,
+                    const QString& failedLead);
+    // The sentence of a written file or of a failed write.
+    void told(const QString& failedLead, const QString& path, const std::optional<QString>& failure);
 
     CATWindowState& state_;
     QString versionLabel_;
     CATDiagnosticsSink diagnostics_;
+    // Each attempt's report save, made at its first press.
+    std::map<QUuid, std::unique_ptr<ChosenFileSave>> reportSaves_;
+    ChosenFileSave bundleSave_{this};
 };
 
 } // namespace velmo

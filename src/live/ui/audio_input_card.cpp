@@ -7,9 +7,11 @@
 #include "live/ui/live_widgets.h"
 #include "support/ui/focus_frame.h"
 #include "support/ui/focus_keeper.h"
+#include "support/ui/outcome_on_arrival.h"
 #include "support/ui/picker_label.h"
 #include "support/ui/style.h"
 #include "support/ui/symbols.h"
+#include "support/ui/work_title.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -140,6 +142,7 @@ AudioInputCard::AudioInputCard(LiveReceiveController& live, AudioCardController&
     save_ = new QPushButton(QStringLiteral("Save WAV clip…"));
     save_->setObjectName("saveClip");
     clipBusy_ = busyIndicator();
+    saveTitle_ = new WorkTitle(save_, save_->text(), QStringLiteral("Saving…"));
     clip->addLayout(row({inspect_, map_, save_, clipBusy_}));
     analysisStatus_ = wrapped(PanelText::caption(), "clipAnalysisStatus");
     showFocusFrame(analysisStatus_);
@@ -219,7 +222,13 @@ AudioInputCard::AudioInputCard(LiveReceiveController& live, AudioCardController&
         if (ReceiveAudioMonitor* m = live_.monitor())
             m->clipRecorder().inspectFrequencyMap();
     });
-    connect(save_, &QPushButton::clicked, &controller_, &AudioCardController::saveAudioClip);
+    connect(save_, &QPushButton::clicked, this, [this] {
+        // A press while the last save is under way is told on the button that keeps the focus.
+        const bool underWay = controller_.clipSaveUnderWay();
+        controller_.saveAudioClip();
+        if (underWay && save_->hasFocus())
+            sayOutcomeInPlace(save_, live_.state().clipSaveStatus);
+    });
     connect(refreshList, &QPushButton::clicked, &controller_, &AudioCardController::refreshInputs);
     refresh();
 }
@@ -250,6 +259,7 @@ void AudioInputCard::refresh()
         level_->setText(AudioCardText::averageLevel(m->levelDBFS()));
     }
     refreshClip();
+    saveTitle_->setWorking(controller_.clipBeingWritten());
     PanelText::showText(saveStatus_, s.clipSaveStatus);
     refreshInputList();
 }

@@ -19,6 +19,7 @@ class AudioInputPicker;
 class LiveReceiveController;
 class WAVFrequencyMapView;
 class WAVSpectrumBarView;
+class WorkTitle;
 
 class AudioInputCard : public QWidget
 {
@@ -51,6 +52,7 @@ class AudioInputCard : public QWidget
     QPushButton* inspect_;
     QPushButton* map_;
     QPushButton* save_;
+    WorkTitle* saveTitle_;
     QProgressBar* clipBusy_;
     QLabel* analysisStatus_;
     QLabel* analysisLine_;

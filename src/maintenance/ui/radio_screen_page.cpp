@@ -3,11 +3,12 @@
 #include "maintenance/screen/radio_screen_window.h"
 #include "maintenance/ui/radio_screen_view.h"
 #include "support/file_panels.h"
-#include "support/file_write_queues.h"
 #include "support/ui/field_text.h"
+#include "support/ui/outcome_on_arrival.h"
 #include "support/ui/page_frame.h"
 #include "support/ui/style.h"
 #include "support/ui/symbols.h"
+#include "support/ui/work_title.h"
 
 #include <QClipboard>
 #include <QFontDatabase>
@@ -94,6 +95,7 @@ RadioScreenPage::RadioScreenPage(UserDefaults& defaults, RadioScreenWindowState&
     save_ = button(QString::fromUtf8("Save PNG…"), "square.and.arrow.down", "savePNG");
     buttons->addWidget(startStop_);
     buttons->addWidget(copy_);
+    saveTitle_ = new WorkTitle(save_, save_->text(), QStringLiteral("Saving…"));
     buttons->addWidget(save_);
     buttons->addStretch(1);
     connection->addLayout(buttons);
@@ -174,6 +176,14 @@ void RadioScreenPage::copyImage()
 
 void RadioScreenPage::saveRadioScreenPNG()
 {
+    if (pngSave_.underWay()) {
+        // Each press is told, on the button that keeps the focus.
+        state_.saveStatus = RadioScreenSaving::stillSavingSentence;
+        refreshStream();
+        if (save_->hasFocus())
+            sayOutcomeInPlace(save_, state_.saveStatus);
+        return;
+    }
     const std::optional<RadioScreenFrame>& frame = state_.stream->frame();
     // The bytes of the frame shown now: a frame arriving while the panel is open is not taken.
     const std::optional<QByteArray> png = frame ? frame->pngData() : std::nullopt;
@@ -183,18 +193,15 @@ void RadioScreenPage::saveRadioScreenPNG()
     request.title = QStringLiteral("Save radio screen");
     request.nameFilters = {QStringLiteral("PNG image (*.png)")};
     request.suggestedName = RadioScreenSaving::suggestedFileName;
-    RadioScreenWindowState* state = &state_;
-    FilePanels::current().save(request, this, [this, state, png = *png](std::optional<QString> path) {
-        if (!path || path->isEmpty())
-            return;
-        // Written on the queue of chosen files; the sentence comes once the picture is in place.
-        runQueued(
-            chosenFileQueue(), this, [png, path = *path] { return RadioScreenSaving::writePNG(png, path); },
-            [this, state](const QString& sentence) {
-                state->saveStatus = sentence;
-                refresh();
-            });
-    });
+    // Written on the queue of chosen files; the sentence comes once the picture is in place.
+    pngSave_.save(
+        request, [this](const QString&) { refreshStream(); },
+        [png = *png](const QString& path) { return RadioScreenSaving::writePNG(png, path); },
+        [this](const QString&, const QString& sentence) {
+            state_.saveStatus = sentence;
+            refresh();
+        },
+        [] {});
 }
 
 void RadioScreenPage::disappeared()
@@ -219,6 +226,7 @@ void RadioScreenPage::refreshStream()
     copy_->setEnabled(frame.has_value());
     save_->setEnabled(frame.has_value());
     setScreenText(status_, stream.status());
+    saveTitle_->setWorking(pngSave_.writing());
     setScreenText(saveStatus_, state_.saveStatus);
     saveStatus_->setVisible(!state_.saveStatus.isEmpty());
     if (frame) {

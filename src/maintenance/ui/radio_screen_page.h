@@ -1,6 +1,7 @@
 // Radio Screen: the X6100's address, the live view of its display, and Copy / Save PNG of the frame.
 #pragma once
 
+#include "support/chosen_file_save.h"
 #include "support/ui/page.h"
 
 class QLabel;
@@ -12,6 +13,7 @@ namespace velmo
 
 class RadioScreenView;
 class UserDefaults;
+class WorkTitle;
 struct RadioScreenWindowState;
 
 class RadioScreenPage : public Page
@@ -40,6 +42,8 @@ class RadioScreenPage : public Page
     QPushButton* startStop_;
     QPushButton* copy_;
     QPushButton* save_;
+    WorkTitle* saveTitle_;
+    ChosenFileSave pngSave_{this};
     QLabel* status_;
     QLabel* saveStatus_;
     QLabel* frameDetail_;

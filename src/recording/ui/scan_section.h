@@ -16,6 +16,7 @@ namespace velmo
 class AccessibleActionButton;
 class DigitalRecordingWorkbench;
 class DisclosureGroup;
+class WorkTitle;
 
 // "Scan entire local WAV" (FT8) or "Scan entire local WAV for FT4": the scan and Stop buttons, progress,
 // status, the readable messages of the last result and its report button. A long recording gives
@@ -43,6 +44,7 @@ template <typename Mode> class WholeFileScanSection : public QWidget
     QLabel* failures_;
     DisclosureGroup* messages_;
     QLabel* reportStatus_;
+    WorkTitle* saveTitle_;
     // The result the rows were built from, and their inspect buttons, enabled together.
     std::uint64_t rowsSerial_ = 0;
     bool rowsBuilt_ = false;

@@ -3,7 +3,6 @@
 #include "radio/radio_model.h"
 #include "station/station_overview.h"
 #include "station/station_presets.h"
-#include "support/file_panels.h"
 #include "support/ui/accessible_action_button.h"
 #include "support/ui/accessible_text.h"
 #include "support/ui/field_text.h"
@@ -13,6 +12,7 @@
 #include "support/ui/picker_label.h"
 #include "support/ui/style.h"
 #include "support/ui/symbols.h"
+#include "support/ui/work_title.h"
 #include "support/window_settings.h"
 
 #include <QComboBox>
@@ -217,6 +217,9 @@ QWidget* StationPage::buildPresetCard()
     connect(importButton, &QPushButton::clicked, this,
             presetOutcome_.onPressCounted(importButton, press,
                                           [this](quint64 pressed) { importFrequencyPresets(pressed); }));
+    // While its read or write waits on the settings queue, each says so.
+    exportTitle_ = new WorkTitle(exportButton, exportButton->text(), QStringLiteral("Exporting…"));
+    importTitle_ = new WorkTitle(importButton, importButton->text(), QStringLiteral("Importing…"));
     archiveButtons->addWidget(exportButton);
     archiveButtons->addWidget(importButton);
     archiveButtons->addStretch(1);
@@ -365,7 +368,10 @@ void StationPage::redraw()
         shownPresets_ = shown;
         rebuildPresetRows(model);
     }
-    presetOutcome_.redrawFor(station_.presetOutcomes, station_.presetOutcomePress, station_.presetStatus);
+    exportTitle_->setWorking(presetActions_.exportWaits());
+    importTitle_->setWorking(presetActions_.importWaits());
+    presetOutcome_.redrawFor(station_.presetOutcomes, station_.presetOutcomePress, station_.presetStatus,
+                             station_.presetOutcomeAtOnce);
 }
 
 void StationPage::savePreset(quint64 press)
@@ -376,42 +382,12 @@ void StationPage::savePreset(quint64 press)
 
 void StationPage::exportFrequencyPresets(quint64 press)
 {
-    const QString model = selectedModel();
-    const std::optional<QByteArray> bytes = StationPresets::prepareExport(station_, presetStore_, model);
-    if (!bytes) {
-        presetActions_.answered(press);
-        refresh();
-        return;
-    }
-    FilePanelRequest request;
-    request.title = QStringLiteral("Export presets");
-    request.nameFilters = {QStringLiteral("JSON (*.json)")};
-    request.suggestedName = StationPresets::exportFileName(model);
-    FilePanels::current().save(request, this,
-                               [this, model, bytes = *bytes, press](std::optional<QString> path) {
-                                   if (!path || path->isEmpty())
-                                       return;
-                                   // Written on the settings queue once the panel has closed; the sentence
-                                   // comes when the file is in place.
-                                   QTimer::singleShot(0, this, [this, model, path = *path, bytes, press] {
-                                       presetActions_.exportTo(model, path, bytes, press);
-                                   });
-                               });
+    presetActions_.exportPresets(selectedModel(), press);
 }
 
 void StationPage::importFrequencyPresets(quint64 press)
 {
-    const QString model = selectedModel();
-    FilePanelRequest request;
-    request.title = QStringLiteral("Import presets");
-    request.nameFilters = {QStringLiteral("JSON (*.json)")};
-    FilePanels::current().open(request, this, [this, model, press](std::optional<QString> path) {
-        if (!path || path->isEmpty())
-            return;
-        const StationPresets::PresetFileRead read = StationPresets::readArchiveFile(*path);
-        QTimer::singleShot(0, this,
-                           [this, model, read, press] { presetActions_.importRead(model, read, press); });
-    });
+    presetActions_.importPresets(selectedModel(), press);
 }
 
 } // namespace velmo

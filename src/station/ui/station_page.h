@@ -23,6 +23,7 @@ namespace velmo
 {
 
 class StatusCard;
+class WorkTitle;
 
 // The Station page: model choice, CAT availability and the last probe at a glance, pointers to the
 // CAT pages, and the model's frequency presets. It never opens a port or sends anything to the radio.
@@ -74,6 +75,8 @@ class StationPage : public Page
     QLineEdit* presetName_ = nullptr;
     QLineEdit* presetMHz_ = nullptr;
     OutcomeOnPress presetOutcome_;
+    WorkTitle* exportTitle_ = nullptr;
+    WorkTitle* importTitle_ = nullptr;
     QLabel* presetStatus_ = nullptr;
     QVBoxLayout* presetRowsSlot_ = nullptr;
     QWidget* presetRowsHost_ = nullptr; // the preset rows, replaced whole when they change

@@ -45,7 +45,7 @@ void OutcomeOnPress::pressedAs(QWidget* control, quint64 press)
     markOutcomeStale(control);
 }
 
-void OutcomeOnPress::redrawFor(quint64 outcomes, quint64 press, const QString& sentence)
+void OutcomeOnPress::redrawFor(quint64 outcomes, quint64 press, const QString& sentence, bool atOnce)
 {
     const auto toldOnStatusLine = [&](bool unheard) {
         status_.redrawn(statusLine_, statusLine_ ? statusLine_->text() : QString(), unheard);
@@ -62,8 +62,9 @@ void OutcomeOnPress::redrawFor(quint64 outcomes, quint64 press, const QString& s
     }
     const QPointer<QWidget> control = found->second;
     // Presses are answered in their order: an earlier one still noted got no outcome of its own (a panel
-    // cancelled, an answer dropped, or drawn only now), and waits no more.
-    waiting_.erase(waiting_.begin(), std::next(found));
+    // cancelled, an answer dropped, or drawn only now), and waits no more; one answered at once leaves the
+    // earlier ones waiting.
+    waiting_.erase(atOnce ? found : waiting_.begin(), std::next(found));
     if (control && control->hasFocus()) {
         sayOutcomeInPlace(control, sentence);
         toldOnStatusLine(false);

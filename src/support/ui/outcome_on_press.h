@@ -47,7 +47,9 @@ class OutcomeOnPress
     // Before the action runs: `control` was pressed as press number `press`.
     void pressedAs(QWidget* control, quint64 press);
     // At each redraw: the newest outcome is number `outcomes`, `sentence`, answering press `press` (0: none).
-    void redrawFor(quint64 outcomes, quint64 press, const QString& sentence);
+    // An outcome `atOnce` answers its press ahead of the earlier ones (a refusal before any work, such as
+    // work still under way): those still wait for their own.
+    void redrawFor(quint64 outcomes, quint64 press, const QString& sentence, bool atOnce = false);
     // The slot for a press of `control`: `count` counts the press and gives its number, then `action` runs
     // with it.
     std::function<void()> onPressCounted(QWidget* control, std::function<quint64()> count,

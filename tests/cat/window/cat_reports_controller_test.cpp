@@ -1,4 +1,5 @@
 #include "cat/window/cat_reports_controller.h"
+#include "common/fake_file_panels.h"
 #include "common/queue_blocker.h"
 #include "common/wait_until.h"
 #include "support/file_write_queues.h"
@@ -71,6 +72,45 @@ TEST(CATReports, SavesWriteOffTheWindowsThreadInPressOrder)
     ASSERT_TRUE(second.open(QIODevice::ReadOnly));
     EXPECT_EQ(second.readAll(), "bundle");
     EXPECT_TRUE(QFile::exists(dir.filePath("one.txt")));
+}
+
+// Save report… or Save all reports… pressed again while its save is under way (its panel, its write): no
+// second panel, the press told the save is still going on; another attempt's report is saved all the same.
+TEST(CATReports, APressWhileItsSaveIsUnderWayIsToldSo)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    CATWindowState state;
+    CATReportsController reports(state, QStringLiteral("vTest"), {});
+    ProbeAttempt first;
+    first.model = "G90";
+    first.report = "Started (UTC): x";
+    ProbeAttempt second = first;
+    second.id = QUuid::createUuid();
+    state.attemptHistory.append(first);
+    state.attemptHistory.append(second);
+    auto panels = fakes::FakeFilePanels::install();
+    for (const char* name : {"first.txt", "bundle.txt", "second.txt"})
+        panels->answers.push_back(dir.filePath(name));
+    // Lives until the test ends: its job may still be waking when it is released.
+    QueueBlocker disk(chosenFileQueue());
+    reports.saveReportOf(first.id);
+    reports.saveAllReports();
+    ASSERT_TRUE(
+        waitUntil([&] { return reports.reportBeingWritten(first.id) && reports.bundleBeingWritten(); }));
+    reports.saveReportOf(first.id);
+    EXPECT_EQ(state.reportSaveMessage, "The report is still being saved.");
+    reports.saveAllReports();
+    EXPECT_EQ(state.reportSaveMessage, "The reports are still being saved.");
+    EXPECT_EQ(panels->requests.size(), 2u);
+    reports.saveReportOf(second.id);
+    ASSERT_TRUE(waitUntil([&] { return reports.reportBeingWritten(second.id); }));
+    disk.release();
+    ASSERT_TRUE(waitUntil([&] { return !reports.reportSaveUnderWay(second.id); }));
+    EXPECT_EQ(state.reportSaveMessage, "Saved second.txt.");
+    for (const char* name : {"first.txt", "bundle.txt", "second.txt"})
+        EXPECT_TRUE(QFile::exists(dir.filePath(name))) << name;
+    FilePanels::install(nullptr);
 }
 
 } // namespace

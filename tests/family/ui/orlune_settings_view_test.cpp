@@ -5,6 +5,7 @@
 #include "common/killed_write.h"
 #include "common/spoken_tab_stops.h"
 #include "common/wait_until.h"
+#include "support/isolated_text.h"
 #include "support/settings_writes.h"
 #include "support/user_defaults.h"
 
@@ -34,7 +35,8 @@ const OrluneIdentity velmo{"velmo-utility", "Velmo Varovoz", "net.orlune.velmo-v
 const OrluneIdentity ombra{"ombra-radio-utility", "Ombra Radio Varovoz", "ombra", "2.0", "5"};
 const OrluneIdentity durval{"durval-utility", "Durval Varovoz", "durval", "1.1", "9"};
 
-// The switch and the import write on the settings queue; their sentence comes when the write ended.
+// The switch, the share and the import write on the settings queue; their sentence comes when the write
+// ended.
 bool written(OrluneSettingsView& view)
 {
     return test::waitUntil([&] { return !view.controller().writingSettings(); });
@@ -142,7 +144,7 @@ TEST_F(SettingsWindow, SharingListsOtherMembersOnlyAndImportsThePreview)
     ASSERT_TRUE(written(*view));
     ASSERT_EQ(applied.size(), 1);
     EXPECT_EQ(applied[0], (OrluneSettingValues{{"station.grid", "JO22"}, {"station.callsign", "PA0XYZ"}}));
-    EXPECT_EQ(view->status(), "Imported station settings from Ombra Radio Varovoz.");
+    EXPECT_EQ(view->status(), "Imported station settings from " + isolatedText(u"Ombra Radio Varovoz") + ".");
     // Values the settings file could not take are not reported imported.
     notStored = message(UserDefaultsError::notWritable);
     view->importPreviewed();
@@ -163,6 +165,7 @@ TEST_F(SettingsWindow, ShareWritesPrivateSnapshotAndSwitchingOffRemovesIt)
     ASSERT_TRUE(written(*view));
     EXPECT_FALSE(QFile::exists(settings())); // turning on writes nothing
     view->share();
+    ASSERT_TRUE(written(*view));
     EXPECT_EQ(view->status(), "Station settings shared. Other apps must opt in before reading them.");
     const QString file = settings() + "/velmo-utility.json";
     ASSERT_TRUE(QFile::exists(file));
@@ -192,6 +195,7 @@ TEST_F(SettingsWindow, ShareWritesPrivateSnapshotAndSwitchingOffRemovesIt)
     view->setSharing(true);
     ASSERT_TRUE(written(*view));
     view->share();
+    ASSERT_TRUE(written(*view));
     EXPECT_TRUE(view->status().startsWith("Could not complete the action: ")) << view->status().toStdString();
 }
 

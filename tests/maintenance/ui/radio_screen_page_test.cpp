@@ -1,12 +1,15 @@
 // The Radio Screen page over a live view from the fake radio: buttons, address edits, copy and save.
 #include "../radio_screen_fixture.h"
 #include "common/fake_file_panels.h"
+#include "common/queue_blocker.h"
 #include "maintenance/screen/radio_screen_window.h"
 #include "maintenance/ui/radio_screen_page.h"
 #include "maintenance/ui/radio_screen_view.h"
+#include "support/file_write_queues.h"
 
 #include "common/wait_until.h"
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -130,6 +133,28 @@ TEST_F(RadioScreenPageTest, SavesThePNGWhereTheOperatorChooses)
     EXPECT_TRUE(saveStatus().startsWith("Could not save PNG: ")) << saveStatus().toStdString();
     EXPECT_GT(saveStatus().size(), QString("Could not save PNG: ").size());
     EXPECT_TRUE(state.stream->frame().has_value());
+}
+
+// Save PNG… pressed again while the first picture waits on the chosen files' queue: the button reads
+// "Saving…", no second panel opens, the press is told the PNG is still being saved, and the first is saved.
+TEST_F(RadioScreenPageTest, ASecondSaveWhileThePictureIsWrittenIsToldSo)
+{
+    startAndWaitForFrame();
+    page->disappeared();
+    panels->answers = {folder.path("first.png"), folder.path("second.png")};
+    auto* save = child<QPushButton>("savePNG");
+    // Lives until the test ends: its job may still be waking when it is released.
+    test::QueueBlocker held(chosenFileQueue());
+    save->click();
+    ASSERT_TRUE(test::waitUntil([&] { return save->text() == "Saving…"; }));
+    save->click();
+    EXPECT_EQ(saveStatus(), "The PNG is still being saved.");
+    EXPECT_EQ(panels->requests.size(), 1u);
+    held.release();
+    ASSERT_TRUE(test::waitUntil([&] { return saveStatus() == "Saved first.png."; }))
+        << saveStatus().toStdString();
+    EXPECT_EQ(save->text(), "Save PNG…");
+    EXPECT_FALSE(QFile::exists(folder.path("second.png")));
 }
 
 TEST_F(RadioScreenPageTest, AddressIsTrimmedForTheStartButStoredAsTyped)

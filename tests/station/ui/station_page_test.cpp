@@ -10,6 +10,7 @@
 #include "common/killed_write.h"
 #include "common/qt_printers.h"
 #include "common/wait_until.h"
+#include "support/isolated_text.h"
 #include "support/ui/page_frame.h"
 #include "support/window_settings.h"
 
@@ -83,7 +84,9 @@ class StationPageTest : public ::testing::Test
     {
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
-        ASSERT_TRUE(test::waitUntil([&] { return !presetActions.saving() && !presetActions.exporting(); }));
+        ASSERT_TRUE(test::waitUntil([&] {
+            return !presetActions.saving() && !presetActions.exporting() && !presetActions.importing();
+        }));
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
     }
@@ -163,7 +166,8 @@ TEST_F(StationPageTest, ExportThenImportThroughThePanels)
     child<QPushButton>("exportPresets")->click();
     settle();
     EXPECT_EQ(panels->requests.at(0).request.suggestedName, "Velmo-Presets-G90.json");
-    EXPECT_EQ(label("presetStatus"), "Saved preset backup to Velmo-Presets-G90.json.");
+    EXPECT_EQ(label("presetStatus"),
+              "Saved preset backup to " + isolatedText(u"Velmo-Presets-G90.json") + ".");
     ASSERT_TRUE(QFile::exists(path));
     EXPECT_FALSE(QFile::exists(killed)); // the chosen folder swept
 
@@ -182,34 +186,128 @@ TEST_F(StationPageTest, ExportThenImportThroughThePanels)
     EXPECT_TRUE(store.load("G106").isEmpty());
 }
 
-// Export's file is written on the settings queue: the press returns before the file exists, a second press
-// meanwhile is queued behind the first (its own panel, its own file), and each sentence comes once its file
-// is in place.
-TEST_F(StationPageTest, ExportWritesItsFileOffTheWindowsThread)
+// Export reads the presets on the settings queue, behind every write pressed before it: Save (Return in the
+// name field), Remove and Export pressed while one write is under way give an archive holding what the save
+// and the removal left, told once on Export's button.
+TEST_F(StationPageTest, ExportHoldsWhatTheWritesPressedBeforeItLeft)
 {
+    typeAndSave("G90 SEED", "7.074");
     typeAndSave("FT8", "14.074");
+    page->show();
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
     auto panels = fakes::FakeFilePanels::install();
-    const QString first = dir.filePath("Velmo-Presets-G90.json");
-    const QString second = dir.filePath("second.json");
-    panels->answers.push_back(first);
-    panels->answers.push_back(second);
-    const QString before = label("presetStatus");
+    const QString path = dir.filePath("Velmo-Presets-G90.json");
+    panels->answers.push_back(path);
+    auto* field = child<QLineEdit>("presetName");
+    auto* exportButton = child<QPushButton>("exportPresets");
+    test::AccessibleEvents events;
     {
         test::HeldSettingsQueue held;
-        child<QPushButton>("exportPresets")->click();
-        ASSERT_TRUE(test::waitUntil([&] { return presetActions.exporting(); }));
-        child<QPushButton>("exportPresets")->click();
+        field->setFocus();
+        QTest::keyClicks(field, "EX1");
+        QTest::keyClick(field, Qt::Key_Return);
+        child<QPushButton>("removePreset")->click(); // the first row: G90 SEED
+        QCoreApplication::processEvents();
+        exportButton->setFocus();
+        QTest::keyClick(exportButton, Qt::Key_Space);
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
-        EXPECT_EQ(panels->requests.size(), 2u);
-        EXPECT_FALSE(QFile::exists(first));
-        EXPECT_FALSE(QFile::exists(second));
-        EXPECT_EQ(label("presetStatus"), before);
+        EXPECT_TRUE(panels->requests.empty()); // the panel waits for the read
+        ASSERT_TRUE(test::waitUntil([&] { return exportButton->text() == "Exporting…"; }));
     }
     settle();
+    ASSERT_EQ(panels->requests.size(), 1u);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray archive = file.readAll();
+    EXPECT_TRUE(archive.contains("\"EX1\"")) << archive.toStdString();
+    EXPECT_TRUE(archive.contains("\"FT8\""));
+    EXPECT_FALSE(archive.contains("G90 SEED"));
+    const QString saved = "Saved preset backup to " + isolatedText(u"Velmo-Presets-G90.json") + ".";
+    EXPECT_EQ(label("presetStatus"), saved);
+    EXPECT_EQ(exportButton->text(), "Export presets…");
+    EXPECT_EQ(events.of(exportButton, QAccessible::DescriptionChanged).filter(saved).size(), 1);
+}
+
+// A second Export press while the first is under way (its read, its panel or its write) opens no second
+// panel: it is told on the button that the export is still under way, once per press, and the first press's
+// own outcome is still said on the button when it ends.
+TEST_F(StationPageTest, ASecondExportPressIsToldTheExportIsUnderWay)
+{
+    typeAndSave("FT8", "14.074");
+    page->show();
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    auto panels = fakes::FakeFilePanels::install();
+    const QString first = dir.filePath("Velmo-Presets-G90.json");
+    panels->answers.push_back(first);
+    panels->answers.push_back(dir.filePath("second.json"));
+    auto* exportButton = child<QPushButton>("exportPresets");
+    exportButton->setFocus();
+    const QString underWay = "The preset export is still under way.";
+    const QString saved = "Saved preset backup to " + isolatedText(u"Velmo-Presets-G90.json") + ".";
+    test::AccessibleEvents events;
+    {
+        test::HeldSettingsQueue held;
+        QTest::keyClick(exportButton, Qt::Key_Space);
+        QTest::keyClick(exportButton, Qt::Key_Space);
+        QTest::keyClick(exportButton, Qt::Key_Space);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_TRUE(panels->requests.empty());
+        EXPECT_FALSE(QFile::exists(first));
+        EXPECT_EQ(label("presetStatus"), underWay);
+        ASSERT_TRUE(test::waitUntil([&] { return exportButton->text() == "Exporting…"; }));
+    }
+    settle();
+    EXPECT_EQ(panels->requests.size(), 1u);
     EXPECT_TRUE(QFile::exists(first));
-    EXPECT_TRUE(QFile::exists(second));
-    EXPECT_EQ(label("presetStatus"), "Saved preset backup to second.json.");
+    EXPECT_FALSE(QFile::exists(dir.filePath("second.json")));
+    EXPECT_EQ(label("presetStatus"), saved);
+    QStringList said = events.of(exportButton, QAccessible::DescriptionChanged);
+    said.removeIf([&](const QString& text) { return text != saved && text != underWay; });
+    EXPECT_EQ(said, (QStringList{underWay, underWay, saved}));
+}
+
+// Import reads its file on the settings queue, in turn with the preset writes pressed before it: a file put
+// in place after the panel answered but before the queue reached it is read whole, and a preset the earlier
+// Save stored is skipped as already present.
+TEST_F(StationPageTest, ImportReadsItsFileOnTheQueueInPressOrder)
+{
+    UserDefaults otherDefaults{dir.filePath("other.ini")};
+    FrequencyPresetStore other{otherDefaults};
+    other.add("G90", "EX1", "14.074");
+    other.add("G90", "FT4", "14.080");
+    const QByteArray archive = std::get<QByteArray>(other.exportArchive("G90"));
+    auto panels = fakes::FakeFilePanels::install();
+    const QString path = dir.filePath("presets.json");
+    panels->answers.push_back(path);
+    auto* importButton = child<QPushButton>("importPresets");
+    {
+        test::HeldSettingsQueue held;
+        child<QLineEdit>("presetName")->setText("EX1");
+        child<QLineEdit>("presetMHz")->setText("14.074");
+        child<QPushButton>("savePreset")->click();
+        importButton->click();
+        ASSERT_TRUE(test::waitUntil([&] { return presetActions.importWaits(); }));
+        importButton->click(); // told, no second panel
+        EXPECT_EQ(label("presetStatus"), "The preset import is still under way.");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(archive), archive.size());
+        file.close();
+        ASSERT_TRUE(test::waitUntil([&] { return importButton->text() == "Importing…"; }));
+    }
+    settle();
+    EXPECT_EQ(panels->requests.size(), 1u);
+    EXPECT_EQ(label("presetStatus"),
+              "Imported 1 preset; skipped 1 already present. Nothing was sent to the radio.");
+    QStringList stored;
+    for (const FrequencyPreset& preset : store.load("G90"))
+        stored << preset.name;
+    EXPECT_EQ(stored, (QStringList{"EX1", "FT4"}));
+    EXPECT_EQ(importButton->text(), "Import presets…");
 }
 
 // Save preset pressed again while the first press's write is under way: the second press is queued, not
