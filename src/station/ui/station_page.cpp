@@ -327,6 +327,9 @@ void StationPage::showModelChoices(const QString& model)
 
 void StationPage::refresh()
 {
+    // Preset outcomes landing while the page is away are each on its status line at the next show.
+    const QString presetLine =
+        presetsAway_.redrawn(station_.presetOutcomes, station_.presetStatus, putAway());
     if (putAway())
         return;
     const QString model = selectedModel();
@@ -358,7 +361,7 @@ void StationPage::refresh()
     presetHeading_->setText("Saved frequencies · " + model);
     showFieldText(presetName_, station_.newPresetName);
     showFieldText(presetMHz_, station_.newPresetMHz);
-    presetStatus_->setText(station_.presetStatus);
+    presetStatus_->setText(presetLine);
     // The heading is where the focus lands when a removed preset's button went: it says the outcome too,
     // set before the rows are rebuilt and the focus moves.
     syncAccessibleDescription(presetHeading_, station_.presetStatus);

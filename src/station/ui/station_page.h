@@ -6,6 +6,7 @@
 #include "station/station_state.h"
 #include "support/shell_state.h"
 #include "support/ui/outcome_on_press.h"
+#include "support/ui/outcomes_while_away.h"
 #include "support/ui/page.h"
 #include "support/user_defaults.h"
 #include "support/window_actions.h"
@@ -73,6 +74,7 @@ class StationPage : public Page
     QLineEdit* presetName_ = nullptr;
     QLineEdit* presetMHz_ = nullptr;
     OutcomeOnPress presetOutcome_;
+    OutcomesWhileAway presetsAway_{station_.presetOutcomes};
     QLabel* presetStatus_ = nullptr;
     QVBoxLayout* presetRowsSlot_ = nullptr;
     QWidget* presetRowsHost_ = nullptr; // the preset rows, replaced whole when they change
