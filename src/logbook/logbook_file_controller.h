@@ -27,10 +27,6 @@ class LogbookFileController : public QObject
     // `state` and `store` belong to the window's logbook controller and outlive this object.
     LogbookFileController(LogbookPageState& state, const LocalLogbookStore& store, QObject* parent = nullptr);
 
-    // An export or the backup is under way, from its read to the outcome of its write; a second press of
-    // the same action meanwhile starts nothing and says it is under way.
-    bool exporting(ADIFExportFormat format) const { return busy(slot(format)); }
-    bool savingBackup() const { return busy(backupSlot); }
     // Its read of the logbook or its write of the chosen file waits or runs (not while its panel asks
     // where to save): its button says so.
     bool exportWaits(ADIFExportFormat format) const { return waits(slot(format)); }
@@ -62,6 +58,8 @@ class LogbookFileController : public QObject
     static constexpr int backupSlot = 2;
     // Its read or its write is queued or running.
     bool waits(int slot) const { return reads_[slot].running() || writes_[slot].running(); }
+    // Under way, from its read to the outcome of its write: a second press meanwhile starts nothing and says
+    // it is under way.
     bool busy(int slot) const { return waits(slot) || choosing_[slot]; }
     // A press of the action in `slot` while it is under way: says so (`sentence`), and answers true.
     bool underWay(int slot, const QString& sentence);

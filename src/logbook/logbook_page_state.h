@@ -4,6 +4,7 @@
 #include "logbook/contact_form.h"
 #include "logbook/file_preview.h"
 #include "logbook/logbook_search.h"
+#include "support/outcomes_while_away.h"
 
 #include <QDateTime>
 #include <QList>
@@ -31,6 +32,9 @@ struct LogbookPageState {
     QList<LocalQSO> logbookContacts;
     bool logbookLoaded = false;
     QString logbookStatus = QStringLiteral("Contacts are stored on this Mac only.");
+    // The outcomes that landed while the page was put away, for its next show's status line (kept here, so a
+    // page built afresh shows what the kept page shows).
+    OutcomesWhileAway statusWhileAway;
     QString logbookSearchText;
     QString logbookLookupCall;
     // What a draft asked from another page came to (prepared or refused), said where the focus lands as this

@@ -26,10 +26,7 @@ using namespace LogbookWidgets;
 
 LogbookPageView::LogbookPageView(LogbookWindowController& controller, QWidget* parent)
     : Page(parent), controller_(controller), removalOutcomesSeen_(controller.state.removalOutcomes),
-      addOutcomesSeen_(controller.state.addOutcomes),
-      countedSeen_(controller.state.removalOutcomes + controller.state.addOutcomes +
-                   controller.files.outcomeCount()),
-      statusSeen_(controller.state.logbookStatus)
+      addOutcomesSeen_(controller.state.addOutcomes)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -78,7 +75,10 @@ void LogbookPageView::refresh()
 {
     // Put away by the window, the page is drawn again when it is shown; only its rows are built meanwhile,
     // in parts, so the first show of a loaded logbook builds none.
-    const QString statusLine = away_.redrawn(outcomeNumber(), controller_.state.logbookStatus, putAway());
+    LogbookPageState& shared = controller_.state;
+    const QString statusLine = shared.statusWhileAway.redrawn(shared.removalOutcomes + shared.addOutcomes +
+                                                                  controller_.files.outcomeCount(),
+                                                              shared.logbookStatus, putAway());
     if (putAway()) {
         list_->prepare(controller_.view().page);
         return;
@@ -213,18 +213,6 @@ bool LogbookPageView::waits(const QWidget* control) const
     if (controller_.editSaveInProgress() && control->objectName() == QLatin1String("saveEdit"))
         return true;
     return fileActions_->waits(control);
-}
-
-quint64 LogbookPageView::outcomeNumber()
-{
-    // Every count of the page's outcomes, and a sentence the status line had not shown before.
-    const LogbookPageState& state = controller_.state;
-    const quint64 counted = state.removalOutcomes + state.addOutcomes + controller_.files.outcomeCount();
-    if (counted != countedSeen_ || state.logbookStatus != statusSeen_)
-        ++outcomes_;
-    countedSeen_ = counted;
-    statusSeen_ = state.logbookStatus;
-    return outcomes_;
 }
 
 QWidget* LogbookPageView::firstControl() const

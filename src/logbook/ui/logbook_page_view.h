@@ -3,7 +3,6 @@
 #include "logbook/ui/logbook_contact_list.h"
 #include "support/ui/focus_keeper.h"
 #include "support/ui/outcome_where_focus_rests.h"
-#include "support/ui/outcomes_while_away.h"
 #include "support/ui/page.h"
 
 #include <QSet>
@@ -49,8 +48,6 @@ class LogbookPageView : public Page
     void tellAnotherActionsOutcome();
     // `control`'s own action waits or runs (a queued removal's Remove, a save or an export under way).
     bool waits(const QWidget* control) const;
-    // The page's outcomes so far, counted at each redraw, put away or shown.
-    quint64 outcomeNumber();
     // Where the focus goes on an emptied list: the page's first control.
     QWidget* firstControl() const;
     // The removal outcome of `contact` when one has come since the last redraw, else the status line.
@@ -60,10 +57,7 @@ class LogbookPageView : public Page
     quint64 removalOutcomesSeen_ = 0;
     quint64 addOutcomesSeen_ = 0;
     OutcomeWhereFocusRests rests_;
-    OutcomesWhileAway away_;
-    quint64 outcomes_ = 0;
-    quint64 countedSeen_ = 0;
-    QString statusSeen_;
+
     // Keeps the focus on the pressed import button while its merge runs.
     std::optional<FocusHold> mergeHold_;
 };

@@ -4,9 +4,9 @@
 #include "station/station_cat_links.h"
 #include "station/station_preset_controller.h"
 #include "station/station_state.h"
+#include "support/outcomes_while_away.h"
 #include "support/shell_state.h"
 #include "support/ui/outcome_on_press.h"
-#include "support/ui/outcomes_while_away.h"
 #include "support/ui/page.h"
 #include "support/user_defaults.h"
 #include "support/window_actions.h"
@@ -74,7 +74,7 @@ class StationPage : public Page
     QLineEdit* presetName_ = nullptr;
     QLineEdit* presetMHz_ = nullptr;
     OutcomeOnPress presetOutcome_;
-    OutcomesWhileAway presetsAway_{station_.presetOutcomes};
+    OutcomesWhileAway presetsAway_;
     QLabel* presetStatus_ = nullptr;
     QVBoxLayout* presetRowsSlot_ = nullptr;
     QWidget* presetRowsHost_ = nullptr; // the preset rows, replaced whole when they change

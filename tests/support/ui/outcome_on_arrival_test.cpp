@@ -1,9 +1,9 @@
 // The control the focus lands on says the outcome while the focus stays, and its own description again
 // once the focus has arrived elsewhere: not while another window has it for a while, and not over an
 // outcome given meanwhile.
+#include "support/outcomes_while_away.h"
 #include "support/ui/outcome_on_arrival.h"
 #include "support/ui/outcome_on_press.h"
-#include "support/ui/outcomes_while_away.h"
 
 #include "common/accessible_events.h"
 #include "common/focus_probe.h"
@@ -238,7 +238,8 @@ TEST_F(OutcomeOnArrival, AnOutcomeToldOnAControlNotItsOwnIsNotLeftThere)
 }
 
 // Outcomes landing while the page is put away are all on its status line at its next show, in the order
-// they came, until a newer one comes; one alone, or none, leaves the line its own sentence.
+// they came, until a newer one comes; one alone, or none, leaves the line its own sentence. Each case starts
+// with the page shown.
 TEST(OutcomesWhileAway, EveryOutcomeLandingWhileAwayIsShownAtTheNextShow)
 {
     struct Redraw {
@@ -253,23 +254,29 @@ TEST(OutcomesWhileAway, EveryOutcomeLandingWhileAwayIsShownAtTheNextShow)
     };
     const std::vector<Case> cases = {
         {"two while away",
-         {{1, "Saved for G90.", true, "Saved for G90."},
+         {{0, "Ready.", false, "Ready."},
+          {1, "Saved for G90.", true, "Saved for G90."},
           {2, "Removed G90 SEED.", true, "Removed G90 SEED."},
           {2, "Removed G90 SEED.", false, "Saved for G90. Removed G90 SEED."},
           {2, "Removed G90 SEED.", false, "Saved for G90. Removed G90 SEED."},
           {3, "Exported.", false, "Exported."}}},
         {"the same words twice",
-         {{1, "Removed.", true, "Removed."},
+         {{0, "Ready.", false, "Ready."},
+          {1, "Removed.", true, "Removed."},
           {2, "Removed.", true, "Removed."},
           {2, "Removed.", false, "Removed. Removed."}}},
-        {"one while away",
+        {"one while away, then two that change only the words",
          {{1, "Saved.", false, "Saved."},
           {2, "Removed.", true, "Removed."},
           {2, "Removed.", false, "Removed."}}},
         {"redraws away with no outcome",
-         {{0, "Ready.", true, "Ready."}, {0, "Ready.", true, "Ready."}, {0, "Ready.", false, "Ready."}}},
+         {{0, "Ready.", false, "Ready."},
+          {0, "Ready.", true, "Ready."},
+          {0, "Ready.", true, "Ready."},
+          {0, "Ready.", false, "Ready."}}},
         {"shown, then away again",
-         {{1, "A.", true, "A."},
+         {{0, "Ready.", false, "Ready."},
+          {1, "A.", true, "A."},
           {2, "B.", true, "B."},
           {2, "B.", false, "A. B."},
           {3, "C.", true, "C."},

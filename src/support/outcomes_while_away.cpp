@@ -1,12 +1,14 @@
-#include "support/ui/outcomes_while_away.h"
+#include "support/outcomes_while_away.h"
 
 namespace velmo
 {
 
 QString OutcomesWhileAway::redrawn(quint64 outcomes, const QString& sentence, bool away)
 {
-    const bool came = outcomes != seen_;
+    const bool came = noted_ && (outcomes != seen_ || sentence != seenSentence_);
+    noted_ = true;
     seen_ = outcomes;
+    seenSentence_ = sentence;
     if (away) {
         if (came) {
             shown_.clear();

@@ -12,15 +12,17 @@ namespace velmo
 class OutcomesWhileAway
 {
   public:
-    // `outcomes`: the page's count of outcomes when it is built, none of them kept.
-    explicit OutcomesWhileAway(quint64 outcomes = 0) : seen_(outcomes) {}
-    // At each redraw, put away or shown: the newest outcome is number `outcomes`, its sentence `sentence`.
+    // At each redraw, put away or shown: the newest outcome is number `outcomes`, its sentence `sentence` (a
+    // new sentence is a new outcome too); the first redraw only notes them. Kept in the window's state, every
+    // page drawing it shows the same.
     // Answers what the status line shows: while shown, the outcomes kept while the page was away (joined),
     // until a newer one comes, else `sentence`.
     QString redrawn(quint64 outcomes, const QString& sentence, bool away);
 
   private:
+    bool noted_ = false;
     quint64 seen_ = 0;
+    QString seenSentence_;
     QStringList kept_;
     QString shown_;    // the kept outcomes, shown since the page came back
     QString shownFor_; // the newest outcome's sentence when they were shown
