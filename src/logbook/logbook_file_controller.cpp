@@ -70,14 +70,9 @@ void LogbookFileController::clearPreviews()
     state.backupPreview.clear();
 }
 
-template <typename Work, typename Deliver> void LogbookFileController::readLogbook(Work work, Deliver deliver)
-{
-    runQueued(logbookQueue(store_), this, std::move(work), std::move(deliver));
-}
-
 bool LogbookFileController::underWay(int slot, const QString& sentence)
 {
-    if (work_[slot] == Stage::idle)
+    if (!busy(slot))
         return false;
     // Said again on each press: the button pressed says it, counted as a new outcome.
     tell(sentence);
@@ -90,32 +85,31 @@ void LogbookFileController::saveToChosenFile(const FilePanelRequest& request, co
                                              std::function<void(const QString&)> saved,
                                              std::function<void(const QString&)> failed)
 {
-    work_[slot] = Stage::choosing;
+    choosing_[slot] = true;
     emit changed();
     FilePanels::current().save(request, this,
                                [this, bytes, slot, writing = std::move(writing), saved = std::move(saved),
-                                failed = std::move(failed)](std::optional<QString> path) {
+                                failed = std::move(failed),
+                                hold = QueuedAction::holdBetweenSteps(this)](std::optional<QString> path) {
+                                   choosing_[slot] = false;
                                    if (!path || path->isEmpty()) {
-                                       work_[slot] = Stage::idle;
                                        emit changed();
                                        return;
                                    }
                                    auto write = [path = *path, bytes] {
                                        return DurableFiles::writeChosenFilePrivately(path, bytes);
                                    };
-                                   auto told = [this, slot, path = *path, saved, failed](
+                                   auto told = [this, path = *path, saved, failed](
                                                    const std::optional<DurableFiles::WriteFailure>& failure) {
-                                       work_[slot] = Stage::idle;
                                        if (failure)
                                            failed(failureCause(*failure));
                                        else
                                            saved(path);
                                        emit changed();
                                    };
-                                   work_[slot] = Stage::writing;
+                                   writes_[slot].start(std::move(write), std::move(told));
                                    writing(fileName(*path));
                                    emit changed();
-                                   runQueued(chosenFileQueue(), this, std::move(write), std::move(told));
                                });
 }
 
@@ -138,10 +132,8 @@ void LogbookFileController::exportLogbook(ADIFExportFormat format)
     if (underWay(action, AppLocalization::message(QStringLiteral("The %@ export is still under way."),
                                                   {ADIFExportFormats::rawValue(format)})))
         return;
-    work_[action] = Stage::reading;
-    emit changed();
     // Read and encoded off the window's thread: ten thousand contacts take a while on a slow disk.
-    readLogbook(
+    reads_[action].start(
         [store = store_, format] {
             ExportRead read{store.load(), {}};
             if (const auto* contacts = std::get_if<QList<LocalQSO>>(&read.loaded))
@@ -150,14 +142,12 @@ void LogbookFileController::exportLogbook(ADIFExportFormat format)
         },
         [this, format, action](const ExportRead& read) {
             if (const auto* failure = std::get_if<LocalLogbookError>(&read.loaded)) {
-                work_[action] = Stage::idle;
                 setStatus(message(*failure));
                 emit changed();
                 return;
             }
             state.showContacts(std::get<QList<LocalQSO>>(read.loaded));
             if (const auto* failure = std::get_if<ADIFExportError>(&read.exported)) {
-                work_[action] = Stage::idle;
                 setStatus(message(*failure));
                 emit changed();
                 return;
@@ -187,6 +177,8 @@ void LogbookFileController::exportLogbook(ADIFExportFormat format)
                     setStatus(QStringLiteral("Could not save %@ export: %@"), {raw, cause});
                 });
         });
+    // Its button says it is under way.
+    emit changed();
 }
 
 void LogbookFileController::previewADIFImport(ADIFExportFormat format)
@@ -228,33 +220,31 @@ void LogbookFileController::merge(const QList<LocalQSO>& contacts, bool backup)
     state.logbookImportInProgress = true;
     emit changed();
     const QString raw = ADIFExportFormats::rawValue(state.adifPreviewFormat);
-    // In turn with the window's other writes of the logbook.
-    runQueued(
-        logbookQueue(store_), this, [store = store_, contacts] { return store.merge(contacts); },
-        [this, backup, raw](LogbookResult<LocalLogbookMergeResult> result) {
-            state.logbookImportInProgress = false;
-            if (const auto* failure = std::get_if<LocalLogbookError>(&result)) {
-                setStatus(message(*failure));
-                emit changed();
-                return;
-            }
-            const auto& merged = std::get<LocalLogbookMergeResult>(result);
-            state.showContacts(merged.contacts);
-            const qint64 imported = merged.importedCount;
-            const qint64 skipped = merged.skippedCount;
-            const QString tail = QStringLiteral("; skipped %ld identical contact") + plural(skipped) +
-                                 QStringLiteral(". Nothing was uploaded.");
-            if (backup) {
-                state.backupPreview.clear();
-                setStatus(QStringLiteral("Imported %ld backup contact") + plural(imported) + tail,
-                          {imported, skipped});
-            } else {
-                state.adifPreview.clear();
-                setStatus(QStringLiteral("Imported %ld %@ contact") + plural(imported) + tail,
-                          {imported, raw, skipped});
-            }
-            emit changed();
-        });
+    merges_.start([store = store_, contacts] { return store.merge(contacts); },
+                  [this, backup, raw](LogbookResult<LocalLogbookMergeResult> result) {
+                      state.logbookImportInProgress = false;
+                      if (const auto* failure = std::get_if<LocalLogbookError>(&result)) {
+                          setStatus(message(*failure));
+                          emit changed();
+                          return;
+                      }
+                      const auto& merged = std::get<LocalLogbookMergeResult>(result);
+                      state.showContacts(merged.contacts);
+                      const qint64 imported = merged.importedCount;
+                      const qint64 skipped = merged.skippedCount;
+                      const QString tail = QStringLiteral("; skipped %ld identical contact") +
+                                           plural(skipped) + QStringLiteral(". Nothing was uploaded.");
+                      if (backup) {
+                          state.backupPreview.clear();
+                          setStatus(QStringLiteral("Imported %ld backup contact") + plural(imported) + tail,
+                                    {imported, skipped});
+                      } else {
+                          state.adifPreview.clear();
+                          setStatus(QStringLiteral("Imported %ld %@ contact") + plural(imported) + tail,
+                                    {imported, raw, skipped});
+                      }
+                      emit changed();
+                  });
 }
 
 void LogbookFileController::commitADIFImport()
@@ -276,9 +266,7 @@ void LogbookFileController::exportLogbookBackup()
 {
     if (underWay(backupSlot, AppLocalization::message(QStringLiteral("The JSON backup is still under way."))))
         return;
-    work_[backupSlot] = Stage::reading;
-    emit changed();
-    readLogbook(
+    reads_[backupSlot].start(
         [store = store_] {
             BackupRead read;
             read.backup = store.exportBackup(&read.refused);
@@ -286,7 +274,6 @@ void LogbookFileController::exportLogbookBackup()
         },
         [this](const BackupRead& read) {
             if (const auto& refused = read.refused) {
-                work_[backupSlot] = Stage::idle;
                 const QString field = ContactFieldRules::editedName(refused->field);
                 setStatus(QStringLiteral("A contact holds a value that a backup restore would refuse: %@ at "
                                          "%@, in its %@. Edit the %@. No backup was saved."),
@@ -295,7 +282,6 @@ void LogbookFileController::exportLogbookBackup()
                 return;
             }
             if (const auto* failure = std::get_if<LocalLogbookError>(&read.backup)) {
-                work_[backupSlot] = Stage::idle;
                 setStatus(message(*failure));
                 emit changed();
                 return;
@@ -319,6 +305,7 @@ void LogbookFileController::exportLogbookBackup()
                     setStatus(QStringLiteral("Could not save JSON backup: %@"), {cause});
                 });
         });
+    emit changed();
 }
 
 void LogbookFileController::previewLogbookBackup()

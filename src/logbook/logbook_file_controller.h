@@ -3,7 +3,9 @@
 #include "logbook/adif/adif_export.h"
 #include "logbook/file/local_logbook_store.h"
 #include "logbook/logbook_page_state.h"
+#include "logbook/logbook_queue.h"
 #include "support/app_localization.h"
+#include "support/queued_action.h"
 
 #include <QObject>
 
@@ -25,10 +27,6 @@ class LogbookFileController : public QObject
     // `state` and `store` belong to the window's logbook controller and outlive this object.
     LogbookFileController(LogbookPageState& state, const LocalLogbookStore& store, QObject* parent = nullptr);
 
-    // An export or the backup is under way, from its read to the outcome of its write; a second press of
-    // the same action meanwhile starts nothing and says it is under way.
-    bool exporting(ADIFExportFormat format) const { return work_[slot(format)] != Stage::idle; }
-    bool savingBackup() const { return work_[backupSlot] != Stage::idle; }
     // Its read of the logbook or its write of the chosen file waits or runs (not while its panel asks
     // where to save): its button says so.
     bool exportWaits(ADIFExportFormat format) const { return waits(slot(format)); }
@@ -57,14 +55,15 @@ class LogbookFileController : public QObject
     void changed();
 
   private:
-    enum class Stage { idle, reading, choosing, writing };
     static constexpr int backupSlot = 2;
-    bool waits(int slot) const { return work_[slot] == Stage::reading || work_[slot] == Stage::writing; }
+    // Its read or its write is queued or running.
+    bool waits(int slot) const { return reads_[slot].running() || writes_[slot].running(); }
+    // Under way, from its read to the outcome of its write: a second press meanwhile starts nothing and says
+    // it is under way.
+    bool busy(int slot) const { return waits(slot) || choosing_[slot]; }
     // A press of the action in `slot` while it is under way: says so (`sentence`), and answers true.
     bool underWay(int slot, const QString& sentence);
     static int slot(ADIFExportFormat format) { return format == ADIFExportFormat::adx ? 1 : 0; }
-    // Runs `work` on the logbook's queue, then `deliver`.
-    template <typename Work, typename Deliver> void readLogbook(Work work, Deliver deliver);
     void setStatus(const QString& format, const QList<FormatArgument>& arguments = {});
     void tell(const QString& sentence);
     void clearPreviews();
@@ -83,7 +82,15 @@ class LogbookFileController : public QObject
     LogbookPageState& state;
     const LocalLogbookStore& store_;
     quint64 outcomes_ = 0;
-    Stage work_[3] = {Stage::idle, Stage::idle, Stage::idle};
+    // Each export's and the backup's read of the logbook, and its write of the chosen file; between them its
+    // panel asks where to save.
+    QueuedAction reads_[3] = {
+        {this, logbookQueue(store_)}, {this, logbookQueue(store_)}, {this, logbookQueue(store_)}};
+    QueuedAction writes_[3] = {
+        {this, chosenFileQueue()}, {this, chosenFileQueue()}, {this, chosenFileQueue()}};
+    bool choosing_[3] = {false, false, false};
+    // Import and restore merges, in turn with the window's other writes of the logbook.
+    QueuedAction merges_{this, logbookQueue(store_)};
 };
 
 } // namespace velmo

@@ -4,6 +4,7 @@
 #include "logbook/contact_form.h"
 #include "logbook/file_preview.h"
 #include "logbook/logbook_search.h"
+#include "support/outcomes_while_away.h"
 
 #include <QDateTime>
 #include <QList>
@@ -31,6 +32,9 @@ struct LogbookPageState {
     QList<LocalQSO> logbookContacts;
     bool logbookLoaded = false;
     QString logbookStatus = QStringLiteral("Contacts are stored on this Mac only.");
+    // The outcomes that landed while the page was put away, for its next show's status line (kept here, so a
+    // page built afresh shows what the kept page shows).
+    OutcomesWhileAway statusWhileAway;
     QString logbookSearchText;
     QString logbookLookupCall;
     // What a draft asked from another page came to (prepared or refused), said where the focus lands as this
@@ -58,14 +62,12 @@ struct LogbookPageState {
     QString editRefusal;
     quint64 editRefusals = 0;
 
-    // The add form's saves being written: each press is queued behind the others, with the form as it showed
-    // then. The edit form's save is being written; a second press meanwhile is told so and starts nothing.
     // The add form's saves so far, saved or refused: Save contact says each outcome where it was pressed.
-    int addsInProgress = 0;
+    // (What is being written the controller's actions know.)
     quint64 addOutcomes = 0;
-    bool editSaveInProgress = false;
-    // Every outcome of the edit form's saves (refused, or saved while the form stays open with what was typed
-    // during the write), in order: Save, which keeps the focus, says each once.
+    // Every outcome of the edit form's saves (refused, saved while the form stays open with what was typed
+    // during the write, a press while the save is written), in order: the button pressed, which keeps the
+    // focus, says each once.
     QString editOutcome;
     quint64 editOutcomes = 0;
 

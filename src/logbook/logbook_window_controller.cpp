@@ -107,22 +107,19 @@ void LogbookWindowController::reloadLogbook()
 {
     // A read under way may have read the file before what this reload is for (another program's write):
     // one more read follows it, and only that one is shown.
-    if (reading_) {
+    if (loads_.running()) {
         readAgain_ = true;
         return;
     }
-    reading_ = true;
-    runQueued(
-        logbookQueue(store_), this, [store = store_] { return store.load(); },
-        [this](const LogbookResult<QList<LocalQSO>>& loaded) {
-            reading_ = false;
-            if (readAgain_) {
-                readAgain_ = false;
-                reloadLogbook();
-                return;
-            }
-            showLoaded(loaded);
-        });
+    loads_.start([store = store_] { return store.load(); },
+                 [this](const LogbookResult<QList<LocalQSO>>& loaded) {
+                     if (readAgain_) {
+                         readAgain_ = false;
+                         reloadLogbook();
+                         return;
+                     }
+                     showLoaded(loaded);
+                 });
 }
 
 void LogbookWindowController::showLoaded(const LogbookResult<QList<LocalQSO>>& loaded)
@@ -140,23 +137,19 @@ void LogbookWindowController::showLoaded(const LogbookResult<QList<LocalQSO>>& l
 }
 
 void LogbookWindowController::write(
-    std::function<LogbookResult<QList<LocalQSO>>(const LocalLogbookStore&)> work,
+    QueuedAction& action, std::function<LogbookResult<QList<LocalQSO>>(const LocalLogbookStore&)> work,
     std::function<void(const LogbookResult<QList<LocalQSO>>&)> deliver)
 {
-    ++writesRunning_;
-    runQueued(
-        logbookQueue(store_), this, [store = store_, work = std::move(work)] { return work(store); },
-        [this, deliver = std::move(deliver)](const LogbookResult<QList<LocalQSO>>& result) {
-            --writesRunning_;
-            deliver(result);
-        });
+    action.start(
+        [store = store_, work = std::move(work)] { return work(store); },
+        [deliver = std::move(deliver)](const LogbookResult<QList<LocalQSO>>& result) { deliver(result); });
 }
 
 void LogbookWindowController::saveLogbookContact()
 {
     // A press while others are written waits behind them with the contact the form shows now; the same
     // contact pressed again before its save has ended would be stored twice, and is told so.
-    if (state.addsInProgress > 0 && lastAddPressed_ && sameEntry(state.qso, *lastAddPressed_)) {
+    if (adds_.running() && lastAddPressed_ && sameEntry(state.qso, *lastAddPressed_)) {
         ++state.addOutcomes;
         setStatus(QStringLiteral("That contact is still being saved."));
         emit changed();
@@ -164,26 +157,25 @@ void LogbookWindowController::saveLogbookContact()
     }
     LocalQSOInput input = state.qso;
     input.radioModel = selectedRadioModel();
-    ++state.addsInProgress;
     const ContactForm typed = state.qso;
     lastAddPressed_ = typed;
-    write([input](const LocalLogbookStore& store) { return store.add(input); },
-          [this, typed](const LogbookResult<QList<LocalQSO>>& saved) {
-              --state.addsInProgress;
-              ++state.addOutcomes;
-              if (const auto* contacts = std::get_if<QList<LocalQSO>>(&saved)) {
-                  state.showContacts(*contacts);
-                  setStatus(QStringLiteral("Saved contact locally. Nothing was sent to the radio."));
-                  // What was typed while the write ran is the operator's next contact.
-                  if (sameEntry(state.qso, typed)) {
-                      state.qso.startedAt = QDateTime::currentDateTimeUtc();
-                      state.qso.clearEntry();
-                  }
-              } else {
-                  setStatus(message(std::get<LocalLogbookError>(saved)));
-              }
-              emit changed();
-          });
+    write(
+        adds_, [input](const LocalLogbookStore& store) { return store.add(input); },
+        [this, typed](const LogbookResult<QList<LocalQSO>>& saved) {
+            ++state.addOutcomes;
+            if (const auto* contacts = std::get_if<QList<LocalQSO>>(&saved)) {
+                state.showContacts(*contacts);
+                setStatus(QStringLiteral("Saved contact locally. Nothing was sent to the radio."));
+                // What was typed while the write ran is the operator's next contact.
+                if (sameEntry(state.qso, typed)) {
+                    state.qso.startedAt = QDateTime::currentDateTimeUtc();
+                    state.qso.clearEntry();
+                }
+            } else {
+                setStatus(message(std::get<LocalLogbookError>(saved)));
+            }
+            emit changed();
+        });
     emit changed();
 }
 
@@ -277,65 +269,84 @@ void LogbookWindowController::saveEditedLogbookContact(const QUuid& id)
         return;
     // A press during the save is answered, not dropped: what was typed meanwhile stays in the form for the
     // press after it.
-    if (state.editSaveInProgress) {
+    if (edits_.running()) {
         state.editOutcome = QStringLiteral("The changes are still being saved.");
         ++state.editOutcomes;
         emit changed();
         return;
     }
-    state.editSaveInProgress = true;
     const ContactForm input = state.editQSO;
     const bool keep = state.editPreserveImportedMode;
     // Another window or process may have changed this contact since the form opened: only the fields
     // changed here are saved.
-    write([id, input,
-           keep](const LocalLogbookStore& store) { return store.update(id, input, keep, input.filledFrom); },
-          [this, id, input, keep](const LogbookResult<QList<LocalQSO>>& updated) {
-              state.editSaveInProgress = false;
-              // The edit ended meanwhile (its contact removed): the outcome is only the status line's.
-              const bool stillOpen = state.editingQSOID == id;
-              const auto* contacts = std::get_if<QList<LocalQSO>>(&updated);
-              if (contacts) {
-                  setStatus(QStringLiteral("Updated contact locally. Nothing was sent to the radio."));
-                  state.showContacts(*contacts);
-              } else {
-                  setStatus(message(std::get<LocalLogbookError>(updated)));
-              }
-              if (!stillOpen) {
-                  emit changed();
-                  return;
-              }
-              if (contacts) {
-                  state.editRefusal.clear();
-                  const auto stored = std::find_if(contacts->cbegin(), contacts->cend(),
-                                                   [&](const LocalQSO& contact) { return contact.id == id; });
-                  const bool typedMeanwhile =
-                      !sameEntry(state.editQSO, input) || state.editPreserveImportedMode != keep;
-                  if (typedMeanwhile && stored != contacts->cend()) {
-                      // What was typed during the write stays in the open form; its next save changes only
-                      // what differs from the contact as now stored.
-                      state.editQSO.filledFrom = *stored;
-                      state.editOutcome = state.logbookStatus;
-                      ++state.editOutcomes;
-                  } else {
-                      state.editingQSOID.reset();
-                  }
-              } else {
-                  state.editRefusal = state.logbookStatus;
-                  ++state.editRefusals;
-                  state.editOutcome = state.logbookStatus;
-                  ++state.editOutcomes;
-              }
-              emit changed();
-          });
+    write(
+        edits_,
+        [id, input, keep](const LocalLogbookStore& store) {
+            return store.update(id, input, keep, input.filledFrom);
+        },
+        [this, id, input, keep](const LogbookResult<QList<LocalQSO>>& updated) {
+            const bool cancelled = std::exchange(closeEditWhenSaved_, false);
+            // The edit ended meanwhile (its contact removed): the outcome is only the status line's.
+            const bool stillOpen = state.editingQSOID == id;
+            const auto* contacts = std::get_if<QList<LocalQSO>>(&updated);
+            if (contacts) {
+                setStatus(QStringLiteral("Updated contact locally. Nothing was sent to the radio."));
+                state.showContacts(*contacts);
+            } else {
+                setStatus(message(std::get<LocalLogbookError>(updated)));
+            }
+            if (!stillOpen) {
+                emit changed();
+                return;
+            }
+            if (cancelled) {
+                // Cancel edit was pressed while this save was written: the edit ends now, with what the
+                // save did; refused, the stored contact is as it was.
+                state.editingQSOID.reset();
+                state.editRefusal.clear();
+                if (!contacts)
+                    setStatus(QStringLiteral("Edit cancelled. The saved contact was not changed."));
+                emit changed();
+                return;
+            }
+            if (contacts) {
+                state.editRefusal.clear();
+                const auto stored = std::find_if(contacts->cbegin(), contacts->cend(),
+                                                 [&](const LocalQSO& contact) { return contact.id == id; });
+                const bool typedMeanwhile =
+                    !sameEntry(state.editQSO, input) || state.editPreserveImportedMode != keep;
+                if (typedMeanwhile && stored != contacts->cend()) {
+                    // What was typed during the write stays in the open form; its next save changes only
+                    // what differs from the contact as now stored.
+                    state.editQSO.filledFrom = *stored;
+                    state.editOutcome = state.logbookStatus;
+                    ++state.editOutcomes;
+                } else {
+                    state.editingQSOID.reset();
+                }
+            } else {
+                state.editRefusal = state.logbookStatus;
+                ++state.editRefusals;
+                state.editOutcome = state.logbookStatus;
+                ++state.editOutcomes;
+            }
+            emit changed();
+        });
     emit changed();
 }
 
 void LogbookWindowController::cancelEdit()
 {
-    // A save under way ends the edit itself, saved or refused; a cancel meanwhile would say what is not so.
-    if (state.editSaveInProgress)
+    // The save under way is written all the same: the edit closes once it has landed, and the press is told
+    // so, where it was pressed.
+    if (edits_.running()) {
+        closeEditWhenSaved_ = true;
+        state.editOutcome =
+            QStringLiteral("The changes are still being saved. The edit closes once they are written.");
+        ++state.editOutcomes;
+        emit changed();
         return;
+    }
     state.editingQSOID.reset();
     state.editRefusal.clear();
     setStatus(QStringLiteral("Edit cancelled. The saved contact was not changed."));
@@ -368,21 +379,22 @@ void LogbookWindowController::confirmRemoval()
     }
     // Confirmed while earlier writes are under way: it waits its turn, and each removal is told on its own.
     state.queuedRemovals.insert(id);
-    write([id](const LocalLogbookStore& store) { return store.remove(id); },
-          [this, id](const LogbookResult<QList<LocalQSO>>& removed) {
-              state.queuedRemovals.remove(id);
-              if (const auto* contacts = std::get_if<QList<LocalQSO>>(&removed)) {
-                  // An edit of the removed contact ends with it (see showContacts).
-                  state.showContacts(*contacts);
-                  setStatus(QStringLiteral("Removed contact from the local logbook."));
-              } else {
-                  setStatus(message(std::get<LocalLogbookError>(removed)));
-              }
-              state.lastRemovalID = id;
-              state.lastRemovalOutcome = state.logbookStatus;
-              ++state.removalOutcomes;
-              emit changed();
-          });
+    write(
+        removals_, [id](const LocalLogbookStore& store) { return store.remove(id); },
+        [this, id](const LogbookResult<QList<LocalQSO>>& removed) {
+            state.queuedRemovals.remove(id);
+            if (const auto* contacts = std::get_if<QList<LocalQSO>>(&removed)) {
+                // An edit of the removed contact ends with it (see showContacts).
+                state.showContacts(*contacts);
+                setStatus(QStringLiteral("Removed contact from the local logbook."));
+            } else {
+                setStatus(message(std::get<LocalLogbookError>(removed)));
+            }
+            state.lastRemovalID = id;
+            state.lastRemovalOutcome = state.logbookStatus;
+            ++state.removalOutcomes;
+            emit changed();
+        });
     // The row shows its removal waiting from now on.
     emit changed();
 }

@@ -3,7 +3,9 @@
 #include "logbook/file/local_logbook_store.h"
 #include "logbook/logbook_file_controller.h"
 #include "logbook/logbook_page_state.h"
+#include "logbook/logbook_queue.h"
 #include "support/app_localization.h"
+#include "support/queued_action.h"
 
 #include <QObject>
 #include <QTimeZone>
@@ -30,13 +32,17 @@ struct LogbookView {
 class LogbookWindowController : public QObject
 {
     Q_OBJECT
+    // First: the file actions' and this controller's queued actions take its file's queue.
+    LocalLogbookStore store_;
+
   public:
     LogbookWindowController(LocalLogbookStore store, std::function<QString()> selectedRadioModel,
                             QObject* parent = nullptr);
 
     LogbookPageState state;
-    // Export, import and backup; shares this controller's state and store.
-    LogbookFileController files{state, store_};
+    // Export, import and backup; shares this controller's state and store, and is under this controller, so
+    // QueuedAction::inFlight(controller) asks its actions too.
+    LogbookFileController files{state, store_, this};
     const LocalLogbookStore& store() const { return store_; }
     QString selectedRadioModel() const { return selectedRadioModel_(); }
 
@@ -48,9 +54,13 @@ class LogbookWindowController : public QObject
     // in that order; so do the file actions (`files`: exports and the backup read the logbook on that queue
     // and write the chosen file off the window's thread). The window keeps answering meanwhile.
     // A save or removal is still being written.
-    bool writing() const { return writesRunning_ > 0; }
+    bool writing() const { return adds_.running() || edits_.running() || removals_.running(); }
+    // Save contact's saves being written, each queued with the form as it showed then.
+    int addsInProgress() const { return adds_.undelivered(); }
+    // The edit form's save is being written; a second press meanwhile is told so and starts nothing.
+    bool editSaveInProgress() const { return edits_.running(); }
     // The first load or a reload is under way; a Reload meanwhile reads once more after it.
-    bool reading() const { return reading_; }
+    bool reading() const { return loads_.running(); }
 
     // The window's first appearance: loads the logbook once.
     void windowAppeared();
@@ -95,17 +105,21 @@ class LogbookWindowController : public QObject
   private:
     void setStatus(const QString& format, const QList<FormatArgument>& arguments = {});
     void showLoaded(const LogbookResult<QList<LocalQSO>>& loaded);
-    // Runs a store write (`work`, given the store) and then `deliver` with its result on this object's
-    // thread.
-    void write(std::function<LogbookResult<QList<LocalQSO>>(const LocalLogbookStore&)> work,
+    // Runs a store write (`work`, given the store) as `action`, then `deliver` with its result on this
+    // object's thread.
+    void write(QueuedAction& action,
+               std::function<LogbookResult<QList<LocalQSO>>(const LocalLogbookStore&)> work,
                std::function<void(const LogbookResult<QList<LocalQSO>>&)> deliver);
 
-    LocalLogbookStore store_;
     std::function<QString()> selectedRadioModel_;
-    int writesRunning_ = 0;
+    // Every read and write of the file, each on the file's one queue of the process.
+    QueuedAction loads_{this, logbookQueue(store_)};
+    QueuedAction adds_{this, logbookQueue(store_)};
+    QueuedAction edits_{this, logbookQueue(store_)};
+    QueuedAction removals_{this, logbookQueue(store_)};
     std::optional<ContactForm> lastAddPressed_; // the add form as the last Save contact took it
-    bool reading_ = false;
-    bool readAgain_ = false; // a reload asked for while a read ran
+    bool readAgain_ = false;                    // a reload asked for while a read ran
+    bool closeEditWhenSaved_ = false;           // Cancel edit pressed while the form's save was written
 };
 
 } // namespace velmo

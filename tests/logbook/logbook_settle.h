@@ -3,19 +3,17 @@
 // turn of the event loop. Tests wait for the deliveries as the window would get them.
 
 #include "common/wait_until.h"
-#include "logbook/adif/adif_export.h"
 #include "logbook/logbook_window_controller.h"
+#include "support/queued_action.h"
 
 namespace velmo::logbook_test
 {
 
-// Nothing under way: every read, write, merge, export and backup asked so far delivered.
+// Nothing under way: every read, write, merge, export and backup asked so far delivered, as the controller's
+// actions (its file actions' among them) know.
 inline bool idle(const LogbookWindowController& controller)
 {
-    const LogbookFileController& files = controller.files;
-    return !controller.writing() && !controller.reading() && !controller.state.logbookImportInProgress &&
-           !files.exporting(ADIFExportFormat::adi) && !files.exporting(ADIFExportFormat::adx) &&
-           !files.savingBackup();
+    return !QueuedAction::inFlight(&controller);
 }
 
 // Waits until `controller` is idle; false if it never gets there.

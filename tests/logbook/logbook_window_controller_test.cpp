@@ -759,7 +759,7 @@ namespace
 
 // The window's controller writes off its thread: with the file's write lock held elsewhere, an action returns
 // at once and the page keeps answering; a second press meanwhile is ignored, what is typed meanwhile is the
-// next contact, and Cancel cannot claim an edit unsaved while its save is written.
+// next contact, and Cancel pressed while an edit's save is written says that the save lands.
 TEST_F(LogbookController, AWriteOffTheWindowsThreadEndsAsTheSameWriteOnIt)
 {
     seed({contact(QStringLiteral("K1ABC"))});
@@ -788,8 +788,9 @@ TEST_F(LogbookController, AWriteOffTheWindowsThreadEndsAsTheSameWriteOnIt)
     state.editQSO.sentReport = QStringLiteral("-07");
     held = std::make_unique<LogbookWriteLock>(path);
     controller.saveEditedLogbookContact(first.id);
-    controller.cancelEdit(); // ignored: the save ends the edit
+    controller.cancelEdit(); // told: the edit closes once the save has landed
     EXPECT_EQ(state.editingQSOID, first.id);
+    EXPECT_EQ(state.editOutcome, "The changes are still being saved. The edit closes once they are written.");
     held.reset();
     ASSERT_TRUE(test::waitUntil([&] { return !controller.writing(); }));
     EXPECT_FALSE(state.editingQSOID.has_value());

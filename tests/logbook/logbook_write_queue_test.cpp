@@ -110,7 +110,7 @@ TEST_F(LogbookWriteQueue, SaveContactPressedDuringItsOwnSaveIsQueued)
         calls << contact.callsign;
     calls.sort();
     EXPECT_EQ(calls, QStringList({"N1ONE", "N2TWO", "N3THR", "W1AW"}));
-    EXPECT_EQ(state.addsInProgress, 0);
+    EXPECT_EQ(controller.addsInProgress(), 0);
     EXPECT_TRUE(state.qso.callsign.isEmpty()); // the form showed the last contact saved
 }
 
@@ -219,6 +219,49 @@ TEST_F(LogbookWriteQueue, TextTypedDuringAnEditSaveIsKeptAndSavedNext)
     EXPECT_EQ(state.editRefusals, 1);
 }
 
+// Cancel edit pressed while Save changes is written says so at once and leaves the form open; the save lands
+// all the same and then the edit closes, what was typed after Save dropped. Refused, nothing was changed,
+// and the cancel says so.
+TEST_F(LogbookWriteQueue, CancelEditDuringItsSaveSaysTheSaveLandsAndClosesTheEditThen)
+{
+    const LocalQSO edited = seeded(QStringLiteral("K1ABC"), 1);
+    ASSERT_NO_FATAL_FAILURE(seedAndLoad({edited}));
+    const QString underWay =
+        QStringLiteral("The changes are still being saved. The edit closes once they are written.");
+    struct Case {
+        const char* report;
+        const char* stored;
+        QString told;
+    };
+    const Case cases[] = {
+        {"+07", "+07", QStringLiteral("Updated contact locally. Nothing was sent to the radio.")},
+        {"not a report", "+07", QStringLiteral("Edit cancelled. The saved contact was not changed.")},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.report);
+        told.clear();
+        controller.beginEditingLogbookContact(stored().first());
+        state.editQSO.sentReport = QString::fromLatin1(each.report);
+        auto disk = std::make_unique<test::QueueBlocker>(logbookQueue(controller.store()));
+        controller.saveEditedLogbookContact(edited.id);
+        state.editQSO.notes = QStringLiteral("typed after Save");
+        const quint64 outcomes = state.editOutcomes;
+        controller.cancelEdit();
+        EXPECT_EQ(state.editingQSOID, edited.id);
+        EXPECT_EQ(state.editOutcomes, outcomes + 1);
+        EXPECT_EQ(state.editOutcome, underWay);
+        disk->release();
+        ASSERT_TRUE(logbook_test::settle(controller));
+
+        EXPECT_FALSE(state.editingQSOID.has_value());
+        EXPECT_EQ(state.logbookStatus, each.told);
+        EXPECT_EQ(told, (QStringList{QStringLiteral("edit, form open: ") + underWay,
+                                     QStringLiteral("edit, form closed: ") + each.told}));
+        EXPECT_EQ(stored().first().sentReport, QString::fromLatin1(each.stored));
+        EXPECT_EQ(stored().first().notes, edited.notes);
+    }
+}
+
 // Reload, both exports and the backup wait for the disk off the window's thread: while the logbook's queue
 // and the chosen files' queue are held, each action returns at once and its work shows as waiting; a second
 // press starts nothing and says the work is under way, once per press (a second Reload reads once more after
@@ -323,7 +366,7 @@ TEST_F(LogbookWriteQueue, ARemovalOfTheEditedContactEndsTheEdit)
     EXPECT_EQ(told, QStringList({"remove K1ABC: Removed contact from the local logbook.",
                                  "edit, form closed: Removed contact from the local logbook."}));
     EXPECT_FALSE(state.editingQSOID.has_value());
-    EXPECT_FALSE(state.editSaveInProgress);
+    EXPECT_FALSE(controller.editSaveInProgress());
     EXPECT_EQ(state.logbookStatus, message(LocalLogbookError::notFound));
     EXPECT_EQ(exactly(stored()), exactly({kept}));
     controller.beginEditingLogbookContact(kept);

@@ -43,7 +43,7 @@ LogbookAddCard::LogbookAddCard(LogbookWindowController& controller, QWidget* par
         if (filling_)
             return;
         state.qso.callsign = text;
-        refresh();
+        refresh(status_->text());
     });
     taken(frequency_, &LocalQSOInput::frequencyMHz);
 
@@ -92,7 +92,7 @@ LogbookAddCard::LogbookAddCard(LogbookWindowController& controller, QWidget* par
     status_->setObjectName("logbookStatus");
     status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(status_);
-    refresh();
+    refresh(state.logbookStatus);
 }
 
 LogbookAddCard::~LogbookAddCard()
@@ -126,7 +126,7 @@ QWidget* LogbookAddCard::restingPlace() const
     return callsign_;
 }
 
-void LogbookAddCard::refresh()
+void LogbookAddCard::refresh(const QString& status)
 {
     const LogbookPageState& state = controller_.state;
     filling_ = true;
@@ -142,7 +142,7 @@ void LogbookAddCard::refresh()
     filling_ = false;
     save_->setEnabled(!state.logbookImportInProgress && !state.editingQSOID);
     clearDraft_->setVisible(!state.qso.callsign.isEmpty());
-    syncText(status_, state.logbookStatus);
+    syncText(status_, status);
     saveOutcome_.redraw(state.addOutcomes, state.logbookStatus);
 }
 

@@ -24,7 +24,8 @@ class LogbookAddCard : public QWidget
   public:
     LogbookAddCard(LogbookWindowController& controller, QWidget* parent = nullptr);
     ~LogbookAddCard() override;
-    void refresh();
+    // Redraws the form, its status line showing `status` (the page's last outcomes).
+    void refresh(const QString& status);
     // Where the focus goes when the control it was on leaves: the callsign, where the next contact starts.
     QWidget* restingPlace() const;
     // Save contact, which says each outcome of its saves while it keeps the focus.

@@ -101,7 +101,12 @@ LogbookEditForm::LogbookEditForm(LogbookWindowController& controller, QWidget* p
     refusal_->hide();
     column->addWidget(refusal_);
     connect(save_, &QPushButton::clicked, this, &LogbookEditForm::save);
-    connect(cancel_, &QPushButton::clicked, &controller_, &LogbookWindowController::cancelEdit);
+    // Pressed while the save is written, Cancel keeps the focus and says what happens.
+    connect(cancel_, &QPushButton::clicked, this, [this] {
+        const LogbookPageState& state = controller_.state;
+        saveOutcome_.pressed(cancel_, state.editOutcomes + state.editRefusals);
+        controller_.cancelEdit();
+    });
     // Opened by Edit, it arrives whole, its buttons included, where it fits the view.
     bringFormIntoView(this);
 }

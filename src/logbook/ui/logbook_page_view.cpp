@@ -65,6 +65,7 @@ LogbookPageView::LogbookPageView(LogbookWindowController& controller, QWidget* p
     listColumn->addWidget(list_);
     column->addWidget(card(list, this));
     column->addStretch(1);
+    rests_.setScope(this, addCard_->statusLine());
 
     connect(&controller_, &LogbookWindowController::changed, this, &LogbookPageView::refresh);
     refresh();
@@ -73,19 +74,25 @@ LogbookPageView::LogbookPageView(LogbookWindowController& controller, QWidget* p
 void LogbookPageView::redrawAway()
 {
     // Only the rows are built while the page is away, in parts, so the first show of a loaded logbook builds
-    // none.
+    // none; its outcomes are kept for the next show's status line.
+    LogbookPageState& shared = controller_.state;
+    shared.statusWhileAway.redrawn(shared.removalOutcomes + shared.addOutcomes + controller_.files.outcomeCount(),
+                                   shared.logbookStatus, true);
     list_->prepare(controller_.view().page);
 }
 
 void LogbookPageView::redraw()
 {
+    LogbookPageState& shared = controller_.state;
+    const QString statusLine = shared.statusWhileAway.redrawn(
+        shared.removalOutcomes + shared.addOutcomes + controller_.files.outcomeCount(), shared.logbookStatus, false);
     // The keeper holds the focus where it is while controls under it are switched off or hidden, so it
     // moves once, to where the redraw gives it.
     const FocusKeeper focus(this);
     const LogbookContactList::FocusNote listFocus = list_->noteFocus(focus.noted());
     const LogbookPageState& state = controller_.state;
     const LogbookView view = controller_.view();
-    addCard_->refresh();
+    addCard_->refresh(statusLine);
     syncText(contactCount_, AppLocalization::message(QStringLiteral("Contacts · %lld"),
                                                      {qint64(state.logbookContacts.size())}));
     reload_->setEnabled(!state.logbookImportInProgress && !state.editingQSOID);
@@ -113,7 +120,7 @@ void LogbookPageView::redraw()
     const bool heardOnAControl = focused != nullptr && isAncestorOf(focused) && !waits(focused);
     const bool outcomeCame =
         state.removalOutcomes != removalOutcomesSeen_ || state.addOutcomes != addOutcomesSeen_;
-    status_.redrawn(addCard_->statusLine(), state.logbookStatus, outcomeCame && !heardOnAControl);
+    rests_.redrawn(statusLine, outcomeCame && !heardOnAControl);
     removalOutcomesSeen_ = state.removalOutcomes;
     addOutcomesSeen_ = state.addOutcomes;
     // A contact removed here is forgotten once it is gone, or once its removal was refused.
@@ -168,8 +175,8 @@ void LogbookPageView::settleFocus(const FocusKeeper& focus, const LogbookContact
             // An edit opened or closed takes the focus off the pressed button; the line saying how it went
             // may be out of view, so the control the focus lands on says it.
             sayOutcomeOnArrival(candidates.first(), state.logbookStatus);
-        } else if (const QString outcome = outcomeOfAnotherAction(noted); !outcome.isEmpty()) {
-            sayOutcomeInPlace(noted, outcome);
+        } else {
+            tellAnotherActionsOutcome();
         }
     } else {
         candidates << noted;
@@ -177,37 +184,36 @@ void LogbookPageView::settleFocus(const FocusKeeper& focus, const LogbookContact
             candidates << addCard_->restingPlace();
         else if (filters_->isAncestorOf(noted))
             candidates << filters_->restingPlace();
-        if (const QString outcome = outcomeOfAnotherAction(noted); !outcome.isEmpty())
-            sayOutcomeInPlace(noted, outcome);
+        tellAnotherActionsOutcome();
     }
     candidates << list_;
     focus.settle(candidates);
 }
 
-QString LogbookPageView::outcomeOfAnotherAction(QWidget* resting) const
+void LogbookPageView::tellAnotherActionsOutcome()
 {
     // A removal or a save that waited behind other writes ends while the operator has moved on (another
-    // contact's Remove, the add form, an edit): the control the focus rests on says it, or nothing would.
-    // Save contact says its own saves itself.
+    // contact's Remove, the add form, an edit): it is told where the focus rests. Save contact says its own
+    // saves itself.
     const LogbookPageState& state = controller_.state;
-    if (!canTakeFocus(resting) || !resting->hasFocus() || waits(resting))
-        return {};
+    QString outcome;
     if (state.removalOutcomes != removalOutcomesSeen_)
-        return state.lastRemovalOutcome;
-    if (state.addOutcomes != addOutcomesSeen_ && resting != addCard_->saveButton())
-        return state.logbookStatus;
-    return {};
+        outcome = state.lastRemovalOutcome;
+    else if (state.addOutcomes != addOutcomesSeen_ && QApplication::focusWidget() != addCard_->saveButton())
+        outcome = state.logbookStatus;
+    if (!outcome.isEmpty())
+        rests_.tell(outcome, [this](const QWidget* control) { return waits(control); });
 }
 
 bool LogbookPageView::waits(const QWidget* control) const
 {
     // Its own action not yet done, a control's description says that alone; the status line tells the rest.
-    const LogbookPageState& state = controller_.state;
+    // The controller's actions know what they have in flight.
     if (const auto* row = qobject_cast<const LogbookRowButton*>(control); row != nullptr && row->waiting())
         return true;
-    if (control == addCard_->saveButton() && state.addsInProgress > 0)
+    if (control == addCard_->saveButton() && controller_.addsInProgress() > 0)
         return true;
-    if (state.editSaveInProgress && control->objectName() == QLatin1String("saveEdit"))
+    if (controller_.editSaveInProgress() && control->objectName() == QLatin1String("saveEdit"))
         return true;
     return fileActions_->waits(control);
 }

@@ -2,7 +2,7 @@
 
 #include "logbook/ui/logbook_contact_list.h"
 #include "support/ui/focus_keeper.h"
-#include "support/ui/outcome_on_arrival.h"
+#include "support/ui/outcome_where_focus_rests.h"
 #include "support/ui/page.h"
 
 #include <QSet>
@@ -47,12 +47,11 @@ class LogbookPageView : public Page
     LogbookContactList* list_;
     QMessageBox* removal_ = nullptr;
     QPushButton* confirmRemoval_ = nullptr;
-    // Where the focus goes on an emptied list: the page's first control.
-    // The outcome of a removal or a save delivered just now, when the focus rests on `resting`, a control
-    // that does not say it itself; empty otherwise.
-    QString outcomeOfAnotherAction(QWidget* resting) const;
+    // A removal or a save delivered just now, said where the focus rests unless that control says it itself.
+    void tellAnotherActionsOutcome();
     // `control`'s own action waits or runs (a queued removal's Remove, a save or an export under way).
     bool waits(const QWidget* control) const;
+    // Where the focus goes on an emptied list: the page's first control.
     QWidget* firstControl() const;
     // The removal outcome of `contact` when one has come since the last redraw, else the status line.
     QString removalOutcome(const QUuid& contact) const;
@@ -60,7 +59,8 @@ class LogbookPageView : public Page
     QSet<QUuid> removedHere_; // contacts the operator confirmed removing on this page, not yet gone
     quint64 removalOutcomesSeen_ = 0;
     quint64 addOutcomesSeen_ = 0;
-    StatusLineOutcomes status_;
+    OutcomeWhereFocusRests rests_;
+
     // Keeps the focus on the pressed import button while its merge runs.
     std::optional<FocusHold> mergeHold_;
 };

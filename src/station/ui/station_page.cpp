@@ -328,8 +328,15 @@ void StationPage::showModelChoices(const QString& model)
     showChoices(modelPicker_, models, model, MissingChoice::none);
 }
 
+void StationPage::redrawAway()
+{
+    presetsAway_.redrawn(station_.presetOutcomes, station_.presetStatus, true);
+}
+
 void StationPage::redraw()
 {
+    // Preset outcomes landing while the page is away are each on its status line at the next show.
+    const QString presetLine = presetsAway_.redrawn(station_.presetOutcomes, station_.presetStatus, false);
     const QString model = selectedModel();
     const std::optional<RadioObservation> observation =
         links_.currentObservation ? links_.currentObservation() : std::nullopt;
@@ -359,7 +366,7 @@ void StationPage::redraw()
     presetHeading_->setText("Saved frequencies · " + model);
     showFieldText(presetName_, station_.newPresetName);
     showFieldText(presetMHz_, station_.newPresetMHz);
-    presetStatus_->setText(station_.presetStatus);
+    presetStatus_->setText(presetLine);
     // The heading is where the focus lands when a removed preset's button went: it says the outcome too,
     // set before the rows are rebuilt and the focus moves.
     syncAccessibleDescription(presetHeading_, station_.presetStatus);

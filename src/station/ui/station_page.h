@@ -4,6 +4,7 @@
 #include "station/station_cat_links.h"
 #include "station/station_preset_controller.h"
 #include "station/station_state.h"
+#include "support/outcomes_while_away.h"
 #include "support/shell_state.h"
 #include "support/ui/outcome_on_press.h"
 #include "support/ui/page.h"
@@ -41,6 +42,7 @@ class StationPage : public Page
 
   protected:
     void redraw() override;
+    void redrawAway() override;
 
   private:
     QWidget* buildModelCard();
@@ -77,6 +79,7 @@ class StationPage : public Page
     OutcomeOnPress presetOutcome_;
     WorkTitle* exportTitle_ = nullptr;
     WorkTitle* importTitle_ = nullptr;
+    OutcomesWhileAway presetsAway_;
     QLabel* presetStatus_ = nullptr;
     QVBoxLayout* presetRowsSlot_ = nullptr;
     QWidget* presetRowsHost_ = nullptr; // the preset rows, replaced whole when they change

@@ -47,6 +47,20 @@ class OutcomeOnArrival : public QObject
         syncAccessibleDescription(control_, own_);
     }
 
+    // Told on a control that is not the outcome's own: its own description comes back once the outcome has
+    // been told (on the next turn), so the outcome is not left as what this control says.
+    void sayInPassing(const QString& outcome)
+    {
+        say(outcome);
+        QMetaObject::invokeMethod(
+            this,
+            [this, said = said_] {
+                if (said == said_ && watching_)
+                    forget();
+            },
+            Qt::QueuedConnection);
+    }
+
     void markStale()
     {
         if (watching_)
@@ -113,6 +127,20 @@ void sayOutcomeOnArrival(QWidget* control, const QString& outcome)
     if (holder == nullptr)
         holder = new OutcomeOnArrival(control);
     holder->say(outcome);
+}
+
+void sayOutcomeInPassing(QWidget* control, const QString& outcome)
+{
+    const bool same = control->accessibleDescription() == outcome;
+    auto* holder =
+        control->findChild<OutcomeOnArrival*>(QStringLiteral("outcomeOnArrival"), Qt::FindDirectChildrenOnly);
+    if (holder == nullptr)
+        holder = new OutcomeOnArrival(control);
+    holder->sayInPassing(outcome);
+    if (same) {
+        QAccessibleEvent told(control, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&told);
+    }
 }
 
 void markOutcomeStale(QWidget* control)

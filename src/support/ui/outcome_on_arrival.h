@@ -19,6 +19,11 @@ void sayOutcomeOnArrival(QWidget* control, const QString& outcome);
 // once, and told again when it is the same outcome as last time (a new answer all the same).
 void sayOutcomeInPlace(QWidget* control, const QString& outcome);
 
+// The focused `control` says `outcome`, an outcome of another control's action: told once (again when it is
+// the same as last time), and then its own description comes back, so the outcome is not left as what this
+// control says.
+void sayOutcomeInPassing(QWidget* control, const QString& outcome);
+
 // A new action on `control` makes its last outcome stale, and nothing is told yet: the action's own outcome
 // replaces it in one change (or, the same sentence, in one event). Should the focus leave and come back
 // first (a panel it opens and that is cancelled), the control says its own description again before the

@@ -2,8 +2,6 @@
 
 #include "support/ui/outcome_on_arrival.h"
 
-#include <QApplication>
-
 #include <QLabel>
 
 #include <algorithm>
@@ -48,7 +46,7 @@ void OutcomeOnPress::pressedAs(QWidget* control, quint64 press)
 void OutcomeOnPress::redrawFor(quint64 outcomes, quint64 press, const QString& sentence, bool atOnce)
 {
     const auto toldOnStatusLine = [&](bool unheard) {
-        status_.redrawn(statusLine_, statusLine_ ? statusLine_->text() : QString(), unheard);
+        rests_.redrawn(statusLine_ ? statusLine_->text() : QString(), unheard);
     };
     if (outcomes == said_) {
         toldOnStatusLine(false);
@@ -70,12 +68,10 @@ void OutcomeOnPress::redrawFor(quint64 outcomes, quint64 press, const QString& s
         toldOnStatusLine(false);
         return;
     }
-    QWidget* resting = QApplication::focusWidget();
-    const bool waits = std::any_of(waiting_.begin(), waiting_.end(),
-                                   [&](const auto& press) { return press.second == resting; });
-    const bool heard = resting != nullptr && scope_ && scope_->isAncestorOf(resting) && !waits;
-    if (heard)
-        sayOutcomeInPlace(resting, sentence);
+    const bool heard = rests_.tell(sentence, [this](const QWidget* resting) {
+        return std::any_of(waiting_.begin(), waiting_.end(),
+                           [resting](const auto& press) { return press.second == resting; });
+    });
     toldOnStatusLine(!heard);
 }
 

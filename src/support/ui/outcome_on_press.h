@@ -4,6 +4,7 @@
 #pragma once
 
 #include "support/ui/outcome_on_arrival.h"
+#include "support/ui/outcome_where_focus_rests.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -35,14 +36,13 @@ class OutcomeOnPress
     // page's count of presses), and only that press's control says it, once, while it has the focus; an
     // earlier press's outcome arriving after a later press is never said by the later press's control.
     // `outcomes` is the page's count of outcomes when this starts, so none told before is said. An outcome
-    // whose control has lost the focus is said by the control of `scope` the focus rests on instead, unless
-    // that control waits for an outcome of its own; then `statusLine` has it, told anew when it already held
-    // the same words.
+    // whose control has lost the focus goes where the focus rests (OutcomeWhereFocusRests, over `scope` and
+    // `statusLine`); a control with a press of its own not yet answered waits.
     void startCounting(quint64 outcomes, QWidget* scope, QLabel* statusLine)
     {
         said_ = outcomes;
-        scope_ = scope;
         statusLine_ = statusLine;
+        rests_.setScope(scope, statusLine);
     }
     // Before the action runs: `control` was pressed as press number `press`.
     void pressedAs(QWidget* control, quint64 press);
@@ -58,9 +58,8 @@ class OutcomeOnPress
   private:
     QPointer<QWidget> pressed_;
     quint64 said_ = 0;
-    QPointer<QWidget> scope_;
     QPointer<QLabel> statusLine_;
-    StatusLineOutcomes status_;
+    OutcomeWhereFocusRests rests_;
     // Presses not yet answered, by number.
     std::map<quint64, QPointer<QWidget>> waiting_;
 };

@@ -220,7 +220,7 @@ TEST_F(EditForm, WhatIsTypedDuringASaveStays)
     LogbookPageState& state = controller.state;
     auto disk = std::make_unique<test::QueueBlocker>(logbookQueue(controller.store()));
     QTest::keyClick(save, Qt::Key_Space);
-    ASSERT_TRUE(state.editSaveInProgress);
+    ASSERT_TRUE(controller.editSaveInProgress());
     {
         test::AccessibleEvents events;
         QTest::keyClick(save, Qt::Key_Space);

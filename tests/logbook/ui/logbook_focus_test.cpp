@@ -766,7 +766,98 @@ TEST_F(LogbookQueuedRemoval, ASaveEndingWhileTheFocusIsElsewhereIsSaidThere)
     const QString saved = QStringLiteral("Saved contact locally. Nothing was sent to the radio.");
     ASSERT_EQ(controller.state.logbookStatus, saved);
     EXPECT_EQ(QApplication::focusWidget(), remove);
-    EXPECT_EQ(events.of(remove, QAccessible::DescriptionChanged), QStringList{saved});
+    EXPECT_EQ(events.of(remove, QAccessible::DescriptionChanged).value(0), saved);
+}
+
+// An outcome said where the focus rests, on a control that is not its own (a field of the add form, another
+// contact's Remove), is told there once and not left as that control's description.
+TEST_F(LogbookQueuedRemoval, AnOutcomeSaidOnAnotherControlIsNotLeftThere)
+{
+    seed(5);
+    const struct {
+        const char* resting;
+        const char* removed;
+    } cases[] = {{"qsoFrequencyMHz", "Q1K004"}, {"Remove of Q1K001", "Q1K003"}};
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.resting);
+        auto disk = holdTheDisk();
+        controller.requestRemoval(contact(QString::fromLatin1(each.removed)).id);
+        controller.confirmRemoval();
+        ASSERT_TRUE(test::activate(&scroll));
+        QWidget* resting = page->findChild<QWidget*>(QString::fromLatin1(each.resting));
+        if (resting == nullptr)
+            resting = control(QString::fromLatin1(each.resting));
+        ASSERT_TRUE(test::focusByKeys(resting));
+        const QString own = resting->accessibleDescription();
+        test::AccessibleEvents events;
+        disk->release();
+        ASSERT_TRUE(logbook_test::settle(controller));
+        ASSERT_TRUE(test::waitUntil([&] { return resting->accessibleDescription() == own; }));
+        EXPECT_EQ(events.of(resting, QAccessible::DescriptionChanged).value(0), removedSentence);
+        EXPECT_EQ(QApplication::focusWidget(), resting);
+    }
+}
+
+// Cancel edit pressed while Save changes is written says that the save lands and the edit closes then, on
+// Cancel, which keeps the focus; once written the edit closes and the contact's Edit says the update.
+TEST_F(LogbookQueuedRemoval, CancelEditDuringItsSaveSaysWhatHappens)
+{
+    seed(3);
+    controller.beginEditingLogbookContact(contact(QStringLiteral("Q1K001")));
+    QCoreApplication::processEvents();
+    auto* save = page->findChild<QPushButton*>(QStringLiteral("saveEdit"));
+    auto* cancel = page->findChild<QPushButton*>(QStringLiteral("cancelEdit"));
+    ASSERT_TRUE(save != nullptr && cancel != nullptr);
+    ASSERT_TRUE(test::focusByKeys(save));
+    auto disk = holdTheDisk();
+    press(Qt::Key_Space);
+    ASSERT_TRUE(test::focusByKeys(cancel));
+    test::AccessibleEvents events;
+    press(Qt::Key_Space);
+    QCoreApplication::processEvents();
+    const QString underWay =
+        QStringLiteral("The changes are still being saved. The edit closes once they are written.");
+    QStringList told = events.of(cancel, QAccessible::DescriptionChanged);
+    told.removeAll(QString());
+    EXPECT_EQ(told, QStringList{underWay});
+    EXPECT_EQ(QApplication::focusWidget(), cancel);
+    EXPECT_TRUE(controller.state.editingQSOID.has_value());
+
+    test::FocusMoves moves(&scroll, describe);
+    disk->release();
+    ASSERT_TRUE(logbook_test::settle(controller));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(controller.state.editingQSOID.has_value());
+    EXPECT_EQ(describe(QApplication::focusWidget()), QStringLiteral("Edit of Q1K001"));
+    ASSERT_FALSE(moves.spokenOnArrival.isEmpty());
+    EXPECT_TRUE(moves.spokenOnArrival.last().endsWith(
+        QStringLiteral(" / Updated contact locally. Nothing was sent to the radio.")))
+        << moves.spokenOnArrival.last().toStdString();
+}
+
+// Two writes ending while the page is put away are both on its status line at its next show, in the order
+// they ended, not only the last.
+TEST_F(LogbookQueuedRemoval, OutcomesLandingWhileThePageIsAwayAreAllToldAtItsNextShow)
+{
+    seed(5);
+    auto disk = holdTheDisk();
+    controller.state.qso.callsign = QStringLiteral("N1NEW");
+    controller.saveLogbookContact();
+    controller.requestRemoval(contact(QStringLiteral("Q1K003")).id);
+    controller.confirmRemoval();
+    page->hide();
+    disk->release();
+    ASSERT_TRUE(logbook_test::settle(controller));
+    page->show();
+    page->refresh();
+    auto* status = page->findChild<QLabel*>(QStringLiteral("logbookStatus"));
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->text(), QStringLiteral("Saved contact locally. Nothing was sent to the radio. Removed "
+                                             "contact from the local logbook."));
+    // A newer outcome is the line's own again.
+    controller.reloadLogbook();
+    ASSERT_TRUE(logbook_test::settle(controller));
+    EXPECT_EQ(status->text(), QStringLiteral("Loaded 5 local contacts."));
 }
 
 // A removal refused (the contact went meanwhile, by another program) leaves the row and the focus on its

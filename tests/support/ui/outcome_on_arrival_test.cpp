@@ -1,6 +1,7 @@
 // The control the focus lands on says the outcome while the focus stays, and its own description again
 // once the focus has arrived elsewhere: not while another window has it for a while, and not over an
 // outcome given meanwhile.
+#include "support/outcomes_while_away.h"
 #include "support/ui/outcome_on_arrival.h"
 #include "support/ui/outcome_on_press.h"
 
@@ -205,6 +206,90 @@ TEST_F(OutcomeOnArrival, APressLeftUnansweredWaitsNoMoreOnceALaterOneIsAnswered)
     QCoreApplication::processEvents();
     outcome.redrawFor(1, 2, QStringLiteral("Exported 3 presets."));
     EXPECT_EQ(landing->accessibleDescription(), QStringLiteral("Exported 3 presets."));
+}
+
+// An outcome told where the focus rests, on a control that is not its own, is told there once and is not left
+// as that control's description: its own comes back, while the control that answers its own press keeps it
+// until the focus leaves.
+TEST_F(OutcomeOnArrival, AnOutcomeToldOnAControlNotItsOwnIsNotLeftThere)
+{
+    auto* status = new QLabel(&window);
+    OutcomeOnPress outcome;
+    outcome.startCounting(0, &window, status);
+    outcome.pressedAs(next, 1);
+    outcome.pressedAs(next, 2);
+    landing->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    {
+        test::AccessibleEvents events;
+        outcome.redrawFor(1, 1, QStringLiteral("Saved for G90."));
+        EXPECT_EQ(events.of(landing, QAccessible::DescriptionChanged),
+                  QStringList{QStringLiteral("Saved for G90.")});
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(landing->accessibleDescription(), QStringLiteral("own description"));
+    EXPECT_TRUE(landing->hasFocus());
+
+    next->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    outcome.redrawFor(2, 2, QStringLiteral("Removed G90 SEED."));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(next->accessibleDescription(), QStringLiteral("Removed G90 SEED."));
+}
+
+// Outcomes landing while the page is put away are all on its status line at its next show, in the order
+// they came, until a newer one comes; one alone, or none, leaves the line its own sentence. Each case starts
+// with the page shown.
+TEST(OutcomesWhileAway, EveryOutcomeLandingWhileAwayIsShownAtTheNextShow)
+{
+    struct Redraw {
+        quint64 outcomes;
+        const char* sentence;
+        bool away;
+        const char* shown;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Redraw> redraws;
+    };
+    const std::vector<Case> cases = {
+        {"two while away",
+         {{0, "Ready.", false, "Ready."},
+          {1, "Saved for G90.", true, "Saved for G90."},
+          {2, "Removed G90 SEED.", true, "Removed G90 SEED."},
+          {2, "Removed G90 SEED.", false, "Saved for G90. Removed G90 SEED."},
+          {2, "Removed G90 SEED.", false, "Saved for G90. Removed G90 SEED."},
+          {3, "Exported.", false, "Exported."}}},
+        {"the same words twice",
+         {{0, "Ready.", false, "Ready."},
+          {1, "Removed.", true, "Removed."},
+          {2, "Removed.", true, "Removed."},
+          {2, "Removed.", false, "Removed. Removed."}}},
+        {"one while away, then two that change only the words",
+         {{1, "Saved.", false, "Saved."},
+          {2, "Removed.", true, "Removed."},
+          {2, "Removed.", false, "Removed."}}},
+        {"redraws away with no outcome",
+         {{0, "Ready.", false, "Ready."},
+          {0, "Ready.", true, "Ready."},
+          {0, "Ready.", true, "Ready."},
+          {0, "Ready.", false, "Ready."}}},
+        {"shown, then away again",
+         {{0, "Ready.", false, "Ready."},
+          {1, "A.", true, "A."},
+          {2, "B.", true, "B."},
+          {2, "B.", false, "A. B."},
+          {3, "C.", true, "C."},
+          {3, "C.", false, "C."}}},
+    };
+    for (const Case& each : cases) {
+        OutcomesWhileAway away;
+        int step = 0;
+        for (const Redraw& redraw : each.redraws)
+            EXPECT_EQ(away.redrawn(redraw.outcomes, QString::fromUtf8(redraw.sentence), redraw.away),
+                      QString::fromUtf8(redraw.shown))
+                << each.name << ", redraw " << ++step;
+    }
 }
 
 } // namespace
