@@ -1,5 +1,7 @@
 #include "support/ui/bounded_text_edit.h"
 
+#include "support/text_bounds.h"
+
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -10,7 +12,36 @@
 namespace velmo
 {
 
-BoundedTextEdit::BoundedTextEdit(FieldLimit limit, QWidget* parent) : QPlainTextEdit(parent), limit_(limit) {}
+namespace
+{
+
+// Qt breaks a line of more than a few thousand code units with no break opportunity in it (a space, a line
+// break) in time that grows with its square: 200 KB of one "word" holds the window for seconds. Such a run
+// is wrapped anywhere, in time that grows with its length.
+constexpr qsizetype longestWrappedWord = 1'000;
+
+bool hasLongWord(QStringView text)
+{
+    qsizetype run = 0;
+    for (const QChar c : text) {
+        run = c.isSpace() ? 0 : run + 1;
+        if (run > longestWrappedWord)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+BoundedTextEdit::BoundedTextEdit(FieldLimit limit, QWidget* parent)
+    : QPlainTextEdit(parent), limit_(limit), wordWrap_(wordWrapMode())
+{
+    // Words wrapped again once no text is long enough to hold a long word.
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (wordWrapMode() != wordWrap_ && document()->characterCount() <= longestWrappedWord)
+            setWordWrapMode(wordWrap_);
+    });
+}
 
 bool BoundedTextEdit::takes(int from, int to, QStringView inserted)
 {
@@ -26,11 +57,23 @@ bool BoundedTextEdit::takes(int from, int to, QStringView inserted)
         size = limit_.sizeOf(QStringView(text).first(start)) + limit_.sizeOf(QStringView(text).sliced(end));
     }
     const qsizetype room = limit_.room() - size;
-    // A text never has fewer bytes than code units, so one longer in units than the room is not counted.
+    // A text never has fewer bytes than code units, so one longer in units than the room is not counted. A
+    // letter under more marks than any real one carries is refused as well: it costs seconds to lay out.
     const bool fits = inserted.size() <= room && limit_.sizeOf(inserted) <= room;
+    const bool safe = fits && TextBounds::isStreamSafe(inserted);
+    if (safe)
+        wrapFor(inserted);
     if (!fits)
         tellAtField(this, refusedSentence(limit_));
-    return fits;
+    else if (!safe)
+        tellAtField(this, marksRefusedSentence());
+    return safe;
+}
+
+void BoundedTextEdit::wrapFor(QStringView text)
+{
+    if (wordWrapMode() == wordWrap_ && hasLongWord(text))
+        setWordWrapMode(QTextOption::WrapAnywhere);
 }
 
 bool BoundedTextEdit::takesAtSelection(QStringView inserted)

@@ -4,7 +4,7 @@
 // and replace are bounded the same way (support/ui/bounded_text_accessible.h).
 #pragma once
 
-#include "support/ui/field_limit.h"
+#include "support/ui/bounded_field.h"
 
 #include <QPlainTextEdit>
 
@@ -21,6 +21,9 @@ class BoundedTextEdit : public QPlainTextEdit
     // Whether the field stays within its limit once the text between document positions `from` and `to`
     // is replaced by `inserted`; when it would not, the field says it refused the text.
     bool takes(int from, int to, QStringView inserted);
+    // Before `text` comes in: a run too long to break at a word is wrapped anywhere, which Qt lays out in
+    // time that grows with its length, not its square; words wrap again once the field is short.
+    void wrapFor(QStringView text);
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -31,6 +34,7 @@ class BoundedTextEdit : public QPlainTextEdit
     bool takesAtSelection(QStringView inserted);
 
     FieldLimit limit_;
+    QTextOption::WrapMode wordWrap_; // Qt's own: at a word, else anywhere
 };
 
 } // namespace velmo

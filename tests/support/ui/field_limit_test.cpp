@@ -1,8 +1,9 @@
 // Every text field bounded at its door, however the text comes: what is beyond its limit is cut (a line) or
 // refused (a text area) before the document changes, and the field says so.
+#include "support/ui/bounded_field.h"
 #include "support/ui/bounded_text_accessible.h"
 #include "support/ui/bounded_text_edit.h"
-#include "support/ui/field_limit.h"
+#include "support/ui/field_text.h"
 
 #include "common/accessible_editing.h"
 
@@ -139,6 +140,18 @@ TEST_P(BoundedField, TwoMegabytesAndALetterUnderMarksNeverReachTheDocument)
     }
 }
 
+TEST_P(BoundedField, ATextAreaRefusesALetterUnderMoreMarksThanARealOneCarries)
+{
+    if (QString::fromLatin1(GetParam().name) == "Keys")
+        GTEST_SKIP() << "keys come one at a time";
+    BoundedTextEdit field(FieldLimit::bytes(200'000));
+    GetParam().put(&field, letterUnderMarks(50'000));
+    EXPECT_TRUE(field.toPlainText().isEmpty()) << "100 KB, within the size";
+    EXPECT_EQ(description(&field), "Not taken: a letter here carries more than 30 combining marks.");
+    GetParam().put(&field, letterUnderMarks(30));
+    EXPECT_EQ(field.toPlainText(), letterUnderMarks(30));
+}
+
 INSTANTIATE_TEST_SUITE_P(Ways, BoundedField, ::testing::ValuesIn(ways),
                          [](const ::testing::TestParamInfo<Way>& info) {
                              return std::string(info.param.name);
@@ -174,6 +187,21 @@ TEST(BoundedTextArea, ADropIsBoundedAsAPasteIs)
     dropped.setText(QString(16, u'x'));
     static_cast<Open&>(field).insertFromMimeData(&dropped);
     EXPECT_EQ(field.toPlainText().size(), 16);
+}
+
+TEST(BoundedTextArea, ARunNoWordBreaksIsWrappedAnywhereTheTextUnchanged)
+{
+    installBoundedTextAccessibility();
+    BoundedTextEdit field(FieldLimit::bytes(200'000));
+    const QTextOption::WrapMode words = field.wordWrapMode();
+    const QString word(200'000, u'x');
+    replaceOverAccessibility(&field, word);
+    EXPECT_EQ(field.wordWrapMode(), QTextOption::WrapAnywhere);
+    EXPECT_EQ(fieldText(&field), word);
+    replaceOverAccessibility(&field, QStringLiteral("DX de Q2XYZ: 14074.0 Q1ABC FT8"));
+    EXPECT_EQ(field.wordWrapMode(), words) << "short again, words wrap";
+    showFieldText(&field, word);
+    EXPECT_EQ(field.wordWrapMode(), QTextOption::WrapAnywhere) << "a text the page shows too";
 }
 
 TEST(FieldLimit, SaysItsLimitInTheFieldsOwnUnit)

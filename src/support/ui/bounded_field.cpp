@@ -1,41 +1,12 @@
-#include "support/ui/field_limit.h"
+#include "support/ui/bounded_field.h"
 
 #include "support/text_bounds.h"
 #include "support/ui/outcome_on_arrival.h"
 
 #include <QLineEdit>
-#include <QLocale>
 
 namespace velmo
 {
-
-qsizetype FieldLimit::sizeOf(QStringView text) const
-{
-    if (unit == Unit::characters)
-        return text.size();
-    // UTF-8 bytes without making them: 1 to 3 a code unit, a surrogate pair 4 in all.
-    qsizetype bytes = 0;
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        bytes += u < 0x80 ? 1 : u < 0x800 || QChar::isSurrogate(u) ? 2 : 3;
-    }
-    return bytes;
-}
-
-qsizetype FieldLimit::room() const
-{
-    return unit == Unit::characters ? TextBounds::codeUnitBound(amount) : amount;
-}
-
-QString FieldLimit::said() const
-{
-    const QLocale english(QLocale::English);
-    if (unit == Unit::characters)
-        return QStringLiteral("%1 characters").arg(english.toString(amount));
-    if (amount % 1000 != 0)
-        return QStringLiteral("%1 bytes").arg(english.toString(amount));
-    return QStringLiteral("%1 KB").arg(english.toString(amount / 1000));
-}
 
 QString cutSentence(FieldLimit limit)
 {
@@ -45,6 +16,12 @@ QString cutSentence(FieldLimit limit)
 QString refusedSentence(FieldLimit limit)
 {
     return QStringLiteral("Not taken: this field takes at most %1.").arg(limit.said());
+}
+
+QString marksRefusedSentence()
+{
+    return QStringLiteral("Not taken: a letter here carries more than %1 combining marks.")
+        .arg(TextBounds::maximumCombiningRun);
 }
 
 void boundField(QLineEdit* field, FieldLimit limit)
@@ -57,6 +34,12 @@ void boundField(QLineEdit* field, FieldLimit limit)
         if (text.size() >= room)
             tellAtField(field, cutSentence(limit));
     });
+}
+
+void tellNotStored(QWidget* field, StoredText::Fault fault, FieldLimit limit)
+{
+    if (fault != StoredText::Fault::none)
+        tellAtField(field, StoredText::refusal(fault, limit));
 }
 
 void tellAtField(QWidget* field, const QString& sentence)
