@@ -8,10 +8,12 @@
 #include "support/app_page.h"
 #include "support/ui/bounded_text_accessible.h"
 
+#include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QAccessibleEditableTextInterface>
 #include <QAccessibleInterface>
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -96,7 +98,12 @@ int main(int argc, char** argv)
         QList<QWidget*> fields;
         for (QWidget* widget : window.findChildren<QWidget*>()) {
             const bool text = qobject_cast<QLineEdit*>(widget) || qobject_cast<QPlainTextEdit*>(widget);
-            if (text && widget->isVisible() && widget->isEnabled())
+            // A date editor's or a picker's own line takes only what its owner allows.
+            const bool own = qobject_cast<QAbstractSpinBox*>(widget->parent()) ||
+                             qobject_cast<QComboBox*>(widget->parent());
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+            const bool editable = face && face->editableTextInterface() && face->textInterface();
+            if (text && !own && editable && widget->isVisible() && widget->isEnabled())
                 fields << widget;
         }
         for (QWidget* field : fields) {

@@ -96,8 +96,9 @@ TEST_P(StoredFieldRule, ALetterUnderThousandsOfMarksIsNotStored)
     const QMap<QString, QString> values = stored();
     ASSERT_FALSE(values.isEmpty() && QFile::exists(defaults.filePath()));
     for (auto value = values.cbegin(); value != values.cend(); ++value) {
-        EXPECT_LE(TextBounds::longestCombiningRun(*value), TextBounds::maximumCombiningRun) << value.key();
-        EXPECT_FALSE(TextCharacters::hasUnwritableCharacter(*value)) << value.key();
+        EXPECT_LE(TextBounds::longestCombiningRun(*value), TextBounds::maximumCombiningRun)
+            << value.key().toStdString();
+        EXPECT_FALSE(TextCharacters::hasUnwritableCharacter(*value)) << value.key().toStdString();
     }
     if (!GetParam().press) {
         EXPECT_EQ(field->accessibleDescription(),
