@@ -25,8 +25,8 @@ inline constexpr FieldLimit decimalNumber = FieldLimit::characters(32);
 inline constexpr FieldLimit hexadecimalFrame = FieldLimit::characters(1'000);
 // An operator's note on the radio or its cable, as reports keep it.
 inline constexpr FieldLimit radioNote = FieldLimit::characters(120);
-// Words searched for in a contact's fields, its notes among them.
-inline constexpr FieldLimit search = FieldLimit::characters(1'000);
-inline constexpr FieldLimit prefixList = FieldLimit::characters(500);
+// Words searched for in a contact's fields, its notes among them: a phrase, never a whole note.
+inline constexpr FieldLimit search = FieldLimit::characters(200);
+inline constexpr FieldLimit prefixList = FieldLimit::characters(200);
 
 } // namespace velmo::FieldLimits

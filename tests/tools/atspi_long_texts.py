@@ -6,6 +6,7 @@ python3-pyatspi and a session from tests/tools/atspi-session.sh.
 
   atspi_long_texts.py PAGE    prints, for each shown editable field: case, seconds to answer, length kept
 """
+import os
 import sys
 import time
 
@@ -22,8 +23,21 @@ CASES = [
 WITHIN = [("200 KB one line", "x" * 200_000), ("200 KB in lines", (LINE * 4000)[:200_000])]
 
 
+def own_application():
+    """The program this session started (APP_PID), never another one a shared bus may list."""
+    pid = int(os.environ.get("APP_PID", "0"))
+    if not pid:
+        return application()
+    desktop = pyatspi.Registry.getDesktop(0)
+    for i in range(desktop.childCount):
+        app = desktop.getChildAtIndex(i)
+        if app is not None and app.get_process_id() == pid:
+            return app
+    sys.exit(f"no application of process {pid} on the accessibility bus")
+
+
 def fields():
-    for acc, _ in walk(application()):
+    for acc, _ in walk(own_application()):
         state = acc.getState()
         if state.contains(pyatspi.STATE_EDITABLE) and state.contains(pyatspi.STATE_SHOWING) \
                 and state.contains(pyatspi.STATE_ENABLED):
