@@ -28,6 +28,7 @@ void boundField(QLineEdit* field, FieldLimit limit)
 {
     const int room = int(limit.room());
     field->setMaxLength(room);
+    field->setProperty(fieldLimitProperty, limit.amount);
     // Only a text cut to fit fills the field to its code-unit bound: characters of real text take far
     // fewer than 16 units each.
     QObject::connect(field, &QLineEdit::textChanged, field, [field, limit, room](const QString& text) {

@@ -14,6 +14,9 @@ class QWidget;
 namespace velmo
 {
 
+// The property a bounded line keeps its limit's characters in, for its accessibility interface.
+inline constexpr char fieldLimitProperty[] = "velmoFieldLimit";
+
 // What the field says when it cut a text to fit, or refused one that did not.
 QString cutSentence(FieldLimit limit);
 QString refusedSentence(FieldLimit limit);

@@ -1,12 +1,17 @@
 #include "support/ui/bounded_text_accessible.h"
 
+#include "support/text_bounds.h"
+#include "support/ui/bounded_field.h"
 #include "support/ui/bounded_text_edit.h"
 
 #include <QAccessible>
 #include <QAccessibleEditableTextInterface>
 #include <QAccessibleInterface>
+#include <QLineEdit>
 #include <QPointer>
-#include <QTextDocument>
+#include <functional>
+#include <optional>
+#include <utility>
 
 namespace velmo
 {
@@ -17,11 +22,14 @@ namespace
 // Qt's interface of the field under it, asked of Qt while this factory stands aside.
 bool askingQt = false;
 
+// What a set, insert or replace between two offsets may put in: the text, cut, or nothing.
+using Judge = std::function<std::optional<QString>(int from, int to, const QString& text)>;
+
 class BoundedTextAccessible final : public QAccessibleInterface, public QAccessibleEditableTextInterface
 {
   public:
-    BoundedTextAccessible(BoundedTextEdit* field, QAccessibleInterface* qt)
-        : field_(field), qt_(qt), qtId_(QAccessible::uniqueId(qt))
+    BoundedTextAccessible(QWidget* field, QAccessibleInterface* qt, Judge judge)
+        : field_(field), qt_(qt), qtId_(QAccessible::uniqueId(qt)), judge_(std::move(judge))
     {
     }
     // Qt's interface is in Qt's cache too, under the same field; it goes with this one.
@@ -46,7 +54,7 @@ class BoundedTextAccessible final : public QAccessibleInterface, public QAccessi
     void setText(QAccessible::Text t, const QString& text) override
     {
         if (t == QAccessible::Value && field_)
-            replaceText(0, field_->document()->characterCount() - 1, text);
+            replaceText(0, qt_->textInterface()->characterCount(), text);
         else
             qt_->setText(t, text);
     }
@@ -68,36 +76,67 @@ class BoundedTextAccessible final : public QAccessibleInterface, public QAccessi
     }
     void insertText(int offset, const QString& text) override
     {
-        if (field_ && field_->takes(offset, offset, text))
-            qtEditing()->insertText(offset, text);
+        if (const std::optional<QString> taken = judged(offset, offset, text))
+            qtEditing()->insertText(offset, *taken);
     }
     void replaceText(int startOffset, int endOffset, const QString& text) override
     {
-        if (field_ && field_->takes(startOffset, endOffset, text))
-            qtEditing()->replaceText(startOffset, endOffset, text);
+        if (const std::optional<QString> taken = judged(startOffset, endOffset, text))
+            qtEditing()->replaceText(startOffset, endOffset, *taken);
     }
 
   private:
     QAccessibleEditableTextInterface* qtEditing() const { return qt_->editableTextInterface(); }
+    std::optional<QString> judged(int from, int to, const QString& text) const
+    {
+        if (!field_)
+            return std::nullopt;
+        return judge_(from, to, text);
+    }
 
-    QPointer<BoundedTextEdit> field_;
+    QPointer<QWidget> field_;
     QAccessibleInterface* qt_;
     QAccessible::Id qtId_;
+    Judge judge_;
 };
+
+// A line cuts a text to its room (Qt's maxLength), and first before the first mark past a full run, which
+// the room alone would leave: thousands of marks on one letter take long to lay out.
+std::optional<QString> cutForLine(QLineEdit* field, const QString& text)
+{
+    // A line may be asked for its interface before it is bounded (built while a screen reader listens), so
+    // every line gets this interface and one with no limit takes the text as Qt would.
+    if (!field->property(fieldLimitProperty).isValid())
+        return text;
+    const qsizetype safe = TextBounds::streamSafeLength(
+        QStringView(text).first(std::min<qsizetype>(text.size(), field->maxLength())));
+    if (safe == text.size())
+        return text;
+    tellAtField(field, cutSentence(FieldLimit::characters(field->property(fieldLimitProperty).toLongLong())));
+    return text.left(safe);
+}
 
 QAccessibleInterface* boundedTextInterface(const QString& className, QObject* object)
 {
-    if (askingQt || className != QLatin1String(BoundedTextEdit::staticMetaObject.className()))
-        return nullptr;
-    auto* field = qobject_cast<BoundedTextEdit*>(object);
-    if (!field)
+    auto* area = qobject_cast<BoundedTextEdit*>(object);
+    auto* line = qobject_cast<QLineEdit*>(object);
+    const bool bounded = className == QLatin1String(BoundedTextEdit::staticMetaObject.className())
+                             ? area != nullptr
+                             : className == QLatin1String("QLineEdit") && line;
+    if (askingQt || !bounded)
         return nullptr;
     askingQt = true;
     QAccessibleInterface* qt = QAccessible::queryAccessibleInterface(object);
     askingQt = false;
-    if (!qt || !qt->editableTextInterface())
+    if (!qt || !qt->editableTextInterface() || !qt->textInterface())
         return nullptr;
-    return new BoundedTextAccessible(field, qt);
+    if (area) {
+        return new BoundedTextAccessible(area, qt, [area](int from, int to, const QString& text) {
+            return area->takes(from, to, text) ? std::optional<QString>(text) : std::nullopt;
+        });
+    }
+    return new BoundedTextAccessible(
+        line, qt, [line](int, int, const QString& text) { return cutForLine(line, text); });
 }
 
 } // namespace

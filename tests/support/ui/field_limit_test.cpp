@@ -92,7 +92,13 @@ TEST_P(BoundedField, ALineCutsWhatIsBeyondItsLimitAndSaysSo)
             QTest::keyClicks(&field, text);
         else
             GetParam().put(&field, text);
-        EXPECT_EQ(field.text().size(), 64) << "16 code units a character";
+        // Over the bus a line is cut before a letter's marks past a full run, too.
+        const bool overBus = QString::fromLatin1(GetParam().name).startsWith("Accessible");
+        const bool marks = hostile.size() < twoMegabytesOnOneLine.size();
+        // An insert keeps "ab" around the letter and its first 30 marks.
+        const bool inserts = QString::fromLatin1(GetParam().name) == "AccessibleInsert";
+        EXPECT_EQ(field.text().size(), overBus && marks ? (inserts ? 33 : 31) : 64)
+            << "16 code units a character";
         for (const QList<QVariant>& change : changes)
             EXPECT_LE(change.at(0).toString().size(), 64);
         EXPECT_EQ(description(&field), "Cut to fit: this field takes at most 4 characters.");
