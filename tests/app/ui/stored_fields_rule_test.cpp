@@ -11,6 +11,7 @@
 #include "common/wait_until.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -64,9 +65,16 @@ class StoredFieldRule : public ::testing::TestWithParam<StoredField>
         }
     }
 
-    void store(const QString& text)
+    // Set as a voice control sets it, or pasted over what the field shows.
+    void store(const QString& text, bool pasted = false)
     {
-        replaceOverAccessibility(field, text);
+        if (pasted) {
+            field->selectAll();
+            QApplication::clipboard()->setText(text);
+            field->paste();
+        } else {
+            replaceOverAccessibility(field, text);
+        }
         if (GetParam().press) {
             window->currentPage()->findChild<QPushButton*>(GetParam().press)->click();
             ASSERT_TRUE(waitUntil([&] { return !window->model().presetActions.saving(); }));
@@ -92,13 +100,17 @@ class StoredFieldRule : public ::testing::TestWithParam<StoredField>
 
 TEST_P(StoredFieldRule, ALetterUnderThousandsOfMarksIsNotStored)
 {
-    store(u'e' + QString(3'000, QChar(0x0301)));
-    const QMap<QString, QString> values = stored();
-    ASSERT_FALSE(values.isEmpty() && QFile::exists(defaults.filePath()));
-    for (auto value = values.cbegin(); value != values.cend(); ++value) {
-        EXPECT_LE(TextBounds::longestCombiningRun(*value), TextBounds::maximumCombiningRun)
-            << value.key().toStdString();
-        EXPECT_FALSE(TextCharacters::hasUnwritableCharacter(*value)) << value.key().toStdString();
+    // Over the bus the field cuts the marks past a full run; a paste reaches the store whole (but for the
+    // field's room) and is refused there.
+    for (const bool pasted : {false, true}) {
+        store(u'e' + QString(3'000, QChar(0x0301)), pasted);
+        const QMap<QString, QString> values = stored();
+        ASSERT_FALSE(values.isEmpty() && QFile::exists(defaults.filePath()));
+        for (auto value = values.cbegin(); value != values.cend(); ++value) {
+            EXPECT_LE(TextBounds::longestCombiningRun(*value), TextBounds::maximumCombiningRun)
+                << value.key().toStdString();
+            EXPECT_FALSE(TextCharacters::hasUnwritableCharacter(*value)) << value.key().toStdString();
+        }
     }
     if (!GetParam().press) {
         EXPECT_EQ(field->accessibleDescription(),
