@@ -1,6 +1,7 @@
 #include "cat/radio_connection_settings_store.h"
 
 #include "cat/radio_connection_settings_edit.h"
+#include "support/field_limits.h"
 #include "support/json_reading.h"
 #include "support/json_writer.h"
 #include "support/settings_refusal.h"
@@ -158,8 +159,9 @@ RadioConnectionSettings RadioConnectionSettingsStore::saveChangesSoon(const Radi
 {
     // Named by model and edited fields, so each key typed replaces the one before it.
     const QStringList fields = editedFieldNames(before, edited);
-    defaults_.editSoon(
-        profilesKey + '/' + model + '/' + fields.join(','),
+    // The address is the one field typed into; the rest are choices.
+    defaults_.editTypedSoon(
+        profilesKey + '/' + model + '/' + fields.join(','), {{edited.addressHex, FieldLimits::civAddress}},
         [before, edited, model](UserDefaults::Edit& values) { editEntry(values, before, edited, model); });
     return load(model);
 }

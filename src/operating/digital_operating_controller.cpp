@@ -2,6 +2,7 @@
 
 #include "digital/digital_mode_rules.h"
 #include "radio/frequency_text.h"
+#include "support/field_limits.h"
 #include "support/user_defaults.h"
 #include "support/window_settings.h"
 
@@ -70,23 +71,32 @@ QString DigitalOperatingController::digitalOwnGrid() const
     return defaults_.string(WindowSettings::digitalOwnGridKey).value_or(QString());
 }
 
-void DigitalOperatingController::setDigitalOwnCall(const QString& text)
+StoredText::Fault DigitalOperatingController::setDigitalOwnCall(const QString& text)
 {
+    if (const StoredText::Fault fault = StoredText::fault(text, FieldLimits::callsign);
+        fault != StoredText::Fault::none) {
+        emit changed();
+        return fault;
+    }
     // Typing happens in the panel, so a new call always ends the followed contact. Noted first, so the
     // store's change notice below finds nothing new.
     const bool differs = text != lastOwnCall_;
     lastOwnCall_ = text;
     ownFieldsTyped_.insert(WindowSettings::digitalOwnCallKey);
-    defaults_.setStringSoon(WindowSettings::digitalOwnCallKey, text);
+    defaults_.setTypedStringSoon(WindowSettings::digitalOwnCallKey, text, FieldLimits::callsign);
     if (differs)
         endFollowedContact();
+    return StoredText::Fault::none;
 }
 
-void DigitalOperatingController::setDigitalOwnGrid(const QString& text)
+StoredText::Fault DigitalOperatingController::setDigitalOwnGrid(const QString& text)
 {
-    ownFieldsTyped_.insert(WindowSettings::digitalOwnGridKey);
-    defaults_.setStringSoon(WindowSettings::digitalOwnGridKey, text);
+    const StoredText::Fault fault =
+        defaults_.setTypedStringSoon(WindowSettings::digitalOwnGridKey, text, FieldLimits::grid);
+    if (fault == StoredText::Fault::none)
+        ownFieldsTyped_.insert(WindowSettings::digitalOwnGridKey);
     emit changed();
+    return fault;
 }
 
 void DigitalOperatingController::setDigitalReport(const QString& text)

@@ -9,6 +9,7 @@
 #include "operating/digital_qso_tracker.h"
 #include "operating/digital_reply_planner.h"
 #include "operating/operating_sources.h"
+#include "support/stored_text.h"
 
 #include <QObject>
 #include <QSet>
@@ -60,12 +61,13 @@ class DigitalOperatingController : public QObject
     QString digitalOwnCall() const;
     QString digitalOwnGrid() const;
     // Stores the own call; a change resets the tracker and releases the lock. The two setters cost the
-    // window no disk wait: the value is used at once and written once typing pauses.
-    void setDigitalOwnCall(const QString& text);
+    // window no disk wait: the value is used at once and written once typing pauses. A text that breaks the
+    // one rule of a stored text is neither used nor stored: its fault is answered.
+    StoredText::Fault setDigitalOwnCall(const QString& text);
     // Whether the reply panel is on screen (the FT8 / FT4 page is shown). A call applied from the Settings
     // window while it is not leaves the followed contact alone.
     void setReplyPanelOnScreen(bool onScreen);
-    void setDigitalOwnGrid(const QString& text);
+    StoredText::Fault setDigitalOwnGrid(const QString& text);
     void setDigitalReport(const QString& text);
 
     QString digitalReport = QStringLiteral("-10");

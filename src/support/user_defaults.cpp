@@ -551,6 +551,22 @@ void UserDefaults::setStringSoon(const QString& key, const QString& value)
     editSoon(key, [key, value](Edit& values) { values.setString(key, value); });
 }
 
+StoredText::Fault UserDefaults::editTypedSoon(const QString& name, const QList<Typed>& typed, Change change)
+{
+    for (const Typed& text : typed) {
+        if (const StoredText::Fault fault = StoredText::fault(text.text, text.limit);
+            fault != StoredText::Fault::none)
+            return fault;
+    }
+    editSoon(name, std::move(change));
+    return StoredText::Fault::none;
+}
+
+StoredText::Fault UserDefaults::setTypedStringSoon(const QString& key, const QString& value, FieldLimit limit)
+{
+    return editTypedSoon(key, {{value, limit}}, [key, value](Edit& values) { values.setString(key, value); });
+}
+
 void UserDefaults::writeOnWorker()
 {
     Written written;

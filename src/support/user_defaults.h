@@ -3,8 +3,10 @@
 #include "support/settings_edit.h"
 #include "support/settings_file_reading.h"
 #include "support/settings_pending_changes.h"
+#include "support/stored_text.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QMap>
 #include <QObject>
 #include <QString>
@@ -125,8 +127,18 @@ class UserDefaults : public QObject
     // it. The outcome arrives as pendingWriteEnded(name...). While another program is rewriting the file
     // the change stays pending and the write is tried again.
     void editSoon(const QString& name, Change change);
+    // The one way a field typed into reaches the file: each of `typed` (a text and its field's limit) is
+    // judged by the one rule of a stored text first, and `change` is kept only when all keep it; else the
+    // first fault, and nothing is kept.
+    struct Typed {
+        QString text;
+        FieldLimit limit;
+    };
+    StoredText::Fault editTypedSoon(const QString& name, const QList<Typed>& typed, Change change);
     // editSoon named by the key.
     void setStringSoon(const QString& key, const QString& value);
+    // A field's text stored as typed, under the one rule (editTypedSoon).
+    StoredText::Fault setTypedStringSoon(const QString& key, const QString& value, FieldLimit limit);
     // Every object's pending values, written before the process ends.
     static void writeEveryPending();
     // The temporaries killed writes of the file left beside it (a write clears them under the lock; a start

@@ -7,6 +7,7 @@
 #include "support/background_work.h"
 #include "support/stale_files.h"
 #include "support/temporary_files.h"
+#include "support/ui/bounded_text_accessible.h"
 #include "support/ui/dialog_file_panels.h"
 #include "support/ui/focus_in_view.h"
 
@@ -47,6 +48,7 @@ StartupFolders StartupFolders::standard()
 void installProcessHooks()
 {
     keepFocusInView();
+    installBoundedTextAccessibility();
     OrluneSettingsView::installWindowRole();
     keepToolkitSettingsOffDisk();
 }

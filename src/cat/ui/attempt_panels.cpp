@@ -2,7 +2,9 @@
 
 #include "cat/ui/cat_ui_parts.h"
 #include "cat/window/cat_window_controller.h"
+#include "support/field_limits.h"
 #include "support/ui/accessible_text.h"
+#include "support/ui/bounded_field.h"
 #include "support/ui/field_text.h"
 #include "support/ui/focus_frame.h"
 #include "support/ui/focus_keeper.h"
@@ -190,6 +192,7 @@ class AttemptRow : public QWidget
         note_->setObjectName("observationNote");
         note_->setPlaceholderText("Optional observation note");
         note_->setAccessibleName(note_->placeholderText());
+        boundField(note_, FieldLimits::radioNote);
         details->addWidget(note_);
         std::tie(copy_, save_) = addCopyAndSave(details, QStringLiteral("Copy report"), "copyReport",
                                                 QString::fromUtf8("Save report…"), "saveReport");

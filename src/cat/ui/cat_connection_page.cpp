@@ -7,6 +7,8 @@
 #include "cat/ui/cat_ui_parts.h"
 #include "cat/window/cat_window_controller.h"
 #include "radio/radio_model.h"
+#include "support/field_limits.h"
+#include "support/ui/bounded_field.h"
 #include "support/ui/field_text.h"
 #include "support/ui/focus_frame.h"
 #include "support/ui/focus_in_view.h"
@@ -55,6 +57,7 @@ QLineEdit* noteField(const QString& placeholder, const char* name)
     field->setPlaceholderText(placeholder);
     field->setAccessibleName(placeholder);
     field->setObjectName(name);
+    boundField(field, FieldLimits::radioNote);
     return field;
 }
 
@@ -229,6 +232,7 @@ QWidget* CATConnectionPage::buildProbeCard()
     address_ = new QLineEdit;
     address_->setObjectName("address");
     address_->setAccessibleName(addressLabel->text());
+    boundField(address_, FieldLimits::civAddress);
     addressRow->addWidget(address_);
     suggestion_ = button({});
     suggestion_->setObjectName("useSuggestion");
@@ -304,8 +308,9 @@ QWidget* CATConnectionPage::buildProbeCard()
     status_->setObjectName("probeStatus");
     column->addWidget(status_);
 
-    bindFieldText(address_, this,
-                  [this](const QString& text) { controller_.connection.setAddressHex(text); });
+    bindFieldText(address_, this, [this](const QString& text) {
+        tellNotStored(address_, controller_.connection.setAddressHex(text), FieldLimits::civAddress);
+    });
     connect(suggestion_, &QPushButton::clicked, &controller_.connection,
             &CATConnectionSettingsController::useSuggestedAddress);
     connect(speed_, &QComboBox::activated, this,

@@ -1,9 +1,13 @@
 #include "cat/ui/cat_studio_page.h"
 
+#include "cat/report/civ_transcript.h"
 #include "cat/ui/cat_ui_parts.h"
 #include "cat/window/cat_window_controller.h"
+#include "support/field_limits.h"
 #include "support/file_panels.h"
 #include "support/ui/accessible_text.h"
+#include "support/ui/bounded_field.h"
+#include "support/ui/bounded_text_edit.h"
 #include "support/ui/field_text.h"
 #include "support/ui/page_frame.h"
 
@@ -37,6 +41,7 @@ CATStudioPage::CATStudioPage(CATWindowController& controller, QWidget* parent)
     frameHex_->setPlaceholderText(QString::fromUtf8("FE FE … FD"));
     frameHex_->setAccessibleName(QStringLiteral("Hexadecimal frame"));
     frameHex_->setFont(fixed);
+    boundField(frameHex_, FieldLimits::hexadecimalFrame);
     frameCard->addWidget(frameHex_);
     decode_ = button("Decode frame");
     decode_->setObjectName("decode");
@@ -64,6 +69,7 @@ CATStudioPage::CATStudioPage(CATWindowController& controller, QWidget* parent)
     frequency_->setObjectName("frequencyProposal");
     frequency_->setPlaceholderText("Frequency in MHz, up to six decimal places");
     frequency_->setAccessibleName(frequency_->placeholderText());
+    boundField(frequency_, FieldLimits::decimalNumber);
     previewCard->addWidget(frequency_);
     preview_ = button("Preview set-frequency frame", "waveform.path");
     preview_->setObjectName("preview");
@@ -85,7 +91,7 @@ CATStudioPage::CATStudioPage(CATWindowController& controller, QWidget* parent)
     importStatus_ = caption({});
     importStatus_->setObjectName("transcriptImportStatus");
     reportCard->addWidget(importStatus_);
-    transcript_ = new QPlainTextEdit;
+    transcript_ = new BoundedTextEdit(FieldLimit::bytes(CIVTranscriptInspector::maximumUTF8Bytes));
     transcript_->setObjectName("transcriptText");
     transcript_->setAccessibleName(QStringLiteral("Inspect a CAT report"));
     transcript_->setFont(fixed);

@@ -2,6 +2,7 @@
 
 #include "cat/radio_connection_settings_edit.h"
 #include "cat/radio_probe.h"
+#include "support/field_limits.h"
 
 #include <algorithm>
 
@@ -149,8 +150,14 @@ void CATConnectionSettingsController::useSuggestedAddress()
     apply(updated);
 }
 
-void CATConnectionSettingsController::setAddressHex(const QString& text)
+StoredText::Fault CATConnectionSettingsController::setAddressHex(const QString& text)
 {
+    // Judged before any edit, waiting or pending, takes it.
+    if (const StoredText::Fault fault = StoredText::fault(text, FieldLimits::civAddress);
+        fault != StoredText::Fault::none) {
+        emit changed();
+        return fault;
+    }
     // Typed after a choice being written: the page keeps the typed text, and an edit still waiting no
     // longer stores an address of its own.
     const QString& model = state_.selectedRadioModel;
@@ -166,7 +173,7 @@ void CATConnectionSettingsController::setAddressHex(const QString& text)
     updated.addressHex = text;
     if (updated == state_.connectionSettings) {
         emit changed();
-        return;
+        return StoredText::Fault::none;
     }
     // Pending at once (the store's change notice it causes is this window's own), written by a worker once
     // typing has paused.
@@ -174,6 +181,7 @@ void CATConnectionSettingsController::setAddressHex(const QString& text)
     const RadioConnectionSettings shown = store_.saveChangesSoon(state_.connectionSettings, updated, model);
     if (!takeSettings(shown, std::nullopt))
         emit changed();
+    return StoredText::Fault::none;
 }
 
 void CATConnectionSettingsController::pendingWriteEnded(const QStringList& names,

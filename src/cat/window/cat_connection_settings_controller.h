@@ -5,6 +5,7 @@
 #include "cat/radio_connection_settings_store.h"
 #include "cat/window/cat_window_state.h"
 #include "support/settings_action.h"
+#include "support/stored_text.h"
 
 #include <QObject>
 
@@ -38,7 +39,8 @@ class CATConnectionSettingsController : public QObject
     void setResponseTimeout(int seconds);
     void useSuggestedAddress();
     // Stored as it is typed: this process reads it at once, a worker writes it once typing has paused.
-    void setAddressHex(const QString& text);
+    // A text that breaks the one rule of a stored text is neither kept nor stored: its fault is answered.
+    StoredText::Fault setAddressHex(const QString& text);
 
     // An edit is being written or waits for one (of any model).
     bool writing() const { return !queued_.empty(); }

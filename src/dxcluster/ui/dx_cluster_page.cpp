@@ -2,8 +2,12 @@
 
 #include "dxcluster/dx_cluster_connection.h"
 #include "dxcluster/dx_cluster_review.h"
+#include "dxcluster/dx_spot_parser.h"
 #include "dxcluster/ui/dx_spot_row.h"
+#include "support/field_limits.h"
 #include "support/shell_state.h"
+#include "support/ui/bounded_field.h"
+#include "support/ui/bounded_text_edit.h"
 #include "support/ui/field_text.h"
 #include "support/ui/focus_frame.h"
 #include "support/ui/focus_keeper.h"
@@ -114,6 +118,9 @@ QWidget* DXClusterPage::buildLiveCard()
     port_->setFixedWidth(85);
     call_ = field("Your callsign", "dxCall", 140, content);
     call_->setFixedWidth(140);
+    boundField(host_, FieldLimits::hostName);
+    boundField(port_, FieldLimits::tcpPort);
+    boundField(call_, FieldLimits::callsign);
     bindFieldText(host_, this, [this](const QString& text) { state_.dxHost = text; });
     bindFieldText(port_, this, [this](const QString& text) { state_.dxPort = text; });
     bindFieldText(call_, this, [this](const QString& text) { state_.dxCall = text; });
@@ -156,7 +163,7 @@ QWidget* DXClusterPage::buildTranscriptCard()
     column->setSpacing(10);
     column->addWidget(headlineLabel("Paste cluster output", content));
 
-    transcript_ = new QPlainTextEdit(content);
+    transcript_ = new BoundedTextEdit(FieldLimit::bytes(DXSpotParser::maximumTranscriptBytes), content);
     transcript_->setObjectName("dxTranscript");
     transcript_->setAccessibleName("DX cluster transcript to parse locally");
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);

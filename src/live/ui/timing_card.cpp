@@ -4,6 +4,8 @@
 #include "ft8/protocol/digital_mode_protocol.h"
 #include "live/clock/mac_clock_check.h"
 #include "live/ui/live_widgets.h"
+#include "support/field_limits.h"
+#include "support/ui/bounded_field.h"
 #include "support/ui/field_text.h"
 #include "support/ui/focus_frame.h"
 #include "support/ui/focus_keeper.h"
@@ -57,6 +59,7 @@ TimingCard::TimingCard(MacClockCheck& clock, QWidget* parent) : QWidget(parent),
     address_->setObjectName("timeServerField");
     address_->setPlaceholderText(QStringLiteral("Time server IPv4"));
     address_->setAccessibleName(address_->placeholderText());
+    boundField(address_, FieldLimits::ipv4Address);
     address_->setMaximumWidth(220);
     check_ = new QPushButton(QStringLiteral("Check Mac clock"));
     check_->setObjectName("checkMacClock");

@@ -2,6 +2,8 @@
 
 #include "logbook/logbook_window_controller.h"
 #include "logbook/ui/logbook_widgets.h"
+#include "support/field_limits.h"
+#include "support/ui/bounded_field.h"
 #include "support/ui/field_text.h"
 #include "support/ui/style.h"
 
@@ -35,6 +37,8 @@ LogbookAddCard::LogbookAddCard(LogbookWindowController& controller, QWidget* par
     auto* callRow = new QHBoxLayout;
     callsign_ = field(QStringLiteral("Worked callsign"), "qsoCallsign", this);
     frequency_ = field(QStringLiteral("Frequency in MHz"), "qsoFrequencyMHz", this);
+    boundContactField(callsign_, ContactField::callsign);
+    boundField(frequency_, FieldLimits::decimalNumber);
     callRow->addWidget(callsign_);
     callRow->addWidget(frequency_);
     column->addLayout(callRow);
@@ -56,6 +60,8 @@ LogbookAddCard::LogbookAddCard(LogbookWindowController& controller, QWidget* par
     auto* reportRow = new QHBoxLayout;
     sent_ = field(QStringLiteral("Report sent (optional)"), "qsoSentReport", this);
     received_ = field(QStringLiteral("Report received (optional)"), "qsoReceivedReport", this);
+    boundContactField(sent_, ContactField::sentReport);
+    boundContactField(received_, ContactField::receivedReport);
     reportRow->addWidget(sent_);
     reportRow->addWidget(received_);
     column->addLayout(reportRow);

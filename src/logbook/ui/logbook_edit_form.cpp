@@ -5,6 +5,8 @@
 #include "logbook/logbook_display.h"
 #include "logbook/logbook_window_controller.h"
 #include "logbook/ui/logbook_widgets.h"
+#include "support/field_limits.h"
+#include "support/ui/bounded_field.h"
 #include "support/ui/field_text.h"
 #include "support/ui/focus_in_view.h"
 #include "support/ui/style.h"
@@ -44,6 +46,8 @@ LogbookEditForm::LogbookEditForm(LogbookWindowController& controller, QWidget* p
     auto* callRow = new QHBoxLayout;
     callsign_ = field(QStringLiteral("Worked callsign"), "editCallsign", this);
     frequency_ = field(QStringLiteral("Frequency in MHz"), "editFrequencyMHz", this);
+    boundContactField(callsign_, ContactField::callsign);
+    boundField(frequency_, FieldLimits::decimalNumber);
     callRow->addWidget(callsign_);
     callRow->addWidget(frequency_);
     column->addLayout(callRow);
@@ -72,12 +76,15 @@ LogbookEditForm::LogbookEditForm(LogbookWindowController& controller, QWidget* p
     auto* reportRow = new QHBoxLayout;
     sent_ = field(QStringLiteral("Report sent (optional)"), "editSentReport", this);
     received_ = field(QStringLiteral("Report received (optional)"), "editReceivedReport", this);
+    boundContactField(sent_, ContactField::sentReport);
+    boundContactField(received_, ContactField::receivedReport);
     reportRow->addWidget(sent_);
     reportRow->addWidget(received_);
     column->addLayout(reportRow);
     taken(sent_, shownSent_, &LocalQSOInput::sentReport);
     taken(received_, shownReceived_, &LocalQSOInput::receivedReport);
     radio_ = field(QStringLiteral("Radio note (optional)"), "editRadioModel", this);
+    boundContactField(radio_, ContactField::radioModel);
     column->addWidget(radio_);
     taken(radio_, shownRadio_, &LocalQSOInput::radioModel);
     notes_ = notesEditor(QStringLiteral("Edit contact notes"), this);

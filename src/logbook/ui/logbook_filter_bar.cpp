@@ -3,6 +3,8 @@
 #include "logbook/logbook_display.h"
 #include "logbook/logbook_window_controller.h"
 #include "logbook/ui/logbook_widgets.h"
+#include "support/field_limits.h"
+#include "support/ui/bounded_field.h"
 #include "support/ui/field_text.h"
 #include "support/ui/picker_label.h"
 #include "support/ui/style.h"
@@ -36,6 +38,7 @@ LogbookFilterBar::LogbookFilterBar(LogbookWindowController& controller, QWidget*
     search_ =
         field(QStringLiteral("Search callsign, notes, radio, mode or frequency"), "logbookSearch", this);
     column->addWidget(search_);
+    boundField(search_, FieldLimits::search);
     bindFieldText(search_, this, [this](const QString& text) { controller_.setSearchText(text); });
     lookup_ = caption(QString(), true, this);
     lookup_->setObjectName("lookupSentence");
@@ -108,6 +111,8 @@ LogbookFilterBar::LogbookFilterBar(LogbookWindowController& controller, QWidget*
     mhz->addWidget(minimumMHz_);
     mhz->addWidget(maximumMHz_);
     column->addWidget(mhzRow_);
+    boundField(minimumMHz_, FieldLimits::decimalNumber);
+    boundField(maximumMHz_, FieldLimits::decimalNumber);
     bindFieldText(minimumMHz_, this, [this](const QString& text) { controller_.setMinimumMHz(text); });
     bindFieldText(maximumMHz_, this, [this](const QString& text) { controller_.setMaximumMHz(text); });
     mhzCaption_ = caption(QString(), true, this);

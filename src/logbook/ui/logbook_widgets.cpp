@@ -1,6 +1,8 @@
 #include "logbook/ui/logbook_widgets.h"
 
+#include "logbook/contact/contact_fields.h"
 #include "logbook/contact/qso_mode.h"
+#include "support/ui/bounded_text_edit.h"
 #include "support/ui/field_text.h"
 #include "support/ui/picker_label.h"
 #include "support/ui/style.h"
@@ -112,9 +114,19 @@ QComboBox* LogbookWidgets::modePicker(const QString& accessibleName, QSOMode mod
     return picker;
 }
 
+FieldLimit LogbookWidgets::contactFieldLimit(ContactField field)
+{
+    return FieldLimit::characters(ContactFields::row(field).maximumCharacters);
+}
+
+void LogbookWidgets::boundContactField(QLineEdit* field, ContactField contactField)
+{
+    boundField(field, contactFieldLimit(contactField));
+}
+
 QPlainTextEdit* LogbookWidgets::notesEditor(const QString& accessibleName, QWidget* parent)
 {
-    auto* editor = new QPlainTextEdit(parent);
+    auto* editor = new BoundedTextEdit(contactFieldLimit(ContactField::notes), parent);
     editor->setAccessibleName(accessibleName);
     editor->setPlaceholderText(accessibleName);
     editor->setMinimumHeight(70);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "logbook/contact/contact_fields.h"
 #include "logbook/contact/qso_mode.h"
+#include "support/ui/bounded_field.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -30,12 +32,15 @@ QLabel* caption(const QString& text, bool secondary, QWidget* parent);
 // A caption in orange (a warning) or in the secondary style.
 void setWarning(QLabel* label, bool warning);
 QLineEdit* field(const QString& placeholder, const QString& objectName, QWidget* parent);
+// A contact field's limit, from the one table of a contact's fields, and a line bounded by it.
+FieldLimit contactFieldLimit(ContactField field);
+void boundContactField(QLineEdit* field, ContactField contactField);
 QPushButton* button(const QString& title, const QString& symbol, const QString& objectName, QWidget* parent);
 // The eight modes in declaration order, by their raw values: a mode picker's rows.
 QStringList modeTitles();
 // A mode picker showing `mode` from the first.
 QComboBox* modePicker(const QString& accessibleName, QSOMode mode, QWidget* parent);
-// A notes editor: body font, at least 70 points high, outlined.
+// A notes editor: body font, at least 70 points high, outlined, bounded by the notes' limit.
 QPlainTextEdit* notesEditor(const QString& accessibleName, QWidget* parent);
 
 // Rows the add and edit forms share, appended to `column`.

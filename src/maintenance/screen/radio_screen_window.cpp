@@ -1,6 +1,7 @@
 #include "maintenance/screen/radio_screen_window.h"
 
 #include "support/durable_files.h"
+#include "support/field_limits.h"
 
 #include <QFileInfo>
 
@@ -12,10 +13,10 @@ QString RadioScreenSettings::ipv4(const UserDefaults& defaults)
     return defaults.string(ipv4Key).value_or(defaultIPv4);
 }
 
-void RadioScreenSettings::setIPv4(const QString& address, UserDefaults& defaults)
+StoredText::Fault RadioScreenSettings::setIPv4(const QString& address, UserDefaults& defaults)
 {
     // Stored as it is typed: a bound field, written on the defaults' worker once typing paused.
-    defaults.setStringSoon(ipv4Key, address);
+    return defaults.setTypedStringSoon(ipv4Key, address, FieldLimits::ipv4Address);
 }
 
 QString RadioScreenSaving::writePNG(const QByteArray& png, const QString& path)

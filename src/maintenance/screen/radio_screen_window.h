@@ -2,6 +2,7 @@
 #pragma once
 
 #include "maintenance/screen/radio_screen_stream.h"
+#include "support/stored_text.h"
 #include "support/user_defaults.h"
 
 #include <QByteArray>
@@ -19,7 +20,8 @@ inline const QString ipv4Key = QStringLiteral("radioScreenIPv4");
 inline const QString defaultIPv4 = QStringLiteral("192.168.1.100");
 
 QString ipv4(const UserDefaults& defaults);
-void setIPv4(const QString& address, UserDefaults& defaults);
+// Stored as typed under the one rule of a stored text; a text that breaks it is not stored.
+StoredText::Fault setIPv4(const QString& address, UserDefaults& defaults);
 } // namespace RadioScreenSettings
 
 struct RadioScreenWindowState {

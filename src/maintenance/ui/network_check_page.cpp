@@ -2,6 +2,8 @@
 
 #include "maintenance/network/network_check_controller.h"
 #include "maintenance/ui/maintenance_labels.h"
+#include "support/field_limits.h"
+#include "support/ui/bounded_field.h"
 #include "support/ui/field_text.h"
 #include "support/ui/focus_frame.h"
 #include "support/ui/focus_keeper.h"
@@ -38,6 +40,7 @@ NetworkCheckPage::NetworkCheckPage(NetworkCheckController& controller, QWidget* 
     address_->setObjectName("networkAddress");
     address_->setPlaceholderText(QStringLiteral("Radio IPv4 address, for example 192.168.1.20"));
     address_->setAccessibleName(address_->placeholderText());
+    boundField(address_, FieldLimits::ipv4Address);
     column->addWidget(address_);
     check_ = button(QStringLiteral("Check SSH"), QStringLiteral("network"));
     check_->setObjectName("checkSSH");

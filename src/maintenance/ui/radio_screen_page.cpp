@@ -2,7 +2,9 @@
 
 #include "maintenance/screen/radio_screen_window.h"
 #include "maintenance/ui/radio_screen_view.h"
+#include "support/field_limits.h"
 #include "support/file_panels.h"
+#include "support/ui/bounded_field.h"
 #include "support/ui/field_text.h"
 #include "support/ui/outcome_on_arrival.h"
 #include "support/ui/page_frame.h"
@@ -87,6 +89,7 @@ RadioScreenPage::RadioScreenPage(UserDefaults& defaults, RadioScreenWindowState&
     address_->setObjectName("radioScreenIPv4");
     address_->setPlaceholderText("X6100 IPv4 address");
     address_->setAccessibleName(QStringLiteral("Radio IPv4 address"));
+    boundField(address_, FieldLimits::ipv4Address);
     connection->addWidget(address_);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);
@@ -144,7 +147,7 @@ RadioScreenPage::RadioScreenPage(UserDefaults& defaults, RadioScreenWindowState&
 
 void RadioScreenPage::addressEdited(const QString& text)
 {
-    RadioScreenSettings::setIPv4(text, defaults_);
+    tellNotStored(address_, RadioScreenSettings::setIPv4(text, defaults_), FieldLimits::ipv4Address);
     state_.saveStatus.clear();
     state_.stream->clearFrame();
     refresh();

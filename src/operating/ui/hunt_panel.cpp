@@ -4,6 +4,8 @@
 #include "digital/ui/panel_widgets.h"
 #include "operating/digital_operating_controller.h"
 #include "operating/ui/operating_panel_parts.h"
+#include "support/field_limits.h"
+#include "support/ui/bounded_field.h"
 #include "support/ui/field_text.h"
 #include "support/ui/focus_frame.h"
 #include "support/ui/focus_keeper.h"
@@ -52,6 +54,8 @@ HuntPanel::HuntPanel(DigitalOperatingController& operating, QWidget* parent)
 
     connect(onlyUnworked_, &QCheckBox::toggled, this, &HuntPanel::optionsEdited);
     connect(repeatedOnly_, &QCheckBox::toggled, this, &HuntPanel::optionsEdited);
+    boundField(prefixes_, FieldLimits::prefixList);
+    boundField(dial_, FieldLimits::decimalNumber);
     for (QLineEdit* field : {prefixes_, dial_})
         bindFieldText(field, this, [this](const QString&) { optionsEdited(); });
 

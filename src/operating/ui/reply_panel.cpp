@@ -4,7 +4,9 @@
 #include "digital/ui/panel_widgets.h"
 #include "operating/digital_operating_controller.h"
 #include "operating/ui/operating_panel_parts.h"
+#include "support/field_limits.h"
 #include "support/ui/accessible_text.h"
+#include "support/ui/bounded_field.h"
 #include "support/ui/field_text.h"
 #include "support/ui/focus_keeper.h"
 #include "support/ui/style.h"
@@ -53,8 +55,15 @@ ReplyPanel::ReplyPanel(DigitalOperatingController& operating, QWidget* parent)
     ownFieldsNotSaved_->setObjectName("ownFieldsNotSaved");
     Style::colored(ownFieldsNotSaved_, Style::orange());
     layout->addWidget(ownFieldsNotSaved_);
-    bindFieldText(ownCall_, this, [this](const QString& t) { operating_.setDigitalOwnCall(t); });
-    bindFieldText(ownGrid_, this, [this](const QString& t) { operating_.setDigitalOwnGrid(t); });
+    boundField(ownCall_, FieldLimits::callsign);
+    boundField(ownGrid_, FieldLimits::grid);
+    boundField(report_, FieldLimits::signalReport);
+    bindFieldText(ownCall_, this, [this](const QString& t) {
+        tellNotStored(ownCall_, operating_.setDigitalOwnCall(t), FieldLimits::callsign);
+    });
+    bindFieldText(ownGrid_, this, [this](const QString& t) {
+        tellNotStored(ownGrid_, operating_.setDigitalOwnGrid(t), FieldLimits::grid);
+    });
     bindFieldText(report_, this, [this](const QString& t) { operating_.setDigitalReport(t); });
 
     layout->addWidget(

@@ -5,7 +5,9 @@
 #include "recording/digital_recording_workbench.h"
 #include "recording/ui/mode_card_texts.h"
 #include "recording/ui/wav_analysis_panel.h"
+#include "support/field_limits.h"
 #include "support/ui/accessible_action_button.h"
+#include "support/ui/bounded_field.h"
 #include "support/ui/field_text.h"
 #include "support/ui/focus_frame.h"
 #include "support/ui/focus_keeper.h"
@@ -43,6 +45,7 @@ SegmentSearchCard<Mode>::SegmentSearchCard(DigitalRecordingWorkbench& workbench,
     status_->setObjectName(t.searchStatusObject);
     showFocusFrame(status_);
     layout->addWidget(status_);
+    boundField(segment_, FieldLimits::decimalNumber);
     bindFieldText(segment_, this, [this](const QString& text) {
         workbench_.setSearchSegmentText(Mode::protocol.mode, text);
     });

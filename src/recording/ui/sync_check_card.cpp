@@ -5,6 +5,8 @@
 #include "recording/digital_recording_workbench.h"
 #include "recording/ui/mode_card_texts.h"
 #include "recording/ui/wav_analysis_panel.h"
+#include "support/field_limits.h"
+#include "support/ui/bounded_field.h"
 #include "support/ui/field_text.h"
 #include "support/ui/style.h"
 
@@ -56,6 +58,8 @@ SyncCheckCard<Mode>::SyncCheckCard(DigitalRecordingWorkbench& workbench, QWidget
     result->addWidget(inspect_, 0, Qt::AlignLeft);
     layout->addWidget(result_);
 
+    boundField(start_, FieldLimits::decimalNumber);
+    boundField(base_, FieldLimits::decimalNumber);
     bindFieldText(start_, this,
                   [this](const QString& text) { workbench_.setCandidateStartText(mode, text); });
     bindFieldText(base_, this, [this](const QString& text) { workbench_.setBaseFrequencyText(mode, text); });

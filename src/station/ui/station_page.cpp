@@ -1,10 +1,13 @@
 #include "station/ui/station_page.h"
 
 #include "radio/radio_model.h"
+#include "station/frequency_preset.h"
 #include "station/station_overview.h"
 #include "station/station_presets.h"
+#include "support/field_limits.h"
 #include "support/ui/accessible_action_button.h"
 #include "support/ui/accessible_text.h"
+#include "support/ui/bounded_field.h"
 #include "support/ui/field_text.h"
 #include "support/ui/focus_frame.h"
 #include "support/ui/focus_keeper.h"
@@ -181,11 +184,13 @@ QWidget* StationPage::buildPresetCard()
     presetName_->setObjectName("presetName");
     presetName_->setPlaceholderText("Preset name");
     presetName_->setAccessibleName(presetName_->placeholderText());
+    boundField(presetName_, FieldLimit::characters(FrequencyPresetRules::maximumNameCharacters));
     bindFieldText(presetName_, this, [this](const QString& text) { station_.newPresetName = text; });
     presetMHz_ = new QLineEdit(content);
     presetMHz_->setObjectName("presetMHz");
     presetMHz_->setPlaceholderText("Frequency in MHz");
     presetMHz_->setAccessibleName(presetMHz_->placeholderText());
+    boundField(presetMHz_, FieldLimits::decimalNumber);
     presetMHz_->setFixedWidth(170);
     bindFieldText(presetMHz_, this, [this](const QString& text) { station_.newPresetMHz = text; });
     auto* save = button("Save preset", "plus", content);

@@ -1,5 +1,7 @@
 #include "support/ui/field_text.h"
 
+#include "support/ui/bounded_text_edit.h"
+
 #include <QLineEdit>
 #include <QList>
 #include <QPlainTextEdit>
@@ -77,6 +79,8 @@ void showFieldText(QPlainTextEdit* field, const QString& text)
     const bool focused = field->hasFocus();
     const int cursor = field->textCursor().position();
     const Showing showing(field);
+    if (auto* bounded = qobject_cast<BoundedTextEdit*>(field))
+        bounded->wrapFor(text);
     field->setPlainText(text);
     if (focused) {
         QTextCursor moved = field->textCursor();

@@ -1,0 +1,36 @@
+#include "support/stored_text.h"
+
+#include "support/text_bounds.h"
+#include "support/text_characters.h"
+
+namespace velmo::StoredText
+{
+
+Fault fault(QStringView text, FieldLimit limit)
+{
+    if (limit.sizeOf(text) > limit.room())
+        return Fault::size;
+    if (!TextBounds::isStreamSafe(text))
+        return Fault::combiningRun;
+    if (TextCharacters::hasUnwritableCharacter(text))
+        return Fault::unwritableCharacter;
+    return Fault::none;
+}
+
+QString refusal(Fault fault, FieldLimit limit)
+{
+    switch (fault) {
+    case Fault::none:
+        break;
+    case Fault::size:
+        return QStringLiteral("Not saved: this field keeps at most %1.").arg(limit.said());
+    case Fault::combiningRun:
+        return QStringLiteral("Not saved: a letter here carries more than %1 combining marks.")
+            .arg(TextBounds::maximumCombiningRun);
+    case Fault::unwritableCharacter:
+        return QStringLiteral("Not saved: the text holds a character no file can carry.");
+    }
+    return {};
+}
+
+} // namespace velmo::StoredText

@@ -1,0 +1,22 @@
+// The one rule of a text a field stores as it is typed: judged before the write, so the settings file never
+// holds what no field of the program could show in time or no file can carry.
+#pragma once
+
+#include "support/field_limit.h"
+
+#include <QString>
+#include <QStringView>
+
+namespace velmo::StoredText
+{
+
+// Why a typed text is not stored, in the order judged: its size against the field's limit, a run of more
+// combining marks than a letter carries (support/text_bounds.h), a character no file can carry
+// (support/text_characters.h). Anything else is stored as typed and judged where it is used.
+enum class Fault { none, size, combiningRun, unwritableCharacter };
+
+Fault fault(QStringView text, FieldLimit limit);
+// What the field says of a text it did not store.
+QString refusal(Fault fault, FieldLimit limit);
+
+} // namespace velmo::StoredText

@@ -1,0 +1,40 @@
+// A text area bounded at its door: keys, a paste or a drop and an input method's text are refused whole
+// when the text would outgrow the field's limit, before the document changes, so nothing beyond the limit
+// is laid out or told on the accessibility bus; the field says so. The accessibility interface's set, insert
+// and replace are bounded the same way (support/ui/bounded_text_accessible.h).
+#pragma once
+
+#include "support/ui/bounded_field.h"
+
+#include <QPlainTextEdit>
+
+namespace velmo
+{
+
+class BoundedTextEdit : public QPlainTextEdit
+{
+    Q_OBJECT
+  public:
+    BoundedTextEdit(FieldLimit limit, QWidget* parent = nullptr);
+
+    FieldLimit limit() const { return limit_; }
+    // Whether the field stays within its limit once the text between document positions `from` and `to`
+    // is replaced by `inserted`; when it would not, the field says it refused the text.
+    bool takes(int from, int to, QStringView inserted);
+    // Before `text` comes in: a run too long to break at a word is wrapped anywhere, which Qt lays out in
+    // time that grows with its length, not its square; words wrap again once the field is short.
+    void wrapFor(QStringView text);
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void insertFromMimeData(const QMimeData* source) override;
+
+  private:
+    bool takesAtSelection(QStringView inserted);
+
+    FieldLimit limit_;
+    QTextOption::WrapMode wordWrap_; // Qt's own: at a word, else anywhere
+};
+
+} // namespace velmo
