@@ -84,7 +84,7 @@ class RealFilePanels : public ::testing::Test
     {
         QDir().mkpath(dir.filePath("family"));
         QDir().mkpath(dir.filePath("tmp"));
-        prepareApplication(defaults, {dir.filePath("family"), dir.filePath("tmp")});
+        prepareApplication(defaults, {dir.filePath("family"), dir.filePath("tmp"), QString()});
     }
     void TearDown() override { FilePanels::install(nullptr); }
 
