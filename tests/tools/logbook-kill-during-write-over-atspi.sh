@@ -20,6 +20,8 @@ temporaries() {
 for run in $(seq "${RUNS:-3}"); do
     write_small_logbook "K1ABC" "W1AW"
     if [ "$run" = 1 ]; then start_listening_then_program; else start_program "$dir/slow-program.sh"; fi
+    xdotool mousemove 1500 990 click 1
+    sleep 0.5
     type_into_add_form "N0NEW$run" 14.074
     tab_to "push button 'Save contact'"
     xdotool key space
