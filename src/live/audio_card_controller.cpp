@@ -4,6 +4,7 @@
 #include "live/cycles/wrapping_counter.h"
 #include "support/file_panels.h"
 #include "support/file_write_queues.h"
+#include "support/isolated_text.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -39,7 +40,7 @@ AudioCardNote selectionNote(const LiveReceiveState& state)
                 false};
     for (const AudioInputDevice& input : state.audioInputs)
         if (input.uid == state.receiveAudioInputUID)
-            return {QStringLiteral("Selected: ") + input.name +
+            return {QStringLiteral("Selected: ") + isolatedText(input.name) +
                         QStringLiteral(". This name does not prove a radio connection."),
                     false};
     return {QStringLiteral("The selected input is disconnected or unavailable. Choose another input before a "

@@ -5,6 +5,7 @@
 #include "support/durable_files.h"
 #include "support/file_panels.h"
 #include "support/file_write_queues.h"
+#include "support/isolated_text.h"
 
 #include <QFileInfo>
 #include <chrono>
@@ -50,9 +51,9 @@ template <typename Mode> void DigitalRecordingWorkbench::saveDigitalDecodeReport
             // replaced; on the queue of chosen files, after any save asked before it.
             auto write = [path = *path, bytes] { return DurableFiles::writeChosenFile(path, bytes); };
             auto told = [this, modeWord, path = *path, &reportStatus](const std::optional<QString>& error) {
-                reportStatus =
-                    error ? "Could not save " + modeWord + " result report: " + *error
-                          : "Saved " + modeWord + " result report to " + QFileInfo(path).fileName() + ".";
+                reportStatus = error ? "Could not save " + modeWord + " result report: " + *error
+                                     : "Saved " + modeWord + " result report to " +
+                                           isolatedText(QFileInfo(path).fileName()) + ".";
                 emit changed();
             };
             runQueued(chosenFileQueue(), this, std::move(write), std::move(told));

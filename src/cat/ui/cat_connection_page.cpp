@@ -7,6 +7,7 @@
 #include "cat/ui/cat_ui_parts.h"
 #include "cat/window/cat_window_controller.h"
 #include "radio/radio_model.h"
+#include "support/isolated_text.h"
 #include "support/ui/field_text.h"
 #include "support/ui/focus_frame.h"
 #include "support/ui/focus_in_view.h"
@@ -431,7 +432,8 @@ void CATConnectionPage::refresh()
 
     refreshPorts();
     missingPort_->setVisible(state.selectedPortMissing);
-    setText(missingPort_, QStringLiteral("Saved port unavailable: ") + state.connectionSettings.portPath);
+    setText(missingPort_,
+            QStringLiteral("Saved port unavailable: ") + isolatedText(state.connectionSettings.portPath));
 
     const QString modelID = RadioModel::named(model).id;
     setText(guidanceTitle_, QStringLiteral("Model guidance: ") + modelID);
