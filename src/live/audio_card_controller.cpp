@@ -3,6 +3,7 @@
 #include "live/capture/clip_wav_file.h"
 #include "live/cycles/wrapping_counter.h"
 #include "support/file_panels.h"
+#include "support/isolated_text.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -38,7 +39,7 @@ AudioCardNote selectionNote(const LiveReceiveState& state)
                 false};
     for (const AudioInputDevice& input : state.audioInputs)
         if (input.uid == state.receiveAudioInputUID)
-            return {QStringLiteral("Selected: ") + input.name +
+            return {QStringLiteral("Selected: ") + isolatedText(input.name) +
                         QStringLiteral(". This name does not prove a radio connection."),
                     false};
     return {QStringLiteral("The selected input is disconnected or unavailable. Choose another input before a "

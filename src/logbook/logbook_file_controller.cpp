@@ -9,6 +9,7 @@
 #include "support/file_panels.h"
 #include "support/file_write_queues.h"
 #include "support/guarded_background.h"
+#include "support/isolated_text.h"
 #include "support/time_formats.h"
 
 #include <QFileInfo>
@@ -18,9 +19,10 @@ namespace velmo
 
 namespace
 {
+// A chosen file's name as a sentence names it.
 QString fileName(const QString& path)
 {
-    return QFileInfo(path).fileName();
+    return isolatedText(QFileInfo(path).fileName());
 }
 
 QString plural(qint64 count)
@@ -277,7 +279,8 @@ void LogbookFileController::exportLogbookBackup()
                 const QString field = ContactFieldRules::editedName(refused->field);
                 setStatus(QStringLiteral("A contact holds a value that a backup restore would refuse: %@ at "
                                          "%@, in its %@. Edit the %@. No backup was saved."),
-                          {refused->callsign, LocalLogbookStore::utcText(refused->startedAt), field, field});
+                          {isolatedText(refused->callsign), LocalLogbookStore::utcText(refused->startedAt),
+                           field, field});
                 emit changed();
                 return;
             }

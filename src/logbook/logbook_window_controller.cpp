@@ -3,6 +3,7 @@
 #include "logbook/logbook_display.h"
 #include "logbook/logbook_queue.h"
 #include "radio/frequency_text.h"
+#include "support/isolated_text.h"
 
 #include <QCollator>
 #include <QSet>
@@ -190,9 +191,9 @@ void LogbookWindowController::prepareLogbookDraft(const QString& call, std::opti
                                                   const QString& mode, const QString& source)
 {
     if (!state.qso.callsign.isEmpty()) {
-        state.logbookStatus = QStringLiteral("An unsaved draft for ") + state.qso.callsign +
-                              QStringLiteral(" is open. Save or clear it before preparing ") + call +
-                              QStringLiteral(".");
+        state.logbookStatus = QStringLiteral("An unsaved draft for ") + isolatedText(state.qso.callsign) +
+                              QStringLiteral(" is open. Save or clear it before preparing ") +
+                              isolatedText(call) + QStringLiteral(".");
     } else {
         state.qso.callsign = call.toUpper();
         state.qso.frequencyMHz = frequencyHz ? FrequencyText::mhz(*frequencyHz) : QString();

@@ -3,6 +3,7 @@
 #include "recording/digital_recording_workbench.h"
 #include "support/bundle_info.h"
 #include "support/durable_files.h"
+#include "support/isolated_text.h"
 
 #include <QFileInfo>
 #include <chrono>
@@ -52,9 +53,9 @@ template <typename Mode> void DigitalRecordingWorkbench::saveDigitalDecodeReport
             request, [this](const QString&) { emit changed(); },
             [bytes](const QString& path) { return DurableFiles::writeChosenFile(path, bytes); },
             [this, modeWord, &reportStatus](const QString& path, const std::optional<QString>& error) {
-                reportStatus =
-                    error ? "Could not save " + modeWord + " result report: " + *error
-                          : "Saved " + modeWord + " result report to " + QFileInfo(path).fileName() + ".";
+                reportStatus = error ? "Could not save " + modeWord + " result report: " + *error
+                                     : "Saved " + modeWord + " result report to " +
+                                           isolatedText(QFileInfo(path).fileName()) + ".";
                 emit changed();
             },
             [] {});

@@ -8,13 +8,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLoggingCategory>
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -241,11 +244,30 @@ std::optional<WriteFailure> writePrivatelyWithCause(const QString& path, const Q
 
 namespace
 {
+// A folder is swept at its first write of the run and again only once staleFileAge has passed: a temporary
+// must stand that long before it is taken anyway, and a crowded folder is not listed at every write.
+bool sweepDue(const QString& folder)
+{
+    static std::mutex lock;
+    static QHash<QString, std::chrono::steady_clock::time_point> lastSwept;
+    const auto now = std::chrono::steady_clock::now();
+    const std::lock_guard guard(lock);
+    const auto last = lastSwept.constFind(folder);
+    if (last != lastSwept.cend() && now - *last < staleFileAge)
+        return false;
+    lastSwept.insert(folder, now);
+    return true;
+}
+
 void removeStaleTemporariesBeside(const QString& path)
 {
     const QFileInfo target(path);
-    removeStaleFiles(target.absolutePath(), temporaryNames(target.fileName()));
-    removeStaleFiles(target.absolutePath(), anyTemporaryNames());
+    if (!sweepDue(target.absolutePath()))
+        return;
+    // One listing for both: this name's temporaries in either form, and this writer's of any name.
+    const QRegularExpression names(temporaryNames(target.fileName()).pattern() + '|' +
+                                   anyTemporaryNames().pattern());
+    removeStaleFiles(target.absolutePath(), names);
 }
 } // namespace
 

@@ -61,7 +61,9 @@ std::optional<WriteFailure> writePrivatelyWithCause(const QString& path, const Q
 // Writes into a folder the operator chose (a save panel's answer). Nothing else sweeps such a folder, so
 // each first removes what killed writes left there: the temporaries of `path`'s own name in either form and
 // this writer's of any other name, each only once older than staleFileAge (a younger one may be another
-// copy's write under way). Never another program's files. The failure's text is its `cause()`.
+// copy's write under way) and only this user's. Never another program's or user's files. The folder is
+// listed at its first write of the run and then at most once per staleFileAge, so a crowded folder does not
+// slow every write. The failure's text is its `cause()`.
 std::optional<QString> writeChosenFile(const QString& path, const QByteArray& bytes);
 // writeChosenFile for a file only its owner may read or write, telling the cause.
 std::optional<WriteFailure> writeChosenFilePrivately(const QString& path, const QByteArray& bytes);

@@ -15,12 +15,14 @@ inline const QString uuidNamePattern =
 // the application may still be writing a younger one.
 inline constexpr std::chrono::minutes staleFileAge{60};
 
-// Removes the regular files (never links, folders or anything else) directly in `folder` whose whole name
-// matches `namePattern` and that were last modified at least `minimumAge` ago. Answers how many it removed.
+// Removes this user's regular files (never links, folders, anything else, nor another user's files) directly
+// in `folder` whose whole name matches `namePattern` and that were last modified at least `minimumAge` ago.
+// Answers how many it removed.
 int removeStaleFiles(const QString& folder, const QRegularExpression& namePattern,
                      std::chrono::seconds minimumAge = staleFileAge);
 
-// Whether `path` names a regular file matching `namePattern` unchanged for `minimumAge`; removes it if so.
+// Whether `path` names a regular file of this user's matching `namePattern` unchanged for `minimumAge`;
+// removes it if so.
 bool removeStaleFile(const QString& path, const QRegularExpression& namePattern,
                      std::chrono::seconds minimumAge = staleFileAge);
 

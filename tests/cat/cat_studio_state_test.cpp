@@ -1,4 +1,5 @@
 #include "cat/studio/cat_studio_state.h"
+#include "support/isolated_text.h"
 
 #include <gtest/gtest.h>
 
@@ -145,8 +146,8 @@ TEST(CATStudio, OpeningAReportKeepsTheEditorTextOnFailure)
     EXPECT_EQ(state.transcriptText, "Sent CI-V: FE FE 88 E0 03 FD");
     EXPECT_EQ(state.transcriptResult, "Trace changed. Select Analyze again; no radio port is opened.");
     EXPECT_EQ(state.transcriptImportStatus,
-              "Opened Velmo-CAT-G90-20250304-050607.txt locally. Select Analyze or "
-              "Check; no radio port was opened.");
+              "Opened " + isolatedText(u"Velmo-CAT-G90-20250304-050607.txt") +
+                  " locally. Select Analyze or Check; no radio port was opened.");
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "support/full_file_system.h"
 
 #include "common/wait_until.h"
+#include "support/isolated_text.h"
 #include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
@@ -267,8 +268,8 @@ TEST(AudioCardTexts, ChoicesNotesLevelsAndClipLines)
     EXPECT_TRUE(AudioCardText::selectionNote(state).orange);
     state.receiveAudioInputUID = "usb-codec";
     EXPECT_EQ(AudioCardText::inputChoices(state).size(), 2u);
-    EXPECT_EQ(AudioCardText::selectionNote(state).text,
-              "Selected: USB Audio CODEC. This name does not prove a radio connection.");
+    EXPECT_EQ(AudioCardText::selectionNote(state).text, "Selected: " + isolatedText(u"USB Audio CODEC") +
+                                                            ". This name does not prove a radio connection.");
     state.receiveAudioInputUID.clear();
     EXPECT_EQ(
         AudioCardText::selectionNote(state).text,

@@ -1,5 +1,6 @@
 #include "live_test_support.h"
 #include "monitor_fakes.h"
+#include "support/isolated_text.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -72,8 +73,8 @@ TEST(ReceiveAudioMonitor, StartWithLiveModeOpensThenReceives)
     EXPECT_TRUE(rig.monitor->isRunning());
     EXPECT_FALSE(rig.monitor->isStarting());
     EXPECT_EQ(rig.monitor->status(),
-              "Monitoring USB Audio CODEC. Recording needs a separate action; audio is never "
-              "uploaded or sent to the radio.");
+              "Monitoring " + isolatedText(u"USB Audio CODEC") +
+                  ". Recording needs a separate action; audio is never uploaded or sent to the radio.");
     EXPECT_EQ(rig.monitor->liveCycleStatus(),
               "Receiving FT8 audio cycles. The first partial UTC cycle is skipped.");
     const auto monitoringFirst = std::find_if(statuses.begin(), statuses.end(), [](const QString& s) {

@@ -1,5 +1,6 @@
 #include "logbook/adif/adif_export.h"
 #include "logbook_test_support.h"
+#include "support/isolated_text.h"
 
 namespace velmo::adif_export_test
 {
@@ -202,8 +203,8 @@ TEST(ADIFExport, RefusesWhatTheFormatCannotHold)
     }
 }
 
-// ADI's non-ASCII refusal says the field it found, in its first words as in the contact it names.
-TEST(ADIExport, ANonASCIIRefusalNamesTheFieldFound)
+// ADI's non-ASCII refusal names the contact and every field at fault in it, each once.
+TEST(ADIExport, ANonASCIIRefusalNamesEveryFieldAtFaultOnce)
 {
     const QString accent = QString::fromUtf8("IC-7300 \u00e9dition");
     LocalQSO inNotes = contact(QStringLiteral("F5ABC"), utc(2024, 3, 1, 14, 5));
@@ -215,32 +216,40 @@ TEST(ADIExport, ANonASCIIRefusalNamesTheFieldFound)
     inStoredRadio.radioModel = QStringLiteral(" ") + accent + QStringLiteral(" ");
     LocalQSO inBoth = inRadio;
     inBoth.notes = accent;
+    LocalQSO inBothStored = inStoredRadio;
+    inBothStored.notes = accent;
+    const auto refusal = [](const QString& callsign, const char* fields) {
+        return QStringLiteral(
+                   "A contact has non-ASCII notes: %1 at 2024-03-01 14:05 UTC, in its %2. Use Unicode "
+                   "ADX export to preserve them.")
+            .arg(isolatedText(callsign), QString::fromUtf8(fields));
+    };
+    LocalQSO overridden = inNotes; // an unclosed right-to-left override, as an earlier build may have kept
+    overridden.callsign = QString::fromUtf8("F5\u202eABC");
     const struct {
         const char* name;
         LocalQSO qso;
-        const char* expected;
+        QString expected;
     } cases[] = {
+        // The README's sentence.
         {"notes", inNotes,
-         "A contact has non-ASCII notes: F5ABC at 2024-03-01 14:05 UTC, in its notes. Use Unicode ADX export "
-         "to "
-         "preserve them."},
-        {"radio note", inRadio,
-         "A contact has non-ASCII radio note: F5ABC at 2024-03-01 14:05 UTC, in its radio note. Use Unicode "
-         "ADX "
-         "export to preserve them."},
-        {"stored radio note", inStoredRadio,
-         "A contact has non-ASCII radio note: F5ABC at 2024-03-01 14:05 UTC, in its radio note. Use Unicode "
-         "ADX "
-         "export to preserve them."},
-        {"radio note written before the notes", inBoth,
-         "A contact has non-ASCII radio note: F5ABC at 2024-03-01 14:05 UTC, in its radio note. Use Unicode "
-         "ADX "
-         "export to preserve them."},
+         QString::fromUtf8("A contact has non-ASCII notes: \u2068F5ABC\u2069 at 2024-03-01 14:05 UTC, in its "
+                           "notes. Use Unicode ADX export to preserve them.")},
+        {"radio note", inRadio, refusal(QStringLiteral("F5ABC"), "radio note")},
+        {"stored radio note", inStoredRadio, refusal(QStringLiteral("F5ABC"), "radio note")},
+        {"both", inBoth, refusal(QStringLiteral("F5ABC"), "radio note and notes")},
+        {"both, the radio note in two fields", inBothStored,
+         refusal(QStringLiteral("F5ABC"), "radio note and notes")},
+        // The override ends with the callsign, before " at".
+        {"override in the callsign", overridden,
+         QString::fromUtf8(
+             "A contact has non-ASCII notes: \u2068F5\u202eABC\u2069 at 2024-03-01 14:05 UTC, in "
+             "its callsign and notes. Use Unicode ADX export to preserve them.")},
     };
     for (const auto& c : cases) {
         const auto refused = exportError({contact(QStringLiteral("W1AW")), c.qso}, ADIFExportFormat::adi);
         ASSERT_TRUE(refused) << c.name;
-        EXPECT_EQ(message(*refused), QString::fromUtf8(c.expected)) << c.name;
+        EXPECT_EQ(message(*refused), c.expected) << c.name;
     }
 }
 
@@ -254,12 +263,23 @@ TEST(ADIFExport, AControlCharacterRefusalNamesTheContactAndTheField)
     LocalQSO inNotes = contact(QStringLiteral("DL/AB1CD"), utc(2023, 12, 31, 23, 59));
     inNotes.notes = QStringLiteral("a\tb");
     EXPECT_EQ(message(*exportError({clean, inRadio, inNotes}, ADIFExportFormat::adi)),
-              "A contact has a control character ADI cannot represent: K1ABC at 2024-03-01 14:05 UTC, in its "
-              "radio note. Edit the radio note. No file was exported.");
-    EXPECT_EQ(
-        message(*exportError({clean, inNotes, inRadio}, ADIFExportFormat::adx)),
-        "A contact contains a control character that ADX cannot carry: DL/AB1CD at 2023-12-31 23:59 UTC, "
-        "in its notes. Edit the notes. No file was exported.");
+              QStringLiteral(
+                  "A contact has a control character ADI cannot represent: %1 at 2024-03-01 14:05 UTC, in "
+                  "its radio note. Edit the radio note. No file was exported.")
+                  .arg(isolatedText(u"K1ABC")));
+    EXPECT_EQ(message(*exportError({clean, inNotes, inRadio}, ADIFExportFormat::adx)),
+              QStringLiteral(
+                  "A contact contains a control character that ADX cannot carry: %1 at 2023-12-31 23:59 UTC, "
+                  "in its notes. Edit the notes. No file was exported.")
+                  .arg(isolatedText(u"DL/AB1CD")));
+    // Both fields at fault: both named, each once.
+    LocalQSO inBoth = inRadio;
+    inBoth.notes = QStringLiteral("a\tb");
+    EXPECT_EQ(message(*exportError({clean, inBoth}, ADIFExportFormat::adi)),
+              QStringLiteral(
+                  "A contact has a control character ADI cannot represent: %1 at 2024-03-01 14:05 UTC, in "
+                  "its radio note and notes. Edit the radio note and notes. No file was exported.")
+                  .arg(isolatedText(u"K1ABC")));
     // The contact's own stored radio note field, written where the note has spaces at its ends, is named as
     // the radio note too.
     inRadio.radioModel = QStringLiteral(" G90\x0b");

@@ -5,14 +5,17 @@
 #include "logbook/adif/adif_export.h"
 #include "logbook/adif/adif_import.h"
 #include "logbook/adif/adx_import.h"
+#include "logbook/contact/contact_fields.h"
 #include "logbook/file/local_logbook_store.h"
 #include "logbook/file/logbook_json.h"
 #include "logbook/logbook_settle.h"
 #include "logbook/logbook_window_controller.h"
 #include "logbook_test_support.h"
+#include "support/isolated_text.h"
 #include "support/text_bounds.h"
 
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 
 namespace velmo::contact_bounds_test
@@ -155,6 +158,75 @@ class ContactBounds : public ::testing::Test
     }
     QList<LocalQSO> stored() const { return value(LocalLogbookStore(path).load()); }
 };
+
+// One verdict for a value at every way in: white space at an end of a callsign, a report or an imported mode
+// (a TAB included) is dropped, and its letters upper-cased, by the forms, both readers and the backup restore
+// alike.
+TEST(ContactValues, EveryWayInTrimsAValueAlike)
+{
+    const struct {
+        const char* name;
+        ContactField field;
+        QString given;
+        QString taken;
+    } cases[] = {
+        {"callsign", ContactField::callsign, QStringLiteral(" k1abc\t"), QStringLiteral("K1ABC")},
+        {"sent report", ContactField::sentReport, QStringLiteral(" 59 "), QStringLiteral("59")},
+        {"received report", ContactField::receivedReport, QStringLiteral("+05  "), QStringLiteral("+05")},
+        {"mode", ContactField::mode, QStringLiteral("\tjt65 "), QStringLiteral("JT65")},
+    };
+    for (const auto& c : cases) {
+        const ContactFieldRow& row = ContactFields::row(c.field);
+        const auto taken = [&](const LocalQSO& contact) {
+            const QString* value = row.value(contact);
+            return value ? *value : QStringLiteral("(none)");
+        };
+        // Both readers: one record, the field given, the others as a good contact has them.
+        QMap<QString, QString> fields{
+            {"CALL", "K1ABC"}, {"MODE", "FT8"}, {"RST_SENT", "-10"}, {"RST_RCVD", "+05"}};
+        fields[row.adiName] = c.given;
+        QByteArray adi = "<EOH>" + adiField("QSO_DATE", "20240301") + adiField("TIME_ON", "1405") +
+                         adiField("FREQ", "14.074");
+        QString adx =
+            QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><ADX><HEADER/><RECORDS><RECORD>"
+                           "<QSO_DATE>20240301</QSO_DATE><TIME_ON>1405</TIME_ON><FREQ>14.074</FREQ>");
+        for (auto field = fields.cbegin(); field != fields.cend(); ++field) {
+            adi += adiField(field.key(), field.value());
+            adx += '<' + field.key() + '>' + xmlEscaped(field.value()) + "</" + field.key() + '>';
+        }
+        adi += "<EOR>";
+        adx += QStringLiteral("</RECORD></RECORDS></ADX>");
+        for (const auto& [format, bytes] :
+             {std::pair{ADIFExportFormat::adi, adi}, std::pair{ADIFExportFormat::adx, adx.toUtf8()}}) {
+            const auto read = readADIF(bytes, format);
+            ASSERT_TRUE(std::holds_alternative<ADIFImportPreview>(read))
+                << c.name << ": " << qPrintable(std::get<QString>(read));
+            EXPECT_EQ(taken(std::get<ADIFImportPreview>(read).contacts.value(0)), c.taken)
+                << c.name << " " << qPrintable(ADIFExportFormats::rawValue(format));
+        }
+
+        // The backup restore.
+        LocalQSO inBackup = contact();
+        if (c.field == ContactField::mode)
+            inBackup.mode = QSOMode::other;
+        row.set(inBackup, c.given);
+        const auto restored = LocalLogbookStore::previewBackup(LogbookJSON::encodeFile({inBackup}));
+        ASSERT_TRUE(std::holds_alternative<QList<LocalQSO>>(restored)) << c.name;
+        EXPECT_EQ(taken(value(restored).value(0)), c.taken) << c.name << " restored";
+
+        // The forms, for the fields they type.
+        if (!row.input)
+            continue;
+        LocalQSOInput input;
+        input.startedAt = utc(2024, 3, 1, 14, 5);
+        input.callsign = QStringLiteral("K1ABC");
+        input.frequencyMHz = QStringLiteral("14.074");
+        input.*row.input = c.given;
+        const auto made = LocalLogbookStore::makeContact(QUuid::createUuid(), input, std::nullopt, true);
+        ASSERT_TRUE(std::holds_alternative<LocalQSO>(made)) << c.name;
+        EXPECT_EQ(taken(std::get<LocalQSO>(made)), c.taken) << c.name << " typed";
+    }
+}
 
 TEST_F(ContactBounds, EveryWayInTakesOrRefusesAValueAlikeAndNamesItsPlace)
 {
@@ -345,17 +417,17 @@ TEST_F(ContactBounds, ALogbookHoldingAValuePastItsBoundsStaysEditable)
 
     const auto exported = ADIFLogbookExporter::exportContacts(state.logbookContacts, ADIFExportFormat::adx);
     ASSERT_TRUE(std::holds_alternative<ADIFExportError>(exported));
-    EXPECT_EQ(
-        message(std::get<ADIFExportError>(exported)),
-        "A contact has a field past this logbook's validated limits: DL2XYZ at 2024-03-02 00:00 UTC, in its "
-        "notes. Edit the notes. No file was exported.");
+    EXPECT_EQ(message(std::get<ADIFExportError>(exported)),
+              "A contact has a field past this logbook's validated limits: " + isolatedText(u"DL2XYZ") +
+                  " at 2024-03-02 00:00 UTC, in its "
+                  "notes. Edit the notes. No file was exported.");
     // No backup is saved that the restore would refuse: the first such contact is named, newest first.
     controller.files.exportLogbookBackup();
     ASSERT_TRUE(logbook_test::settle(controller));
-    EXPECT_EQ(
-        state.logbookStatus,
-        "A contact holds a value that a backup restore would refuse: JA1AAA at 2024-03-03 00:00 UTC, in "
-        "its notes. Edit the notes. No backup was saved.");
+    EXPECT_EQ(state.logbookStatus,
+              "A contact holds a value that a backup restore would refuse: " + isolatedText(u"JA1AAA") +
+                  " at 2024-03-03 00:00 UTC, in "
+                  "its notes. Edit the notes. No backup was saved.");
 
     controller.beginEditingLogbookContact(hostile);
     state.editQSO.callsign = QStringLiteral("DL2XYA");
@@ -413,11 +485,12 @@ TEST_F(ContactBounds, ACharacterNoADIFFileCanCarryIsRefusedAtTheFormsAndTheBacku
         for (const ADIFExportFormat format : {ADIFExportFormat::adi, ADIFExportFormat::adx}) {
             const auto exported = ADIFLogbookExporter::exportContacts(state.logbookContacts, format);
             ASSERT_TRUE(std::holds_alternative<ADIFExportError>(exported)) << what;
-            EXPECT_EQ(
-                message(std::get<ADIFExportError>(exported)),
-                "A contact holds a character that no ADIF file can carry (U+FFFE, U+FFFF or half of a "
-                "surrogate pair): K1ABC at 2024-03-01 14:05 UTC, in its radio note. Edit the radio note. "
-                "No file was exported.")
+            EXPECT_EQ(message(std::get<ADIFExportError>(exported)),
+                      "A contact holds a character that no ADIF file can carry (U+FFFE, U+FFFF or half of a "
+                      "surrogate pair): " +
+                          isolatedText(u"K1ABC") +
+                          " at 2024-03-01 14:05 UTC, in its radio note. Edit the radio note. "
+                          "No file was exported.")
                 << what;
         }
         std::optional<RefusedContact> refused;

@@ -9,6 +9,7 @@
 #include "logbook/logbook_settle.h"
 #include "logbook/logbook_window_controller.h"
 #include "logbook_test_support.h"
+#include "support/isolated_text.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -110,8 +111,9 @@ TEST_F(LogbookController, DraftsFromOperatingPages)
 
     controller.prepareLogbookDraft(QStringLiteral("dl1xyz"), 14'074'000, QStringLiteral("USB"),
                                    QStringLiteral("Cluster spot from W1AW"));
-    EXPECT_EQ(state.logbookStatus,
-              "An unsaved draft for JA1ABC is open. Save or clear it before preparing dl1xyz.");
+    EXPECT_EQ(state.logbookStatus, "An unsaved draft for " + isolatedText(u"JA1ABC") +
+                                       " is open. Save or clear it before preparing " +
+                                       isolatedText(u"dl1xyz") + ".");
     controller.clearDraft();
     controller.prepareLogbookDraft(QStringLiteral("dl1xyz"), 14'074'000, QStringLiteral("USB"),
                                    QStringLiteral("Cluster spot from W1AW"));
@@ -299,7 +301,7 @@ TEST_F(LogbookController, ADIFImportPreviewAndMerge)
     panels->answers.push_back(dir.filePath(QStringLiteral("six.adi")));
     controller.files.previewADIFImport(ADIFExportFormat::adi);
     ASSERT_TRUE(test::waitUntil([&] { return !state.adifPreview.contacts.isEmpty(); }));
-    EXPECT_EQ(state.adifPreview.fileName, "six.adi");
+    EXPECT_EQ(state.adifPreview.fileName, isolatedText(u"six.adi"));
     EXPECT_EQ(state.logbookStatus,
               "ADI preview ready. Review the contacts, then select Import reviewed contacts.");
     const QStringList lines = LogbookFileController::previewLines(state.adifPreview.contacts);
@@ -357,7 +359,7 @@ TEST_F(LogbookController, StalePreviewIsDropped)
     while (!settle.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_TRUE(state.adifPreview.contacts.isEmpty());
-    EXPECT_EQ(state.logbookStatus, "Checking one.adi locally\u2026");
+    EXPECT_EQ(state.logbookStatus, "Checking " + isolatedText(u"one.adi") + " locally\u2026");
 }
 
 // A logbook file holding control characters (taken in by an earlier build) is not stuck: each export's
@@ -402,17 +404,18 @@ TEST_F(LogbookController, AControlCharacterTheExportsRefuseIsFoundAndEditedAway)
     };
 
     EXPECT_EQ(exportRefusal(ADIFExportFormat::adi),
-              "A contact has a control character ADI cannot represent: K1ABC at 2024-03-01 14:05 UTC, in its "
-              "radio note. Edit the radio note. No file was exported.");
-    EXPECT_EQ(
-        exportRefusal(ADIFExportFormat::adx),
-        "A contact contains a control character that ADX cannot carry: K1ABC at 2024-03-01 14:05 UTC, in "
-        "its radio note. Edit the radio note. No file was exported.");
+              "A contact has a control character ADI cannot represent: " + isolatedText(u"K1ABC") +
+                  " at 2024-03-01 14:05 UTC, in its "
+                  "radio note. Edit the radio note. No file was exported.");
+    EXPECT_EQ(exportRefusal(ADIFExportFormat::adx),
+              "A contact contains a control character that ADX cannot carry: " + isolatedText(u"K1ABC") +
+                  " at 2024-03-01 14:05 UTC, in "
+                  "its radio note. Edit the radio note. No file was exported.");
     edit(QStringLiteral("K1ABC"), [](LocalQSOInput& input) { input.radioModel.remove(u'\x1b'); });
-    EXPECT_EQ(
-        exportRefusal(ADIFExportFormat::adx),
-        "A contact contains a control character that ADX cannot carry: DL1XYZ at 2024-02-01 09:30 UTC, in "
-        "its notes. Edit the notes. No file was exported.");
+    EXPECT_EQ(exportRefusal(ADIFExportFormat::adx),
+              "A contact contains a control character that ADX cannot carry: " + isolatedText(u"DL1XYZ") +
+                  " at 2024-02-01 09:30 UTC, in "
+                  "its notes. Edit the notes. No file was exported.");
     edit(QStringLiteral("DL1XYZ"), [](LocalQSOInput& input) { input.notes.replace(u'\t', u' '); });
 
     const QList<LocalQSO> edited = state.logbookContacts;
@@ -425,7 +428,7 @@ TEST_F(LogbookController, AControlCharacterTheExportsRefuseIsFoundAndEditedAway)
             << qPrintable(state.logbookStatus);
         EXPECT_EQ(state.logbookStatus,
                   QStringLiteral("Exported 3 contacts as %1 to %2. Nothing was uploaded.")
-                      .arg(ADIFExportFormats::rawValue(format), name));
+                      .arg(ADIFExportFormats::rawValue(format), isolatedText(name)));
         state.logbookStatus.clear();
         QFile file(dir.filePath(name));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -452,7 +455,8 @@ TEST_F(LogbookController, ExportBackupAndRestoreThroughThePanels)
     controller.files.exportLogbook(ADIFExportFormat::adi);
     ASSERT_TRUE(logbook_test::settle(controller));
     // No panel for what ADI cannot hold; the refusal names the contact and its field.
-    EXPECT_TRUE(state.logbookStatus.startsWith(QStringLiteral("A contact has non-ASCII notes: F5ABC at ")))
+    EXPECT_TRUE(
+        state.logbookStatus.startsWith("A contact has non-ASCII notes: " + isolatedText(u"F5ABC") + " at "))
         << qPrintable(state.logbookStatus);
     EXPECT_TRUE(state.logbookStatus.endsWith(
         QStringLiteral(", in its notes. Use Unicode ADX export to preserve them.")));
@@ -462,7 +466,8 @@ TEST_F(LogbookController, ExportBackupAndRestoreThroughThePanels)
     controller.files.exportLogbook(ADIFExportFormat::adx);
     ASSERT_TRUE(logbook_test::settle(controller));
     ASSERT_TRUE(test::waitUntil([&] { return state.logbookStatus.startsWith(u"Exported"); }));
-    EXPECT_EQ(state.logbookStatus, "Exported 2 contacts as ADX to out.adx. Nothing was uploaded.");
+    EXPECT_EQ(state.logbookStatus,
+              "Exported 2 contacts as ADX to " + isolatedText(u"out.adx") + ". Nothing was uploaded.");
     EXPECT_TRUE(panels->requests.back().request.suggestedName.startsWith(u"Velmo-Logbook-"));
     EXPECT_TRUE(panels->requests.back().request.suggestedName.endsWith(u".adx"));
 

@@ -12,6 +12,7 @@
 #include "logbook/logbook_window_controller.h"
 #include "logbook_test_support.h"
 #include "support/durable_files.h"
+#include "support/isolated_text.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -312,8 +313,8 @@ TEST_F(LogbookWriteQueue, ReadsExportsAndTheBackupNeverWaitOnTheWindowsThread)
     EXPECT_FALSE(files.exportWaits(ADIFExportFormat::adi));
     EXPECT_FALSE(files.backupWaits());
     EXPECT_EQ(files.outcomeCount(), toldBefore + 7);
-    EXPECT_EQ(state.logbookStatus,
-              "Saved a full local JSON logbook backup to backup.json. Nothing was uploaded.");
+    EXPECT_EQ(state.logbookStatus, "Saved a full local JSON logbook backup to " +
+                                       isolatedText(u"backup.json") + ". Nothing was uploaded.");
     QFile exported(dir.filePath(QStringLiteral("out.adi")));
     ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
     const auto parsed = ADILogbookImporter::parse(exported.readAll());

@@ -1,6 +1,7 @@
 #include "common/killed_write.h"
 #include "maintenance/screen/radio_screen_window.h"
 #include "support/full_file_system.h"
+#include "support/isolated_text.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -19,7 +20,7 @@ TEST(RadioScreenSaving, AFullDiskFailsTheSaveWithTheReasonAndLeavesTheEarlierPic
         ASSERT_TRUE(disk.put("X6100-screen.png", "earlier picture"));
         const QString killed = test::leaveKilledWrite(QFileInfo(disk.path("small.png")).path());
         EXPECT_EQ(RadioScreenSaving::writePNG(QByteArray(300, 'p'), disk.path("small.png")),
-                  "Saved small.png.");
+                  "Saved " + isolatedText(u"small.png") + ".");
         EXPECT_FALSE(QFile::exists(killed)); // the chosen folder swept
         disk.fill();
         const QString sentence =

@@ -6,6 +6,7 @@
 #include "recording/scan_status.h"
 #include "support/file_write_queues.h"
 #include "support/full_file_system.h"
+#include "support/isolated_text.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -38,7 +39,7 @@ TEST_F(WholeFileScan, RealRecordingIsScannedAtOnceAndItsReportMatchesTheBenchmar
     panels->answers.push_back(target);
     workbench.saveDigitalDecodeReport(DigitalSlotMode::ft8);
     ASSERT_TRUE(test::waitUntil([&] { return !s.ft8.scan.reportStatus.isEmpty(); }));
-    EXPECT_EQ(s.ft8.scan.reportStatus, "Saved FT8 result report to report.json.");
+    EXPECT_EQ(s.ft8.scan.reportStatus, "Saved FT8 result report to " + isolatedText(u"report.json") + ".");
     EXPECT_EQ(panels->requests.back().request.suggestedName, "Velmo-FT8-191111_110130.json");
     EXPECT_TRUE(s.ft4.scan.reportStatus.isEmpty());
 
@@ -187,14 +188,15 @@ TEST_F(WholeFileScan, ReportSaveFailuresAndCancelledPanels)
     const QString killed = test::leaveKilledWrite(QFileInfo(files.path("kept.json")).path());
     panels->answers.push_back(files.path("kept.json"));
     workbench.saveDigitalDecodeReport(DigitalSlotMode::ft8);
-    ASSERT_TRUE(
-        test::waitUntil([&] { return s.ft8.scan.reportStatus == "Saved FT8 result report to kept.json."; }));
+    ASSERT_TRUE(test::waitUntil([&] {
+        return s.ft8.scan.reportStatus == "Saved FT8 result report to " + isolatedText(u"kept.json") + ".";
+    }));
     EXPECT_FALSE(QFile::exists(killed)); // the chosen folder swept
     panels->answers.push_back(std::nullopt);
     workbench.saveDigitalDecodeReport(DigitalSlotMode::ft8);
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
-    EXPECT_EQ(s.ft8.scan.reportStatus, "Saved FT8 result report to kept.json.");
+    EXPECT_EQ(s.ft8.scan.reportStatus, "Saved FT8 result report to " + isolatedText(u"kept.json") + ".");
 }
 
 // Save report pressed again while the first report waits on the chosen files' queue: no second panel, the

@@ -8,6 +8,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 using namespace velmo;
@@ -159,8 +160,14 @@ TEST(DurableFiles, ChosenFileWritesSweepTheFolderOfKilledWrites)
         };
         for (const auto& c : cases)
             makeFile(c.path, c.hoursAgo);
+        // Named like ours, but another user's (only root can give a file away).
+        const QString othersFile = DurableFiles::temporaryPathFor(dir.filePath("theirs.json"));
+        makeFile(othersFile, 2);
+        const bool givenAway =
+            ::chown(QFile::encodeName(othersFile).constData(), ::geteuid() + 1, ::getegid()) == 0;
 
         EXPECT_EQ(w.write(target), std::nullopt) << w.writer;
+        EXPECT_TRUE(!givenAway || QFile::exists(othersFile)) << w.writer;
         EXPECT_EQ(fileContents(target), "new") << w.writer;
         for (const auto& c : cases)
             EXPECT_EQ(!QFile::exists(c.path), c.removed) << w.writer << " " << c.path.toStdString();

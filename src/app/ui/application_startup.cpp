@@ -4,6 +4,8 @@
 #include "family/orlune_identity.h"
 #include "family/orlune_store.h"
 #include "family/ui/orlune_settings_view.h"
+#include "logbook/file/local_logbook_store.h"
+#include "logbook/file/logbook_write_lock.h"
 #include "support/background_work.h"
 #include "support/stale_files.h"
 #include "support/temporary_files.h"
@@ -42,7 +44,8 @@ StartupFolders StartupFolders::standard()
 {
     std::error_code error;
     const std::filesystem::path temporary = TemporaryFiles::folder(error);
-    return {OrluneStore::rootURL(), error ? QString() : QFile::decodeName(temporary.c_str())};
+    return {OrluneStore::rootURL(), error ? QString() : QFile::decodeName(temporary.c_str()),
+            LocalLogbookStore::defaultFilePath()};
 }
 
 void installProcessHooks()
@@ -62,6 +65,8 @@ void prepareApplication(UserDefaults& defaults, const StartupFolders& folders)
     if (!folders.temporaryFolder.isEmpty())
         removeStaleFiles(folders.temporaryFolder, temporaryNames());
     defaults.removeLeftoverTemporaries();
+    if (!folders.logbookFile.isEmpty())
+        LogbookWriteLock::removeLeftoverTemporaries(folders.logbookFile);
     LogExport::removeLeftoverArchives(defaults);
 }
 

@@ -12,6 +12,7 @@ namespace velmo
 struct StartupFolders {
     QString familyRoot;      // the family folder (its "Settings" folder holds the snapshot writes)
     QString temporaryFolder; // the folder our temporary files are made in (empty when there is none)
+    QString logbookFile;     // the logbook file (its folder holds its writes' temporaries; empty: none)
     static StartupFolders standard();
 };
 
@@ -23,7 +24,8 @@ void installProcessHooks();
 
 // What the process sets up before its first window; main() and the start-up test share it: the hooks
 // above, the dialog-backed file panels, and the removal of this application's own stale temporary files
-// (by their exact names, in its own folders and in the log archives it recorded as being built).
+// (by their exact names, in its own folders and in the log archives it recorded as being built), the
+// logbook's and the settings' included.
 void prepareApplication(UserDefaults& defaults = UserDefaults::standard(),
                         const StartupFolders& folders = StartupFolders::standard());
 

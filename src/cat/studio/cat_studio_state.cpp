@@ -5,6 +5,7 @@
 #include "cat/radio_probe.h"
 #include "cat/report/civ_transcript.h"
 #include "cat/report/civ_tune_trace.h"
+#include "support/isolated_text.h"
 
 namespace velmo
 {
@@ -117,7 +118,7 @@ void applyOpenedReport(CATStudioState& state, const QString& fileName,
     }
     setTranscriptText(state, std::get<QString>(loaded));
     state.transcriptImportStatus =
-        QStringLiteral("Opened ") + fileName +
+        QStringLiteral("Opened ") + isolatedText(fileName) +
         QStringLiteral(" locally. Select Analyze or Check; no radio port was opened.");
 }
 

@@ -8,6 +8,7 @@
 #include "cat/window/cat_window_controller.h"
 #include "radio/radio_model.h"
 #include "support/field_limits.h"
+#include "support/isolated_text.h"
 #include "support/ui/bounded_field.h"
 #include "support/ui/field_text.h"
 #include "support/ui/focus_frame.h"
@@ -438,9 +439,9 @@ void CATConnectionPage::redraw()
     refreshPorts();
     missingPort_->setVisible(state.selectedPortMissing);
     // A label's text is true or empty, shown or not.
-    setText(missingPort_, state.selectedPortMissing
-                              ? QStringLiteral("Saved port unavailable: ") + state.connectionSettings.portPath
-                              : QString());
+    setText(missingPort_, state.selectedPortMissing ? QStringLiteral("Saved port unavailable: ") +
+                                                          isolatedText(state.connectionSettings.portPath)
+                                                    : QString());
 
     const QString modelID = RadioModel::named(model).id;
     setText(guidanceTitle_, QStringLiteral("Model guidance: ") + modelID);

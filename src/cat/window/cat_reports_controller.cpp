@@ -3,6 +3,7 @@
 #include "cat/report/cat_report_file_loader.h"
 #include "cat/window/cat_attempt_record.h"
 #include "support/file_write_queues.h"
+#include "support/isolated_text.h"
 
 #include <QFileInfo>
 
@@ -89,7 +90,8 @@ void CATReportsController::told(const QString& failedLead, const QString& path,
                                 const std::optional<QString>& failure)
 {
     state_.reportSaveMessage =
-        failure ? failedLead + *failure : QStringLiteral("Saved ") + QFileInfo(path).fileName() + u'.';
+        failure ? failedLead + *failure
+                : QStringLiteral("Saved ") + isolatedText(QFileInfo(path).fileName()) + u'.';
     emit changed();
 }
 

@@ -5,6 +5,7 @@
 #include "live/capture/qt_audio_capture_backend.h"
 #include "live/cycles/digital_slot_clock.h"
 #include "live/cycles/wrapping_counter.h"
+#include "support/isolated_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -168,7 +169,7 @@ void ReceiveAudioMonitor::beginCapture(const AudioInputDevice& input)
     setIsRunning(true);
     setLevel(-60);
     setStatus(
-        QStringLiteral("Monitoring ") + input.name +
+        QStringLiteral("Monitoring ") + isolatedText(input.name) +
         QStringLiteral(". Recording needs a separate action; audio is never uploaded or sent to the radio."));
     setIsStarting(false);
     if (pendingLiveMode_) {

@@ -9,6 +9,7 @@
 #include "live/audio_card_controller.h"
 #include "live/live_receive_panel_view.h"
 #include "live/ui/live_widgets.h"
+#include "support/isolated_text.h"
 #include "support/ui/accessible_text.h"
 #include "support/ui/focus_keeper.h"
 #include "support/ui/picker_label.h"
@@ -250,7 +251,7 @@ void LiveReceivePanel::refresh()
     inputNote_->setVisible(input.has_value());
     if (input)
         inputNote_->setText(
-            QStringLiteral("Selected Mac input: ") + input->name +
+            QStringLiteral("Selected Mac input: ") + isolatedText(input->name) +
             QStringLiteral(". Its name and level do not establish a radio receive connection."));
     skippedNote_->setVisible(s.liveSkippedCycles >= 1);
     skippedNote_->setText(LivePanelView::skippedNote(s.liveSkippedCycles));

@@ -6,6 +6,7 @@
 #include "logbook/contact/contact_text_rules.h"
 #include "logbook/file/local_logbook_store.h"
 #include "radio/frequency_text.h"
+#include "support/isolated_text.h"
 
 #include <algorithm>
 
@@ -151,22 +152,37 @@ QString editedFieldName(const QString& name)
     return ContactFieldRules::editedName(ContactField::mode);
 }
 
+// "notes", "notes and radio note", "mode, notes and radio note".
+QString fieldList(const QStringList& fields)
+{
+    if (fields.size() < 2)
+        return fields.value(0);
+    return fields.first(fields.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") +
+           fields.last();
+}
+
 std::optional<ADIFExportError> textProblem(const QList<LocalQSO>& contacts,
                                            const QList<QList<Field>>& records, ADIFExportFormat format)
 {
     using Kind = ADIFExportError::Kind;
     // Every value written is checked, not only the notes: a non-ASCII radio note is as unreadable in ADI
     // as a non-ASCII note, and XML cannot carry a control character in any element.
+    // The first contact at fault, with every field of it at fault named once (two ADIF fields may carry one
+    // field of the form: MY_RIG and the stored radio model are both the radio note).
     auto firstRefused = [&](Kind kind, auto refuses) -> std::optional<ADIFExportError> {
-        for (qsizetype i = 0; i < records.size(); ++i)
+        for (qsizetype i = 0; i < records.size(); ++i) {
+            QStringList fields;
             for (const auto& [name, value] : records[i])
-                if (refuses(value)) {
-                    ADIFExportError error(kind);
-                    error.callsign = contacts[i].callsign;
-                    error.startedAt = contacts[i].startedAt;
-                    error.field = editedFieldName(name);
-                    return error;
-                }
+                if (refuses(value) && !fields.contains(editedFieldName(name)))
+                    fields.append(editedFieldName(name));
+            if (fields.isEmpty())
+                continue;
+            ADIFExportError error(kind);
+            error.callsign = contacts[i].callsign;
+            error.startedAt = contacts[i].startedAt;
+            error.field = fieldList(fields);
+            return error;
+        }
         return std::nullopt;
     };
     // A control character first: no other export would carry it either, so it must be edited.
@@ -207,7 +223,7 @@ QString message(const ADIFExportError& error)
 {
     using Kind = ADIFExportError::Kind;
     // "K1ABC at 2024-03-01 14:05 UTC, in its radio note": as the contact's row shows it.
-    const QString where = error.callsign + QStringLiteral(" at ") +
+    const QString where = isolatedText(error.callsign) + QStringLiteral(" at ") +
                           LocalLogbookStore::utcText(error.startedAt) + QStringLiteral(", in its ") +
                           error.field;
     switch (error.kind) {
@@ -218,9 +234,9 @@ QString message(const ADIFExportError& error)
             "A contact date is outside ADIF's four-digit UTC date range (1930\u20139999). No "
             "file was exported.");
     case Kind::requiresUnicode:
-        // The field found, not always the notes: a radio note is refused alike.
-        return QStringLiteral("A contact has non-ASCII %1: %2. Use Unicode ADX export to preserve them.")
-            .arg(error.field, where);
+        // "Non-ASCII notes" stands for either note; the place names every field at fault, once.
+        return QStringLiteral("A contact has non-ASCII notes: %1. Use Unicode ADX export to preserve them.")
+            .arg(where);
     case Kind::invalidADIText:
         return QStringLiteral("A contact has a control character ADI cannot represent: %1. Edit the %2. No "
                               "file was exported.")

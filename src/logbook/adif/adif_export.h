@@ -42,7 +42,7 @@ struct ADIFExportError {
     Kind kind = Kind::noContacts;
     QString callsign;    // requiresUnicode, invalidADIText, invalidXMLText, beyondLimits and unwritable only
     QDateTime startedAt; // the same
-    QString field;       // the same: the field as the edit form names it, "notes" or "radio note"
+    QString field;       // the same: every field at fault as the edit form names it, "notes and radio note"
 
     ADIFExportError(Kind kind = Kind::noContacts) : kind(kind) {}
     bool operator==(const ADIFExportError&) const = default;

@@ -1,5 +1,6 @@
 #include "logbook/file/local_logbook_store.h"
 
+#include "logbook/contact/contact_fields.h"
 #include "logbook/file/edited_fields.h"
 #include "logbook/file/logbook_json.h"
 #include "logbook/file/logbook_write_lock.h"
@@ -160,18 +161,32 @@ LogbookResult<QList<LocalQSO>> decodeLogbook(const QByteArray& data, Judged judg
     LocalLogbookArchive& archive = std::get<LocalLogbookArchive>(decoded);
     if (archive.schemaVersion != 1 && archive.schemaVersion != 2)
         return LocalLogbookError::unsupportedVersion;
-    // In the file's order, before the sort, so the number counts as the file does.
-    if (judged.byContactRules)
+    // Schema 1 files predate the checksum: whatever they carry is ignored. The sum is of the file's own
+    // texts.
+    const bool summedRight =
+        archive.schemaVersion != 2 ||
+        (archive.checksum && *archive.checksum == LogbookJSON::checksum(archive.contacts));
+    if (judged.byContactRules) {
+        // A value its field's rule refuses as it stands is taken as every other way in takes it (the forms,
+        // ADI and ADX): trimmed and upper-cased as its field says. One the rule takes comes back as saved, so
+        // a backup restores exactly what it holds; free texts always do.
+        for (LocalQSO& contact : archive.contacts)
+            for (const ContactFieldRow& row : ContactFields::rows) {
+                const QString* value = row.value(contact);
+                if (value && row.check != ContactFieldCheck::freeText &&
+                    !ContactFields::withinRule(row, *value))
+                    row.set(contact, ContactFields::normalised(row, *value));
+            }
+        // In the file's order, before the sort, so the number counts as the file does.
         if (auto refused = firstRefused(archive.contacts)) {
             if (judged.refused)
                 *judged.refused = std::move(refused);
             return LocalLogbookError::invalidFile;
         }
+    }
     if (auto problem = listProblem(archive.contacts))
         return *problem;
-    // Schema 1 files predate the checksum: whatever they carry is ignored.
-    if (archive.schemaVersion == 2 &&
-        (!archive.checksum || *archive.checksum != LogbookJSON::checksum(archive.contacts)))
+    if (!summedRight)
         return LocalLogbookError::invalidFile;
     sortNewestFirst(archive.contacts);
     return std::move(archive.contacts);

@@ -4,6 +4,7 @@
 #include "support/file_lock_wait.h"
 #include "support/stale_files.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -51,18 +52,42 @@ LogbookWriteLock::LogbookWriteLock(const QString& filePath, std::chrono::millise
         refusal_ = LocalLogbookError::logbookBusy;
 }
 
+namespace
+{
+// A logbook file's temporaries, in this writer's forms and in earlier builds' (six random characters after
+// ".tmp-").
+QRegularExpression temporaryNamesOf(const QString& fileName)
+{
+    return QRegularExpression(
+        QStringLiteral("%1|^%2\\.tmp-.{6}$")
+            .arg(DurableFiles::temporaryNames(fileName).pattern(), QRegularExpression::escape(fileName)));
+}
+} // namespace
+
 void LogbookWriteLock::removeStaleTemporaries() const
 {
     if (!held())
         return;
-    // Under the lock no write of this file is under way, so its temporaries of any age are leftovers. Earlier
-    // builds also named them with six random characters after ".tmp-".
+    // Under the lock no write of this file is under way, so its temporaries of any age are leftovers.
     const QFileInfo info(filePath_);
-    const QString folder = info.absolutePath();
-    const QRegularExpression sixCharacters(
-        QStringLiteral("^%1\\.tmp-.{6}$").arg(QRegularExpression::escape(info.fileName())));
-    for (const QRegularExpression& names : {DurableFiles::temporaryNames(info.fileName()), sixCharacters})
-        removeStaleFiles(folder, names, std::chrono::seconds(0));
+    removeStaleFiles(info.absolutePath(), temporaryNamesOf(info.fileName()), std::chrono::seconds(0));
+}
+
+void LogbookWriteLock::removeLeftoverTemporaries(const QString& filePath)
+{
+    const QFileInfo info(filePath);
+    const QRegularExpression names = temporaryNamesOf(info.fileName());
+    const QStringList found =
+        QDir(info.absolutePath())
+            .entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort)
+            .filter(names);
+    if (found.isEmpty())
+        return;
+    const LogbookWriteLock lock(filePath, std::chrono::milliseconds(0));
+    if (lock.held())
+        lock.removeStaleTemporaries();
+    else
+        removeStaleFiles(info.absolutePath(), names, staleFileAge);
 }
 
 LogbookWriteLock::~LogbookWriteLock()

@@ -35,6 +35,11 @@ class LogbookWriteLock
     // held no write of ours is under way.
     void removeStaleTemporaries() const;
 
+    // At start: the temporaries killed writes of `filePath` left. All of them when the lock can be had at
+    // once (no write of another process of ours is under way), else only those untouched for staleFileAge;
+    // it never waits for the lock, and takes none when there is nothing to remove.
+    static void removeLeftoverTemporaries(const QString& filePath);
+
   private:
     QString filePath_;
     std::shared_ptr<std::mutex> processLock_;

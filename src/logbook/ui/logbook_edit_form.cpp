@@ -2,6 +2,7 @@
 
 #include "logbook/contact/contact_field_rules.h"
 #include "logbook/contact/contact_text_rules.h"
+#include "logbook/edited_notes.h"
 #include "logbook/logbook_display.h"
 #include "logbook/logbook_window_controller.h"
 #include "logbook/ui/logbook_widgets.h"
@@ -92,7 +93,7 @@ LogbookEditForm::LogbookEditForm(LogbookWindowController& controller, QWidget* p
     column->addWidget(notes_);
     connect(notes_, &QPlainTextEdit::textChanged, this, [this, &state] {
         if (!filling_)
-            state.editQSO.notes = shownNotes_.valueOf(fieldText(notes_));
+            state.editQSO.notes = notesShown();
     });
 
     auto* buttons = new QHBoxLayout;
@@ -154,6 +155,12 @@ void LogbookEditForm::put(QLineEdit* field, ShownValue<QString>& memory, const Q
     memory.remember(field->text(), value);
 }
 
+QString LogbookEditForm::notesShown() const
+{
+    // The field gives every line break back as a line feed; what was not edited keeps its stored breaks.
+    return notesAsEdited(shownNotes_.whole(), shownNotes_.put(), fieldText(notes_));
+}
+
 QList<QWidget*> LogbookEditForm::keyboardOrder() const
 {
     return {startedAt_, callsign_, frequency_, mode_, keepImported_, sent_,
@@ -190,7 +197,7 @@ void LogbookEditForm::refresh(const LocalQSO& contact)
     put(radio_, shownRadio_, draft.radioModel,
         editable(draft.radioModel, !ContactFieldRules::radioModelFault(draft.radioModel),
                  ContactTextRules::maximumRadioModelCharacters));
-    if (shownNotes_.valueOf(fieldText(notes_)) != draft.notes) {
+    if (notesShown() != draft.notes) {
         filling_ = true;
         syncText(notes_, editable(draft.notes, !ContactFieldRules::notesFault(draft.notes),
                                   ContactTextRules::maximumNotesCharacters));

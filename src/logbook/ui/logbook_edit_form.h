@@ -43,6 +43,8 @@ class LogbookEditForm : public QFrame
     void put(QLineEdit* field, ShownValue<QString>& memory, const QString& value, const QString& shown);
     // The text of `field` changed: the draft's value is what it now stands for.
     void taken(QLineEdit* field, const ShownValue<QString>& memory, QString LocalQSOInput::*value);
+    // The notes the notes field stands for now.
+    QString notesShown() const;
     // Shows whether the imported mode is kept or replaced, by the mode the draft holds.
     void showImportedMode();
 

@@ -76,7 +76,8 @@ void LogbookPageView::redrawAway()
     // Only the rows are built while the page is away, in parts, so the first show of a loaded logbook builds
     // none; its outcomes are kept for the next show's status line.
     LogbookPageState& shared = controller_.state;
-    shared.statusWhileAway.redrawn(shared.removalOutcomes + shared.addOutcomes + controller_.files.outcomeCount(),
+    shared.statusWhileAway.redrawn(shared.removalOutcomes + shared.addOutcomes +
+                                       controller_.files.outcomeCount(),
                                    shared.logbookStatus, true);
     list_->prepare(controller_.view().page);
 }
@@ -84,8 +85,9 @@ void LogbookPageView::redrawAway()
 void LogbookPageView::redraw()
 {
     LogbookPageState& shared = controller_.state;
-    const QString statusLine = shared.statusWhileAway.redrawn(
-        shared.removalOutcomes + shared.addOutcomes + controller_.files.outcomeCount(), shared.logbookStatus, false);
+    const QString statusLine = shared.statusWhileAway.redrawn(shared.removalOutcomes + shared.addOutcomes +
+                                                                  controller_.files.outcomeCount(),
+                                                              shared.logbookStatus, false);
     // The keeper holds the focus where it is while controls under it are switched off or hidden, so it
     // moves once, to where the redraw gives it.
     const FocusKeeper focus(this);

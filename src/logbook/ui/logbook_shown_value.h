@@ -14,6 +14,8 @@ template <typename Value> class ShownValue
   public:
     // The value the field's text `shown` stands for.
     Value valueOf(const Value& shown) const { return shown == put_ ? whole_ : shown; }
+    const Value& put() const { return put_; }
+    const Value& whole() const { return whole_; }
     // The form has put `shown` (read back from the field, which may hold it otherwise than it was given)
     // for the stored `whole`.
     void remember(const Value& shown, const Value& whole)

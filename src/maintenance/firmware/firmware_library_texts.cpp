@@ -1,4 +1,5 @@
 #include "maintenance/firmware/firmware_library_texts.h"
+#include "support/isolated_text.h"
 
 namespace velmo::FirmwareLibraryTexts
 {
@@ -23,8 +24,8 @@ QString releaseLine(const FirmwareCatalogEntry& listing)
 
 QString fileLine(const FirmwareFileVerification& result)
 {
-    return QStringLiteral("File: ") + result.filename + dot + QString::number(result.byteCount) +
-           QStringLiteral(" bytes");
+    return QStringLiteral("File: ") + isolatedText(result.filename) + dot +
+           QString::number(result.byteCount) + QStringLiteral(" bytes");
 }
 
 QString comparisonLine(const FirmwareFileVerification& result)

@@ -2,6 +2,7 @@
 
 #include "support/durable_files.h"
 #include "support/field_limits.h"
+#include "support/isolated_text.h"
 
 #include <QFileInfo>
 
@@ -24,7 +25,7 @@ QString RadioScreenSaving::writePNG(const QByteArray& png, const QString& path)
     // Written under a temporary name and moved into place, so an existing picture is never half replaced.
     if (const std::optional<QString> error = DurableFiles::writeChosenFile(path, png))
         return QStringLiteral("Could not save PNG: ") + *error;
-    return QStringLiteral("Saved ") + QFileInfo(path).fileName() + QStringLiteral(".");
+    return QStringLiteral("Saved ") + isolatedText(QFileInfo(path).fileName()) + QStringLiteral(".");
 }
 
 } // namespace velmo

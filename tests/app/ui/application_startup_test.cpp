@@ -15,7 +15,10 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <array>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace velmo;
 
@@ -91,7 +94,7 @@ TEST(ApplicationStartup, RemovesOnlyThisApplicationsOwnStaleTemporaryFiles)
     LogExport::rememberArchive(defaults, exports + "/.Orlune-Logs-gone.zip");
 
     BundleInfo::registerMain(bundle);
-    prepareApplication(defaults, {dir.filePath("family"), temporary});
+    prepareApplication(defaults, {dir.filePath("family"), temporary, QString()});
     BundleInfo::clearMain();
     FilePanels::install(nullptr);
 
@@ -110,9 +113,59 @@ TEST(ApplicationStartup, NoArchiveListedTakesNoSettingsLock)
     ASSERT_FALSE(defaults.setString("digitalOwnCall", "K1OLD"));
     const QString lock = defaults.filePath() + ".write-lock";
     ASSERT_TRUE(QFile::remove(lock));
-    prepareApplication(defaults, {dir.filePath("family"), dir.filePath("tmp")});
+    prepareApplication(defaults, {dir.filePath("family"), dir.filePath("tmp"), QString()});
     FilePanels::install(nullptr);
     EXPECT_FALSE(QFile::exists(lock));
+}
+
+// What a write of the logbook killed mid-way left goes at the next start, however young, unless another copy
+// of the program holds the logbook's write lock (its write may be under way): then only what stood an hour.
+// Never another file's temporaries, nor another user's file of the same name.
+TEST(ApplicationStartup, RemovesTheTemporariesOfKilledLogbookWrites)
+{
+    for (const bool lockedElsewhere : {false, true}) {
+        QTemporaryDir dir;
+        const QString logbook = dir.filePath("data/logbook-v1.json");
+        ASSERT_TRUE(QDir().mkpath(dir.filePath("data")));
+        const QString otherUsers = DurableFiles::temporaryPathFor(logbook);
+        const struct {
+            QString path;
+            int hoursAgo;
+            bool removed;
+        } cases[] = {
+            {DurableFiles::temporaryPathFor(logbook), 0, !lockedElsewhere},
+            {DurableFiles::temporaryPathFor(logbook), 2, true},
+            {logbook + ".tmp-" + kStaleUUID, 0, !lockedElsewhere}, // an earlier build's name
+            {logbook + ".tmp-a1B2c3", 2, true},
+            {logbook, 2, false},
+            {DurableFiles::temporaryPathFor(dir.filePath("data/other.json")), 2, false},
+            {dir.filePath("data/other.json.tmp-") + kStaleUUID, 2, false},
+            {otherUsers, 2, false},
+        };
+        for (const auto& c : cases)
+            makeAgedFile(c.path, c.hoursAgo);
+        // Only root can give a file away; elsewhere that case is not made.
+        const bool givenAway =
+            ::chown(QFile::encodeName(otherUsers).constData(), ::geteuid() + 1, ::getegid()) == 0;
+        int held = -1;
+        if (lockedElsewhere) {
+            held =
+                ::open(QFile::encodeName(logbook + ".lock").constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+        }
+
+        UserDefaults defaults(dir.filePath("defaults.ini"));
+        prepareApplication(defaults, {dir.filePath("family"), dir.filePath("tmp"), logbook});
+        FilePanels::install(nullptr);
+        if (held >= 0)
+            ::close(held);
+
+        for (const auto& c : cases) {
+            if (c.path == otherUsers && !givenAway)
+                continue;
+            EXPECT_EQ(!QFile::exists(c.path), c.removed) << lockedElsewhere << " " << c.path.toStdString();
+        }
+    }
 }
 
 // The sweep looks where the audio files are made, whichever of the variables names the folder.

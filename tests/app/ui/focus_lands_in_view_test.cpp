@@ -14,6 +14,7 @@
 #include "common/focus_probe.h"
 #include "common/wait_until.h"
 #include "logbook/logbook_test_support.h"
+#include "support/isolated_text.h"
 
 #include <QAbstractScrollArea>
 #include <QAccessible>
@@ -192,8 +193,8 @@ TEST_F(FocusLandsInView, EveryMoveLandsInViewAndSaysWhy)
              spotDraftFocused(QStringLiteral("Q5ZZZ"));
          },
          pressSpace,
-         QStringLiteral("Logbook | An unsaved draft for Q3TST is open. Save or clear it before preparing "
-                        "Q5ZZZ.")},
+         QStringLiteral("Logbook | An unsaved draft for %1 is open. Save or clear it before preparing %2.")
+             .arg(isolatedText(u"Q3TST"), isolatedText(u"Q5ZZZ"))},
         {"Draft log of an FT8 row",
          [this] {
              window.showPage(AppPage::digital);

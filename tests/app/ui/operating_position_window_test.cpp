@@ -3,6 +3,7 @@
 #include "common/fake_file_panels.h"
 #include "common/wait_until.h"
 #include "support/app_paths.h"
+#include "support/isolated_text.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -139,7 +140,7 @@ TEST_F(OperatingPositionWindow, ARecordingBecomesCyclesWithRepliesAndHuntTargets
     QCoreApplication::processEvents();
     draftFirstCall();
     EXPECT_EQ(logbook.qso.callsign, first);
-    EXPECT_TRUE(logbook.logbookStatus.startsWith("An unsaved draft for " + first + " is open."))
+    EXPECT_TRUE(logbook.logbookStatus.startsWith("An unsaved draft for " + isolatedText(first) + " is open."))
         << logbook.logbookStatus.toStdString();
 }
 

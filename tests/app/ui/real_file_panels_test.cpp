@@ -5,6 +5,7 @@
 #include "common/wait_until.h"
 #include "ft8/report/digital_decode_report.h"
 #include "recording/ui/digital_page.h"
+#include "support/isolated_text.h"
 #include "support/ui/dialog_file_panels.h"
 
 #include <QApplication>
@@ -84,7 +85,7 @@ class RealFilePanels : public ::testing::Test
     {
         QDir().mkpath(dir.filePath("family"));
         QDir().mkpath(dir.filePath("tmp"));
-        prepareApplication(defaults, {dir.filePath("family"), dir.filePath("tmp")});
+        prepareApplication(defaults, {dir.filePath("family"), dir.filePath("tmp"), QString()});
     }
     void TearDown() override { FilePanels::install(nullptr); }
 
@@ -134,7 +135,8 @@ TEST_F(RealFilePanels, ARecordingOpenedAndItsReportSavedThroughTheDialogs)
     // Typed without its suffix: the panel adds it.
     typeAndAccept(save, dir.filePath("night-report"));
     ASSERT_TRUE(test::waitUntil([&] { return !s.ft8.scan.reportStatus.isEmpty(); }));
-    EXPECT_EQ(s.ft8.scan.reportStatus, "Saved FT8 result report to night-report.json.");
+    EXPECT_EQ(s.ft8.scan.reportStatus,
+              "Saved FT8 result report to " + isolatedText(u"night-report.json") + ".");
 
     QFile file(dir.filePath("night-report.json"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

@@ -3,6 +3,7 @@
 #include "common/queue_blocker.h"
 #include "common/wait_until.h"
 #include "support/file_write_queues.h"
+#include "support/isolated_text.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -28,7 +29,7 @@ TEST(CATReports, SavesReportsAndBundlesWithTheirSentences)
     const QString path = dir.filePath(attempt.suggestedFilename());
     reports.saveReport(attempt, path);
     ASSERT_TRUE(waitUntil([&] { return !state.reportSaveMessage.isEmpty(); }));
-    EXPECT_EQ(state.reportSaveMessage, "Saved Velmo-CAT-G90-20250304-050607.txt.");
+    EXPECT_EQ(state.reportSaveMessage, "Saved " + isolatedText(u"Velmo-CAT-G90-20250304-050607.txt") + ".");
     QFile saved(path);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(saved.readAll()), attempt.exportReport());
@@ -67,7 +68,8 @@ TEST(CATReports, SavesWriteOffTheWindowsThreadInPressOrder)
 
     disk.release();
     ASSERT_TRUE(waitUntil([&] { return told.size() == 2; })) << told.join('|').toStdString();
-    EXPECT_EQ(told, QStringList({"Saved one.txt.", "Saved two.txt."}));
+    EXPECT_EQ(told, QStringList({"Saved " + isolatedText(u"one.txt") + ".",
+                                 "Saved " + isolatedText(u"two.txt") + "."}));
     QFile second(dir.filePath("two.txt"));
     ASSERT_TRUE(second.open(QIODevice::ReadOnly));
     EXPECT_EQ(second.readAll(), "bundle");

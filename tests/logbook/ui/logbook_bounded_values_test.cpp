@@ -10,6 +10,7 @@
 
 #include "common/accessible_events.h"
 #include "logbook/logbook_settle.h"
+#include "support/isolated_text.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -238,13 +239,17 @@ TEST_F(LogbookHostileValues, ARefusedExportOrBackupIsSaidOnItsButton)
         QString refusal;
     } cases[] = {
         {"exportADI",
-         "A contact has a field past this logbook's validated limits: DL2BIG at 2024-06-01 09:03 "
-         "UTC, in its notes. Edit the notes. No file was exported."},
+         "A contact has a field past this logbook's validated limits: " + isolatedText(u"DL2BIG") +
+             " at 2024-06-01 09:03 "
+             "UTC, in its notes. Edit the notes. No file was exported."},
         {"exportADX",
-         "A contact has a field past this logbook's validated limits: DL2BIG at 2024-06-01 09:03 "
-         "UTC, in its notes. Edit the notes. No file was exported."},
-        {"saveBackup", "A contact holds a value that a backup restore would refuse: DL2BIG at 2024-06-01 "
-                       "09:03 UTC, in its notes. Edit the notes. No backup was saved."},
+         "A contact has a field past this logbook's validated limits: " + isolatedText(u"DL2BIG") +
+             " at 2024-06-01 09:03 "
+             "UTC, in its notes. Edit the notes. No file was exported."},
+        {"saveBackup",
+         "A contact holds a value that a backup restore would refuse: " + isolatedText(u"DL2BIG") +
+             " at 2024-06-01 "
+             "09:03 UTC, in its notes. Edit the notes. No backup was saved."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.button);

@@ -208,6 +208,66 @@ TEST_F(EditForm, AFieldLeftAloneKeepsTheWholeStoredValue)
     EXPECT_EQ(after.startedAt, before.startedAt);
 }
 
+// The notes field shows a paragraph separator, CR LF and a lone CR each as a line break and gives each back
+// as a line feed: notes saved unchanged keep their stored characters, and an edit changes only what was
+// edited.
+TEST_F(EditForm, NotesKeepTheirStoredLineBreaks)
+{
+    const QString breaks = QString::fromUtf8("one\u2029two\r\nthree\rfour\nfive");
+    edit(QStringLiteral("DL0OK"));
+    controller.state.editQSO.notes = breaks;
+    save();
+    ASSERT_EQ(stored(QStringLiteral("DL0OK")).notes, breaks);
+
+    const auto notes = [this] { return shown<QPlainTextEdit>("editNotes"); };
+    const struct {
+        const char* name;
+        std::function<void(QPlainTextEdit*)> change;
+        QString saved;
+    } cases[] = {
+        {"unchanged", [](QPlainTextEdit*) {}, breaks},
+        {"typed at the end",
+         [](QPlainTextEdit* field) {
+             field->moveCursor(QTextCursor::End);
+             QTest::keyClicks(field, QStringLiteral(" ok"));
+         },
+         breaks + QStringLiteral(" ok")},
+        {"a line typed in the middle",
+         [](QPlainTextEdit* field) {
+             field->moveCursor(QTextCursor::Start);
+             field->moveCursor(QTextCursor::Down);
+             field->moveCursor(QTextCursor::EndOfLine);
+             QTest::keyClick(field, Qt::Key_Return);
+             QTest::keyClicks(field, QStringLiteral("new"));
+         },
+         QString::fromUtf8("one\u2029two\r\nnew\nthree\rfour\nfive")},
+        {"a break removed",
+         [](QPlainTextEdit* field) {
+             field->moveCursor(QTextCursor::Start);
+             field->moveCursor(QTextCursor::EndOfLine);
+             QTest::keyClick(field, Qt::Key_Delete);
+         },
+         QString::fromUtf8("onetwo\r\nthree\rfour\nfive")},
+        {"set whole through the accessibility interface",
+         [](QPlainTextEdit* field) { setThroughAccessibility(field, QStringLiteral("a\nb")); },
+         QStringLiteral("a\nb")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        edit(QStringLiteral("DL0OK"));
+        notes()->setFocus();
+        c.change(notes());
+        save();
+        ASSERT_FALSE(controller.state.editingQSOID.has_value())
+            << controller.state.logbookStatus.toStdString();
+        EXPECT_EQ(stored(QStringLiteral("DL0OK")).notes, c.saved);
+        // Back to the breaks for the next case.
+        edit(QStringLiteral("DL0OK"));
+        controller.state.editQSO.notes = breaks;
+        save();
+    }
+}
+
 // Text typed while the save runs stays in the fields through every redraw meanwhile; when the save leaves
 // the form open with it, Save, which kept the focus, says the outcome once, and the next Save saves it.
 TEST_F(EditForm, WhatIsTypedDuringASaveStays)

@@ -8,6 +8,7 @@
 #include "support/file_write_queues.h"
 
 #include "common/wait_until.h"
+#include "support/isolated_text.h"
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
@@ -112,7 +113,7 @@ TEST_F(RadioScreenPageTest, SavesThePNGWhereTheOperatorChooses)
     panels->answers = {folder.path("saved.png"), std::nullopt, folder.path("fb0") + "/X6100-screen.png"};
     page->saveRadioScreenPNG();
     ASSERT_TRUE(test::waitUntil([&] { return !saveStatus().isEmpty(); }));
-    EXPECT_EQ(saveStatus(), "Saved saved.png.");
+    EXPECT_EQ(saveStatus(), "Saved " + isolatedText(u"saved.png") + ".");
     ASSERT_EQ(panels->requests.size(), 1u);
     EXPECT_TRUE(panels->requests[0].save);
     EXPECT_EQ(panels->requests[0].request.suggestedName, "X6100-screen.png");
@@ -124,11 +125,11 @@ TEST_F(RadioScreenPageTest, SavesThePNGWhereTheOperatorChooses)
     // Cancelling leaves the sentence as it was.
     page->saveRadioScreenPNG();
     QTest::qWait(50);
-    EXPECT_EQ(saveStatus(), "Saved saved.png.");
+    EXPECT_EQ(saveStatus(), "Saved " + isolatedText(u"saved.png") + ".");
 
     // A folder that cannot hold the file (here a plain file stands where the folder should be).
     page->saveRadioScreenPNG();
-    ASSERT_TRUE(test::waitUntil([&] { return saveStatus() != "Saved saved.png."; }))
+    ASSERT_TRUE(test::waitUntil([&] { return saveStatus() != "Saved " + isolatedText(u"saved.png") + "."; }))
         << saveStatus().toStdString();
     EXPECT_TRUE(saveStatus().startsWith("Could not save PNG: ")) << saveStatus().toStdString();
     EXPECT_GT(saveStatus().size(), QString("Could not save PNG: ").size());
