@@ -218,7 +218,7 @@ TEST_F(WholeFileScan, ASecondReportSaveWhileTheFirstIsWrittenIsToldSo)
     EXPECT_EQ(panels->requests.size(), panelsShown + 1);
     held.release();
     ASSERT_TRUE(test::waitUntil([&] { return !workbench.reportSaveUnderWay(DigitalSlotMode::ft8); }));
-    EXPECT_EQ(s.ft8.scan.reportStatus, "Saved FT8 result report to first.json.");
+    EXPECT_EQ(s.ft8.scan.reportStatus, "Saved FT8 result report to " + isolatedText(u"first.json") + ".");
     EXPECT_FALSE(QFile::exists(files.path("second.json")));
 }
 

@@ -109,7 +109,7 @@ TEST(CATReports, APressWhileItsSaveIsUnderWayIsToldSo)
     ASSERT_TRUE(waitUntil([&] { return reports.reportBeingWritten(second.id); }));
     disk.release();
     ASSERT_TRUE(waitUntil([&] { return !reports.reportSaveUnderWay(second.id); }));
-    EXPECT_EQ(state.reportSaveMessage, "Saved second.txt.");
+    EXPECT_EQ(state.reportSaveMessage, "Saved " + isolatedText(u"second.txt") + ".");
     for (const char* name : {"first.txt", "bundle.txt", "second.txt"})
         EXPECT_TRUE(QFile::exists(dir.filePath(name))) << name;
     FilePanels::install(nullptr);

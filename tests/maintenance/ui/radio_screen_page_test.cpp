@@ -152,7 +152,7 @@ TEST_F(RadioScreenPageTest, ASecondSaveWhileThePictureIsWrittenIsToldSo)
     EXPECT_EQ(saveStatus(), "The PNG is still being saved.");
     EXPECT_EQ(panels->requests.size(), 1u);
     held.release();
-    ASSERT_TRUE(test::waitUntil([&] { return saveStatus() == "Saved first.png."; }))
+    ASSERT_TRUE(test::waitUntil([&] { return saveStatus() == "Saved " + isolatedText(u"first.png") + "."; }))
         << saveStatus().toStdString();
     EXPECT_EQ(save->text(), "Save PNG…");
     EXPECT_FALSE(QFile::exists(folder.path("second.png")));
