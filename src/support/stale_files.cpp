@@ -1,5 +1,6 @@
 #include "support/stale_files.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -55,6 +56,14 @@ int removeStaleFiles(const QString& folder, const QRegularExpression& namePatter
     }
     ::closedir(entries);
     return removed;
+}
+
+bool holdsFileNamed(const QString& folder, const QRegularExpression& namePattern)
+{
+    return !QDir(folder)
+                .entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort)
+                .filter(namePattern)
+                .isEmpty();
 }
 
 } // namespace velmo

@@ -26,4 +26,21 @@ int removeStaleFiles(const QString& folder, const QRegularExpression& namePatter
 bool removeStaleFile(const QString& path, const QRegularExpression& namePattern,
                      std::chrono::seconds minimumAge = staleFileAge);
 
+// Whether `folder` holds a file whose whole name matches `namePattern`, by its names alone.
+bool holdsFileNamed(const QString& folder, const QRegularExpression& namePattern);
+
+// What killed writes of one file left in `folder` (names matching `namePattern`), at a start: all of them
+// when the file's write lock, taken by `tryLock` without waiting, is held (every write holds it while its
+// temporary exists, so none is in use; it stays held while they go), else those unchanged for staleFileAge.
+// No lock is asked for when nothing matches, so a file another program is writing does not hold a start back.
+template <typename TryLock>
+void removeLeftoverTemporaries(const QString& folder, const QRegularExpression& namePattern, TryLock tryLock)
+{
+    if (!holdsFileNamed(folder, namePattern))
+        return;
+    const auto lock = tryLock();
+    removeStaleFiles(folder, namePattern,
+                     lock.held() ? std::chrono::seconds(0) : std::chrono::seconds(staleFileAge));
+}
+
 } // namespace velmo

@@ -152,17 +152,8 @@ void UserDefaults::writeEveryPending()
 void UserDefaults::removeLeftoverTemporaries() const
 {
     const QFileInfo target(fileBehindLinks(filePath()));
-    const QRegularExpression names = DurableFiles::temporaryNames(target.fileName());
-    const QStringList found =
-        QDir(target.absolutePath())
-            .entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort)
-            .filter(names);
-    if (found.isEmpty())
-        return;
-    // Every write holds the lock while its temporary exists: with the lock had at once, none is in use.
-    const SettingsFileLock fileLock(filePath(), Clock::now());
-    removeStaleFiles(target.absolutePath(), names,
-                     fileLock.held() ? std::chrono::seconds(0) : std::chrono::seconds(staleFileAge));
+    velmo::removeLeftoverTemporaries(target.absolutePath(), DurableFiles::temporaryNames(target.fileName()),
+                                     [this] { return SettingsFileLock(filePath(), Clock::now()); });
 }
 
 void UserDefaults::open(const QString& iniPath)

@@ -76,18 +76,9 @@ void LogbookWriteLock::removeStaleTemporaries() const
 void LogbookWriteLock::removeLeftoverTemporaries(const QString& filePath)
 {
     const QFileInfo info(filePath);
-    const QRegularExpression names = temporaryNamesOf(info.fileName());
-    const QStringList found =
-        QDir(info.absolutePath())
-            .entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort)
-            .filter(names);
-    if (found.isEmpty())
-        return;
-    const LogbookWriteLock lock(filePath, std::chrono::milliseconds(0));
-    if (lock.held())
-        lock.removeStaleTemporaries();
-    else
-        removeStaleFiles(info.absolutePath(), names, staleFileAge);
+    velmo::removeLeftoverTemporaries(info.absolutePath(), temporaryNamesOf(info.fileName()), [&filePath] {
+        return LogbookWriteLock(filePath, std::chrono::milliseconds(0));
+    });
 }
 
 LogbookWriteLock::~LogbookWriteLock()
