@@ -132,8 +132,16 @@ TEST(ToldOncePerTurn, TellsNothingOfAPageOutOfSight)
     const auto told = [&](QObject* object, QAccessible::Event type) {
         filter.newTurn();
         passed.clear();
-        QAccessibleEvent event(object, type);
-        filter.take(&event);
+        // A state change is an event of its own kind (Qt refuses the plain one for it).
+        if (type == QAccessible::StateChanged) {
+            QAccessible::State changed;
+            changed.disabled = true;
+            QAccessibleStateChangeEvent event(object, changed);
+            filter.take(&event);
+        } else {
+            QAccessibleEvent event(object, type);
+            filter.take(&event);
+        }
         return !passed.empty();
     };
     enum class Shown { notYet, shown, putAway };
