@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The FIRST visit of each page after a fresh start, as a screen reader hears it: a listener (atspi_focus.py
 # watch) started before the program, over a logbook of COUNT contacts as operators keep them
-# (write-noted-logbook.py). From the Station page (shown at start; its sidebar row clicked, so no other page
+# (write-noted-logbook.py; NOTES=line:600 or lines:300 gives the notes that shape). From the Station page (shown at start; its sidebar row clicked, so no other page
 # is visited), each sidebar page is reached by one Down, in sidebar order, so each visit is that page's
 # first; then, with ROUNDS above 1, the walk is done again (Home, Down...) for the later visits. Per visit:
 # the seconds from the key to the focus event of the new sidebar row, to the last event of the visit (the
@@ -26,7 +26,7 @@ root=$(cd "$here/../.." && pwd)
 . "$here/atspi-restart.sh"
 stop_program
 rm -f "$logbook"
-python3 "$here/write-noted-logbook.py" "$logbook" "$count"
+python3 "$here/write-noted-logbook.py" "$logbook" "$count" ${NOTES:+"$NOTES"}
 
 # The listener first, then the program: a screen reader there from before the start.
 log="$dir/first.log"
@@ -67,7 +67,7 @@ visit() {
               all, before, showing, named }'
 }
 
-echo "Logbook of $count contacts (write-noted-logbook.py); listener from before the program; load $(uptime | sed 's/.*load average: //')"
+echo "Logbook of $count contacts (write-noted-logbook.py ${NOTES:-two}); listener from before the program; load $(uptime | sed 's/.*load average: //')"
 printf '%-7s %-18s %8s %8s %6s %6s %6s %6s\n' round page key→focus key→last events before showing names
 for round in $(seq "$rounds"); do
     if [ "$round" -gt 1 ]; then
