@@ -39,7 +39,7 @@ press space
 sleep 3
 tab_to "push button 'Find DX spot"
 settle=$seconds act "DX_FLOOD_${seconds}S_ON_A_SPOT" ctrl
-import -window root "$dir/dx-flood-focus.png"
+python3 "$here/x_shot.py" "$dir/dx-flood-focus.png"
 since=$(sed -n "/^## DX_FLOOD/,\$p" "$log")
 echo "focus arrivals during the flood: $(grep -c ' FOCUS ' <<<"$since" || true)," \
     "on a spot's button: $(grep -c " FOCUS push button 'Find DX spot" <<<"$since" || true)"

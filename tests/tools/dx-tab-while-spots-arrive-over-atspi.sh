@@ -86,6 +86,6 @@ for step in $(seq "$steps"); do
     echo "          Tab → $(last_focus | sed 's/^ *[0-9.]* //')"
     /usr/bin/python3 "$here/atspi_focus.py" inview "$(last_focus | sed -n "s/.*FOCUS push button '\([^']*\)'.*/\1/p")" 2>/dev/null | sed -n 1p | sed 's/^/          /' || true
 done
-import -window root "$dir/dx-after-tabs.png"
+python3 "$here/x_shot.py" "$dir/dx-after-tabs.png"
 echo "spot rows listed at the end: $(/usr/bin/python3 "$here/atspi_focus.py" tree | grep -c "push button 'Find DX spot" || true)"
 echo "name/description changes heard unchanged since the paste: $(sed -n '/^## SPOTS ARRIVE 1/,$p' "$log" | grep -c ' unchanged' || true)"

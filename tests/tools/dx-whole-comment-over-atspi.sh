@@ -39,6 +39,6 @@ for call in Q3LNG Q4HIN; do
     sleep 1
     echo "FOCUS on $call: $(grep ' FOCUS ' "$log" | tail -1)"
     echo "told: $(/usr/bin/python3 "$here/atspi_focus.py" focused 2>/dev/null | head -1)"
-    import -window root "$dir/whole-comment-$call.png"
+    python3 "$here/x_shot.py" "$dir/whole-comment-$call.png"
 done
 echo "screenshots: $dir/whole-comment-*.png"

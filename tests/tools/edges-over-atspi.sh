@@ -53,7 +53,7 @@ for contact in Q9E029 Q4E014 Q0E000; do
     for button in "Save changes" "Cancel edit"; do
         echo "EDIT $contact: $(/usr/bin/python3 "$here/atspi_focus.py" inview "$button")"
     done
-    import -window root "$dir/edit-$contact.png"
+    python3 "$here/x_shot.py" "$dir/edit-$contact.png"
     tab_to "push button 'Cancel edit'"
     act "CANCEL $contact" space
 done
@@ -73,6 +73,6 @@ for contact in Q9E029 Q4E014 Q0E000; do
     sleep 3
     report "CONFIRM REMOVE $contact"
     echo "CONFIRM REMOVE $contact: focused now: $(/usr/bin/python3 "$here/atspi_focus.py" focused 2>/dev/null | head -2 | tr '\n' ' ')"
-    import -window root "$dir/remove-$contact.png"
+    python3 "$here/x_shot.py" "$dir/remove-$contact.png"
 done
 echo "screenshots: $dir/edit-*.png $dir/remove-*.png"

@@ -56,7 +56,7 @@ press ctrl+End
 xdotool type --delay 60 " XTRA"
 mark "TYPED"
 sleep $((slow * 3 / 1000 + 4))
-[ -z "${SHOT:-}" ] || import -window root "$SHOT"
+[ -z "${SHOT:-}" ] || python3 "$here/x_shot.py" "$SHOT"
 echo "1. Save changes with -05, \" XTRA\" typed into the notes during its save (${slow}-ms syncs):"
 # The precondition of step 1: the typing ended before the save's outcome was heard, so it fell within the save.
 typed_within=$(sed -n '/^## SAVE 1$/,$p' "$log" | awk '

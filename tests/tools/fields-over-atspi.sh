@@ -33,7 +33,7 @@ sleep 1.5
 echo "Station fields after Save preset: name '$(edit text "Preset name")', MHz '$(edit text "Frequency in MHz")'"
 echo "the page says:"
 { edit said "Saved"; edit said "preset "; } | sed 's/^/    /'
-import -window root "$dir/preset-saved-over-atspi.png"
+python3 "$here/x_shot.py" "$dir/preset-saved-over-atspi.png"
 
 # A node that asks for a callsign, notes the line it gets and ends.
 /usr/bin/python3 - "$dir/node.port" "$dir/node.got" <<'PY' &
@@ -69,7 +69,7 @@ echo "the node was sent: $(od -c "$dir/node.got" | head -2 | tr -s ' ')"
 sleep 1
 echo "the page says:"
 edit said "onnect" | sed 's/^/    /'
-import -window root "$dir/dx-connected-over-atspi.png"
+python3 "$here/x_shot.py" "$dir/dx-connected-over-atspi.png"
 edit press "Disconnect"
 wait "$node" || true
 echo "screenshots: $dir/preset-saved-over-atspi.png $dir/dx-connected-over-atspi.png"

@@ -101,7 +101,7 @@ echo "files after:"; sums
 cmp "$settings" "$dir/settings.before" && echo "    settings unchanged" || echo "    SETTINGS CHANGED"
 cmp "$logbook" "$dir/logbook.before" && echo "    logbook unchanged" || echo "    LOGBOOK CHANGED"
 ls -la "$XDG_CONFIG_HOME/Velmo Varovoz" "$XDG_DATA_HOME/Velmo Varovoz" | grep -v "^total" >/dev/null
-[ -n "${SHOT1:-}" ] && import -window root "$SHOT1" || true
+[ -n "${SHOT1:-}" ] && python3 "$here/x_shot.py" "$SHOT1" || true
 
 echo "== 2. lock held"
 rm -f "$dir/cfg/fill" "$dir/data/fill"
@@ -126,4 +126,4 @@ echo "heard after Save preset (lock held), with times:"; heard "PRESS Save prese
 echo "settings file after:"
 cmp "$settings" "$dir/settings.before2" && echo "    settings unchanged" || { echo "    SETTINGS CHANGED:"; diff "$dir/settings.before2" "$settings" | cut -c1-300; }
 grep -o 'LOCKED' "$settings" | head -2 | sed 's/^/    found: /' || echo "    no LOCKED in file"
-[ -n "${SHOT2:-}" ] && import -window root "$SHOT2" || true
+[ -n "${SHOT2:-}" ] && python3 "$here/x_shot.py" "$SHOT2" || true

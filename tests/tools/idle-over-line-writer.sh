@@ -89,7 +89,7 @@ stop_program() {
     current=
     sleep 1
 }
-shot() { import -window root "$top/$1.png"; echo "screenshot $1.png"; }
+shot() { python3 "$here/x_shot.py" "$top/$1.png"; echo "screenshot $1.png"; }
 
 echo "== 1. idle over the file while the loop rewrites it, $rounds rounds at $apart s per line"
 program idle

@@ -57,7 +57,7 @@ for _ in $(seq 60); do
 done
 tab_to "Band activity ("
 settle=$seconds act "LIVE_RECEIVE_${seconds}S_ON_BAND_ACTIVITY" ctrl
-import -window root "$dir/live-band-activity.png"
+python3 "$here/x_shot.py" "$dir/live-band-activity.png"
 since=$(sed -n "/^## LIVE_RECEIVE/,\$p" "$log")
 echo "name changes of the focused list: $(grep -c ' NAME ' <<<"$since" || true)," \
     "unchanged: $(grep -c ' NAME .*unchanged' <<<"$since" || true)"
@@ -76,4 +76,4 @@ mark DRAFT_LOG_CHOSEN
 press Return
 sleep 3
 report DRAFT_LOG
-import -window root "$dir/draft-log.png"
+python3 "$here/x_shot.py" "$dir/draft-log.png"

@@ -43,7 +43,7 @@ for contact in Q3TST3 Q3TST2 Q3TST1; do
     else
         echo "EDIT $contact: the form is NOT heard in contact $contact"
     fi
-    [ "$contact" = Q3TST2 ] && import -window root "$dir/edit-form-in-the-second-contact.png"
+    [ "$contact" = Q3TST2 ] && python3 "$here/x_shot.py" "$dir/edit-form-in-the-second-contact.png"
     tab_to "Cancel edit"
     act "CANCEL $contact" space
 done
@@ -53,7 +53,7 @@ tab_to "Report received"
 xdotool type --delay 40 "59"
 tab_to "Save changes"
 act SAVE space
-import -window root "$dir/after-save.png"
+python3 "$here/x_shot.py" "$dir/after-save.png"
 tab_to "Remove contact Q4TST1"
 act REMOVE space
 act CONFIRM space
@@ -61,5 +61,5 @@ mark WINDOW
 xdotool windowfocus "$window"
 sleep 1.5
 report WINDOW
-import -window root "$dir/after-remove.png"
+python3 "$here/x_shot.py" "$dir/after-remove.png"
 echo "screenshots: $dir/edit-form-in-the-second-contact.png, $dir/after-save.png, $dir/after-remove.png"

@@ -10,7 +10,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=/dev/null
-. "$here/slow-disk-session.sh" 94 "$@"
+. "$here/slow-disk-session.sh" "$@"
 # shellcheck source=/dev/null
 . "$here/keys-to-focus.sh"
 

@@ -50,14 +50,14 @@ settle=8 import_by_keys "$dir/many.adi"
 
 page Logbook
 act SHIFT_TAB_INTO_250 shift+Tab
-import -window root "$dir/shift-tab-into-250.png"
+python3 "$here/x_shot.py" "$dir/shift-tab-into-250.png"
 
 page Logbook
 tab_to "Edit contact"
 press Tab Tab Tab Tab Tab Tab
 tail -1 "$log" | grep -q "Edit contact" || tab_to "Edit contact"
 act EDIT_NEAR_BOTTOM space
-import -window root "$dir/edit-near-bottom.png"
+python3 "$here/x_shot.py" "$dir/edit-near-bottom.png"
 tab_to "push button 'Cancel edit'"
 press space
 
@@ -69,7 +69,7 @@ tab_to "Parse spots"
 press space
 tab_to "Prepare log draft for DX spot Q3TST"
 act PREPARE_DRAFT space
-import -window root "$dir/prepare-draft.png"
+python3 "$here/x_shot.py" "$dir/prepare-draft.png"
 
 page "DX Cluster"
 tab_to "DX cluster transcript to parse locally"
@@ -79,7 +79,7 @@ tab_to "Parse spots"
 press space
 tab_to "Prepare log draft for DX spot Q5ZZZ"
 act PREPARE_DRAFT_REFUSED space
-import -window root "$dir/prepare-draft-refused.png"
+python3 "$here/x_shot.py" "$dir/prepare-draft-refused.png"
 
 page Station
 tab_to "Preset name"
@@ -88,15 +88,15 @@ tab_to "Frequency in MHz"
 xdotool type --delay 40 "14.074"
 tab_to "Save preset"
 act SAVE_PRESET space
-import -window root "$dir/save-preset.png"
+python3 "$here/x_shot.py" "$dir/save-preset.png"
 tab_to "Open preset Alpha"
 act OPEN_PRESET_IN_CAT_STUDIO space
-import -window root "$dir/open-preset.png"
+python3 "$here/x_shot.py" "$dir/open-preset.png"
 
 page Station
 tab_to "Remove preset Alpha"
 act REMOVE_PRESET space
-import -window root "$dir/remove-preset.png"
+python3 "$here/x_shot.py" "$dir/remove-preset.png"
 
 page "Network Check"
 tab_to "Radio IPv4 address"
@@ -104,5 +104,5 @@ xdotool type --delay 40 "127.0.0.1"
 tab_to "Check SSH"
 act CHECK_SSH_1 space
 act CHECK_SSH_2 space
-import -window root "$dir/check-ssh.png"
+python3 "$here/x_shot.py" "$dir/check-ssh.png"
 echo "screenshots: $dir/*.png"

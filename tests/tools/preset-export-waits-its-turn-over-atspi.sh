@@ -9,7 +9,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 shot=${3:-}
-. "$here/slow-disk-session.sh" 84 "${1:?a folder}" "${2:-3000}"
+. "$here/slow-disk-session.sh" "${1:?a folder}" "${2:-3000}"
 archive="$dir/presets-archive.json"
 rm -f "$archive"
 start_listening_then_program

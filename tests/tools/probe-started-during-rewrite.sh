@@ -59,7 +59,7 @@ settle=4
 tab_to "tree 'Pages'"
 tab_to "'CAT Connection'" Down
 sleep 1.5
-import -window root "$dir/cat-connection-during-rewrite.png"
+python3 "$here/x_shot.py" "$dir/cat-connection-during-rewrite.png"
 echo "CAT Connection page shown $(since) s into the pause (screenshot)"
 # Tab stops only: a control that is off is passed over, so each is looked for once round the page.
 reach() {
@@ -82,7 +82,7 @@ fi
 if reach "push button 'Identify radio'"; then
     act IDENTIFY space
 fi
-import -window root "$dir/identify-during-rewrite.png"
+python3 "$here/x_shot.py" "$dir/identify-during-rewrite.png"
 tried_at=$(since)
 echo "Identify radio tried $tried_at s into the pause; the file then: $(wc -c <"$ini") bytes"
 # The precondition of what follows: the program started and Identify radio tried within the pause.
@@ -90,7 +90,7 @@ within_pause "$tried_at" "$pause" "started and tried" "Identify radio" "a probe"
 wait "$rewriter"
 echo "the other program wrote its bytes back $(since) s into the pause"
 sleep 3
-import -window root "$dir/cat-connection-after-rewrite.png"
+python3 "$here/x_shot.py" "$dir/cat-connection-after-rewrite.png"
 cp "$ini" "$dir/after.ini"
 echo "the radio received:"
 sed -n 's/^query/    query/p' "$dir/radio.log"

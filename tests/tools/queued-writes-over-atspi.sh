@@ -51,7 +51,7 @@ press_four() {
     xdotool key space
     pressed "Remove DL/AB1CD (confirmed)"
     refocus "Remove contact DL/AB1CD"
-    [ -z "${SHOT:-}" ] || import -window root "$SHOT"
+    [ -z "${SHOT:-}" ] || python3 "$here/x_shot.py" "$SHOT"
     # Past K1ABC's row (its Edit off), the sidebar, the page and the add form's seven fields; Tab walks the QSO
     # time's five sections before it leaves it.
     keys_to "push button 'Save contact'" Tab 15

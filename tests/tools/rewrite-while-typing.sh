@@ -77,7 +77,7 @@ within_pause "$pressed_at" "$pause" "typed and pressed" "Save preset" "a save"
 shot=0
 while [ "$(echo "$(since) < ${pause} / 1000 + 2" | bc)" = 1 ]; do
     shot=$((shot + 1))
-    import -window root -crop 900x24+500+634 "$dir/sentence-$shot.png"
+    python3 "$here/x_shot.py" -crop 900x24+500+634 "$dir/sentence-$shot.png"
     echo "$(since) $shot $(md5sum <"$dir/sentence-$shot.png" | cut -c1-8)" >>"$dir/sentences.txt"
     sleep 0.3
 done
@@ -92,7 +92,7 @@ for _ in $(seq 100); do
 done
 echo "typed call in the file $(since) s into the pause"
 sleep 1
-import -window root "$dir/after-rewrite.png"
+python3 "$here/x_shot.py" "$dir/after-rewrite.png"
 
 cp "$ini" "$dir/after.ini"
 echo "--- the file in time"

@@ -67,7 +67,7 @@ if [ -n "${VERIFY:-}" ]; then
     echo "listener lines between READY and TOLD: $(sed -n '/^## READY/,/^## TOLD/p' "$log" | grep -vc '^##')"
     sentences="$sentences|[Ss]aving|[Ww]ait|disk|still"
 fi
-[ -z "${SHOT:-}" ] || import -window root "$SHOT"
+[ -z "${SHOT:-}" ] || python3 "$here/x_shot.py" "$SHOT"
 
 echo "slowed: every fsync, fdatasync and rename ${slow} ms; load: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "presses (seconds since the listener began):"
