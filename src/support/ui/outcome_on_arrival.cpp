@@ -47,18 +47,13 @@ class OutcomeOnArrival : public QObject
         syncAccessibleDescription(control_, own_);
     }
 
-    // Told on a control that is not the outcome's own: its own description comes back once the outcome has
-    // been told (on the next turn), so the outcome is not left as what this control says.
+    // Told on a control that is not the outcome's own: it stays its description while the focus rests there,
+    // since a screen reader reads the text only when it takes the change, and goes as the focus leaves, so it
+    // is not left as what this control says; the control's next arrival is heard with its own.
     void sayInPassing(const QString& outcome)
     {
         say(outcome);
-        QMetaObject::invokeMethod(
-            this,
-            [this, said = said_] {
-                if (said == said_ && watching_)
-                    forget();
-            },
-            Qt::QueuedConnection);
+        stale_ = true;
     }
 
     void markStale()

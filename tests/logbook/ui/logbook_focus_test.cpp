@@ -792,9 +792,11 @@ TEST_F(LogbookQueuedRemoval, AnOutcomeSaidOnAnotherControlIsNotLeftThere)
         test::AccessibleEvents events;
         disk->release();
         ASSERT_TRUE(logbook_test::settle(controller));
-        ASSERT_TRUE(test::waitUntil([&] { return resting->accessibleDescription() == own; }));
         EXPECT_EQ(events.of(resting, QAccessible::DescriptionChanged).value(0), removedSentence);
         EXPECT_EQ(QApplication::focusWidget(), resting);
+        // Its own description is back once the focus has left it.
+        resting->clearFocus();
+        ASSERT_TRUE(test::waitUntil([&] { return resting->accessibleDescription() == own; }));
     }
 }
 

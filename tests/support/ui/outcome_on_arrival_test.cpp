@@ -226,12 +226,14 @@ TEST_F(OutcomeOnArrival, AnOutcomeToldOnAControlNotItsOwnIsNotLeftThere)
         EXPECT_EQ(events.of(landing, QAccessible::DescriptionChanged),
                   QStringList{QStringLiteral("Saved for G90.")});
     }
+    // Kept while the focus rests there, for a listener reading it later; gone once the focus has left.
     QCoreApplication::processEvents();
-    EXPECT_EQ(landing->accessibleDescription(), QStringLiteral("own description"));
+    EXPECT_EQ(landing->accessibleDescription(), QStringLiteral("Saved for G90."));
     EXPECT_TRUE(landing->hasFocus());
 
     next->setFocus(Qt::TabFocusReason);
     QCoreApplication::processEvents();
+    EXPECT_EQ(landing->accessibleDescription(), QStringLiteral("own description"));
     outcome.redrawFor(2, 2, QStringLiteral("Removed G90 SEED."));
     QCoreApplication::processEvents();
     EXPECT_EQ(next->accessibleDescription(), QStringLiteral("Removed G90 SEED."));
