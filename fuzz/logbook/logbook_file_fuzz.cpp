@@ -1,11 +1,17 @@
 // The logbook file reader over arbitrary bytes, through the store as the application reads it: an
-// accepted file gives contacts a file may hold, newest first, with distinct ids; its backup restores whole
-// when they all keep the contact rules, and otherwise is refused naming one that does not; a refused file is
-// never overwritten by a write; after a write, what the store returns and remembers is exactly what the
-// written file decodes to.
+// accepted file gives contacts a file may hold, newest first, with distinct ids; its backup is saved only
+// when the restore takes it whole, and otherwise is refused naming the first contact the restore refuses. The
+// restore takes each contact as every way in does: what it gives is what the ADX import of the same contacts
+// gives, a backup of it restores unchanged (a logbook this build writes comes back as it is), and merged into
+// the logbook it came from every contact is known again, never a conflict, and nothing is written. A refused
+// file is never overwritten by a write; after a write, what the store returns and remembers is exactly what
+// the written file decodes to.
 #include "fuzz_check.h"
 
+#include "logbook/adif/adif_export.h"
+#include "logbook/adif/adx_import.h"
 #include "logbook/file/local_logbook_store.h"
+#include "logbook/file/logbook_json.h"
 
 #include <QFile>
 #include <QSet>
@@ -75,21 +81,58 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     VELMO_FUZZ_CHECK(ids.size() == contacts->size());
 
-    // A backup is saved only when the restore takes it whole; otherwise it names a contact that breaks
-    // today's rules.
     std::optional<RefusedContact> refused;
     const auto backup = store.exportBackup(&refused);
-    if (std::all_of(contacts->begin(), contacts->end(), &LocalLogbookStore::isValid)) {
-        VELMO_FUZZ_CHECK(std::holds_alternative<QByteArray>(backup) && !refused);
-        const auto reread = LocalLogbookStore::previewBackup(std::get<QByteArray>(backup));
-        VELMO_FUZZ_CHECK(std::holds_alternative<QList<LocalQSO>>(reread) &&
-                         std::get<QList<LocalQSO>>(reread) == *contacts);
+    const auto* backupBytes = std::get_if<QByteArray>(&backup);
+    // Every contact the rule takes as it stands is one the restore takes.
+    if (std::all_of(contacts->begin(), contacts->end(), &LocalLogbookStore::isValid))
+        VELMO_FUZZ_CHECK(backupBytes && !refused);
+    if (backupBytes) {
+        VELMO_FUZZ_CHECK(!refused);
+        const auto reread = LocalLogbookStore::previewBackup(*backupBytes);
+        const auto* restored = std::get_if<QList<LocalQSO>>(&reread);
+        VELMO_FUZZ_CHECK(restored && restored->size() == contacts->size());
+        for (qsizetype i = 0; i < restored->size(); ++i)
+            VELMO_FUZZ_CHECK((*restored)[i].id == (*contacts)[i].id &&
+                             LocalLogbookStore::isValid((*restored)[i]));
+        // What this build stores comes back from its backup as it is.
+        const auto again = LocalLogbookStore::previewBackup(LogbookJSON::encodeFile(*restored));
+        VELMO_FUZZ_CHECK(std::holds_alternative<QList<LocalQSO>>(again) &&
+                         identical(std::get<QList<LocalQSO>>(again), *restored));
+        // One verdict: the ADX import of the same contacts stores what the restore gives.
+        const auto exported = ADIFLogbookExporter::exportContacts(*contacts, ADIFExportFormat::adx);
+        if (const auto* adx = std::get_if<QByteArray>(&exported)) {
+            const auto read = ADXLogbookImporter::parse(*adx);
+            const auto* preview = std::get_if<ADIFImportPreview>(&read);
+            VELMO_FUZZ_CHECK(preview && preview->contacts.size() == restored->size());
+            QList<LocalQSO> imported = preview->contacts;
+            for (qsizetype i = 0; i < imported.size(); ++i)
+                imported[i].id = (*restored)[i].id;
+            VELMO_FUZZ_CHECK(identical(imported, *restored));
+        }
+        // Into the logbook it came from: each contact known again, the file left as it was.
+        if (!restored->isEmpty()) {
+            const auto merged = store.merge(*restored);
+            const auto* result = std::get_if<LocalLogbookMergeResult>(&merged);
+            VELMO_FUZZ_CHECK(result && result->importedCount == 0 &&
+                             result->skippedCount == restored->size());
+            QFile file(path);
+            VELMO_FUZZ_CHECK(file.open(QIODevice::ReadOnly) && file.readAll() == bytes);
+        }
     } else {
-        VELMO_FUZZ_CHECK(std::get_if<LocalLogbookError>(&backup) &&
-                         *std::get_if<LocalLogbookError>(&backup) == LocalLogbookError::invalidFile &&
-                         refused && refused->number >= 1 && refused->number <= contacts->size() &&
-                         !LocalLogbookStore::isValid((*contacts)[refused->number - 1]) &&
-                         refused->callsign == (*contacts)[refused->number - 1].callsign);
+        // The refusal names the first contact the restore refuses: alone in a backup it is refused, those
+        // before it are taken.
+        VELMO_FUZZ_CHECK(std::get<LocalLogbookError>(backup) == LocalLogbookError::invalidFile && refused &&
+                         refused->number >= 1 && refused->number <= contacts->size());
+        const LocalQSO& named = (*contacts)[refused->number - 1];
+        VELMO_FUZZ_CHECK(refused->callsign == named.callsign && !LocalLogbookStore::isValid(named));
+        std::optional<RefusedContact> alone;
+        const auto single = LocalLogbookStore::previewBackup(LogbookJSON::encodeFile({named}), &alone);
+        VELMO_FUZZ_CHECK(std::holds_alternative<LocalLogbookError>(single) && alone &&
+                         alone->field == refused->field);
+        if (refused->number > 1)
+            VELMO_FUZZ_CHECK(std::holds_alternative<QList<LocalQSO>>(LocalLogbookStore::previewBackup(
+                LogbookJSON::encodeFile(contacts->mid(0, refused->number - 1)))));
     }
 
     // A form's time carries milliseconds; the file holds whole seconds.

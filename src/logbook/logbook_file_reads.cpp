@@ -3,6 +3,9 @@
 #include "logbook/adif/adx_import.h"
 #include "support/app_localization.h"
 #include "support/chosen_file.h"
+#include "support/isolated_text.h"
+
+#include <QFileInfo>
 
 namespace velmo
 {
@@ -47,10 +50,12 @@ LogbookFileReads::ADIFRead LogbookFileReads::readADIFPreview(const QString& path
 
 std::optional<LogbookFileReads::BackupRead> LogbookFileReads::readBackupPreview(const QString& path)
 {
+    // Every refusal names the chosen backup, never the operator's own logbook.
+    const QString name = isolatedText(QFileInfo(path).fileName());
     const auto read = readChosenFile(path, LocalLogbookStore::maximumBytes);
     if (const auto* failure = std::get_if<ChosenFileFailure>(&read)) {
         if (failure->error == ChosenFileError::tooLarge)
-            return AppLocalization::message(message(LocalLogbookError::tooLarge));
+            return backupRefusal(LocalLogbookError::tooLarge, name);
         return std::nullopt;
     }
     std::optional<RefusedContact> refused;
@@ -59,10 +64,25 @@ std::optional<LogbookFileReads::BackupRead> LogbookFileReads::readBackupPreview(
         return std::move(*contacts);
     if (refused)
         return AppLocalization::message(
-            QStringLiteral("The local logbook file is invalid: contact %ld, in its %@. Existing data was not "
-                           "changed."),
-            {refused->number, ContactFieldRules::editedName(refused->field)});
-    return AppLocalization::message(message(std::get<LocalLogbookError>(checked)));
+            QStringLiteral(
+                "The JSON backup %@ is invalid: contact %ld, in its %@. No contacts were imported."),
+            {name, refused->number, ContactFieldRules::editedName(refused->field)});
+    return backupRefusal(std::get<LocalLogbookError>(checked), name);
+}
+
+QString LogbookFileReads::backupRefusal(LocalLogbookError error, const QString& name)
+{
+    // The reader gives these three; any other is told as an invalid backup too.
+    if (error == LocalLogbookError::tooLarge)
+        return AppLocalization::message(
+            QStringLiteral("The JSON backup %@ exceeds 10 MB. No contacts were imported."), {name});
+    if (error == LocalLogbookError::unsupportedVersion)
+        return AppLocalization::message(
+            QStringLiteral(
+                "The JSON backup %@ has an unsupported format version. No contacts were imported."),
+            {name});
+    return AppLocalization::message(
+        QStringLiteral("The JSON backup %@ is invalid. No contacts were imported."), {name});
 }
 
 } // namespace velmo

@@ -22,11 +22,14 @@ struct ADIFRead {
 };
 ADIFRead readADIFPreview(const QString& path, ADIFExportFormat format);
 
-// The backup's contacts, or the status sentence of its refusal; a refused contact is named by its number
-// in the file and its field.
+// The backup's contacts, or the status sentence of its refusal, which names the chosen backup; a refused
+// contact is named by its number in the file and its field.
 using BackupRead = std::variant<QList<LocalQSO>, QString>;
 // Nothing when the file could not be read; otherwise the backup reader's answer.
 std::optional<BackupRead> readBackupPreview(const QString& path);
+// The sentence of a backup the reader refuses for `error`, naming it by `name` (its file name as a sentence
+// shows it): the logbook's own sentences name the operator's logbook.
+QString backupRefusal(LocalLogbookError error, const QString& name);
 } // namespace LogbookFileReads
 
 } // namespace velmo

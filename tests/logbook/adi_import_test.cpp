@@ -85,13 +85,14 @@ TEST(ADIImport, MapsModesAndSubmodes)
         {"<MODE:5>OTHER", QSOMode::other, "OTHER", std::nullopt},
         {"<MODE:3>SSB<SUBMODE:0>", QSOMode::other, "SSB", ""},
         {"<VEV_UDAVOZAVODOZ_OZOZORIDAZAR:5>Other", QSOMode::other, std::nullopt, std::nullopt},
-        // The values as stored, where this program wrote them: they refine what MODE and SUBMODE say.
+        // The values as stored, where this program wrote them: they refine what MODE and SUBMODE say, each
+        // taken as every way in takes a value (an earlier build's lower case or spaces are not kept).
         {"<MODE:0><SUBMODE:3>Q65<VEV_UDAVOZAVODOZ_STOREDMODE:5>Other<VEV_UDAVOZAVODOZ_STOREDADIFMODE:0>"
          "<VEV_UDAVOZAVODOZ_STOREDADIFSUBMODE:3>Q65",
          QSOMode::other, "", "Q65"},
         {"<MODE:3>FT8<VEV_UDAVOZAVODOZ_STOREDMODE:3>FT8<VEV_UDAVOZAVODOZ_STOREDADIFMODE:4>mfsk"
          "<VEV_UDAVOZAVODOZ_STOREDADIFSUBMODE:4> q65",
-         QSOMode::ft8, "mfsk", " q65"},
+         QSOMode::ft8, "MFSK", "Q65"},
         // A stored mode MODE does not read as never overrides it, and is listed as ignored.
         {"<MODE:3>SSB<VEV_UDAVOZAVODOZ_STOREDMODE:5>Other",
          QSOMode::ssb,
@@ -114,9 +115,11 @@ TEST(ADIImport, MapsModesAndSubmodes)
         EXPECT_EQ(qso.originalADIFSubmode, c.originalSub) << c.fields.constData();
         EXPECT_EQ(read.ignoredFieldNames, c.ignored) << c.fields.constData();
     }
-    // A stored radio note is taken as it is; MY_RIG alone is trimmed.
-    EXPECT_EQ(only(file(record("<MODE:3>FT8<MY_RIG:5> G90 <VEV_UDAVOZAVODOZ_STOREDRIG:4>G90 "))).radioModel,
-              "G90 ");
+    // A stored radio note agreeing with MY_RIG is used, and trimmed as every radio note is.
+    const ADIFImportPreview rig =
+        preview(file(record("<MODE:3>FT8<MY_RIG:5> G90 <VEV_UDAVOZAVODOZ_STOREDRIG:4>G90 ")));
+    EXPECT_EQ(rig.contacts.value(0).radioModel, "G90");
+    EXPECT_TRUE(rig.ignoredFieldNames.isEmpty());
     // A stored mode that is not one of the logbook's, exactly, is ignored; MODE stands.
     for (const QByteArray& stored :
          {QByteArray("ft8"), QByteArray("OTHER"), QByteArray(""), QByteArray("XYZ")}) {

@@ -12,6 +12,7 @@
 #include "logbook/file/logbook_json.h"
 #include "logbook/logbook_file_reads.h"
 #include "logbook_test_support.h"
+#include "support/isolated_text.h"
 
 #include <QFile>
 #include <QLocale>
@@ -243,8 +244,8 @@ TEST_F(ContactFieldTable, EveryRowKeepsItsPromiseAtEveryWayIn)
                 EXPECT_EQ(exactly(value(*restored)), exactly({held})) << what;
             else
                 EXPECT_EQ(std::get<QString>(*restored),
-                          "The local logbook file is invalid: contact 1, in its " + p.shown +
-                              ". Existing data was not changed.")
+                          "The JSON backup " + isolatedText(u"logbook-v1.json") +
+                              " is invalid: contact 1, in its " + p.shown + ". No contacts were imported.")
                     << what;
 
             // Both readers, by the field's names in each encoding.
@@ -315,9 +316,10 @@ TEST_F(ContactFieldTable, EveryRowKeepsItsPromiseAtEveryWayIn)
     }
 }
 
-// A value typed into a form or read from a file is stored trimmed and upper-cased as its field promises:
-// white space at its ends is dropped at every way in alike, a TAB, VT, FF or NEL as a space (one verdict for
-// the forms and both readers), and kept where the field is not trimmed, where the rule then judges it.
+// A value typed into a form, read from a file or restored from a backup is stored trimmed and upper-cased as
+// its field promises: white space at its ends is dropped at every way in alike, a TAB, VT, FF or NEL as a
+// space (one verdict for the forms, both readers and the restore, so a backup's "MFSK " is stored as an
+// import stores it), and kept where the field is not trimmed, where the rule then judges it.
 TEST_F(ContactFieldTable, AValueIsStoredTrimmedAndCasedAsItsFieldPromises)
 {
     const QString nel(1, QChar(0x85));
@@ -335,6 +337,10 @@ TEST_F(ContactFieldTable, AValueIsStoredTrimmedAndCasedAsItsFieldPromises)
         {ContactField::callsign, "\tK1\vABC", {}},
         {ContactField::mode, " q65 ", "Q65"},
         {ContactField::mode, "\tq65\v", "Q65"},
+        // Within the rule as it stands, yet not what any way in stores.
+        {ContactField::mode, "MFSK ", "MFSK"},
+        {ContactField::mode, "mfsk", "MFSK"},
+        {ContactField::submode, "q65", "Q65"},
         {ContactField::submode, " q65 ", "Q65"},
         {ContactField::submode, "\vq65\t", "Q65"},
         {ContactField::sentReport, " s9 ", "S9"},
@@ -345,6 +351,7 @@ TEST_F(ContactFieldTable, AValueIsStoredTrimmedAndCasedAsItsFieldPromises)
         {ContactField::receivedReport, "\v+05\t", "+05"},
         {ContactField::receivedReport, "\t" + nel + "+05", "+05", false},
         {ContactField::radioModel, " g90 ", "g90"},
+        {ContactField::radioModel, "g90\r\n", "g90"},
         // A free text's control characters are judged as typed: a stored radio note is never changed unseen.
         {ContactField::radioModel, "\tg90 \v", {}},
         {ContactField::radioModel, nel + "g90", {}, false},
@@ -382,6 +389,27 @@ TEST_F(ContactFieldTable, AValueIsStoredTrimmedAndCasedAsItsFieldPromises)
             EXPECT_EQ(exactly(read.preview->contacts), exactly({expected}))
                 << what << ' ' << raw.toStdString();
         }
+
+        // The restore of a backup holding it, as another program or an earlier build wrote one.
+        LocalQSO inBackup = readBase(p, typed.typed);
+        inBackup.id = QUuid::createUuid();
+        const auto restored =
+            LogbookFileReads::readBackupPreview(written("backup.json", LogbookJSON::encodeFile({inBackup})));
+        ASSERT_TRUE(restored) << what;
+        if (taken) {
+            LocalQSO expected = readBase(p, typed.stored);
+            expected.id = inBackup.id;
+            ASSERT_TRUE(std::holds_alternative<QList<LocalQSO>>(*restored))
+                << what << ": " << qPrintable(std::get<QString>(*restored));
+            EXPECT_EQ(exactly(std::get<QList<LocalQSO>>(*restored)), exactly({expected}))
+                << what << " restored";
+        } else {
+            EXPECT_EQ(std::get<QString>(*restored), "The JSON backup " + isolatedText(u"backup.json") +
+                                                        " is invalid: contact 1, in its " + p.shown +
+                                                        ". No contacts were imported.")
+                << what;
+        }
+
         if (!p.input)
             continue;
         LocalQSOInput input;

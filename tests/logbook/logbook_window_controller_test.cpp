@@ -278,7 +278,7 @@ TEST_F(LogbookController, PreviewsRefuseOversizeFilesAndWhatIsNotAFile)
         {big.fileName(), [&] { controller.files.previewADIFImport(ADIFExportFormat::adi); },
          "No ADI QSO records were found. Nothing was imported."},
         {big.fileName(), [&] { controller.files.previewLogbookBackup(); },
-         message(LocalLogbookError::tooLarge)},
+         "The JSON backup " + isolatedText(u"big.bin") + " exceeds 10 MB. No contacts were imported."},
         {fifo, [&] { controller.files.previewADIFImport(ADIFExportFormat::adx); },
          "Could not read ADX file. No contacts were imported."},
         {fifo, [&] { controller.files.previewLogbookBackup(); },
@@ -291,6 +291,50 @@ TEST_F(LogbookController, PreviewsRefuseOversizeFilesAndWhatIsNotAFile)
             << "expected \"" << qPrintable(c.status) << "\", last seen \"" << qPrintable(state.logbookStatus)
             << "\"";
     }
+}
+
+// A backup the preview refuses is named in the refusal, as the file it is about; the operator's logbook is
+// neither named nor changed.
+TEST_F(LogbookController, ABackupRefusalNamesTheBackup)
+{
+    seed({contact(QStringLiteral("W1AW"))});
+    const QByteArray logbook = fileBytes();
+    const QByteArray good = LogbookJSON::encodeFile({contact()});
+    QByteArray spacedMode = good;
+    spacedMode.replace("\"FT8\"", "\"FT8 \"");
+    QByteArray newerSchema = good;
+    newerSchema.replace("\"schemaVersion\" : 2", "\"schemaVersion\" : 3");
+    QByteArray changedNote = good;
+    changedNote.replace("\"notes\" : \"\"", "\"notes\" : \"changed\"");
+    LocalQSO shortCall = contact(QStringLiteral("K1"));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString refusal; // after the backup's name
+    } cases[] = {
+        {"mode FT8 and a space.json", spacedMode, " is invalid. No contacts were imported."},
+        {"schema 3.json", newerSchema, " has an unsupported format version. No contacts were imported."},
+        {"changed note.json", changedNote, " is invalid. No contacts were imported."},
+        {"short call.json", LogbookJSON::encodeFile({contact(), shortCall}),
+         " is invalid: contact 2, in its callsign. No contacts were imported."},
+        // A name that would turn the sentence around is set apart.
+        {"\u202ekcab.json", spacedMode, " is invalid. No contacts were imported."},
+    };
+    ASSERT_NE(spacedMode, good);
+    ASSERT_NE(newerSchema, good);
+    ASSERT_NE(changedNote, good);
+    for (const auto& c : cases) {
+        const QString name = QString::fromUtf8(c.name);
+        writeFile(name, c.bytes);
+        panels->answers.push_back(dir.filePath(name));
+        controller.files.previewLogbookBackup();
+        const QString expected = "The JSON backup " + isolatedText(name) + c.refusal;
+        EXPECT_TRUE(test::waitUntil([&] { return state.logbookStatus == expected; }))
+            << "expected \"" << qPrintable(expected) << "\", last seen \"" << qPrintable(state.logbookStatus)
+            << "\"";
+        EXPECT_TRUE(state.backupPreview.contacts.isEmpty()) << c.name;
+    }
+    EXPECT_EQ(fileBytes(), logbook);
 }
 
 TEST_F(LogbookController, ADIFImportPreviewAndMerge)

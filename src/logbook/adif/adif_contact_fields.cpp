@@ -107,8 +107,15 @@ std::optional<Mode> storedModeOf(const ADIFRecordFields& fields)
     const auto named = stored ? QSOModes::fromRawValue(*stored) : std::nullopt;
     if (!named)
         return std::nullopt;
-    const Mode mode{*named, firstValue(fields, ADIFNames::storedADIFMode.adiName),
-                    firstValue(fields, ADIFNames::storedADIFSubmode.adiName)};
+    // Taken as every way in takes a value: an earlier build's "mfsk " comes back as "MFSK".
+    const auto taken = [&fields](const QString& name, ContactField field) -> std::optional<QString> {
+        const auto value = firstValue(fields, name);
+        if (!value)
+            return std::nullopt;
+        return ContactFields::normalised(ContactFields::row(field), *value);
+    };
+    const Mode mode{*named, taken(ADIFNames::storedADIFMode.adiName, ContactField::mode),
+                    taken(ADIFNames::storedADIFSubmode.adiName, ContactField::submode)};
     if ((mode.originalMode && !ContactTextRules::validOriginalMode(*mode.originalMode)) ||
         (mode.originalSubmode && !ContactTextRules::validOriginalMode(*mode.originalSubmode)))
         return std::nullopt;
@@ -180,10 +187,9 @@ ADIFContactFields::Reading ADIFContactFields::read(const ADIFRecordFields& field
                                                    value(radioModelName()).value_or(QString()));
     if (fields.contains(ADIFNames::storedRadioModel.adiName)) {
         const auto storedRig = onlyValue(fields, ADIFNames::storedRadioModel.adiName);
-        if (storedRig && !ContactFieldRules::radioModelFault(*storedRig) &&
-            storedRig->trimmed() == reading.radioModel)
-            reading.radioModel = *storedRig;
-        else
+        // Agreeing, it is used, and taken as MY_RIG is: trimmed, as every way in takes a radio note.
+        if (!storedRig || ContactFieldRules::radioModelFault(*storedRig) ||
+            storedRig->trimmed() != reading.radioModel)
             reading.unusedOwnFields.append(ADIFNames::storedRadioModel.adiName);
     }
     return reading;

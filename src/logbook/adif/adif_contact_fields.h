@@ -16,11 +16,14 @@ namespace velmo
 using ADIFField = std::pair<QString, QString>;
 
 // A contact's mode and radio note as record fields, written and read by one set of rules, so that whatever
-// the logbook holds comes back from its own export as it was stored. ADIF's fields (MODE and SUBMODE, or the
-// application field for Other; MY_RIG) are written as they always were. Where a reader would make something
-// else of them (an imported mode in lower case, empty or with spaces, one the logbook names itself, one
-// beside a mode of the logbook's own, a submode without a mode, a radio note with spaces at its ends), the
-// record also carries this program's own fields with the values as stored.
+// the logbook holds comes back from its own export as every way in takes it: as stored, for every value this
+// program stores. ADIF's fields (MODE and SUBMODE, or the application field for Other; MY_RIG) are written as
+// they always were. Where a reader would make something else of them (an empty imported mode, one the
+// logbook names itself, one beside a mode of the logbook's own, a submode without a mode), the record also
+// carries this program's own fields with the values as stored. A reader takes those values as it takes any
+// (ContactFields::normalised), so an imported mode in lower case or with spaces, or a radio note with spaces
+// at its ends, which only an earlier build let in, comes back trimmed and upper-cased as its field says, as
+// the backup restore gives it.
 //
 // Those own fields refine ADIF's, never override them: a reader takes the stored mode only where the record's
 // MODE and SUBMODE read as what this program writes for that stored mode, and the stored radio note only

@@ -43,20 +43,42 @@ QString ContactFieldRules::editedName(ContactField field)
     return ContactFields::row(field).editedName;
 }
 
+namespace
+{
+std::optional<ContactFieldRules::Fault> faultOf(const ContactFieldRow& row, const QString& value)
+{
+    if (row.check == ContactFieldCheck::freeText)
+        return ContactFieldRules::freeTextFault(value, row.maximumCharacters);
+    if (!ContactFields::withinRule(row, value))
+        return ContactFieldRules::Fault::invalid;
+    return std::nullopt;
+}
+} // namespace
+
 std::optional<ContactFieldRules::Problem> ContactFieldRules::firstProblem(const LocalQSO& contact)
 {
-    for (const ContactFieldRow& row : ContactFields::rows) {
-        const QString* value = row.value(contact);
-        if (!value)
-            continue;
-        if (row.check != ContactFieldCheck::freeText) {
-            if (!ContactFields::withinRule(row, *value))
-                return Problem{row.field, Fault::invalid};
-        } else if (const auto fault = freeTextFault(*value, row.maximumCharacters)) {
-            return Problem{row.field, *fault};
-        }
-    }
+    for (const ContactFieldRow& row : ContactFields::rows)
+        if (const QString* value = row.value(contact))
+            if (const auto fault = faultOf(row, *value))
+                return Problem{row.field, *fault};
     return std::nullopt;
+}
+
+std::variant<LocalQSO, ContactFieldRules::Problem> ContactFieldRules::taken(const LocalQSO& contact)
+{
+    LocalQSO normalised = ContactFields::normalised(contact);
+    for (const ContactFieldRow& row : ContactFields::rows) {
+        const QString* given = row.value(contact);
+        if (!given)
+            continue;
+        // The trim would drop a control character at an end that the forms refuse as typed.
+        if (row.check == ContactFieldCheck::freeText && row.trimmed &&
+            ContactTextRules::hasControlCharacter(*given))
+            return Problem{row.field, Fault::controlCharacter};
+        if (const auto fault = faultOf(row, *row.value(normalised)))
+            return Problem{row.field, *fault};
+    }
+    return normalised;
 }
 
 bool ContactFieldRules::keptByEarlierBuilds(const LocalQSO& contact)

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <optional>
+#include <variant>
 
 namespace velmo
 {
@@ -41,6 +42,12 @@ QString editedName(ContactField field);
 // The first field, in record order, that the contact may not hold: an ASCII field outside its characters or
 // length is invalid; a free text is judged by freeTextFault.
 std::optional<Problem> firstProblem(const LocalQSO& contact);
+
+// The contact as every way in takes it, the backup restore as the forms and both readers: each text by
+// ContactFields::normalised, a free text's control characters judged as it came (so a stored radio note is
+// never changed unseen), then the rule above on what is taken. A contact this program stores is taken
+// unchanged; a value only an earlier build or another program let in comes out as an import would store it.
+std::variant<LocalQSO, Problem> taken(const LocalQSO& contact);
 
 // What a logbook file written by an earlier build may hold: every field within its rule, free texts judged
 // only by their limits in user-perceived characters. Such a file loads with its data kept; a contact it holds

@@ -49,6 +49,15 @@ QString ContactFields::normalised(const ContactFieldRow& row, const QString& val
     return row.upperCased ? trimmed.toUpper() : trimmed;
 }
 
+LocalQSO ContactFields::normalised(const LocalQSO& contact)
+{
+    LocalQSO taken = contact;
+    for (const ContactFieldRow& row : rows)
+        if (const QString* value = row.value(contact); value && (row.trimmed || row.upperCased))
+            row.set(taken, normalised(row, *value));
+    return taken;
+}
+
 bool ContactFields::withinRule(const ContactFieldRow& row, const QString& value)
 {
     if (row.check == ContactFieldCheck::freeText)

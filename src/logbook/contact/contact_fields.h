@@ -97,6 +97,9 @@ inline constexpr QLatin1String frequencyName("FREQ");
 const ContactFieldRow* byADIName(QStringView name);
 // Trimmed and upper-cased as the row says: the value as the contact would hold it.
 QString normalised(const ContactFieldRow& row, const QString& value);
+// Every text of the contact so: the contact as every way in would take it. A value this program stores comes
+// back unchanged.
+LocalQSO normalised(const LocalQSO& contact);
 // Whether the value is one the field may hold: its characters and its length. A free text is judged here by
 // its characters alone (see ContactFieldRules for its bounds and characters).
 bool withinRule(const ContactFieldRow& row, const QString& value);

@@ -1,5 +1,6 @@
 #include "logbook/contact/local_qso.h"
 
+#include "logbook/contact/contact_fields.h"
 #include "logbook/contact/contact_text_rules.h"
 
 #include <QHash>
@@ -67,12 +68,19 @@ bool LocalQSO::operator==(const LocalQSO& other) const
     return id == other.id && sameDetails(*this, other);
 }
 
-LocalQSOContent::LocalQSOContent(const LocalQSO& contact)
-    : startedAt(contact.startedAt), callsign(contact.callsign), frequencyHz(contact.frequencyHz),
-      mode(contact.mode), sentReport(contact.sentReport), receivedReport(contact.receivedReport),
-      radioModel(contact.radioModel), notes(ContactTextRules::withLineFeeds(contact.notes)),
-      originalADIFMode(contact.originalADIFMode), originalADIFSubmode(contact.originalADIFSubmode)
+LocalQSOContent::LocalQSOContent(const LocalQSO& given)
 {
+    const LocalQSO contact = ContactFields::normalised(given);
+    startedAt = contact.startedAt;
+    callsign = contact.callsign;
+    frequencyHz = contact.frequencyHz;
+    mode = contact.mode;
+    sentReport = contact.sentReport;
+    receivedReport = contact.receivedReport;
+    radioModel = contact.radioModel;
+    notes = ContactTextRules::withLineFeeds(contact.notes);
+    originalADIFMode = contact.originalADIFMode;
+    originalADIFSubmode = contact.originalADIFSubmode;
 }
 
 bool LocalQSOContent::operator==(const LocalQSOContent& other) const

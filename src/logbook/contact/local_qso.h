@@ -41,10 +41,12 @@ struct LocalQSOInput {
     QString notes;
 };
 
-// A contact without its id: recognises the same contact stored under another id. The notes are kept with
-// every line break as LF, so a note kept with CR LF (as ADI files were read before their reader gave LF) or
-// with a lone CR is the same content as the note typed with LF; the contact itself keeps its notes as they
-// came.
+// A contact without its id: recognises the same contact stored under another id. Its texts are taken as
+// every way in takes them (ContactFields::normalised), so a value an earlier build kept untrimmed or in lower
+// case ("mfsk ") is the same content as that value restored or imported now ("MFSK"); and the notes are kept
+// with every line break as LF, so a note kept with CR LF (as ADI files were read before their reader gave
+// LF) or with a lone CR is the same content as the note typed with LF. The contact itself keeps its values as
+// they came.
 struct LocalQSOContent {
     QDateTime startedAt;
     QString callsign;

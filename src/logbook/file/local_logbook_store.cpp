@@ -134,12 +134,14 @@ LogbookResult<QByteArray> encodeBackup(const QList<LocalQSO>& contacts)
     return bytes;
 }
 
-// The first contact, in the list's order, that the contact rules refuse.
+// The first contact, in the list's order, that a restore would refuse (ContactFieldRules::taken).
 std::optional<RefusedContact> firstRefused(const QList<LocalQSO>& contacts)
 {
     for (qsizetype i = 0; i < contacts.size(); ++i)
-        if (const auto problem = ContactFieldRules::firstProblem(contacts[i]))
-            return RefusedContact{i + 1, problem->field, contacts[i].callsign, contacts[i].startedAt};
+        if (const auto problem = ContactFieldRules::taken(contacts[i]);
+            std::holds_alternative<ContactFieldRules::Problem>(problem))
+            return RefusedContact{i + 1, std::get<ContactFieldRules::Problem>(problem).field,
+                                  contacts[i].callsign, contacts[i].startedAt};
     return std::nullopt;
 }
 
@@ -167,21 +169,18 @@ LogbookResult<QList<LocalQSO>> decodeLogbook(const QByteArray& data, Judged judg
         archive.schemaVersion != 2 ||
         (archive.checksum && *archive.checksum == LogbookJSON::checksum(archive.contacts));
     if (judged.byContactRules) {
-        // A value its field's rule refuses as it stands is taken as every other way in takes it (the forms,
-        // ADI and ADX): trimmed and upper-cased as its field says. One the rule takes comes back as saved, so
-        // a backup restores exactly what it holds; free texts always do.
-        for (LocalQSO& contact : archive.contacts)
-            for (const ContactFieldRow& row : ContactFields::rows) {
-                const QString* value = row.value(contact);
-                if (value && row.check != ContactFieldCheck::freeText &&
-                    !ContactFields::withinRule(row, *value))
-                    row.set(contact, ContactFields::normalised(row, *value));
+        // Every contact as every other way in takes it (the forms, ADI and ADX): a value this program stores
+        // comes back as saved, one only an earlier build or another program let in as an import would store
+        // it. Judged in the file's order, so the number counts as the file does.
+        for (qsizetype i = 0; i < archive.contacts.size(); ++i) {
+            auto taken = ContactFieldRules::taken(archive.contacts[i]);
+            if (auto* problem = std::get_if<ContactFieldRules::Problem>(&taken)) {
+                if (judged.refused)
+                    *judged.refused = RefusedContact{i + 1, problem->field, archive.contacts[i].callsign,
+                                                     archive.contacts[i].startedAt};
+                return LocalLogbookError::invalidFile;
             }
-        // In the file's order, before the sort, so the number counts as the file does.
-        if (auto refused = firstRefused(archive.contacts)) {
-            if (judged.refused)
-                *judged.refused = std::move(refused);
-            return LocalLogbookError::invalidFile;
+            archive.contacts[i] = std::move(std::get<LocalQSO>(taken));
         }
     }
     if (auto problem = listProblem(archive.contacts))
@@ -360,7 +359,8 @@ LogbookResult<LocalLogbookMergeResult> LocalLogbookStore::merge(const QList<Loca
     for (const LocalQSO& contact : *stored) {
         const LocalQSOContent content(contact);
         if (const auto known = byId.constFind(contact.id); known != byId.cend()) {
-            // Compared as content too: a note that differs only in its line breaks' form is the same note.
+            // Compared as content: a note that differs only in its line breaks' form, or a text only in what
+            // every way in trims or upper-cases (the restore of an earlier build's "mfsk "), is the same.
             if (!(LocalQSOContent(working[*known]) == content))
                 return LocalLogbookError::conflictingContact;
             ++result.skippedCount;
@@ -394,8 +394,8 @@ LogbookResult<QByteArray> LocalLogbookStore::exportBackup(std::optional<RefusedC
     if (auto* failure = std::get_if<LocalLogbookError>(&loaded))
         return *failure;
     const QList<LocalQSO>& contacts = std::get<QList<LocalQSO>>(loaded);
-    // A loaded contact is kept (valid time and frequency), so the restore refuses exactly those the
-    // contact rules refuse, and the backup lists them in this order.
+    // A loaded contact is kept (valid time and frequency), so the restore refuses exactly those its own
+    // judgement refuses, and the backup lists them in this order.
     if (auto first = firstRefused(contacts)) {
         if (refused)
             *refused = std::move(first);

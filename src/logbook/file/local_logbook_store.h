@@ -42,7 +42,9 @@ struct RefusedContact {
 //   second is skipped as identical.
 // A merge also takes the line breaks of notes as one form (CR LF, a lone CR and LF alike, see
 // LocalQSOContent): the ADI reader gives them as LF, so a note kept with CR LF (read from an ADI file before
-// it did) or a lone CR is known again when the program's own ADI export comes back.
+// it did) or a lone CR is known again when the program's own ADI export comes back. Likewise it takes every
+// text as every way in takes it: a contact an earlier build kept with "mfsk " comes back from its own backup
+// or export as "MFSK", and is known again (skipped, never a conflict), the stored one left as it is.
 class LocalLogbookStore
 {
   public:
@@ -70,8 +72,9 @@ class LocalLogbookStore
     // is told in `refused`, so no backup is saved that could not be restored.
     LogbookResult<QByteArray> exportBackup(std::optional<RefusedContact>* refused = nullptr) const;
 
-    // A backup as the restore takes it: every contact by the contact rules (isValid). When a contact breaks
-    // them, `refused` (if given) tells which, counted from 1 in file order, and in which field.
+    // A backup as the restore takes it: every contact as every way in takes it (ContactFieldRules::taken),
+    // after the checksum is checked on the file's own texts. When a contact breaks the contact rules,
+    // `refused` (if given) tells which, counted from 1 in file order, and in which field.
     static LogbookResult<QList<LocalQSO>> previewBackup(const QByteArray& data,
                                                         std::optional<RefusedContact>* refused = nullptr);
     // "2024-03-01 14:05 UTC"
