@@ -4,8 +4,14 @@
 #include "support/ui/field_text.h"
 #include "support/ui/outcome_on_arrival.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QScopedValueRollback>
+#include <QStringList>
 #include <QValidator>
 #include <algorithm>
 
@@ -87,7 +93,38 @@ class LineDoor final : public QValidator
     // An edit judged before it came: the door cuts nothing of it and says nothing while it comes in.
     mutable bool quiet_ = false;
 
+  protected:
+    // Qt's own paste asks the owner for the text in two formats, each after asking for the formats again: an
+    // owner that does not answer holds the window for each. This one asks once for each.
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (field_->isReadOnly())
+            return false;
+        if (event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste)) {
+            paste(QClipboard::Clipboard);
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton &&
+            QGuiApplication::clipboard()->supportsSelection()) {
+            field_->deselect();
+            paste(QClipboard::Selection);
+            return true;
+        }
+        return false;
+    }
+
   private:
+    // As Qt's paste: the text in place of the selection, and an empty text still takes the selection away.
+    void paste(QClipboard::Mode mode)
+    {
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData(mode);
+        const QString text = data != nullptr && offersText(*data) ? data->text() : QString();
+        if (!text.isEmpty() || field_->hasSelectedText())
+            field_->insert(text);
+    }
+
     QLineEdit* field_;
     FieldLimit limit_;
     mutable QString last_; // the text last taken
@@ -126,10 +163,19 @@ void boundField(QLineEdit* field, FieldLimit limit)
 {
     // What the field held before it was bounded is the page's, cut without a word.
     const ShownByPage shown(field);
-    field->setValidator(new LineDoor(field, limit));
+    auto* door = new LineDoor(field, limit);
+    field->setValidator(door);
+    field->installEventFilter(door);
     field->setMaxLength(int(limit.room()));
     if (const QString fitted = limit.fitted(field->text()); fitted != field->text())
         field->setText(fitted);
+}
+
+bool offersText(const QMimeData& data)
+{
+    const QStringList formats = data.formats();
+    return std::any_of(formats.cbegin(), formats.cend(),
+                       [](const QString& format) { return format.startsWith(QLatin1String("text/plain")); });
 }
 
 QString fittedToLine(const QLineEdit* field, const QString& text)

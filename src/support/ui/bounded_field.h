@@ -10,6 +10,7 @@
 #include <functional>
 
 class QLineEdit;
+class QMimeData;
 class QWidget;
 
 namespace velmo
@@ -27,7 +28,7 @@ QString marksRefusedSentence();
 // first, in code units, so a paste of megabytes is never counted or laid out; then a validator, which Qt runs
 // on every change before laying it out). A text the operator put in that was cut is told on the field, and
 // the telling goes once a later change is taken whole; a value the page shows (showFieldText) is cut without
-// a word.
+// a word. A paste by keys or by the middle button reads the offered text once, its formats first.
 void boundField(QLineEdit* field, FieldLimit limit);
 // `text` as the line shows it: cut as its door cuts it, when it has one.
 QString fittedToLine(const QLineEdit* field, const QString& text);
@@ -35,6 +36,11 @@ QString fittedToLine(const QLineEdit* field, const QString& text);
 // `inserted` fits around it, through `edit` (Qt's own), and what was cut told.
 void editWithinLine(QLineEdit* field, int from, int to, const QString& inserted,
                     const std::function<void(const QString&)>& edit);
+
+// Whether `data` offers plain text, by its formats alone (asked of the owner once, and kept):
+// QMimeData::hasText asks for a list of addresses as well, a second request to an owner that may not answer
+// (each unanswered one holds the window for Qt's clipboard limit, 5 s).
+bool offersText(const QMimeData& data);
 
 // The field says why the text typed into it was not stored, when it was not; a refusal it said before goes
 // when this text was stored.

@@ -113,7 +113,7 @@ void BoundedTextEdit::inputMethodEvent(QInputMethodEvent* event)
 bool BoundedTextEdit::canInsertFromMimeData(const QMimeData* source) const
 {
     // By what it offers, unread (Qt's own reads the text): a drop or a paste reads it once, when it comes.
-    return source && source->hasText();
+    return source && offersText(*source);
 }
 
 void BoundedTextEdit::insertFromMimeData(const QMimeData* source)
@@ -121,8 +121,10 @@ void BoundedTextEdit::insertFromMimeData(const QMimeData* source)
     if (!source || isReadOnly())
         return;
     // Read once: the platform's data asks its owner again at each read, and an owner that answered once and
-    // left can take it with it. What comes in is this copy, as plain text.
-    const QString text = source->text();
+    // left can take it with it. What comes in is this copy, as plain text. The formats first, which are asked
+    // once and kept: an owner that offers no text, or does not answer, is not asked again for the text (each
+    // unanswered request holds the window for Qt's clipboard limit, 5 s).
+    const QString text = offersText(*source) ? source->text() : QString();
     if (text.isEmpty()) {
         tellAtField(this, dropping_ ? nothingDroppedSentence() : nothingPastedSentence());
         return;

@@ -247,15 +247,27 @@ INSTANTIATE_TEST_SUITE_P(Ways, BoundedField, ::testing::ValuesIn(ways),
 class AnsweredOnce : public QMimeData
 {
   public:
-    AnsweredOnce(QString first, QString later) : first_(std::move(first)), later_(std::move(later)) {}
-    QStringList formats() const override { return {QStringLiteral("text/plain")}; }
-    bool hasFormat(const QString& type) const override { return type == QLatin1String("text/plain"); }
+    // `offersText` false: an owner that answers nothing, not even what it offers.
+    AnsweredOnce(QString first, QString later, bool answers = true)
+        : first_(std::move(first)), later_(std::move(later)), answers_(answers)
+    {
+    }
+    QStringList formats() const override
+    {
+        ++asked_;
+        return answers_ ? QStringList{QStringLiteral("text/plain")} : QStringList();
+    }
     int reads() const { return reads_; }
+    // Requests for what it offers, each of which an owner that does not answer makes the window wait out.
+    int asked() const { return asked_; }
+    // Answers anew from the next request: a process's copy hook (keepCopiesAsShown) looks at what is put on
+    // the clipboard in this process, as it looks at the program's own copies.
+    void answerAnew() { reads_ = asked_ = 0; }
 
   protected:
     QVariant retrieveData(const QString& type, QMetaType) const override
     {
-        if (type != QLatin1String("text/plain"))
+        if (type != QLatin1String("text/plain") || !answers_)
             return {};
         return ++reads_ == 1 ? first_ : later_;
     }
@@ -263,7 +275,9 @@ class AnsweredOnce : public QMimeData
   private:
     QString first_;
     QString later_;
+    bool answers_;
     mutable int reads_ = 0;
+    mutable int asked_ = 0;
 };
 
 TEST(BoundedFieldPaste, APasteOrADropIsReadOnceAndItsFirstAnswerTaken)
@@ -273,11 +287,13 @@ TEST(BoundedFieldPaste, APasteOrADropIsReadOnceAndItsFirstAnswerTaken)
         const char* name;
         QString first;
         QString later;
+        bool answers = true;
     };
     const Offer offers[] = {
         {"GoneAfterItsFirstRead", "Q1ABC", {}},
         {"ChangedAfterItsFirstRead", "Q1ABC", twoMegabytesOnOneLine},
         {"NoTextAtAll", {}, "Q1ABC"},
+        {"NoAnswerAtAll", {}, {}, false},
     };
     for (const Offer& offer : offers) {
         for (const bool dropped : {false, true}) {
@@ -287,21 +303,26 @@ TEST(BoundedFieldPaste, APasteOrADropIsReadOnceAndItsFirstAnswerTaken)
             BoundedTextEdit area(FieldLimit::characters(1'000));
             area.resize(300, 100);
             for (QWidget* field : {static_cast<QWidget*>(&line), static_cast<QWidget*>(&area)}) {
-                auto* data = new AnsweredOnce(offer.first, offer.later);
+                auto* data = new AnsweredOnce(offer.first, offer.later, offer.answers);
                 if (dropped) {
                     dropData(field, data);
                     EXPECT_LE(data->reads(), 1);
                     delete data;
                 } else {
                     QApplication::clipboard()->setMimeData(data);
+                    data->answerAnew();
                     QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
                     EXPECT_LE(data->reads(), 1);
+                    EXPECT_LE(data->asked(), 1) << "what it offers asked once";
                 }
             }
             EXPECT_EQ(line.text(), offer.first);
             EXPECT_EQ(fieldText(&area), offer.first);
-            if (offer.first.isEmpty()) {
+            if (offer.first.isEmpty() && offer.answers) {
                 EXPECT_EQ(description(&area), dropped ? nothingDroppedSentence() : nothingPastedSentence());
+            }
+            if (!offer.answers && !dropped) {
+                EXPECT_EQ(description(&area), nothingPastedSentence());
             }
         }
     }
