@@ -13,7 +13,7 @@ each, whether the program lived, how much the field kept and what it said, and w
 then the longest silence the probe heard over that area's pastes (the longest time between two answers);
 then one paste from an owner that offers only a picture and one from an owner stopped before it answers
 (each silence measured over the 12 s the owner is kept stopped), and the same stopped owner pasted into "Your
-callsign".
+callsign"; a text holding isolation marks copied by keys, as another program reads it from the clipboard.
 Exits 1 when the program ended, or a precondition failed (with a sentence saying which).
 """
 import argparse
@@ -187,6 +187,16 @@ def inside(pastes):
             face = line.queryText()
             print(f"{name} given {len(text)} characters: shows {face.characterCount} "
                   f"({face.getText(0, face.characterCount)!r}), says {line.description or 'nothing'!r}")
+        # A copy by keys of a text holding isolation marks, read back from the clipboard by another program.
+        open_page("DX Cluster")
+        area = field(AREAS[0][1])
+        marked = "File: \u2068x6100.bin\u2069."
+        area.queryEditableText().setTextContents(marked)
+        area.queryComponent().grabFocus()
+        subprocess.run(["xdotool", "key", "ctrl+a", "ctrl+c"], check=True)
+        time.sleep(0.5)
+        copied = subprocess.run(["xclip", "-selection", "clipboard", "-o"], capture_output=True, timeout=10).stdout
+        print(f"copied by keys: {marked!r}, on the clipboard: {copied.decode()!r}")
         time.sleep(3)  # the typed fields are written once typing has paused
     prober.terminate()
     prober.wait()
