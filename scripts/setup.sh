@@ -7,7 +7,7 @@ packages=(
   libsndfile1-dev libgtest-dev libgmock-dev
   fonts-dejavu-core adwaita-icon-theme libqt6svg6 xvfb xauth
   socat zip locales libssl-dev ccache python3 clang-format stress-ng
-  pulseaudio pulseaudio-utils chrony openssh-server openssh-client netcat-openbsd
+  pulseaudio pulseaudio-utils chrony openssh-server openssh-client netcat-openbsd xclip
 )
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"

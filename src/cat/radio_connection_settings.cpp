@@ -2,6 +2,7 @@
 
 #include "cat/radio_probe.h"
 #include "cat/radio_probe_types.h"
+#include "support/field_limits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,7 +65,9 @@ std::optional<RadioConnectionSettings> RadioConnectionSettings::fromJson(const Q
     const auto baud = wholeNumber(object.value(QStringLiteral("baudRate")));
     if (!port.isString() || !address.isString() || !baud)
         return std::nullopt;
-    RadioConnectionSettings settings{port.toString(), address.toString(), *baud, 2};
+    // The address is read as its field keeps it: an earlier build may have stored more.
+    RadioConnectionSettings settings{port.toString(), FieldLimits::civAddress.fitted(address.toString()),
+                                     *baud, 2};
     const QJsonValue timeout = object.value(QStringLiteral("responseTimeoutSeconds"));
     if (!timeout.isUndefined() && !timeout.isNull()) {
         const auto seconds = wholeNumber(timeout);

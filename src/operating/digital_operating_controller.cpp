@@ -63,12 +63,13 @@ void DigitalOperatingController::pendingWriteEnded(const QStringList& keys,
 
 QString DigitalOperatingController::digitalOwnCall() const
 {
-    return defaults_.string(WindowSettings::digitalOwnCallKey).value_or(QString());
+    return defaults_.typedString(WindowSettings::digitalOwnCallKey, FieldLimits::callsign)
+        .value_or(QString());
 }
 
 QString DigitalOperatingController::digitalOwnGrid() const
 {
-    return defaults_.string(WindowSettings::digitalOwnGridKey).value_or(QString());
+    return defaults_.typedString(WindowSettings::digitalOwnGridKey, FieldLimits::grid).value_or(QString());
 }
 
 StoredText::Fault DigitalOperatingController::setDigitalOwnCall(const QString& text)

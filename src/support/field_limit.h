@@ -1,6 +1,6 @@
-// How much one text field takes: its limit in user-perceived characters (and so in code units) or, for a
-// free text, in UTF-8 bytes. Plain values: the fields bound by it (support/ui/bounded_field.h) and the
-// stores that keep what they are given judge by the same limit.
+// How much one text field takes: its limit in user-perceived characters (as support/graphemes.h counts
+// them) or, for a free text, in UTF-8 bytes. Plain values: the fields bound by it
+// (support/ui/bounded_field.h) and the stores that keep what they are given judge by the same limit.
 #pragma once
 
 #include <QString>
@@ -14,18 +14,33 @@ struct FieldLimit {
     qsizetype amount = 0;
     Unit unit = Unit::characters;
 
-    // A field judged by its user-perceived characters: it holds at most 16 code units for each of them
-    // (TextBounds::codeUnitsPerCharacter), so a letter under thousands of combining marks is cut early.
+    // A field judged by its user-perceived characters. Its cheap door is 16 code units for each of them
+    // (TextBounds::codeUnitBound), so a paste of megabytes is cut before it is counted or laid out.
     static constexpr FieldLimit characters(qsizetype count) { return {count, Unit::characters}; }
     // A free text bounded by its UTF-8 size (a transcript, a report).
     static constexpr FieldLimit bytes(qsizetype count) { return {count, Unit::bytes}; }
 
-    // The text's size in what the limit counts: code units, or UTF-8 bytes.
+    // The text's size in what the cheap door counts: code units, or UTF-8 bytes.
     qsizetype sizeOf(QStringView text) const;
-    // The most a field holds, in that count.
+    // The most the cheap door lets through, in that count.
     qsizetype room() const;
     // "40 characters", "200 KB".
     QString said() const;
+
+    // Whether `text` holds more than the limit, in the limit's own unit.
+    bool exceeds(const QString& text) const;
+
+    // Why a text was cut to fit: a letter's marks past a full run, or its size.
+    enum class Cut { none, marks, size };
+    struct Fit {
+        qsizetype kept = 0; // code units of the inserted text kept, never splitting a character
+        Cut cut = Cut::none;
+    };
+    // How much of `inserted` fits between `before` and `after` (a field's text around the insertion): the
+    // cheap door first, then no mark past a full run of 30, then the limit in its unit.
+    Fit fitInsert(QStringView before, QStringView inserted, QStringView after) const;
+    // `text` cut by the same rule: a value shown, or a stored value read, is the one a field would keep.
+    QString fitted(const QString& text) const;
 };
 
 } // namespace velmo

@@ -42,4 +42,15 @@ QString isolatedText(QStringView text)
     return out;
 }
 
+QString withoutIsolates(QStringView text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (!opensIsolate(c.unicode()) && c.unicode() != popDirectionalIsolate)
+            out.append(c);
+    }
+    return out;
+}
+
 } // namespace velmo

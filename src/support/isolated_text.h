@@ -12,4 +12,8 @@ namespace velmo
 // such text through this, and only the sentence: stored values stay as they are.
 QString isolatedText(QStringView text);
 
+// `text` as it is shown: without any directional isolate or its pop, the marks isolatedText puts in, which
+// show as nothing. What the operator copies from a sentence is this.
+QString withoutIsolates(QStringView text);
+
 } // namespace velmo

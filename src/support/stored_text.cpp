@@ -8,10 +8,11 @@ namespace velmo::StoredText
 
 Fault fault(QStringView text, FieldLimit limit)
 {
-    if (limit.sizeOf(text) > limit.room())
-        return Fault::size;
+    // A letter under thousands of marks is one character: it is told for its marks, not its size.
     if (!TextBounds::isStreamSafe(text))
         return Fault::combiningRun;
+    if (limit.exceeds(text.toString()))
+        return Fault::size;
     if (TextCharacters::hasUnwritableCharacter(text))
         return Fault::unwritableCharacter;
     return Fault::none;

@@ -10,8 +10,9 @@
 namespace velmo::StoredText
 {
 
-// Why a typed text is not stored, in the order judged: its size against the field's limit, a run of more
-// combining marks than a letter carries (support/text_bounds.h), a character no file can carry
+// Why a typed text is not stored, in the order judged: a run of more combining marks than a letter carries
+// (support/text_bounds.h), its size against the field's limit (in the limit's own unit: a callsign of 24
+// characters keeps at most 24 user-perceived characters), a character no file can carry
 // (support/text_characters.h). Anything else is stored as typed and judged where it is used.
 enum class Fault { none, size, combiningRun, unwritableCharacter };
 

@@ -558,6 +558,12 @@ StoredText::Fault UserDefaults::setTypedStringSoon(const QString& key, const QSt
     return editTypedSoon(key, {{value, limit}}, [key, value](Edit& values) { values.setString(key, value); });
 }
 
+std::optional<QString> UserDefaults::typedString(const QString& key, FieldLimit limit) const
+{
+    const std::optional<QString> stored = string(key);
+    return stored ? std::optional<QString>(limit.fitted(*stored)) : std::nullopt;
+}
+
 void UserDefaults::writeOnWorker()
 {
     Written written;

@@ -139,6 +139,9 @@ class UserDefaults : public QObject
     void setStringSoon(const QString& key, const QString& value);
     // A field's text stored as typed, under the one rule (editTypedSoon).
     StoredText::Fault setTypedStringSoon(const QString& key, const QString& value, FieldLimit limit);
+    // A field's text as stored, cut as its field cuts what it is given (FieldLimit::fitted): an earlier build
+    // may have stored more, and what the field shows is what the program uses.
+    std::optional<QString> typedString(const QString& key, FieldLimit limit) const;
     // Every object's pending values, written before the process ends.
     static void writeEveryPending();
     // The temporaries killed writes of the file left beside it (a write clears them under the lock; a start

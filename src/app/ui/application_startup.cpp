@@ -10,6 +10,7 @@
 #include "support/stale_files.h"
 #include "support/temporary_files.h"
 #include "support/ui/bounded_text_accessible.h"
+#include "support/ui/copied_text.h"
 #include "support/ui/dialog_file_panels.h"
 #include "support/ui/focus_in_view.h"
 
@@ -52,6 +53,7 @@ void installProcessHooks()
 {
     keepFocusInView();
     installBoundedTextAccessibility();
+    keepCopiesAsShown();
     OrluneSettingsView::installWindowRole();
     keepToolkitSettingsOffDisk();
 }

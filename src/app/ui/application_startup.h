@@ -17,9 +17,11 @@ struct StartupFolders {
 };
 
 // The process-wide hooks into the toolkit, each installed once (later calls do nothing): every focus move
-// scrolls the control it lands on into view (`keepFocusInView`), the Settings window is told to assistive
-// technology as a window (`OrluneSettingsView::installWindowRole`), and the toolkit's own settings never
-// touch the disk (`keepToolkitSettingsOffDisk`). Installed from here only, never from a widget.
+// scrolls the control it lands on into view (`keepFocusInView`), text fields' accessibility interfaces are
+// bounded (`installBoundedTextAccessibility`), what is copied is the text as shown, without isolation marks
+// (`keepCopiesAsShown`), the Settings window is told to assistive technology as a window
+// (`OrluneSettingsView::installWindowRole`), and the toolkit's own settings never touch the disk
+// (`keepToolkitSettingsOffDisk`). Installed from here only, never from a widget.
 void installProcessHooks();
 
 // What the process sets up before its first window; main() and the start-up test share it: the hooks

@@ -17,8 +17,8 @@ namespace velmo
 
 void LogbookWidgets::syncText(QLineEdit* field, const QString& text)
 {
-    if (field->text() != text)
-        field->setText(text);
+    // The page's value: a bounded field shows it cut to its limit, and says nothing of the cut.
+    showFieldText(field, text);
 }
 
 void LogbookWidgets::syncText(QPlainTextEdit* editor, const QString& text)

@@ -11,7 +11,7 @@ namespace velmo
 
 QString RadioScreenSettings::ipv4(const UserDefaults& defaults)
 {
-    return defaults.string(ipv4Key).value_or(defaultIPv4);
+    return defaults.typedString(ipv4Key, FieldLimits::ipv4Address).value_or(defaultIPv4);
 }
 
 StoredText::Fault RadioScreenSettings::setIPv4(const QString& address, UserDefaults& defaults)

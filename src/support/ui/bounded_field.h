@@ -1,33 +1,49 @@
-// A text field bounded at its door, however the text comes (keys, paste, a drop, an input method, the
-// accessibility interface): what is beyond its limit is cut or refused before Qt lays it out or tells it on
-// the accessibility bus, and the field says so.
+// A text field bounded at its door, however the text comes (keys, paste, a drop, an input method, setText,
+// the accessibility interface): what is beyond its limit is cut or refused before Qt lays it out or tells it
+// on the accessibility bus, and the field says so.
 #pragma once
 
 #include "support/field_limit.h"
 #include "support/stored_text.h"
 
 #include <QString>
+#include <functional>
 
 class QLineEdit;
+class QMimeData;
 class QWidget;
 
 namespace velmo
 {
 
-// The property a bounded line keeps its limit's characters in, for its accessibility interface.
-inline constexpr char fieldLimitProperty[] = "velmoFieldLimit";
-
-// What the field says when it cut a text to fit, or refused one that did not.
+// What a field says when it cut a text to fit, or refused one that did not.
 QString cutSentence(FieldLimit limit);
 QString refusedSentence(FieldLimit limit);
-// What a text area says of a text holding a letter under more combining marks than any real one carries.
+// What it says of a text holding a letter under more combining marks than any real one carries.
+QString marksCutSentence();
 QString marksRefusedSentence();
 
-// The line field holds at most the limit's code units (Qt cuts a longer text in setText and every insert
-// before laying it out); a text cut to fit is told on the field.
+// The line field takes at most its limit, in the limit's unit (user-perceived characters, or bytes), and no
+// letter with more than 30 marks: a change that would outgrow it is cut at its inserted end (Qt's maxLength
+// first, in code units, so a paste of megabytes is never counted or laid out; then a validator, which Qt runs
+// on every change before laying it out). A text the operator put in that was cut is told on the field, and
+// the telling goes once a later change is taken whole; a value the page shows (showFieldText) is cut without
+// a word. A paste by keys or by the middle button reads the offered text once, its formats first.
 void boundField(QLineEdit* field, FieldLimit limit);
+// `text` as the line shows it: cut as its door cuts it, when it has one.
+QString fittedToLine(const QLineEdit* field, const QString& text);
+// The accessibility interface's edit of a line: the text between `from` and `to` replaced by what of
+// `inserted` fits around it, through `edit` (Qt's own), and what was cut told.
+void editWithinLine(QLineEdit* field, int from, int to, const QString& inserted,
+                    const std::function<void(const QString&)>& edit);
 
-// The field says why the text typed into it was not stored, when it was not.
+// Whether `data` offers plain text, by its formats alone (asked of the owner once, and kept):
+// QMimeData::hasText asks for a list of addresses as well, a second request to an owner that may not answer
+// (each unanswered one holds the window for Qt's clipboard limit, 5 s).
+bool offersText(const QMimeData& data);
+
+// The field says why the text typed into it was not stored, when it was not; a refusal it said before goes
+// when this text was stored.
 void tellNotStored(QWidget* field, StoredText::Fault fault, FieldLimit limit);
 
 // The field says `sentence`: in place when it holds the focus, else when the focus comes to it.

@@ -1,6 +1,5 @@
 #include "support/ui/bounded_text_accessible.h"
 
-#include "support/text_bounds.h"
 #include "support/ui/bounded_field.h"
 #include "support/ui/bounded_text_edit.h"
 
@@ -9,8 +8,8 @@
 #include <QAccessibleInterface>
 #include <QLineEdit>
 #include <QPointer>
+#include <algorithm>
 #include <functional>
-#include <optional>
 #include <utility>
 
 namespace velmo
@@ -22,14 +21,16 @@ namespace
 // Qt's interface of the field under it, asked of Qt while this factory stands aside.
 bool askingQt = false;
 
-// What a set, insert or replace between two offsets may put in: the text, cut, or nothing.
-using Judge = std::function<std::optional<QString>(int from, int to, const QString& text)>;
+// Puts a text in place of the one between two offsets (within the text) through Qt's own edit, as the
+// field's door judges it.
+using Edit = std::function<void(int from, int to, const QString& text,
+                                const std::function<void(const QString&)>& qtEdit)>;
 
 class BoundedTextAccessible final : public QAccessibleInterface, public QAccessibleEditableTextInterface
 {
   public:
-    BoundedTextAccessible(QWidget* field, QAccessibleInterface* qt, Judge judge)
-        : field_(field), qt_(qt), qtId_(QAccessible::uniqueId(qt)), judge_(std::move(judge))
+    BoundedTextAccessible(QWidget* field, QAccessibleInterface* qt, Edit edit)
+        : field_(field), qt_(qt), qtId_(QAccessible::uniqueId(qt)), edit_(std::move(edit))
     {
     }
     // Qt's interface is in Qt's cache too, under the same field; it goes with this one.
@@ -70,51 +71,39 @@ class BoundedTextAccessible final : public QAccessibleInterface, public QAccessi
         return qt_->interface_cast(type);
     }
 
+    // Offsets past either end are taken as that end: an insert past the end lands at the end.
     void deleteText(int startOffset, int endOffset) override
     {
-        qtEditing()->deleteText(startOffset, endOffset);
+        const auto [from, to] = within(startOffset, endOffset);
+        qtEditing()->deleteText(from, to);
     }
     void insertText(int offset, const QString& text) override
     {
-        if (const std::optional<QString> taken = judged(offset, offset, text))
-            qtEditing()->insertText(offset, *taken);
+        const int at = within(offset, offset).first;
+        if (field_)
+            edit_(at, at, text, [this, at](const QString& taken) { qtEditing()->insertText(at, taken); });
     }
     void replaceText(int startOffset, int endOffset, const QString& text) override
     {
-        if (const std::optional<QString> taken = judged(startOffset, endOffset, text))
-            qtEditing()->replaceText(startOffset, endOffset, *taken);
+        const auto [from, to] = within(startOffset, endOffset);
+        if (field_)
+            edit_(from, to, text,
+                  [this, from, to](const QString& taken) { qtEditing()->replaceText(from, to, taken); });
     }
 
   private:
     QAccessibleEditableTextInterface* qtEditing() const { return qt_->editableTextInterface(); }
-    std::optional<QString> judged(int from, int to, const QString& text) const
+    std::pair<int, int> within(int from, int to) const
     {
-        if (!field_)
-            return std::nullopt;
-        return judge_(from, to, text);
+        const int length = qt_->textInterface()->characterCount();
+        return {std::clamp(std::min(from, to), 0, length), std::clamp(std::max(from, to), 0, length)};
     }
 
     QPointer<QWidget> field_;
     QAccessibleInterface* qt_;
     QAccessible::Id qtId_;
-    Judge judge_;
+    Edit edit_;
 };
-
-// A line cuts a text to its room (Qt's maxLength), and first before the first mark past a full run, which
-// the room alone would leave: thousands of marks on one letter take long to lay out.
-std::optional<QString> cutForLine(QLineEdit* field, const QString& text)
-{
-    // A line may be asked for its interface before it is bounded (built while a screen reader listens), so
-    // every line gets this interface and one with no limit takes the text as Qt would.
-    if (!field->property(fieldLimitProperty).isValid())
-        return text;
-    const qsizetype safe = TextBounds::streamSafeLength(
-        QStringView(text).first(std::min<qsizetype>(text.size(), field->maxLength())));
-    if (safe == text.size())
-        return text;
-    tellAtField(field, cutSentence(FieldLimit::characters(field->property(fieldLimitProperty).toLongLong())));
-    return text.left(safe);
-}
 
 QAccessibleInterface* boundedTextInterface(const QString& className, QObject* object)
 {
@@ -131,12 +120,18 @@ QAccessibleInterface* boundedTextInterface(const QString& className, QObject* ob
     if (!qt || !qt->editableTextInterface() || !qt->textInterface())
         return nullptr;
     if (area) {
-        return new BoundedTextAccessible(area, qt, [area](int from, int to, const QString& text) {
-            return area->takes(from, to, text) ? std::optional<QString>(text) : std::nullopt;
-        });
+        return new BoundedTextAccessible(area, qt,
+                                         [area](int from, int to, const QString& text, const auto& qtEdit) {
+                                             if (area->takes(from, to, text))
+                                                 qtEdit(text);
+                                         });
     }
-    return new BoundedTextAccessible(
-        line, qt, [line](int, int, const QString& text) { return cutForLine(line, text); });
+    // A line may be asked for its interface before it is bounded (built while a screen reader listens), so
+    // every line gets this interface, and one with no limit takes the text as Qt would.
+    return new BoundedTextAccessible(line, qt,
+                                     [line](int from, int to, const QString& text, const auto& qtEdit) {
+                                         editWithinLine(line, from, to, text, qtEdit);
+                                     });
 }
 
 } // namespace

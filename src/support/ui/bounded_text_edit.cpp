@@ -1,10 +1,12 @@
 #include "support/ui/bounded_text_edit.h"
 
-#include "support/text_bounds.h"
+#include "support/ui/outcome_on_arrival.h"
 
+#include <QDropEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QScopedValueRollback>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
@@ -45,29 +47,27 @@ BoundedTextEdit::BoundedTextEdit(FieldLimit limit, QWidget* parent)
 
 bool BoundedTextEdit::takes(int from, int to, QStringView inserted)
 {
-    qsizetype size = 0;
-    const qsizetype length = document()->characterCount() - 1;
-    const qsizetype start = std::clamp<qsizetype>(std::min(from, to), 0, length);
-    const qsizetype end = std::clamp<qsizetype>(std::max(from, to), 0, length);
-    if (limit_.unit == FieldLimit::Unit::characters) {
-        size = length - (end - start);
-    } else {
-        // Positions are code units of the raw text, a paragraph break one of them.
-        const QString text = document()->toRawText();
-        size = limit_.sizeOf(QStringView(text).first(start)) + limit_.sizeOf(QStringView(text).sliced(end));
-    }
-    const qsizetype room = limit_.room() - size;
-    // A text never has fewer bytes than code units, so one longer in units than the room is not counted. A
-    // letter under more marks than any real one carries is refused as well: it costs seconds to lay out.
-    const bool fits = inserted.size() <= room && limit_.sizeOf(inserted) <= room;
-    const bool safe = fits && TextBounds::isStreamSafe(inserted);
-    if (safe)
-        wrapFor(inserted);
-    if (!fits)
+    // Positions are code units of the raw text, a paragraph break one of them.
+    const QString text = document()->toRawText();
+    const qsizetype start = std::clamp<qsizetype>(std::min(from, to), 0, text.size());
+    const qsizetype end = std::clamp<qsizetype>(std::max(from, to), 0, text.size());
+    // Refused whole unless all of it fits: a letter under more marks than any real one carries costs seconds
+    // to lay out.
+    const FieldLimit::Fit fit =
+        limit_.fitInsert(QStringView(text).first(start), inserted, QStringView(text).sliced(end));
+    if (fit.cut == FieldLimit::Cut::size) {
         tellAtField(this, refusedSentence(limit_));
-    else if (!safe)
+        return false;
+    }
+    if (fit.cut == FieldLimit::Cut::marks) {
         tellAtField(this, marksRefusedSentence());
-    return safe;
+        return false;
+    }
+    for (const QString& refusal :
+         {refusedSentence(limit_), marksRefusedSentence(), nothingPastedSentence(), nothingDroppedSentence()})
+        withdrawOutcome(this, refusal);
+    wrapFor(inserted);
+    return true;
 }
 
 void BoundedTextEdit::wrapFor(QStringView text)
@@ -87,7 +87,8 @@ void BoundedTextEdit::keyPressEvent(QKeyEvent* event)
     // Return makes a paragraph break; any other key with text types it (a shortcut's text is a control).
     const bool breaks = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     const QString typed = breaks ? QStringLiteral("\n") : event->text();
-    const bool types = !typed.isEmpty() && (breaks || typed.front().isPrint() || typed.front() == u'\t');
+    const bool types =
+        !typed.isEmpty() && (breaks || QChar::isPrint(typed.toUcs4().front()) || typed.front() == u'\t');
     if (types && !isReadOnly() && !takesAtSelection(typed)) {
         event->accept();
         return;
@@ -109,12 +110,46 @@ void BoundedTextEdit::inputMethodEvent(QInputMethodEvent* event)
     event->accept();
 }
 
+bool BoundedTextEdit::canInsertFromMimeData(const QMimeData* source) const
+{
+    // By what it offers, unread (Qt's own reads the text): a drop or a paste reads it once, when it comes.
+    return source && offersText(*source);
+}
+
 void BoundedTextEdit::insertFromMimeData(const QMimeData* source)
 {
-    // A plain text field takes a paste or a drop as its plain text.
-    if (source && source->hasText() && !takesAtSelection(source->text()))
+    if (!source || isReadOnly())
         return;
-    QPlainTextEdit::insertFromMimeData(source);
+    // Read once: the platform's data asks its owner again at each read, and an owner that answered once and
+    // left can take it with it. What comes in is this copy, as plain text. The formats first, which are asked
+    // once and kept: an owner that offers no text, or does not answer, is not asked again for the text (each
+    // unanswered request holds the window for Qt's clipboard limit, 5 s).
+    const QString text = offersText(*source) ? source->text() : QString();
+    if (text.isEmpty()) {
+        tellAtField(this, dropping_ ? nothingDroppedSentence() : nothingPastedSentence());
+        return;
+    }
+    if (!takesAtSelection(text))
+        return;
+    QMimeData own;
+    own.setText(text);
+    QPlainTextEdit::insertFromMimeData(&own);
+}
+
+void BoundedTextEdit::dropEvent(QDropEvent* event)
+{
+    const QScopedValueRollback dropping(dropping_, true);
+    QPlainTextEdit::dropEvent(event);
+}
+
+QString nothingPastedSentence()
+{
+    return QStringLiteral("Nothing pasted: no text came from the clipboard.");
+}
+
+QString nothingDroppedSentence()
+{
+    return QStringLiteral("Nothing dropped: no text came with it.");
 }
 
 } // namespace velmo

@@ -1,7 +1,9 @@
 // A text area bounded at its door: keys, a paste or a drop and an input method's text are refused whole
-// when the text would outgrow the field's limit, before the document changes, so nothing beyond the limit
-// is laid out or told on the accessibility bus; the field says so. The accessibility interface's set, insert
-// and replace are bounded the same way (support/ui/bounded_text_accessible.h).
+// when the text would outgrow the field's limit (in its unit: user-perceived characters or bytes) or hold a
+// letter under more than 30 marks, before the document changes, so nothing beyond the limit is laid out or
+// told on the accessibility bus; the field says so, until a later text is taken. A paste or a drop is read
+// once and its own copy inserted. The accessibility interface's set, insert and replace are bounded the
+// same way (support/ui/bounded_text_accessible.h).
 #pragma once
 
 #include "support/ui/bounded_field.h"
@@ -10,6 +12,11 @@
 
 namespace velmo
 {
+
+// What a text area says of a paste or a drop that brought no text: its owner offered none, left before it
+// answered, or did not answer in time.
+QString nothingPastedSentence();
+QString nothingDroppedSentence();
 
 class BoundedTextEdit : public QPlainTextEdit
 {
@@ -28,12 +35,15 @@ class BoundedTextEdit : public QPlainTextEdit
   protected:
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
+    bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
     bool takesAtSelection(QStringView inserted);
 
     FieldLimit limit_;
+    bool dropping_ = false;
     QTextOption::WrapMode wordWrap_; // Qt's own: at a word, else anywhere
 };
 

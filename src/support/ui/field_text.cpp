@@ -23,30 +23,28 @@ QList<const QObject*>& fieldsBeingShown()
     return fields;
 }
 
-bool beingShown(const QObject* field)
+} // namespace
+
+bool fieldBeingShown(const QObject* field)
 {
     return fieldsBeingShown().contains(field);
 }
 
-class Showing
+ShownByPage::ShownByPage(const QObject* field) : field_(field)
 {
-  public:
-    explicit Showing(const QObject* field) : field_(field) { fieldsBeingShown().append(field_); }
-    ~Showing() { fieldsBeingShown().removeOne(field_); }
-    Showing(const Showing&) = delete;
-    Showing& operator=(const Showing&) = delete;
+    fieldsBeingShown().append(field_);
+}
 
-  private:
-    const QObject* field_;
-};
-
-} // namespace
+ShownByPage::~ShownByPage()
+{
+    fieldsBeingShown().removeOne(field_);
+}
 
 void bindFieldText(QLineEdit* field, const QObject* context, std::function<void(const QString&)> onText)
 {
     QObject::connect(field, &QLineEdit::textChanged, context,
                      [field, onText = std::move(onText)](const QString& text) {
-                         if (!beingShown(field))
+                         if (!fieldBeingShown(field))
                              onText(text);
                      });
 }
@@ -54,19 +52,20 @@ void bindFieldText(QLineEdit* field, const QObject* context, std::function<void(
 void bindFieldText(QPlainTextEdit* field, const QObject* context, std::function<void(const QString&)> onText)
 {
     QObject::connect(field, &QPlainTextEdit::textChanged, context, [field, onText = std::move(onText)] {
-        if (!beingShown(field))
+        if (!fieldBeingShown(field))
             onText(fieldText(field));
     });
 }
 
 void showFieldText(QLineEdit* field, const QString& text)
 {
-    if (field->text() == text)
+    const QString shown = fittedToLine(field, text);
+    if (field->text() == shown)
         return;
     const bool focused = field->hasFocus();
     const int cursor = field->cursorPosition();
-    const Showing showing(field);
-    field->setText(text);
+    const ShownByPage showing(field);
+    field->setText(shown);
     // A value written back while the operator types (trimmed, upper-cased) leaves the cursor where it was.
     if (focused)
         field->setCursorPosition(std::min(cursor, int(field->text().size())));
@@ -78,7 +77,7 @@ void showFieldText(QPlainTextEdit* field, const QString& text)
         return;
     const bool focused = field->hasFocus();
     const int cursor = field->textCursor().position();
-    const Showing showing(field);
+    const ShownByPage showing(field);
     if (auto* bounded = qobject_cast<BoundedTextEdit*>(field))
         bounded->wrapFor(text);
     field->setPlainText(text);

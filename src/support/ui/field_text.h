@@ -19,8 +19,26 @@ namespace velmo
 void bindFieldText(QLineEdit* field, const QObject* context, std::function<void(const QString&)> onText);
 void bindFieldText(QPlainTextEdit* field, const QObject* context, std::function<void(const QString&)> onText);
 
+// Whether the page is putting a value into `field` now (showFieldText or a ShownByPage), not the operator.
+bool fieldBeingShown(const QObject* field);
+
+// While it lives, what comes into `field` is a value the page shows: bindFieldText does not hear it and the
+// field's door cuts it without a word.
+class ShownByPage
+{
+  public:
+    explicit ShownByPage(const QObject* field);
+    ~ShownByPage();
+    ShownByPage(const ShownByPage&) = delete;
+    ShownByPage& operator=(const ShownByPage&) = delete;
+
+  private:
+    const QObject* field_;
+};
+
 // Shows `text` in the field only when it shows another one, so a field showing it already keeps its
-// cursor, selection and undo and tells no change; a focused field keeps its cursor where it was.
+// cursor, selection and undo and tells no change; a focused field keeps its cursor where it was. A bounded
+// line shows the text cut as its door cuts it (FieldLimit::fitted), and says nothing of the cut.
 void showFieldText(QLineEdit* field, const QString& text);
 void showFieldText(QPlainTextEdit* field, const QString& text);
 

@@ -62,6 +62,20 @@ class OutcomeOnArrival : public QObject
             stale_ = true;
     }
 
+    // The outcome standing in is no longer true: the own description comes back at once.
+    void withdraw()
+    {
+        if (!watching_ && !restoring_)
+            return;
+        if (watching_)
+            control_->removeEventFilter(this);
+        watching_ = false;
+        stale_ = false;
+        restoring_ = false;
+        ++said_;
+        syncAccessibleDescription(control_, own_);
+    }
+
   protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
@@ -143,6 +157,15 @@ void markOutcomeStale(QWidget* control)
     if (auto* holder = control->findChild<OutcomeOnArrival*>(QStringLiteral("outcomeOnArrival"),
                                                              Qt::FindDirectChildrenOnly))
         holder->markStale();
+}
+
+void withdrawOutcome(QWidget* control, const QString& outcome)
+{
+    if (control->accessibleDescription() != outcome)
+        return;
+    if (auto* holder = control->findChild<OutcomeOnArrival*>(QStringLiteral("outcomeOnArrival"),
+                                                             Qt::FindDirectChildrenOnly))
+        holder->withdraw();
 }
 
 void setOwnDescription(QWidget* control, const QString& description)

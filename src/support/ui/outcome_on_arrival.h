@@ -46,6 +46,10 @@ class StatusLineOutcomes
     QString shown_;
 };
 
+// `control` no longer says `outcome` when it still does: its own description comes back at once (a refusal a
+// field said is untrue once a later value is taken).
+void withdrawOutcome(QWidget* control, const QString& outcome);
+
 // `control`'s own description becomes `description`, told in one change: an outcome standing in gives way
 // to it at once, and it is what the control says once the focus leaves.
 void setOwnDescription(QWidget* control, const QString& description);

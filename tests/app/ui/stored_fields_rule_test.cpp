@@ -1,10 +1,14 @@
-// Every field whose text the settings keep stores only what keeps the one rule of a stored text: given a
-// letter under 3,000 combining marks, the settings file holds none of it and the field says why; an
+// Every field whose text the settings keep stores only what keeps the one rule of a stored text: what its
+// door cut (a letter's marks past 30, characters past its limit) never reaches the file, a refusal it said
+// goes once a later text is stored, a value stored past the rule is read as the field keeps it, and an
 // ordinary text is stored as typed.
 #include "app/ui/main_window.h"
+#include "cat/radio_connection_settings_store.h"
+#include "maintenance/screen/radio_screen_window.h"
 #include "support/file_write_queues.h"
 #include "support/text_bounds.h"
 #include "support/text_characters.h"
+#include "support/window_settings.h"
 
 #include "common/accessible_editing.h"
 #include "common/qt_printers.h"
@@ -16,7 +20,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace velmo;
@@ -30,15 +36,28 @@ struct StoredField {
     AppPage page;
     const char* field;
     QString ordinary;
-    const char* press; // the button that stores it, for a field not stored as typed
+    const char* press;    // the button that stores it, for a field not stored as typed
+    qsizetype characters; // what its sentence names
+    // Stores a value as an earlier build may have, past the field's rule (none: stored otherwise).
+    std::function<void(UserDefaults&, const QString&)> storeAsEarlier;
 };
 
 const StoredField storedFields[] = {
-    {"OwnCallsign", AppPage::digital, "ownCallField", QStringLiteral("Q9XYZ"), nullptr},
-    {"OwnGrid", AppPage::digital, "ownGridField", QStringLiteral("FN31"), nullptr},
-    {"RadioScreenAddress", AppPage::radioScreen, "radioScreenIPv4", QStringLiteral("192.0.2.4"), nullptr},
-    {"CIVAddress", AppPage::connection, "address", QStringLiteral("8A"), nullptr},
-    {"PresetName", AppPage::station, "presetName", QStringLiteral("Calling"), "savePreset"},
+    {"OwnCallsign", AppPage::digital, "ownCallField", QStringLiteral("Q9XYZ"), nullptr, 24,
+     [](UserDefaults& d, const QString& v) { d.setString(WindowSettings::digitalOwnCallKey, v); }},
+    {"OwnGrid", AppPage::digital, "ownGridField", QStringLiteral("FN31"), nullptr, 6,
+     [](UserDefaults& d, const QString& v) { d.setString(WindowSettings::digitalOwnGridKey, v); }},
+    {"RadioScreenAddress", AppPage::radioScreen, "radioScreenIPv4", QStringLiteral("192.0.2.4"), nullptr, 15,
+     [](UserDefaults& d, const QString& v) { d.setString(RadioScreenSettings::ipv4Key, v); }},
+    {"CIVAddress", AppPage::connection, "address", QStringLiteral("8A"), nullptr, 4,
+     [](UserDefaults& d, const QString& v) {
+         RadioConnectionSettingsStore store(d);
+         const RadioConnectionSettings before = store.load(QStringLiteral("X6100"));
+         RadioConnectionSettings edited = before;
+         edited.addressHex = v;
+         store.saveChanges(before, edited, QStringLiteral("X6100"));
+     }},
+    {"PresetName", AppPage::station, "presetName", QStringLiteral("Calling"), "savePreset", 40, {}},
 };
 
 void PrintTo(const StoredField& field, std::ostream* out)
@@ -49,7 +68,9 @@ void PrintTo(const StoredField& field, std::ostream* out)
 class StoredFieldRule : public ::testing::TestWithParam<StoredField>
 {
   protected:
-    void SetUp() override
+    void SetUp() override { open(); }
+
+    void open()
     {
         window = std::make_unique<MainWindow>(defaults);
         window->show();
@@ -98,10 +119,10 @@ class StoredFieldRule : public ::testing::TestWithParam<StoredField>
     QLineEdit* field = nullptr;
 };
 
-TEST_P(StoredFieldRule, ALetterUnderThousandsOfMarksIsNotStored)
+TEST_P(StoredFieldRule, NothingPastTheFieldsRuleIsStored)
 {
-    // Over the bus the field cuts the marks past a full run; a paste reaches the store whole (but for the
-    // field's room) and is refused there.
+    // A letter under thousands of marks, set over the bus or pasted: the field keeps its first 30 marks and
+    // says so, and no run of more reaches the file.
     for (const bool pasted : {false, true}) {
         store(u'e' + QString(3'000, QChar(0x0301)), pasted);
         const QMap<QString, QString> values = stored();
@@ -111,17 +132,67 @@ TEST_P(StoredFieldRule, ALetterUnderThousandsOfMarksIsNotStored)
                 << value.key().toStdString();
             EXPECT_FALSE(TextCharacters::hasUnwritableCharacter(*value)) << value.key().toStdString();
         }
-    }
-    if (!GetParam().press) {
         EXPECT_EQ(field->accessibleDescription(),
-                  "Not saved: a letter here carries more than 30 combining marks.");
+                  "Cut to fit: a letter here carries at most 30 combining marks.");
     }
 
-    store(GetParam().ordinary);
+    // 100 characters given over the bus: the field's characters are stored, no more.
+    const qsizetype n = GetParam().characters;
+    store(QString(100, u'7'));
+    if (!GetParam().press) {
+        EXPECT_EQ(field->text(), QString(n, u'7')) << "a saved preset's name is cleared";
+    }
     bool kept = false;
+    for (const QString& value : stored()) {
+        kept = kept || value.contains(QString(n, u'7'));
+        EXPECT_FALSE(value.contains(QString(n + 1, u'7')));
+    }
+    EXPECT_TRUE(kept);
+
+    store(GetParam().ordinary);
+    kept = false;
     for (const QString& value : stored())
         kept = kept || value.contains(GetParam().ordinary);
     EXPECT_TRUE(kept) << "an ordinary text is stored as typed";
+}
+
+// "Not saved: ..." goes as soon as a later text is stored, the focus still on the field.
+TEST_P(StoredFieldRule, ARefusalGoesWhenAValidValueIsNextStored)
+{
+    if (GetParam().press)
+        GTEST_SKIP() << "stored by its button, which says how it went";
+    field->setFocus(Qt::TabFocusReason);
+    store(QStringLiteral("Q9\uFFFE"));
+    EXPECT_EQ(field->accessibleDescription(), "Not saved: the text holds a character no file can carry.");
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, GetParam().ordinary);
+    UserDefaults::writeEveryPending();
+    waitForFileWrites();
+    EXPECT_TRUE(field->hasFocus());
+    EXPECT_FALSE(field->accessibleDescription().startsWith("Not saved"))
+        << field->accessibleDescription().toStdString();
+    bool kept = false;
+    for (const QString& value : stored())
+        kept = kept || value.contains(GetParam().ordinary);
+    EXPECT_TRUE(kept);
+}
+
+// A value an earlier build stored past the field's rule is read as the field keeps it: shown cut, with
+// nothing said, and used as shown.
+TEST_P(StoredFieldRule, AStoredValuePastTheRuleIsReadAsTheFieldKeepsIt)
+{
+    if (!GetParam().storeAsEarlier)
+        GTEST_SKIP() << "not stored as typed";
+    window.reset();
+    GetParam().storeAsEarlier(defaults, QString(384, u'7'));
+    open();
+    const QString shown = QString(GetParam().characters, u'7');
+    EXPECT_TRUE(waitUntil([&] { return field->text().compare(shown, Qt::CaseInsensitive) == 0; }))
+        << field->text().toStdString();
+    EXPECT_EQ(field->accessibleDescription(), "");
+    if (GetParam().page == AppPage::digital && QString(GetParam().field) == "ownCallField") {
+        EXPECT_EQ(window->model().operating.digitalOwnCall(), shown);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Fields, StoredFieldRule, ::testing::ValuesIn(storedFields),

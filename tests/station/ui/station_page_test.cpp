@@ -466,15 +466,15 @@ TEST_F(StationPageTest, SavePresetSaysItsOutcomeOnTheButton)
     page->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
     auto* save = child<QPushButton>("savePreset");
-    const QString piled = "e" + QString(31, QChar(0x0301));
-    const QString refused =
-        "Enter a short name of 1–40 characters, with at most 30 combining marks in a row.";
+    // A name the field takes and the rule refuses (the field cuts a letter's marks past 30 itself).
+    const QString tabbed = "FT8\tcalling";
+    const QString refused = "Enter a name without a control character (such as a tab) or a line break.";
     const struct {
         QString name;
         QString said;
     } presses[] = {
-        {piled, refused},
-        {piled, refused},
+        {tabbed, refused},
+        {tabbed, refused},
         {"FT8 calling", "Saved for G90. Nothing was sent to the radio."},
     };
     for (const auto& press : presses) {
