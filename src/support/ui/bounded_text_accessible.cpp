@@ -3,11 +3,13 @@
 #include "support/text_bounds.h"
 #include "support/ui/bounded_field.h"
 #include "support/ui/bounded_text_edit.h"
+#include "support/ui/long_line_blocks.h"
 
 #include <QAccessible>
 #include <QAccessibleEditableTextInterface>
 #include <QAccessibleInterface>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <functional>
 #include <optional>
@@ -76,17 +78,20 @@ class BoundedTextAccessible final : public QAccessibleInterface, public QAccessi
     }
     void insertText(int offset, const QString& text) override
     {
-        if (const std::optional<QString> taken = judged(offset, offset, text))
+        if (const std::optional<QString> taken = judged(offset, offset, text);
+            taken && !LongLineBlocks::replace(area(), offset, offset, *taken))
             qtEditing()->insertText(offset, *taken);
     }
     void replaceText(int startOffset, int endOffset, const QString& text) override
     {
-        if (const std::optional<QString> taken = judged(startOffset, endOffset, text))
+        if (const std::optional<QString> taken = judged(startOffset, endOffset, text);
+            taken && !LongLineBlocks::replace(area(), startOffset, endOffset, *taken))
             qtEditing()->replaceText(startOffset, endOffset, *taken);
     }
 
   private:
     QAccessibleEditableTextInterface* qtEditing() const { return qt_->editableTextInterface(); }
+    QPlainTextEdit* area() const { return qobject_cast<QPlainTextEdit*>(field_.data()); }
     std::optional<QString> judged(int from, int to, const QString& text) const
     {
         if (!field_)

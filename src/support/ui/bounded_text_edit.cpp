@@ -1,6 +1,7 @@
 #include "support/ui/bounded_text_edit.h"
 
 #include "support/text_bounds.h"
+#include "support/ui/long_line_blocks.h"
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -36,6 +37,7 @@ bool hasLongWord(QStringView text)
 BoundedTextEdit::BoundedTextEdit(FieldLimit limit, QWidget* parent)
     : QPlainTextEdit(parent), limit_(limit), wordWrap_(wordWrapMode())
 {
+    LongLineBlocks::keepMarksOnSpaces(this);
     // Words wrapped again once no text is long enough to hold a long word.
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (wordWrapMode() != wordWrap_ && document()->characterCount() <= longestWrappedWord)
@@ -114,7 +116,17 @@ void BoundedTextEdit::insertFromMimeData(const QMimeData* source)
     // A plain text field takes a paste or a drop as its plain text.
     if (source && source->hasText() && !takesAtSelection(source->text()))
         return;
-    QPlainTextEdit::insertFromMimeData(source);
+    if (!source || !source->hasText() || !LongLineBlocks::paste(this, source->text()))
+        QPlainTextEdit::insertFromMimeData(source);
+}
+
+QMimeData* BoundedTextEdit::createMimeDataFromSelection() const
+{
+    // A copy or a drag carries the text as given, a long line's block ends as the spaces they are.
+    const QTextCursor cursor = textCursor();
+    auto* data = new QMimeData;
+    data->setText(LongLineBlocks::textAsGiven(document(), cursor.selectionStart(), cursor.selectionEnd()));
+    return data;
 }
 
 } // namespace velmo

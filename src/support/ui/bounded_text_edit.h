@@ -29,6 +29,7 @@ class BoundedTextEdit : public QPlainTextEdit
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
+    QMimeData* createMimeDataFromSelection() const override;
 
   private:
     bool takesAtSelection(QStringView inserted);
