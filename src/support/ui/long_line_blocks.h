@@ -18,7 +18,7 @@ namespace velmo::LongLineBlocks
 {
 
 // The longest a block grows from a line with spaces in it; a run with no space stays whole.
-inline constexpr qsizetype longestBlock = 2'000;
+inline constexpr qsizetype longestBlock = 1'000;
 
 // Where `text`, put `column` code units into a block, ends its blocks: the indexes of the spaces that end a
 // block once it would grow past longestBlock. Empty when every line of it fits.
