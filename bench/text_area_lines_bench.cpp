@@ -1,8 +1,9 @@
 // What one long line of words costs in each text area of the real window, offscreen, against the same text in
 // lines: the DX transcript (200 KB), the CAT report (500 KB) and a contact's notes (1,000 characters), each
 // filled to its limit. Each step is timed until the window would answer again (laid out and painted): the
-// page showing the text, a paste, a set over the accessibility bus, a key typed at its end, a resize, a
-// scroll to its middle and end, and select all + copy. A long line should cost what lines cost.
+// page showing the text, a paste, a set over the accessibility bus, then on a pasted text a key typed at its
+// end, the area's width changed, a scroll to its middle and end, and select all + copy. A long line should
+// cost what lines cost.
 // Usage: text_area_lines_bench [rounds]    (prints the median and the slowest round of each step, in ms)
 #include "app/ui/main_window.h"
 #include "support/app_page.h"
@@ -146,7 +147,8 @@ int main(int argc, char** argv)
                  field->moveCursor(QTextCursor::End);
                  QTest::keyClick(field, Qt::Key_Backspace);
              }},
-            {"resize", [&] { window.resize(window.width() == 1200 ? 1100 : 1200, 900); }},
+            {"resize",
+             [&] { field->resize(field->width() + (field->width() % 2 ? -99 : 99), field->height()); }},
             {"scroll middle",
              [&] { field->verticalScrollBar()->setValue(field->verticalScrollBar()->maximum() / 2); }},
             {"scroll end",
@@ -167,8 +169,10 @@ int main(int argc, char** argv)
                     clear(field);
                     figures[s].times.push_back(settled([&] { steps[s].second(text); }));
                 }
+                // As the operator pastes it, so the page's own redraws keep it.
                 clear(field);
-                showFieldText(field, text);
+                QApplication::clipboard()->setText(text);
+                field->paste();
                 QCoreApplication::processEvents();
                 for (size_t s = 0; s < after.size(); ++s)
                     figures[steps.size() + s].times.push_back(settled(after[s].second));

@@ -15,6 +15,14 @@ namespace
 
 // The mark of a paragraph separator that stands for a space.
 constexpr int spaceProperty = QTextFormat::UserProperty + 0x4c4c;
+// Set on a document once a mark is put in it, until its whole text is set again (and its undo cleared): the
+// text of one with none is read without looking at each block.
+constexpr char marksProperty[] = "velmoSpaceMarks";
+
+void noteMarks(QTextDocument* document, bool marks)
+{
+    document->setProperty(marksProperty, marks);
+}
 
 // What Qt's insertText makes a block break of (a CR LF pair makes one).
 bool breaksBlock(QChar c)
@@ -100,6 +108,8 @@ QString textAsGiven(const QTextDocument* document, int from, int to)
     QString text = document->toRawText();
     const qsizetype end = to < 0 ? text.size() : std::min<qsizetype>(to, text.size());
     const qsizetype start = std::clamp<qsizetype>(from, 0, end);
+    if (!document->property(marksProperty).toBool())
+        return text.sliced(start, end - start).replace(QChar::ParagraphSeparator, u'\n');
     for (QTextBlock block = document->findBlock(int(start)).next(); block.isValid(); block = block.next()) {
         const qsizetype at = block.position() - 1;
         if (at >= end)
@@ -113,6 +123,8 @@ QString textAsGiven(const QTextDocument* document, int from, int to)
 bool setText(QPlainTextEdit* field, const QString& text)
 {
     const QList<qsizetype> breaks = spaceBreaks(text);
+    // setPlainText takes every mark away, and the undo that could bring one back.
+    noteMarks(field->document(), !breaks.isEmpty());
     if (breaks.isEmpty())
         return false;
     // Qt's own setPlainText first (one change, no undo step, nothing told but the text), then the breaks
@@ -153,6 +165,7 @@ bool paste(QPlainTextEdit* field, const QString& text)
     const QList<qsizetype> breaks = spaceBreaks(text, start - cursor.document()->findBlock(start).position());
     if (breaks.isEmpty())
         return false;
+    noteMarks(field->document(), true);
     cursor.beginEditBlock();
     cursor.removeSelectedText();
     insertSplit(cursor, text, breaks);
@@ -175,6 +188,7 @@ bool replace(QPlainTextEdit* field, int from, int to, const QString& text)
     at.setPosition(start);
     if (breaks.isEmpty() && !cursorTakesMark(at))
         return false;
+    noteMarks(field->document(), true);
     cursor.beginEditBlock();
     cursor.removeSelectedText();
     insertSplit(cursor, text, breaks);
