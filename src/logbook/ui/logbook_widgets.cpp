@@ -23,8 +23,8 @@ void LogbookWidgets::syncText(QLineEdit* field, const QString& text)
 
 void LogbookWidgets::syncText(QPlainTextEdit* editor, const QString& text)
 {
-    if (fieldText(editor) != text)
-        editor->setPlainText(text);
+    // Shown as every text area shows a text: its long runs and lines laid out in time that grows with them.
+    showFieldText(editor, text);
 }
 
 void LogbookWidgets::syncText(QLabel* label, const QString& text)

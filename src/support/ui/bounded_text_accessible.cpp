@@ -2,11 +2,14 @@
 
 #include "support/ui/bounded_field.h"
 #include "support/ui/bounded_text_edit.h"
+#include "support/ui/long_line_blocks.h"
 
 #include <QAccessible>
 #include <QAccessibleEditableTextInterface>
 #include <QAccessibleInterface>
+#include <QAccessibleTextInterface>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <algorithm>
 #include <functional>
@@ -26,7 +29,9 @@ bool askingQt = false;
 using Edit = std::function<void(int from, int to, const QString& text,
                                 const std::function<void(const QString&)>& qtEdit)>;
 
-class BoundedTextAccessible final : public QAccessibleInterface, public QAccessibleEditableTextInterface
+class BoundedTextAccessible final : public QAccessibleInterface,
+                                    public QAccessibleEditableTextInterface,
+                                    public QAccessibleTextInterface
 {
   public:
     BoundedTextAccessible(QWidget* field, QAccessibleInterface* qt, Edit edit)
@@ -50,7 +55,13 @@ class BoundedTextAccessible final : public QAccessibleInterface, public QAccessi
     QAccessibleInterface* child(int index) const override { return qt_->child(index); }
     int childCount() const override { return qt_->childCount(); }
     int indexOfChild(const QAccessibleInterface* child) const override { return qt_->indexOfChild(child); }
-    QString text(QAccessible::Text t) const override { return qt_->text(t); }
+    QString text(QAccessible::Text t) const override
+    {
+        // A text area's value is its text as given: a long line's block ends are the spaces they stand for.
+        if (t == QAccessible::Value && area())
+            return LongLineBlocks::textAsGiven(area()->document());
+        return qt_->text(t);
+    }
     // A value set is the whole text replaced, bounded as a replace is.
     void setText(QAccessible::Text t, const QString& text) override
     {
@@ -68,6 +79,8 @@ class BoundedTextAccessible final : public QAccessibleInterface, public QAccessi
     {
         if (type == QAccessible::EditableTextInterface)
             return static_cast<QAccessibleEditableTextInterface*>(this);
+        if (type == QAccessible::TextInterface && area() && qtText())
+            return static_cast<QAccessibleTextInterface*>(this);
         return qt_->interface_cast(type);
     }
 
@@ -81,18 +94,69 @@ class BoundedTextAccessible final : public QAccessibleInterface, public QAccessi
     {
         const int at = within(offset, offset).first;
         if (field_)
-            edit_(at, at, text, [this, at](const QString& taken) { qtEditing()->insertText(at, taken); });
+            edit_(at, at, text, [this, at](const QString& taken) {
+                if (!LongLineBlocks::replace(area(), at, at, taken))
+                    qtEditing()->insertText(at, taken);
+            });
     }
     void replaceText(int startOffset, int endOffset, const QString& text) override
     {
         const auto [from, to] = within(startOffset, endOffset);
         if (field_)
-            edit_(from, to, text,
-                  [this, from, to](const QString& taken) { qtEditing()->replaceText(from, to, taken); });
+            edit_(from, to, text, [this, from, to](const QString& taken) {
+                if (!LongLineBlocks::replace(area(), from, to, taken))
+                    qtEditing()->replaceText(from, to, taken);
+            });
+    }
+
+    // A text area's text read as given; everything else is Qt's.
+    void selection(int index, int* start, int* end) const override { qtText()->selection(index, start, end); }
+    int selectionCount() const override { return qtText()->selectionCount(); }
+    void addSelection(int start, int end) override { qtText()->addSelection(start, end); }
+    void removeSelection(int index) override { qtText()->removeSelection(index); }
+    void setSelection(int index, int start, int end) override { qtText()->setSelection(index, start, end); }
+    int cursorPosition() const override { return qtText()->cursorPosition(); }
+    void setCursorPosition(int position) override { qtText()->setCursorPosition(position); }
+    QString text(int startOffset, int endOffset) const override { return given(startOffset, endOffset); }
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int* start,
+                             int* end) const override
+    {
+        qtText()->textBeforeOffset(offset, type, start, end);
+        return given(*start, *end);
+    }
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int* start,
+                            int* end) const override
+    {
+        qtText()->textAfterOffset(offset, type, start, end);
+        return given(*start, *end);
+    }
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override
+    {
+        qtText()->textAtOffset(offset, type, start, end);
+        return given(*start, *end);
+    }
+    int characterCount() const override { return qtText()->characterCount(); }
+    QRect characterRect(int offset) const override { return qtText()->characterRect(offset); }
+    int offsetAtPoint(const QPoint& point) const override { return qtText()->offsetAtPoint(point); }
+    void scrollToSubstring(int startIndex, int endIndex) override
+    {
+        qtText()->scrollToSubstring(startIndex, endIndex);
+    }
+    QString attributes(int offset, int* startOffset, int* endOffset) const override
+    {
+        return qtText()->attributes(offset, startOffset, endOffset);
     }
 
   private:
+    QAccessibleTextInterface* qtText() const { return qt_->textInterface(); }
+    QString given(int start, int end) const
+    {
+        if (!area() || start < 0 || end <= start)
+            return {};
+        return LongLineBlocks::textAsGiven(area()->document(), start, end);
+    }
     QAccessibleEditableTextInterface* qtEditing() const { return qt_->editableTextInterface(); }
+    QPlainTextEdit* area() const { return qobject_cast<QPlainTextEdit*>(field_.data()); }
     std::pair<int, int> within(int from, int to) const
     {
         const int length = qt_->textInterface()->characterCount();

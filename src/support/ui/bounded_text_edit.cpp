@@ -1,5 +1,6 @@
 #include "support/ui/bounded_text_edit.h"
 
+#include "support/ui/long_line_blocks.h"
 #include "support/ui/outcome_on_arrival.h"
 
 #include <QDropEvent>
@@ -38,6 +39,7 @@ bool hasLongWord(QStringView text)
 BoundedTextEdit::BoundedTextEdit(FieldLimit limit, QWidget* parent)
     : QPlainTextEdit(parent), limit_(limit), wordWrap_(wordWrapMode())
 {
+    LongLineBlocks::keepMarksOnSpaces(this);
     // Words wrapped again once no text is long enough to hold a long word.
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (wordWrapMode() != wordWrap_ && document()->characterCount() <= longestWrappedWord)
@@ -47,8 +49,9 @@ BoundedTextEdit::BoundedTextEdit(FieldLimit limit, QWidget* parent)
 
 bool BoundedTextEdit::takes(int from, int to, QStringView inserted)
 {
-    // Positions are code units of the raw text, a paragraph break one of them.
-    const QString text = document()->toRawText();
+    // Positions are code units of the text as given, a paragraph break one of them (counted as the line
+    // break or space it stands for, not as the separator Qt keeps).
+    const QString text = LongLineBlocks::textAsGiven(document());
     const qsizetype start = std::clamp<qsizetype>(std::min(from, to), 0, text.size());
     const qsizetype end = std::clamp<qsizetype>(std::max(from, to), 0, text.size());
     // Refused whole unless all of it fits: a letter under more marks than any real one carries costs seconds
@@ -131,6 +134,8 @@ void BoundedTextEdit::insertFromMimeData(const QMimeData* source)
     }
     if (!takesAtSelection(text))
         return;
+    if (LongLineBlocks::paste(this, text))
+        return;
     QMimeData own;
     own.setText(text);
     QPlainTextEdit::insertFromMimeData(&own);
@@ -150,6 +155,15 @@ QString nothingPastedSentence()
 QString nothingDroppedSentence()
 {
     return QStringLiteral("Nothing dropped: no text came with it.");
+}
+
+QMimeData* BoundedTextEdit::createMimeDataFromSelection() const
+{
+    // A copy or a drag carries the text as given, a long line's block ends as the spaces they are.
+    const QTextCursor cursor = textCursor();
+    auto* data = new QMimeData;
+    data->setText(LongLineBlocks::textAsGiven(document(), cursor.selectionStart(), cursor.selectionEnd()));
+    return data;
 }
 
 } // namespace velmo

@@ -38,6 +38,7 @@ class BoundedTextEdit : public QPlainTextEdit
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
     void dropEvent(QDropEvent* event) override;
+    QMimeData* createMimeDataFromSelection() const override;
 
   private:
     bool takesAtSelection(QStringView inserted);

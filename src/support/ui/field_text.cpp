@@ -1,6 +1,7 @@
 #include "support/ui/field_text.h"
 
 #include "support/ui/bounded_text_edit.h"
+#include "support/ui/long_line_blocks.h"
 
 #include <QLineEdit>
 #include <QList>
@@ -80,7 +81,8 @@ void showFieldText(QPlainTextEdit* field, const QString& text)
     const ShownByPage showing(field);
     if (auto* bounded = qobject_cast<BoundedTextEdit*>(field))
         bounded->wrapFor(text);
-    field->setPlainText(text);
+    if (!LongLineBlocks::setText(field, text))
+        field->setPlainText(text);
     if (focused) {
         QTextCursor moved = field->textCursor();
         moved.setPosition(std::min(cursor, field->document()->characterCount() - 1));
@@ -90,7 +92,7 @@ void showFieldText(QPlainTextEdit* field, const QString& text)
 
 QString fieldText(const QPlainTextEdit* field)
 {
-    return field->document()->toRawText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return LongLineBlocks::textAsGiven(field->document());
 }
 
 } // namespace velmo
