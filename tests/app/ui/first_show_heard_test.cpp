@@ -32,9 +32,10 @@ QList<LocalQSO> notedContacts(int count)
         qso.callsign = QStringLiteral("Q%1N%2").arg(i % 10).arg(i, 5, 10, QChar(u'0'));
         qso.frequencyHz = 7'074'000;
         qso.mode = QSOMode::ft8;
-        qso.notes = QStringLiteral("Worked him on the club's end-fed from the hill, signals steady at first then "
-                                   "fading into the noise as the band closed. ")
-                        .repeated(2);
+        qso.notes =
+            QStringLiteral("Worked him on the club's end-fed from the hill, signals steady at first then "
+                           "fading into the noise as the band closed. ")
+                .repeated(2);
         list.append(qso);
     }
     return list;
