@@ -42,7 +42,8 @@ bool outOfSight(QAccessibleEvent* event)
 void keepQuietOutOfSight(QCoreApplication* application)
 {
     handlerInside = QAccessible::installUpdateHandler(&passInSight);
-    QObject::connect(application, &QObject::destroyed, [] { QAccessible::installUpdateHandler(handlerInside); });
+    QObject::connect(application, &QObject::destroyed,
+                     [] { QAccessible::installUpdateHandler(handlerInside); });
 }
 
 } // namespace velmo
