@@ -55,7 +55,8 @@ int main(int argc, char** argv)
     const QString path = dir.filePath("user-defaults.ini");
     UserDefaults defaults(path);
     fillSettings(defaults);
-    DigitalOperatingController operating(defaults, {});
+    const ShellState shell;
+    DigitalOperatingController operating(shell, defaults, {});
     ReplyPanel panel(operating);
     // As the window does: every change of the operating state redraws the panel.
     QObject::connect(&operating, &DigitalOperatingController::changed, &panel, &ReplyPanel::refresh);

@@ -90,7 +90,7 @@ int main(int argc, char** argv)
         source.scannedCycles = &s.scannedCycles(selection.mode());
         return source;
     };
-    DigitalOperatingController operating(defaults, links);
+    DigitalOperatingController operating(shell, defaults, links);
     CycleWorkspaceCard card(workbench, operatingMessageActions(operating, {}));
     HuntPanel hunt(operating);
     card.resize(1200, 1400);

@@ -5,6 +5,7 @@
 #include "support/bundle_info.h"
 #include "support/process_end.h"
 #include "support/termination_signals.h"
+#include "support/ui/quiet_out_of_sight.h"
 #include "support/ui/told_once_per_turn.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@ int run(int argc, char** argv)
 {
     QApplication application(argc, argv);
     velmo::tellOncePerTurn(&application);
+    velmo::keepQuietOutOfSight(&application);
     QApplication::setApplicationName("Velmo Varovoz");
     QApplication::setApplicationDisplayName("Velmo Varovoz");
     QApplication::setApplicationVersion(VELMO_VERSION);

@@ -29,7 +29,7 @@ WindowModel::WindowModel(UserDefaults& defaults, QObject* parent)
                },
                &AudioInputCatalog::discover},
            WindowSettings::selectedRadioModel(defaults)),
-      firmware(shell, defaults), operating(defaults, operatingLinks()), defaults_(defaults)
+      firmware(shell, defaults), operating(shell, defaults, operatingLinks()), defaults_(defaults)
 {
     // 1. Model-independent fields start at their initial values (the member initialisers); the status
     //    sentences pass through the formatter, which returns them unchanged without arguments.

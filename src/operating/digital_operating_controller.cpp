@@ -26,9 +26,10 @@ QString trimmedBlanks(const QString& text)
 
 } // namespace
 
-DigitalOperatingController::DigitalOperatingController(UserDefaults& defaults, DigitalOperatingLinks links,
-                                                       QObject* parent)
-    : QObject(parent), defaults_(defaults), links_(std::move(links)), lastOwnCall_(digitalOwnCall())
+DigitalOperatingController::DigitalOperatingController(const ShellState& shell, UserDefaults& defaults,
+                                                       DigitalOperatingLinks links, QObject* parent)
+    : QObject(parent), shell_(shell), defaults_(defaults), links_(std::move(links)),
+      lastOwnCall_(digitalOwnCall())
 {
     // The Settings window writes the own call too; a change of it seen by the reply panel ends the followed
     // contact.
@@ -112,7 +113,9 @@ void DigitalOperatingController::ownCallStored()
     if (call == lastOwnCall_)
         return;
     lastOwnCall_ = call;
-    if (replyPanelOnScreen_)
+    // A call applied from the Settings window while the reply panel is not on screen leaves the followed
+    // contact alone.
+    if (shell_.shows(AppPage::digital))
         endFollowedContact();
     else
         emit changed();
@@ -123,11 +126,6 @@ void DigitalOperatingController::endFollowedContact()
     qsoTracker.reset();
     lockedReplyTarget.reset();
     emit changed();
-}
-
-void DigitalOperatingController::setReplyPanelOnScreen(bool onScreen)
-{
-    replyPanelOnScreen_ = onScreen;
 }
 
 void DigitalOperatingController::selectDigitalReply(const QString& text)

@@ -9,6 +9,7 @@
 #include "operating/digital_qso_tracker.h"
 #include "operating/digital_reply_planner.h"
 #include "operating/operating_sources.h"
+#include "support/shell_state.h"
 #include "support/stored_text.h"
 
 #include <QObject>
@@ -54,7 +55,8 @@ class DigitalOperatingController : public QObject
 {
     Q_OBJECT
   public:
-    DigitalOperatingController(UserDefaults& defaults, DigitalOperatingLinks links,
+    // `shell` tells whether the FT8 / FT4 page, and so the reply panel, is shown.
+    DigitalOperatingController(const ShellState& shell, UserDefaults& defaults, DigitalOperatingLinks links,
                                QObject* parent = nullptr);
 
     // Stored settings, as typed.
@@ -64,9 +66,6 @@ class DigitalOperatingController : public QObject
     // window no disk wait: the value is used at once and written once typing pauses. A text that breaks the
     // one rule of a stored text is neither used nor stored: its fault is answered.
     StoredText::Fault setDigitalOwnCall(const QString& text);
-    // Whether the reply panel is on screen (the FT8 / FT4 page is shown). A call applied from the Settings
-    // window while it is not leaves the followed contact alone.
-    void setReplyPanelOnScreen(bool onScreen);
     StoredText::Fault setDigitalOwnGrid(const QString& text);
     void setDigitalReport(const QString& text);
 
@@ -106,12 +105,12 @@ class DigitalOperatingController : public QObject
     void pendingWriteEnded(const QStringList& keys, const std::optional<UserDefaultsError>& status);
     void endFollowedContact();
 
+    const ShellState& shell_;
     UserDefaults& defaults_;
     DigitalOperatingLinks links_;
     QString lastOwnCall_;
     // The keys of the own fields typed in this window whose write has not ended yet.
     QSet<QString> ownFieldsTyped_;
-    bool replyPanelOnScreen_ = false;
 };
 
 } // namespace velmo

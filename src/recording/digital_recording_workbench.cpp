@@ -50,11 +50,6 @@ DigitalRecordingWorkbench::~DigitalRecordingWorkbench()
     cancelScans();
 }
 
-bool DigitalRecordingWorkbench::pageShown() const
-{
-    return shell_.page == AppPage::digital;
-}
-
 QString DigitalRecordingWorkbench::fileName() const
 {
     return state.wavURL ? QString::fromStdString(state.wavURL->filename().string()) : QString();

@@ -72,7 +72,6 @@ class DigitalRecordingWorkbench : public QObject
     bool reportSaveUnderWay(DigitalSlotMode mode) const { return reportSave(mode).underWay(); }
     bool reportBeingWritten(DigitalSlotMode mode) const { return reportSave(mode).writing(); }
 
-    bool pageShown() const;
     // Name of the chosen file, for status lines.
     QString fileName() const;
 
@@ -104,7 +103,7 @@ class DigitalRecordingWorkbench : public QObject
     template <typename Mode, typename Counter> auto manualWorkCurrent(const Counter& generation) const
     {
         return allCurrent(GenerationTicket(state.wavAnalysisGeneration), GenerationTicket(generation),
-                          [this] { return !Mode::manualWorkEndsWithPage || pageShown(); });
+                          [this] { return !Mode::manualWorkEndsWithPage || shell_.shows(AppPage::digital); });
     }
 
     const ChosenFileSave& reportSave(DigitalSlotMode mode) const

@@ -17,6 +17,8 @@ struct ShellState {
     QDateTime now = QDateTime::currentDateTimeUtc();
 
     AppPage shownPage() const { return page.value_or(AppPage::station); }
+    // Whether `page` is the one the window shows: the one way a controller asks.
+    bool shows(AppPage page) const { return shownPage() == page; }
 };
 
 } // namespace velmo

@@ -31,7 +31,9 @@ struct Draft {
 class OperatingControllerTest : public ::testing::Test
 {
   protected:
-    OperatingControllerTest() : defaults(dir.filePath("defaults.ini")), controller(defaults, links()) {}
+    OperatingControllerTest() : defaults(dir.filePath("defaults.ini")), controller(shell, defaults, links())
+    {
+    }
 
     DigitalOperatingLinks links()
     {
@@ -65,6 +67,7 @@ class OperatingControllerTest : public ::testing::Test
 
     QTemporaryDir dir;
     UserDefaults defaults;
+    ShellState shell; // another page than FT8 / FT4's, unless a test shows it
     OperatingReceiveSource source;
     std::vector<LiveDigitalDecodedCycle> history;
     QList<LocalQSO> contacts;
@@ -196,7 +199,7 @@ TEST_F(OperatingControllerTest, SelectingAHuntTargetMovesTheLockAndTheCursor)
 
 TEST_F(OperatingControllerTest, ChangingTheOwnCallEndsTheFollowedContact)
 {
-    controller.setReplyPanelOnScreen(true);
+    shell.page = AppPage::digital;
     controller.setDigitalOwnCall("Q9XY");
     controller.selectDigitalReply("CQ Q1ABC FN42");
     ASSERT_TRUE(controller.qsoTracker.target);
@@ -214,19 +217,19 @@ TEST_F(OperatingControllerTest, ChangingTheOwnCallEndsTheFollowedContact)
 
 TEST_F(OperatingControllerTest, AnOwnCallFromSettingsWhileThePanelIsAwayKeepsTheContact)
 {
-    controller.setReplyPanelOnScreen(true);
+    shell.page = AppPage::digital;
     controller.setDigitalOwnCall("Q9XY");
     controller.selectDigitalReply("CQ Q1ABC FN42");
     ASSERT_EQ(controller.lockedReplyTarget, QString("Q1ABC"));
 
     // Another page is shown (the DX Cluster page, say) when the Settings window applies a call.
-    controller.setReplyPanelOnScreen(false);
+    shell.page = AppPage::dx;
     defaults.setString(WindowSettings::digitalOwnCallKey, "Q9XYW");
     EXPECT_EQ(controller.lockedReplyTarget, QString("Q1ABC"));
     EXPECT_EQ(controller.qsoTracker.target, QString("Q1ABC"));
 
     // Back on the page the panel shows the call it finds; only a change seen from then on ends the contact.
-    controller.setReplyPanelOnScreen(true);
+    shell.page = AppPage::digital;
     EXPECT_EQ(controller.lockedReplyTarget, QString("Q1ABC"));
     defaults.setString(WindowSettings::digitalOwnCallKey, "Q9XYV");
     EXPECT_FALSE(controller.lockedReplyTarget);

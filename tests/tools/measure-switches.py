@@ -1,18 +1,19 @@
 #!/usr/bin/python3
 """First and later switches to the Logbook against Help's in the same run, over the accessibility bus, with a
-listener registered as a screen reader is (every state, property, child and text change), for each build
-folder given, side by side. A test tool, not part of the suite; each run has its own session
-(bus_session.py):
+listener registered as a screen reader is (every state, property, child and text change) that reads each
+object it is told about, as a screen reader does, for each build folder given, side by side. A test tool, not
+part of the suite; each run has its own session (bus_session.py):
 
   tests/tools/measure-switches.py [--rounds N] [--counts 250,10000]
       [--notes line:150,line:300,line:600,line:1000,lines:300] [--stress CPUS] BUILD_DIR [BUILD_DIR...]
 
 For every count of contacts and notes shape (write-noted-logbook.py: "line:N" one line of N characters,
 "lines:N" the same broken every 16, "two" two short lines) and every build, alternated: a fresh start over
-that logbook, left until settled (under 5 % of a core for a second), Help's sidebar row clicked, then ROUNDS
-times (4 unless given) Up to the Logbook and Down to Help. Each switch is timed from the key to the new row's
-focus event as the listener hears it; the events heard between the key and that focus event are counted. The
-first switch to the Logbook after the start is shown apart from the later ones; a logbook over the 10,000,000
+that logbook, left until settled (under 5 % of a core for a second), the Station's sidebar row clicked (the
+page shown at start), End to Help (its first show), then ROUNDS times (4 unless given) Up to the Logbook and
+Down to Help. Each switch is timed from the key to the new row's focus event as the listener hears it; the
+events heard between the key and that focus event are counted. The first show of each page is shown apart
+from the later ones; a logbook over the 10,000,000
 bytes the program reads is marked refused (10,000 contacts with notes of 1,000 characters). --stress runs
 stress-ng on CPUS workers meanwhile.
 """
@@ -43,16 +44,18 @@ def run(build, count, notes, rounds):
         subprocess.run(["python3", os.path.join(HERE, "write-noted-logbook.py"), session.logbook, str(count),
                         notes], check=True, stderr=subprocess.DEVNULL)
         size = os.path.getsize(session.logbook)
-        listener = session.listen()
+        listener = session.listen(reads=True)
         session.start_program(program_of(build))
         session.settle()  # the logbook read and the pages built ahead after the window's first paint
         after = len(listener.lines())
-        session.click_row("Help")
-        listener.wait_line("FOCUS table cell 'Help'", after, 30, "the focus event of the clicked row 'Help'")
+        # The row of the page shown at start takes the focus without a switch.
+        session.click_row("Station")
+        listener.wait_line("FOCUS tree 'Pages'", after, 30, "the focus event of the sidebar after its click")
         time.sleep(2)
         result = {"refused": size > MAXIMUM_BYTES and f"file of {size / 1e6:.1f} MB refused", "first": None,
                   "later": [], "help": [], "first_events": None, "later_events": [],
                   "help_events": []}
+        result["help_first"], result["help_first_events"] = switch(session, listener, "End", "Help")
         for round_ in range(rounds):
             seconds, events = switch(session, listener, "Up", "Logbook")
             if round_ == 0:
@@ -88,15 +91,16 @@ def main():
                     loads.append(float(load()))
                     r = run(build, count, notes, args.rounds)
                     shape = notes + (f" ({r['refused']})" if r["refused"] else "")
-                    rows.append([label, f"{count:,}", shape, f"{r['first']:.3f}", spread(r["later"]),
-                                 spread(r["help"]), f"{r['first_events']} / {spread(r['later_events'], digits=0)}"
-                                 f" / {spread(r['help_events'], digits=0)}"])
+                    rows.append([label, f"{count:,}", shape, f"{r['first']:.3f}", f"{r['help_first']:.3f}",
+                                 spread(r["later"]), spread(r["help"]),
+                                 f"{r['first_events']} / {r['help_first_events']} / "
+                                 f"{spread(r['later_events'], digits=0)} / {spread(r['help_events'], digits=0)}"])
                     print("  ".join(rows[-1]), flush=True)
     print(f"\nSwitches over the bus, key to the row's focus event, in seconds; {args.rounds} rounds a start "
           f"(one start per row); load {min(loads):.1f}–{max(loads):.1f}"
           f"{f', stress-ng on {args.stress} CPUs' if args.stress else ''}")
-    table(["build", "contacts", "notes", "first to Logbook", "later to Logbook", "to Help",
-           "events before the focus: first / later / Help"], rows)
+    table(["build", "contacts", "notes", "Logbook's first", "Help's first", "later to Logbook", "later to Help",
+           "events before the focus: Logbook's first / Help's first / later Logbook / later Help"], rows)
 
 
 if __name__ == "__main__":

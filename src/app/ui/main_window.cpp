@@ -3,7 +3,9 @@
 #include "app/ui/distributor_links.h"
 #include "support/ui/accessible_text.h"
 #include "support/ui/focus_frame.h"
+#include "support/ui/focus_in_view.h"
 #include "support/ui/focus_keeper.h"
+#include "support/ui/lay_out_ahead.h"
 #include "support/ui/page_frame.h"
 #include "support/ui/style.h"
 #include "support/version_label.h"
@@ -17,7 +19,9 @@
 #include <QSplitter>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace velmo
@@ -34,7 +38,27 @@ constexpr int timerIntervalMs = 3000;
 // selected (which shows the Station page under another section's name).
 class PageList : public QTreeWidget
 {
+  public:
+    // Runs `choice` now, or, while the list takes a key or a click, once it has taken it: the tree tells the
+    // row it moved to (its focus event) after its selection changed, and a screen reader hears the row it
+    // moved to before the page.
+    void afterMove(std::function<void()> choice)
+    {
+        if (taking_ == 0)
+            choice();
+        else
+            choice_ = std::move(choice);
+    }
+
   protected:
+    bool event(QEvent* event) override
+    {
+        return taking([&] { return QTreeWidget::event(event); });
+    }
+    bool viewportEvent(QEvent* event) override
+    {
+        return taking([&] { return QTreeWidget::viewportEvent(event); });
+    }
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override
     {
         const QModelIndex to = QTreeWidget::moveCursor(action, modifiers);
@@ -46,6 +70,19 @@ class PageList : public QTreeWidget
             return above;
         return indexBelow(to);
     }
+
+  private:
+    template <typename Take> bool taking(Take take)
+    {
+        ++taking_;
+        const bool taken = take();
+        if (--taking_ == 0 && choice_)
+            std::exchange(choice_, {})();
+        return taken;
+    }
+
+    int taking_ = 0;
+    std::function<void()> choice_;
 };
 } // namespace
 
@@ -89,7 +126,8 @@ MainWindow::~MainWindow()
 
 QWidget* MainWindow::buildSidebar()
 {
-    sidebar_ = new PageList;
+    auto* list = new PageList;
+    sidebar_ = list;
     sidebar_->setObjectName("sidebar");
     // Spoken when the sidebar takes the focus, on every page: it lists the pages.
     sidebar_->setAccessibleName(QStringLiteral("Pages"));
@@ -114,7 +152,8 @@ QWidget* MainWindow::buildSidebar()
         }
         header->setExpanded(true);
     }
-    connect(sidebar_, &QTreeWidget::itemSelectionChanged, this, &MainWindow::sidebarSelectionChanged);
+    connect(sidebar_, &QTreeWidget::itemSelectionChanged, this,
+            [this, list] { list->afterMove([this] { sidebarSelectionChanged(); }); });
     return sidebar_;
 }
 
@@ -302,6 +341,9 @@ void MainWindow::installPage()
     // Every page is kept once built: shown again, it draws the state as it is now.
     page_ = builtPage(wanted);
     page_->show();
+    // Shown, the page is first squeezed into the height of the one it replaces: it takes its own before it
+    // is drawn, or a list following the view would show rows for that moment only.
+    layOutNow(page_);
     page_->appeared();
     page_->refresh();
     shownPage_ = wanted;
@@ -314,10 +356,14 @@ Page* MainWindow::builtPage(AppPage page)
 {
     if (const auto built = pages_.find(page); built != pages_.end())
         return built->second;
-    Page* made = makePage(page, context_, pageHost_);
+    // Built in a window of its own, not shown: drawn as it is, heard by no one; then placed hidden, laid out
+    // at the width its show will give it, so a first visit only shows it.
+    Page* made = makePage(page, context_, nullptr);
     made->setObjectName("page");
+    made->setParent(pageHost_);
     made->hide();
     pageHostLayout_->addWidget(made);
+    layOutAhead(made);
     pages_[page] = made;
     return made;
 }

@@ -66,14 +66,8 @@ Page* makeDigitalPage(PageContext& context, QWidget* parent)
         hunt->refresh();
         reply->refresh();
     };
-    cards.appear = [live, &operating = model.operating] {
-        live->pageShown();
-        operating.setReplyPanelOnScreen(true);
-    };
-    cards.leave = [live, &operating = model.operating] {
-        live->pageLeft();
-        operating.setReplyPanelOnScreen(false);
-    };
+    cards.appear = [live] { live->pageAppeared(); };
+    cards.leave = [live] { live->pageLeft(); };
     auto* page = new DigitalPage(recording, std::move(cards), parent);
     live->setParent(page);
     live->redrawOn(*page);

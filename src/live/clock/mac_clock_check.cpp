@@ -55,6 +55,7 @@ void MacClockCheck::setTimingMode(DigitalSlotMode mode)
 void MacClockCheck::setClockNow(double now)
 {
     state.digitalClockNow = now;
+    state.clockTicking = true;
     emit changed();
 }
 
@@ -90,6 +91,7 @@ void MacClockCheck::pageLeft()
 {
     state.clockCheckGeneration = wrappingAdd(state.clockCheckGeneration);
     state.clockCheckInProgress = false;
+    state.clockTicking = false;
     emit changed();
 }
 

@@ -17,6 +17,9 @@ namespace velmo
 struct MacClockCheckState {
     DigitalSlotMode digitalTimingMode = DigitalSlotMode::ft8;
     double digitalClockNow = 0; // seconds since 1970; set by the page's appear and tick handlers
+    // From the page's appear to its leave: the slot display is true only while its clock is set each tick,
+    // and holds no text otherwise.
+    bool clockTicking = false;
     QString timeServerIPv4;
     QString clockCheckStatus = QStringLiteral("Select Check Mac clock for a one-time estimate.");
     bool clockCheckInProgress = false;
@@ -53,7 +56,7 @@ class MacClockCheck : public QObject
     // Every edit of the address field.
     void setTimeServerIPv4(const QString& text);
     void checkMacClock();
-    // Leaving the FT8 / FT4 page drops the check in flight; its status stays.
+    // Leaving the FT8 / FT4 page drops the check in flight (its status stays) and stops the clock.
     void pageLeft();
 
   signals:

@@ -1,6 +1,7 @@
 #include "live/ui/live_receive_cards.h"
 
 #include "live/audio_card_controller.h"
+#include "live/clock/mac_clock_check.h"
 #include "live/ui/audio_input_card.h"
 #include "live/ui/live_receive_panel.h"
 #include "live/ui/timing_card.h"
@@ -16,7 +17,7 @@ namespace velmo
 LiveReceiveCards::LiveReceiveCards(LiveReceiveController& live, MacClockCheck& clock,
                                    AudioCardController& audioCard, DigitalSelection& selection,
                                    CycleMessageActions rowActions, QObject* parent)
-    : QObject(parent), live_(live), controller_(audioCard)
+    : QObject(parent), live_(live), controller_(audioCard), clock_(clock)
 {
     panel_ = new LiveReceivePanel(live, audioCard, selection, std::move(rowActions));
     timing_ = new TimingCard(clock);
@@ -34,11 +35,12 @@ void LiveReceiveCards::redrawOn(Page& page)
 {
     // A change of the live controller reaches the cards once, through the window's redraw of the page.
     page.redrawPartOn(&controller_, &AudioCardController::changed, [this] { refresh(); });
+    page.redrawPartOn(&clock_, &MacClockCheck::changed, [this] { timing_->refresh(); });
     if (ReceiveAudioMonitor* monitor = live_.monitor())
         page.redrawPartOn(monitor, &ReceiveAudioMonitor::changed, [this] { refresh(); });
 }
 
-void LiveReceiveCards::pageShown()
+void LiveReceiveCards::pageAppeared()
 {
     controller_.pageAppeared();
     tick_->start();

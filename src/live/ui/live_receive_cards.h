@@ -40,7 +40,7 @@ class LiveReceiveCards : public QObject
     // The cards' own changes redraw them while `page`, which places them, is shown.
     void redrawOn(Page& page);
     // The page's appear handler: reads the inputs again and starts the 0.2-second tick.
-    void pageShown();
+    void pageAppeared();
     void pageLeft();
 
   signals:
@@ -50,6 +50,7 @@ class LiveReceiveCards : public QObject
   private:
     LiveReceiveController& live_;
     AudioCardController& controller_;
+    MacClockCheck& clock_;
     LiveReceivePanel* panel_;
     TimingCard* timing_;
     AudioInputCard* audio_;

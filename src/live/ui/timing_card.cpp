@@ -84,7 +84,6 @@ TimingCard::TimingCard(MacClockCheck& clock, QWidget* parent) : QWidget(parent),
     connect(mode_, &ModeSegments::modeChosen, &clock_, &MacClockCheck::setTimingMode);
     bindFieldText(address_, this, [this](const QString& text) { clock_.setTimeServerIPv4(text); });
     connect(check_, &QPushButton::clicked, &clock_, &MacClockCheck::checkMacClock);
-    connect(&clock_, &MacClockCheck::changed, this, &TimingCard::refresh);
     refresh();
 }
 
@@ -97,12 +96,14 @@ void TimingCard::refresh()
     for (QWidget* w : std::initializer_list<QWidget*>{macUTC_, slot_, progress_, boundaries_})
         w->setVisible(snapshot.has_value());
     if (snapshot) {
-        macUTC_->setText(TimingCardText::macUTCLine(s.digitalClockNow));
-        slot_->setText(TimingCardText::slotLine(*snapshot));
+        // The clock stands still while the page is away: its lines would say a time long gone.
+        const bool ticking = s.clockTicking;
+        macUTC_->setText(ticking ? TimingCardText::macUTCLine(s.digitalClockNow) : QString());
+        slot_->setText(ticking ? TimingCardText::slotLine(*snapshot) : QString());
         // Thousandths of a second, so the bar moves smoothly.
         progress_->setRange(0, static_cast<int>(std::lround(periodSeconds(snapshot->mode) * 1000)));
-        progress_->setValue(static_cast<int>(std::lround(snapshot->elapsedSeconds * 1000)));
-        boundaries_->setText(TimingCardText::boundaryLine(*snapshot));
+        progress_->setValue(ticking ? static_cast<int>(std::lround(snapshot->elapsedSeconds * 1000)) : 0);
+        boundaries_->setText(ticking ? TimingCardText::boundaryLine(*snapshot) : QString());
     }
     showFieldText(address_, s.timeServerIPv4);
     // While the check runs the focus waits on its status line and comes back to the button when it is

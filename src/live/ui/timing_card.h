@@ -21,6 +21,7 @@ class TimingCard : public QWidget
 {
     Q_OBJECT
   public:
+    // Drawn on each change of `clock` by the page that places it (`LiveReceiveCards::redrawOn`).
     explicit TimingCard(MacClockCheck& clock, QWidget* parent = nullptr);
     void refresh();
 

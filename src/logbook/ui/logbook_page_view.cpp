@@ -73,13 +73,40 @@ LogbookPageView::LogbookPageView(LogbookWindowController& controller, QWidget* p
 
 void LogbookPageView::redrawAway()
 {
-    // Only the rows are built while the page is away, in parts, so the first show of a loaded logbook builds
-    // none; its outcomes are kept for the next show's status line.
+    // Drawn unheard, the rows built in parts, so the first show of a loaded logbook builds none and moves
+    // nothing; its outcomes are kept for the next show's status line, which tells them.
     LogbookPageState& shared = controller_.state;
-    shared.statusWhileAway.redrawn(shared.removalOutcomes + shared.addOutcomes +
-                                       controller_.files.outcomeCount(),
-                                   shared.logbookStatus, true);
-    list_->prepare(controller_.view().page);
+    const QString statusLine = shared.statusWhileAway.redrawn(shared.removalOutcomes + shared.addOutcomes +
+                                                                  controller_.files.outcomeCount(),
+                                                              shared.logbookStatus, true);
+    const LogbookView view = controller_.view();
+    drawAroundList(statusLine, view);
+    rests_.redrawn(statusLine, false);
+    list_->prepare(view.page);
+}
+
+void LogbookPageView::drawAroundList(const QString& statusLine, const LogbookView& view)
+{
+    const LogbookPageState& state = controller_.state;
+    addCard_->refresh(statusLine);
+    syncText(contactCount_, AppLocalization::message(QStringLiteral("Contacts · %lld"),
+                                                     {qint64(state.logbookContacts.size())}));
+    reload_->setEnabled(!state.logbookImportInProgress && !state.editingQSOID);
+    filters_->refresh(view);
+    syncText(matchingCount_, AppLocalization::message(QStringLiteral("Matching contacts · %lld"),
+                                                      {qint64(view.matchingCount)}));
+    fileActions_->refresh();
+    // The list is spoken as the count of what it lists, with the page's last outcome (a removal, an
+    // import), as the focus lands there after one: both are current before the focus moves.
+    syncAccessibleName(list_, matchingCount_->text());
+    syncAccessibleDescription(list_, state.logbookStatus);
+    // A look-up or a draft from another page opens this one: the page says what it came to, for the window
+    // to speak where the focus lands on arrival.
+    const QString lookup =
+        view.lookupSentenceShown
+            ? LogbookDisplay::lookupSentence(state.logbookLookupCall) + u' ' + matchingCount_->text()
+            : QString();
+    syncAccessibleDescription(this, state.logbookDraftArrival.isEmpty() ? lookup : state.logbookDraftArrival);
 }
 
 void LogbookPageView::redraw()
@@ -94,26 +121,8 @@ void LogbookPageView::redraw()
     const LogbookContactList::FocusNote listFocus = list_->noteFocus(focus.noted());
     const LogbookPageState& state = controller_.state;
     const LogbookView view = controller_.view();
-    addCard_->refresh(statusLine);
-    syncText(contactCount_, AppLocalization::message(QStringLiteral("Contacts · %lld"),
-                                                     {qint64(state.logbookContacts.size())}));
-    reload_->setEnabled(!state.logbookImportInProgress && !state.editingQSOID);
-    filters_->refresh(view);
-    syncText(matchingCount_, AppLocalization::message(QStringLiteral("Matching contacts · %lld"),
-                                                      {qint64(view.matchingCount)}));
-    fileActions_->refresh();
+    drawAroundList(statusLine, view);
     list_->refresh(view.page);
-    // The list is spoken as the count of what it lists, with the page's last outcome (a removal, an
-    // import), as the focus lands there after one: both are current before the focus moves.
-    syncAccessibleName(list_, matchingCount_->text());
-    syncAccessibleDescription(list_, state.logbookStatus);
-    // A look-up or a draft from another page opens this one: the page says what it came to, for the window
-    // to speak where the focus lands on arrival.
-    const QString lookup =
-        view.lookupSentenceShown
-            ? LogbookDisplay::lookupSentence(state.logbookLookupCall) + u' ' + matchingCount_->text()
-            : QString();
-    syncAccessibleDescription(this, state.logbookDraftArrival.isEmpty() ? lookup : state.logbookDraftArrival);
     syncRemovalDialog();
     settleFocus(focus, listFocus);
     // A removal or a save heard on no control (the focus elsewhere, or on a control waiting for its own) is

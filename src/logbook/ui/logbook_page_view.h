@@ -19,6 +19,7 @@ class LogbookAddCard;
 class LogbookFileActions;
 class LogbookFilterBar;
 class LogbookWindowController;
+struct LogbookView;
 
 // The Logbook page: the header, the add-contact card and the contact list card with its filters, file
 // actions and paged rows. It draws the window's logbook state and calls the controller's actions.
@@ -33,6 +34,9 @@ class LogbookPageView : public Page
     void redrawAway() override;
 
   private:
+    // The page's lines and buttons around the list, from the state: drawn away too, so none holds a stale
+    // text and a show changes nothing above the rows.
+    void drawAroundList(const QString& statusLine, const LogbookView& view);
     void syncRemovalDialog();
     // Keeps the focus on what the operator chose, else on a control of the same card that acts on no contact.
     void settleFocus(const FocusKeeper& focus, const LogbookContactList::FocusNote& listFocus);

@@ -61,11 +61,6 @@ QString FirmwareLibraryController::modelID() const
     return RadioModel::named(WindowSettings::selectedRadioModel(defaults_)).id;
 }
 
-bool FirmwareLibraryController::pageShown() const
-{
-    return shell_.page == AppPage::firmware;
-}
-
 void FirmwareLibraryController::cancelRunningVerification()
 {
     if (state_.firmwareVerificationCancellation)
@@ -78,7 +73,7 @@ void FirmwareLibraryController::chooseFirmwareFile(const FirmwareCatalogEntry& l
     FilePanelRequest request;
     request.nameFilters = {QStringLiteral("ZIP archive (*.zip)")};
     FilePanels::current().open(request, this, [this, listing](std::optional<QString> path) {
-        if (!path || path->isEmpty() || !pageShown() || modelID() != listing.modelID)
+        if (!path || path->isEmpty() || !shell_.shows(AppPage::firmware) || modelID() != listing.modelID)
             return;
         startVerification(*path, listing);
     });
@@ -178,7 +173,8 @@ void FirmwareLibraryController::chooseFirmwareImage()
     FilePanelRequest request;
     request.nameFilters = {QStringLiteral("Disk image (*.img)")};
     FilePanels::current().open(request, this, [this](std::optional<QString> path) {
-        if (!path || path->isEmpty() || !pageShown() || !RadioModel::named(modelID()).readsCardImages)
+        if (!path || path->isEmpty() || !shell_.shows(AppPage::firmware) ||
+            !RadioModel::named(modelID()).readsCardImages)
             return;
         startImageReading(*path);
     });
@@ -188,7 +184,7 @@ void FirmwareLibraryController::startImageReading(const QString& path)
 {
     ++state_.firmwareImageGeneration;
     const auto current = allCurrent(GenerationTicket(state_.firmwareImageGeneration), [this] {
-        return pageShown() && RadioModel::named(modelID()).readsCardImages;
+        return shell_.shows(AppPage::firmware) && RadioModel::named(modelID()).readsCardImages;
     });
     state_.firmwareImageLayout.reset();
     state_.firmwareImageStatus = QStringLiteral("Reading the local image layout…");

@@ -69,7 +69,6 @@ class FirmwareLibraryController : public QObject
     void changed();
 
   private:
-    bool pageShown() const;
     void cancelRunningVerification();
 
     const ShellState& shell_;

@@ -26,7 +26,9 @@ void layOutAhead(QWidget* widget)
     hidden->sizeHint();
     const int height =
         hidden->hasHeightForWidth() ? hidden->heightForWidth(width) : hidden->sizeHint().height();
-    hidden->resize(width, std::max(height, hidden->minimumSizeHint().height()));
+    // Where that layout places it, as its one shown item.
+    hidden->setGeometry(QRect(shown->layout()->contentsRect().topLeft(),
+                              QSize(width, std::max(height, hidden->minimumSizeHint().height()))));
     // Each widget's layout places its own children only: the inner ones after the outer, as the show runs
     // them.
     hidden->layout()->activate();

@@ -2,25 +2,11 @@
 
 #include "support/ui/focus_keeper.h"
 
+#include <QHideEvent>
+#include <QShowEvent>
+
 namespace velmo
 {
-
-namespace
-{
-
-// The pages around `widget`, itself included, up to its window.
-template <typename Test> bool anyPageAround(const QWidget* widget, Test test)
-{
-    for (; widget != nullptr; widget = widget->parentWidget()) {
-        if (const auto* page = qobject_cast<const Page*>(widget); page != nullptr && test(page))
-            return true;
-        if (widget->isWindow())
-            return false;
-    }
-    return false;
-}
-
-} // namespace
 
 Page::Page(QWidget* parent) : QWidget(parent) {}
 
@@ -34,9 +20,7 @@ void Page::refresh()
 
 bool Page::putAway() const
 {
-    return anyPageAround(this, [](const Page* page) {
-        return page->testAttribute(Qt::WA_WState_ExplicitShowHide) && page->isHidden();
-    });
+    return window()->isVisible() && !inSight(this);
 }
 
 bool Page::inSight(const QObject* object)
@@ -44,11 +28,32 @@ bool Page::inSight(const QObject* object)
     const auto* widget = qobject_cast<const QWidget*>(object);
     if (widget == nullptr)
         return true;
-    // Hidden and not yet shown alike: a page built ahead names its controls before the window hides it. A
-    // control built apart and placed later (a card's content) is in a window of its own, never shown, until
-    // then.
-    return widget->window()->isVisible() &&
-           !anyPageAround(widget, [](const Page* page) { return page->isHidden(); });
+    // A control built apart and placed later (a card's content) is in a window of its own, never shown,
+    // until then; a page built ahead is hidden before it is placed.
+    if (!widget->window()->isVisible())
+        return false;
+    for (; widget != nullptr; widget = widget->parentWidget()) {
+        if (const auto* page = qobject_cast<const Page*>(widget); page != nullptr && !page->inSight_)
+            return false;
+        if (widget->isWindow())
+            return true;
+    }
+    return true;
+}
+
+void Page::showEvent(QShowEvent* event)
+{
+    // A window's minimising and restoring come as spontaneous hides and shows: the page stays where it was.
+    if (!event->spontaneous())
+        inSight_ = true;
+    QWidget::showEvent(event);
+}
+
+void Page::hideEvent(QHideEvent* event)
+{
+    if (!event->spontaneous())
+        inSight_ = false;
+    QWidget::hideEvent(event);
 }
 
 bool Page::focusNextPrevChild(bool next)

@@ -8,7 +8,7 @@ namespace velmo
 // A page of the main window. The window builds each page once and keeps it, hidden while another shows, so
 // no visit rebuilds one: appeared() runs each time the selection moves to it, disappeared() each time it
 // moves away. refresh() redraws it from the window state it was given; the window calls it after its own
-// handlers changed state and on every show, so a page put away draws nothing: it is drawn whole at its
+// handlers changed state and on every show, so a page out of sight draws nothing: it is drawn whole at its
 // next show.
 class Page : public QWidget
 {
@@ -22,11 +22,13 @@ class Page : public QWidget
     // Runs each time the page is put away: stop the page's work here.
     virtual void disappeared() {}
 
-    // Hidden by the window while another page shows, or inside a page that is. A page never shown by the
-    // window (one a test builds) is drawn as it is.
+    // Out of sight in a window on screen: the page, or one around it, hidden, or not shown yet. A page in a
+    // window not shown (one a test builds, one being built) is drawn as it is.
     bool putAway() const;
-    // Whether a screen reader may know `object`: false inside a page the window hides or has not shown yet
-    // (its controls named as it is built ahead), up to the object's own window, and in a window not shown.
+    // Whether a screen reader may know `object`: false in a window not shown, and inside a page that is not
+    // in sight, up to the object's own window. A page is in sight from its show to its hide, as Qt tells it
+    // to the page itself: the controls a page's show makes visible are shown before the page is told shown,
+    // and are heard as the page.
     static bool inSight(const QObject* object);
     // `part` redraws a part of the page (a card of its own) on each `signal` of `sender`, skipped while the
     // page is put away (its next show redraws it whole).
@@ -46,6 +48,12 @@ class Page : public QWidget
     virtual void redrawAway() {}
     // Qt's hand-over of the focus from a control being hidden or disabled (and Tab) passes through here.
     bool focusNextPrevChild(bool next) override;
+    // A page that handles its show or hide calls these first.
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+  private:
+    bool inSight_ = false;
 };
 
 } // namespace velmo

@@ -94,19 +94,18 @@ std::pair<int, int> RowsNearView::nearSpan()
     // A list in no scroll area is seen whole.
     if (area == nullptr)
         return {std::numeric_limits<int>::min(), std::numeric_limits<int>::max()};
-    if (holder_->isVisible()) {
-        QWidget* viewport = area->viewport();
-        const int top = viewport->mapTo(holder_->window(), QPoint()).y() -
-                        holder_->mapTo(holder_->window(), QPoint()).y();
-        const int height = viewport->height();
-        lastSpan_ = std::pair(top - height / 2, top + height + height / 2);
+    // Not on screen: where it was last; never shown, where its show will find it, laid out ahead in the view
+    // as it stands.
+    if (!holder_->isVisible() && lastSpan_)
         return *lastSpan_;
-    }
-    // Not on screen: where it was last, else the top of the list in a view as tall as its window.
-    if (lastSpan_)
-        return *lastSpan_;
-    const int height = holder_->window()->height();
-    return {-height / 2, height};
+    QWidget* viewport = area->viewport();
+    const int top =
+        viewport->mapTo(holder_->window(), QPoint()).y() - holder_->mapTo(holder_->window(), QPoint()).y();
+    const int height = viewport->height();
+    const std::pair<int, int> span(top - height / 2, top + height + height / 2);
+    if (holder_->isVisible())
+        lastSpan_ = span;
+    return span;
 }
 
 qsizetype RowsNearView::focusedRow() const

@@ -1,7 +1,5 @@
 #include "support/ui/told_once_per_turn.h"
 
-#include "support/ui/page.h"
-
 #include <QAbstractEventDispatcher>
 #include <QAccessibleInterface>
 #include <QCoreApplication>
@@ -30,25 +28,8 @@ ToldOncePerTurn::ToldOncePerTurn(std::function<void(QAccessibleEvent*)> tell, QO
 {
 }
 
-bool ToldOncePerTurn::outOfSight(QAccessibleEvent* event)
-{
-    const QAccessible::Event type = event->type();
-    // The focus is where the keys act, wherever that is.
-    if (type == QAccessible::Focus)
-        return false;
-    QObject* object = event->object();
-    // A hide is told where what it hid was seen: a page's or a window's, not those of the controls a page
-    // hides with it.
-    if (const auto* widget = qobject_cast<const QWidget*>(object);
-        type == QAccessible::ObjectHide && widget != nullptr && !widget->isWindow())
-        return !Page::inSight(widget->parentWidget());
-    return !Page::inSight(object);
-}
-
 void ToldOncePerTurn::take(QAccessibleEvent* event)
 {
-    if (outOfSight(event))
-        return;
     QObject* object = event->object();
     const QAccessible::Event type = event->type();
     bool name = type == QAccessible::NameChanged;

@@ -4,7 +4,6 @@
 // changes of one object's name in one turn are both read as the last text, the second "unchanged". A control
 // built with a name and a value (a picker named by its label, then filled; a button titled, then named) tells
 // two. The bridge sends a combo box's new value as a change of its name.
-// Nothing is told of a page out of sight (built ahead, or put away): a screen reader reads it when it shows.
 #pragma once
 
 #include <QAccessible>
@@ -25,8 +24,7 @@ class ToldOncePerTurn : public QObject
     explicit ToldOncePerTurn(std::function<void(QAccessibleEvent*)> tell, QObject* parent = nullptr);
 
     // The first change of an object's name (a combo box's value included) or description in a turn is
-    // passed on; later ones in the same turn would be read as the same text, and are not. No event about a
-    // control of a page out of sight is passed on, but the page's own hide and any focus move.
+    // passed on; later ones in the same turn would be read as the same text, and are not.
     void take(QAccessibleEvent* event);
     // What follows may be read after a listener's question: a new turn.
     void newTurn() { told_.clear(); }
@@ -35,8 +33,6 @@ class ToldOncePerTurn : public QObject
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    static bool outOfSight(QAccessibleEvent* event);
-
     struct Told {
         QPointer<QObject> object;
         int child;

@@ -1,4 +1,5 @@
 #include "app/ui/main_window.h"
+#include "app/ui/told_texts.h"
 #include "common/fake_file_panels.h"
 #include "common/wait_until.h"
 #include "recording/ui/digital_page.h"
@@ -91,6 +92,28 @@ TEST_F(DigitalPageWindow, LeavingThePageDuringAScanStopsIt)
     EXPECT_EQ(s.ft8.scan.status, "Scan stopped because this page was closed.");
     EXPECT_FALSE(s.ft8.scan.cancellation);
     EXPECT_FALSE(s.ft8.search.inProgress);
+}
+
+// The timing card's clock lines say a time only while the page shows and its clock ticks: away, they hold
+// no text, so none says a time long gone; back on the page each is told once, with the time.
+TEST_F(DigitalPageWindow, TimingLinesAreEmptyAwayAndToldOnceAtTheShow)
+{
+    const char* lines[] = {"macUTC", "slotLine", "boundaryLine"};
+    const auto text = [&](const char* name) { return window->findChild<QLabel*>(name)->text(); };
+    EXPECT_TRUE(text("slotLine").startsWith(QStringLiteral("FT8 slot "))) << text("slotLine").toStdString();
+    window->showPage(AppPage::help);
+    test::runFor(500); // the page's ticks would have run meanwhile
+    for (const char* name : lines)
+        EXPECT_EQ(text(name), QString()) << name;
+
+    const test::HeardOnBus bus;
+    window->showPage(AppPage::digital);
+    // The show and its redraw, before the page's first tick.
+    EXPECT_TRUE(text("macUTC").startsWith(QStringLiteral("Mac UTC: ")));
+    EXPECT_TRUE(text("slotLine").contains(QStringLiteral(" s until the next boundary")));
+    EXPECT_TRUE(text("boundaryLine").startsWith(QStringLiteral("Current boundary: ")));
+    for (const char* name : lines)
+        EXPECT_EQ(test::HeardOnBus::inside(bus.heard(), window->findChild<QLabel*>(name)).size(), 1) << name;
 }
 
 } // namespace

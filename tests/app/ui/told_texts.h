@@ -3,6 +3,7 @@
 // listens, which no test platform does: told_texts.cpp stands in for Qt's function (one binary may hold only
 // one), feeds the recorders below and passes the event on.
 
+#include "support/ui/quiet_out_of_sight.h"
 #include "support/ui/told_once_per_turn.h"
 
 #include <QAccessible>
@@ -95,8 +96,9 @@ struct EventAbout {
     bool inside(const QObject* widget) const;
 };
 
-// While a `HeardOnBus` lives the program's own accessibility handler (`ToldOncePerTurn`, as `tellOncePerTurn`
-// installs it) stands between the controls and the bus: what the controls sent, and what the bus heard of it.
+// While a `HeardOnBus` lives the program's own accessibility handlers (`outOfSight`, then `ToldOncePerTurn`,
+// as `keepQuietOutOfSight` and `tellOncePerTurn` install them) stand between the controls and the bus: what
+// the controls sent, and what the bus heard of it.
 class HeardOnBus
 {
   public:
@@ -110,7 +112,11 @@ class HeardOnBus
     // Those about `widget` or a control inside it, one a line.
     static QStringList inside(const std::vector<EventAbout>& events, const QObject* widget);
     void add(bool passedOn, EventAbout event) { (passedOn ? heard_ : sent_).push_back(std::move(event)); }
-    void take(QAccessibleEvent* event) { handler_.take(event); }
+    void take(QAccessibleEvent* event)
+    {
+        if (!outOfSight(event))
+            handler_.take(event);
+    }
     bool passingOn() const { return passingOn_; }
 
   private:

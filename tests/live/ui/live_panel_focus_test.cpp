@@ -207,8 +207,11 @@ TEST_F(LivePanelFocus, AButtonOfTheAudioOrTimingCardThatGoesHandsTheFocusOnInIts
     auto* layout = new QVBoxLayout(&cards);
     auto* audio = new AudioInputCard(*live, *card);
     layout->addWidget(audio);
-    layout->addWidget(new TimingCard(clock));
+    auto* timing = new TimingCard(clock);
+    layout->addWidget(timing);
     layout->addWidget(new QPushButton(QStringLiteral("After the cards")));
+    // As the page that places them redraws them.
+    QObject::connect(&clock, &MacClockCheck::changed, timing, &TimingCard::refresh);
     QObject::connect(card.get(), &AudioCardController::changed, audio, &AudioInputCard::refresh);
     QObject::connect(rig.monitor.get(), &ReceiveAudioMonitor::changed, audio, &AudioInputCard::refresh);
     ASSERT_TRUE(test::activate(&cards));

@@ -23,7 +23,7 @@ namespace
 class OperatingPanelsFocus : public ::testing::Test
 {
   protected:
-    OperatingPanelsFocus() : defaults(dir.filePath("defaults.ini")), operating(defaults, links())
+    OperatingPanelsFocus() : defaults(dir.filePath("defaults.ini")), operating(shell, defaults, links())
     {
         auto* layout = new QVBoxLayout(&host);
         hunt = new HuntPanel(operating);
@@ -73,6 +73,7 @@ class OperatingPanelsFocus : public ::testing::Test
 
     QTemporaryDir dir;
     UserDefaults defaults;
+    ShellState shell;
     std::vector<LiveDigitalDecodedCycle> history;
     DigitalOperatingController operating;
     QWidget host;

@@ -60,7 +60,7 @@ FT8ValidatedCandidate heard(double base, const char* text)
 class OperatingPanelsTest : public ::testing::Test
 {
   protected:
-    OperatingPanelsTest() : defaults(dir.filePath("defaults.ini")), operating(defaults, links()) {}
+    OperatingPanelsTest() : defaults(dir.filePath("defaults.ini")), operating(shell, defaults, links()) {}
 
     DigitalOperatingLinks links()
     {
@@ -326,12 +326,13 @@ TEST(ReplyPanelSaving, AnOwnCallTheFileCouldNotTakeIsSaidWhereItWasTyped)
     QFile(blocker).open(QIODevice::WriteOnly);
     const QString path = blocker + "/defaults.ini";
     UserDefaults defaults(path);
-    DigitalOperatingController operating(defaults, {});
+    const ShellState shell;
+    DigitalOperatingController operating(shell, defaults, {});
     ReplyPanel reply(operating);
     QObject::connect(&operating, &DigitalOperatingController::changed, &reply, &ReplyPanel::refresh);
     auto* call = reply.findChild<QLineEdit*>("ownCallField");
     // Another window of the process, where nothing was typed: it shows the stored value, not the sentence.
-    DigitalOperatingController otherOperating(defaults, {});
+    DigitalOperatingController otherOperating(shell, defaults, {});
     ReplyPanel otherReply(otherOperating);
     QObject::connect(&otherOperating, &DigitalOperatingController::changed, &otherReply,
                      &ReplyPanel::refresh);

@@ -1,9 +1,7 @@
 // A listener on the bus reads a name when it takes the event, after the program's turn: of the changes of one
 // object's name (a combo box's value included) or description in one turn, only the first is passed on; a
-// question from the bus (a queued call) starts a new turn. Nothing is told of a page out of sight.
+// question from the bus (a queued call) starts a new turn.
 #include "support/ui/told_once_per_turn.h"
-
-#include "support/ui/page.h"
 
 #include <QAccessible>
 #include <QComboBox>
@@ -11,7 +9,6 @@
 #include <QLabel>
 #include <QMetaObject>
 #include <QPushButton>
-#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using namespace velmo;
@@ -103,79 +100,6 @@ TEST(ToldOncePerTurn, AQueuedCallStartsANewTurn)
     filter.take(&event);
     EXPECT_EQ(passed, 2);
     QCoreApplication::instance()->removeEventFilter(&filter);
-}
-
-// A page built ahead or put away by the window tells nothing, whatever its controls do, until it shows; its
-// own hide is told, and so is the focus, and a window of its own (a dialog, a popup) under it is heard as
-// one.
-TEST(ToldOncePerTurn, TellsNothingOfAPageOutOfSight)
-{
-    QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    window.show();
-    // Built into a shown window, as the window builds its pages ahead.
-    auto* page = new Page(&window);
-    layout->addWidget(page);
-    auto* label = new QLabel(QStringLiteral("Contacts"), page);
-    auto* panel = new Page(page); // a page's card that is a page of its own
-    auto* inPanel = new QLabel(QStringLiteral("Hunt"), panel);
-    auto* dialog = new QWidget(label, Qt::Dialog);
-    auto* inDialog = new QLabel(QStringLiteral("Remove this contact?"), dialog);
-    dialog->show();
-    // Built apart, to be placed in a page later.
-    QLabel apart(QStringLiteral("Matching contacts"));
-
-    std::vector<TakenEvent> passed;
-    ToldOncePerTurn filter([&](QAccessibleEvent* event) {
-        passed.push_back({event->object(), event->type()});
-    });
-    const auto told = [&](QObject* object, QAccessible::Event type) {
-        filter.newTurn();
-        passed.clear();
-        // A state change is an event of its own kind (Qt refuses the plain one for it).
-        if (type == QAccessible::StateChanged) {
-            QAccessible::State changed;
-            changed.disabled = true;
-            QAccessibleStateChangeEvent event(object, changed);
-            filter.take(&event);
-        } else {
-            QAccessibleEvent event(object, type);
-            filter.take(&event);
-        }
-        return !passed.empty();
-    };
-    enum class Shown { notYet, shown, putAway };
-    const struct {
-        const char* what;
-        Shown page;
-        QObject* object;
-        QAccessible::Event type;
-        bool told;
-    } cases[] = {
-        {"a control named while its page is built ahead", Shown::notYet, label, QAccessible::NameChanged,
-         false},
-        {"a control of a shown page", Shown::shown, label, QAccessible::NameChanged, true},
-        {"a control of a page put away", Shown::putAway, label, QAccessible::NameChanged, false},
-        {"a control's state on a page put away", Shown::putAway, label, QAccessible::StateChanged, false},
-        {"a control of a card inside a page put away", Shown::putAway, inPanel, QAccessible::NameChanged,
-         false},
-        {"the page's own state put away", Shown::putAway, page, QAccessible::StateChanged, false},
-        {"the page's own hide", Shown::putAway, page, QAccessible::ObjectHide, true},
-        {"a control hidden with its page", Shown::putAway, label, QAccessible::ObjectHide, false},
-        {"a control hidden on a shown page", Shown::shown, label, QAccessible::ObjectHide, true},
-        {"the focus on a page put away", Shown::putAway, label, QAccessible::Focus, true},
-        {"a control built apart, not placed yet", Shown::shown, &apart, QAccessible::NameChanged, false},
-        {"a dialog under a page put away", Shown::putAway, inDialog, QAccessible::NameChanged, true},
-        {"a window's hide under a page put away", Shown::putAway, dialog, QAccessible::ObjectHide, true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        if (c.page == Shown::notYet)
-            ASSERT_TRUE(page->isHidden() && !page->testAttribute(Qt::WA_WState_ExplicitShowHide));
-        else
-            page->setVisible(c.page == Shown::shown);
-        EXPECT_EQ(told(c.object, c.type), c.told);
-    }
 }
 
 } // namespace
