@@ -3,7 +3,8 @@
 namespace velmo
 {
 
-QString OutcomesWhileAway::redrawn(quint64 outcomes, const QString& sentence, bool away)
+QString OutcomesWhileAway::redrawn(quint64 outcomes, const QString& sentence, bool away,
+                                   std::optional<quint64> turn)
 {
     const bool came = noted_ && (outcomes != seen_ || sentence != seenSentence_);
     noted_ = true;
@@ -11,22 +12,24 @@ QString OutcomesWhileAway::redrawn(quint64 outcomes, const QString& sentence, bo
     seenSentence_ = sentence;
     if (away) {
         if (came) {
-            shown_.clear();
-            kept_.append(sentence);
+            if (!keptAway_)
+                shown_.clear();
+            keptAway_ = true;
+            shown_.append(sentence);
         }
         return sentence;
     }
-    if (!kept_.isEmpty()) {
-        // One outcome alone is the line's own sentence; the last of several is the newest, shown last.
-        if (kept_.size() > 1) {
-            shown_ = kept_.join(u' ');
-            shownFor_ = sentence;
-        }
-        kept_.clear();
-    } else if (came || sentence != shownFor_) {
-        shown_.clear();
+    if (keptAway_) {
+        // Shown now, in this turn: an outcome landing before the listener asks joins them.
+        keptAway_ = false;
+        turnOf_ = turn;
+    } else if (came) {
+        if (!turn || turn != turnOf_)
+            shown_.clear();
+        shown_.append(sentence);
+        turnOf_ = turn;
     }
-    return shown_.isEmpty() ? sentence : shown_;
+    return shown_.isEmpty() ? sentence : shown_.join(u' ');
 }
 
 } // namespace velmo

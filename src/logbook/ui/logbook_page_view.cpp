@@ -13,6 +13,7 @@
 #include "support/ui/outcome_on_arrival.h"
 #include "support/ui/page_frame.h"
 #include "support/ui/style.h"
+#include "support/ui/told_once_per_turn.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -85,9 +86,10 @@ void LogbookPageView::redrawAway()
 void LogbookPageView::redraw()
 {
     LogbookPageState& shared = controller_.state;
-    const QString statusLine = shared.statusWhileAway.redrawn(shared.removalOutcomes + shared.addOutcomes +
-                                                                  controller_.files.outcomeCount(),
-                                                              shared.logbookStatus, false);
+    // Two landing in one turn of the listener are both on it too.
+    const QString statusLine = shared.statusWhileAway.redrawn(
+        shared.removalOutcomes + shared.addOutcomes + controller_.files.outcomeCount(), shared.logbookStatus,
+        false, ToldOncePerTurn::turnHeardNow());
     // The keeper holds the focus where it is while controls under it are switched off or hidden, so it
     // moves once, to where the redraw gives it.
     const FocusKeeper focus(this);
@@ -103,10 +105,11 @@ void LogbookPageView::redraw()
                                                       {qint64(view.matchingCount)}));
     fileActions_->refresh();
     list_->refresh(view.page);
-    // The list is spoken as the count of what it lists, with the page's last outcome (a removal, an
-    // import), as the focus lands there after one: both are current before the focus moves.
+    // The list is spoken as the count of what it lists, with what the status line says (the page's last
+    // outcome: a removal, an import), as the focus lands there after one: both are current before the focus
+    // moves.
     syncAccessibleName(list_, matchingCount_->text());
-    syncAccessibleDescription(list_, state.logbookStatus);
+    syncAccessibleDescription(list_, statusLine);
     // A look-up or a draft from another page opens this one: the page says what it came to, for the window
     // to speak where the focus lands on arrival.
     const QString lookup =

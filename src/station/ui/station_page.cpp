@@ -15,6 +15,7 @@
 #include "support/ui/picker_label.h"
 #include "support/ui/style.h"
 #include "support/ui/symbols.h"
+#include "support/ui/told_once_per_turn.h"
 #include "support/ui/work_title.h"
 #include "support/window_settings.h"
 
@@ -341,7 +342,9 @@ void StationPage::redrawAway()
 void StationPage::redraw()
 {
     // Preset outcomes landing while the page is away are each on its status line at the next show.
-    const QString presetLine = presetsAway_.redrawn(station_.presetOutcomes, station_.presetStatus, false);
+    // Two landing in one turn of the listener are both on it too.
+    const QString presetLine = presetsAway_.redrawn(station_.presetOutcomes, station_.presetStatus, false,
+                                                    ToldOncePerTurn::turnHeardNow());
     const QString model = selectedModel();
     const std::optional<RadioObservation> observation =
         links_.currentObservation ? links_.currentObservation() : std::nullopt;
@@ -372,9 +375,9 @@ void StationPage::redraw()
     showFieldText(presetName_, station_.newPresetName);
     showFieldText(presetMHz_, station_.newPresetMHz);
     presetStatus_->setText(presetLine);
-    // The heading is where the focus lands when a removed preset's button went: it says the outcome too,
+    // The heading is where the focus lands when a removed preset's button went: it says what the line says,
     // set before the rows are rebuilt and the focus moves.
-    syncAccessibleDescription(presetHeading_, station_.presetStatus);
+    syncAccessibleDescription(presetHeading_, presetLine);
     const auto shown = std::make_pair(model, station_.frequencyPresets);
     if (shownPresets_ != shown) {
         shownPresets_ = shown;

@@ -1,11 +1,14 @@
 #include "support/ui/outcome_on_arrival.h"
 #include "support/ui/accessible_text.h"
+#include "support/ui/told_once_per_turn.h"
 
 #include <QAccessible>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QString>
 #include <QWidget>
+
+#include <optional>
 
 namespace velmo
 {
@@ -32,7 +35,13 @@ class OutcomeOnArrival : public QObject
         }
         ++said_;
         stale_ = false;
-        syncAccessibleDescription(control_, outcome);
+        // A second outcome in one turn of the listener joins the first: told alone, it would be read for
+        // both.
+        const std::optional<quint64> turn = ToldOncePerTurn::turnHeardNow();
+        const bool joined = turn && turn == saidIn_ && control_->accessibleDescription() == standing_;
+        standing_ = joined ? standing_ + u' ' + outcome : outcome;
+        saidIn_ = turn;
+        syncAccessibleDescription(control_, standing_);
     }
 
     void setOwn(const QString& description)
@@ -107,10 +116,12 @@ class OutcomeOnArrival : public QObject
 
     QWidget* control_;
     QString own_;
-    bool watching_ = false;  // for the focus leaving
-    bool stale_ = false;     // a new action on the control has begun since the outcome said
-    bool restoring_ = false; // the own description comes back on the next turn
-    quint64 said_ = 0;       // outcomes given so far
+    bool watching_ = false;         // for the focus leaving
+    bool stale_ = false;            // a new action on the control has begun since the outcome said
+    bool restoring_ = false;        // the own description comes back on the next turn
+    quint64 said_ = 0;              // outcomes given so far
+    QString standing_;              // what the last outcomes made the description
+    std::optional<quint64> saidIn_; // the listener's turn they were said in
 };
 
 } // namespace
@@ -126,13 +137,13 @@ void sayOutcomeOnArrival(QWidget* control, const QString& outcome)
 
 void sayOutcomeInPassing(QWidget* control, const QString& outcome)
 {
-    const bool same = control->accessibleDescription() == outcome;
+    const QString before = control->accessibleDescription();
     auto* holder =
         control->findChild<OutcomeOnArrival*>(QStringLiteral("outcomeOnArrival"), Qt::FindDirectChildrenOnly);
     if (holder == nullptr)
         holder = new OutcomeOnArrival(control);
     holder->sayInPassing(outcome);
-    if (same) {
+    if (control->accessibleDescription() == before) {
         QAccessibleEvent told(control, QAccessible::DescriptionChanged);
         QAccessible::updateAccessibility(&told);
     }
@@ -170,9 +181,9 @@ void StatusLineOutcomes::redrawn(QWidget* line, const QString& text, bool unhear
 
 void sayOutcomeInPlace(QWidget* control, const QString& outcome)
 {
-    const bool same = control->accessibleDescription() == outcome;
+    const QString before = control->accessibleDescription();
     sayOutcomeOnArrival(control, outcome);
-    if (same) {
+    if (control->accessibleDescription() == before) {
         QAccessibleEvent told(control, QAccessible::DescriptionChanged);
         QAccessible::updateAccessibility(&told);
     }

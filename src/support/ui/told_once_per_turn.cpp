@@ -2,7 +2,6 @@
 
 #include "support/ui/page.h"
 
-#include <QAbstractEventDispatcher>
 #include <QAccessibleInterface>
 #include <QCoreApplication>
 #include <QEvent>
@@ -16,6 +15,8 @@ namespace
 
 ToldOncePerTurn* toldOnceFilter = nullptr;
 QAccessible::UpdateHandler handlerBefore = nullptr;
+// The handlers alive, oldest first: the newest stands between the controls and the bus.
+std::vector<ToldOncePerTurn*> handlers;
 
 void takeAccessibilityUpdate(QAccessibleEvent* event)
 {
@@ -25,9 +26,40 @@ void takeAccessibilityUpdate(QAccessibleEvent* event)
 
 } // namespace
 
-ToldOncePerTurn::ToldOncePerTurn(std::function<void(QAccessibleEvent*)> tell, QObject* parent)
-    : QObject(parent), tell_(std::move(tell))
+ToldOncePerTurn::ToldOncePerTurn(std::function<void(QAccessibleEvent*)> tell, QObject* parent,
+                                 std::function<bool()> listening)
+    : QObject(parent), tell_(std::move(tell)), listening_(std::move(listening))
 {
+    handlers.push_back(this);
+}
+
+ToldOncePerTurn::~ToldOncePerTurn()
+{
+    std::erase(handlers, this);
+}
+
+void ToldOncePerTurn::newTurn()
+{
+    told_.clear();
+    turnTold_.invalidate();
+    ++turn_;
+}
+
+void ToldOncePerTurn::endStaleTurn()
+{
+    if (turnTold_.isValid() && turnTold_.elapsed() > longestUnaskedTurnMs)
+        newTurn();
+}
+
+std::optional<quint64> ToldOncePerTurn::turnHeardNow()
+{
+    if (handlers.empty())
+        return std::nullopt;
+    ToldOncePerTurn* handler = handlers.back();
+    if (handler->listening_ && !handler->listening_())
+        return std::nullopt;
+    handler->endStaleTurn();
+    return handler->turn_;
 }
 
 bool ToldOncePerTurn::outOfSight(QAccessibleEvent* event)
@@ -61,19 +93,23 @@ void ToldOncePerTurn::take(QAccessibleEvent* event)
         tell_(event);
         return;
     }
+    endStaleTurn();
     for (const Told& told : told_)
         if (told.object == object && told.child == event->child() && told.description == description)
             return;
     told_.push_back({object, event->child(), description});
+    if (!turnTold_.isValid())
+        turnTold_.start();
     tell_(event);
 }
 
 bool ToldOncePerTurn::eventFilter(QObject* watched, QEvent* event)
 {
-    // A listener's question reaches the program as a call queued from the bus's thread (or as its socket
-    // waking, were the bus read here): the texts it reads after are the ones told since. Events a control
-    // sends while it is built (a new parent, a layout) carry no question.
-    if (!told_.empty() && (event->type() == QEvent::MetaCall || event->type() == QEvent::SockAct))
+    // A listener's question reaches the program as a call the bus's thread queues to the accessibility
+    // bridge, an object of the bus's own (the bridge answers from a `QDBusVirtualObject`): the texts it reads
+    // after are the ones told since. The program's own queued calls (a write's delivery) and the window
+    // system's events carry no question, and what they change is read with the rest.
+    if (event->type() == QEvent::MetaCall && watched->inherits("QDBusVirtualObject"))
         newTurn();
     return QObject::eventFilter(watched, event);
 }
@@ -87,19 +123,13 @@ void tellOncePerTurn(QCoreApplication* application)
             QAccessible::updateAccessibility(event);
             handlerBefore = QAccessible::installUpdateHandler(&takeAccessibilityUpdate);
         },
-        application);
+        application, [] { return QAccessible::isActive(); });
     application->installEventFilter(toldOnceFilter);
     handlerBefore = QAccessible::installUpdateHandler(&takeAccessibilityUpdate);
     QObject::connect(toldOnceFilter, &QObject::destroyed, [] {
         toldOnceFilter = nullptr;
         QAccessible::installUpdateHandler(handlerBefore);
     });
-    // Between turns of the event loop the program answers the bus.
-    if (QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance(application->thread()))
-        QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, toldOnceFilter, [] {
-            if (toldOnceFilter != nullptr)
-                toldOnceFilter->newTurn();
-        });
 }
 
 } // namespace velmo

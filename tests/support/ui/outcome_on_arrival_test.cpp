@@ -4,6 +4,7 @@
 #include "support/outcomes_while_away.h"
 #include "support/ui/outcome_on_arrival.h"
 #include "support/ui/outcome_on_press.h"
+#include "support/ui/told_once_per_turn.h"
 
 #include "common/accessible_events.h"
 #include "common/focus_probe.h"
@@ -239,16 +240,38 @@ TEST_F(OutcomeOnArrival, AnOutcomeToldOnAControlNotItsOwnIsNotLeftThere)
     EXPECT_EQ(next->accessibleDescription(), QStringLiteral("Removed G90 SEED."));
 }
 
+// Two outcomes said on one control in one turn of the listener are both its description, in order, so the
+// listener reading it after the turn hears both; one of a later turn replaces them. Said in place, each is
+// told (an unchanged description by an event of its own).
+TEST_F(OutcomeOnArrival, TwoOutcomesInOneTurnAreBothSaid)
+{
+    ToldOncePerTurn listener([](QAccessibleEvent*) {});
+    test::AccessibleEvents events;
+    sayOutcomeInPlace(landing, QStringLiteral("Saved for G90."));
+    sayOutcomeInPlace(landing, QStringLiteral("Too large."));
+    EXPECT_EQ(landing->accessibleDescription(), QStringLiteral("Saved for G90. Too large."));
+    listener.newTurn();
+    sayOutcomeInPlace(landing, QStringLiteral("Removed."));
+    EXPECT_EQ(landing->accessibleDescription(), QStringLiteral("Removed."));
+    listener.newTurn();
+    sayOutcomeInPlace(landing, QStringLiteral("Removed."));
+    EXPECT_EQ(events.of(landing, QAccessible::DescriptionChanged),
+              (QStringList{QStringLiteral("Saved for G90."), QStringLiteral("Saved for G90. Too large."),
+                           QStringLiteral("Removed."), QStringLiteral("Removed.")}));
+}
+
 // Outcomes landing while the page is put away are all on its status line at its next show, in the order
-// they came, until a newer one comes; one alone, or none, leaves the line its own sentence. Each case starts
-// with the page shown.
-TEST(OutcomesWhileAway, EveryOutcomeLandingWhileAwayIsShownAtTheNextShow)
+// they came, until a newer one comes; one alone, or none, leaves the line its own sentence. Shown, the
+// outcomes landing in one turn of the listener are all on it, until one of a later turn comes; while nobody
+// listens (no turn) each replaces the last. Each case starts with the page shown.
+TEST(OutcomesWhileAway, EveryOutcomeNotYetHeardIsOnTheLine)
 {
     struct Redraw {
         quint64 outcomes;
         const char* sentence;
         bool away;
         const char* shown;
+        std::optional<quint64> turn = {};
     };
     struct Case {
         const char* name;
@@ -283,13 +306,35 @@ TEST(OutcomesWhileAway, EveryOutcomeLandingWhileAwayIsShownAtTheNextShow)
           {2, "B.", false, "A. B."},
           {3, "C.", true, "C."},
           {3, "C.", false, "C."}}},
+        {"two in one turn, then one in the next",
+         {{0, "Ready.", false, "Ready.", 4},
+          {1, "Saved for G90.", false, "Saved for G90.", 5},
+          {2, "Too large.", false, "Saved for G90. Too large.", 5},
+          {2, "Too large.", false, "Saved for G90. Too large.", 6},
+          {3, "Removed.", false, "Removed.", 6}}},
+        {"the same words twice in one turn",
+         {{0, "Ready.", false, "Ready.", 1},
+          {1, "Saved.", false, "Saved.", 2},
+          {2, "Saved.", false, "Saved. Saved.", 2}}},
+        {"nobody listening",
+         {{0, "Ready.", false, "Ready."},
+          {1, "Saved.", false, "Saved."},
+          {2, "Too large.", false, "Too large."}}},
+        {"kept while away, then one in the turn of the show",
+         {{0, "Ready.", false, "Ready.", 1},
+          {1, "A.", true, "A.", 1},
+          {2, "B.", true, "B.", 1},
+          {2, "B.", false, "A. B.", 2},
+          {3, "C.", false, "A. B. C.", 2},
+          {4, "D.", false, "D.", 3}}},
     };
     for (const Case& each : cases) {
         OutcomesWhileAway away;
         int step = 0;
         for (const Redraw& redraw : each.redraws)
-            EXPECT_EQ(away.redrawn(redraw.outcomes, QString::fromUtf8(redraw.sentence), redraw.away),
-                      QString::fromUtf8(redraw.shown))
+            EXPECT_EQ(
+                away.redrawn(redraw.outcomes, QString::fromUtf8(redraw.sentence), redraw.away, redraw.turn),
+                QString::fromUtf8(redraw.shown))
                 << each.name << ", redraw " << ++step;
     }
 }

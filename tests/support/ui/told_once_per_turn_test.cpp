@@ -1,6 +1,6 @@
-// A listener on the bus reads a name when it takes the event, after the program's turn: of the changes of one
-// object's name (a combo box's value included) or description in one turn, only the first is passed on; a
-// question from the bus (a queued call) starts a new turn. Nothing is told of a page out of sight.
+// A listener on the bus reads a name when it takes the event, as it asks: of the changes of one object's name
+// (a combo box's value included) or description in one turn, only the first is passed on; a question from the
+// bus (a call queued to the accessibility bridge) starts a new turn. Nothing is told of a page out of sight.
 #include "support/ui/told_once_per_turn.h"
 
 #include "support/ui/page.h"
@@ -8,9 +8,11 @@
 #include <QAccessible>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDBusVirtualObject>
 #include <QLabel>
 #include <QMetaObject>
 #include <QPushButton>
+#include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -85,24 +87,55 @@ TEST(ToldOncePerTurn, PassesTheFirstChangeOfEachTextInATurn)
     }
 }
 
-// The listener's question arrives as a call queued to the program's thread: a change after it is read anew.
-TEST(ToldOncePerTurn, AQueuedCallStartsANewTurn)
+// The bridge: the bus's thread queues each question of a listener to it.
+class Bridge : public QDBusVirtualObject
+{
+  public:
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage&, const QDBusConnection&) override { return true; }
+};
+
+// The listener's question arrives as a call queued to the bridge: a change after it is read anew. The
+// program's own queued calls (a write's delivery) ask nothing: what they change is read with the rest of the
+// turn. A turn no listener asks about ends by itself.
+TEST(ToldOncePerTurn, AQuestionOfTheBusStartsANewTurn)
 {
     QLabel label;
     label.show();
+    Bridge bridge;
     int passed = 0;
     ToldOncePerTurn filter([&](QAccessibleEvent*) { ++passed; });
     QCoreApplication::instance()->installEventFilter(&filter);
     QAccessibleEvent event(&label, QAccessible::NameChanged);
-    filter.take(&event);
-    filter.take(&event);
-    EXPECT_EQ(passed, 1);
-    QMetaObject::invokeMethod(
-        &label, [] {}, Qt::QueuedConnection);
-    QCoreApplication::processEvents();
-    filter.take(&event);
-    EXPECT_EQ(passed, 2);
+    const struct {
+        const char* what;
+        QObject* queuedTo;
+        int passedAfter;
+    } steps[] = {
+        {"a delivery of the program's own", &label, 0},
+        {"a question of the bus", &bridge, 1},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        passed = 0;
+        const std::optional<quint64> turn = ToldOncePerTurn::turnHeardNow();
+        filter.take(&event);
+        filter.take(&event);
+        EXPECT_EQ(passed, 1);
+        QMetaObject::invokeMethod(
+            step.queuedTo, [] {}, Qt::QueuedConnection);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ToldOncePerTurn::turnHeardNow() != turn, step.passedAfter == 1);
+        filter.take(&event);
+        EXPECT_EQ(passed, 1 + step.passedAfter);
+        filter.newTurn();
+    }
     QCoreApplication::instance()->removeEventFilter(&filter);
+
+    filter.take(&event);
+    const std::optional<quint64> unasked = ToldOncePerTurn::turnHeardNow();
+    QTest::qWait(int(ToldOncePerTurn::longestUnaskedTurnMs) + 100);
+    EXPECT_NE(ToldOncePerTurn::turnHeardNow(), unasked);
 }
 
 // A page built ahead or put away by the window tells nothing, whatever its controls do, until it shows; its
