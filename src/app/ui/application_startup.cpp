@@ -12,6 +12,7 @@
 #include "support/ui/bounded_text_accessible.h"
 #include "support/ui/dialog_file_panels.h"
 #include "support/ui/focus_in_view.h"
+#include "support/ui/press_by_action.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -52,6 +53,7 @@ void installProcessHooks()
 {
     keepFocusInView();
     installBoundedTextAccessibility();
+    installPressByActionTakesFocus();
     OrluneSettingsView::installWindowRole();
     keepToolkitSettingsOffDisk();
 }
