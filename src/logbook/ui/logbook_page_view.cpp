@@ -246,22 +246,30 @@ void LogbookPageView::syncRemovalDialog()
             removal_->hide();
         return;
     }
-    if (!removal_) {
-        removal_ = new QMessageBox(QMessageBox::Warning, QStringLiteral("Remove this contact?"),
-                                   QStringLiteral("Remove this contact?"), QMessageBox::Cancel, this);
-        removal_->setObjectName("removalConfirmation");
-        removal_->setInformativeText(
+    // Each question is a dialog of its own: one kept hidden between questions was told nothing of its new
+    // contact while hidden, and a screen reader, which keeps what it learned of a control, heard the next
+    // question name the contact of the one before.
+    if (removal_ == nullptr || !removal_->isVisible()) {
+        if (removal_ != nullptr)
+            removal_->deleteLater();
+        auto* question = new QMessageBox(QMessageBox::Warning, QStringLiteral("Remove this contact?"),
+                                         QStringLiteral("Remove this contact?"), QMessageBox::Cancel, this);
+        question->setObjectName("removalConfirmation");
+        question->setInformativeText(
             QStringLiteral("The contact will be removed from this Mac's local logbook."));
-        confirmRemoval_ = removal_->addButton(QStringLiteral("Remove contact"), QMessageBox::DestructiveRole);
-        confirmRemoval_->setObjectName("confirmRemoval");
-        connect(removal_, &QMessageBox::finished, this, [this] {
-            if (removal_->clickedButton() == confirmRemoval_) {
+        QPushButton* confirm =
+            question->addButton(QStringLiteral("Remove contact"), QMessageBox::DestructiveRole);
+        confirm->setObjectName("confirmRemoval");
+        connect(question, &QMessageBox::finished, this, [this, question, confirm] {
+            if (question->clickedButton() == confirm) {
                 if (controller_.state.pendingQSODelete)
                     removedHere_.insert(*controller_.state.pendingQSODelete);
                 controller_.confirmRemoval();
             } else
                 controller_.dismissRemoval();
         });
+        removal_ = question;
+        confirmRemoval_ = confirm;
     }
     // The visible question names no contact; a screen reader hears which one the answer removes.
     const QList<LocalQSO>& contacts = controller_.state.logbookContacts;
