@@ -3,8 +3,7 @@
 namespace velmo
 {
 
-QString OutcomesWhileAway::redrawn(quint64 outcomes, const QString& sentence, bool away,
-                                   std::optional<quint64> turn)
+QString OutcomesWhileAway::redrawn(quint64 outcomes, const QString& sentence, bool away, bool unread)
 {
     const bool came = noted_ && (outcomes != seen_ || sentence != seenSentence_);
     noted_ = true;
@@ -20,14 +19,12 @@ QString OutcomesWhileAway::redrawn(quint64 outcomes, const QString& sentence, bo
         return sentence;
     }
     if (keptAway_) {
-        // Shown now, in this turn: an outcome landing before the listener asks joins them.
+        // Shown now: an outcome landing before the listener reads them joins them.
         keptAway_ = false;
-        turnOf_ = turn;
     } else if (came) {
-        if (!turn || turn != turnOf_)
+        if (!unread)
             shown_.clear();
         shown_.append(sentence);
-        turnOf_ = turn;
     }
     return shown_.isEmpty() ? sentence : shown_.join(u' ');
 }

@@ -9,8 +9,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <optional>
-
 namespace velmo
 {
 
@@ -18,20 +16,19 @@ class OutcomesWhileAway
 {
   public:
     // At each redraw, put away or shown: the newest outcome is number `outcomes`, its sentence `sentence` (a
-    // new sentence is a new outcome too); the first redraw only notes them. `turn` is the listener's turn
-    // now (`ToldOncePerTurn::turnHeardNow()`; none while nobody listens). Kept in the window's state, every
-    // page drawing it shows the same.
-    // Answers what the status line shows: the outcomes kept while the page was away, or those of the turn the
-    // newest came in, joined in order; else `sentence`.
-    QString redrawn(quint64 outcomes, const QString& sentence, bool away, std::optional<quint64> turn = {});
+    // new sentence is a new outcome too); the first redraw only notes them. `unread`: what the line shows was
+    // told and a listener has not read it yet (`ToldOncePerTurn::unread`; never while nobody listens). Kept
+    // in the window's state, every page drawing it shows the same.
+    // Answers what the status line shows: the outcomes kept while the page was away, or those landing while
+    // the line was unread, joined in order; else `sentence`.
+    QString redrawn(quint64 outcomes, const QString& sentence, bool away, bool unread = false);
 
   private:
     bool noted_ = false;
     quint64 seen_ = 0;
     QString seenSentence_;
-    QStringList shown_;             // the outcomes the line holds, oldest first
-    bool keptAway_ = false;         // they came while the page was away, not yet shown
-    std::optional<quint64> turnOf_; // the listener's turn the last of them was shown in
+    QStringList shown_;     // the outcomes the line holds, oldest first
+    bool keptAway_ = false; // they came while the page was away, not yet shown
 };
 
 } // namespace velmo

@@ -13,6 +13,7 @@
 #include "support/ui/dialog_file_panels.h"
 #include "support/ui/focus_in_view.h"
 #include "support/ui/press_by_action.h"
+#include "support/ui/texts_read.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -55,6 +56,8 @@ void installProcessHooks()
     installBoundedTextAccessibility();
     installPressByActionTakesFocus();
     OrluneSettingsView::installWindowRole();
+    // Last: it stands before the others, noting each read of what they give.
+    noteTextsRead();
     keepToolkitSettingsOffDisk();
 }
 

@@ -86,10 +86,10 @@ void LogbookPageView::redrawAway()
 void LogbookPageView::redraw()
 {
     LogbookPageState& shared = controller_.state;
-    // Two landing in one turn of the listener are both on it too.
+    // One landing while the last is still unread joins it.
     const QString statusLine = shared.statusWhileAway.redrawn(
         shared.removalOutcomes + shared.addOutcomes + controller_.files.outcomeCount(), shared.logbookStatus,
-        false, ToldOncePerTurn::turnHeardNow());
+        false, ToldOncePerTurn::unread(addCard_->statusLine(), false));
     // The keeper holds the focus where it is while controls under it are switched off or hidden, so it
     // moves once, to where the redraw gives it.
     const FocusKeeper focus(this);

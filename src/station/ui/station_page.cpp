@@ -263,9 +263,9 @@ void StationPage::redrawAway()
 void StationPage::redraw()
 {
     // Preset outcomes landing while the page is away are each on its status line at the next show.
-    // Two landing in one turn of the listener are both on it too.
+    // One landing while the last is still unread joins it.
     const QString presetLine = presetsAway_.redrawn(station_.presetOutcomes, station_.presetStatus, false,
-                                                    ToldOncePerTurn::turnHeardNow());
+                                                    ToldOncePerTurn::unread(presetStatus_, false));
     const QString model = selectedModel();
     const std::optional<RadioObservation> observation =
         links_.currentObservation ? links_.currentObservation() : std::nullopt;

@@ -8,8 +8,6 @@
 #include <QString>
 #include <QWidget>
 
-#include <optional>
-
 namespace velmo
 {
 
@@ -35,12 +33,10 @@ class OutcomeOnArrival : public QObject
         }
         ++said_;
         stale_ = false;
-        // A second outcome in one turn of the listener joins the first: told alone, it would be read for
-        // both.
-        const std::optional<quint64> turn = ToldOncePerTurn::turnHeardNow();
-        const bool joined = turn && turn == saidIn_ && control_->accessibleDescription() == standing_;
+        // An outcome said while the last is still unread joins it: told alone, it would be read for both.
+        const bool joined =
+            control_->accessibleDescription() == standing_ && ToldOncePerTurn::unread(control_, true);
         standing_ = joined ? standing_ + u' ' + outcome : outcome;
-        saidIn_ = turn;
         syncAccessibleDescription(control_, standing_);
     }
 
@@ -116,12 +112,11 @@ class OutcomeOnArrival : public QObject
 
     QWidget* control_;
     QString own_;
-    bool watching_ = false;         // for the focus leaving
-    bool stale_ = false;            // a new action on the control has begun since the outcome said
-    bool restoring_ = false;        // the own description comes back on the next turn
-    quint64 said_ = 0;              // outcomes given so far
-    QString standing_;              // what the last outcomes made the description
-    std::optional<quint64> saidIn_; // the listener's turn they were said in
+    bool watching_ = false;  // for the focus leaving
+    bool stale_ = false;     // a new action on the control has begun since the outcome said
+    bool restoring_ = false; // the own description comes back on the next turn
+    quint64 said_ = 0;       // outcomes given so far
+    QString standing_;       // what the last outcomes made the description
 };
 
 } // namespace

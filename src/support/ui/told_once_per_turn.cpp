@@ -2,10 +2,14 @@
 
 #include "support/ui/page.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAccessibleInterface>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QThread>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace velmo
 {
@@ -31,6 +35,9 @@ ToldOncePerTurn::ToldOncePerTurn(std::function<void(QAccessibleEvent*)> tell, QO
     : QObject(parent), tell_(std::move(tell)), listening_(std::move(listening))
 {
     handlers.push_back(this);
+    // Between turns of the event loop the program answers the bus.
+    if (QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance(thread()))
+        connect(loop, &QAbstractEventDispatcher::aboutToBlock, this, &ToldOncePerTurn::newTurn);
 }
 
 ToldOncePerTurn::~ToldOncePerTurn()
@@ -40,26 +47,35 @@ ToldOncePerTurn::~ToldOncePerTurn()
 
 void ToldOncePerTurn::newTurn()
 {
-    told_.clear();
-    turnTold_.invalidate();
-    ++turn_;
+    std::erase_if(told_, [](const Told& told) { return told.forTheTurn; });
 }
 
-void ToldOncePerTurn::endStaleTurn()
+void ToldOncePerTurn::forgetUnread()
 {
-    if (turnTold_.isValid() && turnTold_.elapsed() > longestUnaskedTurnMs)
-        newTurn();
+    std::erase_if(told_, [](const Told& told) {
+        return told.object.isNull() || told.since.elapsed() > longestUnreadMs;
+    });
 }
 
-std::optional<quint64> ToldOncePerTurn::turnHeardNow()
+void ToldOncePerTurn::read(const QObject* object, bool description)
+{
+    for (ToldOncePerTurn* handler : handlers)
+        std::erase_if(handler->told_, [&](const Told& told) {
+            return told.object == object && told.child < 0 && told.description == description;
+        });
+}
+
+bool ToldOncePerTurn::unread(const QObject* object, bool description)
 {
     if (handlers.empty())
-        return std::nullopt;
+        return false;
     ToldOncePerTurn* handler = handlers.back();
     if (handler->listening_ && !handler->listening_())
-        return std::nullopt;
-    handler->endStaleTurn();
-    return handler->turn_;
+        return false;
+    handler->forgetUnread();
+    return std::any_of(handler->told_.begin(), handler->told_.end(), [&](const Told& told) {
+        return told.object == object && told.child < 0 && told.description == description;
+    });
 }
 
 bool ToldOncePerTurn::outOfSight(QAccessibleEvent* event)
@@ -84,34 +100,26 @@ void ToldOncePerTurn::take(QAccessibleEvent* event)
     QObject* object = event->object();
     const QAccessible::Event type = event->type();
     bool name = type == QAccessible::NameChanged;
+    bool carried = false;
     if (type == QAccessible::ValueChanged && object != nullptr) {
         QAccessibleInterface* face = event->accessibleInterface();
-        name = face != nullptr && face->role() == QAccessible::ComboBox;
+        name = carried = face != nullptr && face->role() == QAccessible::ComboBox;
     }
     const bool description = type == QAccessible::DescriptionChanged;
     if (object == nullptr || (!name && !description)) {
         tell_(event);
         return;
     }
-    endStaleTurn();
+    forgetUnread();
     for (const Told& told : told_)
         if (told.object == object && told.child == event->child() && told.description == description)
             return;
-    told_.push_back({object, event->child(), description});
-    if (!turnTold_.isValid())
-        turnTold_.start();
+    // A view's item is read through an interface of its own, whose reads are not noted: its text stands for
+    // the turn, as a carried one does.
+    Told told{object, event->child(), description, carried || event->child() >= 0, {}};
+    told.since.start();
+    told_.push_back(told);
     tell_(event);
-}
-
-bool ToldOncePerTurn::eventFilter(QObject* watched, QEvent* event)
-{
-    // A listener's question reaches the program as a call the bus's thread queues to the accessibility
-    // bridge, an object of the bus's own (the bridge answers from a `QDBusVirtualObject`): the texts it reads
-    // after are the ones told since. The program's own queued calls (a write's delivery) and the window
-    // system's events carry no question, and what they change is read with the rest.
-    if (event->type() == QEvent::MetaCall && watched->inherits("QDBusVirtualObject"))
-        newTurn();
-    return QObject::eventFilter(watched, event);
 }
 
 void tellOncePerTurn(QCoreApplication* application)
@@ -124,7 +132,6 @@ void tellOncePerTurn(QCoreApplication* application)
             handlerBefore = QAccessible::installUpdateHandler(&takeAccessibilityUpdate);
         },
         application, [] { return QAccessible::isActive(); });
-    application->installEventFilter(toldOnceFilter);
     handlerBefore = QAccessible::installUpdateHandler(&takeAccessibilityUpdate);
     QObject::connect(toldOnceFilter, &QObject::destroyed, [] {
         toldOnceFilter = nullptr;

@@ -1,11 +1,13 @@
-// Each text told once per turn, as a listener on the bus hears it.
+// Each text told once, as a listener on the bus hears it.
 // Qt's bridge on Linux sends a change of a name or a description without the text, and a listener asks for
-// the text when it takes the event: two changes of one object's name before its question are both read as the
-// last text, the second "unchanged". A turn is therefore the time between two questions of the bus (not a
-// turn of the event loop: a delivery landing meanwhile is read with the rest). A control built with a name
-// and a value (a picker named by its label, then filled; a button titled, then named) tells two. The bridge
-// sends a combo box's new value as a change of its name. An outcome landing on a place that already told one
-// this turn is joined to it there (outcome_on_arrival.h, outcomes_while_away.h), so the listener reads both.
+// the text when it takes the event, maybe well after (it takes the events before it first, a dialog's as it
+// closes): two changes of one object's name before it reads are both read as the last text, the second
+// "unchanged". So a change is passed on only once the listener has read the one told before it
+// (support/ui/texts_read.h notes each read); an outcome landing on a place whose last one is still unread is
+// joined to it there (outcome_on_arrival.h, outcomes_while_away.h), so the listener reads both, in order. A
+// control built with a name and a value (a picker named by its label, then filled; a button titled, then
+// named) tells two. The bridge sends a combo box's new value as a change of its name, with the text: of its
+// values in one turn of the event loop (a redraw), only the first is passed on.
 // Nothing is told of a page out of sight (built ahead, or put away): a screen reader reads it when it shows.
 #pragma once
 
@@ -14,7 +16,6 @@
 #include <QObject>
 #include <QPointer>
 #include <functional>
-#include <optional>
 #include <vector>
 
 class QCoreApplication;
@@ -25,43 +26,45 @@ namespace velmo
 class ToldOncePerTurn : public QObject
 {
   public:
-    // A listener that has not asked within this long of being told is not reading: the turn ends anyway.
-    static constexpr qint64 longestUnaskedTurnMs = 1500;
+    // A listener that has not read a text within this long of being told is not reading it: a later change
+    // is told, and stands alone.
+    static constexpr qint64 longestUnreadMs = 1500;
 
     // `tell` passes an event on to assistive technology; `listening` says whether one may be heard at all
-    // (no screen reader on the bus: nothing is, and no outcome waits for a listener's question).
+    // (no screen reader on the bus: nothing is, and no outcome waits to be read).
     explicit ToldOncePerTurn(std::function<void(QAccessibleEvent*)> tell, QObject* parent = nullptr,
                              std::function<bool()> listening = {});
     ~ToldOncePerTurn() override;
 
-    // The first change of an object's name (a combo box's value included) or description in a turn is
-    // passed on; later ones in the same turn would be read as the same text, and are not. No event about a
-    // control of a page out of sight is passed on, but the page's own hide and any focus move.
+    // A change of an object's name (a combo box's value included) or description is passed on unless the
+    // one told before it is still unread: the listener will read the latest when it gets to that one. No
+    // event about a control of a page out of sight is passed on, but the page's own hide and any focus move.
     void take(QAccessibleEvent* event);
-    // A listener asked: what follows is read after its question, a new turn.
+    // A turn of the event loop ended: a combo box's value told in it stands, a new one is told.
     void newTurn();
-    // The turn what is told now is heard in, of the handler standing between the controls and the bus (the
-    // newest); none while nothing is heard (no handler, or no screen reader): each change then stands alone.
-    static std::optional<quint64> turnHeardNow();
 
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    // The listener read `object`'s description (else its name), as it stands now.
+    static void read(const QObject* object, bool description);
+    // Whether `object`'s description (else name) was told and not yet read, by the handler standing between
+    // the controls and the bus (the newest): a text set now will be read for that telling. False while
+    // nothing is heard (no handler, or no screen reader).
+    static bool unread(const QObject* object, bool description);
 
   private:
     static bool outOfSight(QAccessibleEvent* event);
-    // Ends a turn no listener asked about in time.
-    void endStaleTurn();
+    // Forgets what was told so long ago that nobody is reading it.
+    void forgetUnread();
 
     struct Told {
         QPointer<QObject> object;
         int child;
         bool description;
+        bool forTheTurn; // the text came with the event (a combo box's value): it stands for its turn
+        QElapsedTimer since;
     };
     std::function<void(QAccessibleEvent*)> tell_;
     std::function<bool()> listening_;
-    std::vector<Told> told_;
-    quint64 turn_ = 1;
-    QElapsedTimer turnTold_; // since the turn's first text was told
+    std::vector<Told> told_; // told and not yet read
 };
 
 // Puts `ToldOncePerTurn` between the program's controls and the platform's accessibility bridge, for the

@@ -6,14 +6,18 @@
 #include "app/ui/own_files.h"
 #include "app/ui/told_texts.h"
 #include "logbook/file/local_logbook_store.h"
+#include "support/file_write_queues.h"
 #include "support/full_file_system.h"
 #include "support/isolated_text.h"
 
 #include "common/fake_file_panels.h"
 #include "common/held_settings_queue.h"
 #include "common/qt_printers.h"
+#include "common/queue_blocker.h"
 #include "common/wait_until.h"
 
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -41,6 +45,8 @@ struct Case {
     const char* what;
     AppPage page;
     const char* statusLine;
+    // Sets up what the case needs, before the listener has read all there was.
+    std::function<void(Hands)> prepare;
     // Presses what the case presses; answers once its outcomes are sure to land together.
     std::function<void(Hands)> press;
     QStringList said; // the sentences the status line holds after, in order (a refusal's cause left out)
@@ -76,6 +82,8 @@ TEST_P(OutcomesHeard, EachOnceAndInOrder)
     Page* page = window->currentPage();
     ASSERT_TRUE(test::waitUntil([&] { return !window->model().logbook.reading(); }));
     test::HeardOnBus bus;
+    if (c.prepare)
+        c.prepare({page, *window, *panels, full});
     QCoreApplication::processEvents();
     bus.listenerReads(); // the listener has taken all there was
     c.press({page, *window, *panels, full});
@@ -124,28 +132,40 @@ void saveThenImportTooLarge(Hands hands)
     ASSERT_TRUE(test::waitUntil([&] { return window.model().presetActions.importWaits(); }));
 }
 
+// A contact to save, and a folder with no room left.
+void contactAndFullDisk(Hands hands)
+{
+    auto [page, window, panels, full] = hands;
+    LocalQSO contact;
+    contact.id = QUuid::createUuid();
+    contact.startedAt = QDateTime(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC);
+    contact.callsign = QStringLiteral("K1ABC");
+    contact.frequencyHz = 14'074'000;
+    contact.mode = QSOMode::ft8;
+    LogbookWindowController& logbook = window.model().logbook;
+    ASSERT_TRUE(std::holds_alternative<LocalLogbookMergeResult>(logbook.store().merge({contact})));
+    logbook.reloadLogbook();
+    ASSERT_TRUE(test::waitUntil([&] { return !logbook.reading(); }));
+    full.emplace();
+    ASSERT_TRUE(full->valid());
+    full->fill();
+}
+
 // "Saving the … to …" and the refusal of the full disk, the second at once after the first.
 std::function<void(Hands)> saveOnFullDisk(const char* button, const QString& name)
 {
     return [button, name](Hands hands) {
         auto [page, window, panels, full] = hands;
-        LocalQSO contact;
-        contact.id = QUuid::createUuid();
-        contact.startedAt = QDateTime(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC);
-        contact.callsign = QStringLiteral("K1ABC");
-        contact.frequencyHz = 14'074'000;
-        contact.mode = QSOMode::ft8;
-        LogbookWindowController& logbook = window.model().logbook;
-        ASSERT_TRUE(std::holds_alternative<LocalLogbookMergeResult>(logbook.store().merge({contact})));
-        logbook.reloadLogbook();
-        ASSERT_TRUE(test::waitUntil([&] { return !logbook.reading(); }));
-        full.emplace();
-        ASSERT_TRUE(full->valid());
-        full->fill();
         panels.answers.push_back(full->path(name));
         auto* pressed = page->findChild<QPushButton*>(button);
+        auto* line = page->findChild<QLabel*>("logbookStatus");
+        // The write waits until "Saving … to …" is on the line; meanwhile the listener is busy reading other
+        // things (the closed panel's, the button it came back to), not the line.
+        test::QueueBlocker disk(chosenFileQueue());
         pressed->setFocus();
         QTest::keyClick(pressed, Qt::Key_Space);
+        ASSERT_TRUE(test::waitUntil([&] { return line->text().startsWith(QStringLiteral("Saving the ")); }));
+        QAccessible::queryAccessibleInterface(pressed)->text(QAccessible::Name);
     };
 }
 
@@ -156,17 +176,20 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Case{"a save and an import's refusal",
                            AppPage::station,
                            "presetStatus",
+                           {},
                            saveThenImportTooLarge,
                            {saved, QStringLiteral("Preset archive exceeds 64 KB. No data was changed.")}},
                       Case{"a JSON backup on a full disk",
                            AppPage::logbook,
                            "logbookStatus",
+                           contactAndFullDisk,
                            saveOnFullDisk("saveBackup", QStringLiteral("backup.json")),
                            {"Saving the JSON backup to " + isolatedText(u"backup.json") + "…",
                             QStringLiteral("Could not save JSON backup: ")}},
                       Case{"an ADX export on a full disk",
                            AppPage::logbook,
                            "logbookStatus",
+                           contactAndFullDisk,
                            saveOnFullDisk("exportADX", QStringLiteral("log.adx")),
                            {"Saving the ADX export to " + isolatedText(u"log.adx") + "…",
                             QStringLiteral("Could not save ADX export: ")}}));

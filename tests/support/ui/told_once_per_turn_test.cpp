@@ -1,6 +1,6 @@
-// A listener on the bus reads a name when it takes the event, as it asks: of the changes of one object's name
-// (a combo box's value included) or description in one turn, only the first is passed on; a question from the
-// bus (a call queued to the accessibility bridge) starts a new turn. Nothing is told of a page out of sight.
+// A listener on the bus reads a name when it gets to the event: a change of one object's name or description
+// is passed on only once the one told before it was read (or so long ago that nobody reads it); a combo box's
+// values, told with their text, once per turn of the event loop. Nothing is told of a page out of sight.
 #include "support/ui/told_once_per_turn.h"
 
 #include "support/ui/page.h"
@@ -8,7 +8,6 @@
 #include <QAccessible>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDBusVirtualObject>
 #include <QLabel>
 #include <QMetaObject>
 #include <QPushButton>
@@ -79,7 +78,10 @@ TEST(ToldOncePerTurn, PassesTheFirstChangeOfEachTextInATurn)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        filter.newTurn();
+        for (QObject* object : {static_cast<QObject*>(&label), static_cast<QObject*>(&other),
+                                static_cast<QObject*>(&picker), static_cast<QObject*>(&button)})
+            for (const bool description : {false, true})
+                ToldOncePerTurn::read(object, description);
         passed.clear();
         for (const TakenEvent& event : c.taken)
             take(event.object, event.type);
@@ -87,55 +89,46 @@ TEST(ToldOncePerTurn, PassesTheFirstChangeOfEachTextInATurn)
     }
 }
 
-// The bridge: the bus's thread queues each question of a listener to it.
-class Bridge : public QDBusVirtualObject
+// The listener's reading of a text lets its next change be told; the program's own queued calls (a write's
+// delivery) and the turns of the event loop read nothing. A combo box's value, told with its text, stands for
+// its turn of the event loop. A text nobody reads within a while stands no longer.
+TEST(ToldOncePerTurn, AChangeIsToldOnceTheLastWasRead)
 {
-  public:
-    QString introspect(const QString&) const override { return {}; }
-    bool handleMessage(const QDBusMessage&, const QDBusConnection&) override { return true; }
-};
-
-// The listener's question arrives as a call queued to the bridge: a change after it is read anew. The
-// program's own queued calls (a write's delivery) ask nothing: what they change is read with the rest of the
-// turn. A turn no listener asks about ends by itself.
-TEST(ToldOncePerTurn, AQuestionOfTheBusStartsANewTurn)
-{
-    QLabel label;
-    label.show();
-    Bridge bridge;
+    QWidget window;
+    QLabel label(&window);
+    QComboBox picker(&window);
+    window.show();
     int passed = 0;
     ToldOncePerTurn filter([&](QAccessibleEvent*) { ++passed; });
-    QCoreApplication::instance()->installEventFilter(&filter);
-    QAccessibleEvent event(&label, QAccessible::NameChanged);
-    const struct {
-        const char* what;
-        QObject* queuedTo;
-        int passedAfter;
-    } steps[] = {
-        {"a delivery of the program's own", &label, 0},
-        {"a question of the bus", &bridge, 1},
-    };
-    for (const auto& step : steps) {
-        SCOPED_TRACE(step.what);
+    QAccessibleEvent name(&label, QAccessible::NameChanged);
+    QAccessibleValueChangeEvent value(&picker, QStringLiteral("9600 baud"));
+    const auto twice = [&](QAccessibleEvent& event) {
         passed = 0;
-        const std::optional<quint64> turn = ToldOncePerTurn::turnHeardNow();
         filter.take(&event);
         filter.take(&event);
-        EXPECT_EQ(passed, 1);
-        QMetaObject::invokeMethod(
-            step.queuedTo, [] {}, Qt::QueuedConnection);
-        QCoreApplication::processEvents();
-        EXPECT_EQ(ToldOncePerTurn::turnHeardNow() != turn, step.passedAfter == 1);
-        filter.take(&event);
-        EXPECT_EQ(passed, 1 + step.passedAfter);
-        filter.newTurn();
-    }
-    QCoreApplication::instance()->removeEventFilter(&filter);
+        return passed;
+    };
+    EXPECT_EQ(twice(name), 1);
+    EXPECT_TRUE(ToldOncePerTurn::unread(&label, false));
+    QMetaObject::invokeMethod(
+        &label, [] {}, Qt::QueuedConnection);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(twice(name), 0) << "a delivery is no reading";
+    ToldOncePerTurn::read(&label, true);
+    EXPECT_EQ(twice(name), 0) << "its description read, not its name";
+    ToldOncePerTurn::read(&label, false);
+    EXPECT_FALSE(ToldOncePerTurn::unread(&label, false));
+    EXPECT_EQ(twice(name), 1);
 
-    filter.take(&event);
-    const std::optional<quint64> unasked = ToldOncePerTurn::turnHeardNow();
-    QTest::qWait(int(ToldOncePerTurn::longestUnaskedTurnMs) + 100);
-    EXPECT_NE(ToldOncePerTurn::turnHeardNow(), unasked);
+    EXPECT_EQ(twice(value), 1);
+    filter.newTurn();
+    EXPECT_EQ(twice(value), 1);
+
+    ToldOncePerTurn::read(&label, false);
+    EXPECT_EQ(twice(name), 1);
+    QTest::qWait(int(ToldOncePerTurn::longestUnreadMs) + 100);
+    EXPECT_FALSE(ToldOncePerTurn::unread(&label, false));
+    EXPECT_EQ(twice(name), 1);
 }
 
 // A page built ahead or put away by the window tells nothing, whatever its controls do, until it shows; its
@@ -163,6 +156,8 @@ TEST(ToldOncePerTurn, TellsNothingOfAPageOutOfSight)
         passed.push_back({event->object(), event->type()});
     });
     const auto told = [&](QObject* object, QAccessible::Event type) {
+        ToldOncePerTurn::read(object, false);
+        ToldOncePerTurn::read(object, true);
         filter.newTurn();
         passed.clear();
         // A state change is an event of its own kind (Qt refuses the plain one for it).
