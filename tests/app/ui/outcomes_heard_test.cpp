@@ -6,9 +6,12 @@
 #include "app/ui/own_files.h"
 #include "app/ui/told_texts.h"
 #include "logbook/file/local_logbook_store.h"
+#include "support/field_limit.h"
 #include "support/file_write_queues.h"
 #include "support/full_file_system.h"
 #include "support/isolated_text.h"
+#include "support/ui/bounded_field.h"
+#include "support/ui/told_once_per_turn.h"
 
 #include "common/fake_file_panels.h"
 #include "common/held_settings_queue.h"
@@ -23,6 +26,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -193,6 +197,44 @@ INSTANTIATE_TEST_SUITE_P(
                            saveOnFullDisk("exportADX", QStringLiteral("log.adx")),
                            {"Saving the ADX export to " + isolatedText(u"log.adx") + "…",
                             QStringLiteral("Could not save ADX export: ")}}));
+
+// A listener's read of a name or a description, through the interface every widget gets (the ones standing
+// behind it kept: a bounded line's editing, a button's press), lets the text's next change be told.
+TEST(TextsRead, EveryWidgetsReadsAreNoted)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* label = new QLabel(QStringLiteral("Ready."));
+    auto* button = new QPushButton(QStringLiteral("Save preset"));
+    auto* line = new QLineEdit;
+    boundField(line, FieldLimit::characters(40));
+    for (QWidget* widget :
+         {static_cast<QWidget*>(label), static_cast<QWidget*>(button), static_cast<QWidget*>(line)})
+        column->addWidget(widget);
+    window.show();
+    int passed = 0;
+    ToldOncePerTurn listener([&](QAccessibleEvent*) { ++passed; });
+    for (QWidget* widget :
+         {static_cast<QWidget*>(label), static_cast<QWidget*>(button), static_cast<QWidget*>(line)}) {
+        SCOPED_TRACE(widget->metaObject()->className());
+        for (const bool description : {false, true}) {
+            QAccessibleEvent event(widget,
+                                   description ? QAccessible::DescriptionChanged : QAccessible::NameChanged);
+            passed = 0;
+            listener.take(&event);
+            listener.take(&event);
+            EXPECT_EQ(passed, 1);
+            EXPECT_TRUE(ToldOncePerTurn::unread(widget, description));
+            QAccessible::queryAccessibleInterface(widget)->text(description ? QAccessible::Description
+                                                                            : QAccessible::Name);
+            EXPECT_FALSE(ToldOncePerTurn::unread(widget, description));
+            listener.take(&event);
+            EXPECT_EQ(passed, 2);
+        }
+    }
+    EXPECT_NE(QAccessible::queryAccessibleInterface(line)->editableTextInterface(), nullptr);
+    EXPECT_NE(QAccessible::queryAccessibleInterface(button)->actionInterface(), nullptr);
+}
 
 } // namespace
 } // namespace velmo
