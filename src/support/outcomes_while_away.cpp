@@ -3,7 +3,7 @@
 namespace velmo
 {
 
-QString OutcomesWhileAway::redrawn(quint64 outcomes, const QString& sentence, bool away)
+QString OutcomesWhileAway::redrawn(quint64 outcomes, const QString& sentence, bool away, bool unread)
 {
     const bool came = noted_ && (outcomes != seen_ || sentence != seenSentence_);
     noted_ = true;
@@ -11,22 +11,22 @@ QString OutcomesWhileAway::redrawn(quint64 outcomes, const QString& sentence, bo
     seenSentence_ = sentence;
     if (away) {
         if (came) {
-            shown_.clear();
-            kept_.append(sentence);
+            if (!keptAway_)
+                shown_.clear();
+            keptAway_ = true;
+            shown_.append(sentence);
         }
         return sentence;
     }
-    if (!kept_.isEmpty()) {
-        // One outcome alone is the line's own sentence; the last of several is the newest, shown last.
-        if (kept_.size() > 1) {
-            shown_ = kept_.join(u' ');
-            shownFor_ = sentence;
-        }
-        kept_.clear();
-    } else if (came || sentence != shownFor_) {
-        shown_.clear();
+    if (keptAway_) {
+        // Shown now: an outcome landing before the listener reads them joins them.
+        keptAway_ = false;
+    } else if (came) {
+        if (!unread)
+            shown_.clear();
+        shown_.append(sentence);
     }
-    return shown_.isEmpty() ? sentence : shown_;
+    return shown_.isEmpty() ? sentence : shown_.join(u' ');
 }
 
 } // namespace velmo

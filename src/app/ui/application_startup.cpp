@@ -13,6 +13,8 @@
 #include "support/ui/copied_text.h"
 #include "support/ui/dialog_file_panels.h"
 #include "support/ui/focus_in_view.h"
+#include "support/ui/press_by_action.h"
+#include "support/ui/texts_read.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -54,7 +56,10 @@ void installProcessHooks()
     keepFocusInView();
     installBoundedTextAccessibility();
     keepCopiesAsShown();
+    installPressByActionTakesFocus();
     OrluneSettingsView::installWindowRole();
+    // Last: it stands before the others, noting each read of what they give.
+    noteTextsRead();
     keepToolkitSettingsOffDisk();
 }
 

@@ -11,6 +11,7 @@
 #include "radio/frequency_text.h"
 #include "support/ui/accessible_text.h"
 #include "support/ui/focus_keeper.h"
+#include "support/ui/outcome_on_arrival.h"
 #include "support/ui/style.h"
 #include "support/ui/wrapping_label.h"
 
@@ -60,11 +61,13 @@ LogbookContactRow::LogbookContactRow(LogbookWindowController& controller, QWidge
         QStringLiteral("Edit"), QString(), [this] { controller_.beginEditingLogbookContact(contact_); },
         this);
     edit_->setObjectName("rowEdit");
-    // A removal already queued takes no second press (the controller would ignore it too).
+    // A removal already queued asks nothing again: a second press is told it is under way.
     remove_ = new LogbookRowButton(
         QStringLiteral("Remove"), QStringLiteral("Removing…"),
         [this] {
-            if (!remove_->waiting())
+            if (remove_->waiting())
+                sayOutcomeInPlace(remove_, QStringLiteral("The removal of this contact is still under way."));
+            else
                 controller_.requestRemoval(contact_.id);
         },
         this);

@@ -13,6 +13,7 @@
 #include "support/ui/outcome_on_arrival.h"
 #include "support/ui/page_frame.h"
 #include "support/ui/style.h"
+#include "support/ui/told_once_per_turn.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -96,10 +97,11 @@ void LogbookPageView::drawAroundList(const QString& statusLine, const LogbookVie
     syncText(matchingCount_, AppLocalization::message(QStringLiteral("Matching contacts · %lld"),
                                                       {qint64(view.matchingCount)}));
     fileActions_->refresh();
-    // The list is spoken as the count of what it lists, with the page's last outcome (a removal, an
-    // import), as the focus lands there after one: both are current before the focus moves.
+    // The list is spoken as the count of what it lists, with what the status line says (the page's last
+    // outcome: a removal, an import), as the focus lands there after one: both are current before the focus
+    // moves.
     syncAccessibleName(list_, matchingCount_->text());
-    syncAccessibleDescription(list_, state.logbookStatus);
+    syncAccessibleDescription(list_, statusLine);
     // A look-up or a draft from another page opens this one: the page says what it came to, for the window
     // to speak where the focus lands on arrival.
     const QString lookup =
@@ -112,9 +114,10 @@ void LogbookPageView::drawAroundList(const QString& statusLine, const LogbookVie
 void LogbookPageView::redraw()
 {
     LogbookPageState& shared = controller_.state;
-    const QString statusLine = shared.statusWhileAway.redrawn(shared.removalOutcomes + shared.addOutcomes +
-                                                                  controller_.files.outcomeCount(),
-                                                              shared.logbookStatus, false);
+    // One landing while the last is still unread joins it.
+    const QString statusLine = shared.statusWhileAway.redrawn(
+        shared.removalOutcomes + shared.addOutcomes + controller_.files.outcomeCount(), shared.logbookStatus,
+        false, ToldOncePerTurn::unread(addCard_->statusLine(), false));
     // The keeper holds the focus where it is while controls under it are switched off or hidden, so it
     // moves once, to where the redraw gives it.
     const FocusKeeper focus(this);
@@ -252,22 +255,30 @@ void LogbookPageView::syncRemovalDialog()
             removal_->hide();
         return;
     }
-    if (!removal_) {
-        removal_ = new QMessageBox(QMessageBox::Warning, QStringLiteral("Remove this contact?"),
-                                   QStringLiteral("Remove this contact?"), QMessageBox::Cancel, this);
-        removal_->setObjectName("removalConfirmation");
-        removal_->setInformativeText(
+    // Each question is a dialog of its own: one kept hidden between questions was told nothing of its new
+    // contact while hidden, and a screen reader, which keeps what it learned of a control, heard the next
+    // question name the contact of the one before.
+    if (removal_ == nullptr || !removal_->isVisible()) {
+        if (removal_ != nullptr)
+            removal_->deleteLater();
+        auto* question = new QMessageBox(QMessageBox::Warning, QStringLiteral("Remove this contact?"),
+                                         QStringLiteral("Remove this contact?"), QMessageBox::Cancel, this);
+        question->setObjectName("removalConfirmation");
+        question->setInformativeText(
             QStringLiteral("The contact will be removed from this Mac's local logbook."));
-        confirmRemoval_ = removal_->addButton(QStringLiteral("Remove contact"), QMessageBox::DestructiveRole);
-        confirmRemoval_->setObjectName("confirmRemoval");
-        connect(removal_, &QMessageBox::finished, this, [this] {
-            if (removal_->clickedButton() == confirmRemoval_) {
+        QPushButton* confirm =
+            question->addButton(QStringLiteral("Remove contact"), QMessageBox::DestructiveRole);
+        confirm->setObjectName("confirmRemoval");
+        connect(question, &QMessageBox::finished, this, [this, question, confirm] {
+            if (question->clickedButton() == confirm) {
                 if (controller_.state.pendingQSODelete)
                     removedHere_.insert(*controller_.state.pendingQSODelete);
                 controller_.confirmRemoval();
             } else
                 controller_.dismissRemoval();
         });
+        removal_ = question;
+        confirmRemoval_ = confirm;
     }
     // The visible question names no contact; a screen reader hears which one the answer removes.
     const QList<LocalQSO>& contacts = controller_.state.logbookContacts;

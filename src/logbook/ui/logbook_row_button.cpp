@@ -52,7 +52,7 @@ void LogbookRowButton::paintEvent(QPaintEvent*)
     initStyleOption(&option);
     option.text = title();
     if (waiting_) {
-        // Drawn as off, though it keeps the focus: it takes no press.
+        // Drawn as off, though it keeps the focus: a press starts nothing.
         option.state &= ~QStyle::State_Enabled;
         option.palette.setCurrentColorGroup(QPalette::Disabled);
     }

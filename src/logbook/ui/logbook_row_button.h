@@ -10,9 +10,9 @@ namespace velmo
 // the row is built and the contact's name set as it is filled would be heard as the same name twice. Its
 // name is only ever the contact's ("Edit contact K1ABC at …").
 //
-// While its action waits (a removal queued behind other writes) it shows `waitingTitle`, says so as its
-// description and takes no press. It stays enabled, so a focused one keeps the focus (a disabled button
-// drops it).
+// While its action waits (a removal queued behind other writes) it shows `waitingTitle` and says so as its
+// description; its action starts nothing then, and a press is told so. It stays enabled, so a focused one
+// keeps the focus (a disabled button drops it).
 class LogbookRowButton : public AccessibleActionButton
 {
     Q_OBJECT

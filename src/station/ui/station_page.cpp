@@ -4,8 +4,8 @@
 #include "station/frequency_preset.h"
 #include "station/station_overview.h"
 #include "station/station_presets.h"
+#include "station/ui/preset_rows.h"
 #include "support/field_limits.h"
-#include "support/ui/accessible_action_button.h"
 #include "support/ui/accessible_text.h"
 #include "support/ui/bounded_field.h"
 #include "support/ui/field_text.h"
@@ -15,16 +15,15 @@
 #include "support/ui/picker_label.h"
 #include "support/ui/style.h"
 #include "support/ui/symbols.h"
+#include "support/ui/told_once_per_turn.h"
 #include "support/ui/work_title.h"
 #include "support/window_settings.h"
 
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace velmo
@@ -233,94 +232,17 @@ QWidget* StationPage::buildPresetCard()
                "names and frequencies are skipped.",
                nullptr, content, column);
 
-    presetRowsSlot_ = new QVBoxLayout;
-    column->addLayout(presetRowsSlot_);
+    presetRows_ = new PresetRows({[this](const FrequencyPreset& preset) {
+                                      if (links_.catStudio)
+                                          StationPresets::openInCATStudio(preset, *links_.catStudio);
+                                      actions_.showPage(AppPage::cat);
+                                  },
+                                  [this](const QString& model, const FrequencyPreset& preset) {
+                                      presetActions_.remove(model, preset.id);
+                                  }},
+                                 presetHeading_, content);
+    column->addWidget(presetRows_);
     return content;
-}
-
-void StationPage::rebuildPresetRows(const QString& model)
-{
-    // The new rows are built beside the old ones, the focus moves once from a row control to the same
-    // preset's control among them, or to the card's heading when that preset is gone (never to another
-    // preset's button), and only then do the old rows go: deleting a focused button first would make
-    // Qt pass the focus down the Tab chain, one announced stop at a time.
-    const FocusKeeper focus(this);
-    QWidget* host = presetHeading_->parentWidget();
-    QWidget* oldRows = presetRowsHost_;
-    presetRowsHost_ = new QWidget(host);
-    presetRowsHost_->setObjectName("presetRows");
-    auto* rows = new QVBoxLayout(presetRowsHost_);
-    rows->setContentsMargins(0, 0, 0, 0);
-    addPresetRows(model, presetRowsHost_, rows);
-    if (oldRows != nullptr)
-        delete presetRowsSlot_->replaceWidget(oldRows, presetRowsHost_);
-    else
-        presetRowsSlot_->addWidget(presetRowsHost_);
-    showAddedWidgets(host);
-    putInScreenOrder(host);
-    // A noted control outside the rows stays.
-    QWidget* noted = focus.noted();
-    const bool inOldRows = noted != nullptr && oldRows != nullptr && oldRows->isAncestorOf(noted);
-    focus.settle({inOldRows ? nullptr : noted, focus.sameItemIn(presetRowsHost_), presetHeading_});
-    delete oldRows;
-}
-
-void StationPage::addPresetRows(const QString& model, QWidget* host, QVBoxLayout* rows)
-{
-    if (station_.frequencyPresets.isEmpty()) {
-        auto* empty = new QLabel("No saved frequencies for this model.", host);
-        empty->setObjectName("noPresets");
-        Style::secondary(empty);
-        rows->addWidget(empty);
-        return;
-    }
-    QFont digits = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    for (const FrequencyPreset& preset : station_.frequencyPresets) {
-        // One widget per preset, so a screen reader finds its labels and buttons under it, named by it.
-        auto* rowWidget = new QWidget(host);
-        rowWidget->setObjectName("presetRow");
-        rowWidget->setAccessibleName(StationPresets::spokenRow(preset));
-        setFocusItemKey(rowWidget, preset.id.toString());
-        auto* row = new QHBoxLayout(rowWidget);
-        row->setContentsMargins(0, 0, 0, 0);
-        auto* text = new QVBoxLayout;
-        auto* name = plainLabel(preset.name, rowWidget);
-        name->setObjectName("presetRowName");
-        auto* frequency = new QLabel(FrequencyPresetStore::mhzText(preset.hertz) + " MHz", rowWidget);
-        frequency->setObjectName("presetRowFrequency");
-        Style::caption(frequency);
-        Style::secondary(frequency);
-        digits.setPointSizeF(frequency->font().pointSizeF());
-        frequency->setFont(digits);
-        text->addWidget(name);
-        text->addWidget(frequency);
-        row->addLayout(text, 1);
-        auto* open = new AccessibleActionButton(
-            "Open in CAT Studio", StationPresets::spokenOpen(preset), true,
-            [this, preset] {
-                if (links_.catStudio)
-                    StationPresets::openInCATStudio(preset, *links_.catStudio);
-                actions_.showPage(AppPage::cat);
-            },
-            rowWidget);
-        open->setObjectName("openInCATStudio");
-        // Deferred: the row holding this button is rebuilt by the refresh.
-        auto* remove = new AccessibleActionButton(
-            "Remove", StationPresets::spokenRemove(preset), true,
-            [this, model, id = preset.id] {
-                QTimer::singleShot(0, this, [this, model, id] { presetActions_.remove(model, id); });
-            },
-            rowWidget);
-        remove->setIcon(symbolIcon("trash"));
-        remove->setObjectName("removePreset");
-        row->addWidget(open);
-        row->addWidget(remove);
-        rows->addWidget(rowWidget);
-        auto* divider = new QFrame(host);
-        divider->setFrameShape(QFrame::HLine);
-        divider->setFrameShadow(QFrame::Sunken);
-        rows->addWidget(divider);
-    }
 }
 
 // The selected model current from the first (none for an id outside the catalogue): filled by hand, the
@@ -341,7 +263,9 @@ void StationPage::redrawAway()
 void StationPage::redraw()
 {
     // Preset outcomes landing while the page is away are each on its status line at the next show.
-    const QString presetLine = presetsAway_.redrawn(station_.presetOutcomes, station_.presetStatus, false);
+    // One landing while the last is still unread joins it.
+    const QString presetLine = presetsAway_.redrawn(station_.presetOutcomes, station_.presetStatus, false,
+                                                    ToldOncePerTurn::unread(presetStatus_, false));
     const QString model = selectedModel();
     const std::optional<RadioObservation> observation =
         links_.currentObservation ? links_.currentObservation() : std::nullopt;
@@ -372,13 +296,17 @@ void StationPage::redraw()
     showFieldText(presetName_, station_.newPresetName);
     showFieldText(presetMHz_, station_.newPresetMHz);
     presetStatus_->setText(presetLine);
-    // The heading is where the focus lands when a removed preset's button went: it says the outcome too,
-    // set before the rows are rebuilt and the focus moves.
-    syncAccessibleDescription(presetHeading_, station_.presetStatus);
+    // The heading is where the focus lands when a removed preset's button went: it says what the line says,
+    // set before the rows change and the focus moves.
+    syncAccessibleDescription(presetHeading_, presetLine);
     const auto shown = std::make_pair(model, station_.frequencyPresets);
     if (shownPresets_ != shown) {
         shownPresets_ = shown;
-        rebuildPresetRows(model);
+        if (presetRows_->showPresets(model, station_.frequencyPresets)) {
+            QWidget* card = presetHeading_->parentWidget();
+            showAddedWidgets(card);
+            putInScreenOrder(card);
+        }
     }
     exportTitle_->setWorking(presetActions_.exportWaits());
     importTitle_->setWorking(presetActions_.importWaits());

@@ -23,6 +23,7 @@ class QVBoxLayout;
 namespace velmo
 {
 
+class PresetRows;
 class StatusCard;
 class WorkTitle;
 
@@ -48,8 +49,6 @@ class StationPage : public Page
     QWidget* buildModelCard();
     QWidget* buildGettingStarted();
     QWidget* buildPresetCard();
-    void rebuildPresetRows(const QString& model);
-    void addPresetRows(const QString& model, QWidget* host, QVBoxLayout* rows);
     QString selectedModel() const;
     void showModelChoices(const QString& model);
 
@@ -81,10 +80,8 @@ class StationPage : public Page
     WorkTitle* importTitle_ = nullptr;
     OutcomesWhileAway presetsAway_;
     QLabel* presetStatus_ = nullptr;
-    QVBoxLayout* presetRowsSlot_ = nullptr;
-    QWidget* presetRowsHost_ = nullptr; // the preset rows, replaced whole when they change
-    // What the rebuilt parts last showed: the 3-second redraw leaves them alone while unchanged, so a
-    // button is never replaced under the operator's pointer.
+    PresetRows* presetRows_ = nullptr;
+    // What the rows last showed: the 3-second redraw leaves them alone while unchanged.
     std::optional<std::pair<QString, QList<FrequencyPreset>>> shownPresets_;
     QStringList shownSteps_;
 };

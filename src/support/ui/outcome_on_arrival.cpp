@@ -1,5 +1,6 @@
 #include "support/ui/outcome_on_arrival.h"
 #include "support/ui/accessible_text.h"
+#include "support/ui/told_once_per_turn.h"
 
 #include <QAccessible>
 #include <QEvent>
@@ -32,7 +33,11 @@ class OutcomeOnArrival : public QObject
         }
         ++said_;
         stale_ = false;
-        syncAccessibleDescription(control_, outcome);
+        // An outcome said while the last is still unread joins it: told alone, it would be read for both.
+        const bool joined =
+            control_->accessibleDescription() == standing_ && ToldOncePerTurn::unread(control_, true);
+        standing_ = joined ? standing_ + u' ' + outcome : outcome;
+        syncAccessibleDescription(control_, standing_);
     }
 
     void setOwn(const QString& description)
@@ -125,6 +130,7 @@ class OutcomeOnArrival : public QObject
     bool stale_ = false;     // a new action on the control has begun since the outcome said
     bool restoring_ = false; // the own description comes back on the next turn
     quint64 said_ = 0;       // outcomes given so far
+    QString standing_;       // what the last outcomes made the description
 };
 
 } // namespace
@@ -140,13 +146,13 @@ void sayOutcomeOnArrival(QWidget* control, const QString& outcome)
 
 void sayOutcomeInPassing(QWidget* control, const QString& outcome)
 {
-    const bool same = control->accessibleDescription() == outcome;
+    const QString before = control->accessibleDescription();
     auto* holder =
         control->findChild<OutcomeOnArrival*>(QStringLiteral("outcomeOnArrival"), Qt::FindDirectChildrenOnly);
     if (holder == nullptr)
         holder = new OutcomeOnArrival(control);
     holder->sayInPassing(outcome);
-    if (same) {
+    if (control->accessibleDescription() == before) {
         QAccessibleEvent told(control, QAccessible::DescriptionChanged);
         QAccessible::updateAccessibility(&told);
     }
@@ -193,9 +199,9 @@ void StatusLineOutcomes::redrawn(QWidget* line, const QString& text, bool unhear
 
 void sayOutcomeInPlace(QWidget* control, const QString& outcome)
 {
-    const bool same = control->accessibleDescription() == outcome;
+    const QString before = control->accessibleDescription();
     sayOutcomeOnArrival(control, outcome);
-    if (same) {
+    if (control->accessibleDescription() == before) {
         QAccessibleEvent told(control, QAccessible::DescriptionChanged);
         QAccessible::updateAccessibility(&told);
     }

@@ -1,6 +1,8 @@
 // Where a redraw moves the keyboard focus off the control the operator pressed (an edit saved, a form
 // opened), the control it lands on says what happened: a screen reader speaks a control's name and
 // description when the focus arrives, and the status line holding the outcome may be out of view.
+// A listener reads a description when it gets to its change (told_once_per_turn.h): an outcome said on a
+// control whose last outcome is still unread joins it there, so both are read, in order.
 #pragma once
 
 #include <QString>

@@ -14,7 +14,9 @@ namespace velmo
 
 // An outcome whose control lost the focus is said where the focus rests in `scope`, unless the control there
 // waits for an outcome of its own; else the status line has it, told anew when it already held the same
-// words. Said on a control that is not its own, the outcome is that control's description only until told.
+// words. Said on a control that is not its own, the outcome is that control's description while the focus
+// rests there (a screen reader reads it when it takes the change, maybe later), and its own comes back as the
+// focus leaves.
 class OutcomeWhereFocusRests
 {
   public:

@@ -4,7 +4,10 @@
 #include <QAccessibleInterface>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QThread>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace velmo
 {
@@ -14,6 +17,8 @@ namespace
 
 ToldOncePerTurn* toldOnceFilter = nullptr;
 QAccessible::UpdateHandler handlerBefore = nullptr;
+// The handlers alive, oldest first: the newest stands between the controls and the bus.
+std::vector<ToldOncePerTurn*> handlers;
 
 void takeAccessibilityUpdate(QAccessibleEvent* event)
 {
@@ -23,9 +28,52 @@ void takeAccessibilityUpdate(QAccessibleEvent* event)
 
 } // namespace
 
-ToldOncePerTurn::ToldOncePerTurn(std::function<void(QAccessibleEvent*)> tell, QObject* parent)
-    : QObject(parent), tell_(std::move(tell))
+ToldOncePerTurn::ToldOncePerTurn(std::function<void(QAccessibleEvent*)> tell, QObject* parent,
+                                 std::function<bool()> listening)
+    : QObject(parent), tell_(std::move(tell)), listening_(std::move(listening))
 {
+    handlers.push_back(this);
+    // Between turns of the event loop the program answers the bus.
+    if (QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance(thread()))
+        connect(loop, &QAbstractEventDispatcher::aboutToBlock, this, &ToldOncePerTurn::newTurn);
+}
+
+ToldOncePerTurn::~ToldOncePerTurn()
+{
+    std::erase(handlers, this);
+}
+
+void ToldOncePerTurn::newTurn()
+{
+    std::erase_if(told_, [](const Told& told) { return told.forTheTurn; });
+}
+
+void ToldOncePerTurn::forgetUnread()
+{
+    std::erase_if(told_, [](const Told& told) {
+        return told.object.isNull() || told.since.elapsed() > longestUnreadMs;
+    });
+}
+
+void ToldOncePerTurn::read(const QObject* object, bool description)
+{
+    for (ToldOncePerTurn* handler : handlers)
+        std::erase_if(handler->told_, [&](const Told& told) {
+            return told.object == object && told.child < 0 && told.description == description;
+        });
+}
+
+bool ToldOncePerTurn::unread(const QObject* object, bool description)
+{
+    if (handlers.empty())
+        return false;
+    ToldOncePerTurn* handler = handlers.back();
+    if (handler->listening_ && !handler->listening_())
+        return false;
+    handler->forgetUnread();
+    return std::any_of(handler->told_.begin(), handler->told_.end(), [&](const Told& told) {
+        return told.object == object && told.child < 0 && told.description == description;
+    });
 }
 
 void ToldOncePerTurn::take(QAccessibleEvent* event)
@@ -33,30 +81,26 @@ void ToldOncePerTurn::take(QAccessibleEvent* event)
     QObject* object = event->object();
     const QAccessible::Event type = event->type();
     bool name = type == QAccessible::NameChanged;
+    bool carried = false;
     if (type == QAccessible::ValueChanged && object != nullptr) {
         QAccessibleInterface* face = event->accessibleInterface();
-        name = face != nullptr && face->role() == QAccessible::ComboBox;
+        name = carried = face != nullptr && face->role() == QAccessible::ComboBox;
     }
     const bool description = type == QAccessible::DescriptionChanged;
     if (object == nullptr || (!name && !description)) {
         tell_(event);
         return;
     }
+    forgetUnread();
     for (const Told& told : told_)
         if (told.object == object && told.child == event->child() && told.description == description)
             return;
-    told_.push_back({object, event->child(), description});
+    // A view's item is read through an interface of its own, whose reads are not noted: its text stands for
+    // the turn, as a carried one does.
+    Told told{object, event->child(), description, carried || event->child() >= 0, {}};
+    told.since.start();
+    told_.push_back(told);
     tell_(event);
-}
-
-bool ToldOncePerTurn::eventFilter(QObject* watched, QEvent* event)
-{
-    // A listener's question reaches the program as a call queued from the bus's thread (or as its socket
-    // waking, were the bus read here): the texts it reads after are the ones told since. Events a control
-    // sends while it is built (a new parent, a layout) carry no question.
-    if (!told_.empty() && (event->type() == QEvent::MetaCall || event->type() == QEvent::SockAct))
-        newTurn();
-    return QObject::eventFilter(watched, event);
 }
 
 void tellOncePerTurn(QCoreApplication* application)
@@ -68,19 +112,12 @@ void tellOncePerTurn(QCoreApplication* application)
             QAccessible::updateAccessibility(event);
             handlerBefore = QAccessible::installUpdateHandler(&takeAccessibilityUpdate);
         },
-        application);
-    application->installEventFilter(toldOnceFilter);
+        application, [] { return QAccessible::isActive(); });
     handlerBefore = QAccessible::installUpdateHandler(&takeAccessibilityUpdate);
     QObject::connect(toldOnceFilter, &QObject::destroyed, [] {
         toldOnceFilter = nullptr;
         QAccessible::installUpdateHandler(handlerBefore);
     });
-    // Between turns of the event loop the program answers the bus.
-    if (QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance(application->thread()))
-        QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, toldOnceFilter, [] {
-            if (toldOnceFilter != nullptr)
-                toldOnceFilter->newTurn();
-        });
 }
 
 } // namespace velmo

@@ -191,6 +191,29 @@ HeardOnBus::~HeardOnBus()
     QCoreApplication::instance()->removeEventFilter(&handler_);
 }
 
+std::vector<HeardOnBus::Read> HeardOnBus::listenerReads()
+{
+    std::vector<Read> reads;
+    for (; read_ < heard_.size(); ++read_) {
+        const EventAbout& event = heard_[read_];
+        const bool description = event.type == QAccessible::DescriptionChanged;
+        if (event.object.isNull() || (!description && event.type != QAccessible::NameChanged))
+            continue;
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(event.object);
+        if (face == nullptr)
+            continue;
+        const QString text = face->text(description ? QAccessible::Description : QAccessible::Name);
+        const auto key = std::make_pair(static_cast<const QObject*>(event.object.data()), description);
+        const auto last = lastRead_.find(key);
+        const bool unchanged =
+            last != lastRead_.end() && !last->second.first.isNull() && last->second.second == text;
+        reads.push_back({event.what, description, text, unchanged});
+        lastRead_[key] = {event.object, text};
+    }
+    handler_.newTurn();
+    return reads;
+}
+
 QStringList HeardOnBus::inside(const std::vector<EventAbout>& events, const QObject* widget)
 {
     QStringList found;

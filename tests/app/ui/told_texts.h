@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -109,6 +110,17 @@ class HeardOnBus
 
     const std::vector<EventAbout>& sent() const { return sent_; }
     const std::vector<EventAbout>& heard() const { return heard_; }
+
+    // What a listener reads when it takes the names and descriptions heard since its last reading: it asks
+    // for each text then (Qt's bridge on Linux sends none), so it reads what the object holds now. Its
+    // questions start a new turn.
+    struct Read {
+        QString what; // the object's class and name
+        bool description = false;
+        QString text;
+        bool unchanged = false; // the text it read of that object last time
+    };
+    std::vector<Read> listenerReads();
     // Those about `widget` or a control inside it, one a line.
     static QStringList inside(const std::vector<EventAbout>& events, const QObject* widget);
     void add(bool passedOn, EventAbout event) { (passedOn ? heard_ : sent_).push_back(std::move(event)); }
@@ -122,6 +134,9 @@ class HeardOnBus
   private:
     std::vector<EventAbout> sent_;
     std::vector<EventAbout> heard_;
+    std::size_t read_ = 0; // the heard events the listener has taken
+    // What it read last of each object's name or description (the object kept: an address may be reused).
+    std::map<std::pair<const QObject*, bool>, std::pair<QPointer<QObject>, QString>> lastRead_;
     bool passingOn_ = false;
     ToldOncePerTurn handler_;
 };

@@ -7,6 +7,7 @@
 #include "common/qt_printers.h"
 #include "common/queue_blocker.h"
 #include "logbook/adif/adif_export.h"
+#include "logbook/logbook_display.h"
 #include "logbook/logbook_queue.h"
 #include "logbook/logbook_settle.h"
 #include "logbook/logbook_window_controller.h"
@@ -18,6 +19,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTemporaryDir>
@@ -798,6 +801,47 @@ TEST_F(LogbookQueuedRemoval, AnOutcomeSaidOnAnotherControlIsNotLeftThere)
         resting->clearFocus();
         ASSERT_TRUE(test::waitUntil([&] { return resting->accessibleDescription() == own; }));
     }
+}
+
+// A press is taken or told: Remove pressed again while its contact's removal waits asks nothing and is told
+// the removal is under way; once written, Remove of the contact the focus went to asks, each answer naming
+// that contact. Each question is a dialog of its own: a screen reader keeps what it learned of a control, and
+// one kept hidden between questions was told nothing of its new contact.
+TEST_F(LogbookQueuedRemoval, EveryRemovePressIsTakenOrTold)
+{
+    seed(5);
+    QWidget* remove = control(QStringLiteral("Remove of Q1K002"));
+    ASSERT_TRUE(test::focusByKeys(remove));
+    const QUuid id = contact(QStringLiteral("Q1K002")).id;
+    auto disk = holdTheDisk();
+    ASSERT_NO_FATAL_FAILURE(removeByKeys());
+    const QPointer<QWidget> firstQuestion =
+        page->findChild<QMessageBox*>(QStringLiteral("removalConfirmation"));
+    ASSERT_FALSE(firstQuestion.isNull());
+    {
+        test::AccessibleEvents events;
+        press(Qt::Key_Space);
+        EXPECT_FALSE(controller.state.showQSODeleteConfirmation);
+        EXPECT_EQ(events.of(remove, QAccessible::DescriptionChanged),
+                  QStringList{QStringLiteral("The removal of this contact is still under way.")});
+    }
+    ASSERT_NO_FATAL_FAILURE(deliver(disk, id));
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    press(Qt::Key_Space);
+    ASSERT_TRUE(controller.state.showQSODeleteConfirmation);
+    const QList<LocalQSO>& contacts = controller.state.logbookContacts;
+    const auto asked = std::find_if(contacts.begin(), contacts.end(), [&](const LocalQSO& qso) {
+        return qso.id == controller.state.pendingQSODelete;
+    });
+    ASSERT_NE(asked, contacts.end());
+    EXPECT_NE(asked->id, id);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(firstQuestion.isNull());
+    auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(question, nullptr);
+    for (QAbstractButton* answer : question->buttons())
+        EXPECT_EQ(answer->accessibleDescription(), LogbookDisplay::spokenRemove(*asked));
+    press(Qt::Key_Escape);
 }
 
 // Cancel edit pressed while Save changes is written says that the save lands and the edit closes then, on

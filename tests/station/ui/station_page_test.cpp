@@ -14,6 +14,8 @@
 #include "support/ui/page_frame.h"
 #include "support/window_settings.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
@@ -455,9 +457,10 @@ TEST_F(StationPageTest, ASaveEndingAfterTheFocusLeftIsSaidWhereItRests)
     EXPECT_TRUE(events.of(field, QAccessible::DescriptionChanged).filter(saved).isEmpty());
 }
 
-// A key acts only on the preset it was pressed for: when the rows are rebuilt (a removal here, a change
-// another window or process stored), a focused row control passes the focus to the same preset's control,
-// or to the card's heading when that preset is gone, never to another preset's button.
+// A key acts only on the preset it was pressed for: when the list changes (a removal here, a change another
+// window or process stored), a focused row control whose preset stays keeps the focus, its row kept, with
+// nothing told; one whose preset went passes the focus to the card's heading, never to another preset's
+// button.
 // Save preset keeps the focus while it works: the button says each press's outcome once, a refusal at once
 // (the same one again included) and a save once its write has ended; the status line may be out of view.
 TEST_F(StationPageTest, SavePresetSaysItsOutcomeOnTheButton)
@@ -501,12 +504,11 @@ TEST_F(StationPageTest, TheFocusStaysWithItsPresetOrGoesToTheHeading)
         station.frequencyPresets = store.load("G90");
         page->refresh();
     };
-    // The control `name` of the row of preset `preset`, rows being in list order.
+    // The control `name` of the row shown for preset `preset`.
     const auto control = [this](const char* name, const QString& preset) -> QWidget* {
-        const QList<QPushButton*> buttons = page->findChildren<QPushButton*>(name);
-        for (qsizetype i = 0; i < station.frequencyPresets.size() && i < buttons.size(); ++i)
-            if (station.frequencyPresets[i].name == preset)
-                return buttons[i];
+        for (QLabel* label : page->findChildren<QLabel*>("presetRowName"))
+            if (label->text() == preset && label->parentWidget()->isVisibleTo(page.get()))
+                return label->parentWidget()->findChild<QPushButton*>(name);
         return nullptr;
     };
     const auto idOf = [this](const QString& preset) {
@@ -520,7 +522,7 @@ TEST_F(StationPageTest, TheFocusStaysWithItsPresetOrGoesToTheHeading)
         const char* start; // the focused control of Bravo's row
         std::function<void()> change;
         const char* focused;          // the object name of what holds the focus after
-        const char* focusedPreset;    // the preset its row shows, if it is a row control
+        const char* focusedPreset;    // the preset its row shows, if it is a row control: the same control
         const char* spoken = nullptr; // what it is spoken as, name / description, where that tells
     };
     const Case cases[] = {
@@ -558,22 +560,26 @@ TEST_F(StationPageTest, TheFocusStaysWithItsPresetOrGoesToTheHeading)
         typeAndSave("Bravo", "7.074");
         typeAndSave("Charlie", "21.074");
         test::FocusMoves moves(page.get(), [](QWidget* widget) { return widget->objectName(); });
-        const test::FocusOutcome outcome = test::focusAfter(page.get(), control(c.start, "Bravo"), [&] {
+        QWidget* start = control(c.start, "Bravo");
+        const test::FocusOutcome outcome = test::focusAfter(page.get(), start, [&] {
             moves.clear();
             c.change();
         });
         ASSERT_NE(outcome.focused, nullptr);
         EXPECT_EQ(outcome.focused->objectName(), c.focused);
-        // Once, straight to where it lands (the same preset's control in the rebuilt rows, or the heading),
-        // never through other presets' buttons: a screen reader speaks every move.
-        EXPECT_EQ(moves.arrivals, QStringList{QString::fromLatin1(c.focused)});
-        // What it lands on says so on arrival: the preset's button, or the heading with the outcome.
-        EXPECT_EQ(moves.spokenOnArrival, QStringList{test::FocusMoves::spoken(outcome.focused)});
+        if (c.focusedPreset) {
+            // Its row kept: the very control keeps the focus, and no move is told.
+            EXPECT_EQ(outcome.focused, start);
+            EXPECT_EQ(outcome.focused, control(c.focused, c.focusedPreset));
+            EXPECT_EQ(moves.arrivals, QStringList());
+        } else {
+            // Once, straight to the heading, never through other presets' buttons: a screen reader speaks
+            // every move; the heading says the outcome on arrival.
+            EXPECT_EQ(moves.arrivals, QStringList{QString::fromLatin1(c.focused)});
+            EXPECT_EQ(moves.spokenOnArrival, QStringList{test::FocusMoves::spoken(outcome.focused)});
+        }
         if (c.spoken) {
             EXPECT_EQ(test::FocusMoves::spoken(outcome.focused), QString::fromUtf8(c.spoken));
-        }
-        if (c.focusedPreset) {
-            EXPECT_EQ(outcome.focused, control(c.focused, c.focusedPreset));
         }
         EXPECT_EQ(idOf("Bravo").isNull(), c.focusedPreset == nullptr);
     }
@@ -593,6 +599,66 @@ TEST_F(StationPageTest, TheFocusStaysWithItsPresetOrGoesToTheHeading)
     // After the last row Tab comes round to the top of the page.
     const QStringList rows = onScreen.mid(onScreen.indexOf("Import presets…") + 1);
     EXPECT_EQ(test::tabOrder(page.get(), importButton).mid(0, rows.size()), rows);
+}
+
+// A press is taken, never lost because the list changed under it: Remove pressed while another preset's save
+// lands (a key's press before it and its release after; the accessibility action, whose click comes a moment
+// later) removes its preset, told on the heading the focus goes to.
+TEST_F(StationPageTest, APressOnTheListIsTakenWhileTheListChanges)
+{
+    page->show();
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    const auto removeOf = [this](const QString& preset) -> QPushButton* {
+        for (QLabel* label : page->findChildren<QLabel*>("presetRowName"))
+            if (label->text() == preset && label->parentWidget()->isVisibleTo(page.get()))
+                return label->parentWidget()->findChild<QPushButton*>("removePreset");
+        return nullptr;
+    };
+    // Another preset's save lands, as the list shows it.
+    const auto saveLands = [this] {
+        FrequencyPresetStore(defaults).add("G90", "Delta", "3.573");
+        station.frequencyPresets = store.load("G90");
+        page->refresh();
+    };
+    const struct {
+        const char* what;
+        std::function<void(QPushButton*)> press;
+    } cases[] = {
+        {"Space pressed, the save lands, Space let go",
+         [&](QPushButton* remove) {
+             remove->setFocus();
+             QTest::keyPress(remove, Qt::Key_Space);
+             saveLands();
+             QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Space);
+         }},
+        {"pressed through the accessibility action, the save landing before its click",
+         [&](QPushButton* remove) {
+             child<QLineEdit>("presetMHz")->setFocus();
+             QAccessible::queryAccessibleInterface(remove)->actionInterface()->doAction(
+                 QAccessibleActionInterface::pressAction());
+             saveLands();
+             QTest::qWait(300);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const FrequencyPreset& preset : store.load("G90"))
+            store.remove("G90", preset.id);
+        station.frequencyPresets.clear();
+        page->refresh();
+        typeAndSave("Alpha", "14.074");
+        typeAndSave("Bravo", "7.074");
+        QPushButton* remove = removeOf("Bravo");
+        ASSERT_NE(remove, nullptr);
+        c.press(remove);
+        settle();
+        QStringList stored;
+        for (const FrequencyPreset& preset : store.load("G90"))
+            stored << preset.name;
+        EXPECT_EQ(stored, (QStringList{"Alpha", "Delta"}));
+        EXPECT_EQ(label("presetStatus"), "Preset removed from this Mac.");
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "support/outcomes_while_away.h"
 #include "support/ui/outcome_on_arrival.h"
 #include "support/ui/outcome_on_press.h"
+#include "support/ui/told_once_per_turn.h"
 
 #include "common/accessible_events.h"
 #include "common/focus_probe.h"
@@ -239,16 +240,44 @@ TEST_F(OutcomeOnArrival, AnOutcomeToldOnAControlNotItsOwnIsNotLeftThere)
     EXPECT_EQ(next->accessibleDescription(), QStringLiteral("Removed G90 SEED."));
 }
 
+// Two outcomes said on one control before the listener read the first are both its description, in order, so
+// the listener reading it then hears both; one said once it was read replaces them. Said in place, each is
+// told (an unchanged description by an event of its own).
+TEST_F(OutcomeOnArrival, AnOutcomeSaidBeforeTheLastWasReadJoinsIt)
+{
+    ToldOncePerTurn listener([](QAccessibleEvent*) {});
+    const auto say = [&](const QString& outcome) {
+        sayOutcomeInPlace(landing, outcome);
+        QAccessibleEvent told(landing, QAccessible::DescriptionChanged);
+        listener.take(&told);
+    };
+    ToldOncePerTurn::read(landing, true);
+    test::AccessibleEvents events;
+    say(QStringLiteral("Saved for G90."));
+    say(QStringLiteral("Too large."));
+    EXPECT_EQ(landing->accessibleDescription(), QStringLiteral("Saved for G90. Too large."));
+    ToldOncePerTurn::read(landing, true);
+    say(QStringLiteral("Removed."));
+    EXPECT_EQ(landing->accessibleDescription(), QStringLiteral("Removed."));
+    ToldOncePerTurn::read(landing, true);
+    say(QStringLiteral("Removed."));
+    EXPECT_EQ(events.of(landing, QAccessible::DescriptionChanged),
+              (QStringList{QStringLiteral("Saved for G90."), QStringLiteral("Saved for G90. Too large."),
+                           QStringLiteral("Removed."), QStringLiteral("Removed.")}));
+}
+
 // Outcomes landing while the page is put away are all on its status line at its next show, in the order
-// they came, until a newer one comes; one alone, or none, leaves the line its own sentence. Each case starts
-// with the page shown.
-TEST(OutcomesWhileAway, EveryOutcomeLandingWhileAwayIsShownAtTheNextShow)
+// they came, until a newer one comes; one alone, or none, leaves the line its own sentence. Shown, an outcome
+// landing while the line's last is unread joins it, until one lands once it was read; while nobody listens
+// each replaces the last. Each case starts with the page shown.
+TEST(OutcomesWhileAway, EveryOutcomeNotYetHeardIsOnTheLine)
 {
     struct Redraw {
         quint64 outcomes;
         const char* sentence;
         bool away;
         const char* shown;
+        bool unread = false; // what the line showed was told and not yet read
     };
     struct Case {
         const char* name;
@@ -283,13 +312,35 @@ TEST(OutcomesWhileAway, EveryOutcomeLandingWhileAwayIsShownAtTheNextShow)
           {2, "B.", false, "A. B."},
           {3, "C.", true, "C."},
           {3, "C.", false, "C."}}},
+        {"one landing before the last was read, then one after",
+         {{0, "Ready.", false, "Ready."},
+          {1, "Saved for G90.", false, "Saved for G90."},
+          {2, "Too large.", false, "Saved for G90. Too large.", true},
+          {2, "Too large.", false, "Saved for G90. Too large.", true},
+          {3, "Removed.", false, "Removed."}}},
+        {"the same words twice, the first unread",
+         {{0, "Ready.", false, "Ready."},
+          {1, "Saved.", false, "Saved."},
+          {2, "Saved.", false, "Saved. Saved.", true}}},
+        {"each read, or nobody listening",
+         {{0, "Ready.", false, "Ready."},
+          {1, "Saved.", false, "Saved."},
+          {2, "Too large.", false, "Too large."}}},
+        {"kept while away, then one before they were read",
+         {{0, "Ready.", false, "Ready."},
+          {1, "A.", true, "A."},
+          {2, "B.", true, "B."},
+          {2, "B.", false, "A. B."},
+          {3, "C.", false, "A. B. C.", true},
+          {4, "D.", false, "D."}}},
     };
     for (const Case& each : cases) {
         OutcomesWhileAway away;
         int step = 0;
         for (const Redraw& redraw : each.redraws)
-            EXPECT_EQ(away.redrawn(redraw.outcomes, QString::fromUtf8(redraw.sentence), redraw.away),
-                      QString::fromUtf8(redraw.shown))
+            EXPECT_EQ(
+                away.redrawn(redraw.outcomes, QString::fromUtf8(redraw.sentence), redraw.away, redraw.unread),
+                QString::fromUtf8(redraw.shown))
                 << each.name << ", redraw " << ++step;
     }
 }

@@ -1,6 +1,6 @@
-// A listener on the bus reads a name when it takes the event, after the program's turn: of the changes of one
-// object's name (a combo box's value included) or description in one turn, only the first is passed on; a
-// question from the bus (a queued call) starts a new turn.
+// A listener on the bus reads a name when it gets to the event: a change of one object's name or description
+// is passed on only once the one told before it was read (or so long ago that nobody reads it); a combo box's
+// values, told with their text, once per turn of the event loop.
 #include "support/ui/told_once_per_turn.h"
 
 #include <QAccessible>
@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMetaObject>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace velmo;
@@ -74,7 +75,10 @@ TEST(ToldOncePerTurn, PassesTheFirstChangeOfEachTextInATurn)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        filter.newTurn();
+        for (QObject* object : {static_cast<QObject*>(&label), static_cast<QObject*>(&other),
+                                static_cast<QObject*>(&picker), static_cast<QObject*>(&button)})
+            for (const bool description : {false, true})
+                ToldOncePerTurn::read(object, description);
         passed.clear();
         for (const TakenEvent& event : c.taken)
             take(event.object, event.type);
@@ -82,24 +86,46 @@ TEST(ToldOncePerTurn, PassesTheFirstChangeOfEachTextInATurn)
     }
 }
 
-// The listener's question arrives as a call queued to the program's thread: a change after it is read anew.
-TEST(ToldOncePerTurn, AQueuedCallStartsANewTurn)
+// The listener's reading of a text lets its next change be told; the program's own queued calls (a write's
+// delivery) and the turns of the event loop read nothing. A combo box's value, told with its text, stands for
+// its turn of the event loop. A text nobody reads within a while stands no longer.
+TEST(ToldOncePerTurn, AChangeIsToldOnceTheLastWasRead)
 {
-    QLabel label;
-    label.show();
+    QWidget window;
+    QLabel label(&window);
+    QComboBox picker(&window);
+    window.show();
     int passed = 0;
     ToldOncePerTurn filter([&](QAccessibleEvent*) { ++passed; });
-    QCoreApplication::instance()->installEventFilter(&filter);
-    QAccessibleEvent event(&label, QAccessible::NameChanged);
-    filter.take(&event);
-    filter.take(&event);
-    EXPECT_EQ(passed, 1);
+    QAccessibleEvent name(&label, QAccessible::NameChanged);
+    QAccessibleValueChangeEvent value(&picker, QStringLiteral("9600 baud"));
+    const auto twice = [&](QAccessibleEvent& event) {
+        passed = 0;
+        filter.take(&event);
+        filter.take(&event);
+        return passed;
+    };
+    EXPECT_EQ(twice(name), 1);
+    EXPECT_TRUE(ToldOncePerTurn::unread(&label, false));
     QMetaObject::invokeMethod(
         &label, [] {}, Qt::QueuedConnection);
     QCoreApplication::processEvents();
-    filter.take(&event);
-    EXPECT_EQ(passed, 2);
-    QCoreApplication::instance()->removeEventFilter(&filter);
+    EXPECT_EQ(twice(name), 0) << "a delivery is no reading";
+    ToldOncePerTurn::read(&label, true);
+    EXPECT_EQ(twice(name), 0) << "its description read, not its name";
+    ToldOncePerTurn::read(&label, false);
+    EXPECT_FALSE(ToldOncePerTurn::unread(&label, false));
+    EXPECT_EQ(twice(name), 1);
+
+    EXPECT_EQ(twice(value), 1);
+    filter.newTurn();
+    EXPECT_EQ(twice(value), 1);
+
+    ToldOncePerTurn::read(&label, false);
+    EXPECT_EQ(twice(name), 1);
+    QTest::qWait(int(ToldOncePerTurn::longestUnreadMs) + 100);
+    EXPECT_FALSE(ToldOncePerTurn::unread(&label, false));
+    EXPECT_EQ(twice(name), 1);
 }
 
 } // namespace

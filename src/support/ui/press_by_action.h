@@ -1,0 +1,13 @@
+// A press through the accessibility interface (a screen reader's or a voice control's action on a button) is
+// taken as a click is: the control takes the focus first, then acts. Qt's own action presses the button
+// where the focus is not, so its outcome, said on the control that holds the focus, was told nowhere; taken
+// this way it is told as a key press on the control would be.
+#pragma once
+
+namespace velmo
+{
+
+// Once per process, before any window is shown (installProcessHooks).
+void installPressByActionTakesFocus();
+
+} // namespace velmo
