@@ -13,7 +13,8 @@ each, whether the program lived, how much the field kept and what it said, and w
 then the longest silence the probe heard over that area's pastes (the longest time between two answers);
 then one paste from an owner that offers only a picture and one from an owner stopped before it answers
 (each silence measured over the 12 s the owner is kept stopped), and the same stopped owner pasted into "Your
-callsign"; a text holding isolation marks copied by keys, as another program reads it from the clipboard.
+callsign"; five pastes of a letter under 50,000 marks into "Hexadecimal frame"; a text holding isolation marks
+copied by keys, as another program reads it from the clipboard.
 Exits 1 when the program ended, or a precondition failed (with a sentence saying which).
 """
 import argparse
@@ -179,6 +180,27 @@ def inside(pastes):
               f"{'the program ended' if ended else 'kept ' + str(line.queryText().characterCount)}, "
               f"longest silence {longest_silence(log, start, end):.2f} s", flush=True)
     if not ended:
+        # A letter under 50,000 marks pasted into a line: cut before it is laid out.
+        open_page("CAT Studio")
+        line = field("Hexadecimal frame")
+        start = time.time()
+        for _ in range(5):
+            line.queryEditableText().setTextContents("")
+            line.queryComponent().grabFocus()
+            owner = subprocess.Popen(["xclip", "-selection", "clipboard", "-i", "-loops", "1", "-quiet"],
+                                     stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            owner.stdin.write(("e" + "\u0301" * 50_000).encode())
+            owner.stdin.close()
+            time.sleep(0.5)
+            subprocess.run(["xdotool", "key", "ctrl+v"], check=True)
+            time.sleep(1.5)
+            if owner.poll() is None:
+                owner.kill()
+            owner.wait()
+        end = time.time()
+        print(f"Hexadecimal frame, 5 pastes of a letter under 50,000 marks: keeps {line.queryText().characterCount} "
+              f"code points, says {line.description or 'nothing'!r}, longest silence "
+              f"{longest_silence(log, start, end):.2f} s", flush=True)
         for page, name, text in STORED:
             open_page(page)
             line = field(name)
