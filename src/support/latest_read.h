@@ -15,8 +15,8 @@ namespace velmo
 {
 
 // One read in flight per reader: a request while it runs is kept (the latest one) and read once it ends, so
-// a read that hangs for minutes leaves one thread waiting on it, never a pile. Each result is delivered on the
-// context's thread, in order, unless the reader was reset after the read was asked for. A member of its
+// a read that hangs for minutes leaves one thread waiting on it, never a pile. Each result is delivered on
+// the context's thread, in order, unless the reader was reset after the read was asked for. A member of its
 // context; nothing is delivered once the context is gone.
 template <typename Result> class LatestRead
 {
@@ -53,17 +53,17 @@ template <typename Result> class LatestRead
         inFlight_ = true;
         // A thread of its own rather than the pool's: a read that hangs must not take a worker that other
         // work waits for. Not counted as background work, so a quit never waits on it.
-        std::thread(detail::deliveredWork(context_, std::move(work),
-                                          [this, generation = generation_,
-                                           deliver = std::move(deliver)](Result result) {
-                                              inFlight_ = false;
-                                              if (generation == generation_)
-                                                  deliver(std::move(result));
-                                              // A request made while this one ran reads now: the result
-                                              // above may already be older than what it asked for.
-                                              if (next_ && !inFlight_)
-                                                  startNext();
-                                          }))
+        std::thread(detail::deliveredWork(
+                        context_, std::move(work),
+                        [this, generation = generation_, deliver = std::move(deliver)](Result result) {
+                            inFlight_ = false;
+                            if (generation == generation_)
+                                deliver(std::move(result));
+                            // A request made while this one ran reads now: the result
+                            // above may already be older than what it asked for.
+                            if (next_ && !inFlight_)
+                                startNext();
+                        }))
             .detach();
     }
 
