@@ -155,6 +155,8 @@ void CATWindowController::attachSerialPorts(SerialPortCatalog* catalog)
 {
     services_.serialPorts = catalog;
     connect(catalog, &SerialPortCatalog::portsChanged, this, [this] { handlePortList(ports()); });
+    // A scan arrives after the timer's redraw: new details alone redraw the pages that show them.
+    connect(catalog, &SerialPortCatalog::metadataChanged, this, &CATWindowController::changed);
 }
 
 QStringList CATWindowController::ports() const
