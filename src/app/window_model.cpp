@@ -136,8 +136,8 @@ void WindowModel::installObjects()
     serialPorts = std::make_unique<SerialPortCatalog>();
     cat.attachSerialPorts(serialPorts.get());
     // Created once per window, in this order, opening no device or connection: the serial port
-    // catalogue (lists the ports at once), the receive audio monitor, the radio screen stream and the
-    // DX cluster connection.
+    // catalogue (its first scan starts at once, off the window's thread), the receive audio monitor, the
+    // radio screen stream and the DX cluster connection.
     receiveAudioMonitor = std::make_unique<ReceiveAudioMonitor>();
     live.attachMonitor(receiveAudioMonitor.get());
     radioScreen.stream = std::make_unique<RadioScreenStream>();
@@ -147,8 +147,11 @@ void WindowModel::installObjects()
 void WindowModel::windowAppeared()
 {
     if (serialPorts) {
+        // The scan runs off the window's thread; a changed list comes back through portsChanged and runs the
+        // handler then. The list known now is checked at once (before the first scan, it is not known yet).
         serialPorts->refresh();
-        cat.handlePortList(serialPorts->ports());
+        if (serialPorts->listed())
+            cat.handlePortList(serialPorts->ports());
     }
     // 3. The logbook is read once per window: logbookLoaded, then reloadLogbook().
     logbook.windowAppeared();
@@ -159,7 +162,8 @@ void WindowModel::timerFired()
 {
     shell.now = QDateTime::currentDateTimeUtc();
     cat.setNow(shell.now);
-    // The catalogue publishes only a changed list, which runs the port list handler.
+    // The catalogue scans off the window's thread and publishes only a changed list, which runs the port
+    // list handler.
     if (serialPorts)
         serialPorts->refresh();
     emit stateChanged();

@@ -14,8 +14,14 @@ SerialPortCatalog::SerialPortCatalog(SerialPortScanner scanner, QObject* parent)
 
 void SerialPortCatalog::refresh()
 {
-    SerialPortInventory scanned = scanner_();
-    const bool portsDiffer = scanned.ports != ports_;
+    scans_.request(scanner_, [this](SerialPortInventory scanned) { take(std::move(scanned)); });
+}
+
+void SerialPortCatalog::take(SerialPortInventory scanned)
+{
+    const bool first = !listed_;
+    listed_ = true;
+    const bool portsDiffer = first || scanned.ports != ports_;
     const bool metadataDiffers = scanned.metadataByPath != metadataByPath_;
     if (portsDiffer)
         ports_ = std::move(scanned.ports);

@@ -70,22 +70,28 @@ const OrluneSettingsSnapshot* OrluneSettingsController::previewed() const
     return nullptr;
 }
 
-bool OrluneSettingsController::reloadPeers()
+void OrluneSettingsController::reloadPeers()
 {
     if (!storedSharing())
-        return true;
-    auto listed = OrluneStore::settingsSnapshots(services_.root);
-    if (auto* failure = std::get_if<OrluneStoreFailure>(&listed)) {
+        return;
+    // The folder may be slow or hang (a network home, thousands of snapshots): the window keeps answering.
+    peerReads_.request([list = services_.listSnapshots, root = services_.root] { return list(root); },
+                       [this](const PeerListing& listed) { peersRead(listed); });
+}
+
+void OrluneSettingsController::peersRead(const PeerListing& listed)
+{
+    if (const auto* failure = std::get_if<OrluneStoreFailure>(&listed)) {
         status_ = failureMessage(failure->description());
-        return false;
+    } else {
+        peers_.clear();
+        // This application's own snapshot lies in the same folder but is never offered for import.
+        for (const OrluneSettingsSnapshot& snapshot : std::get<QList<OrluneSettingsSnapshot>>(listed)) {
+            if (snapshot.source.appID != services_.identity.appID)
+                peers_.append(snapshot);
+        }
     }
-    peers_.clear();
-    // This application's own snapshot lies in the same folder but is never offered for import.
-    for (const OrluneSettingsSnapshot& snapshot : std::get<QList<OrluneSettingsSnapshot>>(listed)) {
-        if (snapshot.source.appID != services_.identity.appID)
-            peers_.append(snapshot);
-    }
-    return true;
+    emit changed();
 }
 
 void OrluneSettingsController::refresh()
@@ -128,6 +134,8 @@ void OrluneSettingsController::sharingWritten(bool on, const UserDefaultsStatus&
     } else if (on) {
         reloadPeers();
     } else {
+        // A list still being read belonged to the sharing now off.
+        peerReads_.reset();
         peers_.clear();
         selectedID_.clear();
         status_ =
@@ -188,13 +196,17 @@ void OrluneSettingsController::importPreviewed()
 
 void OrluneSettingsController::openFamilyLogs()
 {
-    const QString logs = services_.root + "/Logs";
-    if (const OrluneStoreStatus failure = OrluneStore::createPrivateDirectory(logs)) {
-        status_ = failure->description();
-        emit changed();
-        return;
-    }
-    services_.openFolder(QUrl::fromLocalFile(logs));
+    // The folder is made off the window's thread; presses while it is made are one more after it.
+    logsFolder_.request(
+        [logs = services_.root + "/Logs"] { return OrluneStore::createPrivateDirectory(logs); },
+        [this](const OrluneStoreStatus& failure) {
+            if (failure) {
+                status_ = failure->description();
+                emit changed();
+                return;
+            }
+            services_.openFolder(QUrl::fromLocalFile(services_.root + "/Logs"));
+        });
 }
 
 void OrluneSettingsController::exportLogs()
@@ -227,21 +239,28 @@ void OrluneSettingsController::runExport(const QString& destination)
         emit controller->changed();
         emit controller->exportFinished();
     };
-    if (const OrluneStoreStatus failure = OrluneStore::createPrivateDirectory(services_.root + "/Logs")) {
-        finish(failure->description());
-        return;
-    }
     // Built under a fresh name and moved over the destination only when complete, so a failed export
     // leaves an earlier archive untouched and zip never merges into it. The archive is listed in the
     // settings before zip starts (a crash leaves it to the start-up sweep) and unlisted after; both writes,
-    // and the flushed move into place, run on the settings queue, never on the window's thread.
+    // the logs folder made first and the flushed move into place run on the settings queue, never on the
+    // window's thread.
     const QString building = LogExport::temporaryArchivePath(destination);
     UserDefaults* defaults = services_.defaults;
     QObject* application = QCoreApplication::instance();
     const ToolProcessRequest request = LogExport::zipRequest(services_.root, building, services_.zipProgram);
     writeSettingsInBackground(
-        application, [defaults, building] { LogExport::rememberArchive(*defaults, building); },
-        [finish, building, destination, defaults, request, application] {
+        application,
+        [defaults, building, logs = services_.root + "/Logs"] {
+            const OrluneStoreStatus failure = OrluneStore::createPrivateDirectory(logs);
+            if (!failure)
+                LogExport::rememberArchive(*defaults, building);
+            return failure;
+        },
+        [finish, building, destination, defaults, request, application](const OrluneStoreStatus& failure) {
+            if (failure) {
+                finish(failure->description());
+                return;
+            }
             AsyncToolProcess::run(request, application, [=](ToolProcessOutcome outcome) {
                 writeSettingsInBackground(
                     application,

@@ -2,6 +2,7 @@
 
 #include "family/orlune_diagnostics.h"
 #include "family/orlune_store.h"
+#include "support/latest_read.h"
 #include "support/settings_action.h"
 #include "support/user_defaults.h"
 
@@ -21,6 +22,9 @@ struct OrluneSettingsServices {
     OrluneIdentity identity = OrluneIdentity::current();
     QString root = OrluneStore::rootURL();
     QString zipProgram = QStringLiteral("/usr/bin/zip");
+    // Lists the snapshots under a root; run off the window's thread.
+    std::function<std::variant<QList<OrluneSettingsSnapshot>, OrluneStoreFailure>(const QString&)>
+        listSnapshots = [](const QString& root) { return OrluneStore::settingsSnapshots(root); };
     // Shows a folder to the operator; the window supplies the desktop's own when none is given.
     std::function<bool(const QUrl&)> openFolder;
 };
@@ -38,8 +42,11 @@ class OrluneSettingsController : public QObject
     OrluneSettingsController(ReadSettings readSettings, ApplySettings applySettings,
                              OrluneSettingsServices services, QObject* parent = nullptr);
 
-    // Reloads the other members' snapshots (only while sharing is on).
+    // Reloads the other members' snapshots (only while sharing is on), off the window's thread: the list
+    // comes with a later changed(). A reload asked while one runs is one more read after it.
     void refresh();
+    // The peer list is being read.
+    bool readingPeers() const { return peerReads_.reading(); }
     // The switch as shown: the value being written, else the stored one.
     bool sharing() const;
     // The switch, the share and the import write on the settings queue, each turn or press behind those
@@ -72,7 +79,9 @@ class OrluneSettingsController : public QObject
     void exportFinished();
 
   private:
-    bool reloadPeers();
+    using PeerListing = std::variant<QList<OrluneSettingsSnapshot>, OrluneStoreFailure>;
+    void reloadPeers();
+    void peersRead(const PeerListing& listed);
     bool storedSharing() const;
     void sharingWritten(bool on, const UserDefaultsStatus& notStored, const OrluneStoreStatus& withdrawn);
     void runExport(const QString& destination);
@@ -90,6 +99,10 @@ class OrluneSettingsController : public QObject
     SettingsAction sharingWrite_{this};
     SettingsAction shareWrite_{this};
     SettingsAction importWrite_{this};
+    // The family folder's reads: one in flight, a sharing turned off drops what they bring.
+    LatestRead<PeerListing> peerReads_{this};
+    // "Open family logs" makes the folder first, off the window's thread too.
+    LatestRead<OrluneStoreStatus> logsFolder_{this};
     // The latest turn of the sharing switch while turns are queued.
     std::optional<bool> sharingBeingWritten_;
 };

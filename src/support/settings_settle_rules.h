@@ -39,6 +39,9 @@ inline constexpr std::chrono::milliseconds settingsSettleRetry{50};
 inline constexpr std::chrono::milliseconds settingsNoticeQuiet{20};
 inline constexpr std::chrono::milliseconds settingsWatchFirstRetry{50};
 inline constexpr std::chrono::milliseconds settingsWatchLongestRetry{400};
+// The watch also looks at the file this often with no notice, for what no notice tells (a network folder
+// another machine wrote, a link above the folder moved); a look that finds the file unchanged reads nothing.
+inline constexpr std::chrono::milliseconds settingsWatchLook{3000};
 
 // What a reading is to this process. Every verdict but `believed` and `unreadable` is another program's
 // change under way as far as this process can tell.

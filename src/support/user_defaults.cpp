@@ -122,6 +122,8 @@ UserDefaults::UserDefaults(const QString& iniPath, QObject* parent)
 
 UserDefaults::~UserDefaults()
 {
+    // The watch's thread may be telling this object of a change: it ends first.
+    watch_.reset();
     // Actions queued for the settings queue may still write through this object: they run first.
     settingsWriteQueue().waitForDone();
     {
@@ -164,44 +166,77 @@ void UserDefaults::open(const QString& iniPath)
         const std::lock_guard lock(cacheMutex_);
         path_ = iniPath;
         belief_.reset();
-        refresh();
+        beliefTaken_ = ++readingsStarted_;
+    }
+    // The first reading is made here, where the object is made (the start, before any window shows).
+    refreshFromDisk();
+    {
+        const std::lock_guard lock(cacheMutex_);
         announced_ = effectiveValues();
         settledTold_ = !belief_.unsettled();
     }
-    // Changes of other processes arrive through the file; the watch needs this thread's event loop.
+    // Changes of other processes arrive through the file. The watch reads it on a thread of its own and tells
+    // this thread, whose reads from then on answer from memory: the window's thread never waits on the disk.
     const QCoreApplication* application = QCoreApplication::instance();
     if (!application || application->thread() != thread())
         return;
     if (!watch_)
-        watch_ = new SettingsFileWatch([this] { return readChangedFile(); }, this);
+        watch_ = std::make_unique<SettingsFileWatch>([this] { return readChangedFile(); });
+    // Read once more when the watch is set, so a change made before it is not missed; a file another program
+    // is still writing is looked at until it is believed, and listeners told then.
     watch_->watch(iniPath);
-    // A file another program is still writing is looked at until it is believed, and listeners told then.
-    if (!readingSettled())
-        watch_->noticed();
 }
 
 bool UserDefaults::readChangedFile()
 {
-    QStringList keys;
-    std::optional<bool> settledChange;
-    bool settled = false;
-    {
-        const std::lock_guard lock(cacheMutex_);
-        refresh();
-        keys = takeChangedKeys();
-        settledChange = takeSettledChange();
-        settled = !belief_.unsettled();
-    }
-    announce(keys, settledChange);
-    return settled;
+    refreshFromDisk();
+    const std::lock_guard lock(cacheMutex_);
+    const QStringList keys = takeChangedKeys();
+    const std::optional<bool> settledChange = takeSettledChange();
+    // Told on this object's thread, in the order the readings were taken (posted under the lock).
+    if (!keys.isEmpty() || settledChange)
+        QMetaObject::invokeMethod(
+            this, [this, keys, settledChange] { announce(keys, settledChange); }, Qt::QueuedConnection);
+    return !belief_.unsettled();
 }
 
-void UserDefaults::refresh() const
+bool UserDefaults::readsFromMemory() const
 {
-    if (belief_.current(settingsFileIdentity(path_)))
+    // Only this object's own thread writes watch_, so other threads never look at it.
+    return QThread::currentThread() == thread() && watch_ != nullptr;
+}
+
+void UserDefaults::refreshForRead() const
+{
+    if (!readsFromMemory())
+        refreshFromDisk();
+}
+
+void UserDefaults::refreshFromDisk() const
+{
+    QString path;
+    quint64 started = 0;
+    {
+        const std::lock_guard lock(cacheMutex_);
+        path = path_;
+        started = ++readingsStarted_;
+    }
+    // The disk is asked with no lock held: a file that hangs holds up this thread alone, never a reader of
+    // the values in memory.
+    const std::optional<SettingsFileIdentity> identity = settingsFileIdentity(path);
+    {
+        const std::lock_guard lock(cacheMutex_);
+        if (path != path_ || belief_.current(identity))
+            return;
+    }
+    const SettingsFileReading reading = readSettingsFile(path);
+    const std::optional<SettingsFileIdentity> ownWrite = lastOwnWrite(path);
+    const std::lock_guard lock(cacheMutex_);
+    // A reading started later (or a write) was taken meanwhile: it saw the file as new as this one or newer.
+    if (path != path_ || started < beliefTaken_)
         return;
-    belief_.offer(readSettingsFile(path_), Clock::now(), std::chrono::system_clock::now(),
-                  lastOwnWrite(path_));
+    belief_.offer(reading, Clock::now(), std::chrono::system_clock::now(), ownWrite);
+    beliefTaken_ = started;
 }
 
 std::optional<bool> UserDefaults::takeSettledChange()
@@ -267,22 +302,22 @@ bool UserDefaults::contains(const QString& key) const
 
 bool UserDefaults::readingSettled() const
 {
+    refreshForRead();
     const std::lock_guard lock(cacheMutex_);
-    refresh();
     return !belief_.unsettled();
 }
 
 bool UserDefaults::readingWhole() const
 {
+    refreshForRead();
     const std::lock_guard lock(cacheMutex_);
-    refresh();
     return !belief_.unsettled() && !belief_.cut();
 }
 
 SettingsReadingState UserDefaults::readingState() const
 {
+    refreshForRead();
     const std::lock_guard lock(cacheMutex_);
-    refresh();
     switch (belief_.verdict()) {
     case SettingsReadingVerdict::believed:
         return SettingsReadingState::settled;
@@ -304,13 +339,13 @@ UserDefaults::readStoredNow(Clock::time_point deadline,
     const QString path = filePath();
     for (;;) {
         const SettingsFileReading reading = readSettingsFile(path);
+        const std::optional<SettingsFileIdentity> ownWrite = lastOwnWrite(path);
         SettingsReadingVerdict verdict = SettingsReadingVerdict::believed;
         {
             // Judged as every reading of this process is, over its one sight of the file; a missing file may
             // be an editor's save renamed aside, also in a process that never saw the file.
             const std::lock_guard lock(cacheMutex_);
-            verdict = belief_.look(reading, Clock::now(), std::chrono::system_clock::now(),
-                                   lastOwnWrite(path), true);
+            verdict = belief_.look(reading, Clock::now(), std::chrono::system_clock::now(), ownWrite, true);
         }
         // Text that does not read as INI answers nothing, as it is never written over.
         if (verdict == SettingsReadingVerdict::believed)
@@ -341,13 +376,20 @@ UserDefaults::readForWrite(const QString& path, const SettingsFileLock& fileLock
     // interval after the lock was had.
     deadline = std::max(deadline, Clock::now() + settingsQuietInterval + settingsSettleMargin);
     for (;;) {
+        quint64 started = 0;
+        {
+            const std::lock_guard lock(cacheMutex_);
+            started = ++readingsStarted_;
+        }
         SettingsFileReading reading = readSettingsFile(path);
         bool freshStart = false;
         SettingsReadingVerdict verdict = SettingsReadingVerdict::believed;
         {
+            // The file as the write finds it under the lock is taken whatever was read meanwhile.
             const std::lock_guard lock(cacheMutex_);
             freshStart = !belief_.everWhole();
             belief_.offer(reading, Clock::now(), std::chrono::system_clock::now(), fileLock.lastWrite());
+            beliefTaken_ = std::max(beliefTaken_, started);
             verdict = belief_.verdict();
         }
         if (verdict == SettingsReadingVerdict::unreadable)
@@ -453,6 +495,7 @@ UserDefaults::Written UserDefaults::writeDurably(const QString& path, const Sett
         fileLock.recordWrite(*written);
     const std::lock_guard lock(cacheMutex_);
     belief_.wrote(values, written);
+    beliefTaken_ = ++readingsStarted_;
     return {std::nullopt, {}, {}, false, target};
 }
 
@@ -468,6 +511,9 @@ UserDefaults::Written UserDefaults::write(const Change& change)
     if (!change && pending.isEmpty())
         return {};
     Written written = writeLocked(path, pending, change);
+    // A write that went through left the reading believed as written; only a refused one reads again.
+    if (written.status)
+        refreshFromDisk();
     const std::lock_guard lock(cacheMutex_);
     if (written.status == UserDefaultsError::rewriteUnderWay) {
         // Typed values wait for the other program's file, to go on top of it.
@@ -477,9 +523,6 @@ UserDefaults::Written UserDefaults::write(const Change& change)
         // that a later one could put back. A change made since stays pending.
         written.pendingNames = pending_.drop(pending);
     }
-    // A write that went through left the reading believed as written; only a refused one reads again.
-    if (written.status)
-        refresh();
     written.changedKeys = takeChangedKeys();
     return written;
 }
@@ -514,15 +557,9 @@ UserDefaultsStatus UserDefaults::edit(const Change& change)
 
 void UserDefaults::rearmWatch()
 {
-    if (!watch_)
-        return;
-    // The watch belongs to this object's thread; a write from another thread re-arms it there.
-    const QString path = filePath();
-    if (QThread::currentThread() == thread())
-        watch_->watch(path);
-    else
-        QMetaObject::invokeMethod(
-            watch_, [watch = watch_, path] { watch->watch(path); }, Qt::QueuedConnection);
+    // The watch is made with the object and kept until it goes; it takes the request on its own thread.
+    if (watch_)
+        watch_->watch(filePath());
 }
 
 void UserDefaults::editSoon(const QString& name, Change change)
@@ -604,8 +641,8 @@ UserDefaultsStatus UserDefaults::writePending()
 
 std::optional<QString> UserDefaults::string(const QString& key) const
 {
+    refreshForRead();
     const std::lock_guard lock(cacheMutex_);
-    refresh();
     return effective(key);
 }
 

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <variant>
@@ -55,11 +56,12 @@ enum class SettingsReadingState { settled, settling, unreadable };
 // Every value is stored as text, so a file edited by hand reads back the same way. Safe to use from any
 // thread.
 // Several windows and processes share the file. Reads answer from the last reading believed, read again
-// when the file moved; another program's change is believed once the file has gone quiet, an empty or cut
-// one once it has stood so past its bound (SettingsFileBelief). A write is: the settings lock (bounded
-// wait) → the file as stored now, once believed → the change applied → a durable write (never past the
-// readers' limit) → the changed keys announced. A write that fails leaves nothing behind: this process's
-// values are the file's again.
+// when the file moved: on the window's thread (the object's own, where the watch was set) from memory only,
+// the watch reading the file on its own thread and telling changes there; another program's change is
+// believed once the file has gone quiet, an empty or cut one once it has stood so past its bound
+// (SettingsFileBelief). A write is: the settings lock (bounded wait) → the file as stored now, once believed
+// → the change applied → a durable write (never past the readers' limit) → the changed keys announced. A
+// write that fails leaves nothing behind: this process's values are the file's again.
 class UserDefaults : public QObject
 {
     Q_OBJECT
@@ -169,8 +171,13 @@ class UserDefaults : public QObject
     };
     void open(const QString& iniPath);
     UserDefaultsStatus writePending();
-    // With cacheMutex_ held: reads the file again if it moved since the reading believed.
-    void refresh() const;
+    // With no lock held: reads the file again if it moved since the reading believed, and offers the reading
+    // unless one started later (or a write) was taken meanwhile.
+    void refreshFromDisk() const;
+    // Before a read of the values: the disk is asked, but for the thread that owns the watch, which answers
+    // from memory (the watch keeps it current).
+    void refreshForRead() const;
+    bool readsFromMemory() const;
     QMap<QString, QString> effectiveValues() const;
     std::optional<QString> effective(const QString& key) const;
     // With writeMutex_ held: the write's rule, step by step.
@@ -195,20 +202,23 @@ class UserDefaults : public QObject
     void announce(const QStringList& keys, std::optional<bool> settled);
     void rearmWatch();
     void writeOnWorker();
-    // The watch saw the file change: answers whether it has settled.
+    // On the watch's thread: the watch saw the file change; answers whether it has settled.
     bool readChangedFile();
 
     // Guards the cached reading, the pending changes and what was announced; never held across a write.
     mutable std::mutex cacheMutex_;
     QString path_;
     mutable SettingsFileBelief belief_;
+    // Readings are numbered as they start; one is taken only if none started after it (or a write) was.
+    mutable quint64 readingsStarted_ = 0;
+    mutable quint64 beliefTaken_ = 0;
     PendingSettingsChanges pending_;
     QMap<QString, QString> announced_; // every key's text as listeners last heard it
     bool settledTold_ = true;
     // One write at a time in this process; the settings lock orders it with other processes.
     std::mutex writeMutex_;
     PendingSettingsWriter* soon_ = nullptr;
-    SettingsFileWatch* watch_ = nullptr;
+    std::unique_ptr<SettingsFileWatch> watch_;
 };
 
 } // namespace velmo

@@ -1,11 +1,18 @@
 #include "cat/serial_port_catalog.h"
 #include "common/qt_printers.h"
+#include "common/wait_until.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <pty.h>
+#include <unistd.h>
 
 namespace velmo
 {
@@ -119,28 +126,116 @@ TEST(SerialPortCatalog, NaturalOrder)
     EXPECT_EQ(names, (QStringList{"ttyACM0", "ttyUSB1", "ttyUSB002", "ttyUSB2", "TTYusb3", "ttyUSB10"}));
 }
 
+bool scanned(const SerialPortCatalog& catalog)
+{
+    return test::waitUntil([&] { return catalog.listed() && !catalog.scanning(); });
+}
+
 TEST(SerialPortCatalog, RefreshAnnouncesOnlyWhatChanged)
 {
     SerialPortInventory next{{"/dev/ttyUSB0"}, {}};
     SerialPortCatalog catalog([&] { return next; });
-    EXPECT_EQ(catalog.ports(), QStringList{"/dev/ttyUSB0"});
     QSignalSpy portsChanged(&catalog, &SerialPortCatalog::portsChanged);
     QSignalSpy metadataChanged(&catalog, &SerialPortCatalog::metadataChanged);
+    // The first list is announced as it arrives.
+    EXPECT_FALSE(catalog.listed());
+    ASSERT_TRUE(scanned(catalog));
+    EXPECT_EQ(catalog.ports(), QStringList{"/dev/ttyUSB0"});
+    EXPECT_EQ(portsChanged.count(), 1);
 
     catalog.refresh();
-    EXPECT_EQ(portsChanged.count(), 0);
+    ASSERT_TRUE(scanned(catalog));
+    EXPECT_EQ(portsChanged.count(), 1);
     EXPECT_EQ(metadataChanged.count(), 0);
 
     next.ports.append("/dev/ttyUSB1");
     catalog.refresh();
-    EXPECT_EQ(portsChanged.count(), 1);
+    ASSERT_TRUE(scanned(catalog));
+    EXPECT_EQ(portsChanged.count(), 2);
     EXPECT_EQ(metadataChanged.count(), 0);
 
     next.metadataByPath.insert("/dev/ttyUSB1", {"/dev/ttyUSB1", "Cable", std::nullopt, 1, 2, 0});
     catalog.refresh();
-    EXPECT_EQ(portsChanged.count(), 1);
+    ASSERT_TRUE(scanned(catalog));
+    EXPECT_EQ(portsChanged.count(), 2);
     EXPECT_EQ(metadataChanged.count(), 1);
     EXPECT_EQ(catalog.metadataByPath().value("/dev/ttyUSB1").usbProduct, "Cable");
+
+    // A first scan that finds nothing is a list too: the port watch hears of it.
+    SerialPortCatalog empty([] { return SerialPortInventory{}; });
+    QSignalSpy emptyListed(&empty, &SerialPortCatalog::portsChanged);
+    ASSERT_TRUE(scanned(empty));
+    EXPECT_EQ(emptyListed.count(), 1);
+}
+
+// A device folder that hangs holds up its scan, never the window's thread, and refreshes asked meanwhile (the
+// window's timer, the page's Refresh) wait as one more scan, not as a pile of them.
+TEST(SerialPortCatalog, ScansOffTheWindowsThreadOneAtATime)
+{
+    std::mutex mutex;
+    std::condition_variable released;
+    bool held = true;
+    std::atomic<int> started = 0;
+    std::atomic<int> running = 0;
+    std::atomic<int> mostAtOnce = 0;
+    std::atomic<bool> onWindowThread = false;
+    QThread* windowThread = QThread::currentThread();
+    SerialPortCatalog catalog([&] {
+        onWindowThread = onWindowThread || QThread::currentThread() == windowThread;
+        const int now = ++running;
+        mostAtOnce = std::max(mostAtOnce.load(), now);
+        ++started;
+        std::unique_lock lock(mutex);
+        released.wait(lock, [&] { return !held; });
+        --running;
+        return SerialPortInventory{{QStringLiteral("/dev/ttyUSB%1").arg(started.load())}, {}};
+    });
+    ASSERT_TRUE(test::waitUntil([&] { return started == 1; }));
+    for (int press = 0; press < 5; ++press) {
+        catalog.refresh();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(catalog.scanning());
+    EXPECT_FALSE(catalog.listed());
+    EXPECT_EQ(started, 1);
+    {
+        const std::lock_guard lock(mutex);
+        held = false;
+    }
+    released.notify_all();
+    ASSERT_TRUE(scanned(catalog));
+    EXPECT_EQ(started, 2);
+    EXPECT_EQ(mostAtOnce, 1);
+    EXPECT_FALSE(onWindowThread);
+    EXPECT_EQ(catalog.ports(), QStringList{"/dev/ttyUSB2"});
+}
+
+// The system scan over a device folder where a port comes and goes: a pseudo-terminal named as a USB serial
+// port, then closed and gone.
+TEST(SerialPortCatalog, FollowsAPortAppearingAndDisappearing)
+{
+    QTemporaryDir folder;
+    const QString dev = folder.filePath("dev");
+    ASSERT_TRUE(QDir().mkpath(dev));
+    SerialPortCatalog catalog([&] { return SerialPortCatalog::scanSystem(dev, folder.filePath("sys")); });
+    QSignalSpy portsChanged(&catalog, &SerialPortCatalog::portsChanged);
+    ASSERT_TRUE(scanned(catalog));
+    EXPECT_TRUE(catalog.ports().isEmpty());
+
+    int controller = -1;
+    int device = -1;
+    char name[256] = {};
+    ASSERT_EQ(::openpty(&controller, &device, name, nullptr, nullptr), 0);
+    ASSERT_TRUE(QFile::link(QString::fromLocal8Bit(name), dev + "/ttyUSB5"));
+    catalog.refresh();
+    ASSERT_TRUE(test::waitUntil([&] { return catalog.ports() == QStringList{"/dev/ttyUSB5"}; }));
+
+    ::close(device);
+    ::close(controller);
+    ASSERT_TRUE(QFile::remove(dev + "/ttyUSB5"));
+    catalog.refresh();
+    ASSERT_TRUE(test::waitUntil([&] { return catalog.ports().isEmpty(); }));
+    EXPECT_EQ(portsChanged.count(), 3);
 }
 
 } // namespace

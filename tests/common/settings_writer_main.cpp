@@ -29,6 +29,9 @@
 //                                          <pause ms> after line <n>
 //   idle-run <ms>                          a window's start (the migration queued, the stores loaded) and
 //                                          its loads on every change it hears of, for <ms>; prints "started"
+//   answer <key>                           a window's thread: answers each line on its input with "pong",
+//                                          the line and the key's value, and prints "changed <key> <value>"
+//                                          for each change it hears of; prints "started"; ends with its input
 //   hold-lock [command...]                 holds the settings lock (prints "held") until a line comes in on
 //                                          its input, then runs the command
 //   rewrite-in-place <ms>                  another program's rewrite on one descriptor: truncates, prints
@@ -52,6 +55,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSocketNotifier>
 #include <QStringList>
 #include <QThread>
 
@@ -197,6 +201,30 @@ int run(UserDefaults& defaults, const QStringList& args)
         say("started");
         runFor(args[1].toInt());
         endProcess(0);
+    }
+    if (command == "answer" && args.size() == 2) {
+        const QString key = args[1];
+        QObject::connect(&defaults, &UserDefaults::changed, [&defaults](const QString& changed) {
+            say(qPrintable("changed " + changed + ' ' + defaults.string(changed).value_or(QString())));
+        });
+        QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+        QByteArray pending;
+        QObject::connect(&input, &QSocketNotifier::activated, [&] {
+            char buffer[256];
+            const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
+            if (count <= 0) {
+                QCoreApplication::quit();
+                return;
+            }
+            pending.append(buffer, count);
+            for (qsizetype end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
+                const QString line = QString::fromUtf8(pending.left(end));
+                pending.remove(0, end + 1);
+                say(qPrintable("pong " + line + ' ' + defaults.string(key).value_or(QString())));
+            }
+        });
+        say("started");
+        return QCoreApplication::exec();
     }
     if (command == "set-soon-and-end" && args.size() == 3) {
         defaults.setStringSoon(args[1], args[2]);

@@ -108,7 +108,8 @@ TEST(AudioInputSelectionStore, AChoiceAnotherProcessSavedIsReadAndKept)
     AudioInputSelectionStore store(defaults);
     store.save("G90", "virtmic");
     ASSERT_EQ(runSettingsWriter(defaults.filePath(), {"audio", "G90", "fifoin"}), 0);
-    EXPECT_EQ(store.load("G90"), "fifoin");
+    // This thread is the window's: it reads from memory, which the watch brings up to the file.
+    EXPECT_TRUE(waitUntil([&] { return store.load("G90") == "fifoin"; }));
     store.save("X6100", "virtmic");
     EXPECT_EQ(UserDefaults(defaults.filePath()).string(AudioInputSelectionStore::key("G90")), "fifoin");
 }

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <future>
 #include <sys/stat.h>
 
 namespace velmo::settings_settle_rules_test
@@ -22,6 +23,12 @@ namespace
 {
 
 using Clock = std::chrono::steady_clock;
+
+// A read made on a thread other than the window's, which looks at the file itself.
+template <typename Read> auto offWindowThread(Read read)
+{
+    return std::async(std::launch::async, read).get();
+}
 
 constexpr qint64 hour = 3600 * 1000;
 const QByteArray whole = "[General]\ndigitalOwnCall=K1ABC\n";
@@ -138,9 +145,10 @@ TEST(SettingsSettleRules, OneJudgeOfAReadingForTheWriteTheReadsAndTheStoredNowCh
             if (stored && row.kind == Kind::file && !row.bytes.isEmpty()) {
                 EXPECT_TRUE(stored->contains("digitalOwnCall"));
             }
-            // The reads after it judge by the same sight of the file.
-            EXPECT_EQ(defaults.readingState(), row.state);
-            EXPECT_EQ(defaults.readingSettled(), row.state == S::settled);
+            // The reads after it judge by the same sight of the file (a read off the window's thread looks at
+            // the file; the window's own answers from memory, which the watch keeps).
+            EXPECT_EQ(offWindowThread([&] { return defaults.readingState(); }), row.state);
+            EXPECT_EQ(offWindowThread([&] { return defaults.readingSettled(); }), row.state == S::settled);
         }
         {
             // The reads and the watch, looking until the file is believed (or for as long as a write waits).
@@ -155,7 +163,8 @@ TEST(SettingsSettleRules, OneJudgeOfAReadingForTheWriteTheReadsAndTheStoredNowCh
 }
 
 // A settings folder that could not be reached and then can again (here: its link made a loop, then put back),
-// with the file in it untouched, is believed again at once: by the reads and by the watch's retries.
+// with the file in it untouched, is believed again at once: by the reads and by the watch, whose looks see
+// what no notice tells (the link lies above the folder it watches).
 TEST(SettingsSettleRules, AFolderReadableAgainSettlesWithoutTheFileChanging)
 {
     QTemporaryDir dir;
@@ -170,6 +179,8 @@ TEST(SettingsSettleRules, AFolderReadableAgainSettlesWithoutTheFileChanging)
 
     ASSERT_TRUE(QFile::remove(folder));
     ASSERT_TRUE(QFile::link(folder, folder));
+    EXPECT_EQ(offWindowThread([&] { return defaults.readingState(); }), SettingsReadingState::unreadable);
+    EXPECT_TRUE(test::waitUntil([&] { return !settled.isEmpty(); }));
     EXPECT_EQ(defaults.readingState(), SettingsReadingState::unreadable);
     EXPECT_FALSE(defaults.readingSettled());
     EXPECT_EQ(defaults.string("digitalOwnCall"), "K1ABC");

@@ -18,7 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fcntl.h>
+#include <future>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +28,12 @@ using namespace velmo;
 
 namespace
 {
+
+// A read made on a thread other than the window's, which looks at the file itself.
+template <typename Read> auto offWindowThread(Read read)
+{
+    return std::async(std::launch::async, read).get();
+}
 
 class UserDefaultsTest : public ::testing::Test
 {
@@ -270,8 +278,10 @@ TEST_F(SharedDefaultsTest, AValueAnotherProcessWroteIsReadAndAnnounced)
     ASSERT_EQ(test::runSettingsWriter(path(), {"set", "digitalOwnGrid", "EM10"}), 0);
     ASSERT_EQ(test::runSettingsWriter(path(), {"set", "radioScreenIPv4", "192.168.1.7"}), 0);
 
+    // Read off the window's thread, the file as it is now; on it, from memory once the watch has read it.
+    EXPECT_EQ(offWindowThread([&] { return defaults.string("radioScreenIPv4"); }), "192.168.1.7");
+    EXPECT_TRUE(test::waitUntil([&] { return defaults.string("radioScreenIPv4") == "192.168.1.7"; }));
     EXPECT_EQ(defaults.string("digitalOwnGrid"), "EM10");
-    EXPECT_EQ(defaults.string("radioScreenIPv4"), "192.168.1.7");
     const auto heard = [&](const QString& key) {
         return std::any_of(changed.cbegin(), changed.cend(),
                            [&](const QList<QVariant>& signal) { return signal.value(0).toString() == key; });
@@ -316,8 +326,9 @@ TEST_F(SharedDefaultsTest, TwoProcessesWritingDifferentKeysAtOnceBothLand)
     }
 }
 
-// Reads answer from what was read before while the file is unchanged; that shortcut must give what reading
-// the file afresh gives, also when another process rewrote a value of the same length many times a second.
+// Reads answer from what was read before while the file is unchanged, and the window's thread from what the
+// watch read; both shortcuts must give what reading the file afresh gives, also when another process rewrote
+// a value of the same length many times a second.
 TEST_F(SharedDefaultsTest, ReadsBetweenRapidWritesOfAnotherProcessEndOnTheStoredValue)
 {
     UserDefaults defaults(path());
@@ -325,15 +336,25 @@ TEST_F(SharedDefaultsTest, ReadsBetweenRapidWritesOfAnotherProcessEndOnTheStored
     QProcess child;
     test::startSettingsWriter(child, path(), {"count-up", "counter", "300"});
     ASSERT_TRUE(child.waitForStarted());
+    std::atomic<bool> ended = false;
+    auto reader = std::async(std::launch::async, [&] {
+        while (!ended)
+            (void)defaults.string("counter");
+        return defaults.string("counter");
+    });
     while (child.state() != QProcess::NotRunning) {
         (void)defaults.string("counter");
         child.waitForFinished(1);
+        QCoreApplication::processEvents();
     }
     ASSERT_EQ(test::finishSettingsWriter(child), 0);
+    ended = true;
 
     // The slow path: the file read afresh.
-    EXPECT_EQ(defaults.string("counter"), readSettingsFile(path()).values.value("counter"));
-    EXPECT_EQ(defaults.string("counter"), "000299");
+    const QString stored = readSettingsFile(path()).values.value("counter");
+    EXPECT_EQ(stored, "000299");
+    EXPECT_EQ(reader.get(), stored);
+    EXPECT_TRUE(test::waitUntil([&] { return defaults.string("counter") == stored; }));
 }
 
 } // namespace

@@ -99,7 +99,7 @@ void CATWindowController::connectionSettingsTaken(bool portChanged, const UserDe
     if (portChanged) {
         state_.catCableConfirmed = false;
         state_.selectedPortMissing = false;
-        handlePortList(ports());
+        checkPortList();
     }
     finish(cable);
 }
@@ -155,11 +155,21 @@ void CATWindowController::attachSerialPorts(SerialPortCatalog* catalog)
 {
     services_.serialPorts = catalog;
     connect(catalog, &SerialPortCatalog::portsChanged, this, [this] { handlePortList(ports()); });
+    // A scan arrives after the timer's redraw: new details alone redraw the pages that show them.
+    connect(catalog, &SerialPortCatalog::metadataChanged, this, &CATWindowController::changed);
 }
 
 QStringList CATWindowController::ports() const
 {
     return services_.serialPorts ? services_.serialPorts->ports() : QStringList();
+}
+
+void CATWindowController::checkPortList()
+{
+    // Before the catalogue's first scan arrives the list is not known (not empty): its delivery checks it.
+    if (services_.serialPorts && !services_.serialPorts->listed())
+        return;
+    handlePortList(ports());
 }
 
 bool CATWindowController::portListed(const QString& path) const
@@ -501,7 +511,7 @@ void CATWindowController::selectModel(const QString& model)
     state_.readSMeter = false;
     state_.readVoltageMeter = false;
     state_.selectedPortMissing = false;
-    handlePortList(ports());
+    checkPortList();
     finish(cable);
 }
 

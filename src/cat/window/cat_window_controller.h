@@ -90,6 +90,8 @@ class CATWindowController : public QObject
     struct ProbeOutcome;
 
     void deliver(const ProbeRequest& request, const ProbeOutcome& outcome);
+    // handlePortList over the catalogue's list, once it has one.
+    void checkPortList();
     // The lock as stored now; every window asks the store, so a lock taken in one stops probes in all.
     bool readsLocked() const;
     QString lockedSentence() const;

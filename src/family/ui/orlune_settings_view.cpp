@@ -143,7 +143,10 @@ void OrluneSettingsView::build()
     auto* shareButton =
         new QPushButton(QStringLiteral("Share this app’s station settings"), sharingControls_);
     connect(shareButton, &QPushButton::clicked, controller_, &OrluneSettingsController::share);
-    auto* refreshButton = new QPushButton("Refresh available apps", sharingControls_);
+    auto* refreshButton = new QPushButton(sharingControls_);
+    refreshButton->setObjectName("refreshPeers");
+    peersReading_ =
+        new WorkTitle(refreshButton, QStringLiteral("Refresh available apps"), QStringLiteral("Reading…"));
     connect(refreshButton, &QPushButton::clicked, controller_, &OrluneSettingsController::refresh);
     shareButtons->addWidget(shareButton);
     shareButtons->addWidget(refreshButton);
@@ -198,6 +201,7 @@ void OrluneSettingsView::render()
         sharingSwitch_->setChecked(on);
     }
     sharingControls_->setVisible(on);
+    peersReading_->setWorking(controller_->readingPeers());
 
     QList<PickerChoice> peers{{QStringLiteral("Choose an app"), QString()}};
     for (const OrluneSettingsSnapshot& peer : controller_->peers()) {

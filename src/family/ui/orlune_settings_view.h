@@ -2,6 +2,7 @@
 
 #include "family/orlune_settings_controller.h"
 #include "support/ui/focus_keeper.h"
+#include "support/ui/work_title.h"
 
 #include <QWidget>
 
@@ -66,6 +67,8 @@ class OrluneSettingsView : public QWidget
     FocusWaitsForWork exportFocus_;
     QCheckBox* sharingSwitch_ = nullptr;
     QWidget* sharingControls_ = nullptr;
+    // "Refresh available apps" reads "Reading…" while the peer list is read.
+    WorkTitle* peersReading_ = nullptr;
     QComboBox* importFrom_ = nullptr;
     QWidget* preview_ = nullptr;
     QLabel* previewStamp_ = nullptr;

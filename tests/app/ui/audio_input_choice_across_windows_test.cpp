@@ -35,7 +35,7 @@ TEST(AudioInputChoiceAcrossWindows, AnInputChosenElsewhereIsTheOneShown)
 
     // A choice stored for another model leaves the shown one alone.
     AudioInputSelectionStore(otherProcess).save("X6100", "mic-d");
-    EXPECT_EQ(AudioInputSelectionStore(defaults).load("X6100"), "mic-d");
+    EXPECT_TRUE(test::waitUntil([&] { return AudioInputSelectionStore(defaults).load("X6100") == "mic-d"; }));
     EXPECT_EQ(first.live.state().receiveAudioInputUID, "mic-c");
 }
 

@@ -263,7 +263,7 @@ TEST_F(CATProbe, ALockTakenInOneWindowStopsProbesInEveryOther)
         inventory.ports = ports;
         return inventory;
     });
-    otherPorts.refresh();
+    ASSERT_TRUE(scanned(otherPorts));
     CATWindowController other(otherWindowServices(&otherPorts), "G90");
     other.setCableConfirmed(true);
     ASSERT_TRUE(other.probeButtonsEnabled());
@@ -342,9 +342,11 @@ TEST_F(CATProbe, ALockAnotherProcessStoredStopsProbesBeforeAnyByteIsSent)
     idle.setCableConfirmed(true);
 
     ASSERT_EQ(runSettingsWriter(defaults->filePath(), {"lock", "X6100", "/dev/ttyUSB9"}), 0);
-    EXPECT_FALSE(window->probeButtonsEnabled());
+    // Heard of yet or not (the window's thread learns of the file through its watch), the probe sends
+    // nothing: its worker reads the lock as stored now before the first byte.
     window->runProbe(*RadioProbeProfile::forModel("G90"), false);
-    EXPECT_FALSE(window->state().probeInProgress);
+    ASSERT_TRUE(waitUntil([&] { return !window->state().probeInProgress; }));
+    EXPECT_FALSE(window->probeButtonsEnabled());
     EXPECT_TRUE(window->state().catReadLocked);
     EXPECT_FALSE(window->state().catCableConfirmed);
     EXPECT_EQ(window->state().probeStatus, kLockedSentence);

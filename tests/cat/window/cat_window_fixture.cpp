@@ -29,6 +29,13 @@ void CATWindowFixture::openWindow(const QString& model)
                                },
                                QStringLiteral("vTest")};
     window = std::make_unique<CATWindowController>(std::move(services), model);
+    // The catalogue scans off the window's thread; its first list arrives on a later turn.
+    ASSERT_TRUE(scanned(*catalog));
+}
+
+bool CATWindowFixture::scanned(const SerialPortCatalog& ports)
+{
+    return test::waitUntil([&] { return ports.listed() && !ports.scanning(); });
 }
 
 CATWindowServices CATWindowFixture::otherWindowServices(SerialPortCatalog* ports) const
@@ -48,8 +55,11 @@ void CATWindowFixture::startRadio(CIVRadioSimulator::Radio simulated)
 
 void CATWindowFixture::listPorts(const QStringList& list)
 {
+    // The scanner reads `ports` on the scan's thread: changed only between scans.
+    ASSERT_TRUE(scanned(*catalog));
     ports = list;
     catalog->refresh();
+    ASSERT_TRUE(scanned(*catalog));
 }
 
 void CATWindowFixture::prepareProbe(const QString& address)

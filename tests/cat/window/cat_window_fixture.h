@@ -45,6 +45,8 @@ class CATWindowFixture : public ::testing::Test
     // Lists the port, chooses it with the given address and confirms the cable.
     void prepareProbe(const QString& address = QStringLiteral("88"));
     void listPorts(const QStringList& ports);
+    // Waits until `ports` has its first list and no scan is under way.
+    static bool scanned(const SerialPortCatalog& ports);
     bool waitForDelivery();
     // Waits until the settings writes of `controller` (the window by default) ended.
     bool writesEnded(const CATWindowController* controller = nullptr);

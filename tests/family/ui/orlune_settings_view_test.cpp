@@ -19,9 +19,13 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <sys/stat.h>
 
 namespace velmo
@@ -35,11 +39,12 @@ const OrluneIdentity velmo{"velmo-utility", "Velmo Varovoz", "net.orlune.velmo-v
 const OrluneIdentity ombra{"ombra-radio-utility", "Ombra Radio Varovoz", "ombra", "2.0", "5"};
 const OrluneIdentity durval{"durval-utility", "Durval Varovoz", "durval", "1.1", "9"};
 
-// The switch, the share and the import write on the settings queue; their sentence comes when the write
-// ended.
+// The switch, the share and the import write on the settings queue, and the peer list is read off the
+// window's thread; their sentence and the list come when they ended.
 bool written(OrluneSettingsView& view)
 {
-    return test::waitUntil([&] { return !view.controller().writingSettings(); });
+    return test::waitUntil(
+        [&] { return !view.controller().writingSettings() && !view.controller().readingPeers(); });
 }
 
 class SettingsWindow : public ::testing::Test
@@ -56,9 +61,9 @@ class SettingsWindow : public ::testing::Test
     QString root() const { return dir.filePath("Orlune"); }
     QString settings() const { return root() + "/Settings"; }
 
-    std::unique_ptr<OrluneSettingsView> makeView(const QString& zipProgram = "/usr/bin/zip")
+    std::unique_ptr<OrluneSettingsView> makeView(const QString& zipProgram = "/usr/bin/zip",
+                                                 OrluneSettingsView::Services services = {})
     {
-        OrluneSettingsView::Services services;
         services.defaults = &defaults;
         services.diagnostics = &diagnostics;
         services.identity = velmo;
@@ -154,8 +159,67 @@ TEST_F(SettingsWindow, SharingListsOtherMembersOnlyAndImportsThePreview)
     // The selection survives a reload that no longer lists it, without a preview.
     ASSERT_FALSE(OrluneStore::stopPublishing(ombra, root()));
     view->refresh();
+    ASSERT_TRUE(written(*view));
     EXPECT_EQ(view->selectedID(), "ombra-radio-utility");
     EXPECT_TRUE(previewTexts(*view, "previewKey").isEmpty());
+}
+
+// A family folder whose reads hang (a network home, thousands of snapshots): the window's thread never waits
+// on it, "Refresh available apps" says the list is being read, presses meanwhile wait as one more read rather
+// than a pile of them, and the list comes when the read ends; turned off meanwhile, sharing shows nothing it
+// brings.
+TEST_F(SettingsWindow, ThePeerListIsReadOffTheWindowsThreadOneReadAtATime)
+{
+    ASSERT_FALSE(OrluneStore::publishSettings({{"station.callsign", "PA0XYZ"}}, ombra, root()));
+    ASSERT_FALSE(defaults.setBool(OrluneStore::sharingPreference, true));
+    std::mutex mutex;
+    std::condition_variable released;
+    bool held = true;
+    std::atomic<int> reads = 0;
+    std::atomic<bool> onWindowThread = false;
+    QThread* windowThread = QThread::currentThread();
+    OrluneSettingsView::Services services;
+    services.listSnapshots = [&](const QString& folder) {
+        onWindowThread = onWindowThread || QThread::currentThread() == windowThread;
+        ++reads;
+        std::unique_lock lock(mutex);
+        released.wait(lock, [&] { return !held; });
+        return OrluneStore::settingsSnapshots(folder);
+    };
+    const auto hold = [&](bool on) {
+        {
+            const std::lock_guard lock(mutex);
+            held = on;
+        }
+        released.notify_all();
+    };
+    auto view = makeView("/usr/bin/zip", services);
+    auto* refresh = view->findChild<QPushButton*>("refreshPeers");
+    ASSERT_TRUE(test::waitUntil([&] { return refresh->text() == QStringLiteral("Reading…"); }));
+    EXPECT_EQ(reads, 1);
+    for (int press = 0; press < 5; ++press) {
+        refresh->click();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(pickerEntries(*view), QStringList{"Choose an app"});
+
+    hold(false);
+    ASSERT_TRUE(written(*view));
+    EXPECT_EQ(reads, 2);
+    EXPECT_FALSE(onWindowThread);
+    EXPECT_EQ(pickerEntries(*view), (QStringList{"Choose an app", "Ombra Radio Varovoz · 2.0 (5)"}));
+    EXPECT_EQ(refresh->text(), QStringLiteral("Refresh available apps"));
+
+    hold(true);
+    view->refresh();
+    ASSERT_TRUE(test::waitUntil([&] { return reads == 3; }));
+    view->setSharing(false);
+    ASSERT_TRUE(test::waitUntil([&] { return !view->controller().writingSettings(); }));
+    hold(false);
+    ASSERT_TRUE(written(*view));
+    EXPECT_TRUE(view->peers().isEmpty());
+    EXPECT_EQ(view->status(), "Station sharing is off. Previously imported local settings are retained.");
 }
 
 TEST_F(SettingsWindow, ShareWritesPrivateSnapshotAndSwitchingOffRemovesIt)
@@ -203,6 +267,7 @@ TEST_F(SettingsWindow, OpenFamilyLogsCreatesThePrivateFolder)
 {
     auto view = makeView();
     view->openFamilyLogs();
+    ASSERT_TRUE(test::waitUntil([&] { return !opened.isEmpty(); }));
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0].toLocalFile(), root() + "/Logs");
     EXPECT_EQ(permissions(root() + "/Logs"), 0700u);

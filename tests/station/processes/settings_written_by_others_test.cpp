@@ -302,5 +302,38 @@ TEST(SettingsWrittenByOthers, ALockShownForAnUnsettledReadingGoesOnceTheFileSett
     }
 }
 
+// A window whose settings file hangs on every open and stat (a network folder gone quiet, its lock file
+// beside it too): its thread goes on answering from memory while the watch waits on the file, and another
+// process's change reaches it once the file answers again.
+TEST(SettingsWrittenByOthers, AWindowKeepsAnsweringWhileItsFileHangsAndTheChangeArrivesAfter)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("defaults.ini");
+    const QString gate = dir.filePath("hanging");
+    ASSERT_EQ(test::runSettingsWriter(path, {"set", ownGrid, "FN42"}), 0);
+    QProcess window;
+    test::startSettingsWriterHeld(window, path, {"answer", ownGrid}, gate);
+    QList<QByteArray> heard;
+    ASSERT_TRUE(test::waitForWriterLine(window, "started", heard));
+
+    ASSERT_TRUE(QFile(gate).open(QIODevice::WriteOnly));
+    ASSERT_EQ(test::runSettingsWriter(path, {"set", ownGrid, "EM10"}), 0);
+    QByteArray held;
+    ASSERT_TRUE(test::waitUntil([&] {
+        held += window.readAllStandardError();
+        return held.contains("held " + QFile::encodeName(path));
+    }));
+    window.write("1\n");
+    EXPECT_TRUE(test::waitForWriterLine(window, "pong 1 FN42", heard)) << heard.join(' ').toStdString();
+
+    ASSERT_TRUE(QFile::remove(gate));
+    EXPECT_TRUE(test::waitForWriterLine(window, "changed " + ownGrid.toUtf8() + " EM10", heard))
+        << heard.join(' ').toStdString();
+    window.write("2\n");
+    EXPECT_TRUE(test::waitForWriterLine(window, "pong 2 EM10", heard)) << heard.join(' ').toStdString();
+    window.closeWriteChannel();
+    EXPECT_EQ(test::finishSettingsWriter(window), 0);
+}
+
 } // namespace
 } // namespace velmo::settings_written_by_others_test
