@@ -149,7 +149,7 @@ TEST_F(RadioScreenPageTest, ASecondSaveWhileThePictureIsWrittenIsToldSo)
     save->click();
     ASSERT_TRUE(test::waitUntil([&] { return save->text() == "Saving…"; }));
     save->click();
-    EXPECT_EQ(saveStatus(), "The PNG is still being saved.");
+    EXPECT_EQ(saveStatus(), "The save of the PNG is still under way.");
     EXPECT_EQ(panels->requests.size(), 1u);
     held.release();
     ASSERT_TRUE(test::waitUntil([&] { return saveStatus() == "Saved " + isolatedText(u"first.png") + "."; }))
