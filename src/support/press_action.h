@@ -49,9 +49,9 @@ class PressAction
     // Presses refused so far because one was under way.
     quint64 refusals() const { return refusals_; }
 
-    // A press of `control` (null: none waits on it): runs `begin`, which starts the press's first step or ends
-    // it at once (nothing to do), and answers true; while a press is under way it starts nothing, counts a
-    // refusal and answers false, for the controller to say stillUnderWay().
+    // A press of `control` (null: none waits on it): runs `begin`, which starts the press's first step or
+    // ends it at once (nothing to do), and answers true; while a press is under way it starts nothing, counts
+    // a refusal and answers false, for the controller to say stillUnderWay().
     template <typename Begin> bool press(const QObject* control, Begin begin)
     {
         if (underWay()) {
@@ -97,20 +97,21 @@ class PressAction
     void saveToChosenFile(const FilePanelRequest& request, Queued queued, Write write, Told told,
                           Cancelled cancelled)
     {
-        askToSave(request, [this, queued = std::move(queued), write = std::move(write), told = std::move(told),
-                            cancelled = std::move(cancelled)](const std::optional<QString>& path) mutable {
-            if (!path || path->isEmpty()) {
-                cancelled();
-                return;
-            }
-            queue(
-                chosenFileQueue(), [write, path = *path] { return write(path); },
-                [told, path = *path](auto&& result) mutable {
-                    told(path, std::forward<decltype(result)>(result));
-                });
-            // Told once the write is on the queue, so the page shows it waits.
-            queued(*path);
-        });
+        askToSave(request,
+                  [this, queued = std::move(queued), write = std::move(write), told = std::move(told),
+                   cancelled = std::move(cancelled)](const std::optional<QString>& path) mutable {
+                      if (!path || path->isEmpty()) {
+                          cancelled();
+                          return;
+                      }
+                      queue(
+                          chosenFileQueue(), [write, path = *path] { return write(path); },
+                          [told, path = *path](auto&& result) mutable {
+                              told(path, std::forward<decltype(result)>(result));
+                          });
+                      // Told once the write is on the queue, so the page shows it waits.
+                      queued(*path);
+                  });
     }
 
   private:

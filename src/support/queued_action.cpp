@@ -1,5 +1,7 @@
 #include "support/queued_action.h"
 
+#include "support/item_key.h"
+
 #include <algorithm>
 
 namespace velmo
@@ -25,7 +27,10 @@ ActionsInFlight* ActionsInFlight::of(QObject* context)
 
 quint64 ActionsInFlight::add(const QObject* control)
 {
-    entries_.emplace(++next_, control);
+    Answered answered{control, {}, {}, nullptr};
+    if (control != nullptr)
+        answered = {control, itemKeyOf(control), control->objectName(), control->metaObject()};
+    entries_.emplace(++next_, std::move(answered));
     return next_;
 }
 
@@ -36,9 +41,16 @@ void ActionsInFlight::remove(quint64 entry)
 
 bool ActionsInFlight::answers(const QObject* control) const
 {
-    return control != nullptr && std::any_of(entries_.begin(), entries_.end(), [control](const auto& entry) {
-               return entry.second.data() == control;
-           });
+    if (control == nullptr)
+        return false;
+    const QString item = itemKeyOf(control);
+    return std::any_of(entries_.begin(), entries_.end(), [&](const auto& entry) {
+        const Answered& answered = entry.second;
+        if (answered.control == control)
+            return true;
+        return !answered.item.isEmpty() && answered.item == item && answered.name == control->objectName() &&
+               answered.kind == control->metaObject();
+    });
 }
 } // namespace detail
 

@@ -30,11 +30,19 @@ class ActionsInFlight : public QObject
     quint64 add(const QObject* control);
     void remove(quint64 entry);
     bool empty() const { return entries_.empty(); }
+    // `control` is the one a piece answers, or the same control rebuilt: of its name and kind, acting on the
+    // same item (support/item_key.h), as a row refilled or a form built anew in another row has it.
     bool answers(const QObject* control) const;
 
   private:
+    struct Answered {
+        QPointer<const QObject> control;
+        QString item; // empty: a control of no item, known by itself alone
+        QString name;
+        const QMetaObject* kind = nullptr;
+    };
     quint64 next_ = 0;
-    std::map<quint64, QPointer<const QObject>> entries_;
+    std::map<quint64, Answered> entries_;
 };
 } // namespace detail
 

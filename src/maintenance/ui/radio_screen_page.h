@@ -29,6 +29,7 @@ class RadioScreenPage : public Page
     void copyImage();
     // Save PNG… pressed on `control`: the panel, then the write; a press while one is under way is told so.
     void saveRadioScreenPNG(const QObject* control = nullptr);
+    const PressAction& pngSave() const { return pngSave_; }
 
   protected:
     void redraw() override;
