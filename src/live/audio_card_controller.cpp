@@ -182,39 +182,40 @@ void AudioCardController::discardClip()
     emit changed();
 }
 
-void AudioCardController::saveAudioClip()
+void AudioCardController::saveAudioClip(const QObject* control)
 {
-    if (clipSave_.underWay()) {
-        live_.state().clipSaveStatus = QStringLiteral("The WAV clip is still being saved.");
+    const bool pressed = clipSave_.press(control, [this] {
+        ReceiveAudioMonitor* monitor = live_.monitor();
+        if (!monitor || !monitor->clipRecorder().capturedClip())
+            return;
+        // The clip as it is now, whatever the monitor does with its own afterwards.
+        const PCM16AudioClip clip = *monitor->clipRecorder().capturedClip();
+        const QDateTime now =
+            QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(wallNow_() * 1000.0), QTimeZone::utc());
+        FilePanelRequest request;
+        request.title = QStringLiteral("Save WAV clip");
+        request.nameFilters = {QStringLiteral("WAV audio (*.wav)")};
+        request.suggestedName = proposedClipFileName(now);
+        // On the queue of chosen files, so a second save lands after the first.
+        clipSave_.saveToChosenFile(
+            request,
+            [this](const QString&) {
+                live_.state().clipSaveStatus = QStringLiteral("Saving local WAV clip…");
+                emit changed();
+            },
+            [clip](const QString& target) { return saveClipWAV(clip, target); },
+            [this, clip](const QString& target, const std::optional<QString>& error) {
+                live_.state().clipSaveStatus =
+                    error ? QStringLiteral("Could not save WAV clip: ") + *error
+                          : AudioCardText::savedClip(clip.durationSeconds(), QFileInfo(target).fileName());
+                emit changed();
+            },
+            [] {});
+    });
+    if (!pressed) {
+        live_.state().clipSaveStatus = clipSave_.stillUnderWay();
         emit changed();
-        return;
     }
-    ReceiveAudioMonitor* monitor = live_.monitor();
-    if (!monitor || !monitor->clipRecorder().capturedClip())
-        return;
-    // The clip as it is now, whatever the monitor does with its own afterwards.
-    const PCM16AudioClip clip = *monitor->clipRecorder().capturedClip();
-    const QDateTime now =
-        QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(wallNow_() * 1000.0), QTimeZone::utc());
-    FilePanelRequest request;
-    request.title = QStringLiteral("Save WAV clip");
-    request.nameFilters = {QStringLiteral("WAV audio (*.wav)")};
-    request.suggestedName = proposedClipFileName(now);
-    // On the queue of chosen files, so a second save lands after the first.
-    clipSave_.save(
-        request,
-        [this](const QString&) {
-            live_.state().clipSaveStatus = QStringLiteral("Saving local WAV clip…");
-            emit changed();
-        },
-        [clip](const QString& target) { return saveClipWAV(clip, target); },
-        [this, clip](const QString& target, const std::optional<QString>& error) {
-            live_.state().clipSaveStatus =
-                error ? QStringLiteral("Could not save WAV clip: ") + *error
-                      : AudioCardText::savedClip(clip.durationSeconds(), QFileInfo(target).fileName());
-            emit changed();
-        },
-        [] {});
 }
 
 void AudioCardController::pageAppeared()

@@ -7,7 +7,7 @@
 #include "ft8/audio/wav_frequency_map.h"
 #include "live/clock/mac_clock_check.h"
 #include "live/live_receive_controller.h"
-#include "support/chosen_file_save.h"
+#include "support/press_action.h"
 #include "support/settings_action.h"
 
 #include <QObject>
@@ -65,10 +65,10 @@ class AudioCardController : public QObject
     void stopAudioInput();
     void recordClip();
     void discardClip();
-    // A save while the last one is still asked or written starts nothing and says so.
-    void saveAudioClip();
-    bool clipSaveUnderWay() const { return clipSave_.underWay(); }
-    bool clipBeingWritten() const { return clipSave_.writing(); }
+    // Save WAV clip… pressed on `control`: the panel, then the write. A press while the last one is still
+    // asked or written starts nothing and says so.
+    void saveAudioClip(const QObject* control = nullptr);
+    const PressAction& clipSave() const { return clipSave_; }
 
     void pageAppeared();
     void tick();
@@ -85,7 +85,7 @@ class AudioCardController : public QObject
     // The input choice's write: every choice queued in order, so the last one is stored and a quit waits for
     // it.
     SettingsAction inputWrite_{this};
-    ChosenFileSave clipSave_{this};
+    PressAction clipSave_{this, QStringLiteral("The save of the WAV clip is still under way.")};
 };
 
 } // namespace velmo

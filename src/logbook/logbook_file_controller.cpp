@@ -72,55 +72,46 @@ void LogbookFileController::clearPreviews()
     state.backupPreview.clear();
 }
 
-bool LogbookFileController::underWay(int slot, const QString& sentence)
+void LogbookFileController::stillUnderWay(const PressAction& action)
 {
-    if (!busy(slot))
-        return false;
     // Said again on each press: the button pressed says it, counted as a new outcome.
-    tell(sentence);
+    tell(action.stillUnderWay());
     emit changed();
-    return true;
 }
 
-void LogbookFileController::saveToChosenFile(const FilePanelRequest& request, const QByteArray& bytes,
-                                             int slot, std::function<void(const QString&)> writing,
+void LogbookFileController::saveToChosenFile(PressAction& action, const FilePanelRequest& request,
+                                             const QByteArray& bytes,
+                                             std::function<void(const QString&)> writing,
                                              std::function<void(const QString&)> saved,
                                              std::function<void(const QString&)> failed)
 {
-    choosing_[slot] = true;
+    action.saveToChosenFile(
+        request,
+        [this, writing = std::move(writing)](const QString& path) {
+            writing(fileName(path));
+            emit changed();
+        },
+        [bytes](const QString& path) { return DurableFiles::writeChosenFilePrivately(path, bytes); },
+        [this, saved = std::move(saved), failed = std::move(failed)](
+            const QString& path, const std::optional<DurableFiles::WriteFailure>& failure) {
+            if (failure)
+                failed(failureCause(*failure));
+            else
+                saved(path);
+            emit changed();
+        },
+        [this] { emit changed(); });
     emit changed();
-    FilePanels::current().save(request, this,
-                               [this, bytes, slot, writing = std::move(writing), saved = std::move(saved),
-                                failed = std::move(failed),
-                                hold = QueuedAction::holdBetweenSteps(this)](std::optional<QString> path) {
-                                   choosing_[slot] = false;
-                                   if (!path || path->isEmpty()) {
-                                       emit changed();
-                                       return;
-                                   }
-                                   auto write = [path = *path, bytes] {
-                                       return DurableFiles::writeChosenFilePrivately(path, bytes);
-                                   };
-                                   auto told = [this, path = *path, saved, failed](
-                                                   const std::optional<DurableFiles::WriteFailure>& failure) {
-                                       if (failure)
-                                           failed(failureCause(*failure));
-                                       else
-                                           saved(path);
-                                       emit changed();
-                                   };
-                                   writes_[slot].start(std::move(write), std::move(told));
-                                   writing(fileName(*path));
-                                   emit changed();
-                               });
 }
 
-void LogbookFileController::choosePreviewFile(const FilePanelRequest& request,
+void LogbookFileController::choosePreviewFile(PressAction& action, const FilePanelRequest& request,
                                               std::function<void(const QString&, const QString&)> check)
 {
-    FilePanels::current().open(request, this, [this, check = std::move(check)](std::optional<QString> path) {
-        if (!path || path->isEmpty())
+    action.askToOpen(request, [this, check = std::move(check)](const std::optional<QString>& path) {
+        if (!path || path->isEmpty()) {
+            emit changed();
             return;
+        }
         const QString name = fileName(*path);
         setStatus(QStringLiteral("Checking %@ locally…"), {name});
         emit changed();
@@ -128,103 +119,111 @@ void LogbookFileController::choosePreviewFile(const FilePanelRequest& request,
     });
 }
 
-void LogbookFileController::exportLogbook(ADIFExportFormat format)
+void LogbookFileController::exportLogbook(ADIFExportFormat format, const QObject* control)
 {
-    const int action = slot(format);
-    if (underWay(action, AppLocalization::message(QStringLiteral("The %@ export is still under way."),
-                                                  {ADIFExportFormats::rawValue(format)})))
+    PressAction& action = exports_[slot(format)];
+    const bool pressed = action.press(control, [&] {
+        // Read and encoded off the window's thread: ten thousand contacts take a while on a slow disk.
+        action.queue(
+            logbookQueue(store_),
+            [store = store_, format] {
+                ExportRead read{store.load(), {}};
+                if (const auto* contacts = std::get_if<QList<LocalQSO>>(&read.loaded))
+                    read.exported = ADIFLogbookExporter::exportContacts(*contacts, format);
+                return read;
+            },
+            [this, format, &action](const ExportRead& read) {
+                if (const auto* failure = std::get_if<LocalLogbookError>(&read.loaded)) {
+                    setStatus(message(*failure));
+                    emit changed();
+                    return;
+                }
+                state.showContacts(std::get<QList<LocalQSO>>(read.loaded));
+                if (const auto* failure = std::get_if<ADIFExportError>(&read.exported)) {
+                    setStatus(message(*failure));
+                    emit changed();
+                    return;
+                }
+                const qint64 count = state.logbookContacts.size();
+                const QString raw = ADIFExportFormats::rawValue(format);
+                const QString extension = ADIFExportFormats::filenameExtension(format);
+                FilePanelRequest request;
+                request.title = QStringLiteral("Export %1").arg(raw);
+                request.nameFilters = {QStringLiteral("%1 files (*.%2)").arg(raw, extension)};
+                request.suggestedName = QStringLiteral("Velmo-Logbook-") +
+                                        dayStampUTC(QDateTime::currentDateTimeUtc()) + QStringLiteral(".") +
+                                        extension;
+                saveToChosenFile(
+                    action, request, std::get<QByteArray>(read.exported),
+                    [this, raw](const QString& name) {
+                        setStatus(QStringLiteral("Saving the %@ export to %@…"), {raw, name});
+                    },
+                    [this, count, raw](const QString& path) {
+                        setStatus(
+                            count == 1
+                                ? QStringLiteral("Exported %ld contact as %@ to %@. Nothing was uploaded.")
+                                : QStringLiteral("Exported %ld contacts as %@ to %@. Nothing was uploaded."),
+                            {count, raw, fileName(path)});
+                    },
+                    [this, raw](const QString& cause) {
+                        setStatus(QStringLiteral("Could not save %@ export: %@"), {raw, cause});
+                    });
+            });
+    });
+    if (!pressed) {
+        stillUnderWay(action);
         return;
-    // Read and encoded off the window's thread: ten thousand contacts take a while on a slow disk.
-    reads_[action].start(
-        [store = store_, format] {
-            ExportRead read{store.load(), {}};
-            if (const auto* contacts = std::get_if<QList<LocalQSO>>(&read.loaded))
-                read.exported = ADIFLogbookExporter::exportContacts(*contacts, format);
-            return read;
-        },
-        [this, format, action](const ExportRead& read) {
-            if (const auto* failure = std::get_if<LocalLogbookError>(&read.loaded)) {
-                setStatus(message(*failure));
-                emit changed();
-                return;
-            }
-            state.showContacts(std::get<QList<LocalQSO>>(read.loaded));
-            if (const auto* failure = std::get_if<ADIFExportError>(&read.exported)) {
-                setStatus(message(*failure));
-                emit changed();
-                return;
-            }
-            const qint64 count = state.logbookContacts.size();
-            const QString raw = ADIFExportFormats::rawValue(format);
-            const QString extension = ADIFExportFormats::filenameExtension(format);
-            FilePanelRequest request;
-            request.title = QStringLiteral("Export %1").arg(raw);
-            request.nameFilters = {QStringLiteral("%1 files (*.%2)").arg(raw, extension)};
-            request.suggestedName = QStringLiteral("Velmo-Logbook-") +
-                                    dayStampUTC(QDateTime::currentDateTimeUtc()) + QStringLiteral(".") +
-                                    extension;
-            saveToChosenFile(
-                request, std::get<QByteArray>(read.exported), action,
-                [this, raw](const QString& name) {
-                    setStatus(QStringLiteral("Saving the %@ export to %@…"), {raw, name});
-                },
-                [this, count, raw](const QString& path) {
-                    setStatus(
-                        count == 1
-                            ? QStringLiteral("Exported %ld contact as %@ to %@. Nothing was uploaded.")
-                            : QStringLiteral("Exported %ld contacts as %@ to %@. Nothing was uploaded."),
-                        {count, raw, fileName(path)});
-                },
-                [this, raw](const QString& cause) {
-                    setStatus(QStringLiteral("Could not save %@ export: %@"), {raw, cause});
-                });
-        });
+    }
     // Its button says it is under way.
     emit changed();
 }
 
-void LogbookFileController::previewADIFImport(ADIFExportFormat format)
+void LogbookFileController::previewADIFImport(ADIFExportFormat format, const QObject* control)
 {
-    ++state.adifPreview.generation;
-    const GenerationTicket current(state.adifPreview.generation);
-    ++state.backupPreview.generation;
-    clearPreviews();
-    emit changed();
-    const QString raw = ADIFExportFormats::rawValue(format);
-    FilePanelRequest request;
-    request.title =
-        AppLocalization::message(QStringLiteral("Choose a local %@ logbook file to preview."), {raw});
-    request.nameFilters = {
-        QStringLiteral("%1 files (*.%2)").arg(raw, ADIFExportFormats::filenameExtension(format)),
-        QStringLiteral("All files (*)")};
-    choosePreviewFile(request, [this, format, raw, current](const QString& path, const QString& name) {
-        // A newer preview request drops this one.
-        runGuardedInBackground(
-            this, current, [path, format] { return LogbookFileReads::readADIFPreview(path, format); },
-            [this, format, raw, name](LogbookFileReads::ADIFRead outcome) {
-                if (outcome.preview) {
-                    state.adifPreview.show(*outcome.preview, name);
-                    state.adifPreviewFormat = format;
-                    setStatus(
-                        QStringLiteral("%@ preview ready. Review the contacts, then select Import reviewed "
-                                       "contacts."),
-                        {raw});
-                } else {
-                    tell(outcome.failure);
-                }
-                emit changed();
+    PressAction& action = previews_[slot(format)];
+    const bool pressed = action.press(control, [&] {
+        ++state.adifPreview.generation;
+        const GenerationTicket current(state.adifPreview.generation);
+        ++state.backupPreview.generation;
+        clearPreviews();
+        emit changed();
+        const QString raw = ADIFExportFormats::rawValue(format);
+        FilePanelRequest request;
+        request.title =
+            AppLocalization::message(QStringLiteral("Choose a local %@ logbook file to preview."), {raw});
+        request.nameFilters = {
+            QStringLiteral("%1 files (*.%2)").arg(raw, ADIFExportFormats::filenameExtension(format)),
+            QStringLiteral("All files (*)")};
+        choosePreviewFile(
+            action, request, [this, format, raw, current](const QString& path, const QString& name) {
+                // A newer preview request drops this one.
+                runGuardedInBackground(
+                    this, current, [path, format] { return LogbookFileReads::readADIFPreview(path, format); },
+                    [this, format, raw, name](LogbookFileReads::ADIFRead outcome) {
+                        if (outcome.preview) {
+                            state.adifPreview.show(*outcome.preview, name);
+                            state.adifPreviewFormat = format;
+                            setStatus(
+                                QStringLiteral(
+                                    "%@ preview ready. Review the contacts, then select Import reviewed "
+                                    "contacts."),
+                                {raw});
+                        } else {
+                            tell(outcome.failure);
+                        }
+                        emit changed();
+                    });
             });
     });
+    if (!pressed)
+        stillUnderWay(action);
 }
 
 void LogbookFileController::merge(const QList<LocalQSO>& contacts, bool backup)
 {
-    state.logbookImportInProgress = true;
-    emit changed();
     const QString raw = ADIFExportFormats::rawValue(state.adifPreviewFormat);
     merges_.start([store = store_, contacts] { return store.merge(contacts); },
                   [this, backup, raw](LogbookResult<LocalLogbookMergeResult> result) {
-                      state.logbookImportInProgress = false;
                       if (const auto* failure = std::get_if<LocalLogbookError>(&result)) {
                           setStatus(message(*failure));
                           emit changed();
@@ -247,11 +246,12 @@ void LogbookFileController::merge(const QList<LocalQSO>& contacts, bool backup)
                       }
                       emit changed();
                   });
+    emit changed();
 }
 
 void LogbookFileController::commitADIFImport()
 {
-    if (state.adifPreview.contacts.isEmpty() || state.logbookImportInProgress)
+    if (state.adifPreview.contacts.isEmpty() || logbookImportInProgress())
         return;
     merge(state.adifPreview.contacts, false);
 }
@@ -264,88 +264,102 @@ void LogbookFileController::cancelADIFPreview()
     emit changed();
 }
 
-void LogbookFileController::exportLogbookBackup()
+void LogbookFileController::exportLogbookBackup(const QObject* control)
 {
-    if (underWay(backupSlot, AppLocalization::message(QStringLiteral("The JSON backup is still under way."))))
+    PressAction& action = exports_[backupSlot];
+    const bool pressed = action.press(control, [&] {
+        action.queue(
+            logbookQueue(store_),
+            [store = store_] {
+                BackupRead read;
+                read.backup = store.exportBackup(&read.refused);
+                return read;
+            },
+            [this, &action](const BackupRead& read) {
+                if (const auto& refused = read.refused) {
+                    const QString field = ContactFieldRules::editedName(refused->field);
+                    setStatus(QStringLiteral("A contact holds a value that a backup restore would refuse: %@ "
+                                             "at %@, in its %@. Edit the %@. No backup was saved."),
+                              {isolatedText(refused->callsign),
+                               LocalLogbookStore::utcText(refused->startedAt), field, field});
+                    emit changed();
+                    return;
+                }
+                if (const auto* failure = std::get_if<LocalLogbookError>(&read.backup)) {
+                    setStatus(message(*failure));
+                    emit changed();
+                    return;
+                }
+                FilePanelRequest request;
+                request.title = QStringLiteral("Save JSON backup");
+                request.nameFilters = {QStringLiteral("JSON files (*.json)")};
+                request.suggestedName = QStringLiteral("Velmo-Logbook-Backup-") +
+                                        dayStampUTC(QDateTime::currentDateTimeUtc()) +
+                                        QStringLiteral(".json");
+                saveToChosenFile(
+                    action, request, std::get<QByteArray>(read.backup),
+                    [this](const QString& name) {
+                        setStatus(QStringLiteral("Saving the JSON backup to %@…"), {name});
+                    },
+                    [this](const QString& path) {
+                        setStatus(QStringLiteral(
+                                      "Saved a full local JSON logbook backup to %@. Nothing was uploaded."),
+                                  {fileName(path)});
+                    },
+                    [this](const QString& cause) {
+                        setStatus(QStringLiteral("Could not save JSON backup: %@"), {cause});
+                    });
+            });
+    });
+    if (!pressed) {
+        stillUnderWay(action);
         return;
-    reads_[backupSlot].start(
-        [store = store_] {
-            BackupRead read;
-            read.backup = store.exportBackup(&read.refused);
-            return read;
-        },
-        [this](const BackupRead& read) {
-            if (const auto& refused = read.refused) {
-                const QString field = ContactFieldRules::editedName(refused->field);
-                setStatus(QStringLiteral("A contact holds a value that a backup restore would refuse: %@ at "
-                                         "%@, in its %@. Edit the %@. No backup was saved."),
-                          {isolatedText(refused->callsign), LocalLogbookStore::utcText(refused->startedAt),
-                           field, field});
-                emit changed();
-                return;
-            }
-            if (const auto* failure = std::get_if<LocalLogbookError>(&read.backup)) {
-                setStatus(message(*failure));
-                emit changed();
-                return;
-            }
-            FilePanelRequest request;
-            request.title = QStringLiteral("Save JSON backup");
-            request.nameFilters = {QStringLiteral("JSON files (*.json)")};
-            request.suggestedName = QStringLiteral("Velmo-Logbook-Backup-") +
-                                    dayStampUTC(QDateTime::currentDateTimeUtc()) + QStringLiteral(".json");
-            saveToChosenFile(
-                request, std::get<QByteArray>(read.backup), backupSlot,
-                [this](const QString& name) {
-                    setStatus(QStringLiteral("Saving the JSON backup to %@…"), {name});
-                },
-                [this](const QString& path) {
-                    setStatus(
-                        QStringLiteral("Saved a full local JSON logbook backup to %@. Nothing was uploaded."),
-                        {fileName(path)});
-                },
-                [this](const QString& cause) {
-                    setStatus(QStringLiteral("Could not save JSON backup: %@"), {cause});
-                });
-        });
+    }
     emit changed();
 }
 
-void LogbookFileController::previewLogbookBackup()
+void LogbookFileController::previewLogbookBackup(const QObject* control)
 {
-    ++state.backupPreview.generation;
-    const GenerationTicket current(state.backupPreview.generation);
-    ++state.adifPreview.generation;
-    clearPreviews();
-    emit changed();
-    FilePanelRequest request;
-    request.title = QStringLiteral("Choose a Velmo Varovoz JSON logbook backup to preview.");
-    request.nameFilters = {QStringLiteral("JSON files (*.json)"), QStringLiteral("All files (*)")};
-    choosePreviewFile(request, [this, current](const QString& path, const QString& name) {
-        runGuardedInBackground(
-            this, current, [path] { return LogbookFileReads::readBackupPreview(path); },
-            [this, name](std::optional<LogbookFileReads::BackupRead> outcome) {
-                if (!outcome) {
-                    setStatus(QStringLiteral("Could not read JSON backup. No contacts were imported."));
-                } else if (const auto* failure = std::get_if<QString>(&*outcome)) {
-                    tell(*failure);
-                } else if (const auto& contacts = std::get<QList<LocalQSO>>(*outcome); contacts.isEmpty()) {
-                    setStatus(QStringLiteral("This valid JSON backup has no contacts. Nothing to import."));
-                } else {
-                    state.backupPreview.contacts = contacts;
-                    state.backupPreview.fileName = name;
-                    setStatus(QStringLiteral(
-                        "Backup preview ready. Review the contacts, then select Import reviewed "
-                        "backup."));
-                }
-                emit changed();
-            });
+    PressAction& action = previews_[backupSlot];
+    const bool pressed = action.press(control, [&] {
+        ++state.backupPreview.generation;
+        const GenerationTicket current(state.backupPreview.generation);
+        ++state.adifPreview.generation;
+        clearPreviews();
+        emit changed();
+        FilePanelRequest request;
+        request.title = QStringLiteral("Choose a Velmo Varovoz JSON logbook backup to preview.");
+        request.nameFilters = {QStringLiteral("JSON files (*.json)"), QStringLiteral("All files (*)")};
+        choosePreviewFile(action, request, [this, current](const QString& path, const QString& name) {
+            runGuardedInBackground(
+                this, current, [path] { return LogbookFileReads::readBackupPreview(path); },
+                [this, name](std::optional<LogbookFileReads::BackupRead> outcome) {
+                    if (!outcome) {
+                        setStatus(QStringLiteral("Could not read JSON backup. No contacts were imported."));
+                    } else if (const auto* failure = std::get_if<QString>(&*outcome)) {
+                        tell(*failure);
+                    } else if (const auto& contacts = std::get<QList<LocalQSO>>(*outcome);
+                               contacts.isEmpty()) {
+                        setStatus(
+                            QStringLiteral("This valid JSON backup has no contacts. Nothing to import."));
+                    } else {
+                        state.backupPreview.contacts = contacts;
+                        state.backupPreview.fileName = name;
+                        setStatus(QStringLiteral(
+                            "Backup preview ready. Review the contacts, then select Import reviewed "
+                            "backup."));
+                    }
+                    emit changed();
+                });
+        });
     });
+    if (!pressed)
+        stillUnderWay(action);
 }
 
 void LogbookFileController::commitLogbookBackup()
 {
-    if (state.backupPreview.contacts.isEmpty() || state.logbookImportInProgress)
+    if (state.backupPreview.contacts.isEmpty() || logbookImportInProgress())
         return;
     merge(state.backupPreview.contacts, true);
 }

@@ -5,6 +5,7 @@
 #include "logbook/logbook_page_state.h"
 #include "logbook/logbook_queue.h"
 #include "support/app_localization.h"
+#include "support/press_action.h"
 #include "support/queued_action.h"
 
 #include <QObject>
@@ -19,7 +20,9 @@ struct FilePanelRequest;
 // The Logbook page's file actions: ADIF export, ADIF import preview and merge, JSON backup and backup
 // preview and merge. Previews, merges and the exports' and the backup's reads and writes run off the
 // window's thread; only their deliveries, on this object's thread, touch the page state. Every change ends
-// in changed().
+// in changed(). Each export, the backup and each preview is one press from the press to its outcome, its
+// panel included (PressAction), knowing the control pressed (`control`): pressed again meanwhile, it starts
+// nothing and says so.
 class LogbookFileController : public QObject
 {
     Q_OBJECT
@@ -29,15 +32,17 @@ class LogbookFileController : public QObject
 
     // Its read of the logbook or its write of the chosen file waits or runs (not while its panel asks
     // where to save): its button says so.
-    bool exportWaits(ADIFExportFormat format) const { return waits(slot(format)); }
-    bool backupWaits() const { return waits(backupSlot); }
+    bool exportWaits(ADIFExportFormat format) const { return exports_[slot(format)].waiting(); }
+    bool backupWaits() const { return exports_[backupSlot].waiting(); }
+    // A merge of a reviewed import or backup is queued or running.
+    bool logbookImportInProgress() const { return merges_.running(); }
 
-    void exportLogbook(ADIFExportFormat format);
-    void previewADIFImport(ADIFExportFormat format);
+    void exportLogbook(ADIFExportFormat format, const QObject* control = nullptr);
+    void previewADIFImport(ADIFExportFormat format, const QObject* control = nullptr);
     void commitADIFImport();
     void cancelADIFPreview();
-    void exportLogbookBackup();
-    void previewLogbookBackup();
+    void exportLogbookBackup(const QObject* control = nullptr);
+    void previewLogbookBackup(const QObject* control = nullptr);
     void commitLogbookBackup();
     void cancelBackupPreview();
 
@@ -56,39 +61,42 @@ class LogbookFileController : public QObject
 
   private:
     static constexpr int backupSlot = 2;
-    // Its read or its write is queued or running.
-    bool waits(int slot) const { return reads_[slot].running() || writes_[slot].running(); }
-    // Under way, from its read to the outcome of its write: a second press meanwhile starts nothing and says
-    // it is under way.
-    bool busy(int slot) const { return waits(slot) || choosing_[slot]; }
-    // A press of the action in `slot` while it is under way: says so (`sentence`), and answers true.
-    bool underWay(int slot, const QString& sentence);
     static int slot(ADIFExportFormat format) { return format == ADIFExportFormat::adx ? 1 : 0; }
+    // A press of `action` while it is under way: says so.
+    void stillUnderWay(const PressAction& action);
     void setStatus(const QString& format, const QList<FormatArgument>& arguments = {});
     void tell(const QString& sentence);
     void clearPreviews();
     void merge(const QList<LocalQSO>& contacts, bool backup);
-    // Asks where to save `bytes` and writes them there durably, saying `writing` (given the file name)
-    // meanwhile; `saved` (the path) or `failed` (the cause) then sets the status, and the action in `slot`
-    // ends.
-    void saveToChosenFile(const FilePanelRequest& request, const QByteArray& bytes, int slot,
+    // Asks where to save `bytes` and writes them there durably, as a step of `action`, saying `writing`
+    // (given the file name) meanwhile; `saved` (the path) or `failed` (the cause) then sets the status.
+    void saveToChosenFile(PressAction& action, const FilePanelRequest& request, const QByteArray& bytes,
                           std::function<void(const QString&)> writing,
                           std::function<void(const QString&)> saved,
                           std::function<void(const QString&)> failed);
-    // Asks for a file to preview and says it is being checked; `check` then reads it (path, file name).
-    void choosePreviewFile(const FilePanelRequest& request,
+    // Asks for a file to preview, as a step of `action`, and says it is being checked; `check` then reads it
+    // (path, file name). A newer preview of either kind drops that check, so the press ends with the panel.
+    void choosePreviewFile(PressAction& action, const FilePanelRequest& request,
                            std::function<void(const QString&, const QString&)> check);
 
     LogbookPageState& state;
     const LocalLogbookStore& store_;
     quint64 outcomes_ = 0;
-    // Each export's and the backup's read of the logbook, and its write of the chosen file; between them its
-    // panel asks where to save.
-    QueuedAction reads_[3] = {
-        {this, logbookQueue(store_)}, {this, logbookQueue(store_)}, {this, logbookQueue(store_)}};
-    QueuedAction writes_[3] = {
-        {this, chosenFileQueue()}, {this, chosenFileQueue()}, {this, chosenFileQueue()}};
-    bool choosing_[3] = {false, false, false};
+    // Each export's and the backup's press: its read of the logbook, the panel asking where to save, and its
+    // write of the chosen file.
+    PressAction exports_[3] = {
+        {this, AppLocalization::message(QStringLiteral("The %@ export is still under way."),
+                                        {ADIFExportFormats::rawValue(ADIFExportFormat::adi)})},
+        {this, AppLocalization::message(QStringLiteral("The %@ export is still under way."),
+                                        {ADIFExportFormats::rawValue(ADIFExportFormat::adx)})},
+        {this, AppLocalization::message(QStringLiteral("The JSON backup is still under way."))}};
+    // Each preview's press, while its panel asks which file to preview.
+    PressAction previews_[3] = {
+        {this, AppLocalization::message(QStringLiteral("The %@ import preview is still under way."),
+                                        {ADIFExportFormats::rawValue(ADIFExportFormat::adi)})},
+        {this, AppLocalization::message(QStringLiteral("The %@ import preview is still under way."),
+                                        {ADIFExportFormats::rawValue(ADIFExportFormat::adx)})},
+        {this, AppLocalization::message(QStringLiteral("The JSON backup preview is still under way."))}};
     // Import and restore merges, in turn with the window's other writes of the logbook.
     QueuedAction merges_{this, logbookQueue(store_)};
 };

@@ -100,7 +100,7 @@ struct LogbookPageState {
     FilePreview adifPreview;
     ADIFExportFormat adifPreviewFormat = ADIFExportFormat::adi; // of the last delivered ADIF preview
     FilePreview backupPreview;
-    bool logbookImportInProgress = false;
+    // Whether a merge runs is its action's answer (LogbookFileController::logbookImportInProgress).
 };
 
 } // namespace velmo

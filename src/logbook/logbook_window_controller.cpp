@@ -138,15 +138,16 @@ void LogbookWindowController::showLoaded(const LogbookResult<QList<LocalQSO>>& l
 }
 
 void LogbookWindowController::write(
-    QueuedAction& action, std::function<LogbookResult<QList<LocalQSO>>(const LocalLogbookStore&)> work,
+    QueuedAction& action, const QObject* control,
+    std::function<LogbookResult<QList<LocalQSO>>(const LocalLogbookStore&)> work,
     std::function<void(const LogbookResult<QList<LocalQSO>>&)> deliver)
 {
     action.start(
-        [store = store_, work = std::move(work)] { return work(store); },
+        control, [store = store_, work = std::move(work)] { return work(store); },
         [deliver = std::move(deliver)](const LogbookResult<QList<LocalQSO>>& result) { deliver(result); });
 }
 
-void LogbookWindowController::saveLogbookContact()
+void LogbookWindowController::saveLogbookContact(const QObject* control)
 {
     // A press while others are written waits behind them with the contact the form shows now; the same
     // contact pressed again before its save has ended would be stored twice, and is told so.
@@ -161,7 +162,7 @@ void LogbookWindowController::saveLogbookContact()
     const ContactForm typed = state.qso;
     lastAddPressed_ = typed;
     write(
-        adds_, [input](const LocalLogbookStore& store) { return store.add(input); },
+        adds_, control, [input](const LocalLogbookStore& store) { return store.add(input); },
         [this, typed](const LogbookResult<QList<LocalQSO>>& saved) {
             ++state.addOutcomes;
             if (const auto* contacts = std::get_if<QList<LocalQSO>>(&saved)) {
@@ -254,7 +255,7 @@ void LogbookWindowController::showPage(qint64 index)
 void LogbookWindowController::beginEditingLogbookContact(const LocalQSO& contact)
 {
     // A contact whose removal is confirmed is on its way out: an edit of it would end with its row.
-    if (state.editingQSOID || state.logbookImportInProgress || state.queuedRemovals.contains(contact.id))
+    if (state.editingQSOID || logbookImportInProgress() || state.queuedRemovals.contains(contact.id))
         return;
     state.editingQSOID = contact.id;
     state.editQSO.fill(contact);
@@ -264,9 +265,9 @@ void LogbookWindowController::beginEditingLogbookContact(const LocalQSO& contact
     emit changed();
 }
 
-void LogbookWindowController::saveEditedLogbookContact(const QUuid& id)
+void LogbookWindowController::saveEditedLogbookContact(const QUuid& id, const QObject* control)
 {
-    if (state.editingQSOID != id || state.logbookImportInProgress)
+    if (state.editingQSOID != id || logbookImportInProgress())
         return;
     // A press during the save is answered, not dropped: what was typed meanwhile stays in the form for the
     // press after it.
@@ -281,7 +282,7 @@ void LogbookWindowController::saveEditedLogbookContact(const QUuid& id)
     // Another window or process may have changed this contact since the form opened: only the fields
     // changed here are saved.
     write(
-        edits_,
+        edits_, control,
         [id, input, keep](const LocalLogbookStore& store) {
             return store.update(id, input, keep, input.filledFrom);
         },
@@ -381,7 +382,7 @@ void LogbookWindowController::confirmRemoval()
     // Confirmed while earlier writes are under way: it waits its turn, and each removal is told on its own.
     state.queuedRemovals.insert(id);
     write(
-        removals_, [id](const LocalLogbookStore& store) { return store.remove(id); },
+        removals_, nullptr, [id](const LocalLogbookStore& store) { return store.remove(id); },
         [this, id](const LogbookResult<QList<LocalQSO>>& removed) {
             state.queuedRemovals.remove(id);
             if (const auto* contacts = std::get_if<QList<LocalQSO>>(&removed)) {

@@ -53,8 +53,11 @@ class LogbookWindowController : public QObject
     // process (logbookQueue), so writes are done in the order they were asked and each outcome is delivered
     // in that order; so do the file actions (`files`: exports and the backup read the logbook on that queue
     // and write the chosen file off the window's thread). The window keeps answering meanwhile.
-    // A save or removal is still being written.
-    bool writing() const { return adds_.running() || edits_.running() || removals_.running(); }
+    // A merge of a reviewed import or backup is queued or running: the page's other changes of the logbook
+    // wait for it.
+    bool logbookImportInProgress() const { return files.logbookImportInProgress(); }
+    // A removal confirmed on this page is still being written.
+    bool removing() const { return removals_.running(); }
     // Save contact's saves being written, each queued with the form as it showed then.
     int addsInProgress() const { return adds_.undelivered(); }
     // The edit form's save is being written; a second press meanwhile is told so and starts nothing.
@@ -65,7 +68,8 @@ class LogbookWindowController : public QObject
     // The window's first appearance: loads the logbook once.
     void windowAppeared();
     void reloadLogbook();
-    void saveLogbookContact();
+    // `control`, the control pressed, waits for the outcome (QueuedAction::controlWaits).
+    void saveLogbookContact(const QObject* control = nullptr);
     void clearDraft();
     // Fills the add form from a decoded message or a cluster spot and shows the Logbook page; never saves.
     void prepareLogbookDraft(const QString& call, std::optional<qint64> frequencyHz, const QString& mode,
@@ -88,7 +92,7 @@ class LogbookWindowController : public QObject
 
     // Rows, edit form and removal.
     void beginEditingLogbookContact(const LocalQSO& contact);
-    void saveEditedLogbookContact(const QUuid& id);
+    void saveEditedLogbookContact(const QUuid& id, const QObject* control = nullptr);
     void cancelEdit();
     void requestRemoval(const QUuid& id);
     void confirmRemoval();
@@ -105,9 +109,9 @@ class LogbookWindowController : public QObject
   private:
     void setStatus(const QString& format, const QList<FormatArgument>& arguments = {});
     void showLoaded(const LogbookResult<QList<LocalQSO>>& loaded);
-    // Runs a store write (`work`, given the store) as `action`, then `deliver` with its result on this
-    // object's thread.
-    void write(QueuedAction& action,
+    // Runs a store write (`work`, given the store) as `action`, pressed on `control`, then `deliver` with its
+    // result on this object's thread.
+    void write(QueuedAction& action, const QObject* control,
                std::function<LogbookResult<QList<LocalQSO>>(const LocalLogbookStore&)> work,
                std::function<void(const LogbookResult<QList<LocalQSO>>&)> deliver);
 

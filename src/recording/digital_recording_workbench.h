@@ -3,8 +3,8 @@
 #include "digital/digital_selection.h"
 #include "ft8/audio/waterfall_marker_layout.h"
 #include "recording/digital_page_state.h"
-#include "support/chosen_file_save.h"
 #include "support/guarded_background.h"
+#include "support/press_action.h"
 #include "support/shell_state.h"
 
 #include <QObject>
@@ -67,10 +67,13 @@ class DigitalRecordingWorkbench : public QObject
     // Whole-file scans and their decode reports.
     void scanWholeRecording(DigitalSlotMode mode);
     void stopScan(DigitalSlotMode mode);
-    // A save while the mode's last one is still asked or written starts nothing and says so.
-    void saveDigitalDecodeReport(DigitalSlotMode mode);
-    bool reportSaveUnderWay(DigitalSlotMode mode) const { return reportSave(mode).underWay(); }
-    bool reportBeingWritten(DigitalSlotMode mode) const { return reportSave(mode).writing(); }
+    // A save of the mode's report pressed on `control`: the save panel, then the write. A press while the
+    // mode's last one is still asked or written starts nothing and says so.
+    void saveDigitalDecodeReport(DigitalSlotMode mode, const QObject* control = nullptr);
+    const PressAction& reportSave(DigitalSlotMode mode) const
+    {
+        return mode == DigitalSlotMode::ft4 ? ft4ReportSave_ : ft8ReportSave_;
+    }
 
     // Name of the chosen file, for status lines.
     QString fileName() const;
@@ -94,7 +97,7 @@ class DigitalRecordingWorkbench : public QObject
     template <typename Mode> void setSearchSegmentText(ModeWorkspace<Mode>& w, const QString& text);
     template <typename Mode> void inspectSymbols(ModeWorkspace<Mode>& w, const typename Mode::SyncResult& c);
     template <typename Mode> void scanWholeRecording(ModeWorkspace<Mode>& w);
-    template <typename Mode> void saveDigitalDecodeReport(ModeWorkspace<Mode>& w);
+    template <typename Mode> void saveDigitalDecodeReport(ModeWorkspace<Mode>& w, const QObject* control);
     template <typename Mode> void leavePage(ModeWorkspace<Mode>& w);
     void cancelScans();
     void startAutomaticScan();
@@ -106,19 +109,10 @@ class DigitalRecordingWorkbench : public QObject
                           [this] { return !Mode::manualWorkEndsWithPage || shell_.shows(AppPage::digital); });
     }
 
-    const ChosenFileSave& reportSave(DigitalSlotMode mode) const
-    {
-        return mode == DigitalSlotMode::ft4 ? ft4ReportSave_ : ft8ReportSave_;
-    }
-    ChosenFileSave& reportSave(DigitalSlotMode mode)
-    {
-        return mode == DigitalSlotMode::ft4 ? ft4ReportSave_ : ft8ReportSave_;
-    }
-
     const ShellState& shell_;
     DigitalSelection& selection_;
-    ChosenFileSave ft8ReportSave_{this};
-    ChosenFileSave ft4ReportSave_{this};
+    PressAction ft8ReportSave_{this, QStringLiteral("The save of the FT8 result report is still under way.")};
+    PressAction ft4ReportSave_{this, QStringLiteral("The save of the FT4 result report is still under way.")};
 };
 
 } // namespace velmo

@@ -418,7 +418,7 @@ TEST_F(AudioCardControllerTest, SavingAClipWritesTheWAVAndReportsIt)
 }
 
 // Save WAV clip… pressed again while the first save waits on the chosen files' queue starts nothing: no
-// second panel, the press told the clip is still being saved, and the first save ends as it would have.
+// second panel, the press told the clip's save is still under way, and the first save ends as it would have.
 TEST_F(AudioCardControllerTest, ASecondSaveWhileTheFirstIsWrittenIsToldSo)
 {
     auto panels = fakes::FakeFilePanels::install();
@@ -429,12 +429,12 @@ TEST_F(AudioCardControllerTest, ASecondSaveWhileTheFirstIsWrittenIsToldSo)
     // Lives until the test ends: its job may still be waking when it is released.
     test::QueueBlocker held(chosenFileQueue());
     card->saveAudioClip();
-    ASSERT_TRUE(test::waitUntil([&] { return card->clipBeingWritten(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return card->clipSave().waiting(); }));
     card->saveAudioClip();
-    EXPECT_EQ(live->state().clipSaveStatus, "The WAV clip is still being saved.");
+    EXPECT_EQ(live->state().clipSaveStatus, "The save of the WAV clip is still under way.");
     EXPECT_EQ(panels->requests.size(), 1u);
     held.release();
-    ASSERT_TRUE(test::waitUntil([&] { return !card->clipSaveUnderWay(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !card->clipSave().underWay(); }));
     EXPECT_TRUE(live->state().clipSaveStatus.startsWith("Saved ") &&
                 live->state().clipSaveStatus.contains("to clip.wav."))
         << live->state().clipSaveStatus.toStdString();

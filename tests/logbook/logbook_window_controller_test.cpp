@@ -360,7 +360,7 @@ TEST_F(LogbookController, ADIFImportPreviewAndMerge)
     seed({conflicting});
     controller.files.commitADIFImport();
     ASSERT_TRUE(logbook_test::settle(controller));
-    ASSERT_TRUE(test::waitUntil([&] { return !state.logbookImportInProgress; }));
+    ASSERT_TRUE(test::waitUntil([&] { return !controller.logbookImportInProgress(); }));
     EXPECT_EQ(state.logbookStatus, message(LocalLogbookError::conflictingContact));
     EXPECT_EQ(state.adifPreview.contacts.size(), 6);
 
@@ -381,7 +381,7 @@ TEST_F(LogbookController, ADIFImportPreviewAndMerge)
     ASSERT_TRUE(logbook_test::settle(controller));
     controller.files.commitADIFImport(); // a second press starts nothing
     ASSERT_TRUE(logbook_test::settle(controller));
-    ASSERT_TRUE(test::waitUntil([&] { return !state.logbookImportInProgress; }));
+    ASSERT_TRUE(test::waitUntil([&] { return !controller.logbookImportInProgress(); }));
     EXPECT_EQ(state.logbookStatus,
               "Imported 1 ADX contact; skipped 0 identical contacts. Nothing was uploaded.");
     EXPECT_EQ(state.logbookContacts.size(), 1);
@@ -530,7 +530,7 @@ TEST_F(LogbookController, ExportBackupAndRestoreThroughThePanels)
     controller.files.commitLogbookBackup();
     ASSERT_TRUE(logbook_test::settle(controller));
     ASSERT_TRUE(test::waitUntil(
-        [&] { return state.backupPreview.contacts.isEmpty() && !state.logbookImportInProgress; }));
+        [&] { return state.backupPreview.contacts.isEmpty() && !controller.logbookImportInProgress(); }));
     EXPECT_EQ(state.logbookStatus,
               "Imported 2 backup contacts; skipped 0 identical contacts. Nothing was uploaded.");
     EXPECT_EQ(state.logbookContacts, original);
@@ -753,7 +753,7 @@ TEST_F(LogbookRoundTrip, AnImportLargerThanTheLogbookCanHoldIsRefusedWhole)
     ASSERT_GT(adx.size(), 15'000'000);
     writeFile(QStringLiteral("big.adx"), adx);
     ASSERT_NO_FATAL_FAILURE(previewAndImport(dir.filePath(QStringLiteral("big.adx")), ADIFExportFormat::adx));
-    ASSERT_TRUE(test::waitUntil([&] { return !state.logbookImportInProgress; }));
+    ASSERT_TRUE(test::waitUntil([&] { return !controller.logbookImportInProgress(); }));
     EXPECT_EQ(state.logbookStatus, message(LocalLogbookError::tooLarge));
     EXPECT_EQ(state.adifPreview.contacts.size(), big.size());
     EXPECT_EQ(state.logbookContacts.size(), 1);
@@ -822,11 +822,11 @@ TEST_F(LogbookController, AWriteOffTheWindowsThreadEndsAsTheSameWriteOnIt)
     state.qso.frequencyMHz = QStringLiteral("7.074");
     controller.saveLogbookContact();
     controller.saveLogbookContact(); // a second press while the first is written
-    EXPECT_TRUE(controller.writing());
+    EXPECT_FALSE(logbook_test::idle(controller));
     EXPECT_EQ(state.logbookContacts.size(), 1);
     state.qso.callsign = QStringLiteral("N3ABC"); // the next contact, typed meanwhile
     held.reset();
-    ASSERT_TRUE(test::waitUntil([&] { return !controller.writing(); }));
+    ASSERT_TRUE(logbook_test::settle(controller));
     ASSERT_EQ(state.logbookContacts.size(), 2);
     EXPECT_EQ(state.logbookStatus, "Saved contact locally. Nothing was sent to the radio.");
     EXPECT_EQ(state.qso.callsign, QStringLiteral("N3ABC"));
@@ -841,7 +841,7 @@ TEST_F(LogbookController, AWriteOffTheWindowsThreadEndsAsTheSameWriteOnIt)
     EXPECT_EQ(state.editingQSOID, first.id);
     EXPECT_EQ(state.editOutcome, "The changes are still being saved. The edit closes once they are written.");
     held.reset();
-    ASSERT_TRUE(test::waitUntil([&] { return !controller.writing(); }));
+    ASSERT_TRUE(logbook_test::settle(controller));
     EXPECT_FALSE(state.editingQSOID.has_value());
     EXPECT_EQ(state.logbookStatus, "Updated contact locally. Nothing was sent to the radio.");
     EXPECT_EQ(value(LocalLogbookStore(path).load()).first().sentReport, QStringLiteral("-07"));

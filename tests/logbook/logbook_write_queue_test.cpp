@@ -102,7 +102,7 @@ TEST_F(LogbookWriteQueue, SaveContactPressedDuringItsOwnSaveIsQueued)
     controller.saveLogbookContact(); // N3THR again, still waiting
     EXPECT_EQ(told, QStringList{"add: That contact is still being saved."});
     held.reset();
-    ASSERT_TRUE(test::waitUntil([&] { return !controller.writing(); }));
+    ASSERT_TRUE(logbook_test::settle(controller));
 
     const QString saved = QStringLiteral("add: Saved contact locally. Nothing was sent to the radio.");
     EXPECT_EQ(told, QStringList({"add: That contact is still being saved.", saved, saved, saved}));
@@ -146,7 +146,7 @@ TEST_F(LogbookWriteQueue, WritesPressedDuringOneWriteAreEachDoneAndToldInPressOr
     EXPECT_EQ(stored().size(), 3);
     EXPECT_EQ(state.queuedRemovals, (QSet<QUuid>{first.id, second.id}));
     held.reset();
-    ASSERT_TRUE(test::waitUntil([&] { return !controller.writing(); }));
+    ASSERT_TRUE(logbook_test::settle(controller));
 
     EXPECT_EQ(told, QStringList({
                         "remove K1ABC: Removed contact from the local logbook.",
@@ -183,7 +183,7 @@ TEST_F(LogbookWriteQueue, TextTypedDuringAnEditSaveIsKeptAndSavedNext)
     controller.saveEditedLogbookContact(edited.id);
     state.editQSO.notes += QStringLiteral(" XTRA"); // typed while the save waits
     held.reset();
-    ASSERT_TRUE(test::waitUntil([&] { return !controller.writing(); }));
+    ASSERT_TRUE(logbook_test::settle(controller));
 
     EXPECT_EQ(told,
               QStringList({"edit, form open: Updated contact locally. Nothing was sent to the radio."}));
@@ -204,7 +204,7 @@ TEST_F(LogbookWriteQueue, TextTypedDuringAnEditSaveIsKeptAndSavedNext)
                                     elsewhere.mode, elsewhere.sentReport, elsewhere.receivedReport,
                                     elsewhere.radioModel, elsewhere.notes})));
     controller.saveEditedLogbookContact(edited.id);
-    ASSERT_TRUE(test::waitUntil([&] { return !controller.writing(); }));
+    ASSERT_TRUE(logbook_test::settle(controller));
     EXPECT_FALSE(state.editingQSOID.has_value());
     EXPECT_EQ(stored().first().notes, QStringLiteral("first line\nsecond line XTRA"));
     EXPECT_EQ(stored().first().sentReport, QStringLiteral("-15"));
@@ -212,7 +212,7 @@ TEST_F(LogbookWriteQueue, TextTypedDuringAnEditSaveIsKeptAndSavedNext)
     controller.beginEditingLogbookContact(stored().first());
     state.editQSO.sentReport = QStringLiteral("not a report");
     controller.saveEditedLogbookContact(edited.id);
-    ASSERT_TRUE(test::waitUntil([&] { return !controller.writing(); }));
+    ASSERT_TRUE(logbook_test::settle(controller));
     EXPECT_EQ(state.editingQSOID, edited.id);
     EXPECT_EQ(state.editRefusal, message(LocalLogbookError::invalidReport));
     EXPECT_EQ(told.last(), QStringLiteral("edit, form open: ") + message(LocalLogbookError::invalidReport));

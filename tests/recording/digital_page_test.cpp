@@ -3,10 +3,13 @@
 #include "digital/ui/panel_widgets.h"
 #include "recording/recording_fixtures.h"
 
+#include "common/press_while_panel_asks.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -91,6 +94,22 @@ TEST_F(DigitalPageTest, WholeFileRowsAreBuiltInsideTheOpenGroupAndOnlyForANewRes
     settle();
     EXPECT_EQ(rowCount(group), readable);
     EXPECT_FALSE(firstRow);
+}
+
+// Save report… of a whole-file scan pressed again while its panel asks: no second panel, and the press told
+// on the button that the report's save is still under way.
+TEST_F(DigitalPageTest, SaveReportPressedAgainWhileItsPanelAsksIsToldSo)
+{
+    DigitalPage page(workbench);
+    choose(files.ft8Signal(15.0, "band.40m.wav"));
+    ASSERT_TRUE(workbench.state.ft8.scan.result);
+    page.show();
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    test::expectSecondPressToldWhilePanelAsks(
+        *panels, page.findChild<QPushButton*>("saveFT8Report"),
+        QStringLiteral("The save of the FT8 result report is still under way."),
+        [&] { return !workbench.reportSave(DigitalSlotMode::ft8).underWay(); });
 }
 
 } // namespace

@@ -200,7 +200,7 @@ TEST_F(WholeFileScan, ReportSaveFailuresAndCancelledPanels)
 }
 
 // Save report pressed again while the first report waits on the chosen files' queue: no second panel, the
-// press told that the report is still being saved, and the first report written.
+// press told that its save is still under way, and the first report written.
 TEST_F(WholeFileScan, ASecondReportSaveWhileTheFirstIsWrittenIsToldSo)
 {
     choose(files.ft8Signal(15.0, "band.40m.wav"));
@@ -212,12 +212,12 @@ TEST_F(WholeFileScan, ASecondReportSaveWhileTheFirstIsWrittenIsToldSo)
     // Lives until the test ends: its job may still be waking when it is released.
     test::QueueBlocker held(chosenFileQueue());
     workbench.saveDigitalDecodeReport(DigitalSlotMode::ft8);
-    ASSERT_TRUE(test::waitUntil([&] { return workbench.reportBeingWritten(DigitalSlotMode::ft8); }));
+    ASSERT_TRUE(test::waitUntil([&] { return workbench.reportSave(DigitalSlotMode::ft8).waiting(); }));
     workbench.saveDigitalDecodeReport(DigitalSlotMode::ft8);
-    EXPECT_EQ(s.ft8.scan.reportStatus, "The FT8 result report is still being saved.");
+    EXPECT_EQ(s.ft8.scan.reportStatus, "The save of the FT8 result report is still under way.");
     EXPECT_EQ(panels->requests.size(), panelsShown + 1);
     held.release();
-    ASSERT_TRUE(test::waitUntil([&] { return !workbench.reportSaveUnderWay(DigitalSlotMode::ft8); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !workbench.reportSave(DigitalSlotMode::ft8).underWay(); }));
     EXPECT_EQ(s.ft8.scan.reportStatus, "Saved FT8 result report to " + isolatedText(u"first.json") + ".");
     EXPECT_FALSE(QFile::exists(files.path("second.json")));
 }

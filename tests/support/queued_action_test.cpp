@@ -1,6 +1,6 @@
 // One queued-action type over any of the file write queues: each start waits its turn on its queue, and the
-// action and its context (with what is under it) know what they have in flight, a step between two queues
-// included.
+// action and its context (with what is under it) know what they have in flight, and which control waits for
+// it.
 #include "support/queued_action.h"
 #include "support/settings_action.h"
 
@@ -20,15 +20,16 @@ namespace
 {
 
 // Two actions of a controller on two queues, one of them under a child: while either queue is held, the
-// held action runs and the controller is in flight; once delivered, neither. A step between them (a panel)
-// keeps the controller in flight as long as its hold lives, and the hold outliving the controller is
-// harmless.
-TEST(QueuedActionTest, AContextKnowsWhatItsActionsHaveInFlight)
+// held action runs and the controller is in flight, and the control each start was pressed on waits for it,
+// no other; once delivered, neither.
+TEST(QueuedActionTest, AContextKnowsWhatItsActionsHaveInFlightAndWhichControlWaits)
 {
     SerialQueue& first = fileWriteQueue(QStringLiteral("queued action test: first file"));
     SerialQueue& second = fileWriteQueue(QStringLiteral("queued action test: second file"));
     auto controller = std::make_unique<QObject>();
     auto* files = new QObject(controller.get());
+    QObject readButton;
+    QObject writeButton;
     QueuedAction read(controller.get(), first);
     QueuedAction write(files, second);
     EXPECT_FALSE(QueuedAction::inFlight(controller.get()));
@@ -36,26 +37,23 @@ TEST(QueuedActionTest, AContextKnowsWhatItsActionsHaveInFlight)
     std::vector<QString> told;
     {
         test::QueueBlocker held(second);
-        read.start([] { return 1; },
-                   [&](int result) { told.push_back(QStringLiteral("read %1").arg(result)); });
-        write.start([] {}, [&] { told.push_back(QStringLiteral("written")); });
+        read.start(
+            &readButton, [] { return 1; },
+            [&](int result) { told.push_back(QStringLiteral("read %1").arg(result)); });
+        write.start(
+            &writeButton, [] {}, [&] { told.push_back(QStringLiteral("written")); });
         EXPECT_TRUE(read.running());
         EXPECT_TRUE(write.running());
         ASSERT_TRUE(test::waitUntil([&] { return !read.running(); }));
         EXPECT_TRUE(QueuedAction::inFlight(controller.get())) << "the child's write waits";
         EXPECT_TRUE(QueuedAction::inFlight(files));
+        EXPECT_FALSE(QueuedAction::controlWaits(controller.get(), &readButton)) << "its read was delivered";
+        EXPECT_TRUE(QueuedAction::controlWaits(controller.get(), &writeButton));
+        EXPECT_FALSE(QueuedAction::controlWaits(controller.get(), nullptr));
     }
     ASSERT_TRUE(test::waitUntil([&] { return !QueuedAction::inFlight(controller.get()); }));
     EXPECT_EQ(told, (std::vector<QString>{"read 1", "written"}));
-
-    std::shared_ptr<void> hold = QueuedAction::holdBetweenSteps(files);
-    EXPECT_TRUE(QueuedAction::inFlight(controller.get()));
-    EXPECT_FALSE(write.running()) << "a step between two queues is its context's, not the action's";
-    hold.reset();
-    EXPECT_FALSE(QueuedAction::inFlight(controller.get()));
-    hold = QueuedAction::holdBetweenSteps(files);
-    controller.reset();
-    hold.reset();
+    EXPECT_FALSE(QueuedAction::controlWaits(controller.get(), &writeButton));
 }
 
 // The settings action is the queued action on the settings queue: its writes and those of an action on

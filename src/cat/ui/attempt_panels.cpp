@@ -8,7 +8,7 @@
 #include "support/ui/field_text.h"
 #include "support/ui/focus_frame.h"
 #include "support/ui/focus_keeper.h"
-#include "support/ui/outcome_on_arrival.h"
+#include "support/ui/outcome_on_press.h"
 #include "support/ui/page_frame.h"
 #include "support/ui/picker_label.h"
 #include "support/ui/style.h"
@@ -219,13 +219,11 @@ class AttemptRow : public QWidget
                 QGuiApplication::clipboard()->setText(attempt->exportReport());
         });
         saveTitle_ = new WorkTitle(save_, save_->text(), QStringLiteral("Saving…"));
-        connect(save_, &QPushButton::clicked, this, [this] {
-            // A press while this report is still being saved is told on the button that keeps the focus.
-            const bool underWay = controller_.reports.reportSaveUnderWay(id_);
-            controller_.reports.saveReportOf(id_);
-            if (underWay && save_->hasFocus())
-                sayOutcomeInPlace(save_, controller_.state().reportSaveMessage);
-        });
+        // A press while this report is still being saved is told so on the button.
+        connect(save_, &QPushButton::clicked, this,
+                saveOutcome_.onPress(
+                    save_, [this] { return saveRefusals(); },
+                    [this] { controller_.reports.saveReportOf(id_, save_); }));
     }
 
     // The row's controls in the order they stand on screen.
@@ -256,10 +254,19 @@ class AttemptRow : public QWidget
         if (!note_->hasFocus())
             showFieldText(note_, attempt.observationNote);
         setText(report_, attempt.exportReport());
-        saveTitle_->setWorking(controller_.reports.reportBeingWritten(id_));
+        const PressAction* save = controller_.reports.reportSave(id_);
+        saveTitle_->setWorking(save != nullptr && save->waiting());
+        if (save != nullptr)
+            saveOutcome_.redraw(save->refusals(), save->stillUnderWay());
     }
 
   private:
+    quint64 saveRefusals() const
+    {
+        const PressAction* save = controller_.reports.reportSave(id_);
+        return save != nullptr ? save->refusals() : 0;
+    }
+
     CATWindowController& controller_;
     QUuid id_;
     QToolButton* toggle_;
@@ -273,6 +280,7 @@ class AttemptRow : public QWidget
     QPushButton* copy_;
     QPushButton* save_;
     WorkTitle* saveTitle_;
+    OutcomeOnPress saveOutcome_;
     QLabel* report_;
 };
 
@@ -310,7 +318,11 @@ RecentAttemptsCard::RecentAttemptsCard(CATWindowController& controller, QWidget*
     connect(copyAll, &QPushButton::clicked, this,
             [this] { QGuiApplication::clipboard()->setText(controller_.reports.prepareBundle().first); });
     saveAllTitle_ = new WorkTitle(saveAll_, saveAll_->text(), QStringLiteral("Saving…"));
-    connect(saveAll_, &QPushButton::clicked, this, &RecentAttemptsCard::saveHistoryBundle);
+    // A press while the bundle is still being saved is told so on the button.
+    connect(saveAll_, &QPushButton::clicked, this,
+            saveAllOutcome_.onPress(
+                saveAll_, [this] { return controller_.reports.bundleSave().refusals(); },
+                [this] { saveHistoryBundle(); }));
 }
 
 QWidget* RecentAttemptsCard::restingPlace() const
@@ -320,10 +332,7 @@ QWidget* RecentAttemptsCard::restingPlace() const
 
 void RecentAttemptsCard::saveHistoryBundle()
 {
-    const bool underWay = controller_.reports.bundleSaveUnderWay();
-    controller_.reports.saveAllReports();
-    if (underWay && saveAll_->hasFocus())
-        sayOutcomeInPlace(saveAll_, controller_.state().reportSaveMessage);
+    controller_.reports.saveAllReports(saveAll_);
 }
 
 void RecentAttemptsCard::refresh()
@@ -354,7 +363,9 @@ void RecentAttemptsCard::refresh()
     }
     if (shown != orderedIDs_)
         followScreenOrder(shown);
-    saveAllTitle_->setWorking(controller_.reports.bundleBeingWritten());
+    const PressAction& bundleSave = controller_.reports.bundleSave();
+    saveAllTitle_->setWorking(bundleSave.waiting());
+    saveAllOutcome_.redraw(bundleSave.refusals(), bundleSave.stillUnderWay());
     const QString& message = controller_.state().reportSaveMessage;
     setText(saveMessage_, message);
     saveMessage_->setVisible(!message.isEmpty());

@@ -2,6 +2,8 @@
 // recent attempts with their observations, copy and save actions.
 #pragma once
 
+#include "support/ui/outcome_on_press.h"
+
 #include <QUuid>
 #include <QWidget>
 #include <map>
@@ -49,6 +51,7 @@ class RecentAttemptsCard : public QWidget
     QLabel* title_;
     QPushButton* saveAll_;
     WorkTitle* saveAllTitle_;
+    OutcomeOnPress saveAllOutcome_;
     QVBoxLayout* rows_;
     std::map<QUuid, AttemptRow*> rowByID_;
     std::vector<QUuid> orderedIDs_;

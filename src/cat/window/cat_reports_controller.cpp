@@ -2,7 +2,6 @@
 
 #include "cat/report/cat_report_file_loader.h"
 #include "cat/window/cat_attempt_record.h"
-#include "support/file_write_queues.h"
 #include "support/isolated_text.h"
 
 #include <QFileInfo>
@@ -67,25 +66,6 @@ std::pair<QString, QString> CATReportsController::prepareBundle() const
     return {state_.attemptHistory.exportBundle(versionLabel_, now), ProbeAttemptHistory::bundleFilename(now)};
 }
 
-void CATReportsController::saveReport(const ProbeAttempt& attempt, const QString& path)
-{
-    writeQueued(attempt.exportReport(), QStringLiteral("Could not save report: "), path);
-}
-
-void CATReportsController::saveBundle(const QString& bundleText, const QString& path)
-{
-    writeQueued(bundleText, QStringLiteral("Could not save reports: "), path);
-}
-
-void CATReportsController::writeQueued(const QString& text, const QString& failedLead, const QString& path)
-{
-    auto write = [path, text] { return writeTextAtomically(path, text); };
-    auto written = [this, failedLead, path](const std::optional<QString>& failure) {
-        told(failedLead, path, failure);
-    };
-    runQueued(chosenFileQueue(), this, std::move(write), std::move(written));
-}
-
 void CATReportsController::told(const QString& failedLead, const QString& path,
                                 const std::optional<QString>& failure)
 {
@@ -95,10 +75,10 @@ void CATReportsController::told(const QString& failedLead, const QString& path,
     emit changed();
 }
 
-void CATReportsController::saveChosen(ChosenFileSave& save, const FilePanelRequest& request,
-                                      const QString& text, const QString& failedLead)
+void CATReportsController::saveChosen(PressAction& save, const FilePanelRequest& request, const QString& text,
+                                      const QString& failedLead)
 {
-    save.save(
+    save.saveToChosenFile(
         request, [this](const QString&) { emit changed(); },
         [text](const QString& path) { return writeTextAtomically(path, text); },
         [this, failedLead](const QString& path, const std::optional<QString>& failure) {
@@ -107,51 +87,50 @@ void CATReportsController::saveChosen(ChosenFileSave& save, const FilePanelReque
         [] {});
 }
 
-bool CATReportsController::reportSaveUnderWay(const QUuid& attemptID) const
+void CATReportsController::stillUnderWay(const PressAction& save)
 {
-    const auto found = reportSaves_.find(attemptID);
-    return found != reportSaves_.end() && found->second->underWay();
+    state_.reportSaveMessage = save.stillUnderWay();
+    emit changed();
 }
 
-bool CATReportsController::reportBeingWritten(const QUuid& attemptID) const
+const PressAction* CATReportsController::reportSave(const QUuid& attemptID) const
 {
     const auto found = reportSaves_.find(attemptID);
-    return found != reportSaves_.end() && found->second->writing();
+    return found != reportSaves_.end() ? found->second.get() : nullptr;
 }
 
-void CATReportsController::saveReportOf(const QUuid& attemptID)
+void CATReportsController::saveReportOf(const QUuid& attemptID, const QObject* control)
 {
-    if (reportSaveUnderWay(attemptID)) {
-        state_.reportSaveMessage = QStringLiteral("The report is still being saved.");
-        emit changed();
-        return;
-    }
     const ProbeAttempt* attempt = state_.attemptHistory.find(attemptID);
     if (!attempt)
         return;
-    FilePanelRequest request;
-    request.title = QStringLiteral("Save report");
-    request.nameFilters = {QStringLiteral("Plain text (*.txt)")};
-    request.suggestedName = attempt->suggestedFilename();
-    std::unique_ptr<ChosenFileSave>& save = reportSaves_[attemptID];
+    std::unique_ptr<PressAction>& save = reportSaves_[attemptID];
     if (!save)
-        save = std::make_unique<ChosenFileSave>(this);
-    saveChosen(*save, request, attempt->exportReport(), QStringLiteral("Could not save report: "));
+        save =
+            std::make_unique<PressAction>(this, QStringLiteral("The save of the report is still under way."));
+    const bool pressed = save->press(control, [&] {
+        FilePanelRequest request;
+        request.title = QStringLiteral("Save report");
+        request.nameFilters = {QStringLiteral("Plain text (*.txt)")};
+        request.suggestedName = attempt->suggestedFilename();
+        saveChosen(*save, request, attempt->exportReport(), QStringLiteral("Could not save report: "));
+    });
+    if (!pressed)
+        stillUnderWay(*save);
 }
 
-void CATReportsController::saveAllReports()
+void CATReportsController::saveAllReports(const QObject* control)
 {
-    if (bundleSave_.underWay()) {
-        state_.reportSaveMessage = QStringLiteral("The reports are still being saved.");
-        emit changed();
-        return;
-    }
-    const auto [text, name] = prepareBundle();
-    FilePanelRequest request;
-    request.title = QStringLiteral("Save all reports");
-    request.nameFilters = {QStringLiteral("Plain text (*.txt)")};
-    request.suggestedName = name;
-    saveChosen(bundleSave_, request, text, QStringLiteral("Could not save reports: "));
+    const bool pressed = bundleSave_.press(control, [&] {
+        const auto [text, name] = prepareBundle();
+        FilePanelRequest request;
+        request.title = QStringLiteral("Save all reports");
+        request.nameFilters = {QStringLiteral("Plain text (*.txt)")};
+        request.suggestedName = name;
+        saveChosen(bundleSave_, request, text, QStringLiteral("Could not save reports: "));
+    });
+    if (!pressed)
+        stillUnderWay(bundleSave_);
 }
 
 void CATReportsController::openSavedReport(const QString& path)

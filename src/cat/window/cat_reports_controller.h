@@ -8,7 +8,7 @@
 #include "cat/report/probe_diagnostic.h"
 #include "cat/window/cat_window_state.h"
 
-#include "support/chosen_file_save.h"
+#include "support/press_action.h"
 
 #include <QObject>
 #include <QUuid>
@@ -42,18 +42,15 @@ class CATReportsController : public QObject
 
     void setObservationNote(const QUuid& attemptID, const QString& note);
     void clearHistory();
-    void saveReport(const ProbeAttempt& attempt, const QString& path);
     // The bundle text and its proposed file name, both for one instant.
     std::pair<QString, QString> prepareBundle() const;
-    void saveBundle(const QString& bundleText, const QString& path);
-    // Save report… of an attempt and Save all reports…: the save panel, then the write. A press while that
-    // save is under way, its panel included, starts nothing and says so.
-    void saveReportOf(const QUuid& attemptID);
-    void saveAllReports();
-    bool reportSaveUnderWay(const QUuid& attemptID) const;
-    bool reportBeingWritten(const QUuid& attemptID) const;
-    bool bundleSaveUnderWay() const { return bundleSave_.underWay(); }
-    bool bundleBeingWritten() const { return bundleSave_.writing(); }
+    // Save report… of an attempt and Save all reports…, pressed on `control`: the save panel, then the
+    // write. A press while that save is under way, its panel included, starts nothing and says so.
+    void saveReportOf(const QUuid& attemptID, const QObject* control = nullptr);
+    void saveAllReports(const QObject* control = nullptr);
+    // The save of an attempt's report, once pressed (else null), and of the bundle.
+    const PressAction* reportSave(const QUuid& attemptID) const;
+    const PressAction& bundleSave() const { return bundleSave_; }
 
     // Reads the saved report or bundle the operator chose into the studio.
     void openSavedReport(const QString& path);
@@ -62,21 +59,21 @@ class CATReportsController : public QObject
     void changed();
 
   private:
-    // Writes `text` to `path` on the queue of chosen files, then says how it went on this object's thread;
+    // Asks with `request`, then writes `text` there on the queue of chosen files and says how it went;
     // `failedLead` opens the failure sentence.
-    void writeQueued(const QString& text, const QString& failedLead, const QString& path);
-    // Asks with `request`, then writes `text` as writeQueued does.
-    void saveChosen(ChosenFileSave& save, const FilePanelRequest& request, const QString& text,
+    void saveChosen(PressAction& save, const FilePanelRequest& request, const QString& text,
                     const QString& failedLead);
     // The sentence of a written file or of a failed write.
     void told(const QString& failedLead, const QString& path, const std::optional<QString>& failure);
+    // A press refused while `save` is under way.
+    void stillUnderWay(const PressAction& save);
 
     CATWindowState& state_;
     QString versionLabel_;
     CATDiagnosticsSink diagnostics_;
     // Each attempt's report save, made at its first press.
-    std::map<QUuid, std::unique_ptr<ChosenFileSave>> reportSaves_;
-    ChosenFileSave bundleSave_{this};
+    std::map<QUuid, std::unique_ptr<PressAction>> reportSaves_;
+    PressAction bundleSave_{this, QStringLiteral("The save of all reports is still under way.")};
 };
 
 } // namespace velmo

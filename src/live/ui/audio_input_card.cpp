@@ -7,7 +7,6 @@
 #include "live/ui/live_widgets.h"
 #include "support/ui/focus_frame.h"
 #include "support/ui/focus_keeper.h"
-#include "support/ui/outcome_on_arrival.h"
 #include "support/ui/picker_label.h"
 #include "support/ui/style.h"
 #include "support/ui/symbols.h"
@@ -222,13 +221,10 @@ AudioInputCard::AudioInputCard(LiveReceiveController& live, AudioCardController&
         if (ReceiveAudioMonitor* m = live_.monitor())
             m->clipRecorder().inspectFrequencyMap();
     });
-    connect(save_, &QPushButton::clicked, this, [this] {
-        // A press while the last save is under way is told on the button that keeps the focus.
-        const bool underWay = controller_.clipSaveUnderWay();
-        controller_.saveAudioClip();
-        if (underWay && save_->hasFocus())
-            sayOutcomeInPlace(save_, live_.state().clipSaveStatus);
-    });
+    connect(save_, &QPushButton::clicked, this,
+            saveOutcome_.onPress(
+                save_, [this] { return controller_.clipSave().refusals(); },
+                [this] { controller_.saveAudioClip(save_); }));
     connect(refreshList, &QPushButton::clicked, &controller_, &AudioCardController::refreshInputs);
     refresh();
 }
@@ -259,7 +255,9 @@ void AudioInputCard::refresh()
         level_->setText(AudioCardText::averageLevel(m->levelDBFS()));
     }
     refreshClip();
-    saveTitle_->setWorking(controller_.clipBeingWritten());
+    const PressAction& clipSave = controller_.clipSave();
+    saveTitle_->setWorking(clipSave.waiting());
+    saveOutcome_.redraw(clipSave.refusals(), clipSave.stillUnderWay());
     PanelText::showText(saveStatus_, s.clipSaveStatus);
     refreshInputList();
 }

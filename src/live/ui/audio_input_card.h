@@ -3,6 +3,7 @@
 #pragma once
 
 #include "support/ui/focus_keeper.h"
+#include "support/ui/outcome_on_press.h"
 
 #include <QWidget>
 
@@ -53,6 +54,8 @@ class AudioInputCard : public QWidget
     QPushButton* map_;
     QPushButton* save_;
     WorkTitle* saveTitle_;
+    // A save pressed while the last one is under way is told so on the button.
+    OutcomeOnPress saveOutcome_;
     QProgressBar* clipBusy_;
     QLabel* analysisStatus_;
     QLabel* analysisLine_;

@@ -91,7 +91,7 @@ LogbookAddCard::LogbookAddCard(LogbookWindowController& controller, QWidget* par
     connect(save_, &QPushButton::clicked, this,
             saveOutcome_.onPress(
                 save_, [this] { return controller_.state.addOutcomes; },
-                [this] { controller_.saveLogbookContact(); }));
+                [this] { controller_.saveLogbookContact(save_); }));
     connect(clearDraft_, &QPushButton::clicked, &controller_, &LogbookWindowController::clearDraft);
 
     status_ = caption(QString(), false, this);
@@ -146,7 +146,7 @@ void LogbookAddCard::refresh(const QString& status)
                              QStringLiteral("(selected model)"));
     syncText(notes_, state.qso.notes);
     filling_ = false;
-    save_->setEnabled(!state.logbookImportInProgress && !state.editingQSOID);
+    save_->setEnabled(!controller_.logbookImportInProgress() && !state.editingQSOID);
     clearDraft_->setVisible(!state.qso.callsign.isEmpty());
     syncText(status_, status);
     saveOutcome_.redraw(state.addOutcomes, state.logbookStatus);

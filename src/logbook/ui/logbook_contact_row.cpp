@@ -127,7 +127,7 @@ void LogbookContactRow::setContact(const LocalQSO& contact)
     if (!filled_ || !sameAsShown(contact, contact_))
         showContact(contact);
     const LogbookPageState& state = controller_.state;
-    const bool enabled = !state.logbookImportInProgress && !state.editingQSOID;
+    const bool enabled = !controller_.logbookImportInProgress() && !state.editingQSOID;
     const bool removing = state.queuedRemovals.contains(contact_.id);
     // A contact on its way out takes no edit: the form would go with its row.
     edit_->setEnabled(enabled && !removing);

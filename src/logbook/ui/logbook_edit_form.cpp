@@ -132,7 +132,7 @@ void LogbookEditForm::save()
 {
     const LogbookPageState& state = controller_.state;
     saveOutcome_.pressed(save_, state.editOutcomes + state.editRefusals);
-    controller_.saveEditedLogbookContact(contact_.id);
+    controller_.saveEditedLogbookContact(contact_.id, save_);
 }
 
 void LogbookEditForm::taken(QLineEdit* field, const ShownValue<QString>& memory,

@@ -64,8 +64,8 @@ LogbookFileActions::LogbookFileActions(LogbookWindowController& controller, QWid
     // While a read or write waits the button says so; a press meanwhile is told it is under way.
     exportADITitle_ = new WorkTitle(exportADI_, exportADI_->text(), QStringLiteral("Exporting…"));
     exportADXTitle_ = new WorkTitle(exportADX_, exportADX_->text(), QStringLiteral("Exporting…"));
-    onPress(exportADI_, [this] { controller_.files.exportLogbook(ADIFExportFormat::adi); });
-    onPress(exportADX_, [this] { controller_.files.exportLogbook(ADIFExportFormat::adx); });
+    onPress(exportADI_, [this] { controller_.files.exportLogbook(ADIFExportFormat::adi, exportADI_); });
+    onPress(exportADX_, [this] { controller_.files.exportLogbook(ADIFExportFormat::adx, exportADX_); });
     exportRow_ = row({exportADI_, exportADX_}, this);
     column->addWidget(exportRow_);
     column->addWidget(
@@ -76,8 +76,8 @@ LogbookFileActions::LogbookFileActions(LogbookWindowController& controller, QWid
                          "previewADI", this);
     previewADX_ = button(QStringLiteral("Preview Unicode ADX import…"),
                          QStringLiteral("doc.text.magnifyingglass"), "previewADX", this);
-    onPress(previewADI_, [this] { controller_.files.previewADIFImport(ADIFExportFormat::adi); });
-    onPress(previewADX_, [this] { controller_.files.previewADIFImport(ADIFExportFormat::adx); });
+    onPress(previewADI_, [this] { controller_.files.previewADIFImport(ADIFExportFormat::adi, previewADI_); });
+    onPress(previewADX_, [this] { controller_.files.previewADIFImport(ADIFExportFormat::adx, previewADX_); });
     column->addWidget(row({previewADI_, previewADX_}, this));
 
     adifBlock_ = new QWidget(this);
@@ -115,8 +115,8 @@ LogbookFileActions::LogbookFileActions(LogbookWindowController& controller, QWid
     saveBackup_ = button(QStringLiteral("Save JSON backup…"), QString(), "saveBackup", this);
     saveBackupTitle_ = new WorkTitle(saveBackup_, saveBackup_->text(), QStringLiteral("Saving…"));
     auto* previewBackup = button(QStringLiteral("Preview JSON backup…"), QString(), "previewBackup", this);
-    onPress(saveBackup_, [this] { controller_.files.exportLogbookBackup(); });
-    onPress(previewBackup, [this] { controller_.files.previewLogbookBackup(); });
+    onPress(saveBackup_, [this] { controller_.files.exportLogbookBackup(saveBackup_); });
+    onPress(previewBackup, [this, previewBackup] { controller_.files.previewLogbookBackup(previewBackup); });
     backupButtons_ = row({saveBackup_, previewBackup}, this);
     column->addWidget(backupButtons_);
 
@@ -147,7 +147,8 @@ LogbookFileActions::LogbookFileActions(LogbookWindowController& controller, QWid
 void LogbookFileActions::refresh()
 {
     const LogbookPageState& state = controller_.state;
-    const bool busy = state.logbookImportInProgress || state.editingQSOID.has_value();
+    const bool merging = controller_.logbookImportInProgress();
+    const bool busy = merging || state.editingQSOID.has_value();
     exportRow_->setEnabled(!state.logbookContacts.isEmpty() && !busy);
     previewADI_->setEnabled(!busy);
     previewADX_->setEnabled(!busy);
@@ -172,9 +173,9 @@ void LogbookFileActions::refresh()
         syncText(adifRows_, LogbookFileController::previewLines(state.adifPreview.contacts).join(u'\n'));
     }
     // A merge waits its turn behind the logbook's other writes: its button says it is under way.
-    adifImportTitle_->setWorking(state.logbookImportInProgress);
-    adifImport_->setEnabled(!state.logbookImportInProgress);
-    adifCancel_->setEnabled(!state.logbookImportInProgress);
+    adifImportTitle_->setWorking(merging);
+    adifImport_->setEnabled(!merging);
+    adifCancel_->setEnabled(!merging);
 
     backupBlock_->setVisible(!state.backupPreview.contacts.isEmpty());
     if (!state.backupPreview.contacts.isEmpty()) {
@@ -182,19 +183,11 @@ void LogbookFileActions::refresh()
                  reviewSentence(state.backupPreview.contacts.size(), state.backupPreview.fileName));
         syncText(backupRows_, LogbookFileController::previewLines(state.backupPreview.contacts).join(u'\n'));
     }
-    backupImportTitle_->setWorking(state.logbookImportInProgress);
-    backupImport_->setEnabled(!state.logbookImportInProgress);
-    backupCancel_->setEnabled(!state.logbookImportInProgress);
+    backupImportTitle_->setWorking(merging);
+    backupImport_->setEnabled(!merging);
+    backupCancel_->setEnabled(!merging);
 
     outcome_.redraw(controller_.files.outcomeCount(), state.logbookStatus);
-}
-
-bool LogbookFileActions::waits(const QWidget* control) const
-{
-    const LogbookFileController& files = controller_.files;
-    return (control == exportADI_ && files.exportWaits(ADIFExportFormat::adi)) ||
-           (control == exportADX_ && files.exportWaits(ADIFExportFormat::adx)) ||
-           (control == saveBackup_ && files.backupWaits());
 }
 
 void LogbookFileActions::onPress(QPushButton* button, std::function<void()> action)

@@ -22,9 +22,6 @@ class LogbookFileActions : public QWidget
   public:
     LogbookFileActions(LogbookWindowController& controller, QWidget* parent = nullptr);
     void refresh();
-    // `control` is an export's or the backup's button whose work waits or runs: it says that, and no
-    // other action's outcome.
-    bool waits(const QWidget* control) const;
 
   private:
     // `action` on a press of `button`, whose outcomes the button says while it keeps the focus.

@@ -92,7 +92,7 @@ void LogbookPageView::drawAroundList(const QString& statusLine, const LogbookVie
     addCard_->refresh(statusLine);
     syncText(contactCount_, AppLocalization::message(QStringLiteral("Contacts · %lld"),
                                                      {qint64(state.logbookContacts.size())}));
-    reload_->setEnabled(!state.logbookImportInProgress && !state.editingQSOID);
+    reload_->setEnabled(!controller_.logbookImportInProgress() && !state.editingQSOID);
     filters_->refresh(view);
     syncText(matchingCount_, AppLocalization::message(QStringLiteral("Matching contacts · %lld"),
                                                       {qint64(view.matchingCount)}));
@@ -142,9 +142,9 @@ void LogbookPageView::redraw()
         const bool listed = std::any_of(state.logbookContacts.begin(), state.logbookContacts.end(),
                                         [&](const LocalQSO& contact) { return contact.id == *id; });
         const bool pending = state.queuedRemovals.contains(*id) || state.pendingQSODelete == *id;
-        id = !listed || (!pending && !controller_.writing()) ? removedHere_.erase(id) : std::next(id);
+        id = !listed || (!pending && !controller_.removing()) ? removedHere_.erase(id) : std::next(id);
     }
-    if (!state.logbookImportInProgress)
+    if (!controller_.logbookImportInProgress())
         mergeHold_.reset();
 }
 
@@ -156,7 +156,7 @@ void LogbookPageView::settleFocus(const FocusKeeper& focus, const LogbookContact
     // The import button pressed keeps the focus while its merge runs, switched off; the focus moves once,
     // when the merge has ended, to the list that then says the result (or stays, when a failed merge
     // leaves the button on).
-    if (controller_.state.logbookImportInProgress && fileActions_->isAncestorOf(noted)) {
+    if (controller_.logbookImportInProgress() && fileActions_->isAncestorOf(noted)) {
         if (!mergeHold_)
             mergeHold_.emplace(noted);
         return;
@@ -222,14 +222,11 @@ void LogbookPageView::tellAnotherActionsOutcome()
 bool LogbookPageView::waits(const QWidget* control) const
 {
     // Its own action not yet done, a control's description says that alone; the status line tells the rest.
-    // The controller's actions know what they have in flight.
+    // The controller's actions know which control each of their presses answers; a row's Remove, refilled
+    // with another contact as rows move, shows its own contact's queued removal.
     if (const auto* row = qobject_cast<const LogbookRowButton*>(control); row != nullptr && row->waiting())
         return true;
-    if (control == addCard_->saveButton() && controller_.addsInProgress() > 0)
-        return true;
-    if (controller_.editSaveInProgress() && control->objectName() == QLatin1String("saveEdit"))
-        return true;
-    return fileActions_->waits(control);
+    return QueuedAction::controlWaits(&controller_, control);
 }
 
 QWidget* LogbookPageView::firstControl() const

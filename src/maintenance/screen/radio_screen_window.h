@@ -36,7 +36,7 @@ namespace RadioScreenSaving
 inline const QString suggestedFileName = QStringLiteral("X6100-screen.png");
 inline const QString copiedSentence = QStringLiteral("Copied the current frame as PNG.");
 // Save PNG… pressed while the last one is still being asked or written.
-inline const QString stillSavingSentence = QStringLiteral("The PNG is still being saved.");
+inline const QString stillUnderWaySentence = QStringLiteral("The save of the PNG is still under way.");
 
 // Writes the PNG bytes to `path` whole or not at all; the save sentence either way.
 QString writePNG(const QByteArray& png, const QString& path);

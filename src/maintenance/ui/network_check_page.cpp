@@ -7,7 +7,7 @@
 #include "support/ui/field_text.h"
 #include "support/ui/focus_frame.h"
 #include "support/ui/focus_keeper.h"
-#include "support/ui/outcome_on_arrival.h"
+#include "support/ui/outcome_on_press.h"
 #include "support/ui/page_frame.h"
 #include "support/ui/work_title.h"
 
@@ -88,8 +88,7 @@ void NetworkCheckPage::redraw()
     if (!checkHold_)
         return;
     checkHold_.reset();
-    if (check_->hasFocus())
-        sayOutcomeInPlace(check_, state.networkResult);
+    sayOnItsControl(check_, state.networkResult);
 }
 
 } // namespace velmo

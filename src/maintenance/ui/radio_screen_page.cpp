@@ -6,7 +6,6 @@
 #include "support/file_panels.h"
 #include "support/ui/bounded_field.h"
 #include "support/ui/field_text.h"
-#include "support/ui/outcome_on_arrival.h"
 #include "support/ui/page_frame.h"
 #include "support/ui/style.h"
 #include "support/ui/symbols.h"
@@ -135,7 +134,9 @@ RadioScreenPage::RadioScreenPage(UserDefaults& defaults, RadioScreenWindowState&
     bindFieldText(address_, this, [this](const QString& text) { addressEdited(text); });
     connect(startStop_, &QPushButton::clicked, this, &RadioScreenPage::toggleLiveView);
     connect(copy_, &QPushButton::clicked, this, &RadioScreenPage::copyImage);
-    connect(save_, &QPushButton::clicked, this, &RadioScreenPage::saveRadioScreenPNG);
+    connect(save_, &QPushButton::clicked, this,
+            saveOutcome_.onPress(
+                save_, [this] { return pngSave_.refusals(); }, [this] { saveRadioScreenPNG(save_); }));
     // A frame redraws the view alone: the stored address is read on a redraw of the page, not per frame.
     redrawPartOn(state_.stream.get(), &RadioScreenStream::changed, [this] { refreshStream(); });
     connect(&defaults_, &UserDefaults::changed, this, [this](const QString& key) {
@@ -177,34 +178,33 @@ void RadioScreenPage::copyImage()
     refresh();
 }
 
-void RadioScreenPage::saveRadioScreenPNG()
+void RadioScreenPage::saveRadioScreenPNG(const QObject* control)
 {
-    if (pngSave_.underWay()) {
+    const bool pressed = pngSave_.press(control, [this] {
+        const std::optional<RadioScreenFrame>& frame = state_.stream->frame();
+        // The bytes of the frame shown now: a frame arriving while the panel is open is not taken.
+        const std::optional<QByteArray> png = frame ? frame->pngData() : std::nullopt;
+        if (!png)
+            return;
+        FilePanelRequest request;
+        request.title = QStringLiteral("Save radio screen");
+        request.nameFilters = {QStringLiteral("PNG image (*.png)")};
+        request.suggestedName = RadioScreenSaving::suggestedFileName;
+        // Written on the queue of chosen files; the sentence comes once the picture is in place.
+        pngSave_.saveToChosenFile(
+            request, [this](const QString&) { refreshStream(); },
+            [png = *png](const QString& path) { return RadioScreenSaving::writePNG(png, path); },
+            [this](const QString&, const QString& sentence) {
+                state_.saveStatus = sentence;
+                refresh();
+            },
+            [] {});
+    });
+    if (!pressed) {
         // Each press is told, on the button that keeps the focus.
-        state_.saveStatus = RadioScreenSaving::stillSavingSentence;
+        state_.saveStatus = pngSave_.stillUnderWay();
         refreshStream();
-        if (save_->hasFocus())
-            sayOutcomeInPlace(save_, state_.saveStatus);
-        return;
     }
-    const std::optional<RadioScreenFrame>& frame = state_.stream->frame();
-    // The bytes of the frame shown now: a frame arriving while the panel is open is not taken.
-    const std::optional<QByteArray> png = frame ? frame->pngData() : std::nullopt;
-    if (!png)
-        return;
-    FilePanelRequest request;
-    request.title = QStringLiteral("Save radio screen");
-    request.nameFilters = {QStringLiteral("PNG image (*.png)")};
-    request.suggestedName = RadioScreenSaving::suggestedFileName;
-    // Written on the queue of chosen files; the sentence comes once the picture is in place.
-    pngSave_.save(
-        request, [this](const QString&) { refreshStream(); },
-        [png = *png](const QString& path) { return RadioScreenSaving::writePNG(png, path); },
-        [this](const QString&, const QString& sentence) {
-            state_.saveStatus = sentence;
-            refresh();
-        },
-        [] {});
 }
 
 void RadioScreenPage::disappeared()
@@ -229,7 +229,8 @@ void RadioScreenPage::refreshStream()
     copy_->setEnabled(frame.has_value());
     save_->setEnabled(frame.has_value());
     setScreenText(status_, stream.status());
-    saveTitle_->setWorking(pngSave_.writing());
+    saveTitle_->setWorking(pngSave_.waiting());
+    saveOutcome_.redraw(pngSave_.refusals(), pngSave_.stillUnderWay());
     setScreenText(saveStatus_, state_.saveStatus);
     saveStatus_->setVisible(!state_.saveStatus.isEmpty());
     if (frame) {

@@ -1,7 +1,9 @@
 // Radio Screen: the X6100's address, the live view of its display, and Copy / Save PNG of the frame.
 #pragma once
 
-#include "support/chosen_file_save.h"
+#include "maintenance/screen/radio_screen_window.h"
+#include "support/press_action.h"
+#include "support/ui/outcome_on_press.h"
 #include "support/ui/page.h"
 
 class QLabel;
@@ -14,7 +16,6 @@ namespace velmo
 class RadioScreenView;
 class UserDefaults;
 class WorkTitle;
-struct RadioScreenWindowState;
 
 class RadioScreenPage : public Page
 {
@@ -26,7 +27,9 @@ class RadioScreenPage : public Page
 
     void toggleLiveView();
     void copyImage();
-    void saveRadioScreenPNG();
+    // Save PNG… pressed on `control`: the panel, then the write; a press while one is under way is told so.
+    void saveRadioScreenPNG(const QObject* control = nullptr);
+    const PressAction& pngSave() const { return pngSave_; }
 
   protected:
     void redraw() override;
@@ -43,7 +46,9 @@ class RadioScreenPage : public Page
     QPushButton* copy_;
     QPushButton* save_;
     WorkTitle* saveTitle_;
-    ChosenFileSave pngSave_{this};
+    PressAction pngSave_{this, RadioScreenSaving::stillUnderWaySentence};
+    // A save pressed while the last one is under way is told so on the button.
+    OutcomeOnPress saveOutcome_;
     QLabel* status_;
     QLabel* saveStatus_;
     QLabel* frameDetail_;

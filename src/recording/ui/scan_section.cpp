@@ -9,7 +9,6 @@
 #include "support/ui/accessible_text.h"
 #include "support/ui/focus_frame.h"
 #include "support/ui/focus_keeper.h"
-#include "support/ui/outcome_on_arrival.h"
 #include "support/ui/style.h"
 #include "support/ui/work_title.h"
 
@@ -118,13 +117,11 @@ WholeFileScanSection<Mode>::WholeFileScanSection(DigitalRecordingWorkbench& work
     save->setObjectName(t.saveObject);
     save->setAccessibleDescription(t.saveDescription);
     saveTitle_ = new WorkTitle(save, save->text(), QStringLiteral("Saving…"));
-    connect(save, &QPushButton::clicked, this, [this, save] {
-        // A press while the last save is under way is told on the button that keeps the focus.
-        const bool underWay = workbench_.reportSaveUnderWay(Mode::protocol.mode);
-        workbench_.saveDigitalDecodeReport(Mode::protocol.mode);
-        if (underWay && save->hasFocus())
-            sayOutcomeInPlace(save, workbench_.state.workspace<Mode>().scan.reportStatus);
-    });
+    const PressAction& reportSave = workbench_.reportSave(Mode::protocol.mode);
+    connect(save, &QPushButton::clicked, this,
+            saveOutcome_.onPress(
+                save, [&reportSave] { return reportSave.refusals(); },
+                [this, save] { workbench_.saveDigitalDecodeReport(Mode::protocol.mode, save); }));
     results->addWidget(counts_);
     results->addWidget(failures_);
     results->addWidget(messages_);
@@ -171,7 +168,9 @@ template <typename Mode> void WholeFileScanSection<Mode>::refresh()
                                   QString("%1 of %2 sections").arg(w.scan.progress).arg(w.scan.total));
     }
     PanelText::showText(status_, w.scan.status);
-    saveTitle_->setWorking(workbench_.reportBeingWritten(Mode::protocol.mode));
+    const PressAction& reportSave = workbench_.reportSave(Mode::protocol.mode);
+    saveTitle_->setWorking(reportSave.waiting());
+    saveOutcome_.redraw(reportSave.refusals(), reportSave.stillUnderWay());
     PanelText::showText(reportStatus_, w.scan.reportStatus);
     refreshResults();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/ui/focus_keeper.h"
+#include "support/ui/outcome_on_press.h"
 
 #include <QWidget>
 #include <cstdint>
@@ -45,6 +46,8 @@ template <typename Mode> class WholeFileScanSection : public QWidget
     DisclosureGroup* messages_;
     QLabel* reportStatus_;
     WorkTitle* saveTitle_;
+    // A save pressed while the last one is under way is told so on the button.
+    OutcomeOnPress saveOutcome_;
     // The result the rows were built from, and their inspect buttons, enabled together.
     std::uint64_t rowsSerial_ = 0;
     bool rowsBuilt_ = false;

@@ -198,10 +198,11 @@ QWidget* StationPage::buildPresetCard()
     // went, also when presses wait behind one another.
     const auto press = [this] { return ++station_.presetPresses; };
     connect(save, &QPushButton::clicked, this,
-            presetOutcome_.onPressCounted(save, press, [this](quint64 pressed) { savePreset(pressed); }));
-    connect(
-        presetName_, &QLineEdit::returnPressed, this,
-        presetOutcome_.onPressCounted(presetName_, press, [this](quint64 pressed) { savePreset(pressed); }));
+            presetOutcome_.onPressCounted(save, press,
+                                          [this, save](quint64 pressed) { savePreset(pressed, save); }));
+    connect(presetName_, &QLineEdit::returnPressed, this,
+            presetOutcome_.onPressCounted(presetName_, press,
+                                          [this](quint64 pressed) { savePreset(pressed, presetName_); }));
     entry->addWidget(presetName_, 1);
     entry->addWidget(presetMHz_);
     entry->addWidget(save);
@@ -214,14 +215,16 @@ QWidget* StationPage::buildPresetCard()
     auto* exportButton = button(QStringLiteral("Export presets…"), "square.and.arrow.up", content);
     exportButton->setObjectName("exportPresets");
     connect(exportButton, &QPushButton::clicked, this,
-            presetOutcome_.onPressCounted(exportButton, press,
-                                          [this](quint64 pressed) { exportFrequencyPresets(pressed); }));
+            presetOutcome_.onPressCounted(exportButton, press, [this, exportButton](quint64 pressed) {
+                exportFrequencyPresets(pressed, exportButton);
+            }));
     auto* importButton = button(QStringLiteral("Import presets…"), "square.and.arrow.down", content);
     importButton->setObjectName("importPresets");
     connect(importButton, &QPushButton::clicked, this,
-            presetOutcome_.onPressCounted(importButton, press,
-                                          [this](quint64 pressed) { importFrequencyPresets(pressed); }));
-    // While its read or write waits on the settings queue, each says so.
+            presetOutcome_.onPressCounted(importButton, press, [this, importButton](quint64 pressed) {
+                importFrequencyPresets(pressed, importButton);
+            }));
+    // While its read or write waits on a queue, each says so.
     exportTitle_ = new WorkTitle(exportButton, exportButton->text(), QStringLiteral("Exporting…"));
     importTitle_ = new WorkTitle(importButton, importButton->text(), QStringLiteral("Importing…"));
     archiveButtons->addWidget(exportButton);
@@ -314,20 +317,20 @@ void StationPage::redraw()
                              station_.presetOutcomeAtOnce);
 }
 
-void StationPage::savePreset(quint64 press)
+void StationPage::savePreset(quint64 press, const QObject* control)
 {
     // The buttons stay enabled (and keep the focus) while a write runs; a second press waits behind it.
-    presetActions_.save(selectedModel(), press);
+    presetActions_.save(selectedModel(), press, control);
 }
 
-void StationPage::exportFrequencyPresets(quint64 press)
+void StationPage::exportFrequencyPresets(quint64 press, const QObject* control)
 {
-    presetActions_.exportPresets(selectedModel(), press);
+    presetActions_.exportPresets(selectedModel(), press, control);
 }
 
-void StationPage::importFrequencyPresets(quint64 press)
+void StationPage::importFrequencyPresets(quint64 press, const QObject* control)
 {
-    presetActions_.importPresets(selectedModel(), press);
+    presetActions_.importPresets(selectedModel(), press, control);
 }
 
 } // namespace velmo

@@ -37,9 +37,10 @@ class StationPage : public Page
                 StationPresetController& presetActions, const ShellState& shell, StationCATLinks links,
                 WindowActions& actions, QWidget* parent = nullptr);
 
-    void savePreset(quint64 press);
-    void exportFrequencyPresets(quint64 press);
-    void importFrequencyPresets(quint64 press);
+    // Press number `press` of the page, made on `control`.
+    void savePreset(quint64 press, const QObject* control = nullptr);
+    void exportFrequencyPresets(quint64 press, const QObject* control = nullptr);
+    void importFrequencyPresets(quint64 press, const QObject* control = nullptr);
 
   protected:
     void redraw() override;

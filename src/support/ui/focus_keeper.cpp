@@ -1,4 +1,5 @@
 #include "support/ui/focus_keeper.h"
+#include "support/item_key.h"
 
 #include "support/ui/focus_frame.h"
 #include "support/ui/focus_in_view.h"
@@ -15,21 +16,6 @@ namespace velmo
 
 namespace
 {
-
-const char* const itemKeyProperty = "focusItemKey";
-
-// The item key of `control` or of its nearest ancestor up to `scope` that carries one.
-QString itemKeyOf(const QWidget* control, const QWidget* scope)
-{
-    for (const QWidget* w = control; w != nullptr; w = w->parentWidget()) {
-        const QVariant key = w->property(itemKeyProperty);
-        if (key.isValid())
-            return key.toString();
-        if (w == scope)
-            break;
-    }
-    return {};
-}
 
 void moveFocus(QWidget* target)
 {

@@ -10,6 +10,14 @@
 namespace velmo
 {
 
+bool sayOnItsControl(QWidget* control, const QString& sentence)
+{
+    if (control == nullptr || !control->hasFocus())
+        return false;
+    sayOutcomeInPlace(control, sentence);
+    return true;
+}
+
 void OutcomeOnPress::pressed(QWidget* button, quint64 outcomes)
 {
     pressed_ = button;
@@ -24,8 +32,7 @@ void OutcomeOnPress::redraw(quint64 outcomes, const QString& sentence)
     said_ = outcomes;
     // Landing while the focus is elsewhere (another page, a dialog), the outcome is the status line's: said
     // on the button once the focus comes back, it would be heard again, and late.
-    if (pressed_->hasFocus())
-        sayOutcomeInPlace(pressed_, sentence);
+    sayOnItsControl(pressed_, sentence);
 }
 
 std::function<void()> OutcomeOnPress::onPress(QWidget* control, std::function<quint64()> outcomes,
@@ -63,8 +70,7 @@ void OutcomeOnPress::redrawFor(quint64 outcomes, quint64 press, const QString& s
     // cancelled, an answer dropped, or drawn only now), and waits no more; one answered at once leaves the
     // earlier ones waiting.
     waiting_.erase(atOnce ? found : waiting_.begin(), std::next(found));
-    if (control && control->hasFocus()) {
-        sayOutcomeInPlace(control, sentence);
+    if (sayOnItsControl(control, sentence)) {
         toldOnStatusLine(false);
         return;
     }

@@ -16,6 +16,13 @@
 namespace velmo
 {
 
+// The one way an outcome is said on its own control, the control pressed for it: while that control keeps the
+// focus it says `sentence` where it stands (sayOutcomeInPlace: told again when the same as last time), and
+// the answer is true; with the focus elsewhere (another control, another page, a dialog) nothing is said
+// there, now or later, and the answer is false, for the caller to tell it where the focus rests or leave it
+// to the status line.
+bool sayOnItsControl(QWidget* control, const QString& sentence);
+
 // Outcomes are counted by the page's state, so the same sentence given again is a new outcome all the same.
 class OutcomeOnPress
 {

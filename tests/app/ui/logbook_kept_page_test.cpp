@@ -9,6 +9,7 @@
 #include "logbook/logbook_window_controller.h"
 #include "logbook/ui/logbook_page_view.h"
 #include "support/app_paths.h"
+#include "support/queued_action.h"
 
 #include "common/qt_printers.h"
 #include "common/wait_until.h"
@@ -44,7 +45,7 @@ QList<LocalQSO> contacts(int count, const QString& prefix)
 // The window writes the logbook off its thread: the change is in the list once the write has ended.
 void writesEnded(LogbookWindowController& logbook)
 {
-    ASSERT_TRUE(test::waitUntil([&] { return !logbook.writing(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !QueuedAction::inFlight(&logbook); }));
 }
 
 struct AwayCase {

@@ -6,10 +6,12 @@
 #include "common/fake_file_panels.h"
 #include "common/focus_moves.h"
 #include "common/focus_probe.h"
+#include "common/press_while_panel_asks.h"
 #include "common/qt_printers.h"
 #include "support/ui/focus_in_view.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -209,6 +211,28 @@ TEST_F(CATFocus, TheHeadingsTheFocusFallsBackToShowIt)
         QWidget* widget = control(heading);
         ASSERT_NE(widget, nullptr);
         EXPECT_TRUE(showsFocus(widget));
+    }
+}
+
+// Save report… of an attempt and Save all reports…, pressed again while their panel asks: no second panel,
+// and the press told on its button that the save is still under way.
+TEST_F(CATFocus, ASavePressedAgainWhileItsPanelAsksIsToldSo)
+{
+    probe(false);
+    control(QStringLiteral("expand of attempt 1"))->setFocus();
+    pressOnFocus(Qt::Key_Space);
+    const struct {
+        const char* button;
+        const char* stillUnderWay;
+    } cases[] = {
+        {"saveReport", "The save of the report is still under way."},
+        {"saveAllReports", "The save of all reports is still under way."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        test::expectSecondPressToldWhilePanelAsks(*panels, page->findChild<QPushButton*>(c.button),
+                                                  QString::fromUtf8(c.stillUnderWay),
+                                                  [&] { return !QueuedAction::inFlight(&window->reports); });
     }
 }
 

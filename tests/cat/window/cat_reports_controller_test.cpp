@@ -21,31 +21,38 @@ TEST(CATReports, SavesReportsAndBundlesWithTheirSentences)
     ASSERT_TRUE(dir.isValid());
     CATWindowState state;
     CATReportsController reports(state, QStringLiteral("vTest"), {});
+    auto panels = fakes::FakeFilePanels::install();
 
     ProbeAttempt attempt;
     attempt.startedAt = QDateTime::fromString("2025-03-04T05:06:07Z", Qt::ISODate);
     attempt.model = "G90";
     attempt.report = "Started (UTC): x";
+    state.attemptHistory.append(attempt);
     const QString path = dir.filePath(attempt.suggestedFilename());
-    reports.saveReport(attempt, path);
+    panels->answers.push_back(path);
+    reports.saveReportOf(attempt.id);
     ASSERT_TRUE(waitUntil([&] { return !state.reportSaveMessage.isEmpty(); }));
+    EXPECT_EQ(panels->requests.back().request.suggestedName, attempt.suggestedFilename());
     EXPECT_EQ(state.reportSaveMessage, "Saved " + isolatedText(u"Velmo-CAT-G90-20250304-050607.txt") + ".");
     QFile saved(path);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(saved.readAll()), attempt.exportReport());
+    EXPECT_EQ(QString::fromUtf8(saved.readAll()), state.attemptHistory.find(attempt.id)->exportReport());
 
     const auto [bundle, name] = reports.prepareBundle();
     EXPECT_TRUE(name.startsWith("Velmo-CAT-Attempts-"));
-    reports.saveBundle(bundle, dir.filePath("missing/" + name));
+    panels->answers.push_back(dir.filePath("missing/" + name));
+    reports.saveAllReports();
     ASSERT_TRUE(waitUntil([&] { return state.reportSaveMessage.startsWith("Could not"); }));
     EXPECT_TRUE(state.reportSaveMessage.startsWith("Could not save reports: "));
 
     reports.clearHistory();
     EXPECT_EQ(state.reportSaveMessage, "");
+    FilePanels::install(nullptr);
 }
 
-// The write waits on the queue of chosen files, not on the window's thread: with the queue held, the press
-// returns and nothing is on disk; a second press waits behind the first and each is told in its turn.
+// The write waits on the queue of chosen files, not on the window's thread: with the queue held, the panels
+// are answered and nothing is on disk; the bundle's save waits behind the report's and each is told in its
+// turn.
 TEST(CATReports, SavesWriteOffTheWindowsThreadInPressOrder)
 {
     QTemporaryDir dir;
@@ -53,15 +60,22 @@ TEST(CATReports, SavesWriteOffTheWindowsThreadInPressOrder)
     CATWindowState state;
     CATReportsController reports(state, QStringLiteral("vTest"), {});
     QStringList told;
-    QObject::connect(&reports, &CATReportsController::changed, [&] { told << state.reportSaveMessage; });
+    QObject::connect(&reports, &CATReportsController::changed, [&] {
+        if (!state.reportSaveMessage.isEmpty())
+            told << state.reportSaveMessage;
+    });
     ProbeAttempt attempt;
     attempt.model = "G90";
     attempt.report = "Started (UTC): x";
+    state.attemptHistory.append(attempt);
+    auto panels = fakes::FakeFilePanels::install();
+    panels->answers = {dir.filePath("one.txt"), dir.filePath("two.txt")};
 
     QueueBlocker disk(chosenFileQueue());
-    reports.saveReport(attempt, dir.filePath("one.txt"));
-    reports.saveBundle(QStringLiteral("bundle"), dir.filePath("two.txt"));
-    QCoreApplication::processEvents();
+    reports.saveReportOf(attempt.id);
+    reports.saveAllReports();
+    ASSERT_TRUE(waitUntil(
+        [&] { return reports.reportSave(attempt.id)->waiting() && reports.bundleSave().waiting(); }));
     EXPECT_FALSE(QFile::exists(dir.filePath("one.txt")));
     EXPECT_FALSE(QFile::exists(dir.filePath("two.txt")));
     EXPECT_TRUE(told.isEmpty());
@@ -72,8 +86,9 @@ TEST(CATReports, SavesWriteOffTheWindowsThreadInPressOrder)
                                  "Saved " + isolatedText(u"two.txt") + "."}));
     QFile second(dir.filePath("two.txt"));
     ASSERT_TRUE(second.open(QIODevice::ReadOnly));
-    EXPECT_EQ(second.readAll(), "bundle");
+    EXPECT_TRUE(second.readAll().contains("===== Attempt ")) << "the bundle of the history";
     EXPECT_TRUE(QFile::exists(dir.filePath("one.txt")));
+    FilePanels::install(nullptr);
 }
 
 // Save report… or Save all reports… pressed again while its save is under way (its panel, its write): no
@@ -99,16 +114,16 @@ TEST(CATReports, APressWhileItsSaveIsUnderWayIsToldSo)
     reports.saveReportOf(first.id);
     reports.saveAllReports();
     ASSERT_TRUE(
-        waitUntil([&] { return reports.reportBeingWritten(first.id) && reports.bundleBeingWritten(); }));
+        waitUntil([&] { return reports.reportSave(first.id)->waiting() && reports.bundleSave().waiting(); }));
     reports.saveReportOf(first.id);
-    EXPECT_EQ(state.reportSaveMessage, "The report is still being saved.");
+    EXPECT_EQ(state.reportSaveMessage, "The save of the report is still under way.");
     reports.saveAllReports();
-    EXPECT_EQ(state.reportSaveMessage, "The reports are still being saved.");
+    EXPECT_EQ(state.reportSaveMessage, "The save of all reports is still under way.");
     EXPECT_EQ(panels->requests.size(), 2u);
     reports.saveReportOf(second.id);
-    ASSERT_TRUE(waitUntil([&] { return reports.reportBeingWritten(second.id); }));
+    ASSERT_TRUE(waitUntil([&] { return reports.reportSave(second.id)->waiting(); }));
     disk.release();
-    ASSERT_TRUE(waitUntil([&] { return !reports.reportSaveUnderWay(second.id); }));
+    ASSERT_TRUE(waitUntil([&] { return !reports.reportSave(second.id)->underWay(); }));
     EXPECT_EQ(state.reportSaveMessage, "Saved " + isolatedText(u"second.txt") + ".");
     for (const char* name : {"first.txt", "bundle.txt", "second.txt"})
         EXPECT_TRUE(QFile::exists(dir.filePath(name))) << name;

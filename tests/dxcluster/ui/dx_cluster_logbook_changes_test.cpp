@@ -140,7 +140,7 @@ class DXClusterLogbookChanges : public ::testing::Test
             << controller.state.logbookStatus.toStdString();
         commit();
         ASSERT_TRUE(test::waitUntil(
-            [&] { return shown.contacts.isEmpty() && !controller.state.logbookImportInProgress; }));
+            [&] { return shown.contacts.isEmpty() && !controller.logbookImportInProgress(); }));
         ASSERT_TRUE(controller.state.logbookStatus.startsWith("Imported 1 "))
             << controller.state.logbookStatus.toStdString();
     }

@@ -1,6 +1,7 @@
 // Where the keyboard focus goes in the live receive panel when a new cycle arrives, and the order Tab and a
 // screen reader walk its cycle buttons in.
 #include "common/focus_probe.h"
+#include "common/press_while_panel_asks.h"
 #include "common/qt_printers.h"
 #include "digital/digital_selection.h"
 #include "digital/ui/cycle_activity_column.h"
@@ -295,6 +296,30 @@ TEST_F(LivePanelFocus, AButtonOfTheAudioOrTimingCardThatGoesHandsTheFocusOnInIts
 }
 
 // Where the focus can land without a focus ring of the style's own: each shows it by its own frame.
+// Save WAV clip… pressed again while its panel asks: no second panel, and the press told on the button that
+// the clip's save is still under way.
+TEST_F(LivePanelFocus, SaveWAVClipPressedAgainWhileItsPanelAsksIsToldSo)
+{
+    QWidget cards;
+    auto* layout = new QVBoxLayout(&cards);
+    auto* audio = new AudioInputCard(*live, *card);
+    layout->addWidget(audio);
+    QObject::connect(card.get(), &AudioCardController::changed, audio, &AudioInputCard::refresh);
+    QObject::connect(rig.monitor.get(), &ReceiveAudioMonitor::changed, audio, &AudioInputCard::refresh);
+    live->stopLiveReceive();
+    card->startAudioInput();
+    card->recordClip();
+    rig.backend->deliver(test::ramp(8'000, 0));
+    rig.monitor->clipRecorder().finish();
+    audio->refresh();
+    ASSERT_TRUE(test::activate(&cards));
+    auto panels = fakes::FakeFilePanels::install();
+    test::expectSecondPressToldWhilePanelAsks(*panels, cards.findChild<QPushButton*>("saveClip"),
+                                              QStringLiteral("The save of the WAV clip is still under way."),
+                                              [&] { return !card->clipSave().underWay(); });
+    FilePanels::install(nullptr);
+}
+
 TEST_F(LivePanelFocus, EveryPlaceTheFocusLandsShowsIt)
 {
     for (int k = 0; k < 3; ++k)

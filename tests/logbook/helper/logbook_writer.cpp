@@ -11,6 +11,7 @@
 #include "logbook/file/logbook_write_lock.h"
 #include "logbook/logbook_window_controller.h"
 #include "support/durable_files.h"
+#include "support/queued_action.h"
 #include "support/termination_signals.h"
 
 #include <QCoreApplication>
@@ -79,7 +80,7 @@ int main(int argc, char** argv)
         LogbookWindowController window(LocalLogbookStore(args[2]), [] { return QStringLiteral("G90"); });
         // The window's reads and writes are delivered on later turns of the event loop.
         const auto settle = [&window] {
-            while (window.reading() || window.writing())
+            while (QueuedAction::inFlight(&window))
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         };
         window.windowAppeared();

@@ -317,6 +317,33 @@ TEST_F(EditForm, WhatIsTypedDuringASaveStays)
     EXPECT_EQ(stored(QStringLiteral("DL0OK")).notes, "Fine XTRA");
 }
 
+// Save changes waits for its own save: a contact saved from the add form just before it, landing while Save
+// changes keeps the focus, is not said there (the status line has it), also once the form is built anew in
+// the row its contact moved to; the save's own outcome closes the form and is said where the focus lands.
+TEST_F(EditForm, SaveChangesWaitingForItsSaveSaysNoOtherOutcome)
+{
+    auto disk = std::make_unique<test::QueueBlocker>(logbookQueue(controller.store()));
+    typeOver(shown<QLineEdit>("qsoCallsign"), QStringLiteral("K1NEW"));
+    typeOver(shown<QLineEdit>("qsoFrequencyMHz"), QStringLiteral("7.074"));
+    QTest::keyClick(shown<QPushButton>("saveContact"), Qt::Key_Space);
+    edit(QStringLiteral("DL0OK"));
+    shown<QPushButton>("saveEdit")->setFocus();
+    QTest::keyClick(shown<QPushButton>("saveEdit"), Qt::Key_Space);
+    ASSERT_EQ(controller.addsInProgress(), 1);
+    ASSERT_TRUE(controller.editSaveInProgress());
+    test::AccessibleEvents events;
+    disk->release();
+    ASSERT_TRUE(logbook_test::settle(controller));
+    QCoreApplication::processEvents();
+    QStringList told;
+    for (QPushButton* save : page->findChildren<QPushButton*>(QStringLiteral("saveEdit")))
+        told << events.of(save, QAccessible::DescriptionChanged);
+    told.removeAll(QString());
+    EXPECT_EQ(told, QStringList{});
+    EXPECT_EQ(stored(QStringLiteral("K1NEW")).callsign, QStringLiteral("K1NEW"));
+    EXPECT_FALSE(controller.state.editingQSOID.has_value());
+}
+
 // A contact written whole by a voice tool through the accessibility interface is saved as it shows.
 TEST_F(EditForm, TheAddFormSavesWhatAVoiceToolSets)
 {

@@ -288,8 +288,7 @@ const KeyCase keyCases[] = {
      "Import reviewed contacts",
      {Qt::Key_Space},
      [](LogbookFocus& f) {
-         return !f.controller.state.logbookImportInProgress &&
-                f.controller.state.adifPreview.contacts.isEmpty();
+         return !f.controller.logbookImportInProgress() && f.controller.state.adifPreview.contacts.isEmpty();
      },
      "the list",
      "Matching contacts · 152 / Imported 2 ADI contacts; skipped 0 identical contacts. Nothing was "
@@ -545,13 +544,13 @@ TEST_F(LogbookFocus, ATabDuringAnImportMovesOnAndStays)
     ASSERT_TRUE(test::activate(&scroll));
     import->setFocus(Qt::TabFocusReason);
     test::pressOnFocus(Qt::Key_Space);
-    ASSERT_TRUE(controller.state.logbookImportInProgress);
+    ASSERT_TRUE(controller.logbookImportInProgress());
     ASSERT_EQ(QApplication::focusWidget(), import);
     test::pressOnFocus(Qt::Key_Tab);
     QWidget* moved = QApplication::focusWidget();
     EXPECT_NE(moved, import);
     EXPECT_NE(moved, nullptr);
-    ASSERT_TRUE(test::waitUntil([&] { return !controller.state.logbookImportInProgress; }));
+    ASSERT_TRUE(test::waitUntil([&] { return !controller.logbookImportInProgress(); }));
     QCoreApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), moved);
 }

@@ -1,4 +1,5 @@
 #include "common/fake_file_panels.h"
+#include "common/press_while_panel_asks.h"
 #include "common/wait_until.h"
 #include "logbook/adif/adif_export.h"
 #include "logbook/logbook_settle.h"
@@ -85,6 +86,32 @@ class LogbookPageTest : public ::testing::Test
     QScrollArea scroll;
     LogbookPageView* page = nullptr;
 };
+
+// Each file action pressed again while its panel asks (an export's and the backup's after their read of the
+// logbook): no second panel, and the press told on its button that the action is still under way.
+TEST_F(LogbookPageTest, AFileActionPressedAgainWhileItsPanelAsksIsToldSo)
+{
+    seed(sample(3));
+    scroll.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&scroll));
+    const struct {
+        const char* button;
+        const char* stillUnderWay;
+    } cases[] = {
+        {"exportADI", "The ADI export is still under way."},
+        {"exportADX", "The ADX export is still under way."},
+        {"saveBackup", "The JSON backup is still under way."},
+        {"previewADI", "The ADI import preview is still under way."},
+        {"previewADX", "The ADX import preview is still under way."},
+        {"previewBackup", "The JSON backup preview is still under way."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        test::expectSecondPressToldWhilePanelAsks(*panels, child<QPushButton>(c.button),
+                                                  QString::fromUtf8(c.stillUnderWay),
+                                                  [&] { return logbook_test::idle(controller); });
+    }
+}
 
 TEST_F(LogbookPageTest, EmptyLogbookAndTheAddForm)
 {

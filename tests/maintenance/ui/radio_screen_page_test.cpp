@@ -1,6 +1,7 @@
 // The Radio Screen page over a live view from the fake radio: buttons, address edits, copy and save.
 #include "../radio_screen_fixture.h"
 #include "common/fake_file_panels.h"
+#include "common/press_while_panel_asks.h"
 #include "common/queue_blocker.h"
 #include "maintenance/screen/radio_screen_window.h"
 #include "maintenance/ui/radio_screen_page.h"
@@ -149,13 +150,27 @@ TEST_F(RadioScreenPageTest, ASecondSaveWhileThePictureIsWrittenIsToldSo)
     save->click();
     ASSERT_TRUE(test::waitUntil([&] { return save->text() == "Saving…"; }));
     save->click();
-    EXPECT_EQ(saveStatus(), "The PNG is still being saved.");
+    EXPECT_EQ(saveStatus(), "The save of the PNG is still under way.");
     EXPECT_EQ(panels->requests.size(), 1u);
     held.release();
     ASSERT_TRUE(test::waitUntil([&] { return saveStatus() == "Saved " + isolatedText(u"first.png") + "."; }))
         << saveStatus().toStdString();
     EXPECT_EQ(save->text(), "Save PNG…");
     EXPECT_FALSE(QFile::exists(folder.path("second.png")));
+}
+
+// Save PNG… pressed again while its panel asks: no second panel, and the press told on the button that the
+// PNG's save is still under way.
+TEST_F(RadioScreenPageTest, SavePNGPressedAgainWhileItsPanelAsksIsToldSo)
+{
+    startAndWaitForFrame();
+    page->disappeared();
+    page->show();
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    test::expectSecondPressToldWhilePanelAsks(*panels, child<QPushButton>("savePNG"),
+                                              RadioScreenSaving::stillUnderWaySentence,
+                                              [&] { return !page->pngSave().underWay(); });
 }
 
 TEST_F(RadioScreenPageTest, AddressIsTrimmedForTheStartButStoredAsTyped)

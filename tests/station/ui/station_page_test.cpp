@@ -8,7 +8,9 @@
 #include "common/focus_probe.h"
 #include "common/held_settings_queue.h"
 #include "common/killed_write.h"
+#include "common/press_while_panel_asks.h"
 #include "common/qt_printers.h"
+#include "common/queue_blocker.h"
 #include "common/wait_until.h"
 #include "support/isolated_text.h"
 #include "support/ui/page_frame.h"
@@ -270,6 +272,82 @@ TEST_F(StationPageTest, ASecondExportPressIsToldTheExportIsUnderWay)
     QStringList said = events.of(exportButton, QAccessible::DescriptionChanged);
     said.removeIf([&](const QString& text) { return text != saved && text != underWay; });
     EXPECT_EQ(said, (QStringList{underWay, underWay, saved}));
+}
+
+// Export presets… and Import presets… pressed again while their panel asks: no second panel, and the press
+// told on its button that the export or import is still under way.
+TEST_F(StationPageTest, ExportOrImportPressedAgainWhileItsPanelAsksIsToldSo)
+{
+    typeAndSave("FT8", "14.074");
+    page->show();
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    auto panels = fakes::FakeFilePanels::install();
+    const struct {
+        const char* button;
+        const char* stillUnderWay;
+    } cases[] = {
+        {"exportPresets", "The preset export is still under way."},
+        {"importPresets", "The preset import is still under way."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        test::expectSecondPressToldWhilePanelAsks(
+            *panels, child<QPushButton>(c.button), QString::fromUtf8(c.stillUnderWay),
+            [&] { return !presetActions.exporting() && !presetActions.importing(); });
+    }
+    FilePanels::install(nullptr);
+}
+
+// The archive is a file the operator chose: its write waits on the chosen files' queue, where a slow stick
+// holds it, while a preset saved after the export is stored and told meanwhile; the archive holds what was
+// stored when Export was pressed.
+TEST_F(StationPageTest, ASlowArchiveWriteHoldsNoLaterPresetSave)
+{
+    typeAndSave("FT8", "14.074");
+    auto panels = fakes::FakeFilePanels::install();
+    const QString path = dir.filePath("Velmo-Presets-G90.json");
+    panels->answers.push_back(path);
+    auto* exportButton = child<QPushButton>("exportPresets");
+    // Lives until the test ends: its job may still be waking when it is released.
+    test::QueueBlocker stick(chosenFileQueue());
+    exportButton->click();
+    ASSERT_TRUE(test::waitUntil([&] { return panels->requests.size() == 1 && presetActions.exportWaits(); }));
+    child<QLineEdit>("presetName")->setText("FT4");
+    child<QPushButton>("savePreset")->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !presetActions.saving(); }));
+    EXPECT_EQ(label("presetStatus"), "Saved for G90. Nothing was sent to the radio.");
+    EXPECT_EQ(store.load("G90").size(), 2);
+    EXPECT_TRUE(presetActions.exporting());
+    EXPECT_TRUE(test::waitUntil([&] { return exportButton->text() == "Exporting…"; }));
+    EXPECT_FALSE(QFile::exists(path));
+    stick.release();
+    settle();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray archive = file.readAll();
+    EXPECT_TRUE(archive.contains("\"FT8\""));
+    EXPECT_FALSE(archive.contains("FT4"));
+    EXPECT_EQ(label("presetStatus"),
+              "Saved preset backup to " + isolatedText(u"Velmo-Presets-G90.json") + ".");
+    FilePanels::install(nullptr);
+}
+
+// Outcomes landing while the page is away are each on its preset line at the next show, in the order they
+// came, not only the last.
+TEST_F(StationPageTest, OutcomesLandingWhileAwayAreAllShownAtTheNextShow)
+{
+    page->show();
+    typeAndSave("FT8", "14.074");
+    page->hide();
+    typeAndSave("FT4", "14.080");
+    child<QPushButton>("removePreset")->click(); // the first row: FT8
+    settle();
+    ASSERT_EQ(store.load("G90").size(), 1);
+    page->show(); // as the window shows a page: shown, then redrawn
+    page->refresh();
+    EXPECT_EQ(label("presetStatus"),
+              "Saved for G90. Nothing was sent to the radio. Preset removed from this Mac.");
 }
 
 // Import reads its file on the settings queue, in turn with the preset writes pressed before it: a file put

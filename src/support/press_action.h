@@ -1,0 +1,146 @@
+// One press of the operator's, from the press to its outcome: an export, an import, a save into a file the
+// operator chooses. Its steps (work on a file write queue, a file panel's question) follow one another, each
+// begun by the press or by the delivery of the step before it, and the press is under way until the last of
+// them has delivered, the panel's question included: no flag beside it says so. It knows the control pressed,
+// so that control waits for its outcome (QueuedAction::controlWaits) while no other's does; a press while one
+// is under way starts nothing and is answered at once that the action is still under way.
+#pragma once
+
+#include "support/file_panels.h"
+#include "support/file_write_queues.h"
+#include "support/queued_action.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <optional>
+#include <utility>
+
+namespace velmo
+{
+
+class PressAction
+{
+  public:
+    // A member of its controller (`context`), which gets every step's answer on its thread; they are dropped
+    // once it is gone. `stillUnderWay` answers a press while one is under way ("The preset export is still
+    // under way.").
+    PressAction(QObject* context, QString stillUnderWay)
+        : context_(context), inFlight_(detail::ActionsInFlight::of(context)),
+          stillUnderWay_(std::move(stillUnderWay))
+    {
+    }
+    PressAction(const PressAction&) = delete;
+    PressAction& operator=(const PressAction&) = delete;
+    ~PressAction()
+    {
+        if (steps_ > 0 && inFlight_)
+            inFlight_->remove(entry_);
+    }
+
+    // From the press to the answer of its last step, a panel's question included.
+    bool underWay() const { return steps_ > 0; }
+    // A step waits or runs on a queue (not while a panel asks): its button shows its work ("Saving…").
+    bool waiting() const { return queued_ > 0; }
+    // The control of the press under way, or of the last one.
+    const QObject* control() const { return control_; }
+    const QString& stillUnderWay() const { return stillUnderWay_; }
+    // Presses refused so far because one was under way.
+    quint64 refusals() const { return refusals_; }
+
+    // A press of `control` (null: none waits on it): runs `begin`, which starts the press's first step or
+    // ends it at once (nothing to do), and answers true; while a press is under way it starts nothing, counts
+    // a refusal and answers false, for the controller to say stillUnderWay().
+    template <typename Begin> bool press(const QObject* control, Begin begin)
+    {
+        if (underWay()) {
+            ++refusals_;
+            return false;
+        }
+        control_ = control;
+        beginStep();
+        begin();
+        endStep();
+        return true;
+    }
+
+    // Steps of the press under way, begun in `begin` or in an earlier step's answer. A step's answer runs
+    // with that step ended, so what it tells is drawn with the press over unless it begins the next step.
+    // `work` on `queue`, then `deliver` with its result on the context's thread.
+    template <typename Work, typename Deliver> void queue(SerialQueue& queue, Work work, Deliver deliver)
+    {
+        beginStep();
+        ++queued_;
+        runQueued(queue, context_, std::move(work),
+                  [this, deliver = std::move(deliver)](auto&&... result) mutable {
+                      --queued_;
+                      endStep();
+                      deliver(std::forward<decltype(result)>(result)...);
+                  });
+    }
+    // A save or open panel asks; `answered` gets the path, or nothing when it was cancelled.
+    template <typename Answered> void askToSave(const FilePanelRequest& request, Answered answered)
+    {
+        beginStep();
+        FilePanels::current().save(request, context_, answer(std::move(answered)));
+    }
+    template <typename Answered> void askToOpen(const FilePanelRequest& request, Answered answered)
+    {
+        beginStep();
+        FilePanels::current().open(request, context_, answer(std::move(answered)));
+    }
+    // The save of a file the operator chooses: asks with `request`; a path answered runs `write(path)` on the
+    // chosen files' queue, `queued(path)` on the context's thread once it is queued, and then
+    // `told(path, result)` there. A cancelled panel runs `cancelled()`.
+    template <typename Queued, typename Write, typename Told, typename Cancelled>
+    void saveToChosenFile(const FilePanelRequest& request, Queued queued, Write write, Told told,
+                          Cancelled cancelled)
+    {
+        askToSave(request,
+                  [this, queued = std::move(queued), write = std::move(write), told = std::move(told),
+                   cancelled = std::move(cancelled)](const std::optional<QString>& path) mutable {
+                      if (!path || path->isEmpty()) {
+                          cancelled();
+                          return;
+                      }
+                      queue(
+                          chosenFileQueue(), [write, path = *path] { return write(path); },
+                          [told, path = *path](auto&& result) mutable {
+                              told(path, std::forward<decltype(result)>(result));
+                          });
+                      // Told once the write is on the queue, so the page shows it waits.
+                      queued(*path);
+                  });
+    }
+
+  private:
+    template <typename Answered> FilePanels::Completion answer(Answered answered)
+    {
+        return [this, answered = std::move(answered)](std::optional<QString> path) mutable {
+            endStep();
+            answered(path);
+        };
+    }
+    void beginStep()
+    {
+        if (steps_++ == 0 && inFlight_)
+            entry_ = inFlight_->add(control_);
+    }
+    void endStep()
+    {
+        if (--steps_ == 0 && inFlight_)
+            inFlight_->remove(entry_);
+    }
+
+    QObject* context_;
+    QPointer<detail::ActionsInFlight> inFlight_;
+    QString stillUnderWay_;
+    QPointer<const QObject> control_;
+    quint64 entry_ = 0;
+    int steps_ = 0;
+    int queued_ = 0;
+    quint64 refusals_ = 0;
+};
+
+} // namespace velmo
