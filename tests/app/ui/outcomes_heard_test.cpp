@@ -11,6 +11,7 @@
 #include "support/file_write_queues.h"
 #include "support/full_file_system.h"
 #include "support/isolated_text.h"
+#include "support/queued_action.h"
 #include "support/ui/bounded_field.h"
 #include "support/ui/told_once_per_turn.h"
 
@@ -94,7 +95,7 @@ TEST_P(OutcomesHeard, EachOnceAndInOrder)
     c.press({page, *window, *panels, full});
     ASSERT_TRUE(test::waitUntil([&] {
         return !window->model().presetActions.saving() && !window->model().presetActions.importing() &&
-               !window->model().logbook.writing();
+               !QueuedAction::inFlight(&window->model().logbook);
     }));
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();

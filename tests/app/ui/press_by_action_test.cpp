@@ -109,7 +109,7 @@ TEST_F(PressByAction, IsToldAsAKeyPressIs)
         EXPECT_TRUE(test::waitUntil([&] { return pressed->accessibleDescription() == c.said; }))
             << pressed->accessibleDescription().toStdString();
         disk.reset();
-        ASSERT_TRUE(test::waitUntil([&] { return !logbook.writing(); }));
+        ASSERT_TRUE(test::waitUntil([&] { return !QueuedAction::inFlight(&logbook); }));
     }
 }
 
