@@ -3,6 +3,7 @@
 #include "support/ui/bounded_field.h"
 #include "support/ui/bounded_text_edit.h"
 #include "support/ui/long_line_blocks.h"
+#include "support/ui/wrapped_accessible.h"
 
 #include <QAccessible>
 #include <QAccessibleEditableTextInterface>
@@ -29,59 +30,39 @@ bool askingQt = false;
 using Edit = std::function<void(int from, int to, const QString& text,
                                 const std::function<void(const QString&)>& qtEdit)>;
 
-class BoundedTextAccessible final : public QAccessibleInterface,
+class BoundedTextAccessible final : public WrappedAccessible,
                                     public QAccessibleEditableTextInterface,
                                     public QAccessibleTextInterface
 {
   public:
     BoundedTextAccessible(QWidget* field, QAccessibleInterface* qt, Edit edit)
-        : field_(field), qt_(qt), qtId_(QAccessible::uniqueId(qt)), edit_(std::move(edit))
+        : WrappedAccessible(qt), field_(field), edit_(std::move(edit))
     {
     }
-    // Qt's interface is in Qt's cache too, under the same field; it goes with this one.
-    ~BoundedTextAccessible() override { QAccessible::deleteAccessibleInterface(qtId_); }
 
-    bool isValid() const override { return field_ && qt_->isValid(); }
-    QObject* object() const override { return qt_->object(); }
-    QWindow* window() const override { return qt_->window(); }
-    QList<QPair<QAccessibleInterface*, QAccessible::Relation>>
-    relations(QAccessible::Relation match) const override
-    {
-        return qt_->relations(match);
-    }
-    QAccessibleInterface* focusChild() const override { return qt_->focusChild(); }
-    QAccessibleInterface* childAt(int x, int y) const override { return qt_->childAt(x, y); }
-    QAccessibleInterface* parent() const override { return qt_->parent(); }
-    QAccessibleInterface* child(int index) const override { return qt_->child(index); }
-    int childCount() const override { return qt_->childCount(); }
-    int indexOfChild(const QAccessibleInterface* child) const override { return qt_->indexOfChild(child); }
+    bool isValid() const override { return field_ && inner()->isValid(); }
     QString text(QAccessible::Text t) const override
     {
         // A text area's value is its text as given: a long line's block ends are the spaces they stand for.
         if (t == QAccessible::Value && area())
             return LongLineBlocks::textAsGiven(area()->document());
-        return qt_->text(t);
+        return inner()->text(t);
     }
     // A value set is the whole text replaced, bounded as a replace is.
     void setText(QAccessible::Text t, const QString& text) override
     {
         if (t == QAccessible::Value && field_)
-            replaceText(0, qt_->textInterface()->characterCount(), text);
+            replaceText(0, inner()->textInterface()->characterCount(), text);
         else
-            qt_->setText(t, text);
+            inner()->setText(t, text);
     }
-    QRect rect() const override { return qt_->rect(); }
-    QAccessible::Role role() const override { return qt_->role(); }
-    QAccessible::State state() const override { return qt_->state(); }
-    QColor foregroundColor() const override { return qt_->foregroundColor(); }
-    QColor backgroundColor() const override { return qt_->backgroundColor(); }
     void* interface_cast(QAccessible::InterfaceType type) override
     {
         if (type == QAccessible::EditableTextInterface)
             return static_cast<QAccessibleEditableTextInterface*>(this);
         if (type == QAccessible::TextInterface && area() && qtText())
             return static_cast<QAccessibleTextInterface*>(this);
-        return qt_->interface_cast(type);
+        return inner()->interface_cast(type);
     }
 
     // Offsets past either end are taken as that end: an insert past the end lands at the end.
@@ -148,24 +129,22 @@ class BoundedTextAccessible final : public QAccessibleInterface,
     }
 
   private:
-    QAccessibleTextInterface* qtText() const { return qt_->textInterface(); }
+    QAccessibleTextInterface* qtText() const { return inner()->textInterface(); }
     QString given(int start, int end) const
     {
         if (!area() || start < 0 || end <= start)
             return {};
         return LongLineBlocks::textAsGiven(area()->document(), start, end);
     }
-    QAccessibleEditableTextInterface* qtEditing() const { return qt_->editableTextInterface(); }
+    QAccessibleEditableTextInterface* qtEditing() const { return inner()->editableTextInterface(); }
     QPlainTextEdit* area() const { return qobject_cast<QPlainTextEdit*>(field_.data()); }
     std::pair<int, int> within(int from, int to) const
     {
-        const int length = qt_->textInterface()->characterCount();
+        const int length = inner()->textInterface()->characterCount();
         return {std::clamp(std::min(from, to), 0, length), std::clamp(std::max(from, to), 0, length)};
     }
 
     QPointer<QWidget> field_;
-    QAccessibleInterface* qt_;
-    QAccessible::Id qtId_;
     Edit edit_;
 };
 
@@ -178,9 +157,7 @@ QAccessibleInterface* boundedTextInterface(const QString& className, QObject* ob
                              : className == QLatin1String("QLineEdit") && line;
     if (askingQt || !bounded)
         return nullptr;
-    askingQt = true;
-    QAccessibleInterface* qt = QAccessible::queryAccessibleInterface(object);
-    askingQt = false;
+    QAccessibleInterface* qt = WrappedAccessible::askedAside(askingQt, object);
     if (!qt || !qt->editableTextInterface() || !qt->textInterface())
         return nullptr;
     if (area) {
