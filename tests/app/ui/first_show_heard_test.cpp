@@ -58,7 +58,13 @@ TEST(FirstShowHeard, EachPageAfterItsRowAndAsOne)
         ASSERT_NE(sidebar, nullptr);
         const auto rows = [&] { return window.findChildren<QWidget*>(QStringLiteral("logbookContactRow")); };
         ASSERT_TRUE(test::waitUntil([&] { return rows().size() == 100; }));
-        test::runFor(300);
+        // Every page built ahead before the walk, however slowly the machine builds them (one per turn).
+        for (qsizetype built = -1, still = 0; still < 3;) {
+            test::runFor(200);
+            const qsizetype now = window.findChildren<Page*>().size();
+            still = now == built ? still + 1 : 0;
+            built = now;
+        }
         sidebar->setFocus(Qt::TabFocusReason);
         for (qsizetype i = 1; i < allAppPages().size(); ++i) {
             Page* before = window.currentPage();

@@ -337,6 +337,10 @@ TEST_F(StationPageTest, ASlowArchiveWriteHoldsNoLaterPresetSave)
 // came, not only the last.
 TEST_F(StationPageTest, OutcomesLandingWhileAwayAreAllShownAtTheNextShow)
 {
+    // Away as the window puts a page away: hidden in a window that stays shown.
+    QWidget host;
+    page->setParent(&host);
+    host.show();
     page->show();
     typeAndSave("FT8", "14.074");
     page->hide();
@@ -348,6 +352,7 @@ TEST_F(StationPageTest, OutcomesLandingWhileAwayAreAllShownAtTheNextShow)
     page->refresh();
     EXPECT_EQ(label("presetStatus"),
               "Saved for G90. Nothing was sent to the radio. Preset removed from this Mac.");
+    page->setParent(nullptr);
 }
 
 // Import reads its file on the settings queue, in turn with the preset writes pressed before it: a file put
