@@ -161,8 +161,9 @@ TEST(SettingsAcrossProcesses, ASaveWithoutTheLockIsRefusedAndWritesNothing)
         std::unique_ptr<UserDefaults> other;
         EXPECT_EQ(presetNames(freshReader(other, path)), (QStringList{"JA", "CHILD"}));
         // This process hears of the other's write off the window's thread, a moment later.
-        EXPECT_TRUE(test::waitUntil([&] { return presetNames(defaults) == QStringList{"JA", "CHILD"}; }))
-            << presetNames(defaults).join(u',').toStdString();
+        EXPECT_TRUE(test::waitUntil([&] {
+            return presetNames(defaults) == QStringList{"JA", "CHILD"};
+        })) << presetNames(defaults).join(u',').toStdString();
     }
 }
 
