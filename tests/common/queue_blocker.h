@@ -4,20 +4,22 @@
 #include "support/serial_queue.h"
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 
 namespace velmo::test
 {
 
-// Holds a queue's worker until let go: every job queued after it waits, as behind a slow disk.
+// Holds a queue's worker until let go: every job queued after it waits, as behind a slow disk. The worker's
+// job keeps the gate alive: it may wake, or even start, after the blocker is gone.
 class QueueBlocker
 {
   public:
-    explicit QueueBlocker(SerialQueue& queue)
+    explicit QueueBlocker(SerialQueue& queue) : gate_(std::make_shared<Gate>())
     {
-        queue.async([this] {
-            std::unique_lock lock(mutex_);
-            released_.wait(lock, [this] { return open_; });
+        queue.async([gate = gate_] {
+            std::unique_lock lock(gate->mutex);
+            gate->released.wait(lock, [&] { return gate->open; });
         });
     }
     ~QueueBlocker() { release(); }
@@ -25,15 +27,18 @@ class QueueBlocker
     QueueBlocker& operator=(const QueueBlocker&) = delete;
     void release()
     {
-        std::lock_guard lock(mutex_);
-        open_ = true;
-        released_.notify_all();
+        std::lock_guard lock(gate_->mutex);
+        gate_->open = true;
+        gate_->released.notify_all();
     }
 
   private:
-    std::mutex mutex_;
-    std::condition_variable released_;
-    bool open_ = false;
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable released;
+        bool open = false;
+    };
+    std::shared_ptr<Gate> gate_;
 };
 
 } // namespace velmo::test

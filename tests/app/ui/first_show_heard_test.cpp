@@ -45,6 +45,9 @@ QList<LocalQSO> notedContacts(int count)
 // contacts whose rows were built ahead.
 TEST(FirstShowHeard, EachPageAfterItsRowAndAsOne)
 {
+    // No audio server: the FT8 / FT4 page's first show lists its audio inputs at its appear, rows a
+    // listener is still told shown with the page.
+    qputenv("PULSE_SERVER", "unix:/nonexistent/velmo-no-audio");
     QTemporaryDir dir;
     AppPaths::setApplicationSupportRoot(dir.filePath(QStringLiteral("support")));
     ASSERT_TRUE(std::holds_alternative<LocalLogbookMergeResult>(
