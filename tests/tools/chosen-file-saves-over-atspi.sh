@@ -62,6 +62,8 @@ refocus_settle=0.3 refocus_tries=60 refocus_step=0.1
 # shellcheck source=/dev/null
 . "$here/panel-presses.sh"
 shown_said() { /usr/bin/python3 "$here/atspi_edit.py" said "$1" 2>/dev/null | grep -q .; }
+# The bus told PATTERN since the mark MARK (read from the listener's log: a page of many rows takes long to walk).
+heard() { [ -n "$(told_at "$1" "$2")" ]; }
 to_page() { # NAME of its sidebar row
     tab_to "tree 'Pages'"
     press Home
@@ -96,8 +98,9 @@ if [[ $pages == *screen* ]]; then
     xdotool key ctrl+a
     xdotool type --delay 20 "127.0.0.1"
     tab_to "'Start live view'"
+    mark "LIVE VIEW"
     xdotool key space
-    wait_for 60 "a frame from the stand-in radio" shown_said "Captured"
+    wait_for 60 "a frame from the stand-in radio" heard "LIVE VIEW" "[^']*Captured"
     tab_to "'Save PNG…'"
     second_press "Save PNG…" "Save radio screen"
     slow_save "Save PNG…" "Save radio screen" "$dir/screen.png" "Saved "
@@ -117,8 +120,9 @@ if [[ $pages == *cat* ]]; then
     tab_to "check box 'Opening my CAT port"
     press space
     tab_to "push button 'Identify radio'"
+    mark "IDENTIFY"
     xdotool key space
-    wait_for 60 "the attempt's row" shown_said "Identify radio · "
+    wait_for 60 "the attempt's row" heard IDENTIFY "Identify radio · "
     tab_to "'Identify radio · " # the attempt's row, opened
     press space
     tab_to "'Save report…'"
@@ -140,8 +144,9 @@ if [[ $pages == *clip* ]]; then
     press space
     sleep 3
     last_focus | grep -q "'Finish recording'" || tab_to "'Finish recording'"
+    mark "FINISH"
     press space
-    wait_for 30 "the clip held" shown_said "Save WAV clip…"
+    wait_for 30 "the clip held" heard FINISH "[^']*captured in memory"
     tab_to "'Save WAV clip…'"
     second_press "Save WAV clip…" "Save WAV clip"
     slow_save "Save WAV clip…" "Save WAV clip" "$dir/clip.wav" "Saved "

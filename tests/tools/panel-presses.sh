@@ -20,7 +20,7 @@ told_after() { # MARK PATTERN
         sed 's/^ *[0-9.]* //; s/ (read)//; s|/org/a11y/atspi/accessible/||' | sort -u | paste -sd';' - || true
 }
 # The seconds (since the listener began) of the first line after MARK matching PATTERN.
-told_at() { sed -n "/^## $1\$/,\$p" "$log" | grep -E "(NAME|DESC) '$2" | head -1 | awk '{print $1}'; }
+told_at() { sed -n "/^## $1\$/,\$p" "$log" | grep -E "(NAME|DESC) '$2" | head -1 | awk '{print $1}' || true; }
 # BUTTON (its spoken name) TITLE (of its panel), the focus on the button: its panel opened by Space, the
 # button pressed again through the accessibility action (the panel keeps the keys), the panels of that title
 # counted and what was told "… still under way" printed, the panels closed by Escape.

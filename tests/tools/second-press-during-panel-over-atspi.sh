@@ -87,12 +87,12 @@ xdotool key space
 sleep 1.5
 [ -z "$shot" ] || /usr/bin/python3 "$here/x_shot.py" "$shot"
 for _ in $(seq 900); do
-    grep -q "DESC 'Saved preset backup" "$log" && grep -q "NAME 'Saved for G90" "$log" && break
+    [ -n "$(told_at EXPORT "Saved preset backup")" ] && [ -n "$(told_at SAVE "Saved for G90")" ] && break
     sleep 0.1
 done
 sleep 1
 archive_at=$(told_at EXPORT "Saved preset backup")
-preset_at=$(told_at EXPORT "Saved for G90")
+preset_at=$(told_at SAVE "Saved for G90")
 awk -v e="$exported" -v s="$saved" -v a="$archive_at" -v p="$preset_at" 'BEGIN {
     printf "    archive: answered at %.1f s, told saved %.1f s later\n", e, a - e
     printf "    preset: pressed at %.1f s, told saved %.1f s later\n", s, p - s }'
