@@ -4,6 +4,7 @@
 #include "support/serial_queue.h"
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 
 namespace velmo::test
@@ -15,9 +16,10 @@ class QueueBlocker
   public:
     explicit QueueBlocker(SerialQueue& queue)
     {
-        queue.async([this] {
-            std::unique_lock lock(mutex_);
-            released_.wait(lock, [this] { return open_; });
+        // The worker keeps its own share: it may still be waking inside wait() when this object is gone.
+        queue.async([gate = gate_] {
+            std::unique_lock lock(gate->mutex);
+            gate->released.wait(lock, [&] { return gate->open; });
         });
     }
     ~QueueBlocker() { release(); }
@@ -25,15 +27,18 @@ class QueueBlocker
     QueueBlocker& operator=(const QueueBlocker&) = delete;
     void release()
     {
-        std::lock_guard lock(mutex_);
-        open_ = true;
-        released_.notify_all();
+        std::lock_guard lock(gate_->mutex);
+        gate_->open = true;
+        gate_->released.notify_all();
     }
 
   private:
-    std::mutex mutex_;
-    std::condition_variable released_;
-    bool open_ = false;
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable released;
+        bool open = false;
+    };
+    std::shared_ptr<Gate> gate_ = std::make_shared<Gate>();
 };
 
 } // namespace velmo::test

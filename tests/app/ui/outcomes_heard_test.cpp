@@ -10,6 +10,7 @@
 #include "support/file_write_queues.h"
 #include "support/full_file_system.h"
 #include "support/isolated_text.h"
+#include "support/queued_action.h"
 #include "support/ui/bounded_field.h"
 #include "support/ui/told_once_per_turn.h"
 
@@ -91,9 +92,10 @@ TEST_P(OutcomesHeard, EachOnceAndInOrder)
     QCoreApplication::processEvents();
     bus.listenerReads(); // the listener has taken all there was
     c.press({page, *window, *panels, full});
+    // Every action of the page's controllers delivered (the chosen file's write included).
     ASSERT_TRUE(test::waitUntil([&] {
-        return !window->model().presetActions.saving() && !window->model().presetActions.importing() &&
-               !window->model().logbook.writing();
+        return !QueuedAction::inFlight(&window->model().presetActions) &&
+               !QueuedAction::inFlight(&window->model().logbook);
     }));
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
