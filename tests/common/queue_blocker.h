@@ -10,13 +10,13 @@
 namespace velmo::test
 {
 
-// Holds a queue's worker until let go: every job queued after it waits, as behind a slow disk. The worker's
-// job keeps the gate alive: it may wake, or even start, after the blocker is gone.
+// Holds a queue's worker until let go: every job queued after it waits, as behind a slow disk.
 class QueueBlocker
 {
   public:
-    explicit QueueBlocker(SerialQueue& queue) : gate_(std::make_shared<Gate>())
+    explicit QueueBlocker(SerialQueue& queue)
     {
+        // The worker keeps its own share: it may still be waking inside wait() when this object is gone.
         queue.async([gate = gate_] {
             std::unique_lock lock(gate->mutex);
             gate->released.wait(lock, [&] { return gate->open; });
@@ -38,7 +38,7 @@ class QueueBlocker
         std::condition_variable released;
         bool open = false;
     };
-    std::shared_ptr<Gate> gate_;
+    std::shared_ptr<Gate> gate_ = std::make_shared<Gate>();
 };
 
 } // namespace velmo::test

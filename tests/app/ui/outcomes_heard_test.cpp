@@ -93,8 +93,9 @@ TEST_P(OutcomesHeard, EachOnceAndInOrder)
     QCoreApplication::processEvents();
     bus.listenerReads(); // the listener has taken all there was
     c.press({page, *window, *panels, full});
+    // Every action of the page's controllers delivered (the chosen file's write included).
     ASSERT_TRUE(test::waitUntil([&] {
-        return !window->model().presetActions.saving() && !window->model().presetActions.importing() &&
+        return !QueuedAction::inFlight(&window->model().presetActions) &&
                !QueuedAction::inFlight(&window->model().logbook);
     }));
     for (int i = 0; i < 5; ++i)
