@@ -160,7 +160,7 @@ TEST(SettingsAcrossProcesses, ASaveWithoutTheLockIsRefusedAndWritesNothing)
         ASSERT_EQ(test::finishSettingsWriter(holder), 0);
         std::unique_ptr<UserDefaults> other;
         EXPECT_EQ(presetNames(freshReader(other, path)), (QStringList{"JA", "CHILD"}));
-        EXPECT_EQ(presetNames(defaults), (QStringList{"JA", "CHILD"}));
+        EXPECT_TRUE(test::waitUntil([&] { return presetNames(defaults) == QStringList{"JA", "CHILD"}; }));
     }
 }
 
