@@ -24,7 +24,9 @@ TEST(SettingsBridge, SharesTheGridAnotherProcessStoredLast)
     ASSERT_EQ(SettingsBridge::readSettings(defaults).value(SettingsBridge::gridKey), "FN42");
 
     ASSERT_EQ(test::runSettingsWriter(defaults.filePath(), {"station", "EM10"}), 0);
-    EXPECT_EQ(SettingsBridge::readSettings(defaults).value(SettingsBridge::gridKey), "EM10");
+    // Read on the window's thread: from memory, once the watch has read the file.
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return SettingsBridge::readSettings(defaults).value(SettingsBridge::gridKey) == "EM10"; }));
 }
 
 // While another process holds the settings lock past the wait, an import is refused and stores neither key.

@@ -557,7 +557,8 @@ TEST_F(PresetStore, PresetsSavedByTwoProcessesOneAfterTheOtherAreBothKept)
         names << preset.name;
     EXPECT_EQ(names, QStringList({"Saved for G90", "Second"}));
     ASSERT_EQ(test::runSettingsWriter(defaults.filePath(), {"preset-add", "G90", "Third", "21.074"}), 0);
-    EXPECT_EQ(store.load("G90").size(), 3);
+    // Read on the window's thread: from memory, once the watch has read the file.
+    EXPECT_TRUE(test::waitUntil([&] { return store.load("G90").size() == 3; }));
 }
 
 } // namespace

@@ -160,10 +160,7 @@ TEST(SettingsAcrossProcesses, ASaveWithoutTheLockIsRefusedAndWritesNothing)
         ASSERT_EQ(test::finishSettingsWriter(holder), 0);
         std::unique_ptr<UserDefaults> other;
         EXPECT_EQ(presetNames(freshReader(other, path)), (QStringList{"JA", "CHILD"}));
-        // This process hears of the other's write off the window's thread, a moment later.
-        EXPECT_TRUE(test::waitUntil([&] {
-            return presetNames(defaults) == QStringList{"JA", "CHILD"};
-        })) << presetNames(defaults).join(u',').toStdString();
+        EXPECT_TRUE(test::waitUntil([&] { return presetNames(defaults) == QStringList{"JA", "CHILD"}; }));
     }
 }
 
