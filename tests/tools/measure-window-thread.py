@@ -20,6 +20,8 @@ its longest silence is the longest time between two of its answers.
                 Save preset, 10 s idle; then every file call the window's thread made after its window showed,
                 counted by call and path
 
+SHOT=FILE saves the screen (x_shot.py) a second after the first Refresh of a family scenario.
+
 Each step checks its precondition (the probe answered before it, the injected delay was met, the list or the
 preset arrived) and ends the tool with a sentence when it failed. Needs strace, xdotool and python3-pyatspi.
 """
@@ -223,7 +225,10 @@ def open_settings(session):
         session.key("s")
         end = time.time() + 30
         while time.time() < end:
-            if settings_window_shown(session):
+            shown = settings_window_shown(session)
+            if shown:
+                # With no window manager it opens at its least size; shown whole for a screenshot.
+                session.run("xdotool", "windowsize", shown[0], "640", "720")
                 return start
             time.sleep(0.2)
         session.key("Escape")
@@ -244,6 +249,8 @@ def family_steps(session, probe, expected, least):
         # What the window says while the list is read (its button, once the read has run 0.4 s).
         time.sleep(1)
         reading.append("Reading…" in over_bus(session, "said", "Reading…"))
+        if os.environ.get("SHOT") and len(reading) == 1:
+            session.run("/usr/bin/python3", os.path.join(HERE, "x_shot.py"), os.environ["SHOT"])
         silences.append(timed(probe, start, least, 300, "the list after Refresh",
                               lambda: press.poll() is not None and peer_entries(session) == rows))
         if press.returncode != 0:
@@ -363,10 +370,10 @@ def place(path, session_dir):
     """The program's own files (in the session's folders) by name; others by the folder they lie under."""
     if path.startswith(session_dir):
         return path.replace(session_dir, "$SESSION")
-    for folder in ("/usr/share/icons", "/usr/share/pixmaps", "/etc/fonts", "/usr/share/fonts",
+    for folder in ("/usr/share/icons", "/usr/share/pixmaps", "/etc/fonts", "/usr/share/fonts", "/sys/class/tty/",
                    "/usr/lib/x86_64-linux-gnu/qt6/plugins", "/usr/share/zoneinfo", "/usr/lib"):
         if path.startswith(folder):
-            return folder + "/…"
+            return folder.rstrip("/") + "/…"
     return path
 
 
@@ -426,23 +433,24 @@ def main():
         if not shutil.which(tool):
             fail(f"{tool} is not installed")
     print(f"{args.scenario}: load {load()} at the start")
+    rows = []
     for build in args.builds:
         label = label_of(build)
         for run in range(args.runs):
             if args.scenario in ("family-slow", "family-many"):
                 silences, reading = run_family(build, args.scenario == "family-many")
-                table(["build", "run", "open (s)", "refresh 1 (s)", "refresh 2 (s)", "\"Reading…\" 1 s after"],
-                      [[label, run + 1] + [f"{s:.2f}" for s in silences] + ["/".join(map(str, reading))]])
+                header = ["build", "run", "open (s)", "refresh 1 (s)", "refresh 2 (s)", "\"Reading…\" 1 s after"]
+                rows.append([label, run + 1] + [f"{s:.2f}" for s in silences] + ["/".join(map(str, reading))])
             elif args.scenario == "save-preset":
                 silence, renames, held, on_window = run_save(build)
-                table(["build", "run", "longest silence (s)", "renames slowed", "opens held",
-                       "of them on the window's thread"],
-                      [[label, run + 1, f"{silence:.2f}", renames, held, on_window]])
+                header = ["build", "run", "longest silence (s)", "renames slowed", "opens held",
+                          "of them on the window's thread"]
+                rows.append([label, run + 1, f"{silence:.2f}", renames, held, on_window])
             elif args.scenario == "stat-hang":
                 to_window, silence, stats = run_stat(build)
-                table(["build", "run", "window shown after (s)", "longest silence over 20 s", "stats held"],
-                      [[label, run + 1, "none within 60 s" if to_window is None else f"{to_window:.1f}",
-                        "–" if silence is None else f"{silence:.2f}", stats]])
+                header = ["build", "run", "window shown after (s)", "longest silence over 20 s", "stats held"]
+                rows.append([label, run + 1, "none within 60 s" if to_window is None else f"{to_window:.1f}",
+                             "–" if silence is None else f"{silence:.2f}", stats])
             else:
                 counted = run_strace(build)
                 own = {key: n for key, n in counted.items() if key[1].startswith("$SESSION")}
@@ -454,6 +462,8 @@ def main():
                 for where, count in by_place.most_common():
                     calls = ", ".join(f"{name} {n}" for (name, w), n in sorted(counted.items()) if w == where)
                     print(f"  {count:5d}  {where}  ({calls})")
+    if rows:
+        table(header, rows)
     print(f"load {load()} at the end")
 
 
