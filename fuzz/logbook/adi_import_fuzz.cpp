@@ -5,16 +5,13 @@
 // may hold, each value taken as every way in takes it (seed stored.adi), and refine the standard fields only
 // (seed own_conflicts.adi).
 #include "fuzz_check.h"
+#include "logbook/backup_restore_check.h"
 
 #include "logbook/adif/adif_export.h"
 #include "logbook/adif/adif_import.h"
 #include "logbook/adif/adx_import.h"
-#include "logbook/contact/contact_fields.h"
 #include "logbook/contact/contact_text_rules.h"
 #include "logbook/file/local_logbook_store.h"
-#include "logbook/file/logbook_json.h"
-
-#include <QHash>
 
 using namespace velmo;
 
@@ -47,18 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     VELMO_FUZZ_CHECK(sorted == preview->ignoredFieldNames);
 
     // What the import stores, the restore of its backup gives unchanged.
-    if (const QByteArray backup = LogbookJSON::encodeFile(preview->contacts);
-        backup.size() <= LocalLogbookStore::maximumBytes) {
-        const auto restored = LocalLogbookStore::previewBackup(backup);
-        const auto* kept = std::get_if<QList<LocalQSO>>(&restored);
-        VELMO_FUZZ_CHECK(kept && kept->size() == preview->contacts.size());
-        QHash<QUuid, qsizetype> at;
-        for (qsizetype i = 0; i < preview->contacts.size(); ++i)
-            at.insert(preview->contacts[i].id, i);
-        for (const LocalQSO& contact : *kept)
-            VELMO_FUZZ_CHECK(at.contains(contact.id) &&
-                             ContactFields::sameValues(contact, preview->contacts[at.value(contact.id)]));
-    }
+    fuzz::checkBackupRestoresUnchanged(preview->contacts);
 
     for (const ADIFExportFormat format : {ADIFExportFormat::adi, ADIFExportFormat::adx}) {
         const auto exported = ADIFLogbookExporter::exportContacts(preview->contacts, format);

@@ -6,15 +6,12 @@
 // in its pieces, the usual ones or small ones (long texts then cut again and again), the bytes give what the
 // XML reader finds in them given whole; bytes that are not UTF-8 are refused.
 #include "fuzz_check.h"
+#include "logbook/backup_restore_check.h"
 
 #include "logbook/adif/adif_export.h"
 #include "logbook/adif/adx_import.h"
-#include "logbook/contact/contact_fields.h"
 #include "logbook/contact/contact_text_rules.h"
 #include "logbook/file/local_logbook_store.h"
-#include "logbook/file/logbook_json.h"
-
-#include <QHash>
 
 #include <QStringDecoder>
 
@@ -70,18 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                          !ContactTextRules::hasControlCharacter(contact.notes) &&
                          !ContactTextRules::hasControlCharacter(contact.radioModel));
     // What the import stores, the restore of its backup gives unchanged.
-    if (const QByteArray backup = LogbookJSON::encodeFile(preview->contacts);
-        backup.size() <= LocalLogbookStore::maximumBytes) {
-        const auto restored = LocalLogbookStore::previewBackup(backup);
-        const auto* kept = std::get_if<QList<LocalQSO>>(&restored);
-        VELMO_FUZZ_CHECK(kept && kept->size() == preview->contacts.size());
-        QHash<QUuid, qsizetype> at;
-        for (qsizetype i = 0; i < preview->contacts.size(); ++i)
-            at.insert(preview->contacts[i].id, i);
-        for (const LocalQSO& contact : *kept)
-            VELMO_FUZZ_CHECK(at.contains(contact.id) &&
-                             ContactFields::sameValues(contact, preview->contacts[at.value(contact.id)]));
-    }
+    fuzz::checkBackupRestoresUnchanged(preview->contacts);
 
     const auto asADI = ADIFLogbookExporter::exportContacts(preview->contacts, ADIFExportFormat::adi);
     VELMO_FUZZ_CHECK(std::holds_alternative<QByteArray>(asADI) ||

@@ -158,18 +158,32 @@ bool setText(QPlainTextEdit* field, const QString& text)
     return true;
 }
 
-bool paste(QPlainTextEdit* field, const QString& text)
+namespace
 {
-    QTextCursor cursor = field->textCursor();
+// Where text put in place of the cursor's selection breaks, counted from its block's start.
+QList<qsizetype> breaksInPlaceOf(const QTextCursor& cursor, const QString& text)
+{
     const int start = cursor.selectionStart();
-    const QList<qsizetype> breaks = spaceBreaks(text, start - cursor.document()->findBlock(start).position());
-    if (breaks.isEmpty())
-        return false;
-    noteMarks(field->document(), true);
+    return spaceBreaks(text, start - cursor.document()->findBlock(start).position());
+}
+
+void putSplit(QTextCursor& cursor, const QString& text, const QList<qsizetype>& breaks)
+{
+    noteMarks(cursor.document(), true);
     cursor.beginEditBlock();
     cursor.removeSelectedText();
     insertSplit(cursor, text, breaks);
     cursor.endEditBlock();
+}
+} // namespace
+
+bool paste(QPlainTextEdit* field, const QString& text)
+{
+    QTextCursor cursor = field->textCursor();
+    const QList<qsizetype> breaks = breaksInPlaceOf(cursor, text);
+    if (breaks.isEmpty())
+        return false;
+    putSplit(cursor, text, breaks);
     field->setTextCursor(cursor);
     field->ensureCursorVisible();
     return true;
@@ -182,17 +196,12 @@ bool replace(QPlainTextEdit* field, int from, int to, const QString& text)
     QTextCursor cursor = field->textCursor();
     cursor.setPosition(from);
     cursor.setPosition(to, QTextCursor::KeepAnchor);
-    const int start = cursor.selectionStart();
-    const QList<qsizetype> breaks = spaceBreaks(text, start - cursor.document()->findBlock(start).position());
+    const QList<qsizetype> breaks = breaksInPlaceOf(cursor, text);
     QTextCursor at = cursor;
-    at.setPosition(start);
+    at.setPosition(cursor.selectionStart());
     if (breaks.isEmpty() && !cursorTakesMark(at))
         return false;
-    noteMarks(field->document(), true);
-    cursor.beginEditBlock();
-    cursor.removeSelectedText();
-    insertSplit(cursor, text, breaks);
-    cursor.endEditBlock();
+    putSplit(cursor, text, breaks);
     return true;
 }
 
