@@ -27,6 +27,18 @@ QWidget* ownerWindow(QObject* context)
     return QApplication::activeWindow();
 }
 
+// The panel shown over `owner` (null: any application-modal one), if any.
+QFileDialog* panelOf(QWidget* owner)
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QFileDialog*>(widget);
+        if (dialog && dialog->isVisible() && dialog->parentWidget() == owner &&
+            (dialog->objectName() == QLatin1String("openPanel") || dialog->objectName() == QLatin1String("savePanel")))
+            return dialog;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 void keepToolkitSettingsOffDisk()
@@ -68,6 +80,15 @@ QString DialogFilePanels::startFolder(const FilePanelRequest& request) const
 void DialogFilePanels::show(bool save, const FilePanelRequest& request, QObject* context, Completion done)
 {
     QWidget* owner = ownerWindow(context);
+    // A window asks one question at a time, as a window with a sheet does: a press that reaches a control
+    // behind its panel (the accessibility action does) brings that panel forward and is answered with nothing.
+    if (QFileDialog* asking = panelOf(owner)) {
+        asking->raise();
+        asking->activateWindow();
+        QMetaObject::invokeMethod(
+            context ? context : qApp, [done = std::move(done)] { done(std::nullopt); }, Qt::QueuedConnection);
+        return;
+    }
     auto* dialog = new QFileDialog(owner, request.title, startFolder(request));
     dialog->setObjectName(save ? QStringLiteral("savePanel") : QStringLiteral("openPanel"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);

@@ -174,6 +174,41 @@ TEST_F(RealFilePanels, AnswersGoOnlyToARequesterThatStillExists)
     EXPECT_EQ(answer, std::nullopt);
 }
 
+// A window asks one question at a time: a press that reaches a control behind the panel (as the
+// accessibility action does, which modality does not stop) opens no second panel, on this page or another.
+TEST_F(RealFilePanels, AWindowAsksOneQuestionAtATime)
+{
+    MainWindow window(defaults);
+    window.show();
+    window.showPage(AppPage::digital);
+    QCoreApplication::processEvents();
+    const auto shownPanels = [] {
+        int shown = 0;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            shown += qobject_cast<QFileDialog*>(widget) && widget->isVisible();
+        return shown;
+    };
+
+    QPushButton* choose = window.currentPage()->findChild<QPushButton*>("chooseWAVFile");
+    choose->click();
+    QFileDialog* open = shownPanel();
+    ASSERT_NE(open, nullptr);
+    choose->click();
+    window.showPage(AppPage::cat);
+    QCoreApplication::processEvents();
+    window.currentPage()->findChild<QPushButton*>("openReport")->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shownPanels(), 1);
+    EXPECT_EQ(shownPanel(), open);
+
+    // The panel still answers the press that opened it.
+    window.showPage(AppPage::digital);
+    typeAndAccept(open, QString(VELMO_TEST_DATA_DIR) + "/ft8-real/191111_110130.wav");
+    const DigitalPageState& s = window.model().recording.state;
+    EXPECT_TRUE(test::waitUntil([&] { return s.wavFileName == "191111_110130.wav"; }));
+    EXPECT_EQ(shownPanels(), 0);
+}
+
 // Qt's dialog saves its own history and view through QSettings when it goes, on the window's thread, and that
 // write syncs the disk: a closed panel must leave the toolkit's settings file as it was.
 TEST_F(RealFilePanels, AClosedPanelWritesNoSettingsOfTheToolkit)
