@@ -43,6 +43,26 @@ second_press() {
     done
     refocus "$button"
 }
+# BUTTON TITLE, the focus on the button of a press that asks nothing of a queue (an open panel's answer is
+# read at once): its panel opened by Space, the button pressed again through the accessibility action: one
+# panel of that title stays open, brought forward (it keeps the focus); Escape closes it.
+second_press_brings_panel() {
+    local button=$1 title=$2 open active
+    xdotool key space
+    wait_panel "$title"
+    sleep 0.5
+    /usr/bin/python3 "$here/atspi_edit.py" press "$button"
+    sleep 1.5
+    open=$(panel_shown "$title")
+    active=$(xdotool getwindowfocus getwindowname 2>/dev/null || true)
+    echo "    $button: panels open after the second press: $open; the window with the focus: ${active:-none}"
+    [ "$open" -eq 1 ] && [[ $active == "$title"* ]] || failed=1
+    for _ in $(seq "$open"); do
+        xdotool key Escape
+        sleep 0.5
+    done
+    refocus "$button"
+}
 # BUTTON TITLE PATH SAVED (the start of its saved sentence), the focus on the button: saved into PATH over the
 # slowed disk, and Space pressed again 1 s after the panel answered, while the write waits: what the button
 # and the bus told meanwhile, and when the saved sentence came.

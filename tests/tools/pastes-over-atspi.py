@@ -14,7 +14,8 @@ then the longest silence the probe heard over that area's pastes (the longest ti
 then one paste from an owner that offers only a picture and one from an owner stopped before it answers
 (each silence measured over the 12 s the owner is kept stopped), and the same stopped owner pasted into "Your
 callsign"; five pastes of a letter under 50,000 marks into "Hexadecimal frame"; a text holding isolation marks
-copied by keys, as another program reads it from the clipboard.
+copied by keys, as another program reads it from the clipboard. With SHOT set to a folder, screenshots of the
+owner offering no text and of the stored fields given 100 characters are saved there.
 Exits 1 when the program ended, or a precondition failed (with a sentence saying which).
 """
 import argparse
@@ -59,6 +60,14 @@ def longest_silence(log, start, end):
     answers = [t for t in answers if start <= t <= end] + [end]
     times = [start] + answers
     return max(b - a for a, b in zip(times, times[1:]))
+
+
+def shot(name):
+    """With SHOT set to a folder, saves the screen there as NAME.png."""
+    folder = os.environ.get("SHOT")
+    if folder:
+        subprocess.run(["/usr/bin/python3", os.path.join(HERE, "x_shot.py"), os.path.join(folder, name + ".png")],
+                       check=True, timeout=60)
 
 
 def open_page(page):
@@ -153,6 +162,8 @@ def inside(pastes):
                 print(f"  an owner that {kind}: the program ended")
                 ended = True
                 break
+            if kind == "offers no text":
+                shot(f"paste-offering-no-text-{page.lower().replace(' ', '-')}")
             print(f"  an owner that {kind}: kept {area.queryText().characterCount}, said "
                   f"{area.description or 'nothing'!r}, longest silence {longest_silence(log, start, end):.2f} s",
                   flush=True)
@@ -207,6 +218,7 @@ def inside(pastes):
             line.queryEditableText().setTextContents(text)
             time.sleep(0.5)
             face = line.queryText()
+            shot(f"{name.lower().replace(' ', '-')}-given-{len(text)}-characters-over-the-bus")
             print(f"{name} given {len(text)} characters: shows {face.characterCount} "
                   f"({face.getText(0, face.characterCount)!r}), says {line.description or 'nothing'!r}")
         # A copy by keys of a text holding isolation marks, read back from the clipboard by another program.

@@ -6,7 +6,8 @@
 #   1. Each of Export presets…, Import presets…, Export ADI…, Export Unicode ADX…, Save JSON backup…,
 #      Preview ADI import…, Preview Unicode ADX import… and Preview JSON backup…: Space opens its panel, then
 #      the same button pressed through the accessibility action (a panel keeps the keys to itself): the panels
-#      of that title open after it, and what the button was told; Escape closes the panel.
+#      of that title open after it, and what the button was told; Escape closes the panel. Then FT8 / FT4's
+#      Open audio file… and CAT Studio's Open saved report… the same way: their one panel brought forward.
 #   2. BEFORE saved; Export presets… into DIR/archive.json, and Save preset AFTER pressed 0.5 s after the
 #      panel answered: when each outcome was told after its press (the archive on the chosen files' queue,
 #      the preset on the settings queue, so neither waits for the other), and what the archive holds.
@@ -53,6 +54,17 @@ if [[ $parts == *1* ]]; then
         tab_to "'${each%%|*}"
         second_press "${each%%|*}" "${each#*|}"
     done
+    # Panels whose answer is read at once: the panel already asking is brought forward.
+    tab_to "tree 'Pages'"
+    press Home Down Down
+    sleep 1
+    tab_to "Open audio file"
+    second_press_brings_panel "Open audio file…" "Choose WAV file"
+    tab_to "tree 'Pages'"
+    press End Up Up Up
+    sleep 1
+    tab_to "Open saved report"
+    second_press_brings_panel "Open saved report…" "Open saved report"
     tab_to "tree 'Pages'"
     press Home
     sleep 1

@@ -96,17 +96,17 @@ class LineDoor final : public QValidator
   protected:
     // Qt's own paste asks the owner for the text in two formats, each after asking for the formats again: an
     // owner that does not answer holds the window for each. This one asks once for each.
+    // The event's type is asked first: the field's own events reach here while it is destroyed (its focus
+    // given up), when it is a QLineEdit no more.
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (field_->isReadOnly())
-            return false;
-        if (event->type() == QEvent::KeyPress &&
-            static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste)) {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste) &&
+            !field_->isReadOnly()) {
             paste(QClipboard::Clipboard);
             return true;
         }
         if (event->type() == QEvent::MouseButtonRelease &&
-            static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton && !field_->isReadOnly() &&
             QGuiApplication::clipboard()->supportsSelection()) {
             field_->deselect();
             paste(QClipboard::Selection);

@@ -27,15 +27,21 @@ QWidget* ownerWindow(QObject* context)
     return QApplication::activeWindow();
 }
 
-// The panel shown over `owner` (null: any application-modal one), if any.
+bool isPanel(const QWidget* widget)
+{
+    return qobject_cast<const QFileDialog*>(widget) && widget->isVisible() &&
+           (widget->objectName() == QLatin1String("openPanel") || widget->objectName() == QLatin1String("savePanel"));
+}
+
+// The panel asking over `owner`, if any: `owner` itself when it is one (a request whose context is no widget
+// takes the active window, which is then the panel); with no owner, any panel shown.
 QFileDialog* panelOf(QWidget* owner)
 {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        auto* dialog = qobject_cast<QFileDialog*>(widget);
-        if (dialog && dialog->isVisible() && dialog->parentWidget() == owner &&
-            (dialog->objectName() == QLatin1String("openPanel") || dialog->objectName() == QLatin1String("savePanel")))
-            return dialog;
-    }
+    if (isPanel(owner))
+        return static_cast<QFileDialog*>(owner);
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (isPanel(widget) && (!owner || widget->parentWidget() == owner))
+            return static_cast<QFileDialog*>(widget);
     return nullptr;
 }
 

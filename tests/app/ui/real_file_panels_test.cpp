@@ -193,6 +193,9 @@ TEST_F(RealFilePanels, AWindowAsksOneQuestionAtATime)
     choose->click();
     QFileDialog* open = shownPanel();
     ASSERT_NE(open, nullptr);
+    // The panel is the active window, as on a desktop; the page's press asks for the active one.
+    QApplication::setActiveWindow(open);
+    ASSERT_EQ(QApplication::activeWindow(), open);
     choose->click();
     window.showPage(AppPage::cat);
     QCoreApplication::processEvents();
