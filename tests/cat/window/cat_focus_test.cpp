@@ -219,6 +219,8 @@ TEST_F(CATFocus, TheHeadingsTheFocusFallsBackToShowIt)
 TEST_F(CATFocus, ASavePressedAgainWhileItsPanelAsksIsToldSo)
 {
     probe(false);
+    for (int turn = 0; turn < 5; ++turn) // lays the row out
+        QCoreApplication::processEvents();
     control(QStringLiteral("expand of attempt 1"))->setFocus();
     pressOnFocus(Qt::Key_Space);
     const struct {
