@@ -132,6 +132,8 @@ stop)
     for name in app listener registry atspi dbus xvfb; do
         if [ -f "$dir/$name.pid" ]; then
             pid=$(cat "$dir/$name.pid")
+            # A program started under strace -o FILE: strace blocks the quit signal, so the program hears it.
+            [ "$name" != app ] || pkill -TERM -P "$pid" 2>/dev/null || true
             kill "$pid" 2>/dev/null || true
             ended() { ! alive "$pid"; }
             (wait_for 10 "the end of $name ($pid)" ended) || kill -9 "$pid" 2>/dev/null || true

@@ -153,7 +153,7 @@ else
         "the writes did not queue, nothing below shows the queue"
 fi
 echo "focus arrivals after the last press:"
-sed -n "/^## PRESS $last_action/,\$p" "$log" | grep ' FOCUS ' | sed 's/^/    /'
+sed -n "/^## PRESS $last_action/,\$p" "$log" | grep ' FOCUS ' | sed 's/^/    /' || echo "    none"
 echo "the file after:"
 python3 - "$dir/before.json" "$logbook" "$within" "$actions" <<'EOF'
 import json, sys
