@@ -28,7 +28,8 @@ inline void checkBackupRestoresUnchanged(const QList<LocalQSO>& contacts)
     for (qsizetype i = 0; i < contacts.size(); ++i)
         at.insert(contacts[i].id, i);
     for (const LocalQSO& contact : *kept)
-        VELMO_FUZZ_CHECK(at.contains(contact.id) && ContactFields::sameValues(contact, contacts[at.value(contact.id)]));
+        VELMO_FUZZ_CHECK(at.contains(contact.id) &&
+                         ContactFields::sameValues(contact, contacts[at.value(contact.id)]));
 }
 
 } // namespace velmo::fuzz

@@ -100,8 +100,8 @@ class LineDoor final : public QValidator
     // given up), when it is a QLineEdit no more.
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste) &&
-            !field_->isReadOnly()) {
+        if (event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste) && !field_->isReadOnly()) {
             paste(QClipboard::Clipboard);
             return true;
         }

@@ -30,7 +30,8 @@ QWidget* ownerWindow(QObject* context)
 bool isPanel(const QWidget* widget)
 {
     return qobject_cast<const QFileDialog*>(widget) && widget->isVisible() &&
-           (widget->objectName() == QLatin1String("openPanel") || widget->objectName() == QLatin1String("savePanel"));
+           (widget->objectName() == QLatin1String("openPanel") ||
+            widget->objectName() == QLatin1String("savePanel"));
 }
 
 // The panel asking over `owner`, if any: `owner` itself when it is one (a request whose context is no widget
@@ -87,7 +88,8 @@ void DialogFilePanels::show(bool save, const FilePanelRequest& request, QObject*
 {
     QWidget* owner = ownerWindow(context);
     // A window asks one question at a time, as a window with a sheet does: a press that reaches a control
-    // behind its panel (the accessibility action does) brings that panel forward and is answered with nothing.
+    // behind its panel (the accessibility action does) brings that panel forward and is answered with
+    // nothing.
     if (QFileDialog* asking = panelOf(owner)) {
         asking->raise();
         asking->activateWindow();
