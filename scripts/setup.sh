@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-multimedia-dev qt6-serialport-dev libgl-dev libxkbcommon-dev
+  qt6-base-dev qt6-multimedia-dev qt6-serialport-dev libgl-dev libxkbcommon-dev libxcb1-dev
   libsndfile1-dev libgtest-dev libgmock-dev
   fonts-dejavu-core adwaita-icon-theme libqt6svg6 xvfb xauth
   socat zip locales libssl-dev ccache python3 clang-format stress-ng

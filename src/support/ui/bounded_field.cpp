@@ -1,6 +1,7 @@
 #include "support/ui/bounded_field.h"
 
 #include "support/text_bounds.h"
+#include "support/ui/clipboard_text.h"
 #include "support/ui/field_text.h"
 #include "support/ui/outcome_on_arrival.h"
 
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScopedValueRollback>
 #include <QStringList>
 #include <QValidator>
@@ -119,10 +121,10 @@ class LineDoor final : public QValidator
     // As Qt's paste: the text in place of the selection, and an empty text still takes the selection away.
     void paste(QClipboard::Mode mode)
     {
-        const QMimeData* data = QGuiApplication::clipboard()->mimeData(mode);
-        const QString text = data != nullptr && offersText(*data) ? data->text() : QString();
-        if (!text.isEmpty() || field_->hasSelectedText())
-            field_->insert(text);
+        const QPointer<QLineEdit> field(field_);
+        const QString text = readClipboardText(mode).value_or(QString());
+        if (field && (!text.isEmpty() || field->hasSelectedText()))
+            field->insert(text);
     }
 
     QLineEdit* field_;

@@ -1,12 +1,16 @@
 #include "support/ui/bounded_text_edit.h"
 
+#include "support/ui/clipboard_text.h"
 #include "support/ui/long_line_blocks.h"
 #include "support/ui/outcome_on_arrival.h"
 
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QScopedValueRollback>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -87,6 +91,11 @@ bool BoundedTextEdit::takesAtSelection(QStringView inserted)
 
 void BoundedTextEdit::keyPressEvent(QKeyEvent* event)
 {
+    if (event->matches(QKeySequence::Paste) && !isReadOnly()) {
+        event->accept();
+        pasteFrom(QClipboard::Clipboard);
+        return;
+    }
     // Return makes a paragraph break; any other key with text types it (a shortcut's text is a control).
     const bool breaks = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     const QString typed = breaks ? QStringLiteral("\n") : event->text();
@@ -97,6 +106,18 @@ void BoundedTextEdit::keyPressEvent(QKeyEvent* event)
         return;
     }
     QPlainTextEdit::keyPressEvent(event);
+}
+
+void BoundedTextEdit::mouseReleaseEvent(QMouseEvent* event)
+{
+    // As Qt's middle button: the selection pasted where the button was released.
+    if (event->button() == Qt::MiddleButton && !isReadOnly() && QGuiApplication::clipboard()->supportsSelection()) {
+        event->accept();
+        setTextCursor(cursorForPosition(event->position().toPoint()));
+        pasteFrom(QClipboard::Selection);
+        return;
+    }
+    QPlainTextEdit::mouseReleaseEvent(event);
 }
 
 void BoundedTextEdit::inputMethodEvent(QInputMethodEvent* event)
@@ -113,10 +134,27 @@ void BoundedTextEdit::inputMethodEvent(QInputMethodEvent* event)
     event->accept();
 }
 
+namespace
+{
+
+// The clipboard's or the selection's own data, which asks its owner at each read.
+std::optional<QClipboard::Mode> clipboardOf(const QMimeData* source)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (source == clipboard->mimeData(QClipboard::Clipboard))
+        return QClipboard::Clipboard;
+    if (clipboard->supportsSelection() && source == clipboard->mimeData(QClipboard::Selection))
+        return QClipboard::Selection;
+    return std::nullopt;
+}
+
+} // namespace
+
 bool BoundedTextEdit::canInsertFromMimeData(const QMimeData* source) const
 {
-    // By what it offers, unread (Qt's own reads the text): a drop or a paste reads it once, when it comes.
-    return source && offersText(*source);
+    // By what it offers, unread: a drop or a paste reads it once, when it comes. The clipboard is not asked
+    // here (a context menu asks as it opens): its paste says what it found.
+    return source && (clipboardOf(source) || offersText(*source));
 }
 
 void BoundedTextEdit::insertFromMimeData(const QMimeData* source)
@@ -125,9 +163,26 @@ void BoundedTextEdit::insertFromMimeData(const QMimeData* source)
         return;
     // Read once: the platform's data asks its owner again at each read, and an owner that answered once and
     // left can take it with it. What comes in is this copy, as plain text. The formats first, which are asked
-    // once and kept: an owner that offers no text, or does not answer, is not asked again for the text (each
-    // unanswered request holds the window for Qt's clipboard limit, 5 s).
-    const QString text = offersText(*source) ? source->text() : QString();
+    // once and kept: an owner that offers no text is not asked again for the text. The clipboard (a context
+    // menu's Paste) is read without the window waiting on its owner.
+    if (const std::optional<QClipboard::Mode> mode = clipboardOf(source)) {
+        pasteFrom(*mode);
+        return;
+    }
+    insertOffered(offersText(*source) ? std::optional<QString>(source->text()) : std::nullopt);
+}
+
+void BoundedTextEdit::pasteFrom(QClipboard::Mode mode)
+{
+    const QPointer<BoundedTextEdit> self(this);
+    const std::optional<QString> text = readClipboardText(mode);
+    if (self)
+        insertOffered(text);
+}
+
+void BoundedTextEdit::insertOffered(const std::optional<QString>& offered)
+{
+    const QString text = offered.value_or(QString());
     if (text.isEmpty()) {
         tellAtField(this, dropping_ ? nothingDroppedSentence() : nothingPastedSentence());
         return;

@@ -8,7 +8,10 @@
 
 #include "support/ui/bounded_field.h"
 
+#include <QClipboard>
 #include <QPlainTextEdit>
+
+#include <optional>
 
 namespace velmo
 {
@@ -34,6 +37,7 @@ class BoundedTextEdit : public QPlainTextEdit
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
@@ -42,6 +46,10 @@ class BoundedTextEdit : public QPlainTextEdit
 
   private:
     bool takesAtSelection(QStringView inserted);
+    // A paste from the clipboard or the selection: read once, then inserted as any offered text is.
+    void pasteFrom(QClipboard::Mode mode);
+    // The offered text in place of the selection, when it fits; none offered is told.
+    void insertOffered(const std::optional<QString>& text);
 
     FieldLimit limit_;
     bool dropping_ = false;
