@@ -11,9 +11,9 @@ For each text area (the DX transcript, "Inspect a CAT report", the Add contact f
 unless given), 43 characters and 200 KB in lines in turn, each into the emptied field with a new owner; for
 each, whether the program lived, how much the field kept and what it said, and whether the owner was asked;
 then the longest silence the probe heard over that area's pastes (the longest time between two answers);
-then one paste from an owner that offers only a picture and one from an owner stopped before it answers
-(each silence measured over the 12 s the owner is kept stopped), and the same stopped owner pasted into "Your
-callsign"; five pastes of a letter under 50,000 marks into "Hexadecimal frame"; a text holding isolation marks
+then one paste from an owner that offers only a picture, one from an owner stopped before it answers, and
+one from an owner stopped for 2 s while " TYPED" is typed after Ctrl+V (each silence measured over 12 s),
+and the same stopped owner pasted into "Your callsign"; five pastes of a letter under 50,000 marks into "Hexadecimal frame"; a text holding isolation marks
 copied by keys, as another program reads it from the clipboard. With SHOT set to a folder, screenshots of the
 owner offering no text and of the stored fields given 100 characters are saved there.
 Exits 1 when the program ended, or a precondition failed (with a sentence saying which).
@@ -139,7 +139,7 @@ def inside(pastes):
             break
         # Two more owners: one that offers a picture and no text, one that stops before it answers (Qt waits for
         # an answer for 5 s).
-        for kind in ("offers no text", "never answers"):
+        for kind in ("offers no text", "never answers", "answers after 2 s"):
             area.queryEditableText().setTextContents("")
             area.queryComponent().grabFocus()
             command = ["xclip", "-selection", "clipboard", "-i", "-loops", "1", "-quiet"]
@@ -150,10 +150,15 @@ def inside(pastes):
             owner.stdin.write(b"\x89PNG\r\n\x1a\n" if kind == "offers no text" else SHORT.encode())
             owner.stdin.close()
             time.sleep(0.5)
-            if kind == "never answers":
+            if kind != "offers no text":
                 owner.send_signal(19)  # SIGSTOP: it keeps the clipboard and answers nothing
             start = time.time()
             subprocess.run(["xdotool", "key", "ctrl+v"], check=True)
+            if kind == "answers after 2 s":
+                # Keys typed while the paste waits come after it.
+                subprocess.run(["xdotool", "type", "--delay", "50", " TYPED"], check=True)
+                time.sleep(2)
+                owner.send_signal(18)  # SIGCONT
             time.sleep(12)
             end = time.time()
             owner.kill()
@@ -164,6 +169,9 @@ def inside(pastes):
                 break
             if kind == "offers no text":
                 shot(f"paste-offering-no-text-{page.lower().replace(' ', '-')}")
+            face = area.queryText()
+            if kind == "answers after 2 s":
+                print(f"  the field then holds {face.getText(0, face.characterCount)!r}")
             print(f"  an owner that {kind}: kept {area.queryText().characterCount}, said "
                   f"{area.description or 'nothing'!r}, longest silence {longest_silence(log, start, end):.2f} s",
                   flush=True)

@@ -111,7 +111,8 @@ void BoundedTextEdit::keyPressEvent(QKeyEvent* event)
 void BoundedTextEdit::mouseReleaseEvent(QMouseEvent* event)
 {
     // As Qt's middle button: the selection pasted where the button was released.
-    if (event->button() == Qt::MiddleButton && !isReadOnly() && QGuiApplication::clipboard()->supportsSelection()) {
+    if (event->button() == Qt::MiddleButton && !isReadOnly() &&
+        QGuiApplication::clipboard()->supportsSelection()) {
         event->accept();
         setTextCursor(cursorForPosition(event->position().toPoint()));
         pasteFrom(QClipboard::Selection);

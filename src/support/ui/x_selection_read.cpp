@@ -51,7 +51,8 @@ class Connection
     xcb_atom_t atom(const char* name) const
     {
         const auto reply = owned(xcb_intern_atom_reply(
-            connection_, xcb_intern_atom(connection_, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
+            connection_, xcb_intern_atom(connection_, 0, static_cast<uint16_t>(std::strlen(name)), name),
+            nullptr));
         return reply ? reply->atom : XCB_NONE;
     }
 
@@ -87,7 +88,8 @@ PropertyRead readProperty(const Connection& x, xcb_window_t window, xcb_atom_t p
 {
     const uint32_t words = uint32_t(std::min<qsizetype>(room, 64 * 1024 * 1024) / 4 + 1);
     const auto reply = owned(xcb_get_property_reply(
-        x.get(), xcb_get_property(x.get(), 1, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, words), nullptr));
+        x.get(), xcb_get_property(x.get(), 1, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, words),
+        nullptr));
     PropertyRead read;
     if (!reply)
         return read;
@@ -106,8 +108,8 @@ PropertyRead readProperty(const Connection& x, xcb_window_t window, xcb_atom_t p
 enum class Asked { answered, refused, noAnswer };
 
 // Asks for the selection converted to `target` into `property` of `window`, and waits for the owner's notice.
-Asked ask(const Connection& x, xcb_window_t window, xcb_atom_t selection, xcb_atom_t target, xcb_atom_t property,
-          Clock::time_point deadline)
+Asked ask(const Connection& x, xcb_window_t window, xcb_atom_t selection, xcb_atom_t target,
+          xcb_atom_t property, Clock::time_point deadline)
 {
     xcb_convert_selection(x.get(), window, selection, target, property, XCB_CURRENT_TIME);
     xcb_flush(x.get());
@@ -123,8 +125,8 @@ Asked ask(const Connection& x, xcb_window_t window, xcb_atom_t selection, xcb_at
 
 // The owner's answer in `property`, whole or in increments (INCR) for a large one; none when an increment
 // did not come within `wait` of the one before.
-std::optional<QByteArray> answer(const Connection& x, xcb_window_t window, xcb_atom_t property, xcb_atom_t incr,
-                                 std::chrono::milliseconds wait, qsizetype maxBytes)
+std::optional<QByteArray> answer(const Connection& x, xcb_window_t window, xcb_atom_t property,
+                                 xcb_atom_t incr, std::chrono::milliseconds wait, qsizetype maxBytes)
 {
     PropertyRead first = readProperty(x, window, property, maxBytes);
     if (first.type != incr)
@@ -150,8 +152,8 @@ std::optional<QByteArray> answer(const Connection& x, xcb_window_t window, xcb_a
 
 } // namespace
 
-XSelectionText readXSelection(const QByteArray& display, const QByteArray& selection, std::chrono::milliseconds wait,
-                              qsizetype maxBytes)
+XSelectionText readXSelection(const QByteArray& display, const QByteArray& selection,
+                              std::chrono::milliseconds wait, qsizetype maxBytes)
 {
     XSelectionText read;
     const Connection x(display);
@@ -170,8 +172,8 @@ XSelectionText readXSelection(const QByteArray& display, const QByteArray& selec
     // An unmapped window of its own receives the answer; property changes on it carry a large one.
     const xcb_window_t window = xcb_generate_id(x.get());
     const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_create_window(x.get(), XCB_COPY_FROM_PARENT, window, x.root(), 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
-                      XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+    xcb_create_window(x.get(), XCB_COPY_FROM_PARENT, window, x.root(), 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
 
     // The formats offered first, as Qt asks them (an owner that counts the transfers it makes does not count
     // this one); an owner that does not list them is asked for the text formats in turn.

@@ -63,8 +63,8 @@ class XSelectionRead : public ::testing::Test
         owner->closeWriteChannel();
         EXPECT_TRUE(test::waitUntil([&] { return ownerWindow() != before && ownerWindow() != XCB_NONE; }))
             << "xclip never took the clipboard of " << display.constData() << ": "
-            << owner->readAllStandardError().constData() << " (the server: "
-            << (server.state() == QProcess::Running ? "running" : "ended") << ", "
+            << owner->readAllStandardError().constData()
+            << " (the server: " << (server.state() == QProcess::Running ? "running" : "ended") << ", "
             << server.readAllStandardError().right(400).constData() << ")";
         return owner;
     }
@@ -72,9 +72,10 @@ class XSelectionRead : public ::testing::Test
     xcb_window_t ownerWindow() const
     {
         const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> x(xcb_connect(display, nullptr),
-                                                                               &xcb_disconnect);
+                                                                             &xcb_disconnect);
         const char name[] = "CLIPBOARD";
-        auto* atom = xcb_intern_atom_reply(x.get(), xcb_intern_atom(x.get(), 0, sizeof name - 1, name), nullptr);
+        auto* atom =
+            xcb_intern_atom_reply(x.get(), xcb_intern_atom(x.get(), 0, sizeof name - 1, name), nullptr);
         if (atom == nullptr)
             return XCB_NONE;
         auto* owner =
