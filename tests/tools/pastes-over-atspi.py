@@ -15,7 +15,7 @@ then one paste from an owner that offers only a picture, one from an owner stopp
 one from an owner stopped for 2 s while " TYPED" is typed after Ctrl+V (each silence measured over 12 s),
 and the same stopped owner pasted into "Your callsign"; five pastes of a letter under 50,000 marks into "Hexadecimal frame"; a text holding isolation marks
 copied by keys, as another program reads it from the clipboard. With SHOT set to a folder, screenshots of the
-owner offering no text and of the stored fields given 100 characters are saved there.
+owner offering no text, of the late owner's paste and of the stored fields given 100 characters are saved there.
 Exits 1 when the program ended, or a precondition failed (with a sentence saying which).
 """
 import argparse
@@ -171,6 +171,7 @@ def inside(pastes):
                 shot(f"paste-offering-no-text-{page.lower().replace(' ', '-')}")
             face = area.queryText()
             if kind == "answers after 2 s":
+                shot(f"paste-from-a-late-owner-then-typed-keys-{page.lower().replace(' ', '-')}")
                 print(f"  the field then holds {face.getText(0, face.characterCount)!r}")
             print(f"  an owner that {kind}: kept {area.queryText().characterCount}, said "
                   f"{area.description or 'nothing'!r}, longest silence {longest_silence(log, start, end):.2f} s",
