@@ -82,7 +82,10 @@ class BoundedTextAccessible final : public WrappedAccessible,
     }
     void replaceText(int startOffset, int endOffset, const QString& text) override
     {
-        const auto [from, to] = within(startOffset, endOffset);
+        // Named, not bound: clang before 16 refuses a lambda that captures a structured binding.
+        const std::pair<int, int> span = within(startOffset, endOffset);
+        const int from = span.first;
+        const int to = span.second;
         if (field_)
             edit_(from, to, text, [this, from, to](const QString& taken) {
                 if (!LongLineBlocks::replace(area(), from, to, taken))

@@ -12,6 +12,21 @@
 namespace velmo
 {
 
+// What a paste brought, and why nothing when it brought nothing: a field tells the true cause.
+struct ClipboardOffer {
+    enum class Outcome {
+        text,      // `text` holds what was offered, non-empty
+        noText,    // nobody offered text (no owner, another format only, an empty or broken answer)
+        noAnswer,  // the owner did not answer within the paste's limit
+        cancelled, // the program is quitting: nothing is said
+    };
+    Outcome outcome = Outcome::noText;
+    QString text;
+};
+
+// The clipboard (or, for the middle button, the selection), read once.
+ClipboardOffer readClipboard(QClipboard::Mode mode);
+
 // The text the clipboard (or, for the middle button, the selection) offers; none when it offers none or its
 // owner did not answer within Qt's clipboard limit (5 s). Another program's offer on X is asked for over a
 // connection of its own, on a thread of its own, while the window goes on answering; the operator's input
