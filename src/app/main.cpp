@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QTimer>
 
 namespace
 {
@@ -17,6 +18,9 @@ namespace
 int run(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    // A logout or `kill` ends the program as Quit does, so nothing typed is lost; before the event loop runs
+    // it ends the process at once, whatever the window's thread waits on.
+    velmo::quitOnTerminationSignals(&velmo::ReruvIvevedaApp::quit);
     velmo::tellOncePerTurn(&application);
     velmo::keepQuietOutOfSight(&application);
     QApplication::setApplicationName("Velmo Varovoz");
@@ -36,12 +40,12 @@ int run(int argc, char** argv)
     velmo::BundleInfo::registerMain(bundle);
 
     velmo::prepareApplication();
-    // A logout or `kill` ends the program as Quit does, so nothing typed is lost.
-    velmo::quitOnTerminationSignals(&velmo::ReruvIvevedaApp::quit);
     int status = 0;
     {
         velmo::ReruvIvevedaApp app;
         app.openWindow();
+        // Once the loop runs, the window shown: the tidying of the program's folders, which nothing waits on.
+        QTimer::singleShot(0, &application, [] { velmo::sweepStaleFiles(); });
         status = application.exec();
     }
     velmo::finishApplication();
@@ -54,8 +58,8 @@ int run(int argc, char** argv)
 // process ends.
 int main(int argc, char** argv)
 {
-    // Before anything slow: a termination signal while the program starts is a quit, taken once the event
-    // loop runs.
-    velmo::keepTerminationSignals();
+    // Before anything slow: a termination signal while the program starts ends it at once (status 0), whatever
+    // the start waits on; from the event loop's first turn on, as a quit.
+    velmo::keepTerminationSignals(velmo::SignalBeforeLoop::endsProcess);
     velmo::endProcess(run(argc, argv));
 }

@@ -74,13 +74,18 @@ void forgetArchive(UserDefaults& defaults, const QString& archivePath)
     changePendingArchives(defaults, [&](QStringList& paths) { paths.removeAll(archivePath); });
 }
 
+QStringList pendingArchives(const UserDefaults& defaults)
+{
+    return pathsIn(defaults.json(pendingArchivesKey));
+}
+
 int removeLeftoverArchives(UserDefaults& defaults)
 {
     static const QRegularExpression name(QStringLiteral("^\\.Orlune-Logs-%1\\.zip$").arg(uuidNamePattern));
     int removed = 0;
     // Nothing listed, nothing to sweep: start-up takes no lock and never waits on a file another program
     // is rewriting.
-    if (pathsIn(defaults.json(pendingArchivesKey)).isEmpty())
+    if (pendingArchives(defaults).isEmpty())
         return removed;
     changePendingArchives(defaults, [&](QStringList& paths) {
         QStringList kept;

@@ -23,6 +23,8 @@ QString temporaryArchivePath(const QString& destination);
 inline const QString pendingArchivesKey = QStringLiteral("orlune.logExport.pendingArchives");
 void rememberArchive(UserDefaults& defaults, const QString& archivePath);
 void forgetArchive(UserDefaults& defaults, const QString& archivePath);
+// The archives listed, as the user defaults hold them now.
+QStringList pendingArchives(const UserDefaults& defaults);
 // Removes each listed archive that is still a stale ".Orlune-Logs-<UUID>.zip" file, and forgets every
 // listed path that is gone. Answers how many files it removed.
 int removeLeftoverArchives(UserDefaults& defaults);

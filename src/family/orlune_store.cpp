@@ -284,12 +284,26 @@ OrluneStoreStatus stopPublishing(const OrluneIdentity& identity, const QString& 
     return std::nullopt;
 }
 
-int removeStaleTemporaries(const OrluneIdentity& identity, const QString& root)
+namespace
+{
+QRegularExpression ownTemporaryNames(const OrluneIdentity& identity)
+{
+    return DurableFiles::temporaryNames(identity.appID + QStringLiteral(".json"));
+}
+} // namespace
+
+QStringList ownTemporaries(const OrluneIdentity& identity, const QString& root)
+{
+    if (!validComponent(identity.appID))
+        return {};
+    return filesNamed(root + '/' + settingsFolder, ownTemporaryNames(identity));
+}
+
+int removeStaleTemporaries(const OrluneIdentity& identity, const QStringList& found)
 {
     if (!validComponent(identity.appID))
         return 0;
-    return removeStaleFiles(root + '/' + settingsFolder,
-                            DurableFiles::temporaryNames(identity.appID + QStringLiteral(".json")));
+    return removeStaleFiles(found, ownTemporaryNames(identity));
 }
 
 } // namespace OrluneStore

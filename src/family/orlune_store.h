@@ -63,10 +63,13 @@ OrluneStoreStatus publishSettings(const OrluneSettingValues& values, const Orlun
 std::variant<QList<OrluneSettingsSnapshot>, OrluneStoreFailure>
 settingsSnapshots(const QString& root = rootURL());
 OrluneStoreStatus stopPublishing(const OrluneIdentity& identity, const QString& root = rootURL());
-// Removes the stale temporaries of this member's own "<appID>.json" (DurableFiles::temporaryNames), left by
-// a write that never finished, from the "Settings" folder; other members' files are theirs. Answers how many
-// it removed.
-int removeStaleTemporaries(const OrluneIdentity& identity, const QString& root = rootURL());
+// The temporaries of this member's own "<appID>.json" (DurableFiles::temporaryNames) in the "Settings"
+// folder, by their names alone; other members' files are theirs. A sweep's listing, apart from the removal.
+QStringList ownTemporaries(const OrluneIdentity& identity, const QString& root = rootURL());
+// Of `found`, removes those still of this member's temporary names and stale, left by a write that never
+// finished. Answers how many it removed. Run where the snapshot is written (the settings queue), so a write
+// under way keeps its temporary.
+int removeStaleTemporaries(const OrluneIdentity& identity, const QStringList& found);
 
 } // namespace OrluneStore
 

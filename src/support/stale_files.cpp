@@ -1,6 +1,5 @@
 #include "support/stale_files.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -36,34 +35,55 @@ bool removeStaleFile(const QString& path, const QRegularExpression& namePattern,
     return removeIfStale(QFile::encodeName(path), minimumAge);
 }
 
-int removeStaleFiles(const QString& folder, const QRegularExpression& namePattern,
-                     std::chrono::seconds minimumAge)
+namespace
 {
-    // Names only: a crowded folder costs one read of its entries, and only a name that matches is looked at.
-    const QByteArray encodedFolder = QFile::encodeName(folder);
-    DIR* entries = ::opendir(encodedFolder.constData());
+// Calls `take(name)` for each name directly in `folder` that may be a regular file and matches `namePattern`.
+// Names only: a crowded folder costs one read of its entries, and only a name that matches is looked at.
+template <typename Take> void eachFileNamed(const QByteArray& folder, const QRegularExpression& namePattern, Take take)
+{
+    DIR* entries = ::opendir(folder.constData());
     if (!entries)
-        return 0;
-    int removed = 0;
+        return;
     while (const dirent* entry = ::readdir(entries)) {
         if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN)
             continue;
-        const QString name = QFile::decodeName(entry->d_name);
-        if (!namePattern.match(name).hasMatch())
-            continue;
-        if (removeIfStale(encodedFolder + '/' + entry->d_name, minimumAge))
-            ++removed;
+        if (namePattern.match(QFile::decodeName(entry->d_name)).hasMatch())
+            take(entry->d_name);
     }
     ::closedir(entries);
+}
+} // namespace
+
+int removeStaleFiles(const QString& folder, const QRegularExpression& namePattern,
+                     std::chrono::seconds minimumAge)
+{
+    const QByteArray encodedFolder = QFile::encodeName(folder);
+    int removed = 0;
+    eachFileNamed(encodedFolder, namePattern, [&](const char* name) {
+        if (removeIfStale(encodedFolder + '/' + name, minimumAge))
+            ++removed;
+    });
     return removed;
 }
 
-bool holdsFileNamed(const QString& folder, const QRegularExpression& namePattern)
+QStringList filesNamed(const QString& folder, const QRegularExpression& namePattern)
 {
-    return !QDir(folder)
-                .entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort)
-                .filter(namePattern)
-                .isEmpty();
+    const QByteArray encodedFolder = QFile::encodeName(folder);
+    QStringList paths;
+    eachFileNamed(encodedFolder, namePattern,
+                  [&](const char* name) { paths.append(QFile::decodeName(encodedFolder + '/' + name)); });
+    return paths;
+}
+
+int removeStaleFiles(const QStringList& paths, const QRegularExpression& namePattern,
+                     std::chrono::seconds minimumAge)
+{
+    int removed = 0;
+    for (const QString& path : paths) {
+        if (removeStaleFile(path, namePattern, minimumAge))
+            ++removed;
+    }
+    return removed;
 }
 
 } // namespace velmo

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <QString>
+#include <QStringList>
 #include <chrono>
 
 namespace velmo
@@ -26,20 +27,25 @@ int removeStaleFiles(const QString& folder, const QRegularExpression& namePatter
 bool removeStaleFile(const QString& path, const QRegularExpression& namePattern,
                      std::chrono::seconds minimumAge = staleFileAge);
 
-// Whether `folder` holds a file whose whole name matches `namePattern`, by its names alone.
-bool holdsFileNamed(const QString& folder, const QRegularExpression& namePattern);
+// The files directly in `folder` whose whole name matches `namePattern`, by one read of its names: a sweep's
+// first step, kept apart from the removal, so a slow folder is listed where it holds back no window and no write.
+QStringList filesNamed(const QString& folder, const QRegularExpression& namePattern);
 
-// What killed writes of one file left in `folder` (names matching `namePattern`), at a start: all of them
-// when the file's write lock, taken by `tryLock` without waiting, is held (every write holds it while its
-// temporary exists, so none is in use; it stays held while they go), else those unchanged for staleFileAge.
-// No lock is asked for when nothing matches, so a file another program is writing does not hold a start back.
+// Of `paths` (found by filesNamed), removes those removeStaleFile would. Answers how many it removed.
+int removeStaleFiles(const QStringList& paths, const QRegularExpression& namePattern,
+                     std::chrono::seconds minimumAge = staleFileAge);
+
+// What killed writes of one file left (`found`, names matching `namePattern`), at a start: all of them when
+// the file's write lock, taken by `tryLock` without waiting, is held (every write holds it while its temporary
+// exists, so none is in use; it stays held while they go), else those unchanged for staleFileAge. No lock is
+// asked for when nothing was found, so a file another program is writing holds nothing back.
 template <typename TryLock>
-void removeLeftoverTemporaries(const QString& folder, const QRegularExpression& namePattern, TryLock tryLock)
+void removeLeftoverTemporaries(const QStringList& found, const QRegularExpression& namePattern, TryLock tryLock)
 {
-    if (!holdsFileNamed(folder, namePattern))
+    if (found.isEmpty())
         return;
     const auto lock = tryLock();
-    removeStaleFiles(folder, namePattern,
+    removeStaleFiles(found, namePattern,
                      lock.held() ? std::chrono::seconds(0) : std::chrono::seconds(staleFileAge));
 }
 

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <atomic>
 #include <csignal>
@@ -19,15 +20,22 @@ namespace
 int wakeFds[2] = {-1, -1};
 constexpr int endingSignals[] = {SIGTERM, SIGINT, SIGHUP};
 std::atomic<bool> requested{false};
+// Until the event loop's first turn, when main() asked for it.
+std::atomic<bool> endsAtOnce{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 
-// Only async-signal-safe calls. The first signal: one byte to the loop (kept in the pipe until the loop reads
-// it). A second of any kind (TERM, then INT from a shell, or HUP from the session) ends the process as the
-// signal does by default, once the temporaries of writes under way are gone: an export cut off must not leave
-// one in a folder the operator chose.
+// Only async-signal-safe calls. The first signal: while `endsAtOnce` holds, the process ends here (status 0);
+// else one byte to the loop (kept in the pipe until the loop reads it). A second of any kind (TERM, then INT
+// from a shell, or HUP from the session) ends the process as the signal does by default. Either way the
+// temporaries of writes under way go first: an export cut off must not leave one in a folder the operator
+// chose.
 void requestQuit(int signal)
 {
     if (!requested.exchange(true)) {
+        if (endsAtOnce.load()) {
+            DurableFiles::removeTemporariesInFlight();
+            ::_exit(0);
+        }
         const char byte = 1;
         [[maybe_unused]] const ssize_t written = ::write(wakeFds[1], &byte, 1);
         return;
@@ -45,10 +53,11 @@ void requestQuit(int signal)
 
 } // namespace
 
-void keepTerminationSignals()
+void keepTerminationSignals(SignalBeforeLoop beforeLoop)
 {
     if (wakeFds[0] >= 0 || ::pipe2(wakeFds, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
+    endsAtOnce.store(beforeLoop == SignalBeforeLoop::endsProcess);
     struct sigaction action {
     };
     action.sa_handler = requestQuit;
@@ -68,7 +77,8 @@ void quitOnTerminationSignals(std::function<void()> quit)
     if (wakeFds[0] < 0 || taken)
         return;
     taken = true;
-    // A signal that came before this is still in the pipe: the notifier fires once the loop runs.
+    // From the loop's first turn on, the notifier takes a signal.
+    QTimer::singleShot(0, QCoreApplication::instance(), [] { endsAtOnce.store(false); });
     auto* notifier = new QSocketNotifier(wakeFds[0], QSocketNotifier::Read, QCoreApplication::instance());
     if (!quit)
         quit = [] { QCoreApplication::quit(); };

@@ -151,10 +151,16 @@ void UserDefaults::writeEveryPending()
         defaults->writePending();
 }
 
-void UserDefaults::removeLeftoverTemporaries() const
+QStringList UserDefaults::temporaries() const
 {
     const QFileInfo target(fileBehindLinks(filePath()));
-    velmo::removeLeftoverTemporaries(target.absolutePath(), DurableFiles::temporaryNames(target.fileName()),
+    return filesNamed(target.absolutePath(), DurableFiles::temporaryNames(target.fileName()));
+}
+
+void UserDefaults::removeLeftoverTemporaries(const QStringList& found) const
+{
+    const QFileInfo target(fileBehindLinks(filePath()));
+    velmo::removeLeftoverTemporaries(found, DurableFiles::temporaryNames(target.fileName()),
                                      [this] { return SettingsFileLock(filePath(), Clock::now()); });
 }
 

@@ -147,9 +147,12 @@ class UserDefaults : public QObject
     // Every object's pending values, written before the process ends.
     static void writeEveryPending();
     // The temporaries killed writes of the file left beside it (a write clears them under the lock; a start
-    // that never writes calls this): every one while no write of this program holds the lock, else those
-    // untouched for staleFileAge. Waits on no other holder.
-    void removeLeftoverTemporaries() const;
+    // that never writes sweeps them): the file's temporaries found by their names alone (no lock), then of
+    // those found, every one while no write of this program holds the lock, else those untouched for
+    // staleFileAge. Waits on no other holder.
+    QStringList temporaries() const;
+    void removeLeftoverTemporaries(const QStringList& found) const;
+    void removeLeftoverTemporaries() const { removeLeftoverTemporaries(temporaries()); }
 
   signals:
     // Emitted when a key's stored text changed or the key went away: after a write of this object, and

@@ -1,12 +1,13 @@
 // Test-tool LD_PRELOAD library: fsync, fdatasync and every rename first sleep VELMO_SLOW_SYNC_MS
 // milliseconds, as on an SD card, a USB stick or a network folder, then do their work. VELMO_SLOW_RENAME_MS,
-// when set, is the renames' pause instead, and VELMO_SLOW_RENAME_AFTER puts it after the rename. With VELMO_HELD_PATH and VELMO_HELD_MS set, every open and stat of
-// exactly that path first sleeps VELMO_HELD_MS, as a file on a folder that hangs (VELMO_HELD_CALLS "open" or
-// "stat": those calls only). Each call slowed or held is
-// told on standard error ("slowed rename <to>", "held open <path>", "held stat <path>", with its thread), so
-// a tool checks that its delay was met. Built by tests/tools/slow-disk.sh and measure-window-thread.py; the
+// when set, is the renames' pause instead, and VELMO_SLOW_RENAME_AFTER puts it after the rename. With VELMO_HELD_PATH and VELMO_HELD_MS set, every open, stat and
+// listing (opendir) of exactly that path first sleeps VELMO_HELD_MS, as a file or folder on a disk that hangs
+// (VELMO_HELD_CALLS "open", "stat" or "opendir": those calls only; "open" takes in "opendir"). Each call
+// slowed or held is told on standard error ("slowed rename <to>", "held open <path>", "held stat <path>",
+// "held opendir <path>", with its thread), so a tool checks that its delay was met. Built by tests/tools/slow-disk.sh and measure-window-thread.py; the
 // suite's own shim (tests/common) slows the syncs only.
 #define _GNU_SOURCE
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <stdarg.h>
@@ -163,4 +164,10 @@ int statx(int folder, const char* path, int flags, unsigned mask, struct statx* 
     hold_if_asked("held stat", path);
     return ((int (*)(int, const char*, int, unsigned, struct statx*))dlsym(RTLD_NEXT, "statx"))(
         folder, path, flags, mask, status);
+}
+
+DIR* opendir(const char* path)
+{
+    hold_if_asked("held opendir", path);
+    return ((DIR * (*)(const char*)) dlsym(RTLD_NEXT, "opendir"))(path);
 }

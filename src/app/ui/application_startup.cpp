@@ -6,7 +6,10 @@
 #include "family/ui/orlune_settings_view.h"
 #include "logbook/file/local_logbook_store.h"
 #include "logbook/file/logbook_write_lock.h"
+#include "logbook/logbook_queue.h"
 #include "support/background_work.h"
+#include "support/settings_writes.h"
+#include "support/stale_file_sweeps.h"
 #include "support/stale_files.h"
 #include "support/temporary_files.h"
 #include "support/ui/bounded_text_accessible.h"
@@ -45,10 +48,14 @@ QRegularExpression temporaryNames()
 
 StartupFolders StartupFolders::standard()
 {
+    return {OrluneStore::rootURL(), std::nullopt, LocalLogbookStore::defaultFilePath()};
+}
+
+QString StartupFolders::systemTemporaryFolder()
+{
     std::error_code error;
     const std::filesystem::path temporary = TemporaryFiles::folder(error);
-    return {OrluneStore::rootURL(), error ? QString() : QFile::decodeName(temporary.c_str()),
-            LocalLogbookStore::defaultFilePath()};
+    return error ? QString() : QFile::decodeName(temporary.c_str());
 }
 
 void installProcessHooks()
@@ -63,22 +70,46 @@ void installProcessHooks()
     keepToolkitSettingsOffDisk();
 }
 
-void prepareApplication(UserDefaults& defaults, const StartupFolders& folders)
+void prepareApplication(UserDefaults& defaults)
 {
     installProcessHooks();
     FilePanels::install(std::make_shared<DialogFilePanels>(defaults));
+}
 
-    OrluneStore::removeStaleTemporaries(OrluneIdentity::current(), folders.familyRoot);
-    if (!folders.temporaryFolder.isEmpty())
-        removeStaleFiles(folders.temporaryFolder, temporaryNames());
-    defaults.removeLeftoverTemporaries();
-    if (!folders.logbookFile.isEmpty())
-        LogbookWriteLock::removeLeftoverTemporaries(folders.logbookFile);
-    LogExport::removeLeftoverArchives(defaults);
+void sweepStaleFiles(UserDefaults& defaults, const StartupFolders& folders, std::function<void()> finished)
+{
+    std::vector<StaleFileSweep> sweeps;
+    const OrluneIdentity identity = OrluneIdentity::current();
+    // The family snapshot, the settings file and the log archives' list are written on the settings queue.
+    sweeps.push_back({[identity, root = folders.familyRoot] { return OrluneStore::ownTemporaries(identity, root); },
+                      [identity](const QStringList& found) { OrluneStore::removeStaleTemporaries(identity, found); },
+                      &settingsWriteQueue()});
+    sweeps.push_back({[&defaults] { return defaults.temporaries(); },
+                      [&defaults](const QStringList& found) { defaults.removeLeftoverTemporaries(found); },
+                      &settingsWriteQueue()});
+    // Listed in the settings, not in a folder: an export cut off by a crash left its archive there.
+    sweeps.push_back({[&defaults] { return LogExport::pendingArchives(defaults); },
+                      [&defaults](const QStringList&) { LogExport::removeLeftoverArchives(defaults); },
+                      &settingsWriteQueue()});
+    // No queue makes the audio files: each is young while in use, and only old ones go.
+    sweeps.push_back({[folder = folders.temporaryFolder] {
+                          const QString where = folder.value_or(StartupFolders::systemTemporaryFolder());
+                          return where.isEmpty() ? QStringList() : filesNamed(where, temporaryNames());
+                      },
+                      [](const QStringList& found) { removeStaleFiles(found, temporaryNames()); }, nullptr});
+    if (!folders.logbookFile.isEmpty()) {
+        sweeps.push_back({[file = folders.logbookFile] { return LogbookWriteLock::temporariesOf(file); },
+                          [file = folders.logbookFile](const QStringList& found) {
+                              LogbookWriteLock::removeLeftoverTemporaries(file, found);
+                          },
+                          &logbookQueue(folders.logbookFile)});
+    }
+    startStaleFileSweeps(std::move(sweeps), std::move(finished));
 }
 
 void finishApplication(std::chrono::milliseconds grace)
 {
+    stopStaleFileSweeps();
     if (!BackgroundWork::waitForAll(grace))
         qWarning("Quitting with %d background job(s) still running", BackgroundWork::unfinishedCount());
 }

@@ -4,16 +4,22 @@
 
 #include <QString>
 #include <chrono>
+#include <functional>
+#include <optional>
 
 namespace velmo
 {
 
-// Where the start-up looks for this application's own stale temporary files.
+// Where the sweeps look for this application's own stale temporary files.
 struct StartupFolders {
-    QString familyRoot;      // the family folder (its "Settings" folder holds the snapshot writes)
-    QString temporaryFolder; // the folder our temporary files are made in (empty when there is none)
-    QString logbookFile;     // the logbook file (its folder holds its writes' temporaries; empty: none)
+    QString familyRoot; // the family folder (its "Settings" folder holds the snapshot writes)
+    // The folder our temporary files are made in; absent: the system's, found by its sweep (a look at the disk).
+    std::optional<QString> temporaryFolder;
+    QString logbookFile; // the logbook file (its folder holds its writes' temporaries; empty: none)
+    // The application's own folders, named without a look at the disk.
     static StartupFolders standard();
+    // The system's temporary folder, as TemporaryFiles::folder finds it (empty when there is none).
+    static QString systemTemporaryFolder();
 };
 
 // The process-wide hooks into the toolkit, each installed once (later calls do nothing): every focus move
@@ -24,19 +30,29 @@ struct StartupFolders {
 // (`keepToolkitSettingsOffDisk`). Installed from here only, never from a widget.
 void installProcessHooks();
 
-// What the process sets up before its first window; main() and the start-up test share it: the hooks
-// above, the dialog-backed file panels, and the removal of this application's own stale temporary files
-// (by their exact names, in its own folders and in the log archives it recorded as being built), the
-// logbook's and the settings' included.
-void prepareApplication(UserDefaults& defaults = UserDefaults::standard(),
-                        const StartupFolders& folders = StartupFolders::standard());
+// What the process sets up before its first window; main() and the window tests share it: the hooks above
+// and the dialog-backed file panels. It reads, lists and waits on nothing: before the first window the
+// settings file's read (UserDefaults::standard) is the process's one look at its own files.
+void prepareApplication(UserDefaults& defaults = UserDefaults::standard());
+
+// Once the first window shows: the removal of this application's own stale temporary files (by their exact
+// names, in its own folders and in the log archives it recorded as being built), the logbook's and the
+// settings' included. Each folder is listed on a thread of its own, never the window's, and what was found is
+// removed on the queue of the writes that make such files (startStaleFileSweeps): the settings queue for the
+// settings file, the family snapshot and the log archives, the logbook's queue for the logbook; the audio
+// temporaries, which no queue writes, where they were listed. A quit stops the sweeps (finishApplication).
+// `finished` (for tests) runs once every sweep has ended.
+void sweepStaleFiles(UserDefaults& defaults = UserDefaults::standard(),
+                     const StartupFolders& folders = StartupFolders::standard(),
+                     std::function<void()> finished = {});
 
 // How long the exit waits for left-over background work: owners cancel theirs as they go away, so this
 // bounds only a job that is slow to notice, and a quit stays prompt.
 inline constexpr std::chrono::milliseconds backgroundWorkGrace{3000};
 
-// What the process does after its windows and controllers are gone, before the application object: waits
-// for the background work that is left, so none of it is cut off mid-step.
+// What the process does after its windows and controllers are gone, before the application object: stops the
+// sweeps (what they have not removed stays for the next start), then waits for the background work that is
+// left, so none of it is cut off mid-step.
 void finishApplication(std::chrono::milliseconds grace = backgroundWorkGrace);
 
 } // namespace velmo

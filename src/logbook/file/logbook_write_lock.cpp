@@ -73,10 +73,15 @@ void LogbookWriteLock::removeStaleTemporaries() const
     removeStaleFiles(info.absolutePath(), temporaryNamesOf(info.fileName()), std::chrono::seconds(0));
 }
 
-void LogbookWriteLock::removeLeftoverTemporaries(const QString& filePath)
+QStringList LogbookWriteLock::temporariesOf(const QString& filePath)
 {
     const QFileInfo info(filePath);
-    velmo::removeLeftoverTemporaries(info.absolutePath(), temporaryNamesOf(info.fileName()), [&filePath] {
+    return filesNamed(info.absolutePath(), temporaryNamesOf(info.fileName()));
+}
+
+void LogbookWriteLock::removeLeftoverTemporaries(const QString& filePath, const QStringList& found)
+{
+    velmo::removeLeftoverTemporaries(found, temporaryNamesOf(QFileInfo(filePath).fileName()), [&filePath] {
         return LogbookWriteLock(filePath, std::chrono::milliseconds(0));
     });
 }

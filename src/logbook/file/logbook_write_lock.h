@@ -35,10 +35,13 @@ class LogbookWriteLock
     // held no write of ours is under way.
     void removeStaleTemporaries() const;
 
-    // At start: the temporaries killed writes of `filePath` left. All of them when the lock can be had at
-    // once (no write of another process of ours is under way), else only those untouched for staleFileAge;
-    // it never waits for the lock, and takes none when there is nothing to remove.
-    static void removeLeftoverTemporaries(const QString& filePath);
+    // At start, in two steps: the temporaries of writes of `filePath` in its folder, by their names alone (no
+    // lock); then of those found, the ones killed writes left: all of them when the lock can be had at once
+    // (no write of another process of ours is under way), else only those untouched for staleFileAge. It never
+    // waits for the lock, and takes none when nothing was found. The second step runs on the file's queue,
+    // behind this process's own writes.
+    static QStringList temporariesOf(const QString& filePath);
+    static void removeLeftoverTemporaries(const QString& filePath, const QStringList& found);
 
   private:
     QString filePath_;

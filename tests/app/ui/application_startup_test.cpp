@@ -1,10 +1,15 @@
 #include "app/ui/application_startup.h"
+#include "common/queue_blocker.h"
+#include "common/wait_until.h"
 #include "family/log_export.h"
 #include "family/orlune_identity.h"
 #include "ft8/audio/temporary_wav_file.h"
+#include "logbook/file/logbook_write_lock.h"
+#include "logbook/logbook_queue.h"
 #include "support/bundle_info.h"
 #include "support/durable_files.h"
-#include "support/file_panels.h"
+#include "support/settings_writes.h"
+#include "support/stale_file_sweeps.h"
 #include "support/user_defaults.h"
 
 #include <QDateTime>
@@ -15,7 +20,10 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <array>
+#include <atomic>
+#include <cstdio>
 #include <fcntl.h>
+#include <future>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -38,14 +46,34 @@ void makeAgedFile(const QString& path, int hoursAgo)
                                  QFileDevice::FileModificationTime));
 }
 
+// The sweeps of a start, waited for: each lists on a thread of its own and removes on its queue.
+void sweep(UserDefaults& defaults, const StartupFolders& folders)
+{
+    std::promise<void> ended;
+    sweepStaleFiles(defaults, folders, [&ended] { ended.set_value(); });
+    ASSERT_EQ(ended.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+}
+
+// This application's identity, as main() registers it.
+class RegisteredBundle
+{
+  public:
+    RegisteredBundle()
+    {
+        BundleInfo bundle;
+        bundle.identifier = QString::fromLatin1(OrluneFamily::velmoBundleID);
+        BundleInfo::registerMain(bundle);
+    }
+    ~RegisteredBundle() { BundleInfo::clearMain(); }
+    RegisteredBundle(const RegisteredBundle&) = delete;
+    RegisteredBundle& operator=(const RegisteredBundle&) = delete;
+};
+
 TEST(ApplicationStartup, RemovesOnlyThisApplicationsOwnStaleTemporaryFiles)
 {
     QTemporaryDir dir;
-    BundleInfo bundle;
-    bundle.identifier = QString::fromLatin1(OrluneFamily::velmoBundleID);
-    BundleInfo::registerMain(bundle);
+    const RegisteredBundle registered;
     const QString appID = OrluneIdentity::current().appID;
-    BundleInfo::clearMain();
 
     const QString settings = dir.filePath("family/Settings");
     const QString temporary = dir.filePath("tmp");
@@ -93,10 +121,7 @@ TEST(ApplicationStartup, RemovesOnlyThisApplicationsOwnStaleTemporaryFiles)
     LogExport::rememberArchive(defaults, exports + "/Orlune-Logs.zip");
     LogExport::rememberArchive(defaults, exports + "/.Orlune-Logs-gone.zip");
 
-    BundleInfo::registerMain(bundle);
-    prepareApplication(defaults, {dir.filePath("family"), temporary, QString()});
-    BundleInfo::clearMain();
-    FilePanels::install(nullptr);
+    sweep(defaults, {dir.filePath("family"), temporary, QString()});
 
     for (const Case& c : cases)
         EXPECT_EQ(!QFile::exists(c.path), c.removed) << c.path.toStdString();
@@ -113,8 +138,7 @@ TEST(ApplicationStartup, NoArchiveListedTakesNoSettingsLock)
     ASSERT_FALSE(defaults.setString("digitalOwnCall", "K1OLD"));
     const QString lock = defaults.filePath() + ".write-lock";
     ASSERT_TRUE(QFile::remove(lock));
-    prepareApplication(defaults, {dir.filePath("family"), dir.filePath("tmp"), QString()});
-    FilePanels::install(nullptr);
+    sweep(defaults, {dir.filePath("family"), dir.filePath("tmp"), QString()});
     EXPECT_FALSE(QFile::exists(lock));
 }
 
@@ -155,8 +179,7 @@ TEST(ApplicationStartup, RemovesTheTemporariesOfKilledLogbookWrites)
         }
 
         UserDefaults defaults(dir.filePath("defaults.ini"));
-        prepareApplication(defaults, {dir.filePath("family"), dir.filePath("tmp"), logbook});
-        FilePanels::install(nullptr);
+        sweep(defaults, {dir.filePath("family"), dir.filePath("tmp"), logbook});
         if (held >= 0)
             ::close(held);
 
@@ -164,6 +187,54 @@ TEST(ApplicationStartup, RemovesTheTemporariesOfKilledLogbookWrites)
             if (c.path == otherUsers && !givenAway)
                 continue;
             EXPECT_EQ(!QFile::exists(c.path), c.removed) << lockedElsewhere << " " << c.path.toStdString();
+        }
+    }
+}
+
+// A sweep lists its folder wherever it may, but removes on the queue of the writes that make such files:
+// a write of ours waiting there (here on a disk that hung for two hours, its temporary as old) still puts its
+// file in place, and the sweep takes only what is left after it. A quit meanwhile leaves the rest for the
+// next start.
+TEST(ApplicationStartup, ASweepRemovesBehindTheWritesOfItsQueue)
+{
+    const RegisteredBundle registered;
+    const QString appID = OrluneIdentity::current().appID;
+    for (const bool logbookFolder : {false, true}) {
+        for (const bool quitMeanwhile : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "logbook " << logbookFolder << ", quit " << quitMeanwhile);
+            QTemporaryDir dir;
+            ASSERT_TRUE(QDir().mkpath(dir.filePath("family/Settings")));
+            const QString logbook = dir.filePath("logbook-v1.json");
+            const QString target = logbookFolder ? logbook : dir.filePath("family/Settings/" + appID + ".json");
+            const QString filling = DurableFiles::temporaryPathFor(target);
+            const QString left = DurableFiles::temporaryPathFor(target);
+            makeAgedFile(filling, 2);
+            makeAgedFile(left, 2);
+            SerialQueue& queue = logbookFolder ? logbookQueue(logbook) : settingsWriteQueue();
+
+            auto blocker = std::make_unique<test::QueueBlocker>(queue);
+            std::atomic<bool> placed = false;
+            queue.async([&] {
+                std::optional<LogbookWriteLock> lock;
+                if (logbookFolder)
+                    lock.emplace(logbook);
+                placed = std::rename(QFile::encodeName(filling).constData(), QFile::encodeName(target).constData()) == 0;
+            });
+            const quint64 queued = queue.queuedSoFar();
+            UserDefaults defaults(dir.filePath("defaults.ini"));
+            std::promise<void> ended;
+            sweepStaleFiles(defaults, {dir.filePath("family"), dir.filePath("tmp"), logbook},
+                            [&ended] { ended.set_value(); });
+            // Listed: the removal waits behind the write.
+            ASSERT_TRUE(test::waitUntil([&] { return queue.queuedSoFar() > queued || !QFile::exists(filling); }));
+            EXPECT_TRUE(QFile::exists(filling));
+            if (quitMeanwhile)
+                stopStaleFileSweeps();
+            blocker.reset();
+            ASSERT_EQ(ended.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+            EXPECT_TRUE(placed);
+            EXPECT_TRUE(QFile::exists(target));
+            EXPECT_EQ(QFile::exists(left), quitMeanwhile);
         }
     }
 }
@@ -183,7 +254,7 @@ TEST(ApplicationStartup, SweepsTheFolderTheTemporaryAudioIsMadeIn)
         const std::array<std::uint8_t, 4> bytes{'R', 'I', 'F', 'F'};
         const std::optional<TemporaryWAVFile> made = TemporaryWAVFile::create(bytes);
         ASSERT_TRUE(made) << variable.constData();
-        EXPECT_EQ(StartupFolders::standard().temporaryFolder, dir.path()) << variable.constData();
+        EXPECT_EQ(StartupFolders::systemTemporaryFolder(), dir.path()) << variable.constData();
         EXPECT_EQ(QFileInfo(QFile::decodeName(made->path().c_str())).absolutePath(), dir.path())
             << variable.constData();
     }

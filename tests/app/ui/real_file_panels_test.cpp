@@ -83,9 +83,7 @@ class RealFilePanels : public ::testing::Test
   protected:
     void SetUp() override
     {
-        QDir().mkpath(dir.filePath("family"));
-        QDir().mkpath(dir.filePath("tmp"));
-        prepareApplication(defaults, {dir.filePath("family"), dir.filePath("tmp"), QString()});
+        prepareApplication(defaults);
     }
     void TearDown() override { FilePanels::install(nullptr); }
 
