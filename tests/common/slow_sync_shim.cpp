@@ -1,13 +1,14 @@
 // Test-only LD_PRELOAD library: fsync and fdatasync first sleep VELMO_SLOW_SYNC_MS milliseconds, as on a
-// slow disk, then do their work. With VELMO_HELD_PATH and VELMO_HELD_WHILE set, every open and stat of a path
-// that starts with VELMO_HELD_PATH waits while the file VELMO_HELD_WHILE exists, as on a disk or network
-// folder that hangs, and writes "held <path>" to standard error as it starts to wait.
+// slow disk, then do their work. With VELMO_HELD_PATH and VELMO_HELD_WHILE set, every open, stat and listing
+// (opendir) of a path that starts with VELMO_HELD_PATH waits while the file VELMO_HELD_WHILE exists, as on a
+// disk or network folder that hangs, and writes "held <path>" to standard error as it starts to wait.
 // Built without sanitizers: a sanitizer build's child preloads it with ASAN_OPTIONS=verify_asan_link_order=0.
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -159,4 +160,10 @@ extern "C" int statx(int folder, const char* path, int flags, unsigned mask, str
     holdIfAsked(path);
     return real<int (*)(int, const char*, int, unsigned, struct statx*)>("statx")(folder, path, flags, mask,
                                                                                   status);
+}
+
+extern "C" DIR* opendir(const char* path)
+{
+    holdIfAsked(path);
+    return real<DIR* (*)(const char*)>("opendir")(path);
 }
