@@ -4,7 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -14,17 +17,81 @@ namespace velmo
 
 namespace
 {
-// The file at `name` if it is a regular file of this user's, unchanged for `minimumAge`: a same-named file
-// of another user's (in a shared folder) is never ours to remove.
+// Whether `status` (an lstat of a file) is a regular file of this user's: a same-named file of another
+// user's (in a shared folder) is never ours to remove.
+bool ours(const struct stat& status)
+{
+    return S_ISREG(status.st_mode) && status.st_uid == ::geteuid();
+}
+
+// The file at `name` if it is a regular file of this user's, unchanged for `minimumAge`.
 bool removeIfStale(const QByteArray& name, std::chrono::seconds minimumAge)
 {
     struct stat status {
     };
-    if (::lstat(name.constData(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid())
+    if (::lstat(name.constData(), &status) != 0 || !ours(status))
         return false;
     if (::time(nullptr) - status.st_mtime < minimumAge.count())
         return false;
     return ::unlink(name.constData()) == 0;
+}
+
+enum class LockedFile { removed, kept, cannotTell };
+
+// The file at `name`, a regular file of this user's that its writer locks while it writes, if no write holds
+// it: removed with its lock held, so a writer that took the name a moment before finds it gone and writes
+// another. `cannotTell` where the lock cannot be asked (a file system without locks, a file this user cannot
+// open).
+LockedFile removeIfUnheld(const QByteArray& name)
+{
+    struct stat status {
+    };
+    if (::lstat(name.constData(), &status) != 0 || !ours(status))
+        return LockedFile::kept;
+    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return LockedFile::cannotTell;
+    struct stat opened {
+    };
+    LockedFile answer = LockedFile::cannotTell;
+    if (::fstat(fd, &opened) != 0 || opened.st_ino != status.st_ino || opened.st_dev != status.st_dev)
+        answer = LockedFile::kept; // replaced meanwhile: left to the next sweep
+    else if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        answer = ::unlink(name.constData()) == 0 ? LockedFile::removed : LockedFile::kept;
+    else if (errno == EWOULDBLOCK)
+        answer = LockedFile::kept; // a write under way
+    ::close(fd);
+    return answer;
+}
+
+int sweep(const QString& folder, const QRegularExpression& namePattern, std::chrono::seconds minimumAge,
+          const QRegularExpression* writtenUnderLock)
+{
+    // Names only: a crowded folder costs one read of its entries, and only a name that matches is looked at.
+    const QByteArray encodedFolder = QFile::encodeName(folder);
+    DIR* entries = ::opendir(encodedFolder.constData());
+    if (!entries)
+        return 0;
+    int removed = 0;
+    while (const dirent* entry = ::readdir(entries)) {
+        if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN)
+            continue;
+        const QString name = QFile::decodeName(entry->d_name);
+        if (!namePattern.match(name).hasMatch())
+            continue;
+        const QByteArray path = encodedFolder + '/' + entry->d_name;
+        if (writtenUnderLock && writtenUnderLock->match(name).hasMatch()) {
+            const LockedFile answer = removeIfUnheld(path);
+            if (answer == LockedFile::removed ||
+                (answer == LockedFile::cannotTell && removeIfStale(path, minimumAge)))
+                ++removed;
+            continue;
+        }
+        if (removeIfStale(path, minimumAge))
+            ++removed;
+    }
+    ::closedir(entries);
+    return removed;
 }
 } // namespace
 
@@ -39,23 +106,13 @@ bool removeStaleFile(const QString& path, const QRegularExpression& namePattern,
 int removeStaleFiles(const QString& folder, const QRegularExpression& namePattern,
                      std::chrono::seconds minimumAge)
 {
-    // Names only: a crowded folder costs one read of its entries, and only a name that matches is looked at.
-    const QByteArray encodedFolder = QFile::encodeName(folder);
-    DIR* entries = ::opendir(encodedFolder.constData());
-    if (!entries)
-        return 0;
-    int removed = 0;
-    while (const dirent* entry = ::readdir(entries)) {
-        if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN)
-            continue;
-        const QString name = QFile::decodeName(entry->d_name);
-        if (!namePattern.match(name).hasMatch())
-            continue;
-        if (removeIfStale(encodedFolder + '/' + entry->d_name, minimumAge))
-            ++removed;
-    }
-    ::closedir(entries);
-    return removed;
+    return sweep(folder, namePattern, minimumAge, nullptr);
+}
+
+int removeStaleFiles(const QString& folder, const QRegularExpression& namePattern,
+                     std::chrono::seconds minimumAge, const QRegularExpression& writtenUnderLock)
+{
+    return sweep(folder, namePattern, minimumAge, &writtenUnderLock);
 }
 
 bool holdsFileNamed(const QString& folder, const QRegularExpression& namePattern)
