@@ -325,9 +325,19 @@ TEST_F(RealFilePanels, QuitAndTheWindowsCloseWhileAPanelAsks)
     QCoreApplication::processEvents();
     EXPECT_TRUE(shownPanels().empty()) << "the waiting press opens no panel over a closing window";
 
+    // The Close keys close the panel, the window with the focus, as they close a secondary window.
+    pressByAction(main, "exportPresets");
+    QPointer<QFileDialog> panel = panelOver(main);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(test::activate(panel));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::ControlModifier);
+    ASSERT_TRUE(test::waitUntil([&] { return !presets.exporting(); }));
+    EXPECT_TRUE(shownPanels().empty());
+    EXPECT_TRUE(main->isVisible());
+
     const QPointer<QWidget> settings = app.showSettings(main);
     pressByAction(main, "exportPresets");
-    const QPointer<QFileDialog> panel = panelOver(main);
+    panel = panelOver(main);
     ASSERT_NE(panel, nullptr);
     ASSERT_TRUE(test::activate(panel));
     QWidget* focused = QApplication::focusWidget();
