@@ -209,7 +209,7 @@ void OrluneSettingsController::openFamilyLogs()
         });
 }
 
-void OrluneSettingsController::exportLogs()
+void OrluneSettingsController::exportLogs(const QObject* control)
 {
     if (exporting_)
         return;
@@ -217,7 +217,8 @@ void OrluneSettingsController::exportLogs()
     request.title = exportTitle;
     request.nameFilters = {QStringLiteral("ZIP archive (*.zip)")};
     request.suggestedName = QStringLiteral("Orlune-Logs.zip");
-    // The panel belongs to the window that shows these settings (the parent), when there is one.
+    request.control = control;
+    // The answer goes with the window that shows these settings (the parent), when there is one.
     QObject* owner = parent() ? parent() : this;
     FilePanels::current().save(request, owner, [this](std::optional<QString> path) {
         if (!path || path->isEmpty() || exporting_)

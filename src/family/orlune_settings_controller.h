@@ -60,8 +60,9 @@ class OrluneSettingsController : public QObject
         return sharingWrite_.running() || shareWrite_.running() || importWrite_.running();
     }
     void openFamilyLogs();
-    // Asks where to save, then zips the family logs there.
-    void exportLogs();
+    // Asks where to save, then zips the family logs there. `control` is the control pressed: its window's
+    // panel asks.
+    void exportLogs(const QObject* control = nullptr);
 
     const QList<OrluneSettingsSnapshot>& peers() const { return peers_; }
     const QString& selectedID() const { return selectedID_; }

@@ -55,11 +55,12 @@ QString DigitalRecordingWorkbench::fileName() const
     return state.wavURL ? QString::fromStdString(state.wavURL->filename().string()) : QString();
 }
 
-void DigitalRecordingWorkbench::chooseWAVFile()
+void DigitalRecordingWorkbench::chooseWAVFile(const QObject* control)
 {
     FilePanelRequest request;
     request.title = "Choose WAV file";
     request.nameFilters = {"WAV audio (*.wav *.wave)"};
+    request.control = control;
     FilePanels::current().open(request, this, [this](std::optional<QString> path) {
         if (path && !path->isEmpty())
             wavFileChosen(*path);

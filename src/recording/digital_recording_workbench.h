@@ -31,8 +31,8 @@ class DigitalRecordingWorkbench : public QObject
     DigitalPageState state;
     const DigitalSelection& selection() const { return selection_; }
 
-    // File choice, analysis and leaving the page.
-    void chooseWAVFile();
+    // File choice, analysis and leaving the page. `control` is the control pressed: its window's panel asks.
+    void chooseWAVFile(const QObject* control = nullptr);
     void wavFileChosen(const QString& path);
     void clearResult();
     void leavePage();

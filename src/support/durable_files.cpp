@@ -18,6 +18,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <optional>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -152,15 +154,63 @@ WriteFailure failure(int posixError)
     return {posixError, errorText(posixError)};
 }
 
+// A new temporary's lock for the time of its write, up to its rename (flock on a descriptor of its own, kept
+// when the writing one is closed before the rename), so a sweep tells it from what a killed write left
+// (removeStaleFiles' `writtenUnderLock`). A file system that takes no lock writes unlocked: its sweeps go by
+// age.
+class WriteLock
+{
+  public:
+    WriteLock() = default;
+    WriteLock(const WriteLock&) = delete;
+    WriteLock& operator=(const WriteLock&) = delete;
+    ~WriteLock() { release(); }
+
+    // False when a sweep removed the file between its creation and the lock.
+    bool take(int fd)
+    {
+        release();
+        while (::flock(fd, LOCK_EX) != 0)
+            if (errno != EINTR)
+                return true;
+        held_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        struct stat status {
+        };
+        return ::fstat(fd, &status) != 0 || status.st_nlink > 0;
+    }
+
+  private:
+    void release()
+    {
+        if (held_ >= 0)
+            ::close(held_);
+        held_ = -1;
+    }
+
+    int held_ = -1;
+};
+
 std::optional<WriteFailure> writeUnflushed(const QString& path, const QByteArray& bytes, unsigned mode,
                                            bool exactMode, const std::function<bool()>& beforeRename)
 {
     const QByteArray target = QFile::encodeName(path);
-    const QByteArray temporary = QFile::encodeName(temporaryPathFor(path));
-    const TemporaryInFlight listed(temporary);
-    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (fd < 0)
-        return failure(errno);
+    QByteArray temporary;
+    std::optional<TemporaryInFlight> listed;
+    WriteLock lock;
+    int fd = -1;
+    // A sweep can take a name only in the moment between its creation and its lock: another name then.
+    for (int attempt = 0; fd < 0; ++attempt) {
+        temporary = QFile::encodeName(temporaryPathFor(path));
+        listed.reset();
+        listed.emplace(temporary);
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd < 0)
+            return failure(errno);
+        if (!lock.take(fd) && attempt < 3) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
     auto fail = [&](int error) {
         ::close(fd);
         ::unlink(temporary.constData());
@@ -244,8 +294,9 @@ std::optional<WriteFailure> writePrivatelyWithCause(const QString& path, const Q
 
 namespace
 {
-// A folder is swept at its first write of the run and again only once staleFileAge has passed: a temporary
-// must stand that long before it is taken anyway, and a crowded folder is not listed at every write.
+// A folder is swept at its first write of the run and again only once staleFileAge has passed: what a killed
+// write left there is found at the next run's first write into it, and a crowded folder is not listed at
+// every write.
 bool sweepDue(const QString& folder)
 {
     static std::mutex lock;
@@ -264,10 +315,12 @@ void removeStaleTemporariesBeside(const QString& path)
     const QFileInfo target(path);
     if (!sweepDue(target.absolutePath()))
         return;
-    // One listing for both: this name's temporaries in either form, and this writer's of any name.
+    // One listing for both: this name's temporaries in either form, and this writer's of any name. This
+    // writer's go once no write holds them, whatever their age; an earlier build's form, which no lock
+    // tells, once older than staleFileAge.
     const QRegularExpression names(temporaryNames(target.fileName()).pattern() + '|' +
                                    anyTemporaryNames().pattern());
-    removeStaleFiles(target.absolutePath(), names);
+    removeStaleFiles(target.absolutePath(), names, staleFileAge, anyTemporaryNames());
 }
 } // namespace
 

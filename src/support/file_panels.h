@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -17,10 +18,14 @@ struct FilePanelRequest {
     QStringList nameFilters;
     QString directory;     // empty: the panel's own choice
     QString suggestedName; // save panels only
+    // The control pressed for the question: the panel asks over that control's window, whichever window is
+    // active. PressAction fills it in with the control of its press.
+    QPointer<const QObject> control;
 };
 
 // The file panels the pages ask for a path. Panels are not modal: the answer (a path, or nothing
-// when the operator cancels) arrives later on the GUI thread, and only while `context` is alive.
+// when the operator cancels) arrives later on the GUI thread, and only while `context` is alive. Every
+// request is answered once: a question asked while another panel asks over the same window waits its turn.
 class FilePanels
 {
   public:

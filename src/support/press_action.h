@@ -2,8 +2,9 @@
 // operator chooses. Its steps (work on a file write queue, a file panel's question) follow one another, each
 // begun by the press or by the delivery of the step before it, and the press is under way until the last of
 // them has delivered, the panel's question included: no flag beside it says so. It knows the control pressed,
-// so that control waits for its outcome (QueuedAction::controlWaits) while no other's does; a press while one
-// is under way starts nothing and is answered at once that the action is still under way.
+// so that control waits for its outcome (QueuedAction::controlWaits) while no other's does, and its panel
+// asks over that control's window; a press while one is under way starts nothing and is answered at once that
+// the action is still under way.
 #pragma once
 
 #include "support/file_panels.h"
@@ -79,16 +80,17 @@ class PressAction
                       deliver(std::forward<decltype(result)>(result)...);
                   });
     }
-    // A save or open panel asks; `answered` gets the path, or nothing when it was cancelled.
+    // A save or open panel asks, over the window of the control pressed; `answered` gets the path, or nothing
+    // when it was cancelled.
     template <typename Answered> void askToSave(const FilePanelRequest& request, Answered answered)
     {
         beginStep();
-        FilePanels::current().save(request, context_, answer(std::move(answered)));
+        FilePanels::current().save(pressed(request), context_, answer(std::move(answered)));
     }
     template <typename Answered> void askToOpen(const FilePanelRequest& request, Answered answered)
     {
         beginStep();
-        FilePanels::current().open(request, context_, answer(std::move(answered)));
+        FilePanels::current().open(pressed(request), context_, answer(std::move(answered)));
     }
     // The save of a file the operator chooses: asks with `request`; a path answered runs `write(path)` on the
     // chosen files' queue, `queued(path)` on the context's thread once it is queued, and then
@@ -115,6 +117,12 @@ class PressAction
     }
 
   private:
+    FilePanelRequest pressed(FilePanelRequest request) const
+    {
+        if (!request.control)
+            request.control = control_;
+        return request;
+    }
     template <typename Answered> FilePanels::Completion answer(Answered answered)
     {
         return [this, answered = std::move(answered)](std::optional<QString> path) mutable {

@@ -22,6 +22,13 @@ inline constexpr std::chrono::minutes staleFileAge{60};
 int removeStaleFiles(const QString& folder, const QRegularExpression& namePattern,
                      std::chrono::seconds minimumAge = staleFileAge);
 
+// removeStaleFiles, but a file whose name also matches `writtenUnderLock` goes as soon as no write holds it,
+// whatever its age: its writer holds a lock on it (flock) from its creation until it is renamed or removed
+// (DurableFiles), so one whose lock can be had at once is what a killed write left. On a file system that
+// takes no such lock the age rule holds for it too.
+int removeStaleFiles(const QString& folder, const QRegularExpression& namePattern,
+                     std::chrono::seconds minimumAge, const QRegularExpression& writtenUnderLock);
+
 // Whether `path` names a regular file of this user's matching `namePattern` unchanged for `minimumAge`;
 // removes it if so.
 bool removeStaleFile(const QString& path, const QRegularExpression& namePattern,

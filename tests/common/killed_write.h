@@ -12,10 +12,11 @@
 namespace velmo::test
 {
 
-// What a write of another file into `folder`, killed `hoursAgo`, left there: its temporary, unchanged since.
-inline QString leaveKilledWrite(const QString& folder, int hoursAgo = 2)
+// What a write of `fileName` into `folder`, killed `hoursAgo`, left there: its temporary, unchanged since.
+inline QString leaveKilledWrite(const QString& folder, int hoursAgo = 2,
+                                const QString& fileName = QStringLiteral("killed-earlier.txt"))
 {
-    const QString path = DurableFiles::temporaryPathFor(QDir(folder).filePath("killed-earlier.txt"));
+    const QString path = DurableFiles::temporaryPathFor(QDir(folder).filePath(fileName));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         ADD_FAILURE() << "could not leave " << path.toStdString();

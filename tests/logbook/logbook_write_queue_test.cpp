@@ -375,7 +375,8 @@ TEST_F(LogbookWriteQueue, ARemovalOfTheEditedContactEndsTheEdit)
 }
 
 // What killed writes left in a chosen folder goes with the next export there, whatever file they were
-// writing, once old enough not to be another copy's write under way; no other file is touched.
+// writing and however young, once no write holds it (a write under way locks its temporary); no other file is
+// touched.
 TEST_F(LogbookWriteQueue, AnExportClearsTheFoldersStaleTemporaries)
 {
     ASSERT_NO_FATAL_FAILURE(seedAndLoad({seeded(QStringLiteral("K1ABC"), 1)}));
@@ -394,7 +395,7 @@ TEST_F(LogbookWriteQueue, AnExportClearsTheFoldersStaleTemporaries)
         {temporaryOf("Velmo-Logbook-2024-01-01.adi"), 61, true},
         {temporaryOf("Velmo-Logbook-Backup-2024-01-01.json"), 600, true},
         {temporaryOf("today.adi"), 90, true},
-        {temporaryOf("other.adx"), 30, false},                 // perhaps another copy's write under way
+        {temporaryOf("other.adx"), 1, true},                   // young, but no write holds it
         {QStringLiteral("notes.txt.tmp-") + uuid, 600, false}, // another program's form
         {QStringLiteral(".velmo-tmp-zzzzzzzz-") + uuid, 600, false},
         {QStringLiteral("velmo-tmp-0123abcd-") + uuid, 600, false},

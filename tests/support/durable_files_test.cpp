@@ -5,11 +5,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
+#include <vector>
 
 using namespace velmo;
 
@@ -117,8 +120,9 @@ TEST(DurableFiles, SweepClearsStaleTemporariesOfBothNamings)
 }
 
 // A write into a folder the operator chose clears the temporaries killed writes left there, whatever file
-// they were for, but only this writer's own stale ones: a young one may be another copy's write under way,
-// and an earlier build's "<name>.tmp-<UUID>" of another name may as well be another program's file.
+// they were for and however young: this writer's own that no write holds (each write locks its temporary
+// until its rename). One a write holds is another copy's write under way; an earlier build's form, which no
+// lock tells, goes once stale, and of another name not at all (it may as well be another program's file).
 TEST(DurableFiles, ChosenFileWritesSweepTheFolderOfKilledWrites)
 {
     const QString uuid = QStringLiteral("6F1C0B2A-0004-4E5F-9A0B-C0FFEE000004");
@@ -147,19 +151,30 @@ TEST(DurableFiles, ChosenFileWritesSweepTheFolderOfKilledWrites)
         const struct {
             QString path;
             int hoursAgo;
+            bool held; // a write under way holds its lock
             bool removed;
         } cases[] = {
-            {DurableFiles::temporaryPathFor(dir.filePath("Velmo-Presets-X6100.json")), 2, true},
-            {DurableFiles::temporaryPathFor(dir.filePath("screen.png")), 2, true},
-            {DurableFiles::temporaryPathFor(target), 2, true},
-            {target + ".tmp-" + uuid, 2, true},
-            {DurableFiles::temporaryPathFor(dir.filePath("screen.png")), 0, false}, // young
-            {dir.filePath("screen.png.tmp-") + uuid, 2, false},                     // perhaps not ours
-            {dir.filePath("notes.txt"), 2, false},
-            {dir.filePath(".hidden"), 2, false},
+            {DurableFiles::temporaryPathFor(dir.filePath("Velmo-Presets-X6100.json")), 0, false, true},
+            {DurableFiles::temporaryPathFor(dir.filePath("screen.png")), 2, false, true},
+            {DurableFiles::temporaryPathFor(target), 0, false, true},
+            {DurableFiles::temporaryPathFor(dir.filePath("screen.png")), 0, true, false},
+            {DurableFiles::temporaryPathFor(dir.filePath("clip.wav")), 2, true, false},
+            {target + ".tmp-" + uuid, 2, false, true},
+            {target + ".tmp-" + uuid.toLower(), 0, false, false},      // young: no lock tells it
+            {dir.filePath("screen.png.tmp-") + uuid, 2, false, false}, // perhaps not ours
+            {dir.filePath(".velmo-tmp-notatag-") + uuid, 0, false, false},
+            {dir.filePath("notes.txt"), 2, false, false},
+            {dir.filePath(".hidden"), 2, false, false},
         };
-        for (const auto& c : cases)
+        std::vector<int> locks;
+        for (const auto& c : cases) {
             makeFile(c.path, c.hoursAgo);
+            if (c.held) {
+                const int fd = ::open(QFile::encodeName(c.path).constData(), O_RDONLY | O_CLOEXEC);
+                ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+                locks.push_back(fd);
+            }
+        }
         // Named like ours, but another user's (only root can give a file away).
         const QString othersFile = DurableFiles::temporaryPathFor(dir.filePath("theirs.json"));
         makeFile(othersFile, 2);
@@ -171,6 +186,8 @@ TEST(DurableFiles, ChosenFileWritesSweepTheFolderOfKilledWrites)
         EXPECT_EQ(fileContents(target), "new") << w.writer;
         for (const auto& c : cases)
             EXPECT_EQ(!QFile::exists(c.path), c.removed) << w.writer << " " << c.path.toStdString();
+        for (const int fd : locks)
+            ::close(fd);
     }
 }
 

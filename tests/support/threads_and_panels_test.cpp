@@ -113,7 +113,7 @@ TEST(FilePanelsTest, AnswersArriveLaterAndOnlyWhileTheContextLives)
     FilePanels::install(nullptr); // no panels installed: every request is cancelled
     QObject context;
     std::optional<std::optional<QString>> answer;
-    FilePanels::current().open({"Open", {"WAV audio (*.wav)"}, {}, {}}, &context,
+    FilePanels::current().open({"Open", {"WAV audio (*.wav)"}, {}, {}, {}}, &context,
                                [&](auto path) { answer = path; });
     EXPECT_FALSE(answer.has_value());
     ASSERT_TRUE(test::waitUntil([&] { return answer.has_value(); }));
@@ -122,7 +122,7 @@ TEST(FilePanelsTest, AnswersArriveLaterAndOnlyWhileTheContextLives)
     auto fake = fakes::FakeFilePanels::install();
     fake->answers.push_back("/tmp/a.wav");
     answer.reset();
-    FilePanels::current().open({"Open", {"WAV audio (*.wav)"}, {}, {}}, &context,
+    FilePanels::current().open({"Open", {"WAV audio (*.wav)"}, {}, {}, {}}, &context,
                                [&](auto path) { answer = path; });
     ASSERT_TRUE(test::waitUntil([&] { return answer.has_value(); }));
     EXPECT_EQ(*answer, "/tmp/a.wav");

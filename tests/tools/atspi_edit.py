@@ -7,6 +7,8 @@ needs python3-pyatspi and a session from tests/tools/atspi-session.sh.
   atspi_edit.py text NAME       prints the text the shown field named NAME shows
   atspi_edit.py focus NAME      gives the shown editable field named NAME the focus, for keys typed next
   atspi_edit.py press NAME      does the first action of the shown push button named NAME
+  atspi_edit.py menu NAME       does the first action of the menu item named NAME (shown or not: a menu bar's
+                                items are reached closed, as a screen reader's menu list reaches them)
   atspi_edit.py said WORD       prints the shown labels and buttons whose name or description holds WORD
 """
 import sys
@@ -47,6 +49,13 @@ if __name__ == "__main__":
         print(text_of(shown(sys.argv[2], True)))
     elif command == "press" and len(sys.argv) == 3:
         shown(sys.argv[2], False).queryAction().doAction(0)
+    elif command == "menu" and len(sys.argv) == 3:
+        for acc, _ in walk(application()):
+            if acc.name == sys.argv[2] and acc.getRole() == pyatspi.ROLE_MENU_ITEM:
+                acc.queryAction().doAction(0)
+                break
+        else:
+            sys.exit(f"no menu item named {sys.argv[2]!r}")
     elif command == "said" and len(sys.argv) == 3:
         for acc, _ in walk(application()):
             if (acc.getRole() in (pyatspi.ROLE_LABEL, pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_STATIC)

@@ -4,6 +4,7 @@
 #include "app/ui/main_window.h"
 #include "family/orlune_diagnostics.h"
 #include "family/ui/orlune_settings_view.h"
+#include "support/ui/dialog_file_panels.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,6 +18,8 @@ ReruvIvevedaApp::ReruvIvevedaApp(UserDefaults& defaults) : defaults_(defaults)
 {
     // The log adds the common keys and stays off unless the application registered its bundle.
     OrluneDiagnostics::shared().appendJSONLines(applicationStartRecord(), QStringLiteral("operations"));
+    // A file panel is a window of the program too: Quit's keys quit there, the Close keys close it.
+    DialogFilePanels::takeWindowKeys(MainWindow::quitKeys(), MainWindow::closeKeys(), &ReruvIvevedaApp::quit);
 }
 
 QByteArray ReruvIvevedaApp::applicationStartRecord()
@@ -39,6 +42,9 @@ MainWindow* ReruvIvevedaApp::openWindow()
 
 void ReruvIvevedaApp::quit()
 {
+    // A panel asking closes first, answered with nothing as a cancelled one is, and the questions waiting on
+    // it with it; a write already pressed goes on, and the process end waits for it.
+    DialogFilePanels::closePanelsOver(nullptr);
     // The last window's close ends the event loop; a window that stays open (none refuses today) must not
     // keep the program running.
     QApplication::closeAllWindows();

@@ -27,8 +27,9 @@ class ReruvIvevedaApp
     // The Settings window: one per process, raised when already open. Escape and the platform's close keys
     // close it; it then gives the keyboard back to the window of `opener` (the last to open it).
     QWidget* showSettings(QWidget* opener = nullptr);
-    // The whole program's quit (Quit in the File menu, a termination signal): every window closes as its
-    // own close would, then the event loop ends; the process end waits for the settings writes under way.
+    // The whole program's quit (Quit in the File menu, its keys in any window, a file panel's included, a
+    // termination signal): the file panels asking close as cancelled ones do, every window closes as its own
+    // close would, then the event loop ends; the process end waits for the writes under way.
     static void quit();
 
   private:

@@ -159,6 +159,7 @@ void CATStudioPage::openSavedCATReport()
     FilePanelRequest request;
     request.title = QStringLiteral("Open saved report");
     request.nameFilters = {QStringLiteral("Plain text (*.txt *.text)")};
+    request.control = open_;
     FilePanels::current().open(request, this, [this](std::optional<QString> path) {
         if (!path)
             return;

@@ -111,7 +111,7 @@ void OrluneSettingsView::build()
     connect(openButton, &QPushButton::clicked, controller_, &OrluneSettingsController::openFamilyLogs);
     exportButton_ = new QPushButton(OrluneSettingsController::exportTitle, diagnostics);
     exportButton_->setObjectName("exportLogs");
-    connect(exportButton_, &QPushButton::clicked, controller_, &OrluneSettingsController::exportLogs);
+    connect(exportButton_, &QPushButton::clicked, controller_, [this] { exportLogs(); });
     logButtons->addWidget(openButton);
     logButtons->addWidget(exportButton_);
     logButtons->addStretch(1);
@@ -181,6 +181,12 @@ void OrluneSettingsView::build()
     Style::caption(statusLabel_);
     column->addWidget(statusLabel_);
     column->addStretch(1);
+}
+
+void OrluneSettingsView::exportLogs()
+{
+    // Its panel asks over this window, whichever window is active.
+    controller_->exportLogs(exportButton_);
 }
 
 void OrluneSettingsView::render()

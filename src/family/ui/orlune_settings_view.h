@@ -38,7 +38,7 @@ class OrluneSettingsView : public QWidget
 
     // The window's actions, as its buttons run them.
     void refresh() { controller_->refresh(); }
-    void exportLogs() { controller_->exportLogs(); }
+    void exportLogs();
     bool sharing() const { return controller_->sharing(); }
     void setSharing(bool on) { controller_->setSharing(on); }
     void share() { controller_->share(); }

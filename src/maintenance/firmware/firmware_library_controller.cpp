@@ -68,10 +68,12 @@ void FirmwareLibraryController::cancelRunningVerification()
     state_.firmwareVerificationCancellation.reset();
 }
 
-void FirmwareLibraryController::chooseFirmwareFile(const FirmwareCatalogEntry& listing)
+void FirmwareLibraryController::chooseFirmwareFile(const FirmwareCatalogEntry& listing,
+                                                   const QObject* control)
 {
     FilePanelRequest request;
     request.nameFilters = {QStringLiteral("ZIP archive (*.zip)")};
+    request.control = control;
     FilePanels::current().open(request, this, [this, listing](std::optional<QString> path) {
         if (!path || path->isEmpty() || !shell_.shows(AppPage::firmware) || modelID() != listing.modelID)
             return;
@@ -168,10 +170,11 @@ void FirmwareLibraryController::stopVerification()
     emit changed();
 }
 
-void FirmwareLibraryController::chooseFirmwareImage()
+void FirmwareLibraryController::chooseFirmwareImage(const QObject* control)
 {
     FilePanelRequest request;
     request.nameFilters = {QStringLiteral("Disk image (*.img)")};
+    request.control = control;
     FilePanels::current().open(request, this, [this](std::optional<QString> path) {
         if (!path || path->isEmpty() || !shell_.shows(AppPage::firmware) ||
             !RadioModel::named(modelID()).readsCardImages)

@@ -50,10 +50,11 @@ class FirmwareLibraryController : public QObject
     // The selected model's id as the catalogue knows it (an unknown id reads as G90).
     QString modelID() const;
 
-    // Asks for a ZIP package and verifies it against `listing`.
-    void chooseFirmwareFile(const FirmwareCatalogEntry& listing);
+    // Asks for a ZIP package and verifies it against `listing`. `control` is the control pressed: its
+    // window's panel asks.
+    void chooseFirmwareFile(const FirmwareCatalogEntry& listing, const QObject* control = nullptr);
     // Asks for a card image (X6100 only) and reads its partition layout.
-    void chooseFirmwareImage();
+    void chooseFirmwareImage(const QObject* control = nullptr);
     // Stops the running verification; its end delivers the stop sentence.
     void stopVerification();
     // The page's disappear handler.

@@ -174,7 +174,7 @@ QWidget* archiveCard(FirmwareLibraryController& controller, const FirmwareCatalo
     inspect->setObjectName(QStringLiteral("inspectZIP"));
     inspect->setEnabled(!state.verificationRunning());
     QObject::connect(inspect, &QPushButton::clicked, &controller,
-                     [&controller, listing] { controller.chooseFirmwareFile(listing); });
+                     [&controller, listing, inspect] { controller.chooseFirmwareFile(listing, inspect); });
     row->addWidget(inspect);
     if (state.verificationRunning())
         addRunControls(row, controller);
@@ -203,7 +203,7 @@ QWidget* imageCard(FirmwareLibraryController& controller)
     auto* inspect = button(QStringLiteral("Inspect local disk image"));
     inspect->setObjectName(QStringLiteral("inspectImage"));
     QObject::connect(inspect, &QPushButton::clicked, &controller,
-                     &FirmwareLibraryController::chooseFirmwareImage);
+                     [&controller, inspect] { controller.chooseFirmwareImage(inspect); });
     column->addWidget(inspect, 0, Qt::AlignLeft);
     if (!state.firmwareImageStatus.isEmpty())
         column->addWidget(named(caption(state.firmwareImageStatus), "imageStatus"));

@@ -75,7 +75,7 @@ CycleWorkspaceCard::CycleWorkspaceCard(DigitalRecordingWorkbench& workbench, Cyc
     open_ = new QPushButton("Open audio file…");
     open_->setObjectName("openAudioFileButton");
     controls->addWidget(open_);
-    connect(open_, &QPushButton::clicked, this, [this] { workbench_.chooseWAVFile(); });
+    connect(open_, &QPushButton::clicked, this, [this] { workbench_.chooseWAVFile(open_); });
     auto* picker = new QWidget;
     picker->setObjectName("digitalModePicker");
     picker->setAccessibleName("Digital mode");

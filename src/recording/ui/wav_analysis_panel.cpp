@@ -92,7 +92,7 @@ QWidget* WAVAnalysisPanel::buildFileCard()
     layout->setContentsMargins(0, 0, 0, 0);
     chooseButton_ = new QPushButton("Choose WAV file…");
     chooseButton_->setObjectName("chooseWAVFile");
-    connect(chooseButton_, &QPushButton::clicked, this, [this] { workbench_.chooseWAVFile(); });
+    connect(chooseButton_, &QPushButton::clicked, this, [this] { workbench_.chooseWAVFile(chooseButton_); });
     analysisProgress_ = smallBusyIndicator();
     clearButton_ = new QPushButton("Clear result");
     clearButton_->setObjectName("clearResult");

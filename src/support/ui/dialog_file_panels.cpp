@@ -1,15 +1,20 @@
 #include "support/ui/dialog_file_panels.h"
 
+#include "support/ui/window_manager_close.h"
 #include "support/user_defaults.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMainWindow>
 #include <QRegularExpression>
 #include <QSettings>
 
+#include <memory>
 #include <mutex>
+#include <vector>
 
 namespace velmo
 {
@@ -19,31 +24,225 @@ const QString DialogFilePanels::lastFolderKey = QStringLiteral("filePanelLastFol
 namespace
 {
 
-// The window the panel belongs to: the requesting widget's, else the active one.
-QWidget* ownerWindow(QObject* context)
+// One request for a path, kept while it waits for its window's panel to be answered.
+struct Question {
+    bool save = false;
+    FilePanelRequest request;
+    QPointer<QObject> context;
+    bool hasContext = false;
+    FilePanels::Completion done;
+};
+
+// A panel asking over a window: the control it was opened for, and the questions pressed in that window
+// meanwhile, asked in turn once it is answered (all answered with nothing when it closes with its window).
+class Panel : public QFileDialog
 {
-    if (auto* widget = qobject_cast<QWidget*>(context))
-        return widget->window();
-    return QApplication::activeWindow();
+  public:
+    using QFileDialog::QFileDialog;
+
+    QPointer<const QObject> control;
+    std::vector<Question> waiting;
+    bool closesWithWindow = false;
+};
+
+struct WindowKeys {
+    QList<QKeySequence> quit;
+    QList<QKeySequence> close;
+    std::function<void()> quitProgram;
+};
+
+WindowKeys& windowKeys()
+{
+    static WindowKeys keys;
+    return keys;
 }
 
-bool isPanel(const QWidget* widget)
+Panel* shownPanel(QWidget* widget)
 {
-    return qobject_cast<const QFileDialog*>(widget) && widget->isVisible() &&
-           (widget->objectName() == QLatin1String("openPanel") ||
-            widget->objectName() == QLatin1String("savePanel"));
+    auto* panel = dynamic_cast<Panel*>(widget);
+    return panel && panel->isVisible() ? panel : nullptr;
 }
 
-// The panel asking over `owner`, if any: `owner` itself when it is one (a request whose context is no widget
-// takes the active window, which is then the panel); with no owner, any panel shown.
-QFileDialog* panelOf(QWidget* owner)
+// The panel asking over `window`, if any.
+Panel* panelOver(const QWidget* window)
 {
-    if (isPanel(owner))
-        return static_cast<QFileDialog*>(owner);
     for (QWidget* widget : QApplication::topLevelWidgets())
-        if (isPanel(widget) && (!owner || widget->parentWidget() == owner))
-            return static_cast<QFileDialog*>(widget);
+        if (Panel* panel = shownPanel(widget); panel && panel->parentWidget() == window)
+            return panel;
     return nullptr;
+}
+
+// The shown window `object` is a widget of, if it is one.
+QWidget* shownWindowOf(const QObject* object)
+{
+    const auto* widget = qobject_cast<const QWidget*>(object);
+    if (!widget)
+        return nullptr;
+    QWidget* window = widget->window();
+    return window->isVisible() && !shownPanel(window) ? window : nullptr;
+}
+
+// Where a question whose window is gone asks: a main window shown (the active one first), else any window of
+// the program shown.
+QWidget* mainWindowShown()
+{
+    if (auto* active = qobject_cast<QMainWindow*>(QApplication::activeWindow());
+        active && active->isVisible())
+        return active;
+    QWidget* other = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (!widget->isVisible() || shownPanel(widget))
+            continue;
+        if (qobject_cast<QMainWindow*>(widget))
+            return widget;
+        if (!other && (widget->windowType() == Qt::Window || widget->windowType() == Qt::Dialog))
+            other = widget;
+    }
+    return other;
+}
+
+// The window a question belongs to: that of the control pressed, else the requester's, never whichever
+// window happens to be active.
+QWidget* ownerWindow(const Question& question)
+{
+    if (QWidget* window = shownWindowOf(question.request.control))
+        return window;
+    if (QWidget* window = shownWindowOf(question.context))
+        return window;
+    return mainWindowShown();
+}
+
+bool requesterGone(const Question& question)
+{
+    return question.hasContext && !question.context;
+}
+
+// Answers later, as a panel would, and only a requester that still exists.
+void answerLater(Question question, std::optional<QString> path)
+{
+    if (requesterGone(question))
+        return;
+    QObject* target = question.context ? question.context.data() : qApp;
+    QMetaObject::invokeMethod(
+        target, [done = std::move(question.done), path] { done(path); }, Qt::QueuedConnection);
+}
+
+QString startFolderFor(const FilePanelRequest& request, const UserDefaults* defaults)
+{
+    if (!request.directory.isEmpty())
+        return request.directory;
+    if (defaults) {
+        const std::optional<QString> last = defaults->string(DialogFilePanels::lastFolderKey);
+        if (last && QFileInfo(*last).isDir())
+            return *last;
+    }
+    return QDir::homePath();
+}
+
+// The program's window keys in a panel: Quit's quit the program, the Close keys close the panel.
+void giveWindowKeys(QDialog* panel)
+{
+    const WindowKeys& keys = windowKeys();
+    if (keys.quitProgram && !keys.quit.isEmpty()) {
+        auto* quit = new QAction(QStringLiteral("Quit"), panel);
+        quit->setShortcuts(keys.quit);
+        QObject::connect(quit, &QAction::triggered, panel, [program = keys.quitProgram] { program(); });
+        panel->addAction(quit);
+    }
+    QList<QKeySequence> close = keys.close;
+    close.removeAll(QKeySequence(Qt::Key_Escape));
+    if (!close.isEmpty()) {
+        auto* action = new QAction(QStringLiteral("Close"), panel);
+        action->setShortcuts(close);
+        QObject::connect(action, &QAction::triggered, panel, &QDialog::reject);
+        panel->addAction(action);
+    }
+}
+
+void ask(Question question, const QPointer<UserDefaults>& defaults);
+
+void openPanel(QWidget* owner, Question question, const QPointer<UserDefaults>& defaults)
+{
+    const FilePanelRequest& request = question.request;
+    auto* dialog = new Panel(owner, request.title, startFolderFor(request, defaults));
+    dialog->control = request.control;
+    dialog->setObjectName(question.save ? QStringLiteral("savePanel") : QStringLiteral("openPanel"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setAcceptMode(question.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog->setFileMode(question.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (!request.nameFilters.isEmpty())
+        dialog->setNameFilters(request.nameFilters);
+    if (question.save) {
+        dialog->setDefaultSuffix(DialogFilePanels::defaultSuffix(request.nameFilters));
+        if (!request.suggestedName.isEmpty())
+            dialog->selectFile(request.suggestedName);
+    }
+    giveWindowKeys(dialog);
+
+    // The answer goes only to a requester that still exists; a requester that goes away closes its panel.
+    // (A widget announces its destruction before its guards are cleared, hence the flag.)
+    auto gone = std::make_shared<bool>(false);
+    if (question.context)
+        QObject::connect(question.context, &QObject::destroyed, dialog, [dialog, gone] {
+            *gone = true;
+            dialog->reject();
+        });
+    QObject::connect(dialog, &QDialog::finished, dialog,
+                     [dialog, gone, defaults, question = std::move(question)](int result) {
+                         std::optional<QString> path;
+                         if (result == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
+                             path = dialog->selectedFiles().front();
+                         // Remembered whoever asked, written on the defaults' worker (never waited for here).
+                         if (path && defaults)
+                             defaults->setStringSoon(DialogFilePanels::lastFolderKey,
+                                                     QFileInfo(*path).absolutePath());
+                         std::vector<Question> waiting = std::move(dialog->waiting);
+                         dialog->waiting.clear();
+                         if (!requesterGone(question) && !*gone)
+                             question.done(path);
+                         if (dialog->closesWithWindow) {
+                             for (Question& next : waiting)
+                                 answerLater(std::move(next), std::nullopt);
+                             return;
+                         }
+                         // Asked once this panel is gone, in the order pressed: the first opens its panel,
+                         // the others wait on it when it asks over their window.
+                         if (!waiting.empty())
+                             QMetaObject::invokeMethod(
+                                 qApp,
+                                 [waiting = std::move(waiting), defaults]() mutable {
+                                     for (Question& next : waiting)
+                                         ask(std::move(next), defaults);
+                                 },
+                                 Qt::QueuedConnection);
+                     });
+    dialog->open();
+}
+
+void ask(Question question, const QPointer<UserDefaults>& defaults)
+{
+    if (requesterGone(question))
+        return;
+    QWidget* owner = ownerWindow(question);
+    // No window of the program is shown: it is quitting, and nothing is left to ask over.
+    if (!owner) {
+        answerLater(std::move(question), std::nullopt);
+        return;
+    }
+    // One question at a time per window: the one asking comes forward. Pressed again, the control that opened
+    // it is answered by it; another control's question waits its turn.
+    if (Panel* asking = panelOver(owner)) {
+        asking->raise();
+        asking->activateWindow();
+        if (question.request.control && asking->control == question.request.control)
+            answerLater(std::move(question), std::nullopt);
+        else
+            asking->waiting.push_back(std::move(question));
+        return;
+    }
+    openPanel(owner, std::move(question), defaults);
 }
 
 } // namespace
@@ -60,79 +259,44 @@ void keepToolkitSettingsOffDisk()
     });
 }
 
-DialogFilePanels::DialogFilePanels(UserDefaults& defaults) : defaults_(&defaults) {}
+DialogFilePanels::DialogFilePanels(UserDefaults& defaults) : defaults_(&defaults)
+{
+    beforeCloseByWindowManager(&DialogFilePanels::closePanelsOver);
+}
 
 void DialogFilePanels::open(const FilePanelRequest& request, QObject* context, Completion done)
 {
-    show(false, request, context, std::move(done));
+    ask({false, request, context, context != nullptr, std::move(done)}, defaults_);
 }
 
 void DialogFilePanels::save(const FilePanelRequest& request, QObject* context, Completion done)
 {
-    show(true, request, context, std::move(done));
+    ask({true, request, context, context != nullptr, std::move(done)}, defaults_);
 }
 
 QString DialogFilePanels::startFolder(const FilePanelRequest& request) const
 {
-    if (!request.directory.isEmpty())
-        return request.directory;
-    if (defaults_) {
-        const std::optional<QString> last = defaults_->string(lastFolderKey);
-        if (last && QFileInfo(*last).isDir())
-            return *last;
-    }
-    return QDir::homePath();
+    return startFolderFor(request, defaults_);
 }
 
-void DialogFilePanels::show(bool save, const FilePanelRequest& request, QObject* context, Completion done)
+void DialogFilePanels::takeWindowKeys(const QList<QKeySequence>& quitKeys,
+                                      const QList<QKeySequence>& closeKeys, std::function<void()> quit)
 {
-    QWidget* owner = ownerWindow(context);
-    // A window asks one question at a time, as a window with a sheet does: a press that reaches a control
-    // behind its panel (the accessibility action does) brings that panel forward and is answered with
-    // nothing.
-    if (QFileDialog* asking = panelOf(owner)) {
-        asking->raise();
-        asking->activateWindow();
-        QMetaObject::invokeMethod(
-            context ? context : qApp, [done = std::move(done)] { done(std::nullopt); }, Qt::QueuedConnection);
-        return;
-    }
-    auto* dialog = new QFileDialog(owner, request.title, startFolder(request));
-    dialog->setObjectName(save ? QStringLiteral("savePanel") : QStringLiteral("openPanel"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
-    dialog->setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
-    dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    if (!request.nameFilters.isEmpty())
-        dialog->setNameFilters(request.nameFilters);
-    if (save) {
-        dialog->setDefaultSuffix(defaultSuffix(request.nameFilters));
-        if (!request.suggestedName.isEmpty())
-            dialog->selectFile(request.suggestedName);
-    }
+    windowKeys() = {quitKeys, closeKeys, std::move(quit)};
+}
 
-    // The answer goes only to a requester that still exists; a requester that goes away closes its panel.
-    // (A widget announces its destruction before its guards are cleared, hence the flag.)
-    QPointer<QObject> requester(context);
-    auto gone = std::make_shared<bool>(context == nullptr);
-    if (context)
-        QObject::connect(context, &QObject::destroyed, dialog, [dialog, gone] {
-            *gone = true;
-            dialog->reject();
-        });
-    QObject::connect(dialog, &QDialog::finished, dialog,
-                     [dialog, requester, gone, defaults = defaults_, done = std::move(done)](int result) {
-                         std::optional<QString> path;
-                         if (result == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
-                             path = dialog->selectedFiles().front();
-                         // Remembered whoever asked, written on the defaults' worker (never waited for here).
-                         if (path && defaults)
-                             defaults->setStringSoon(lastFolderKey, QFileInfo(*path).absolutePath());
-                         if (requester && !*gone)
-                             done(path);
-                     });
-    dialog->open();
+void DialogFilePanels::closePanelsOver(QWidget* window)
+{
+    QList<QPointer<Panel>> closing;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (Panel* panel = shownPanel(widget); panel && (!window || panel->parentWidget() == window))
+            closing.append(panel);
+    for (const QPointer<Panel>& panel : closing) {
+        if (!panel)
+            continue;
+        panel->closesWithWindow = true;
+        panel->reject();
+    }
 }
 
 QString DialogFilePanels::defaultSuffix(const QStringList& nameFilters)

@@ -2,7 +2,13 @@
 
 #include "support/file_panels.h"
 
+#include <QKeySequence>
+#include <QList>
 #include <QPointer>
+
+#include <functional>
+
+class QWidget;
 
 namespace velmo
 {
@@ -14,12 +20,17 @@ class UserDefaults;
 // written, so the dialog's write fails at once. Once per process; the application's start-up calls it.
 void keepToolkitSettingsOffDisk();
 
-// The application's file panels: the toolkit's file dialog, window-modal over the requesting page's
-// window and opened without a nested event loop. The toolkit's own dialog is used rather than the desktop's
-// so the panel behaves the same on every desktop and under a virtual display.
-// Like macOS's panels, a panel opens where the operator last chose a file, in any panel and across
-// launches (the folder is kept in the user defaults), else in the home folder; never in the folder the
-// program happened to be started from.
+// The application's file panels: the toolkit's file dialog, window-modal over the window of the control
+// pressed (FilePanelRequest::control, else the requesting widget's) and opened without a nested event loop.
+// The toolkit's own dialog is used rather than the desktop's so the panel behaves the same on every desktop
+// and under a virtual display. Like macOS's panels, a panel opens where the operator last chose a file, in
+// any panel and across launches (the folder is kept in the user defaults), else in the home folder; never in
+// the folder the program happened to be started from. A window asks one question at a time, as a window with
+// a sheet does; each window asks its own. A press that reaches a control behind its window's panel (the
+// accessibility action does) brings that panel forward: a press of the control that opened it is that same
+// question, answered by it; any other waits its turn and opens its panel over the window once that one is
+// answered. A question whose window is gone asks over a main window shown (the active one first); with no
+// window of the program shown (it is quitting) it is answered with nothing.
 class DialogFilePanels : public FilePanels
 {
   public:
@@ -36,12 +47,19 @@ class DialogFilePanels : public FilePanels
     // ("JSON (*.json)" gives "json"); none when that pattern is no plain "*.ext".
     static QString defaultSuffix(const QStringList& nameFilters);
 
+    // A panel takes the program's window keys, as every window of the program does: `quitKeys` run `quit`,
+    // `closeKeys` close the panel (it takes Escape itself). Set once by the application object.
+    static void takeWindowKeys(const QList<QKeySequence>& quitKeys, const QList<QKeySequence>& closeKeys,
+                               std::function<void()> quit);
+    // Closes the panels asking over `window` (all of them when null) as their window closes or the program
+    // quits: each is answered with nothing, and so is every question waiting on one. A window manager's close
+    // of a window its panel blocks does this first, so the window closes.
+    static void closePanelsOver(QWidget* window);
+
     // The user-defaults key of the folder of the file chosen last.
     static const QString lastFolderKey;
 
   private:
-    void show(bool save, const FilePanelRequest& request, QObject* context, Completion done);
-
     QPointer<UserDefaults> defaults_;
 };
 

@@ -2,12 +2,15 @@
 // among the top-level widgets, type a path, accept.
 #include "app/ui/application_startup.h"
 #include "app/ui/main_window.h"
+#include "app/ui/reruv_iveveda_app.h"
+#include "common/focus_probe.h"
 #include "common/wait_until.h"
 #include "ft8/report/digital_decode_report.h"
 #include "recording/ui/digital_page.h"
 #include "support/isolated_text.h"
 #include "support/ui/dialog_file_panels.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -20,7 +23,10 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
+
+#include <map>
 
 using namespace velmo;
 using namespace std::chrono_literals;
@@ -152,7 +158,7 @@ TEST_F(RealFilePanels, AnswersGoOnlyToARequesterThatStillExists)
     auto* requester = new QWidget;
     requester->show();
     bool answered = false;
-    FilePanels::current().open({"Pick", {"Any (*)"}, dir.path(), {}}, requester,
+    FilePanels::current().open({"Pick", {"Any (*)"}, dir.path(), {}, {}}, requester,
                                [&](std::optional<QString>) { answered = true; });
     QPointer<QFileDialog> panel = shownPanel();
     ASSERT_NE(panel, nullptr);
@@ -163,7 +169,7 @@ TEST_F(RealFilePanels, AnswersGoOnlyToARequesterThatStillExists)
     std::optional<QString> answer = QString("unset");
     QWidget other;
     other.show();
-    FilePanels::current().open({"Pick", {"Any (*)"}, dir.path(), {}}, &other,
+    FilePanels::current().open({"Pick", {"Any (*)"}, dir.path(), {}, {}}, &other,
                                [&](std::optional<QString> path) { answer = path; });
     panel = shownPanel();
     ASSERT_NE(panel, nullptr);
@@ -172,42 +178,172 @@ TEST_F(RealFilePanels, AnswersGoOnlyToARequesterThatStillExists)
     EXPECT_EQ(answer, std::nullopt);
 }
 
-// A window asks one question at a time: a press that reaches a control behind the panel (as the
-// accessibility action does, which modality does not stop) opens no second panel, on this page or another.
-TEST_F(RealFilePanels, AWindowAsksOneQuestionAtATime)
+// The file panels shown: each over the window it asks in, with its title.
+std::map<QWidget*, QString> shownPanels()
+{
+    std::map<QWidget*, QString> shown;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (qobject_cast<QFileDialog*>(widget) && widget->isVisible())
+            shown[widget->parentWidget()] = widget->windowTitle();
+    return shown;
+}
+
+QFileDialog* panelOver(QWidget* window)
+{
+    QFileDialog* found = nullptr;
+    test::waitUntil([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QFileDialog*>(widget);
+                dialog && dialog->isVisible() && dialog->parentWidget() == window)
+                found = dialog;
+        return found != nullptr;
+    });
+    return found;
+}
+
+// A press as a screen reader or voice control makes it: the button's accessibility action (a click a moment
+// later), which a panel's modality does not stop.
+void pressByAction(QWidget* root, const char* name)
+{
+    auto* button = root->findChild<QPushButton*>(name);
+    ASSERT_NE(button, nullptr) << name;
+    QAccessible::queryAccessibleInterface(button)->actionInterface()->doAction(
+        QAccessibleActionInterface::pressAction());
+}
+
+// Each window asks its own question, over itself, whichever window is active: with the Settings window's
+// panel asking (and active, as on a desktop), a press in the main window opens its panel over the main
+// window. A press of another control behind that panel brings it forward and waits its turn: its own panel
+// opens over the main window once that one is answered.
+TEST_F(RealFilePanels, EachWindowAsksItsOwnQuestionAndAPressBehindAPanelWaitsItsTurn)
+{
+    ReruvIvevedaApp app(defaults);
+    const QPointer<MainWindow> main = app.openWindow();
+    main->showPage(AppPage::station);
+    const QPointer<QWidget> settings = app.showSettings(main);
+    const StationPresetController& presets = main->model().presetActions;
+
+    pressByAction(settings, "exportLogs");
+    QFileDialog* logs = panelOver(settings);
+    ASSERT_NE(logs, nullptr);
+    EXPECT_EQ(logs->windowTitle(), "Export all family logs…");
+    ASSERT_TRUE(test::activate(logs));
+
+    pressByAction(main, "exportPresets");
+    QFileDialog* exportPanel = panelOver(main);
+    ASSERT_NE(exportPanel, nullptr) << "a press in another window opens its own panel";
+    EXPECT_EQ(exportPanel->windowTitle(), "Export presets");
+    EXPECT_EQ(exportPanel->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(shownPanels(),
+              (std::map<QWidget*, QString>{{settings, "Export all family logs…"}, {main, "Export presets"}}));
+
+    ASSERT_TRUE(test::activate(logs));
+    pressByAction(main, "importPresets");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == exportPanel; }))
+        << "the panel asking over the window comes forward";
+    EXPECT_EQ(shownPanels().size(), 2u) << "one question at a time per window";
+    EXPECT_TRUE(presets.importing()) << "the press waits its turn";
+
+    exportPanel->reject();
+    QFileDialog* importPanel = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        importPanel = panelOver(main);
+        return importPanel && importPanel->windowTitle() == "Import presets";
+    })) << "the waiting press asks once the panel before it is answered";
+    EXPECT_FALSE(presets.exporting());
+    importPanel->reject();
+    ASSERT_TRUE(test::waitUntil([&] { return !presets.importing(); }));
+    logs->reject();
+    ASSERT_TRUE(test::waitUntil([&] { return shownPanels().empty(); }));
+    settings->close();
+    main->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The control whose panel asks, pressed again behind it (the accessibility action reaches it), asks the same
+// question: that panel comes forward, no second opens, and it still answers the first press.
+TEST_F(RealFilePanels, AControlPressedAgainBehindItsPanelBringsItForward)
 {
     MainWindow window(defaults);
     window.show();
     window.showPage(AppPage::digital);
     QCoreApplication::processEvents();
-    const auto shownPanels = [] {
-        int shown = 0;
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            shown += qobject_cast<QFileDialog*>(widget) && widget->isVisible();
-        return shown;
-    };
 
     QPushButton* choose = window.currentPage()->findChild<QPushButton*>("chooseWAVFile");
     choose->click();
-    QFileDialog* open = shownPanel();
+    QFileDialog* open = panelOver(&window);
     ASSERT_NE(open, nullptr);
-    // The panel is the active window, as on a desktop; the page's press asks for the active one.
-    QApplication::setActiveWindow(open);
-    ASSERT_EQ(QApplication::activeWindow(), open);
+    EXPECT_EQ(open->windowTitle(), "Choose WAV file");
     choose->click();
-    window.showPage(AppPage::cat);
     QCoreApplication::processEvents();
-    window.currentPage()->findChild<QPushButton*>("openReport")->click();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(shownPanels(), 1);
-    EXPECT_EQ(shownPanel(), open);
+    EXPECT_EQ(shownPanels().size(), 1u);
 
-    // The panel still answers the press that opened it.
-    window.showPage(AppPage::digital);
     typeAndAccept(open, QString(VELMO_TEST_DATA_DIR) + "/ft8-real/191111_110130.wav");
     const DigitalPageState& s = window.model().recording.state;
     EXPECT_TRUE(test::waitUntil([&] { return s.wavFileName == "191111_110130.wav"; }));
-    EXPECT_EQ(shownPanels(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(shownPanels().empty());
+}
+
+// A question whose control's window is gone (hidden, closed) asks over the main window, never over nothing.
+TEST_F(RealFilePanels, AQuestionWhoseWindowIsGoneAsksOverTheMainWindow)
+{
+    MainWindow window(defaults);
+    window.show();
+    QWidget closed;
+    auto* control = new QPushButton(&closed);
+    QObject requester;
+    FilePanelRequest request{"Pick", {"Any (*)"}, dir.path(), {}, control};
+    std::optional<QString> answer = QString("unset");
+    FilePanels::current().open(request, &requester, [&](std::optional<QString> path) { answer = path; });
+    QFileDialog* panel = panelOver(&window);
+    ASSERT_NE(panel, nullptr);
+    panel->reject();
+    ASSERT_TRUE(test::waitUntil([&] { return answer != QString("unset"); }));
+    EXPECT_EQ(answer, std::nullopt);
+}
+
+// Quit while a panel asks, and the close of the window it asks over: the panel closes as a cancelled one
+// does, and so does every press waiting on it; Quit's keys quit from the panel too, and every window closes.
+TEST_F(RealFilePanels, QuitAndTheWindowsCloseWhileAPanelAsks)
+{
+    ReruvIvevedaApp app(defaults);
+    const QPointer<MainWindow> main = app.openWindow();
+    main->showPage(AppPage::station);
+    const StationPresetController& presets = main->model().presetActions;
+
+    pressByAction(main, "exportPresets");
+    ASSERT_NE(panelOver(main), nullptr);
+    pressByAction(main, "importPresets");
+    ASSERT_TRUE(test::waitUntil([&] { return presets.importing(); }));
+    // What a window manager's close of the main window runs first (X11), so the close is not dropped.
+    DialogFilePanels::closePanelsOver(main);
+    ASSERT_TRUE(test::waitUntil([&] { return !presets.exporting() && !presets.importing(); }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(shownPanels().empty()) << "the waiting press opens no panel over a closing window";
+
+    // The Close keys close the panel, the window with the focus, as they close a secondary window.
+    pressByAction(main, "exportPresets");
+    QPointer<QFileDialog> panel = panelOver(main);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(test::activate(panel));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::ControlModifier);
+    ASSERT_TRUE(test::waitUntil([&] { return !presets.exporting(); }));
+    EXPECT_TRUE(shownPanels().empty());
+    EXPECT_TRUE(main->isVisible());
+
+    const QPointer<QWidget> settings = app.showSettings(main);
+    pressByAction(main, "exportPresets");
+    panel = panelOver(main);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(test::activate(panel));
+    QWidget* focused = QApplication::focusWidget();
+    QTest::keyClick(focused != nullptr ? focused : panel.data(), Qt::Key_Q, Qt::ControlModifier);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(panel.isNull());
+    EXPECT_TRUE(main.isNull());
+    EXPECT_TRUE(settings.isNull());
 }
 
 // Qt's dialog saves its own history and view through QSettings when it goes, on the window's thread, and that
@@ -228,7 +364,7 @@ TEST_F(RealFilePanels, AClosedPanelWritesNoSettingsOfTheToolkit)
     QWidget requester;
     requester.show();
     std::optional<QString> answer;
-    FilePanels::current().open({"Pick", {"Any (*)"}, dir.path(), {}}, &requester,
+    FilePanels::current().open({"Pick", {"Any (*)"}, dir.path(), {}, {}}, &requester,
                                [&](std::optional<QString> path) { answer = path; });
     QPointer<QFileDialog> panel = shownPanel();
     ASSERT_NE(panel, nullptr);
@@ -252,7 +388,7 @@ TEST_F(RealFilePanels, APanelStartsInTheFolderOfTheFileChosenLastElseInTheHomeFo
     QWidget first;
     first.show();
     std::optional<QString> answer;
-    FilePanels::current().open({"Pick", {"Any (*)"}, {}, {}}, &first,
+    FilePanels::current().open({"Pick", {"Any (*)"}, {}, {}, {}}, &first,
                                [&](std::optional<QString> path) { answer = path; });
     QFileDialog* panel = shownPanel();
     ASSERT_NE(panel, nullptr);
@@ -265,7 +401,7 @@ TEST_F(RealFilePanels, APanelStartsInTheFolderOfTheFileChosenLastElseInTheHomeFo
     QWidget second;
     second.show();
     bool answered = false;
-    FilePanels::current().save({"Save", {"JSON (*.json)"}, {}, "backup.json"}, &second,
+    FilePanels::current().save({"Save", {"JSON (*.json)"}, {}, "backup.json", {}}, &second,
                                [&](std::optional<QString>) { answered = true; });
     panel = shownPanel();
     ASSERT_NE(panel, nullptr);
@@ -279,7 +415,7 @@ TEST_F(RealFilePanels, APanelStartsInTheFolderOfTheFileChosenLastElseInTheHomeFo
     UserDefaults relaunched(dir.filePath("defaults.ini"));
     const DialogFilePanels next(relaunched);
     EXPECT_EQ(canonical(next.startFolder({})), canonical(logs));
-    EXPECT_EQ(next.startFolder({"Pick", {}, started, {}}), started);
+    EXPECT_EQ(next.startFolder({"Pick", {}, started, {}, {}}), started);
     ASSERT_TRUE(QDir(logs).removeRecursively());
     EXPECT_EQ(canonical(next.startFolder({})), canonical(home));
 }

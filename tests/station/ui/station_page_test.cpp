@@ -165,15 +165,22 @@ TEST_F(StationPageTest, ExportThenImportThroughThePanels)
     typeAndSave("FT8", "14.074");
     auto panels = fakes::FakeFilePanels::install();
     const QString path = dir.filePath("Velmo-Presets-G90.json");
-    const QString killed = test::leaveKilledWrite(dir.path());
+    // An export of this archive killed a moment ago left its hidden temporary; another program keeps a file
+    // of a like name there.
+    const QString killed = test::leaveKilledWrite(dir.path(), 0, "Velmo-Presets-G90.json");
+    const QString others = dir.filePath(".velmo-tmp-presets-backup.json");
+    ASSERT_TRUE(QFile(others).open(QIODevice::WriteOnly));
     panels->answers.push_back(path);
     child<QPushButton>("exportPresets")->click();
     settle();
     EXPECT_EQ(panels->requests.at(0).request.suggestedName, "Velmo-Presets-G90.json");
+    EXPECT_EQ(panels->requests.at(0).request.control, child<QPushButton>("exportPresets"))
+        << "the panel asks over the pressed control's window";
     EXPECT_EQ(label("presetStatus"),
               "Saved preset backup to " + isolatedText(u"Velmo-Presets-G90.json") + ".");
     ASSERT_TRUE(QFile::exists(path));
     EXPECT_FALSE(QFile::exists(killed)); // the chosen folder swept
+    EXPECT_TRUE(QFile::exists(others));
 
     panels->answers.push_back(path);
     child<QPushButton>("importPresets")->click();
