@@ -67,8 +67,10 @@ class StationPresetController : public QObject
     FrequencyPresetStore store_;
     CurrentModel currentModel_;
     SettingsAction storeAction_{this};
-    PressAction export_{this, AppLocalization::message(QStringLiteral("The preset export is still under way."))};
-    PressAction import_{this, AppLocalization::message(QStringLiteral("The preset import is still under way."))};
+    PressAction export_{this,
+                        AppLocalization::message(QStringLiteral("The preset export is still under way."))};
+    PressAction import_{this,
+                        AppLocalization::message(QStringLiteral("The preset import is still under way."))};
 };
 
 } // namespace velmo

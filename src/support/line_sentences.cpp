@@ -9,9 +9,8 @@ void LineSentences::land(const Sentence& next, bool unheard)
 {
     if (!unheard)
         held_.clear();
-    held_.removeIf([&](const Sentence& held) {
-        return held.kind != SentenceKind::outcome || held.text == next.text;
-    });
+    held_.removeIf(
+        [&](const Sentence& held) { return held.kind != SentenceKind::outcome || held.text == next.text; });
     held_.append(next);
 }
 

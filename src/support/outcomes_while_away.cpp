@@ -6,6 +6,8 @@ namespace velmo
 QString OutcomesWhileAway::redrawn(quint64 outcomes, const Sentence& sentence, bool away, bool unread)
 {
     const bool came = noted_ && (outcomes != seen_ || sentence.text != seenSentence_);
+    if (!noted_)
+        shown_.land(sentence, false);
     noted_ = true;
     seen_ = outcomes;
     seenSentence_ = sentence.text;

@@ -3,8 +3,8 @@
 // begun by the press or by the delivery of the step before it, and the press is under way until the last of
 // them has delivered, the panel's question included: no flag beside it says so. It knows the control pressed,
 // so that control waits for its outcome (QueuedAction::controlWaits) while no other's does; a press while one
-// is under way starts nothing and is answered at once that the action is still under way, a sentence true only
-// while the press under way lasts.
+// is under way starts nothing and is answered at once that the action is still under way, a sentence true
+// only while the press under way lasts.
 #pragma once
 
 #include "support/file_panels.h"
@@ -59,9 +59,9 @@ class PressAction
         return underWay() ? Sentence(stillUnderWay_, SentenceKind::progress) : Sentence();
     }
 
-    // Runs `ended` once the press under way has ended, before its last step's answer runs (a cancelled panel's
-    // too): what was said only while it lasted is taken back, before the answer tells what it came to. The
-    // last given runs first.
+    // Runs `ended` once the press under way has ended, before its last step's answer runs (a cancelled
+    // panel's too): what was said only while it lasted is taken back, before the answer tells what it came
+    // to. The last given runs first.
     void whenEnded(std::function<void()> ended) { endings_.push_back(std::move(ended)); }
     // A refused press told on `status` (a page's status line): it says stillUnderWay() until the press under
     // way ends, then what it said before, unless another sentence has replaced it meanwhile. `kind`, when the

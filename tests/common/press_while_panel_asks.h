@@ -1,9 +1,9 @@
 #pragma once
 // A press of a control whose action asks for a file, pressed again while its panel still asks: the second
 // press opens no second panel and is told, on the control it was made on (which keeps the focus), that the
-// action is still under way; once the panel is answered (here cancelled) the action is over, that sentence has
-// gone from the control and from every line and description of its window, and a press opens a panel again.
-// One check for every page that has a panel press.
+// action is still under way; once the panel is answered (here cancelled) the action is over, that sentence
+// has gone from the control and from every line and description of its window, and a press opens a panel
+// again. One check for every page that has a panel press.
 
 #include "common/fake_file_panels.h"
 #include "common/wait_until.h"

@@ -116,8 +116,8 @@ void LogbookPageView::redraw()
     LogbookPageState& shared = controller_.state;
     // One landing while the line is unread keeps the one before it, if that one is still true.
     const QString statusLine = shared.statusWhileAway.redrawn(
-        shared.removalOutcomes + shared.addOutcomes + controller_.files.outcomeCount(), shared.statusSentence(),
-        false, ToldOncePerTurn::unread(addCard_->statusLine(), false));
+        shared.removalOutcomes + shared.addOutcomes + controller_.files.outcomeCount(),
+        shared.statusSentence(), false, ToldOncePerTurn::unread(addCard_->statusLine(), false));
     // The keeper holds the focus where it is while controls under it are switched off or hidden, so it
     // moves once, to where the redraw gives it.
     const FocusKeeper focus(this);
