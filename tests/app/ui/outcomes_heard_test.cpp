@@ -133,7 +133,8 @@ void saveThenImportTooLarge(Hands hands)
     QTest::keyClick(name, Qt::Key_Return);
     importButton->setFocus();
     QTest::keyClick(importButton, Qt::Key_Space);
-    ASSERT_TRUE(test::waitUntil([&] { return window.model().presetActions.importWaits(); }));
+    const StationPresetController& presets = window.model().presetActions;
+    ASSERT_TRUE(test::waitUntil([&] { return presets.importWaits(); }));
 }
 
 // A contact in the logbook.
