@@ -33,8 +33,9 @@ struct LogbookPageState {
     QList<LocalQSO> logbookContacts;
     bool logbookLoaded = false;
     QString logbookStatus = QStringLiteral("Contacts are stored on this Mac only.");
-    // How long that sentence stays true (support/line_sentences.h): set with it, by tellStatus.
-    SentenceKind logbookStatusKind = SentenceKind::outcome;
+    // How long that sentence stays true (support/line_sentences.h): set with it, by tellStatus. The opening
+    // one stands until an outcome comes.
+    SentenceKind logbookStatusKind = SentenceKind::standing;
     void tellStatus(const QString& sentence, SentenceKind kind = SentenceKind::outcome)
     {
         logbookStatus = sentence;

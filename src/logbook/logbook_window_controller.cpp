@@ -58,7 +58,7 @@ LogbookWindowController::LogbookWindowController(LocalLogbookStore store,
                                                  std::function<QString()> selectedRadioModel, QObject* parent)
     : QObject(parent), store_(std::move(store)), selectedRadioModel_(std::move(selectedRadioModel))
 {
-    state.tellStatus(AppLocalization::message(state.logbookStatus), SentenceKind::standing);
+    state.logbookStatus = AppLocalization::message(state.logbookStatus);
     connect(&files, &LogbookFileController::changed, this, &LogbookWindowController::changed);
 }
 

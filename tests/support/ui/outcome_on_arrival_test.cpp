@@ -241,10 +241,10 @@ TEST_F(OutcomeOnArrival, AnOutcomeToldOnAControlNotItsOwnIsNotLeftThere)
     EXPECT_EQ(next->accessibleDescription(), QStringLiteral("Removed G90 SEED."));
 }
 
-// Two outcomes said on one control before the listener read the first are both its description, in order, so
-// the listener reading it then hears both; one said once it was read replaces them. Said in place, each is
-// told (an unchanged description by an event of its own).
-TEST_F(OutcomeOnArrival, AnOutcomeSaidBeforeTheLastWasReadJoinsIt)
+// Two different outcomes said on one control before the listener read the first are both its description, in
+// order, so the listener reading it then hears both; one said once it was read replaces them. Said in place,
+// each is told (an unchanged description by an event of its own).
+TEST_F(OutcomeOnArrival, AnotherOutcomeSaidBeforeTheLastWasReadKeepsIt)
 {
     ToldOncePerTurn listener([](QAccessibleEvent*) {});
     const auto say = [&](const QString& outcome) {
