@@ -196,6 +196,7 @@ void WindowModel::reloadPresetsForModelChange(const QString& newModel)
     station.frequencyPresets = presetStore.load(newModel);
     station.presetStatus = AppLocalization::message(
         QStringLiteral("Showing local presets for %@. Nothing will be sent to the radio."), {newModel});
+    station.presetStatusKind = SentenceKind::standing;
 }
 
 void WindowModel::resetNetworkCheckForModelChange()

@@ -210,10 +210,11 @@ void AudioCardController::saveAudioClip(const QObject* control)
                           : AudioCardText::savedClip(clip.durationSeconds(), QFileInfo(target).fileName());
                 emit changed();
             },
-            [] {});
+            // Cancelled: the press has ended, and what was said only while it lasted has gone.
+            [this] { emit changed(); });
     });
     if (!pressed) {
-        live_.state().clipSaveStatus = clipSave_.stillUnderWay();
+        clipSave_.sayStillUnderWay(live_.state().clipSaveStatus);
         emit changed();
     }
 }

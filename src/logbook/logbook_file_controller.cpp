@@ -55,14 +55,15 @@ LogbookFileController::LogbookFileController(LogbookPageState& state, const Loca
 {
 }
 
-void LogbookFileController::setStatus(const QString& format, const QList<FormatArgument>& arguments)
+void LogbookFileController::setStatus(const QString& format, const QList<FormatArgument>& arguments,
+                                      SentenceKind kind)
 {
-    tell(AppLocalization::message(format, arguments));
+    tell(AppLocalization::message(format, arguments), kind);
 }
 
-void LogbookFileController::tell(const QString& sentence)
+void LogbookFileController::tell(const QString& sentence, SentenceKind kind)
 {
-    state.logbookStatus = sentence;
+    state.tellStatus(sentence, kind);
     ++outcomes_;
 }
 
@@ -72,10 +73,12 @@ void LogbookFileController::clearPreviews()
     state.backupPreview.clear();
 }
 
-void LogbookFileController::stillUnderWay(const PressAction& action)
+void LogbookFileController::stillUnderWay(PressAction& action)
 {
-    // Said again on each press: the button pressed says it, counted as a new outcome.
-    tell(action.stillUnderWay());
+    // Said again on each press: the button pressed says it, counted as a new outcome; the line says it until
+    // the press under way ends.
+    action.sayStillUnderWay(state.logbookStatus, &state.logbookStatusKind);
+    ++outcomes_;
     emit changed();
 }
 
@@ -113,7 +116,7 @@ void LogbookFileController::choosePreviewFile(PressAction& action, const FilePan
             return;
         }
         const QString name = fileName(*path);
-        setStatus(QStringLiteral("Checking %@ locally…"), {name});
+        setStatus(QStringLiteral("Checking %@ locally…"), {name}, SentenceKind::progress);
         emit changed();
         check(*path, name);
     });
@@ -156,7 +159,8 @@ void LogbookFileController::exportLogbook(ADIFExportFormat format, const QObject
                 saveToChosenFile(
                     action, request, std::get<QByteArray>(read.exported),
                     [this, raw](const QString& name) {
-                        setStatus(QStringLiteral("Saving the %@ export to %@…"), {raw, name});
+                        setStatus(QStringLiteral("Saving the %@ export to %@…"), {raw, name},
+                                  SentenceKind::progress);
                     },
                     [this, count, raw](const QString& path) {
                         setStatus(
@@ -203,11 +207,12 @@ void LogbookFileController::previewADIFImport(ADIFExportFormat format, const QOb
                         if (outcome.preview) {
                             state.adifPreview.show(*outcome.preview, name);
                             state.adifPreviewFormat = format;
+                            // Followed by the import, its cancel or another preview.
                             setStatus(
                                 QStringLiteral(
                                     "%@ preview ready. Review the contacts, then select Import reviewed "
                                     "contacts."),
-                                {raw});
+                                {raw}, SentenceKind::standing);
                         } else {
                             tell(outcome.failure);
                         }
@@ -299,7 +304,8 @@ void LogbookFileController::exportLogbookBackup(const QObject* control)
                 saveToChosenFile(
                     action, request, std::get<QByteArray>(read.backup),
                     [this](const QString& name) {
-                        setStatus(QStringLiteral("Saving the JSON backup to %@…"), {name});
+                        setStatus(QStringLiteral("Saving the JSON backup to %@…"), {name},
+                                  SentenceKind::progress);
                     },
                     [this](const QString& path) {
                         setStatus(QStringLiteral(
@@ -345,9 +351,9 @@ void LogbookFileController::previewLogbookBackup(const QObject* control)
                     } else {
                         state.backupPreview.contacts = contacts;
                         state.backupPreview.fileName = name;
-                        setStatus(QStringLiteral(
-                            "Backup preview ready. Review the contacts, then select Import reviewed "
-                            "backup."));
+                        setStatus(QStringLiteral("Backup preview ready. Review the contacts, then select "
+                                                 "Import reviewed backup."),
+                                  {}, SentenceKind::standing);
                     }
                     emit changed();
                 });

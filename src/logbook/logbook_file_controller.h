@@ -63,9 +63,11 @@ class LogbookFileController : public QObject
     static constexpr int backupSlot = 2;
     static int slot(ADIFExportFormat format) { return format == ADIFExportFormat::adx ? 1 : 0; }
     // A press of `action` while it is under way: says so.
-    void stillUnderWay(const PressAction& action);
-    void setStatus(const QString& format, const QList<FormatArgument>& arguments = {});
-    void tell(const QString& sentence);
+    void stillUnderWay(PressAction& action);
+    // The status says the sentence; `kind`, how long it stays true.
+    void setStatus(const QString& format, const QList<FormatArgument>& arguments = {},
+                   SentenceKind kind = SentenceKind::outcome);
+    void tell(const QString& sentence, SentenceKind kind = SentenceKind::outcome);
     void clearPreviews();
     void merge(const QList<LocalQSO>& contacts, bool backup);
     // Asks where to save `bytes` and writes them there durably, as a step of `action`, saying `writing`

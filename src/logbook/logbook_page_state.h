@@ -4,6 +4,7 @@
 #include "logbook/contact_form.h"
 #include "logbook/file_preview.h"
 #include "logbook/logbook_search.h"
+#include "support/line_sentences.h"
 #include "support/outcomes_while_away.h"
 
 #include <QDateTime>
@@ -32,6 +33,15 @@ struct LogbookPageState {
     QList<LocalQSO> logbookContacts;
     bool logbookLoaded = false;
     QString logbookStatus = QStringLiteral("Contacts are stored on this Mac only.");
+    // How long that sentence stays true (support/line_sentences.h): set with it, by tellStatus. The opening
+    // one stands until an outcome comes.
+    SentenceKind logbookStatusKind = SentenceKind::standing;
+    void tellStatus(const QString& sentence, SentenceKind kind = SentenceKind::outcome)
+    {
+        logbookStatus = sentence;
+        logbookStatusKind = kind;
+    }
+    Sentence statusSentence() const { return {logbookStatus, logbookStatusKind}; }
     // The outcomes that landed while the page was put away, for its next show's status line (kept here, so a
     // page built afresh shows what the kept page shows).
     OutcomesWhileAway statusWhileAway;
@@ -69,6 +79,7 @@ struct LogbookPageState {
     // during the write, a press while the save is written), in order: the button pressed, which keeps the
     // focus, says each once.
     QString editOutcome;
+    SentenceKind editOutcomeKind = SentenceKind::outcome; // a press while the save is written: progress
     quint64 editOutcomes = 0;
 
     // Removal confirmation.

@@ -62,9 +62,10 @@ LogbookWindowController::LogbookWindowController(LocalLogbookStore store,
     connect(&files, &LogbookFileController::changed, this, &LogbookWindowController::changed);
 }
 
-void LogbookWindowController::setStatus(const QString& format, const QList<FormatArgument>& arguments)
+void LogbookWindowController::setStatus(const QString& format, const QList<FormatArgument>& arguments,
+                                        SentenceKind kind)
 {
-    state.logbookStatus = AppLocalization::message(format, arguments);
+    state.tellStatus(AppLocalization::message(format, arguments), kind);
 }
 
 LogbookView LogbookWindowController::view(const QDateTime& now, const QTimeZone& zone) const
@@ -153,7 +154,8 @@ void LogbookWindowController::saveLogbookContact(const QObject* control)
     // contact pressed again before its save has ended would be stored twice, and is told so.
     if (adds_.running() && lastAddPressed_ && sameEntry(state.qso, *lastAddPressed_)) {
         ++state.addOutcomes;
-        setStatus(QStringLiteral("That contact is still being saved."));
+        // True until that save ends, whose sentence follows.
+        setStatus(QStringLiteral("That contact is still being saved."), {}, SentenceKind::progress);
         emit changed();
         return;
     }
@@ -184,7 +186,7 @@ void LogbookWindowController::saveLogbookContact(const QObject* control)
 void LogbookWindowController::clearDraft()
 {
     state.qso.clearEntry();
-    state.logbookStatus = QStringLiteral("Unsaved draft cleared. No contact was changed.");
+    state.tellStatus(QStringLiteral("Unsaved draft cleared. No contact was changed."));
     emit changed();
 }
 
@@ -192,9 +194,9 @@ void LogbookWindowController::prepareLogbookDraft(const QString& call, std::opti
                                                   const QString& mode, const QString& source)
 {
     if (!state.qso.callsign.isEmpty()) {
-        state.logbookStatus = QStringLiteral("An unsaved draft for ") + isolatedText(state.qso.callsign) +
-                              QStringLiteral(" is open. Save or clear it before preparing ") +
-                              isolatedText(call) + QStringLiteral(".");
+        state.tellStatus(QStringLiteral("An unsaved draft for ") + isolatedText(state.qso.callsign) +
+                         QStringLiteral(" is open. Save or clear it before preparing ") + isolatedText(call) +
+                         QStringLiteral("."));
     } else {
         state.qso.callsign = call.toUpper();
         state.qso.frequencyMHz = frequencyHz ? FrequencyText::mhz(*frequencyHz) : QString();
@@ -204,8 +206,8 @@ void LogbookWindowController::prepareLogbookDraft(const QString& call, std::opti
         state.qso.notes = QStringLiteral("Source: ") + source +
                           QStringLiteral(". Confirm the QSO, dial frequency and reports before saving.");
         state.qso.startedAt = QDateTime::currentDateTimeUtc();
-        state.logbookStatus = QStringLiteral("Unsaved draft prepared from ") + source +
-                              QStringLiteral(". Reception or a cluster spot does not establish a QSO.");
+        state.tellStatus(QStringLiteral("Unsaved draft prepared from ") + source +
+                         QStringLiteral(". Reception or a cluster spot does not establish a QSO."));
     }
     state.logbookDraftArrival = state.logbookStatus;
     emit logbookPageRequested();
@@ -261,7 +263,9 @@ void LogbookWindowController::beginEditingLogbookContact(const LocalQSO& contact
     state.editQSO.fill(contact);
     state.editRefusal.clear();
     state.editPreserveImportedMode = true;
-    setStatus(QStringLiteral("Editing %@. No change has been saved yet."), {contact.callsign});
+    // True while the edit is open and nothing of it saved: the edit's next sentence ends it.
+    setStatus(QStringLiteral("Editing %@. No change has been saved yet."), {contact.callsign},
+              SentenceKind::standing);
     emit changed();
 }
 
@@ -273,6 +277,7 @@ void LogbookWindowController::saveEditedLogbookContact(const QUuid& id, const QO
     // press after it.
     if (edits_.running()) {
         state.editOutcome = QStringLiteral("The changes are still being saved.");
+        state.editOutcomeKind = SentenceKind::progress;
         ++state.editOutcomes;
         emit changed();
         return;
@@ -322,6 +327,7 @@ void LogbookWindowController::saveEditedLogbookContact(const QUuid& id, const QO
                     // what differs from the contact as now stored.
                     state.editQSO.filledFrom = *stored;
                     state.editOutcome = state.logbookStatus;
+                    state.editOutcomeKind = SentenceKind::outcome;
                     ++state.editOutcomes;
                 } else {
                     state.editingQSOID.reset();
@@ -330,6 +336,7 @@ void LogbookWindowController::saveEditedLogbookContact(const QUuid& id, const QO
                 state.editRefusal = state.logbookStatus;
                 ++state.editRefusals;
                 state.editOutcome = state.logbookStatus;
+                state.editOutcomeKind = SentenceKind::outcome;
                 ++state.editOutcomes;
             }
             emit changed();
@@ -345,6 +352,7 @@ void LogbookWindowController::cancelEdit()
         closeEditWhenSaved_ = true;
         state.editOutcome =
             QStringLiteral("The changes are still being saved. The edit closes once they are written.");
+        state.editOutcomeKind = SentenceKind::progress;
         ++state.editOutcomes;
         emit changed();
         return;

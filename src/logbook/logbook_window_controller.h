@@ -107,7 +107,8 @@ class LogbookWindowController : public QObject
     void logbookPageRequested();
 
   private:
-    void setStatus(const QString& format, const QList<FormatArgument>& arguments = {});
+    void setStatus(const QString& format, const QList<FormatArgument>& arguments = {},
+                   SentenceKind kind = SentenceKind::outcome);
     void showLoaded(const LogbookResult<QList<LocalQSO>>& loaded);
     // Runs a store write (`work`, given the store) as `action`, pressed on `control`, then `deliver` with its
     // result on this object's thread.

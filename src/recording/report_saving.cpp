@@ -56,10 +56,11 @@ void DigitalRecordingWorkbench::saveDigitalDecodeReport(ModeWorkspace<Mode>& w, 
                                            isolatedText(QFileInfo(path).fileName()) + ".";
                 emit changed();
             },
-            [] {});
+            // Cancelled: the press has ended, and what was said only while it lasted has gone.
+            [this] { emit changed(); });
     });
     if (!pressed) {
-        w.scan.reportStatus = save.stillUnderWay();
+        save.sayStillUnderWay(w.scan.reportStatus);
         emit changed();
     }
 }

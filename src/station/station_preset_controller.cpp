@@ -27,9 +27,9 @@ void StationPresetController::answered(quint64 press)
     state_.presetOutcomePress = press;
 }
 
-void StationPresetController::stillUnderWay(const PressAction& action, quint64 press)
+void StationPresetController::stillUnderWay(PressAction& action, quint64 press)
 {
-    state_.presetStatus = AppLocalization::message(action.stillUnderWay());
+    action.sayStillUnderWay(state_.presetStatus, &state_.presetStatusKind);
     ++state_.presetOutcomes;
     state_.presetOutcomePress = press;
     state_.presetOutcomeAtOnce = true;

@@ -3,6 +3,7 @@
 #include "station/frequency_preset_store.h"
 #include "station/station_presets.h"
 #include "station/station_state.h"
+#include "support/app_localization.h"
 #include "support/press_action.h"
 #include "support/settings_action.h"
 
@@ -58,16 +59,18 @@ class StationPresetController : public QObject
   private:
     template <typename Work, typename Deliver> void write(const QObject* control, Work work, Deliver deliver);
     // A press of an export or import already under way: says so on its control, leaving the work's own
-    // press waiting for its sentence.
-    void stillUnderWay(const PressAction& action, quint64 press);
+    // press waiting for its sentence, and on the status line until that press ends.
+    void stillUnderWay(PressAction& action, quint64 press);
     void writeArchive(const QString& model, const QByteArray& bytes, quint64 press);
 
     StationState& state_;
     FrequencyPresetStore store_;
     CurrentModel currentModel_;
     SettingsAction storeAction_{this};
-    PressAction export_{this, QStringLiteral("The preset export is still under way.")};
-    PressAction import_{this, QStringLiteral("The preset import is still under way.")};
+    PressAction export_{this,
+                        AppLocalization::message(QStringLiteral("The preset export is still under way."))};
+    PressAction import_{this,
+                        AppLocalization::message(QStringLiteral("The preset import is still under way."))};
 };
 
 } // namespace velmo

@@ -18,6 +18,7 @@ namespace
 void tell(StationState& state, const QString& sentence)
 {
     state.presetStatus = sentence;
+    state.presetStatusKind = SentenceKind::outcome;
     ++state.presetOutcomes;
     state.presetOutcomePress = 0;
     state.presetOutcomeAtOnce = false;

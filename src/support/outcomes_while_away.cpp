@@ -3,30 +3,27 @@
 namespace velmo
 {
 
-QString OutcomesWhileAway::redrawn(quint64 outcomes, const QString& sentence, bool away, bool unread)
+QString OutcomesWhileAway::redrawn(quint64 outcomes, const Sentence& sentence, bool away, bool unread)
 {
-    const bool came = noted_ && (outcomes != seen_ || sentence != seenSentence_);
+    const bool came = noted_ && (outcomes != seen_ || sentence.text != seenSentence_);
+    if (!noted_)
+        shown_.land(sentence, false);
     noted_ = true;
     seen_ = outcomes;
-    seenSentence_ = sentence;
+    seenSentence_ = sentence.text;
     if (away) {
+        // The first to land while away starts afresh: what the line said before is out of sight.
         if (came) {
-            if (!keptAway_)
-                shown_.clear();
+            shown_.land(sentence, keptAway_);
             keptAway_ = true;
-            shown_.append(sentence);
         }
-        return sentence;
+        return sentence.text;
     }
-    if (keptAway_) {
-        // Shown now: an outcome landing before the listener reads them joins them.
-        keptAway_ = false;
-    } else if (came) {
-        if (!unread)
-            shown_.clear();
-        shown_.append(sentence);
-    }
-    return shown_.isEmpty() ? sentence : shown_.join(u' ');
+    // Shown now: those kept while away are still unheard.
+    if (came)
+        shown_.land(sentence, keptAway_ || unread);
+    keptAway_ = false;
+    return shown_.isEmpty() ? sentence.text : shown_.text();
 }
 
 } // namespace velmo

@@ -4,19 +4,22 @@
 // them has delivered, the panel's question included: no flag beside it says so. It knows the control pressed,
 // so that control waits for its outcome (QueuedAction::controlWaits) while no other's does, and its panel
 // asks over that control's window; a press while one is under way starts nothing and is answered at once that
-// the action is still under way.
+// the action is still under way, a sentence true only while the press under way lasts.
 #pragma once
 
 #include "support/file_panels.h"
 #include "support/file_write_queues.h"
+#include "support/line_sentences.h"
 #include "support/queued_action.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace velmo
 {
@@ -49,6 +52,34 @@ class PressAction
     const QString& stillUnderWay() const { return stillUnderWay_; }
     // Presses refused so far because one was under way.
     quint64 refusals() const { return refusals_; }
+    // What a press now is answered, for its control to say: stillUnderWay() while a press is under way (a
+    // progress sentence), nothing once it has ended.
+    Sentence answer() const
+    {
+        return underWay() ? Sentence(stillUnderWay_, SentenceKind::progress) : Sentence();
+    }
+
+    // Runs `ended` once the press under way has ended, before its last step's answer runs (a cancelled
+    // panel's too): what was said only while it lasted is taken back, before the answer tells what it came
+    // to. The last given runs first.
+    void whenEnded(std::function<void()> ended) { endings_.push_back(std::move(ended)); }
+    // A refused press told on `status` (a page's status line): it says stillUnderWay() until the press under
+    // way ends, then what it said before, unless another sentence has replaced it meanwhile. `kind`, when the
+    // line keeps one, goes with it.
+    void sayStillUnderWay(QString& status, SentenceKind* kind = nullptr)
+    {
+        const Sentence before(status, kind != nullptr ? *kind : SentenceKind::outcome);
+        status = stillUnderWay_;
+        if (kind != nullptr)
+            *kind = SentenceKind::progress;
+        whenEnded([&status, kind, before, said = stillUnderWay_] {
+            if (status != said)
+                return;
+            status = before.text;
+            if (kind != nullptr)
+                *kind = before.kind;
+        });
+    }
 
     // A press of `control` (null: none waits on it): runs `begin`, which starts the press's first step or
     // ends it at once (nothing to do), and answers true; while a press is under way it starts nothing, counts
@@ -137,8 +168,13 @@ class PressAction
     }
     void endStep()
     {
-        if (--steps_ == 0 && inFlight_)
+        if (--steps_ > 0)
+            return;
+        if (inFlight_)
             inFlight_->remove(entry_);
+        const std::vector<std::function<void()>> endings = std::exchange(endings_, {});
+        for (auto ending = endings.rbegin(); ending != endings.rend(); ++ending)
+            (*ending)();
     }
 
     QObject* context_;
@@ -149,6 +185,7 @@ class PressAction
     int steps_ = 0;
     int queued_ = 0;
     quint64 refusals_ = 0;
+    std::vector<std::function<void()>> endings_; // for the press under way
 };
 
 } // namespace velmo

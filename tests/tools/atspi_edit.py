@@ -10,6 +10,9 @@ needs python3-pyatspi and a session from tests/tools/atspi-session.sh.
   atspi_edit.py menu NAME       does the first action of the menu item named NAME (shown or not: a menu bar's
                                 items are reached closed, as a screen reader's menu list reaches them)
   atspi_edit.py said WORD       prints the shown labels and buttons whose name or description holds WORD
+  atspi_edit.py says WORD       prints every shown object (any role) whose name or description holds WORD
+  atspi_edit.py centre NAME...  prints "x y" of the centre of the first shown control (not a label) named each
+                                NAME, one a line, for clicks that reach it later without asking the bus
 """
 import sys
 
@@ -62,5 +65,22 @@ if __name__ == "__main__":
                     and acc.getState().contains(pyatspi.STATE_SHOWING)
                     and sys.argv[2] in (acc.name or "") + (acc.description or "")):
                 print(f"{acc.getRoleName()} '{acc.name}'" + (f" | '{acc.description}'" if acc.description else ""))
+    elif command == "says" and len(sys.argv) == 3:
+        for acc, _ in walk(application()):
+            if (acc.getState().contains(pyatspi.STATE_SHOWING)
+                    and sys.argv[2] in (acc.name or "") + (acc.description or "")):
+                print(f"{acc.getRoleName()} '{acc.name}'" + (f" | '{acc.description}'" if acc.description else ""))
+    elif command == "centre" and len(sys.argv) >= 3:
+        wanted = sys.argv[2:]
+        found = {}
+        for acc, _ in walk(application()):
+            if (acc.name in wanted and acc.name not in found and acc.getRole() != pyatspi.ROLE_LABEL
+                    and acc.getState().contains(pyatspi.STATE_SHOWING)):
+                box = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+                found[acc.name] = f"{box.x + box.width // 2} {box.y + box.height // 2}"
+        for name in wanted:
+            if name not in found:
+                sys.exit(f"no shown object named {name!r}")
+            print(found[name])
     else:
         sys.exit(__doc__)

@@ -257,7 +257,7 @@ class AttemptRow : public QWidget
         const PressAction* save = controller_.reports.reportSave(id_);
         saveTitle_->setWorking(save != nullptr && save->waiting());
         if (save != nullptr)
-            saveOutcome_.redraw(save->refusals(), save->stillUnderWay());
+            saveOutcome_.redraw(save->refusals(), save->answer());
     }
 
   private:
@@ -365,7 +365,7 @@ void RecentAttemptsCard::refresh()
         followScreenOrder(shown);
     const PressAction& bundleSave = controller_.reports.bundleSave();
     saveAllTitle_->setWorking(bundleSave.waiting());
-    saveAllOutcome_.redraw(bundleSave.refusals(), bundleSave.stillUnderWay());
+    saveAllOutcome_.redraw(bundleSave.refusals(), bundleSave.answer());
     const QString& message = controller_.state().reportSaveMessage;
     setText(saveMessage_, message);
     saveMessage_->setVisible(!message.isEmpty());

@@ -84,12 +84,13 @@ void CATReportsController::saveChosen(PressAction& save, const FilePanelRequest&
         [this, failedLead](const QString& path, const std::optional<QString>& failure) {
             told(failedLead, path, failure);
         },
-        [] {});
+        // Cancelled: the press has ended, and what was said only while it lasted has gone.
+        [this] { emit changed(); });
 }
 
-void CATReportsController::stillUnderWay(const PressAction& save)
+void CATReportsController::stillUnderWay(PressAction& save)
 {
-    state_.reportSaveMessage = save.stillUnderWay();
+    save.sayStillUnderWay(state_.reportSaveMessage);
     emit changed();
 }
 

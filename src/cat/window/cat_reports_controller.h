@@ -66,7 +66,7 @@ class CATReportsController : public QObject
     // The sentence of a written file or of a failed write.
     void told(const QString& failedLead, const QString& path, const std::optional<QString>& failure);
     // A press refused while `save` is under way.
-    void stillUnderWay(const PressAction& save);
+    void stillUnderWay(PressAction& save);
 
     CATWindowState& state_;
     QString versionLabel_;

@@ -257,7 +257,7 @@ void AudioInputCard::refresh()
     refreshClip();
     const PressAction& clipSave = controller_.clipSave();
     saveTitle_->setWorking(clipSave.waiting());
-    saveOutcome_.redraw(clipSave.refusals(), clipSave.stillUnderWay());
+    saveOutcome_.redraw(clipSave.refusals(), clipSave.answer());
     PanelText::showText(saveStatus_, s.clipSaveStatus);
     refreshInputList();
 }

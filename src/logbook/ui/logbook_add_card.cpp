@@ -149,7 +149,7 @@ void LogbookAddCard::refresh(const QString& status)
     save_->setEnabled(!controller_.logbookImportInProgress() && !state.editingQSOID);
     clearDraft_->setVisible(!state.qso.callsign.isEmpty());
     syncText(status_, status);
-    saveOutcome_.redraw(state.addOutcomes, state.logbookStatus);
+    saveOutcome_.redraw(state.addOutcomes, state.statusSentence());
 }
 
 } // namespace velmo

@@ -66,7 +66,8 @@ LogbookContactRow::LogbookContactRow(LogbookWindowController& controller, QWidge
         QStringLiteral("Remove"), QStringLiteral("Removing…"),
         [this] {
             if (remove_->waiting())
-                sayOutcomeInPlace(remove_, QStringLiteral("The removal of this contact is still under way."));
+                sayOutcomeInPlace(remove_, {QStringLiteral("The removal of this contact is still under way."),
+                                            SentenceKind::progress});
             else
                 controller_.requestRemoval(contact_.id);
         },

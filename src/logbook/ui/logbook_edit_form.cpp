@@ -218,7 +218,9 @@ void LogbookEditForm::refresh(const LocalQSO& contact)
     const bool outcome = state.editOutcomes != outcomesSeen_;
     if (outcome || state.editRefusals != refusalsSeen_) {
         saveOutcome_.redraw(state.editOutcomes + state.editRefusals,
-                            outcome && !state.editOutcome.isEmpty() ? state.editOutcome : state.editRefusal);
+                            outcome && !state.editOutcome.isEmpty()
+                                ? Sentence(state.editOutcome, state.editOutcomeKind)
+                                : Sentence(state.editRefusal));
         outcomesSeen_ = state.editOutcomes;
         refusalsSeen_ = state.editRefusals;
     }

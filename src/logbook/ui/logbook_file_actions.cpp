@@ -187,7 +187,8 @@ void LogbookFileActions::refresh()
     backupImport_->setEnabled(!merging);
     backupCancel_->setEnabled(!merging);
 
-    outcome_.redraw(controller_.files.outcomeCount(), state.logbookStatus);
+    // A press told its export or preview is still under way hears that only while it is.
+    outcome_.redraw(controller_.files.outcomeCount(), state.statusSentence());
 }
 
 void LogbookFileActions::onPress(QPushButton* button, std::function<void()> action)

@@ -79,7 +79,7 @@ void LogbookPageView::redrawAway()
     LogbookPageState& shared = controller_.state;
     const QString statusLine = shared.statusWhileAway.redrawn(shared.removalOutcomes + shared.addOutcomes +
                                                                   controller_.files.outcomeCount(),
-                                                              shared.logbookStatus, true);
+                                                              shared.statusSentence(), true);
     const LogbookView view = controller_.view();
     drawAroundList(statusLine, view);
     rests_.redrawn(statusLine, false);
@@ -114,10 +114,10 @@ void LogbookPageView::drawAroundList(const QString& statusLine, const LogbookVie
 void LogbookPageView::redraw()
 {
     LogbookPageState& shared = controller_.state;
-    // One landing while the last is still unread joins it.
+    // One landing while the line is unread keeps the one before it, if that one is still true.
     const QString statusLine = shared.statusWhileAway.redrawn(
-        shared.removalOutcomes + shared.addOutcomes + controller_.files.outcomeCount(), shared.logbookStatus,
-        false, ToldOncePerTurn::unread(addCard_->statusLine(), false));
+        shared.removalOutcomes + shared.addOutcomes + controller_.files.outcomeCount(),
+        shared.statusSentence(), false, ToldOncePerTurn::unread(addCard_->statusLine(), false));
     // The keeper holds the focus where it is while controls under it are switched off or hidden, so it
     // moves once, to where the redraw gives it.
     const FocusKeeper focus(this);
@@ -188,7 +188,7 @@ void LogbookPageView::settleFocus(const FocusKeeper& focus, const LogbookContact
                    canTakeFocus(candidates.first())) {
             // An edit opened or closed takes the focus off the pressed button; the line saying how it went
             // may be out of view, so the control the focus lands on says it.
-            sayOutcomeOnArrival(candidates.first(), state.logbookStatus);
+            sayOutcomeOnArrival(candidates.first(), state.statusSentence());
         } else {
             tellAnotherActionsOutcome();
         }
@@ -210,12 +210,12 @@ void LogbookPageView::tellAnotherActionsOutcome()
     // contact's Remove, the add form, an edit): it is told where the focus rests. Save contact says its own
     // saves itself.
     const LogbookPageState& state = controller_.state;
-    QString outcome;
+    Sentence outcome;
     if (state.removalOutcomes != removalOutcomesSeen_)
         outcome = state.lastRemovalOutcome;
     else if (state.addOutcomes != addOutcomesSeen_ && QApplication::focusWidget() != addCard_->saveButton())
-        outcome = state.logbookStatus;
-    if (!outcome.isEmpty())
+        outcome = state.statusSentence();
+    if (!outcome.text.isEmpty())
         rests_.tell(outcome, [this](const QWidget* control) { return waits(control); });
 }
 

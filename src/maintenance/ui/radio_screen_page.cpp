@@ -198,11 +198,12 @@ void RadioScreenPage::saveRadioScreenPNG(const QObject* control)
                 state_.saveStatus = sentence;
                 refresh();
             },
-            [] {});
+            // Cancelled: the press has ended, and what was said only while it lasted has gone.
+            [this] { refreshStream(); });
     });
     if (!pressed) {
         // Each press is told, on the button that keeps the focus.
-        state_.saveStatus = pngSave_.stillUnderWay();
+        pngSave_.sayStillUnderWay(state_.saveStatus);
         refreshStream();
     }
 }
@@ -230,7 +231,7 @@ void RadioScreenPage::refreshStream()
     save_->setEnabled(frame.has_value());
     setScreenText(status_, stream.status());
     saveTitle_->setWorking(pngSave_.waiting());
-    saveOutcome_.redraw(pngSave_.refusals(), pngSave_.stillUnderWay());
+    saveOutcome_.redraw(pngSave_.refusals(), pngSave_.answer());
     setScreenText(saveStatus_, state_.saveStatus);
     saveStatus_->setVisible(!state_.saveStatus.isEmpty());
     if (frame) {

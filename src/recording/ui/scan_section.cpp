@@ -170,7 +170,7 @@ template <typename Mode> void WholeFileScanSection<Mode>::refresh()
     PanelText::showText(status_, w.scan.status);
     const PressAction& reportSave = workbench_.reportSave(Mode::protocol.mode);
     saveTitle_->setWorking(reportSave.waiting());
-    saveOutcome_.redraw(reportSave.refusals(), reportSave.stillUnderWay());
+    saveOutcome_.redraw(reportSave.refusals(), reportSave.answer());
     PanelText::showText(reportStatus_, w.scan.reportStatus);
     refreshResults();
 }

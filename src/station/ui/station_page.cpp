@@ -260,14 +260,15 @@ void StationPage::showModelChoices(const QString& model)
 
 void StationPage::redrawAway()
 {
-    presetsAway_.redrawn(station_.presetOutcomes, station_.presetStatus, true);
+    presetsAway_.redrawn(station_.presetOutcomes, {station_.presetStatus, station_.presetStatusKind}, true);
 }
 
 void StationPage::redraw()
 {
-    // Preset outcomes landing while the page is away are each on its status line at the next show.
-    // One landing while the last is still unread joins it.
-    const QString presetLine = presetsAway_.redrawn(station_.presetOutcomes, station_.presetStatus, false,
+    // Preset outcomes landing while the page is away are on its status line at the next show, those still
+    // true; one landing while the line is unread keeps the one before it, if that one is still true.
+    const Sentence presetSentence{station_.presetStatus, station_.presetStatusKind};
+    const QString presetLine = presetsAway_.redrawn(station_.presetOutcomes, presetSentence, false,
                                                     ToldOncePerTurn::unread(presetStatus_, false));
     const QString model = selectedModel();
     const std::optional<RadioObservation> observation =
@@ -313,7 +314,7 @@ void StationPage::redraw()
     }
     exportTitle_->setWorking(presetActions_.exportWaits());
     importTitle_->setWorking(presetActions_.importWaits());
-    presetOutcome_.redrawFor(station_.presetOutcomes, station_.presetOutcomePress, station_.presetStatus,
+    presetOutcome_.redrawFor(station_.presetOutcomes, station_.presetOutcomePress, presetSentence,
                              station_.presetOutcomeAtOnce);
 }
 

@@ -23,7 +23,7 @@ class OutcomeOnArrival : public QObject
         setObjectName(QStringLiteral("outcomeOnArrival"));
     }
 
-    void say(const QString& outcome)
+    void say(const Sentence& outcome)
     {
         if (!watching_) {
             if (!restoring_)
@@ -33,11 +33,12 @@ class OutcomeOnArrival : public QObject
         }
         ++said_;
         stale_ = false;
-        // An outcome said while the last is still unread joins it: told alone, it would be read for both.
-        const bool joined =
-            control_->accessibleDescription() == standing_ && ToldOncePerTurn::unread(control_, true);
-        standing_ = joined ? standing_ + u' ' + outcome : outcome;
-        syncAccessibleDescription(control_, standing_);
+        // Said while the last is still unread, it keeps that one before it if it is still true and says
+        // something else: told alone, it would be read for both.
+        const bool unheard =
+            control_->accessibleDescription() == standing_.text() && ToldOncePerTurn::unread(control_, true);
+        standing_.land(outcome, unheard);
+        syncAccessibleDescription(control_, standing_.text());
     }
 
     void setOwn(const QString& description)
@@ -55,7 +56,7 @@ class OutcomeOnArrival : public QObject
     // Told on a control that is not the outcome's own: it stays its description while the focus rests there,
     // since a screen reader reads the text only when it takes the change, and goes as the focus leaves, so it
     // is not left as what this control says; the control's next arrival is heard with its own.
-    void sayInPassing(const QString& outcome)
+    void sayInPassing(const Sentence& outcome)
     {
         say(outcome);
         stale_ = true;
@@ -67,9 +68,16 @@ class OutcomeOnArrival : public QObject
             stale_ = true;
     }
 
-    // The outcome standing in is no longer true: the own description comes back at once.
-    void withdraw()
+    // `outcome` is no longer true: it goes from what the control says, and with the last of them its own
+    // description comes back at once.
+    void withdraw(const QString& outcome)
     {
+        if (control_->accessibleDescription() != standing_.text() || !standing_.withdraw(outcome))
+            return;
+        if (!standing_.isEmpty()) {
+            syncAccessibleDescription(control_, standing_.text());
+            return;
+        }
         if (!watching_ && !restoring_)
             return;
         if (watching_)
@@ -130,12 +138,12 @@ class OutcomeOnArrival : public QObject
     bool stale_ = false;     // a new action on the control has begun since the outcome said
     bool restoring_ = false; // the own description comes back on the next turn
     quint64 said_ = 0;       // outcomes given so far
-    QString standing_;       // what the last outcomes made the description
+    LineSentences standing_; // what the last outcomes made the description
 };
 
 } // namespace
 
-void sayOutcomeOnArrival(QWidget* control, const QString& outcome)
+void sayOutcomeOnArrival(QWidget* control, const Sentence& outcome)
 {
     auto* holder =
         control->findChild<OutcomeOnArrival*>(QStringLiteral("outcomeOnArrival"), Qt::FindDirectChildrenOnly);
@@ -144,7 +152,7 @@ void sayOutcomeOnArrival(QWidget* control, const QString& outcome)
     holder->say(outcome);
 }
 
-void sayOutcomeInPassing(QWidget* control, const QString& outcome)
+void sayOutcomeInPassing(QWidget* control, const Sentence& outcome)
 {
     const QString before = control->accessibleDescription();
     auto* holder =
@@ -167,11 +175,9 @@ void markOutcomeStale(QWidget* control)
 
 void withdrawOutcome(QWidget* control, const QString& outcome)
 {
-    if (control->accessibleDescription() != outcome)
-        return;
     if (auto* holder = control->findChild<OutcomeOnArrival*>(QStringLiteral("outcomeOnArrival"),
                                                              Qt::FindDirectChildrenOnly))
-        holder->withdraw();
+        holder->withdraw(outcome);
 }
 
 void setOwnDescription(QWidget* control, const QString& description)
@@ -197,7 +203,7 @@ void StatusLineOutcomes::redrawn(QWidget* line, const QString& text, bool unhear
         tellAnew(line);
 }
 
-void sayOutcomeInPlace(QWidget* control, const QString& outcome)
+void sayOutcomeInPlace(QWidget* control, const Sentence& outcome)
 {
     const QString before = control->accessibleDescription();
     sayOutcomeOnArrival(control, outcome);

@@ -2,8 +2,12 @@
 // opened), the control it lands on says what happened: a screen reader speaks a control's name and
 // description when the focus arrives, and the status line holding the outcome may be out of view.
 // A listener reads a description when it gets to its change (told_once_per_turn.h): an outcome said on a
-// control whose last outcome is still unread joins it there, so both are read, in order.
+// control whose last outcome is still unread keeps that one before it while it is still true and says
+// something else (support/line_sentences.h), so both are read, in order; a progress sentence, or the same
+// sentence again, is replaced.
 #pragma once
+
+#include "support/line_sentences.h"
 
 #include <QString>
 
@@ -15,16 +19,16 @@ namespace velmo
 // `control` is described as `outcome` until the focus leaves it; then, once the focus has arrived elsewhere,
 // its own description comes back. Call it before the focus moves there, so the description is current when
 // the focus arrives.
-void sayOutcomeOnArrival(QWidget* control, const QString& outcome);
+void sayOutcomeOnArrival(QWidget* control, const Sentence& outcome);
 
 // The focused `control`, which the action pressed on keeps the focus, says `outcome` where it stands: told
 // once, and told again when it is the same outcome as last time (a new answer all the same).
-void sayOutcomeInPlace(QWidget* control, const QString& outcome);
+void sayOutcomeInPlace(QWidget* control, const Sentence& outcome);
 
 // The focused `control` says `outcome`, an outcome of another control's action: told once (again when it is
 // the same as last time), and then its own description comes back, so the outcome is not left as what this
 // control says.
-void sayOutcomeInPassing(QWidget* control, const QString& outcome);
+void sayOutcomeInPassing(QWidget* control, const Sentence& outcome);
 
 // A new action on `control` makes its last outcome stale, and nothing is told yet: the action's own outcome
 // replaces it in one change (or, the same sentence, in one event). Should the focus leave and come back
@@ -48,8 +52,9 @@ class StatusLineOutcomes
     QString shown_;
 };
 
-// `control` no longer says `outcome` when it still does: its own description comes back at once (a refusal a
-// field said is untrue once a later value is taken).
+// `control` no longer says `outcome` when it still does (a refusal a field said is untrue once a later value
+// is taken; a press's "… is still under way." once that press has ended): it goes from the control's
+// description, and when it was the last there, the control's own description comes back at once.
 void withdrawOutcome(QWidget* control, const QString& outcome);
 
 // `control`'s own description becomes `description`, told in one change: an outcome standing in gives way

@@ -3,6 +3,7 @@
 #include "support/ui/outcome_on_arrival.h"
 
 #include <QLabel>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <iterator>
@@ -10,11 +11,32 @@
 namespace velmo
 {
 
-bool sayOnItsControl(QWidget* control, const QString& sentence)
+bool sayOnItsControl(QWidget* control, const Sentence& sentence)
 {
     if (control == nullptr || !control->hasFocus())
         return false;
     sayOutcomeInPlace(control, sentence);
+    return true;
+}
+
+void OutcomeOnPress::endProgress(const Sentence& sentence)
+{
+    if (sentence.text == progress_.text)
+        return;
+    if (progress_.control)
+        withdrawOutcome(progress_.control, progress_.text);
+    progress_ = {};
+}
+
+bool OutcomeOnPress::say(QWidget* control, const Sentence& sentence)
+{
+    if (sentence.text.isEmpty() || !sayOnItsControl(control, sentence))
+        return false;
+    // Said there, it replaced a progress sentence there in one change.
+    if (progress_.control == control)
+        progress_ = {};
+    if (sentence.kind == SentenceKind::progress)
+        progress_ = {control, sentence.text};
     return true;
 }
 
@@ -25,14 +47,15 @@ void OutcomeOnPress::pressed(QWidget* button, quint64 outcomes)
     markOutcomeStale(button);
 }
 
-void OutcomeOnPress::redraw(quint64 outcomes, const QString& sentence)
+void OutcomeOnPress::redraw(quint64 outcomes, const Sentence& sentence)
 {
-    if (!pressed_ || outcomes == said_)
-        return;
-    said_ = outcomes;
-    // Landing while the focus is elsewhere (another page, a dialog), the outcome is the status line's: said
-    // on the button once the focus comes back, it would be heard again, and late.
-    sayOnItsControl(pressed_, sentence);
+    if (pressed_ && outcomes != said_) {
+        said_ = outcomes;
+        // Landing while the focus is elsewhere (another page, a dialog), the outcome is the status line's:
+        // said on the button once the focus comes back, it would be heard again, and late.
+        say(pressed_, sentence);
+    }
+    endProgress(sentence);
 }
 
 std::function<void()> OutcomeOnPress::onPress(QWidget* control, std::function<quint64()> outcomes,
@@ -50,8 +73,9 @@ void OutcomeOnPress::pressedAs(QWidget* control, quint64 press)
     markOutcomeStale(control);
 }
 
-void OutcomeOnPress::redrawFor(quint64 outcomes, quint64 press, const QString& sentence, bool atOnce)
+void OutcomeOnPress::redrawFor(quint64 outcomes, quint64 press, const Sentence& sentence, bool atOnce)
 {
+    const auto ended = qScopeGuard([&] { endProgress(sentence); });
     const auto toldOnStatusLine = [&](bool unheard) {
         rests_.redrawn(statusLine_ ? statusLine_->text() : QString(), unheard);
     };
@@ -70,7 +94,7 @@ void OutcomeOnPress::redrawFor(quint64 outcomes, quint64 press, const QString& s
     // cancelled, an answer dropped, or drawn only now), and waits no more; one answered at once leaves the
     // earlier ones waiting.
     waiting_.erase(atOnce ? found : waiting_.begin(), std::next(found));
-    if (sayOnItsControl(control, sentence)) {
+    if (say(control, sentence)) {
         toldOnStatusLine(false);
         return;
     }

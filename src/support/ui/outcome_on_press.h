@@ -21,7 +21,7 @@ namespace velmo
 // the answer is true; with the focus elsewhere (another control, another page, a dialog) nothing is said
 // there, now or later, and the answer is false, for the caller to tell it where the focus rests or leave it
 // to the status line.
-bool sayOnItsControl(QWidget* control, const QString& sentence);
+bool sayOnItsControl(QWidget* control, const Sentence& sentence);
 
 // Outcomes are counted by the page's state, so the same sentence given again is a new outcome all the same.
 class OutcomeOnPress
@@ -31,9 +31,11 @@ class OutcomeOnPress
     // turns stale without a word: the new one replaces it in one change, and a panel the button opens and
     // that is cancelled gives the focus back to the button's own description.
     void pressed(QWidget* button, quint64 outcomes);
-    // At each redraw: the pressed button says `sentence` when an outcome has come since it last said one and
-    // it has the focus.
-    void redraw(quint64 outcomes, const QString& sentence);
+    // At each redraw, with `sentence` what the page says now: the pressed button says it when an outcome has
+    // come since it last said one and it has the focus. A progress sentence a control said goes from it once
+    // the page says another (the work ended, or another outcome came), or none (PressAction::answer once
+    // the press has ended).
+    void redraw(quint64 outcomes, const Sentence& sentence);
     // The slot for a press of `control` (a button's click, a field's Return): notes the press with the
     // outcomes `outcomes` counts so far, then runs `action`.
     std::function<void()> onPress(QWidget* control, std::function<quint64()> outcomes,
@@ -56,13 +58,23 @@ class OutcomeOnPress
     // At each redraw: the newest outcome is number `outcomes`, `sentence`, answering press `press` (0: none).
     // An outcome `atOnce` answers its press ahead of the earlier ones (a refusal before any work, such as
     // work still under way): those still wait for their own.
-    void redrawFor(quint64 outcomes, quint64 press, const QString& sentence, bool atOnce = false);
+    void redrawFor(quint64 outcomes, quint64 press, const Sentence& sentence, bool atOnce = false);
     // The slot for a press of `control`: `count` counts the press and gives its number, then `action` runs
     // with it.
     std::function<void()> onPressCounted(QWidget* control, std::function<quint64()> count,
                                          std::function<void(quint64 press)> action);
 
   private:
+    // Says `sentence` on `control` when it has the focus (sayOnItsControl), noting a progress sentence.
+    bool say(QWidget* control, const Sentence& sentence);
+    // The page says `sentence` now: a progress sentence said on a control and no longer the page's goes.
+    void endProgress(const Sentence& sentence);
+
+    struct Said {
+        QPointer<QWidget> control;
+        QString text;
+    };
+    Said progress_; // the progress sentence a control says, if any
     QPointer<QWidget> pressed_;
     quint64 said_ = 0;
     QPointer<QLabel> statusLine_;

@@ -7,7 +7,7 @@
 namespace velmo
 {
 
-bool OutcomeWhereFocusRests::tell(const QString& sentence, const std::function<bool(const QWidget*)>& waits)
+bool OutcomeWhereFocusRests::tell(const Sentence& sentence, const std::function<bool(const QWidget*)>& waits)
 {
     QWidget* resting = QApplication::focusWidget();
     if (resting == nullptr || !scope_ || !scope_->isAncestorOf(resting) || !canTakeFocus(resting) ||

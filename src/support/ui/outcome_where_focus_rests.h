@@ -27,7 +27,7 @@ class OutcomeWhereFocusRests
     }
     // Says `sentence` on the control of the scope holding the focus, unless `waits` says it waits for its own
     // outcome; answers whether a control said it.
-    bool tell(const QString& sentence, const std::function<bool(const QWidget*)>& waits);
+    bool tell(const Sentence& sentence, const std::function<bool(const QWidget*)>& waits);
     // At each redraw, once the status line shows its text, `text`: `unheard`, an outcome came that no control
     // said.
     void redrawn(const QString& text, bool unheard);

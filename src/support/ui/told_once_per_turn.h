@@ -3,8 +3,9 @@
 // the text when it takes the event, maybe well after (it takes the events before it first, a dialog's as it
 // closes): two changes of one object's name before it reads are both read as the last text, the second
 // "unchanged". So a change is passed on only once the listener has read the one told before it
-// (support/ui/texts_read.h notes each read); an outcome landing on a place whose last one is still unread is
-// joined to it there (outcome_on_arrival.h, outcomes_while_away.h), so the listener reads both, in order. A
+// (support/ui/texts_read.h notes each read); an outcome landing on a place whose last one is still unread
+// keeps that one before it there while it is still true and says something else (support/line_sentences.h),
+// so the listener reads both, in order. A
 // control built with a name and a value (a picker named by its label, then filled; a button titled, then
 // named) tells two. The bridge sends a combo box's new value as a change of its name, with the text: of its
 // values in one turn of the event loop (a redraw), only the first is passed on.

@@ -1,16 +1,17 @@
-// Every outcome told once, where it is true: outcomes landing one after the other before a listener on the
-// bus asks for the texts (a save's sentence and an import's refusal; a save's "Saving…" and its refusal on a
-// full disk) are all read when it does, in order, and no object it was told of is read twice with the same
-// text.
+// Every outcome told once, where it is true: outcomes of different presses landing one after the other before
+// a listener on the bus asks for the texts (a save's sentence and an import's refusal) are both read when it
+// does, in order; a save's "Saving … to …" followed by its refusal on a full disk is read as the refusal
+// alone, the work it told of having ended; and no object it was told of is read twice with the same text.
 #include "app/ui/main_window.h"
 #include "app/ui/own_files.h"
 #include "app/ui/shown_state.h"
 #include "app/ui/told_texts.h"
+#include "logbook/adif/adif_export.h"
 #include "logbook/file/local_logbook_store.h"
+#include "logbook/logbook_queue.h"
 #include "support/field_limit.h"
 #include "support/file_write_queues.h"
 #include "support/full_file_system.h"
-#include "support/isolated_text.h"
 #include "support/queued_action.h"
 #include "support/ui/bounded_field.h"
 #include "support/ui/told_once_per_turn.h"
@@ -51,11 +52,12 @@ struct Case {
     const char* what;
     AppPage page;
     const char* statusLine;
+    const char* described; // the control whose description repeats the status line
     // Sets up what the case needs, before the listener has read all there was.
     std::function<void(Hands)> prepare;
     // Presses what the case presses; answers once its outcomes are sure to land together.
     std::function<void(Hands)> press;
-    QStringList said; // the sentences the status line holds after, in order (a refusal's cause left out)
+    QStringList said; // the sentences the status line holds after, in order
 };
 
 QString heard(const std::vector<test::HeardOnBus::Read>& reads)
@@ -102,13 +104,8 @@ TEST_P(OutcomesHeard, EachOnceAndInOrder)
         QCoreApplication::processEvents();
     const std::vector<test::HeardOnBus::Read> reads = bus.listenerReads();
     const QString line = page->findChild<QLabel*>(c.statusLine)->text();
-    qsizetype at = 0;
-    for (const QString& sentence : c.said) {
-        const qsizetype found = line.indexOf(sentence, at);
-        EXPECT_GE(found, at) << "\"" << sentence.toStdString() << "\" in order in \"" << line.toStdString()
-                             << "\"";
-        at = std::max(at, found);
-    }
+    EXPECT_EQ(line, c.said.join(u' '));
+    EXPECT_EQ(page->findChild<QWidget*>(c.described)->accessibleDescription(), line);
     bool lineRead = false;
     for (const auto& read : reads) {
         EXPECT_FALSE(read.unchanged) << heard(reads).toStdString();
@@ -136,13 +133,13 @@ void saveThenImportTooLarge(Hands hands)
     QTest::keyClick(name, Qt::Key_Return);
     importButton->setFocus();
     QTest::keyClick(importButton, Qt::Key_Space);
-    ASSERT_TRUE(test::waitUntil([&] { return window.model().presetActions.importWaits(); }));
+    const StationPresetController& presets = window.model().presetActions;
+    ASSERT_TRUE(test::waitUntil([&] { return presets.importWaits(); }));
 }
 
-// A contact to save, and a folder with no room left.
-void contactAndFullDisk(Hands hands)
+// A contact in the logbook.
+LocalQSO storedContact(MainWindow& window)
 {
-    auto [page, window, panels, full] = hands;
     LocalQSO contact;
     contact.id = QUuid::createUuid();
     contact.startedAt = QDateTime(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC);
@@ -150,9 +147,17 @@ void contactAndFullDisk(Hands hands)
     contact.frequencyHz = 14'074'000;
     contact.mode = QSOMode::ft8;
     LogbookWindowController& logbook = window.model().logbook;
-    ASSERT_TRUE(std::holds_alternative<LocalLogbookMergeResult>(logbook.store().merge({contact})));
+    EXPECT_TRUE(std::holds_alternative<LocalLogbookMergeResult>(logbook.store().merge({contact})));
     logbook.reloadLogbook();
-    ASSERT_TRUE(test::waitUntil([&] { return !logbook.reading(); }));
+    EXPECT_TRUE(test::waitUntil([&] { return !logbook.reading(); }));
+    return contact;
+}
+
+// A contact to save, and a folder with no room left.
+void contactAndFullDisk(Hands hands)
+{
+    auto [page, window, panels, full] = hands;
+    storedContact(window);
     full.emplace();
     ASSERT_TRUE(full->valid());
     full->fill();
@@ -176,30 +181,99 @@ std::function<void(Hands)> saveOnFullDisk(const char* button, const QString& nam
     };
 }
 
+// Three presses of a save, each with another value in `field`, held on `queue` so that their sentences land
+// one after the other, before the listener reads the first.
+void threeSaves(Hands hands, const char* field, const char* button, SerialQueue& queue)
+{
+    auto* typed = hands.page->findChild<QLineEdit*>(field);
+    auto* pressed = hands.page->findChild<QPushButton*>(button);
+    test::QueueBlocker held(queue);
+    for (const char* value : {"K1ABC", "K1ABD", "K1ABE"}) {
+        typed->setFocus();
+        QTest::keyClick(typed, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(typed, value);
+        pressed->setFocus();
+        QTest::keyClick(pressed, Qt::Key_Space);
+    }
+}
+
+const QString ownADI = QDir::temp().filePath(QStringLiteral("velmo-outcomes-own.adi"));
+
+// A stored contact, and an ADI file of it.
+void contactAndItsADI(Hands hands)
+{
+    QFile file(ownADI);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(std::get<QByteArray>(
+        ADIFLogbookExporter::exportContacts({storedContact(hands.window)}, ADIFExportFormat::adi)));
+}
+
+// The file previewed ("Checking … locally…", then "ADI preview ready. Review the contacts, then select Import
+// reviewed contacts."), then imported: the instruction followed.
+void previewThenImport(Hands hands)
+{
+    auto [page, window, panels, full] = hands;
+    panels.answers.push_back(ownADI);
+    auto* preview = page->findChild<QPushButton*>("previewADI");
+    preview->setFocus();
+    QTest::keyClick(preview, Qt::Key_Space);
+    const LogbookPageState& state = window.model().logbook.state;
+    ASSERT_TRUE(test::waitUntil([&] { return !state.adifPreview.contacts.isEmpty(); }));
+    auto* import = page->findChild<QPushButton*>("importADIF");
+    import->setFocus();
+    QTest::keyClick(import, Qt::Key_Space);
+}
+
 const QString saved = QStringLiteral("Saved for G90. Nothing was sent to the radio.");
 
 INSTANTIATE_TEST_SUITE_P(
     Landing, OutcomesHeard,
-    ::testing::Values(Case{"a save and an import's refusal",
-                           AppPage::station,
-                           "presetStatus",
-                           {},
-                           saveThenImportTooLarge,
-                           {saved, QStringLiteral("Preset archive exceeds 64 KB. No data was changed.")}},
-                      Case{"a JSON backup on a full disk",
-                           AppPage::logbook,
-                           "logbookStatus",
-                           contactAndFullDisk,
-                           saveOnFullDisk("saveBackup", QStringLiteral("backup.json")),
-                           {"Saving the JSON backup to " + isolatedText(u"backup.json") + "…",
-                            QStringLiteral("Could not save JSON backup: ")}},
-                      Case{"an ADX export on a full disk",
-                           AppPage::logbook,
-                           "logbookStatus",
-                           contactAndFullDisk,
-                           saveOnFullDisk("exportADX", QStringLiteral("log.adx")),
-                           {"Saving the ADX export to " + isolatedText(u"log.adx") + "…",
-                            QStringLiteral("Could not save ADX export: ")}}));
+    ::testing::Values(
+        Case{"a save and an import's refusal",
+             AppPage::station,
+             "presetStatus",
+             "presetHeading",
+             {},
+             saveThenImportTooLarge,
+             {saved, QStringLiteral("Preset archive exceeds 64 KB. No data was changed.")}},
+        Case{"three preset saves",
+             AppPage::station,
+             "presetStatus",
+             "presetHeading",
+             {},
+             [](Hands hands) { threeSaves(hands, "presetName", "savePreset", settingsWriteQueue()); },
+             {saved}},
+        Case{"three contacts saved",
+             AppPage::logbook,
+             "logbookStatus",
+             "contactList",
+             {},
+             [](Hands hands) {
+                 threeSaves(hands, "qsoCallsign", "saveContact",
+                            logbookQueue(hands.window.model().logbook.store()));
+             },
+             {QStringLiteral("Saved contact locally. Nothing was sent to the radio.")}},
+        Case{"an ADI preview, then its import",
+             AppPage::logbook,
+             "logbookStatus",
+             "contactList",
+             contactAndItsADI,
+             previewThenImport,
+             {QStringLiteral("Imported 0 ADI contacts; skipped 1 identical contact. Nothing was uploaded.")}},
+        Case{"a JSON backup on a full disk",
+             AppPage::logbook,
+             "logbookStatus",
+             "contactList",
+             contactAndFullDisk,
+             saveOnFullDisk("saveBackup", QStringLiteral("backup.json")),
+             {QStringLiteral("Could not save JSON backup: the disk is full.")}},
+        Case{"an ADX export on a full disk",
+             AppPage::logbook,
+             "logbookStatus",
+             "contactList",
+             contactAndFullDisk,
+             saveOnFullDisk("exportADX", QStringLiteral("log.adx")),
+             {QStringLiteral("Could not save ADX export: the disk is full.")}}));
 
 // A listener's read of a name or a description, through the interface every widget gets (the ones standing
 // behind it kept: a bounded line's editing, a button's press), lets the text's next change be told.

@@ -8,6 +8,7 @@
 
 #include "common/accessible_events.h"
 #include "common/focus_probe.h"
+#include "common/qt_printers.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -240,10 +241,10 @@ TEST_F(OutcomeOnArrival, AnOutcomeToldOnAControlNotItsOwnIsNotLeftThere)
     EXPECT_EQ(next->accessibleDescription(), QStringLiteral("Removed G90 SEED."));
 }
 
-// Two outcomes said on one control before the listener read the first are both its description, in order, so
-// the listener reading it then hears both; one said once it was read replaces them. Said in place, each is
-// told (an unchanged description by an event of its own).
-TEST_F(OutcomeOnArrival, AnOutcomeSaidBeforeTheLastWasReadJoinsIt)
+// Two different outcomes said on one control before the listener read the first are both its description, in
+// order, so the listener reading it then hears both; one said once it was read replaces them. Said in place,
+// each is told (an unchanged description by an event of its own).
+TEST_F(OutcomeOnArrival, AnotherOutcomeSaidBeforeTheLastWasReadKeepsIt)
 {
     ToldOncePerTurn listener([](QAccessibleEvent*) {});
     const auto say = [&](const QString& outcome) {
@@ -266,83 +267,160 @@ TEST_F(OutcomeOnArrival, AnOutcomeSaidBeforeTheLastWasReadJoinsIt)
                            QStringLiteral("Removed."), QStringLiteral("Removed.")}));
 }
 
-// Outcomes landing while the page is put away are all on its status line at its next show, in the order
-// they came, until a newer one comes; one alone, or none, leaves the line its own sentence. Shown, an outcome
-// landing while the line's last is unread joins it, until one lands once it was read; while nobody listens
-// each replaces the last. Each case starts with the page shown.
-TEST(OutcomesWhileAway, EveryOutcomeNotYetHeardIsOnTheLine)
+// What a status line shows across its redraws: the sentence of the latest outcome, and before it, while the
+// line is unheard (told and not read, or its page put away), only the outcomes still true that say something
+// else. A progress sentence goes once its work has ended, an instruction once followed, a repeat is said
+// once; two outcomes of different presses both stay until one lands once they were read. Each case starts
+// shown.
+TEST(OutcomesWhileAway, TheLineSaysWhatIsTrueNowOnce)
 {
+    constexpr SentenceKind o = SentenceKind::outcome;
+    constexpr SentenceKind p = SentenceKind::progress;
+    constexpr SentenceKind s = SentenceKind::standing;
     struct Redraw {
         quint64 outcomes;
         const char* sentence;
+        SentenceKind kind;
         bool away;
+        bool unread; // what the line showed was told and not yet read
         const char* shown;
-        bool unread = false; // what the line showed was told and not yet read
     };
     struct Case {
         const char* name;
         std::vector<Redraw> redraws;
     };
+    const char* saving = "Saving the ADI export to own.adi…";
+    const char* exported = "Exported 1 contact as ADI to own.adi. Nothing was uploaded.";
+    const char* saved = "Saved for G90. Nothing was sent to the radio.";
+    const char* tooLarge = "Preset archive exceeds 64 KB. No data was changed.";
+    const char* stillUnderWay = "The preset export is still under way.";
     const std::vector<Case> cases = {
-        {"two while away",
-         {{0, "Ready.", false, "Ready."},
-          {1, "Saved for G90.", true, "Saved for G90."},
-          {2, "Removed G90 SEED.", true, "Removed G90 SEED."},
-          {2, "Removed G90 SEED.", false, "Saved for G90. Removed G90 SEED."},
-          {2, "Removed G90 SEED.", false, "Saved for G90. Removed G90 SEED."},
-          {3, "Exported.", false, "Exported."}}},
-        {"the same words twice",
-         {{0, "Ready.", false, "Ready."},
-          {1, "Removed.", true, "Removed."},
-          {2, "Removed.", true, "Removed."},
-          {2, "Removed.", false, "Removed. Removed."}}},
-        {"one while away, then two that change only the words",
-         {{1, "Saved.", false, "Saved."},
-          {2, "Removed.", true, "Removed."},
-          {2, "Removed.", false, "Removed."}}},
+        {"a progress sentence, then its result",
+         {{0, "Ready.", o, false, false, "Ready."},
+          {1, saving, p, false, false, saving},
+          {2, exported, o, false, true, exported}}},
+        {"checking, the preview ready, then the import it asked for",
+         {{1, "Checking own.adi locally…", p, false, false, "Checking own.adi locally…"},
+          {2, "ADI preview ready. Review the contacts, then select Import reviewed contacts.", s, false, true,
+           "ADI preview ready. Review the contacts, then select Import reviewed contacts."},
+          {3, "Imported 0 ADI contacts; skipped 1 identical contact. Nothing was uploaded.", o, false, true,
+           "Imported 0 ADI contacts; skipped 1 identical contact. Nothing was uploaded."}}},
+        {"a preview refused",
+         {{1, "Checking x locally…", p, false, false, "Checking x locally…"},
+          {2, "The JSON backup x is invalid.", o, false, true, "The JSON backup x is invalid."}}},
+        {"one sentence again and again",
+         {{1, "Saved contact locally.", o, false, false, "Saved contact locally."},
+          {2, "Saved contact locally.", o, false, true, "Saved contact locally."},
+          {3, "Saved contact locally.", o, false, true, "Saved contact locally."}}},
+        {"two true outcomes of different presses, then one once they were read",
+         {{1, saved, o, false, false, saved},
+          {2, tooLarge, o, false, true,
+           "Saved for G90. Nothing was sent to the radio. Preset archive exceeds 64 "
+           "KB. No data was changed."},
+          {2, tooLarge, o, false, true,
+           "Saved for G90. Nothing was sent to the radio. Preset archive exceeds 64 "
+           "KB. No data was changed."},
+          {3, "Removed.", o, false, false, "Removed."}}},
+        {"an outcome, then another press's work and its result",
+         {{1, "Saved contact locally.", o, false, false, "Saved contact locally."},
+          {2, saving, p, false, true, "Saved contact locally. Saving the ADI export to own.adi…"},
+          {3, exported, o, false, true,
+           "Saved contact locally. Exported 1 contact as ADI to own.adi. Nothing was uploaded."}}},
+        {"a press told the export is under way, until that export ends without a sentence",
+         {{1, saved, o, false, false, saved},
+          {2, stillUnderWay, p, false, true,
+           "Saved for G90. Nothing was sent to the radio. The preset export is still under way."},
+          {2, saved, o, false, true, saved},
+          {2, saved, o, false, false, saved}}},
+        {"nobody listening, or each read",
+         {{0, "Ready.", o, false, false, "Ready."},
+          {1, saved, o, false, false, saved},
+          {2, tooLarge, o, false, false, tooLarge}}},
+        {"kept while away: those no longer true dropped, those true shown in order",
+         {{0, "Ready.", o, false, false, "Ready."},
+          {1, saved, o, true, false, saved},
+          {2, stillUnderWay, p, true, false, stillUnderWay},
+          {3, "Saved preset backup to x.", o, true, false, "Saved preset backup to x."},
+          {3, "Saved preset backup to x.", o, false, false,
+           "Saved for G90. Nothing was sent to the radio. Saved preset backup to x."},
+          {3, "Saved preset backup to x.", o, false, false,
+           "Saved for G90. Nothing was sent to the radio. Saved preset backup to x."},
+          {4, exported, o, false, false, exported}}},
+        {"the same words twice while away",
+         {{0, "Ready.", o, false, false, "Ready."},
+          {1, "Removed.", o, true, false, "Removed."},
+          {2, "Removed.", o, true, false, "Removed."},
+          {2, "Removed.", o, false, false, "Removed."}}},
         {"redraws away with no outcome",
-         {{0, "Ready.", false, "Ready."},
-          {0, "Ready.", true, "Ready."},
-          {0, "Ready.", true, "Ready."},
-          {0, "Ready.", false, "Ready."}}},
-        {"shown, then away again",
-         {{0, "Ready.", false, "Ready."},
-          {1, "A.", true, "A."},
-          {2, "B.", true, "B."},
-          {2, "B.", false, "A. B."},
-          {3, "C.", true, "C."},
-          {3, "C.", false, "C."}}},
-        {"one landing before the last was read, then one after",
-         {{0, "Ready.", false, "Ready."},
-          {1, "Saved for G90.", false, "Saved for G90."},
-          {2, "Too large.", false, "Saved for G90. Too large.", true},
-          {2, "Too large.", false, "Saved for G90. Too large.", true},
-          {3, "Removed.", false, "Removed."}}},
-        {"the same words twice, the first unread",
-         {{0, "Ready.", false, "Ready."},
-          {1, "Saved.", false, "Saved."},
-          {2, "Saved.", false, "Saved. Saved.", true}}},
-        {"each read, or nobody listening",
-         {{0, "Ready.", false, "Ready."},
-          {1, "Saved.", false, "Saved."},
-          {2, "Too large.", false, "Too large."}}},
+         {{0, "Ready.", o, false, false, "Ready."},
+          {0, "Ready.", o, true, false, "Ready."},
+          {0, "Ready.", o, false, false, "Ready."}}},
+        {"shown, then away again: what was shown is out of sight",
+         {{0, "Ready.", o, false, false, "Ready."},
+          {1, "A.", o, true, false, "A."},
+          {2, "B.", o, true, false, "B."},
+          {2, "B.", o, false, false, "A. B."},
+          {3, "C.", o, true, false, "C."},
+          {3, "C.", o, false, false, "C."}}},
         {"kept while away, then one before they were read",
-         {{0, "Ready.", false, "Ready."},
-          {1, "A.", true, "A."},
-          {2, "B.", true, "B."},
-          {2, "B.", false, "A. B."},
-          {3, "C.", false, "A. B. C.", true},
-          {4, "D.", false, "D."}}},
+         {{0, "Ready.", o, false, false, "Ready."},
+          {1, "A.", o, true, false, "A."},
+          {2, "B.", o, true, false, "B."},
+          {2, "B.", o, false, false, "A. B."},
+          {3, "C.", o, false, true, "A. B. C."},
+          {4, "D.", o, false, false, "D."}}},
     };
     for (const Case& each : cases) {
         OutcomesWhileAway away;
         int step = 0;
-        for (const Redraw& redraw : each.redraws)
-            EXPECT_EQ(
-                away.redrawn(redraw.outcomes, QString::fromUtf8(redraw.sentence), redraw.away, redraw.unread),
-                QString::fromUtf8(redraw.shown))
-                << each.name << ", redraw " << ++step;
+        for (const Redraw& redraw : each.redraws) {
+            ++step;
+            EXPECT_EQ(away.redrawn(redraw.outcomes, {QString::fromUtf8(redraw.sentence), redraw.kind},
+                                   redraw.away, redraw.unread),
+                      QString::fromUtf8(redraw.shown))
+                << each.name << ", redraw " << step;
+        }
     }
+}
+
+// The rule holds with the bridge on and a listener that reads nothing: every text told stays unread, so each
+// outcome lands on an unheard line or description. The status line and a field's description say one sentence
+// however often it lands, a progress sentence gives way to its result, and two outcomes of different presses
+// are both said.
+TEST(ToldToNobodyReading, EachTrueSentenceOnce)
+{
+    QWidget window;
+    auto* line = new QLabel(&window);
+    auto* field = new QPushButton(QStringLiteral("Preset name"), &window);
+    window.show();
+    ToldOncePerTurn listener([](QAccessibleEvent*) {}, nullptr, [] { return true; });
+    OutcomesWhileAway away;
+    quint64 outcomes = 0;
+    const auto land = [&](const Sentence& sentence) {
+        line->setText(away.redrawn(++outcomes, sentence, false, ToldOncePerTurn::unread(line, false)));
+        QAccessibleEvent told(line, QAccessible::NameChanged);
+        listener.take(&told);
+        return line->text();
+    };
+    const auto say = [&](const Sentence& sentence) {
+        sayOutcomeInPlace(field, sentence);
+        QAccessibleEvent told(field, QAccessible::DescriptionChanged);
+        listener.take(&told);
+        return field->accessibleDescription();
+    };
+    land({QStringLiteral("Presets stay on this Mac and never tune the radio."), SentenceKind::standing});
+    const QString saved = QStringLiteral("Saved contact locally. Nothing was sent to the radio.");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(land(saved), saved);
+    land({QStringLiteral("Saving the ADI export to own.adi…"), SentenceKind::progress});
+    EXPECT_EQ(land(QStringLiteral("Exported 1 contact.")), saved + QStringLiteral(" Exported 1 contact."));
+
+    const QString cut = QStringLiteral("Cut to fit: this field takes at most 40 characters.");
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(say(cut), cut);
+    say({QStringLiteral("The removal of this contact is still under way."), SentenceKind::progress});
+    EXPECT_EQ(say(QStringLiteral("Removed.")), cut + QStringLiteral(" Removed."));
+    EXPECT_TRUE(ToldOncePerTurn::unread(line, false));
 }
 
 } // namespace
