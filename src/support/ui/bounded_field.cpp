@@ -109,22 +109,23 @@ class LineDoor final : public QValidator
     {
         if (event->type() == QEvent::KeyPress &&
             static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste) && !field_->isReadOnly()) {
-            paste(QClipboard::Clipboard, static_cast<QKeyEvent*>(event)->timestamp());
+            paste(QClipboard::Clipboard);
             return true;
         }
         if (event->type() == QEvent::MouseButtonRelease &&
             static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton && !field_->isReadOnly() &&
             QGuiApplication::clipboard()->supportsSelection()) {
             field_->deselect();
-            paste(QClipboard::Selection, static_cast<QMouseEvent*>(event)->timestamp());
+            paste(QClipboard::Selection);
             return true;
         }
         return false;
     }
 
   private:
-    void paste(QClipboard::Mode mode, quint64 typedAt)
+    void paste(QClipboard::Mode mode)
     {
+        const quint64 typedAt = InputTime::currentInput();
         const QPointer<QLineEdit> field(field_);
         const ClipboardOffer offer = readClipboard(mode);
         if (!field)

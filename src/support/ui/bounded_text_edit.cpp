@@ -92,7 +92,7 @@ void BoundedTextEdit::keyPressEvent(QKeyEvent* event)
 {
     if (event->matches(QKeySequence::Paste) && !isReadOnly()) {
         event->accept();
-        pasteFrom(QClipboard::Clipboard, event->timestamp());
+        pasteFrom(QClipboard::Clipboard);
         return;
     }
     // Return makes a paragraph break; any other key with text types it (a shortcut's text is a control).
@@ -114,7 +114,7 @@ void BoundedTextEdit::mouseReleaseEvent(QMouseEvent* event)
         QGuiApplication::clipboard()->supportsSelection()) {
         event->accept();
         setTextCursor(cursorForPosition(event->position().toPoint()));
-        pasteFrom(QClipboard::Selection, event->timestamp());
+        pasteFrom(QClipboard::Selection);
         return;
     }
     QPlainTextEdit::mouseReleaseEvent(event);
@@ -166,14 +166,15 @@ void BoundedTextEdit::insertFromMimeData(const QMimeData* source)
     // once and kept: an owner that offers no text is not asked again for the text. The clipboard (a context
     // menu's Paste) is read without the window waiting on its owner.
     if (const std::optional<QClipboard::Mode> mode = clipboardOf(source)) {
-        pasteFrom(*mode, 0);
+        pasteFrom(*mode);
         return;
     }
     insertOffered(offersText(*source) ? std::optional<QString>(source->text()) : std::nullopt);
 }
 
-void BoundedTextEdit::pasteFrom(QClipboard::Mode mode, quint64 typedAt)
+void BoundedTextEdit::pasteFrom(QClipboard::Mode mode)
 {
+    const quint64 typedAt = InputTime::currentInput();
     const QPointer<BoundedTextEdit> self(this);
     const ClipboardOffer offer = readClipboard(mode);
     if (!self)

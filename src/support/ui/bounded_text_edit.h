@@ -44,9 +44,8 @@ class BoundedTextEdit : public QPlainTextEdit
 
   private:
     bool takesAtSelection(QStringView inserted);
-    // A paste from the clipboard or the selection, its keys typed at `typedAt`: read once, then inserted as
-    // any offered text is.
-    void pasteFrom(QClipboard::Mode mode, quint64 typedAt);
+    // A paste from the clipboard or the selection: read once, then inserted as any offered text is.
+    void pasteFrom(QClipboard::Mode mode);
     // The offered text in place of the selection, when it fits; none offered is told.
     void insertOffered(const std::optional<QString>& text);
 

@@ -1,12 +1,18 @@
 #include "support/ui/input_time.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QInputEvent>
+#include <QKeyEvent>
 #include <QObject>
 #include <QPointer>
 #include <QVariant>
+#include <xcb/xcb.h>
+
 #include <chrono>
+#include <deque>
 
 namespace velmo::InputTime
 {
@@ -28,6 +34,19 @@ qint64 now()
         .count();
 }
 
+// A key as the X server gave it, with its time.
+struct KeyFromX {
+    bool press = true;
+    quint32 keycode = 0;
+    quint64 time = 0;
+    qint64 handledAt = 0; // when Qt took it, on this process's clock
+};
+
+// The accessibility bridge, while a client listens, sends each key to the registry and gives it back a moment
+// later as a copy without its time: the copy's time is its original's, taken within this long.
+constexpr qint64 bridgeRoundTrip = 1'000;
+constexpr std::size_t keysKept = 256;
+
 struct Times {
     bool known = false;
     // This process's clock less the input's: the least seen is the nearest to the one at which it was typed,
@@ -36,6 +55,7 @@ struct Times {
     // The time of the input being handled now; 0 when none is, or it came with none.
     quint64 current = 0;
     bool clearing = false;
+    std::deque<KeyFromX> keys; // the keys Qt took from X lately, oldest first
 };
 
 Times& times()
@@ -43,6 +63,44 @@ Times& times()
     static Times watched;
     return watched;
 }
+
+// The time of the key a copy without one stands for: the oldest key Qt took lately with its code.
+quint64 originalTime(const QKeyEvent& copy)
+{
+    std::deque<KeyFromX>& keys = times().keys;
+    const qint64 since = now() - bridgeRoundTrip;
+    while (!keys.empty() && keys.front().handledAt < since)
+        keys.pop_front();
+    const bool press = copy.type() == QEvent::KeyPress;
+    for (auto key = keys.begin(); key != keys.end(); ++key) {
+        if (key->press == press && key->keycode == copy.nativeScanCode()) {
+            const quint64 time = key->time;
+            keys.erase(key);
+            return time;
+        }
+    }
+    return 0;
+}
+
+class KeysFromX final : public QAbstractNativeEventFilter
+{
+  public:
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != QByteArrayLiteral("xcb_generic_event_t"))
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        const uint8_t kind = event->response_type & ~0x80;
+        if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE)
+            return false;
+        const auto* key = static_cast<const xcb_key_press_event_t*>(message);
+        std::deque<KeyFromX>& keys = times().keys;
+        keys.push_back({kind == XCB_KEY_PRESS, key->detail, key->time, now()});
+        if (keys.size() > keysKept)
+            keys.pop_front();
+        return false;
+    }
+};
 
 class Watcher final : public QObject
 {
@@ -56,7 +114,10 @@ class Watcher final : public QObject
             return false;
         Times& t = times();
         t.current = static_cast<QInputEvent*>(event)->timestamp();
-        if (t.current != 0) {
+        const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+        if (t.current == 0 && key && !event->spontaneous()) {
+            t.current = originalTime(*static_cast<QKeyEvent*>(event));
+        } else if (t.current != 0) {
             const qint64 lead = now() - qint64(t.current);
             if (!t.known || lead < t.lead || lead > t.lead + anotherClock) {
                 t.lead = lead;
@@ -88,6 +149,8 @@ void watch()
         return;
     watcher = new Watcher(QCoreApplication::instance());
     QCoreApplication::instance()->installEventFilter(watcher);
+    static KeysFromX keysFromX;
+    QCoreApplication::instance()->installNativeEventFilter(&keysFromX);
 }
 
 void noteOutcome(QObject* field)
@@ -104,6 +167,11 @@ bool typedAfterOutcome(const QObject* field)
         return true;
     const qint64 earlier = told.toLongLong() - qint64(typed);
     return earlier <= 0 || earlier > anotherClock;
+}
+
+quint64 currentInput()
+{
+    return times().current;
 }
 
 Typed::Typed(quint64 timestamp) : before_(times().current)

@@ -14,6 +14,7 @@
 
 #include "common/accessible_editing.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
@@ -27,6 +28,7 @@
 #include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 using namespace velmo;
 using namespace velmo::test;
@@ -425,23 +427,38 @@ quint64 inputNow()
 }
 
 // A key pressed and released at `typedAt`, as the operator's keys come, or as keys held while a paste waited
-// are played back after it.
+// are played back after it. Bridged, as the accessibility bridge gives keys back while a client listens: X
+// gives the key with its time, the window a copy without it.
 void keyAt(QWidget* field, quint64 typedAt, Qt::Key key, const QString& text = {},
-           Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+           Qt::KeyboardModifiers modifiers = Qt::NoModifier, bool bridged = false)
 {
+    // Any code, the same for the key's press and release.
+    const quint8 keycode = quint8(8 + key % 200);
     for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-        QKeyEvent event(type, key, modifiers, text);
-        event.setTimestamp(typedAt);
+        QKeyEvent event(type, key, modifiers, keycode, 0, 0, text);
+        if (bridged) {
+            xcb_key_press_event_t fromX{};
+            fromX.response_type = type == QEvent::KeyPress ? XCB_KEY_PRESS : XCB_KEY_RELEASE;
+            fromX.detail = keycode;
+            fromX.time = xcb_timestamp_t(typedAt);
+            qintptr result = 0;
+            QAbstractEventDispatcher::instance()->filterNativeEvent("xcb_generic_event_t", &fromX, &result);
+        } else {
+            event.setTimestamp(typedAt);
+        }
         QApplication::sendEvent(field, &event);
     }
 }
 
 // Keys typed while a paste waited for its text come after it, each with the time it was typed: the changes
 // they make leave the paste's outcome heard ("Nothing pasted", a refusal, a cut), and a key typed once it was
-// told takes it back.
+// told takes it back; the same when the keys come back through the accessibility bridge.
 TEST(BoundedFieldTelling, APastesOutcomeOutlivesTheKeysTypedWhileItWaited)
 {
     installBoundedTextAccessibility();
+    const FieldLimit six = FieldLimit::characters(6);
+    const FieldLimit thousand = FieldLimit::characters(1'000);
+    const QString nothing = nothingCameSentence(NothingCame::noTextPasted);
     const struct {
         const char* name;
         FieldLimit limit;
@@ -449,44 +466,37 @@ TEST(BoundedFieldTelling, APastesOutcomeOutlivesTheKeysTypedWhileItWaited)
         bool area;
         QString told;
     } cases[] = {
-        {"LineNothingPasted",
-         FieldLimit::characters(24),
-         {},
-         false,
-         nothingCameSentence(NothingCame::noTextPasted)},
-        {"LineCut", FieldLimit::characters(6), "Q1ABCDEFGH", false, cutSentence(FieldLimit::characters(6))},
-        {"AreaNothingPasted",
-         FieldLimit::characters(1'000),
-         {},
-         true,
-         nothingCameSentence(NothingCame::noTextPasted)},
-        {"AreaRefused", FieldLimit::characters(6), "Q1ABCDEFGH", true,
-         refusedSentence(FieldLimit::characters(6))},
+        {"LineNothingPasted", thousand, {}, false, nothing},
+        {"LineCut", six, "Q1ABCDEFGH", false, cutSentence(six)},
+        {"AreaNothingPasted", thousand, {}, true, nothing},
+        {"AreaRefused", six, "Q1ABCDEFGH", true, refusedSentence(six)},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        QLineEdit line;
-        BoundedTextEdit area(c.limit);
-        if (!c.area)
-            boundField(&line, c.limit);
-        QWidget* field = c.area ? static_cast<QWidget*>(&area) : &line;
-        if (c.offered.isEmpty())
-            QApplication::clipboard()->clear();
-        else
-            QApplication::clipboard()->setText(c.offered);
-        const quint64 typedAt = inputNow();
-        keyAt(field, typedAt, Qt::Key_Q, "q");
-        // The paste waits for its text meanwhile: its keys came at once, its outcome comes later.
-        QTest::qSleep(50);
-        keyAt(field, typedAt + 1, Qt::Key_V, {}, Qt::ControlModifier);
-        ASSERT_EQ(description(field), c.told);
-        // Typed while it waited, played back after it: corrections, and a letter.
-        keyAt(field, typedAt + 2, Qt::Key_Backspace);
-        keyAt(field, typedAt + 3, Qt::Key_Backspace);
-        keyAt(field, typedAt + 4, Qt::Key_Z, "z");
-        EXPECT_EQ(description(field), c.told);
-        keyAt(field, inputNow(), Qt::Key_Y, "y");
-        EXPECT_EQ(description(field), "") << "a key typed once it was told takes it back";
+    for (const bool bridged : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (bridged ? " bridged" : ""));
+            QLineEdit line;
+            BoundedTextEdit area(c.limit);
+            if (!c.area)
+                boundField(&line, c.limit);
+            QWidget* field = c.area ? static_cast<QWidget*>(&area) : &line;
+            if (c.offered.isEmpty())
+                QApplication::clipboard()->clear();
+            else
+                QApplication::clipboard()->setText(c.offered);
+            const quint64 typedAt = inputNow();
+            keyAt(field, typedAt, Qt::Key_Q, "q");
+            // The paste waits for its text meanwhile: its keys came at once, its outcome comes later.
+            QTest::qSleep(50);
+            keyAt(field, typedAt + 1, Qt::Key_V, {}, Qt::ControlModifier, bridged);
+            ASSERT_EQ(description(field), c.told);
+            // Typed while it waited, played back after it: corrections, and a letter.
+            keyAt(field, typedAt + 2, Qt::Key_Backspace, {}, {}, bridged);
+            keyAt(field, typedAt + 3, Qt::Key_Backspace, {}, {}, bridged);
+            keyAt(field, typedAt + 4, Qt::Key_Z, "z", {}, bridged);
+            EXPECT_EQ(description(field), c.told);
+            keyAt(field, inputNow(), Qt::Key_Y, "y", {}, bridged);
+            EXPECT_EQ(description(field), "") << "a key typed once it was told takes it back";
+        }
     }
 }
 
