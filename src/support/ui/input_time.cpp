@@ -113,11 +113,13 @@ class Watcher final : public QObject
         if (!event->isInputEvent())
             return false;
         Times& t = times();
-        t.current = static_cast<QInputEvent*>(event)->timestamp();
+        auto* input = static_cast<QInputEvent*>(event);
         const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
-        if (t.current == 0 && key && !event->spontaneous()) {
-            t.current = originalTime(*static_cast<QKeyEvent*>(event));
-        } else if (t.current != 0) {
+        if (input->timestamp() == 0 && key && !event->spontaneous()) {
+            // Given its original's time once: the event comes here again as it goes up to each parent.
+            input->setTimestamp(originalTime(*static_cast<QKeyEvent*>(event)));
+            t.current = input->timestamp();
+        } else if ((t.current = input->timestamp()) != 0) {
             const qint64 lead = now() - qint64(t.current);
             if (!t.known || lead < t.lead || lead > t.lead + anotherClock) {
                 t.lead = lead;

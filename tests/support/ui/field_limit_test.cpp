@@ -443,6 +443,9 @@ void keyAt(QWidget* field, quint64 typedAt, Qt::Key key, const QString& text = {
             fromX.time = xcb_timestamp_t(typedAt);
             qintptr result = 0;
             QAbstractEventDispatcher::instance()->filterNativeEvent("xcb_generic_event_t", &fromX, &result);
+            // The copy is offered to the window, then to each widget on the way to the field.
+            QWidget window;
+            QApplication::sendEvent(&window, &event);
         } else {
             event.setTimestamp(typedAt);
         }
