@@ -146,54 +146,40 @@ const LineDoor* doorOf(const QLineEdit* field)
     return dynamic_cast<const LineDoor*>(field->validator());
 }
 
-} // namespace
-
-namespace
+// Each cause of a cut or a refusal a clause of one sentence, in the order judged: "Cut to fit: a, and b.",
+// "Not taken: a, b, and c.".
+QString causesSentence(FieldLimit::Cuts cut, FieldLimit limit, bool refused)
 {
-
-// "a, and b"; "a, b, and c".
-QString clauses(const QStringList& parts)
-{
-    QString joined;
+    QStringList parts;
+    if (cut.controls)
+        parts << QStringLiteral("this field takes no control characters");
+    if (cut.marks)
+        parts << (refused ? QStringLiteral("a letter here carries more than %1 combining marks")
+                          : QStringLiteral("a letter here carries at most %1 combining marks"))
+                     .arg(TextBounds::maximumCombiningRun);
+    if (cut.size)
+        parts << QStringLiteral("this field takes at most %1").arg(limit.said());
+    if (parts.isEmpty())
+        return {};
+    QString sentence = refused ? QStringLiteral("Not taken: ") : QStringLiteral("Cut to fit: ");
     for (qsizetype i = 0; i < parts.size(); ++i) {
         if (i > 0)
-            joined += i + 1 == parts.size() ? QStringLiteral(", and ") : QStringLiteral(", ");
-        joined += parts[i];
+            sentence += i + 1 == parts.size() ? QStringLiteral(", and ") : QStringLiteral(", ");
+        sentence += parts[i];
     }
-    return joined;
-}
-
-QString sizeClause(FieldLimit limit)
-{
-    return QStringLiteral("this field takes at most %1").arg(limit.said());
+    return sentence + u'.';
 }
 
 } // namespace
 
 QString cutSentence(FieldLimit::Cuts cut, FieldLimit limit)
 {
-    QStringList parts;
-    if (cut.controls)
-        parts << QStringLiteral("this field takes no control characters");
-    if (cut.marks)
-        parts << QStringLiteral("a letter here carries at most %1 combining marks")
-                     .arg(TextBounds::maximumCombiningRun);
-    if (cut.size)
-        parts << sizeClause(limit);
-    return parts.isEmpty() ? QString() : QStringLiteral("Cut to fit: %1.").arg(clauses(parts));
+    return causesSentence(cut, limit, false);
 }
 
 QString refusedSentence(FieldLimit::Cuts cut, FieldLimit limit)
 {
-    QStringList parts;
-    if (cut.controls)
-        parts << QStringLiteral("this field takes no control characters");
-    if (cut.marks)
-        parts << QStringLiteral("a letter here carries more than %1 combining marks")
-                     .arg(TextBounds::maximumCombiningRun);
-    if (cut.size)
-        parts << sizeClause(limit);
-    return parts.isEmpty() ? QString() : QStringLiteral("Not taken: %1.").arg(clauses(parts));
+    return causesSentence(cut, limit, true);
 }
 
 QString cutSentence(FieldLimit limit)
