@@ -2,10 +2,12 @@
 
 #include "support/graphemes.h"
 #include "support/text_bounds.h"
+#include "support/text_characters.h"
 
 #include <QChar>
 #include <QLocale>
 #include <algorithm>
+#include <utility>
 
 namespace velmo
 {
@@ -20,13 +22,65 @@ qsizetype utf8Bytes(QChar c)
     return u < 0x80 ? 1 : u < 0x800 || QChar::isSurrogate(u) ? 2 : 3;
 }
 
-// `kept` moved back off the middle of a surrogate pair.
-qsizetype wholeCodePoints(QStringView text, qsizetype kept)
+// The code point at `at`, and how many code units it takes.
+std::pair<char32_t, qsizetype> codePointAt(QStringView text, qsizetype at)
 {
-    return kept > 0 && kept < text.size() && text[kept - 1].isHighSurrogate() ? kept - 1 : kept;
+    if (text[at].isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate())
+        return {QChar::surrogateToUcs4(text[at], text[at + 1]), 2};
+    return {text[at].unicode(), 1};
 }
 
-QString joined(QStringView a, QStringView b, QStringView c = {})
+bool isMark(char32_t codePoint)
+{
+    return QChar::combiningClass(codePoint) != 0;
+}
+
+// How many marks `text` ends with, and the code units they take.
+std::pair<qsizetype, qsizetype> trailingMarks(QStringView text)
+{
+    qsizetype marks = 0;
+    qsizetype at = text.size();
+    while (at > 0) {
+        const qsizetype start =
+            at > 1 && text[at - 1].isLowSurrogate() && text[at - 2].isHighSurrogate() ? at - 2 : at - 1;
+        if (!isMark(codePointAt(text, start).first))
+            break;
+        ++marks;
+        at = start;
+    }
+    return {marks, text.size() - at};
+}
+
+qsizetype leadingMarks(QStringView text)
+{
+    qsizetype marks = 0;
+    for (qsizetype at = 0; at < text.size(); ++marks) {
+        const auto [codePoint, units] = codePointAt(text, at);
+        if (!isMark(codePoint))
+            break;
+        at += units;
+    }
+    return marks;
+}
+
+// `kept` without the marks at its end that would join those `after` begins with past a full run.
+bool cutMarksAtTheSeam(QStringView before, QString& kept, QStringView after)
+{
+    const qsizetype following = leadingMarks(after);
+    if (following == 0)
+        return false;
+    const auto [ending, units] = trailingMarks(kept);
+    const qsizetype run = ending + (units == kept.size() ? trailingMarks(before).first : 0) + following;
+    if (run <= TextBounds::maximumCombiningRun || ending == 0)
+        return false;
+    for (qsizetype drop = std::min(ending, run - TextBounds::maximumCombiningRun); drop > 0; --drop)
+        kept.chop(kept.size() > 1 && kept.back().isLowSurrogate() && kept[kept.size() - 2].isHighSurrogate()
+                      ? 2
+                      : 1);
+    return true;
+}
+
+QString joined(QStringView a, QStringView b, QStringView c)
 {
     QString text;
     text.reserve(a.size() + b.size() + c.size());
@@ -71,54 +125,59 @@ bool FieldLimit::exceeds(const QString& text) const
 
 FieldLimit::Fit FieldLimit::fitInsert(QStringView before, QStringView inserted, QStringView after) const
 {
-    // The cheap door: what is past the room in code units (or bytes) is never looked at again.
-    const qsizetype around = sizeOf(before) + sizeOf(after);
-    qsizetype kept = 0;
-    if (unit == Unit::characters) {
-        kept = std::clamp<qsizetype>(room() - around, 0, inserted.size());
-    } else {
-        for (qsizetype bytes = around; kept < inserted.size(); ++kept) {
-            bytes += utf8Bytes(inserted[kept]);
-            if (bytes > amount)
+    Fit fit;
+    QString& kept = fit.text;
+    // The cheap door, in code units (or bytes): once the kept text fills it, nothing further is looked at.
+    const qsizetype left = std::max<qsizetype>(room() - sizeOf(before) - sizeOf(after), 0);
+    kept.reserve(std::min(left, inserted.size()));
+    qsizetype size = 0;
+    // No mark past a full run, the marks the text before ends with counted in it; what follows the run kept.
+    qsizetype run = trailingMarks(before).first;
+    for (qsizetype at = 0; at < inserted.size();) {
+        const auto [codePoint, units] = codePointAt(inserted, at);
+        run = isMark(codePoint) ? run + 1 : 0;
+        if (run > TextBounds::maximumCombiningRun) {
+            fit.cut.marks = true;
+        } else {
+            const QStringView piece = inserted.sliced(at, units);
+            const qsizetype cost = sizeOf(piece);
+            if (size + cost > left) {
+                fit.cut.size = true;
                 break;
+            }
+            kept.append(piece);
+            size += cost;
         }
-    }
-    kept = wholeCodePoints(inserted, kept);
-    Cut cut = kept < inserted.size() ? Cut::size : Cut::none;
-
-    // No mark past a full run, the marks the text before ends with counted in it.
-    const qsizetype safe = TextBounds::streamSafeLength(joined(before, inserted.first(kept))) - before.size();
-    if (safe < kept) {
-        kept = std::max<qsizetype>(safe, 0);
-        cut = Cut::marks;
+        at += units;
     }
 
-    if (unit == Unit::characters) {
+    if (unit == Unit::characters && exceeds(joined(before, kept, after))) {
         const QString head = before.toString();
         const QString tail = after.toString();
-        QString part = inserted.first(kept).toString();
-        if (exceeds(head + part + tail)) {
-            const qsizetype left = amount - graphemeCount(head) - graphemeCount(tail);
-            part = graphemePrefix(part, std::max<qsizetype>(left, 0));
-            // A character joined across the seams counts once, so this rarely takes more than one step.
-            while (!part.isEmpty() && exceeds(head + part + tail))
-                part = graphemePrefix(part, graphemeCount(part) - 1);
-            kept = part.size();
-            if (cut == Cut::none)
-                cut = Cut::size;
-        }
+        const qsizetype characters = amount - graphemeCount(head) - graphemeCount(tail);
+        kept = graphemePrefix(kept, std::max<qsizetype>(characters, 0));
+        // A character joined across the seams counts once, so this rarely takes more than one step.
+        while (!kept.isEmpty() && exceeds(head + kept + tail))
+            kept = graphemePrefix(kept, graphemeCount(kept) - 1);
+        fit.cut.size = true;
     }
     // A run of marks the text after begins with may join one the kept text ends with.
-    if (kept > 0 && !TextBounds::isStreamSafe(joined(before, inserted.first(kept), after))) {
-        kept = 0;
-        cut = Cut::marks;
-    }
-    return {kept, cut};
+    if (cutMarksAtTheSeam(before, kept, after))
+        fit.cut.marks = true;
+    return fit;
+}
+
+FieldLimit::Fit FieldLimit::fitLine(QStringView before, QStringView inserted, QStringView after) const
+{
+    const TextCharacters::OneLine line = TextCharacters::asOneLine(inserted);
+    Fit fit = fitInsert(before, line.text, after);
+    fit.cut.controls = line.controlsLeftOut;
+    return fit;
 }
 
 QString FieldLimit::fitted(const QString& text) const
 {
-    return text.left(fitInsert({}, text, {}).kept);
+    return fitLine({}, text, {}).text;
 }
 
 } // namespace velmo

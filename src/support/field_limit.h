@@ -30,16 +30,27 @@ struct FieldLimit {
     // Whether `text` holds more than the limit, in the limit's own unit.
     bool exceeds(const QString& text) const;
 
-    // Why a text was cut to fit: a letter's marks past a full run, or its size.
-    enum class Cut { none, marks, size };
-    struct Fit {
-        qsizetype kept = 0; // code units of the inserted text kept, never splitting a character
-        Cut cut = Cut::none;
+    // What of an inserted text a field left out, and why: control characters a line holds none of, the marks
+    // of a letter past a full run of 30, or what is past the limit.
+    struct Cuts {
+        bool controls = false;
+        bool marks = false;
+        bool size = false;
+        bool any() const { return controls || marks || size; }
+        bool operator==(const Cuts&) const = default;
     };
-    // How much of `inserted` fits between `before` and `after` (a field's text around the insertion): the
-    // cheap door first, then no mark past a full run of 30, then the limit in its unit.
+    struct Fit {
+        QString text; // what of the inserted text goes in
+        Cuts cut;
+    };
+    // What of `inserted` fits between `before` and `after` (a field's text around the insertion): each run of
+    // marks cut to 30 (the marks the text before ends with counted in it) and what follows it kept, then the
+    // cheap door, then the limit in its unit, both at the inserted end, never splitting a character.
     Fit fitInsert(QStringView before, QStringView inserted, QStringView after) const;
-    // `text` cut by the same rule: a value shown, or a stored value read, is the one a field would keep.
+    // The same for a line field, its line breaks and tabs first made spaces and its other control characters
+    // left out (TextCharacters::asOneLine).
+    Fit fitLine(QStringView before, QStringView inserted, QStringView after) const;
+    // `text` as a line field keeps it: a value shown, or a stored value read, is the one a field would keep.
     QString fitted(const QString& text) const;
 };
 

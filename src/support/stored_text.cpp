@@ -13,6 +13,8 @@ Fault fault(QStringView text, FieldLimit limit)
         return Fault::combiningRun;
     if (limit.exceeds(text.toString()))
         return Fault::size;
+    if (!TextCharacters::isOneLine(text))
+        return Fault::controlCharacter;
     if (TextCharacters::hasUnwritableCharacter(text))
         return Fault::unwritableCharacter;
     return Fault::none;
@@ -28,6 +30,8 @@ QString refusal(Fault fault, FieldLimit limit)
     case Fault::combiningRun:
         return QStringLiteral("Not saved: a letter here carries more than %1 combining marks.")
             .arg(TextBounds::maximumCombiningRun);
+    case Fault::controlCharacter:
+        return QStringLiteral("Not saved: the text holds a line break, a tab or another control character.");
     case Fault::unwritableCharacter:
         return QStringLiteral("Not saved: the text holds a character no file can carry.");
     }

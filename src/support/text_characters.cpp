@@ -53,4 +53,46 @@ Fault singleLineFault(QStringView text)
     return Fault::none;
 }
 
+namespace
+{
+
+// A character a line shows as a space: a line break of any kind, or a tab.
+bool isSpaceInALine(char16_t c)
+{
+    return c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r' || c == 0x85 || c == 0x2028 ||
+           c == 0x2029;
+}
+
+} // namespace
+
+OneLine asOneLine(QStringView text)
+{
+    OneLine line;
+    if (isOneLine(text)) {
+        line.text = text.toString();
+        return line;
+    }
+    line.text.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (isSpaceInALine(c)) {
+            line.text.append(u' ');
+            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+        } else if (isControlCharacter(c)) {
+            line.controlsLeftOut = true;
+        } else {
+            line.text.append(QChar(c));
+        }
+    }
+    return line;
+}
+
+bool isOneLine(QStringView text)
+{
+    return std::none_of(text.begin(), text.end(), [](QChar c) {
+        return isSpaceInALine(c.unicode()) || isControlCharacter(c.unicode());
+    });
+}
+
 } // namespace velmo::TextCharacters

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QString>
 #include <QStringView>
 
 namespace velmo
@@ -26,6 +27,16 @@ bool hasUnwritableCharacter(QStringView text);
 // or a character no file can carry.
 enum class Fault { none, controlCharacter, unwritableCharacter };
 Fault singleLineFault(QStringView text);
+
+// What a line field keeps of a text: each line break (CR, LF, a CR LF as one, VT, FF, NEL, U+2028, U+2029)
+// and each tab a space, as a line shows them, and every other control character left out.
+struct OneLine {
+    QString text;
+    bool controlsLeftOut = false;
+};
+OneLine asOneLine(QStringView text);
+// Whether a line keeps `text` as it is.
+bool isOneLine(QStringView text);
 
 } // namespace TextCharacters
 

@@ -95,7 +95,7 @@ TEST_F(OperatingControllerTest, PlanReplyOnACQLocksTheCallerAndReadiesADraft)
 TEST_F(OperatingControllerTest, DirectedMessagesLockOnlyWhenAddressedToTheOwnCall)
 {
     // Stored as typed: lower case with blanks around it still names the operator.
-    controller.setDigitalOwnCall(" q9xyz\t");
+    controller.setDigitalOwnCall(" q9xyz ");
     controller.selectDigitalReply("Q2DEF Q8AAA -12");
     EXPECT_FALSE(controller.lockedReplyTarget);
     EXPECT_FALSE(controller.qsoTracker.target);

@@ -1,8 +1,10 @@
 #include "support/ui/bounded_field.h"
 
 #include "support/text_bounds.h"
+#include "support/text_characters.h"
 #include "support/ui/clipboard_text.h"
 #include "support/ui/field_text.h"
+#include "support/ui/input_time.h"
 #include "support/ui/outcome_on_arrival.h"
 
 #include <QClipboard>
@@ -50,17 +52,19 @@ class LineDoor final : public QValidator
                last_[last_.size() - 1 - tail] == text[text.size() - 1 - tail])
             ++tail;
         const QStringView whole(text);
-        FieldLimit::Fit fit = limit_.fitInsert(
-            whole.first(head), whole.sliced(head, text.size() - head - tail), whole.last(tail));
-        QString taken = whole.first(head + fit.kept).toString().append(whole.last(tail));
-        qsizetype at = head + fit.kept;
-        // A text that outgrew the limit before the change (one Qt's maxLength cut short) is cut whole.
-        if (limit_.exceeds(taken) || !TextBounds::isStreamSafe(taken)) {
-            fit = limit_.fitInsert({}, whole, {});
-            taken = whole.first(fit.kept).toString();
+        const QStringView before = whole.first(head);
+        const QStringView after = whole.last(tail);
+        FieldLimit::Fit fit = limit_.fitLine(before, whole.sliced(head, text.size() - head - tail), after);
+        QString taken = before.toString().append(fit.text).append(after);
+        qsizetype at = head + fit.text.size();
+        // A text that broke the rule before the change (one Qt's maxLength cut short, runs of marks a
+        // deletion joined) is fitted whole.
+        if (limit_.exceeds(taken) || !TextBounds::isStreamSafe(taken) || !TextCharacters::isOneLine(taken)) {
+            fit = limit_.fitLine({}, whole, {});
+            taken = fit.text;
             at = std::min<qsizetype>(cursor, taken.size());
         }
-        if (fit.cut != FieldLimit::Cut::none) {
+        if (taken != text) {
             text = taken;
             cursor = int(at);
         }
@@ -74,22 +78,23 @@ class LineDoor final : public QValidator
     FieldLimit::Fit fit(int from, int to, const QString& inserted) const
     {
         const QString text = field_->text();
-        return limit_.fitInsert(QStringView(text).first(from), inserted, QStringView(text).sliced(to));
+        return limit_.fitLine(QStringView(text).first(from), inserted, QStringView(text).sliced(to));
     }
 
-    // The verdict on the operator's change, said on the field: a cut, or none, which takes back a cut said.
-    void tell(FieldLimit::Cut cut) const
+    // The verdict on the operator's change, said on the field: a cut, or none, which takes back what the
+    // field said of an earlier one.
+    void tell(FieldLimit::Cuts cut) const
     {
         if (fieldBeingShown(field_))
             return;
-        if (cut == FieldLimit::Cut::marks) {
-            tellAtField(field_, marksCutSentence());
-        } else if (cut == FieldLimit::Cut::size) {
-            tellAtField(field_, cutSentence(limit_));
-        } else {
-            withdrawOutcome(field_, cutSentence(limit_));
-            withdrawOutcome(field_, marksCutSentence());
+        if (cut.any()) {
+            told_ = cutSentence(cut, limit_);
+            tellAtField(field_, told_);
+            return;
         }
+        for (const QString& said : {told_, nothingCameSentence(NothingCame::noTextPasted),
+                                    nothingCameSentence(NothingCame::noAnswer)})
+            withdrawAtField(field_, said);
     }
 
     // An edit judged before it came: the door cuts nothing of it and says nothing while it comes in.
@@ -118,18 +123,22 @@ class LineDoor final : public QValidator
     }
 
   private:
-    // As Qt's paste: the text in place of the selection, and an empty text still takes the selection away.
     void paste(QClipboard::Mode mode)
     {
+        const quint64 typedAt = InputTime::currentInput();
         const QPointer<QLineEdit> field(field_);
-        const QString text = readClipboardText(mode).value_or(QString());
-        if (field && (!text.isEmpty() || field->hasSelectedText()))
-            field->insert(text);
+        const ClipboardOffer offer = readClipboard(mode);
+        if (!field)
+            return;
+        // Its change is the paste's keys', which were typed before any key that waited for it.
+        const InputTime::Typed typed(typedAt);
+        pasteOffered(field, offer);
     }
 
     QLineEdit* field_;
     FieldLimit limit_;
     mutable QString last_; // the text last taken
+    mutable QString told_; // the cut last told
 };
 
 const LineDoor* doorOf(const QLineEdit* field)
@@ -137,34 +146,80 @@ const LineDoor* doorOf(const QLineEdit* field)
     return dynamic_cast<const LineDoor*>(field->validator());
 }
 
+// Each cause of a cut or a refusal a clause of one sentence, in the order judged: "Cut to fit: a, and b.",
+// "Not taken: a, b, and c.".
+QString causesSentence(FieldLimit::Cuts cut, FieldLimit limit, bool refused)
+{
+    QStringList parts;
+    if (cut.controls)
+        parts << QStringLiteral("this field takes no control characters");
+    if (cut.marks)
+        parts << (refused ? QStringLiteral("a letter here carries more than %1 combining marks")
+                          : QStringLiteral("a letter here carries at most %1 combining marks"))
+                     .arg(TextBounds::maximumCombiningRun);
+    if (cut.size)
+        parts << QStringLiteral("this field takes at most %1").arg(limit.said());
+    if (parts.isEmpty())
+        return {};
+    QString sentence = refused ? QStringLiteral("Not taken: ") : QStringLiteral("Cut to fit: ");
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            sentence += i + 1 == parts.size() ? QStringLiteral(", and ") : QStringLiteral(", ");
+        sentence += parts[i];
+    }
+    return sentence + u'.';
+}
+
 } // namespace
+
+QString cutSentence(FieldLimit::Cuts cut, FieldLimit limit)
+{
+    return causesSentence(cut, limit, false);
+}
+
+QString refusedSentence(FieldLimit::Cuts cut, FieldLimit limit)
+{
+    return causesSentence(cut, limit, true);
+}
 
 QString cutSentence(FieldLimit limit)
 {
-    return QStringLiteral("Cut to fit: this field takes at most %1.").arg(limit.said());
+    return cutSentence({.size = true}, limit);
 }
 
 QString refusedSentence(FieldLimit limit)
 {
-    return QStringLiteral("Not taken: this field takes at most %1.").arg(limit.said());
+    return refusedSentence({.size = true}, limit);
 }
 
 QString marksCutSentence()
 {
-    return QStringLiteral("Cut to fit: a letter here carries at most %1 combining marks.")
-        .arg(TextBounds::maximumCombiningRun);
+    return cutSentence({.marks = true}, {});
 }
 
 QString marksRefusedSentence()
 {
-    return QStringLiteral("Not taken: a letter here carries more than %1 combining marks.")
-        .arg(TextBounds::maximumCombiningRun);
+    return refusedSentence({.marks = true}, {});
+}
+
+QString nothingCameSentence(NothingCame why)
+{
+    switch (why) {
+    case NothingCame::noTextPasted:
+        return QStringLiteral("Nothing pasted: no text came from the clipboard.");
+    case NothingCame::noAnswer:
+        return QStringLiteral("Nothing pasted: the program holding the clipboard did not answer.");
+    case NothingCame::noTextDropped:
+        return QStringLiteral("Nothing dropped: no text came with it.");
+    }
+    return {};
 }
 
 void boundField(QLineEdit* field, FieldLimit limit)
 {
     // What the field held before it was bounded is the page's, cut without a word.
     const ShownByPage shown(field);
+    InputTime::watch();
     auto* door = new LineDoor(field, limit);
     field->setValidator(door);
     field->installEventFilter(door);
@@ -196,11 +251,33 @@ void editWithinLine(QLineEdit* field, int from, int to, const QString& inserted,
     }
     const FieldLimit::Fit fit = door->fit(from, to, inserted);
     {
-        // Cut here, not by Qt's maxLength, which would cut the text after the insertion instead.
+        // Cut here, not by Qt's maxLength, which would cut the text after the insertion instead, or a run of
+        // marks the door would have cut, and the text after it with it.
         const QScopedValueRollback quiet(door->quiet_, true);
-        edit(inserted.left(fit.kept));
+        edit(fit.text);
     }
     door->tell(fit.cut);
+}
+
+void pasteOffered(QLineEdit* field, const ClipboardOffer& offer)
+{
+    switch (offer.outcome) {
+    case ClipboardOffer::Outcome::text: {
+        const bool selected = field->hasSelectedText();
+        const int from = selected ? field->selectionStart() : field->cursorPosition();
+        const int to = selected ? field->selectionEnd() : from;
+        editWithinLine(field, from, to, offer.text, [field](const QString& taken) { field->insert(taken); });
+        return;
+    }
+    case ClipboardOffer::Outcome::noText:
+        tellAtField(field, nothingCameSentence(NothingCame::noTextPasted));
+        return;
+    case ClipboardOffer::Outcome::noAnswer:
+        tellAtField(field, nothingCameSentence(NothingCame::noAnswer));
+        return;
+    case ClipboardOffer::Outcome::cancelled:
+        return;
+    }
 }
 
 void tellNotStored(QWidget* field, StoredText::Fault fault, FieldLimit limit)
@@ -210,16 +287,24 @@ void tellNotStored(QWidget* field, StoredText::Fault fault, FieldLimit limit)
         return;
     }
     for (const StoredText::Fault refused :
-         {StoredText::Fault::size, StoredText::Fault::combiningRun, StoredText::Fault::unwritableCharacter})
-        withdrawOutcome(field, StoredText::refusal(refused, limit));
+         {StoredText::Fault::size, StoredText::Fault::combiningRun, StoredText::Fault::controlCharacter,
+          StoredText::Fault::unwritableCharacter})
+        withdrawAtField(field, StoredText::refusal(refused, limit));
 }
 
 void tellAtField(QWidget* field, const QString& sentence)
 {
+    InputTime::noteOutcome(field);
     if (field->hasFocus())
         sayOutcomeInPlace(field, sentence);
     else
         sayOutcomeOnArrival(field, sentence);
+}
+
+void withdrawAtField(QWidget* field, const QString& sentence)
+{
+    if (!sentence.isEmpty() && InputTime::typedAfterOutcome(field))
+        withdrawOutcome(field, sentence);
 }
 
 } // namespace velmo

@@ -16,19 +16,37 @@ class QWidget;
 namespace velmo
 {
 
-// What a field says when it cut a text to fit, or refused one that did not.
+struct ClipboardOffer;
+
+// What a field says when it cut a text to fit, or refused one that did not: each cause a clause of one
+// sentence, in the order judged ("Cut to fit: a letter here carries at most 30 combining marks, and this
+// field takes at most 15 characters.").
+QString cutSentence(FieldLimit::Cuts cut, FieldLimit limit);
+QString refusedSentence(FieldLimit::Cuts cut, FieldLimit limit);
+// The same of one cause: the size, or a letter's marks.
 QString cutSentence(FieldLimit limit);
 QString refusedSentence(FieldLimit limit);
-// What it says of a text holding a letter under more combining marks than any real one carries.
 QString marksCutSentence();
 QString marksRefusedSentence();
 
-// The line field takes at most its limit, in the limit's unit (user-perceived characters, or bytes), and no
-// letter with more than 30 marks: a change that would outgrow it is cut at its inserted end (Qt's maxLength
-// first, in code units, so a paste of megabytes is never counted or laid out; then a validator, which Qt runs
-// on every change before laying it out). A text the operator put in that was cut is told on the field, and
-// the telling goes once a later change is taken whole; a value the page shows (showFieldText) is cut without
-// a word. A paste by keys or by the middle button reads the offered text once, its formats first.
+// Why a paste or a drop put nothing into a field, as the field says it (a paste the quit cancelled says
+// nothing).
+enum class NothingCame {
+    noTextPasted,  // nothing offered text, or what came was empty or broken
+    noAnswer,      // the program holding the clipboard did not answer in time
+    noTextDropped, // a drop that carried no text
+};
+QString nothingCameSentence(NothingCame why);
+
+// The line field takes at most its limit, in the limit's unit (user-perceived characters, or bytes), no
+// letter with more than 30 marks and no control character: a line break (a CR LF as one) or a tab becomes a
+// space, any other control character is left out, a run of marks is cut to 30 and what follows it kept, and
+// a change that would outgrow the field is cut at its inserted end (Qt's maxLength first, in code units, so a
+// paste of megabytes is never counted or laid out; then a validator, which Qt runs on every change before
+// laying it out). A text the operator put in that was cut is told on the field, and the telling goes once a
+// change typed after it is taken whole; a value the page shows (showFieldText) is cut without a word. A paste
+// by keys or by the middle button reads the offered text once, its formats first, and one that brought
+// nothing says why.
 void boundField(QLineEdit* field, FieldLimit limit);
 // `text` as the line shows it: cut as its door cuts it, when it has one.
 QString fittedToLine(const QLineEdit* field, const QString& text);
@@ -42,11 +60,18 @@ void editWithinLine(QLineEdit* field, int from, int to, const QString& inserted,
 // (each unanswered one holds the window for Qt's clipboard limit, 5 s).
 bool offersText(const QMimeData& data);
 
+// What a paste by keys or by the middle button brought, in place of the line's selection, or why nothing.
+void pasteOffered(QLineEdit* field, const ClipboardOffer& offer);
+
 // The field says why the text typed into it was not stored, when it was not; a refusal it said before goes
 // when this text was stored.
 void tellNotStored(QWidget* field, StoredText::Fault fault, FieldLimit limit);
 
 // The field says `sentence`: in place when it holds the focus, else when the focus comes to it.
 void tellAtField(QWidget* field, const QString& sentence);
+// The field no longer says `sentence`, one of its own outcomes, once a later change is taken: unless the
+// change came from input typed before the outcome was told (keys held while a paste waited, played back
+// after it), which leaves it heard.
+void withdrawAtField(QWidget* field, const QString& sentence);
 
 } // namespace velmo

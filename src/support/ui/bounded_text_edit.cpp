@@ -1,8 +1,8 @@
 #include "support/ui/bounded_text_edit.h"
 
 #include "support/ui/clipboard_text.h"
+#include "support/ui/input_time.h"
 #include "support/ui/long_line_blocks.h"
-#include "support/ui/outcome_on_arrival.h"
 
 #include <QDropEvent>
 #include <QGuiApplication>
@@ -43,6 +43,7 @@ bool hasLongWord(QStringView text)
 BoundedTextEdit::BoundedTextEdit(FieldLimit limit, QWidget* parent)
     : QPlainTextEdit(parent), limit_(limit), wordWrap_(wordWrapMode())
 {
+    InputTime::watch();
     LongLineBlocks::keepMarksOnSpaces(this);
     // Words wrapped again once no text is long enough to hold a long word.
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
@@ -62,17 +63,15 @@ bool BoundedTextEdit::takes(int from, int to, QStringView inserted)
     // to lay out.
     const FieldLimit::Fit fit =
         limit_.fitInsert(QStringView(text).first(start), inserted, QStringView(text).sliced(end));
-    if (fit.cut == FieldLimit::Cut::size) {
-        tellAtField(this, refusedSentence(limit_));
+    if (fit.cut.any()) {
+        told_ = refusedSentence(fit.cut, limit_);
+        tellAtField(this, told_);
         return false;
     }
-    if (fit.cut == FieldLimit::Cut::marks) {
-        tellAtField(this, marksRefusedSentence());
-        return false;
-    }
-    for (const QString& refusal :
-         {refusedSentence(limit_), marksRefusedSentence(), nothingPastedSentence(), nothingDroppedSentence()})
-        withdrawOutcome(this, refusal);
+    for (const NothingCame nothing :
+         {NothingCame::noTextPasted, NothingCame::noAnswer, NothingCame::noTextDropped})
+        withdrawAtField(this, nothingCameSentence(nothing));
+    withdrawAtField(this, told_);
     wrapFor(inserted);
     return true;
 }
@@ -175,17 +174,37 @@ void BoundedTextEdit::insertFromMimeData(const QMimeData* source)
 
 void BoundedTextEdit::pasteFrom(QClipboard::Mode mode)
 {
+    const quint64 typedAt = InputTime::currentInput();
     const QPointer<BoundedTextEdit> self(this);
-    const std::optional<QString> text = readClipboardText(mode);
-    if (self)
-        insertOffered(text);
+    const ClipboardOffer offer = readClipboard(mode);
+    if (!self)
+        return;
+    // Its change is the paste's keys', which were typed before any key that waited for it.
+    const InputTime::Typed typed(typedAt);
+    pasteOffered(offer);
+}
+
+void BoundedTextEdit::pasteOffered(const ClipboardOffer& offer)
+{
+    switch (offer.outcome) {
+    case ClipboardOffer::Outcome::text:
+    case ClipboardOffer::Outcome::noText:
+        insertOffered(offer.text);
+        return;
+    case ClipboardOffer::Outcome::noAnswer:
+        tellAtField(this, nothingCameSentence(NothingCame::noAnswer));
+        return;
+    case ClipboardOffer::Outcome::cancelled:
+        return;
+    }
 }
 
 void BoundedTextEdit::insertOffered(const std::optional<QString>& offered)
 {
     const QString text = offered.value_or(QString());
     if (text.isEmpty()) {
-        tellAtField(this, dropping_ ? nothingDroppedSentence() : nothingPastedSentence());
+        tellAtField(this,
+                    nothingCameSentence(dropping_ ? NothingCame::noTextDropped : NothingCame::noTextPasted));
         return;
     }
     if (!takesAtSelection(text))
@@ -201,16 +220,6 @@ void BoundedTextEdit::dropEvent(QDropEvent* event)
 {
     const QScopedValueRollback dropping(dropping_, true);
     QPlainTextEdit::dropEvent(event);
-}
-
-QString nothingPastedSentence()
-{
-    return QStringLiteral("Nothing pasted: no text came from the clipboard.");
-}
-
-QString nothingDroppedSentence()
-{
-    return QStringLiteral("Nothing dropped: no text came with it.");
 }
 
 QMimeData* BoundedTextEdit::createMimeDataFromSelection() const

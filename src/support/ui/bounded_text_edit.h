@@ -1,9 +1,9 @@
 // A text area bounded at its door: keys, a paste or a drop and an input method's text are refused whole
 // when the text would outgrow the field's limit (in its unit: user-perceived characters or bytes) or hold a
 // letter under more than 30 marks, before the document changes, so nothing beyond the limit is laid out or
-// told on the accessibility bus; the field says so, until a later text is taken. A paste or a drop is read
-// once and its own copy inserted. The accessibility interface's set, insert and replace are bounded the
-// same way (support/ui/bounded_text_accessible.h).
+// told on the accessibility bus; the field says so, naming each cause, until a later text is taken. A paste
+// or a drop is read once and its own copy inserted. The accessibility interface's set, insert and replace are
+// bounded the same way (support/ui/bounded_text_accessible.h).
 #pragma once
 
 #include "support/ui/bounded_field.h"
@@ -15,11 +15,6 @@
 
 namespace velmo
 {
-
-// What a text area says of a paste or a drop that brought no text: its owner offered none, left before it
-// answered, or did not answer in time.
-QString nothingPastedSentence();
-QString nothingDroppedSentence();
 
 class BoundedTextEdit : public QPlainTextEdit
 {
@@ -34,6 +29,9 @@ class BoundedTextEdit : public QPlainTextEdit
     // Before `text` comes in: a run too long to break at a word is wrapped anywhere, which Qt lays out in
     // time that grows with its length, not its square; words wrap again once the field is short.
     void wrapFor(QStringView text);
+    // What a paste by keys, by the middle button or by the context menu brought, in place of the selection
+    // when it fits, or why nothing.
+    void pasteOffered(const ClipboardOffer& offer);
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -52,6 +50,7 @@ class BoundedTextEdit : public QPlainTextEdit
     void insertOffered(const std::optional<QString>& text);
 
     FieldLimit limit_;
+    QString told_; // the refusal last told
     bool dropping_ = false;
     QTextOption::WrapMode wordWrap_; // Qt's own: at a word, else anywhere
 };

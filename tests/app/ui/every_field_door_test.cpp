@@ -1,6 +1,7 @@
 // Every text field of the program, found on its page: a paste is read once, whatever the offered data does
-// after its first read, and each field takes what its sentence names, in the unit it names (user-perceived
-// characters whatever the script, or bytes), and says so only when something was cut or refused.
+// after its first read, one that brought nothing says so, and each field takes what its sentence names, in
+// the unit it names (user-perceived characters whatever the script, or bytes), and says so only when
+// something was cut or refused.
 #include "app/ui/main_window.h"
 #include "cat/report/probe_diagnostic.h"
 #include "logbook/logbook_window_controller.h"
@@ -194,8 +195,8 @@ TEST_F(EveryFieldDoor, APasteIsReadOnceWhateverItsOwnerDoesAfter)
             }
             EXPECT_LE(offered->reads(), 1);
             EXPECT_EQ(textOf(field), offer.first.isEmpty() ? before : offer.first);
-            if (offer.first.isEmpty() && qobject_cast<BoundedTextEdit*>(field)) {
-                EXPECT_EQ(field->accessibleDescription(), nothingPastedSentence());
+            if (offer.first.isEmpty()) {
+                EXPECT_EQ(field->accessibleDescription(), nothingCameSentence(NothingCame::noTextPasted));
             }
         }
     });

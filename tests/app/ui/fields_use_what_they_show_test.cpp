@@ -206,20 +206,23 @@ TEST_P(EveryField, UsesTheTextItShowsWhenSetOverTheAccessibilityInterface)
     EXPECT_EQ(c.used(*this), c.expected.isNull() ? c.set : c.expected);
 }
 
-// A tab put into a typed name is shown, so the name saved or refused is the one with the tab.
-TEST_F(FieldTextWindow, APresetNameWithATabInsertedIsRefusedAsShown)
+// A name the preset rule refuses stays as shown, to be mended; a tab put into it becomes the space the line
+// shows, and the name saved is the one shown.
+TEST_F(FieldTextWindow, APresetNameIsRefusedOrSavedAsShown)
 {
     QLineEdit* name = field(AppPage::station, "presetName");
     ASSERT_NE(name, nullptr);
     QTest::keyClicks(name, "Forty");
-    insertOverAccessibility(name, 2, "\t");
-    EXPECT_EQ(name->text(), "Fo\trty");
-    EXPECT_EQ(model().station.newPresetName, "Fo\trty");
+    insertOverAccessibility(name, 2, QStringLiteral("\uFFFE"));
+    EXPECT_EQ(name->text(), QStringLiteral("Fo\uFFFErty"));
+    EXPECT_EQ(model().station.newPresetName, name->text());
     EXPECT_TRUE(savedPreset("presetMHz", "7.074", false).startsWith("<not saved"));
-    EXPECT_EQ(name->text(), "Fo\trty") << "a refused name stays to be mended";
+    EXPECT_EQ(name->text(), QStringLiteral("Fo\uFFFErty")) << "a refused name stays to be mended";
 
-    deleteOverAccessibility(name, 2, 3);
-    EXPECT_EQ(savedPreset("presetMHz", {}, false), "Forty");
+    replaceOverAccessibility(name, QStringLiteral("Fo\trty"));
+    EXPECT_EQ(name->text(), "Fo rty");
+    EXPECT_EQ(model().station.newPresetName, "Fo rty");
+    EXPECT_EQ(savedPreset("presetMHz", {}, false), "Fo rty");
 }
 
 // Connect uses the host, port and callsign shown: the node on this machine is asked for that callsign.

@@ -1,13 +1,15 @@
 // Every field whose text the settings keep stores only what keeps the one rule of a stored text: what its
-// door cut (a letter's marks past 30, characters past its limit) never reaches the file, a refusal it said
-// goes once a later text is stored, a value stored past the rule is read as the field keeps it, and an
-// ordinary text is stored as typed.
+// door cut (a letter's marks past 30, characters past its limit, control characters) never reaches the file,
+// what follows a cut letter or a line break does, a refusal it said goes once a later text is stored, a value
+// stored past the rule is read as the field keeps it, and an ordinary text is stored as typed.
 #include "app/ui/main_window.h"
 #include "cat/radio_connection_settings_store.h"
 #include "maintenance/screen/radio_screen_window.h"
 #include "support/file_write_queues.h"
+#include "support/graphemes.h"
 #include "support/text_bounds.h"
 #include "support/text_characters.h"
+#include "support/ui/bounded_field.h"
 #include "support/window_settings.h"
 
 #include "common/accessible_editing.h"
@@ -154,6 +156,47 @@ TEST_P(StoredFieldRule, NothingPastTheFieldsRuleIsStored)
     for (const QString& value : stored())
         kept = kept || value.contains(GetParam().ordinary);
     EXPECT_TRUE(kept) << "an ordinary text is stored as typed";
+}
+
+// What the operator gave is kept as far as the field's characters: the text after a letter whose marks were
+// cut, and the words around a line break or a tab, which become a space; no control character is stored.
+TEST_P(StoredFieldRule, WhatFollowsACutOrABreakIsStored)
+{
+    const FieldLimit limit = FieldLimit::characters(GetParam().characters);
+    // Cut to the field's characters too, when it holds fewer.
+    const auto kept = [&](const QString& text) { return graphemePrefix(text, limit.amount); };
+    const auto told = [&](const QString& text, FieldLimit::Cuts cut) {
+        cut.size = graphemeCount(text) > limit.amount;
+        return cutSentence(cut, limit);
+    };
+    const QString cutLetter = "AB" + (u'e' + QString(30, QChar(0x0301))) + "CDEF";
+    const struct {
+        const char* name;
+        QString given;
+        QString kept;
+        QString told;
+    } cases[] = {
+        {"TextAfterACutLetter", "AB" + (u'e' + QString(31, QChar(0x0301))) + "CDEF", kept(cutLetter),
+         told(cutLetter, {.marks = true})},
+        {"LineBreak", "AB\r\nCD", kept("AB CD"), told("AB CD", {})},
+        {"Tab", "A\tB", "A B", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool pasted : {false, true}) {
+            store(c.given, pasted);
+            EXPECT_EQ(field->accessibleDescription(), c.told);
+            if (GetParam().press)
+                continue; // a saved preset's name is cleared
+            EXPECT_EQ(field->text().compare(c.kept, Qt::CaseInsensitive), 0) << field->text().toStdString();
+            bool kept = false;
+            for (const QString& value : stored()) {
+                kept = kept || value.contains(c.kept, Qt::CaseInsensitive);
+                EXPECT_TRUE(TextCharacters::isOneLine(value)) << value.toStdString();
+            }
+            EXPECT_TRUE(kept);
+        }
+    }
 }
 
 // "Not saved: ..." goes as soon as a later text is stored, the focus still on the field.

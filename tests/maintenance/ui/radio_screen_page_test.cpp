@@ -177,12 +177,12 @@ TEST_F(RadioScreenPageTest, AddressIsTrimmedForTheStartButStoredAsTyped)
 {
     // Leading zeros reach ssh and nc as plain decimal, which they could otherwise read as octal.
     // 15 characters, the field's limit.
-    RadioScreenSettings::setIPv4("  127.000.0.01\n", defaults);
+    RadioScreenSettings::setIPv4("  127.000.0.01 ", defaults);
     startAndWaitForFrame();
     EXPECT_EQ(folder.sshArguments().at(11).toString(), "root@127.0.0.1");
     EXPECT_TRUE(folder.sshStdin().endsWith("\"))\n"));
     EXPECT_TRUE(folder.sshStdin().contains("\nmain_tcp(\"127.0.0.1\", bytes.fromhex(\""));
-    EXPECT_EQ(RadioScreenSettings::ipv4(defaults), "  127.000.0.01\n");
+    EXPECT_EQ(RadioScreenSettings::ipv4(defaults), "  127.000.0.01 ");
 
     const QByteArray screenshots = qgetenv("VELMO_SCREENSHOT_DIR");
     if (!screenshots.isEmpty()) {

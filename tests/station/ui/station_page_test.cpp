@@ -559,15 +559,18 @@ TEST_F(StationPageTest, SavePresetSaysItsOutcomeOnTheButton)
     page->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
     auto* save = child<QPushButton>("savePreset");
-    // A name the field takes and the rule refuses (the field cuts a letter's marks past 30 itself).
-    const QString tabbed = "FT8\tcalling";
-    const QString refused = "Enter a name without a control character (such as a tab) or a line break.";
+    // A name the field takes and the rule refuses (the field cuts a letter's marks past 30 itself, and makes
+    // a tab a space).
+    const QString unwritable = QStringLiteral("FT8\uFFFFcalling");
+    const QString refused =
+        "Enter a name without a character that no file can carry (U+FFFE, U+FFFF or half of a "
+        "surrogate pair).";
     const struct {
         QString name;
         QString said;
     } presses[] = {
-        {tabbed, refused},
-        {tabbed, refused},
+        {unwritable, refused},
+        {unwritable, refused},
         {"FT8 calling", "Saved for G90. Nothing was sent to the radio."},
     };
     for (const auto& press : presses) {

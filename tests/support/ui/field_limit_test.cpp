@@ -1,15 +1,20 @@
 // Every text field bounded at its door, however the text comes: a line keeps at most its limit in
-// user-perceived characters and no letter under more than 30 marks, cut at what was put in; a text area
-// refuses whole what would outgrow it. The field says which only when something was cut or refused, and
-// stops saying it once a later text is taken.
+// user-perceived characters, no letter under more than 30 marks (the text after it kept) and no control
+// character (a line break or a tab a space), cut at what was put in; a text area refuses whole what would
+// outgrow it. The field says which only when something was cut or refused, and stops saying it once a text
+// typed later is taken.
+#include "support/stored_text.h"
 #include "support/text_bounds.h"
+#include "support/text_characters.h"
 #include "support/ui/bounded_field.h"
 #include "support/ui/bounded_text_accessible.h"
 #include "support/ui/bounded_text_edit.h"
+#include "support/ui/clipboard_text.h"
 #include "support/ui/field_text.h"
 
 #include "common/accessible_editing.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
@@ -20,8 +25,10 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextDocument>
+#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 using namespace velmo;
 using namespace velmo::test;
@@ -127,32 +134,44 @@ struct Shape {
     const char* name;
     std::function<QString(qsizetype room)> text;
     std::function<QString(qsizetype room)> kept;
-    enum class Told { nothing, size, marks } told;
+    FieldLimit::Cuts told;
     bool forKeys = true; // typed key by key (megabytes are no keys)
 };
 
 constexpr qsizetype limit = 4;
 
+constexpr FieldLimit::Cuts nothing;
+constexpr FieldLimit::Cuts size{.size = true};
+constexpr FieldLimit::Cuts marks{.marks = true};
+
 const std::vector<Shape> shapes{
     {"AtTheLimit", [](qsizetype r) { return QString(r, u'x'); }, [](qsizetype r) { return QString(r, u'x'); },
-     Shape::Told::nothing},
+     nothing},
     {"OneOver", [](qsizetype r) { return QString(r + 1, u'x'); },
-     [](qsizetype r) { return QString(r, u'x'); }, Shape::Told::size},
+     [](qsizetype r) { return QString(r, u'x'); }, size},
     {"SixteenTimesTheLimit", [](qsizetype) { return QString(16 * limit, u'x'); },
-     [](qsizetype r) { return QString(r, u'x'); }, Shape::Told::size},
+     [](qsizetype r) { return QString(r, u'x'); }, size},
     {"TwoMegabytes", [](qsizetype) { return twoMegabytesOnOneLine; },
-     [](qsizetype r) { return QString(r, u'x'); }, Shape::Told::size, false},
+     [](qsizetype r) { return QString(r, u'x'); }, size, false},
     {"DevanagariAtTheLimit", [](qsizetype r) { return times(devanagari, r); },
-     [](qsizetype r) { return times(devanagari, r); }, Shape::Told::nothing},
+     [](qsizetype r) { return times(devanagari, r); }, nothing},
     // By keys a vowel sign typed after a refused consonant joins the character before it.
     {"DevanagariOneOver", [](qsizetype r) { return times(devanagari, r + 1); },
-     [](qsizetype r) { return times(devanagari, r); }, Shape::Told::size, false},
+     [](qsizetype r) { return times(devanagari, r); }, size, false},
     {"FlagsOneOver", [](qsizetype r) { return times(flag, r + 1); },
-     [](qsizetype r) { return times(flag, r); }, Shape::Told::size},
+     [](qsizetype r) { return times(flag, r); }, size},
     {"LetterUnder40Marks", [](qsizetype) { return letterUnderMarks(40); },
-     [](qsizetype) { return letterUnderMarks(30); }, Shape::Told::marks},
+     [](qsizetype) { return letterUnderMarks(30); }, marks},
     {"LetterUnder50000Marks", [](qsizetype) { return letterUnderMarks(50'000); },
-     [](qsizetype) { return letterUnderMarks(30); }, Shape::Told::marks, false},
+     [](qsizetype) { return letterUnderMarks(30); }, marks, false},
+    // By keys the marks' telling goes with the next letter typed.
+    {"TextAfterACutLetterKept", [](qsizetype r) { return letterUnderMarks(31) + QString(r - 1, u'x'); },
+     [](qsizetype r) { return letterUnderMarks(30) + QString(r - 1, u'x'); }, marks, false},
+    {"ACutLetterThenOneOver",
+     [](qsizetype r) { return letterUnderMarks(40) + QString(r, u'x'); },
+     [](qsizetype r) { return letterUnderMarks(30) + QString(r - 1, u'x'); },
+     {.marks = true, .size = true},
+     false},
 };
 
 class BoundedField : public ::testing::TestWithParam<Way>
@@ -181,10 +200,7 @@ TEST_P(BoundedField, ALineKeepsAtMostItsCharactersAndSaysWhatItCut)
         for (const QList<QVariant>& change : changes)
             EXPECT_LE(change.at(0).toString().size(), TextBounds::codeUnitBound(limit))
                 << "never laid out whole";
-        const QString told = shape.told == Shape::Told::size    ? cutSentence(characters)
-                             : shape.told == Shape::Told::marks ? marksCutSentence()
-                                                                : QString();
-        EXPECT_EQ(description(&field), told);
+        EXPECT_EQ(description(&field), cutSentence(shape.told, characters));
     }
 }
 
@@ -205,18 +221,13 @@ TEST_P(BoundedField, ATextAreaTakesWhatFitsWholeAndRefusesTheRest)
         QSignalSpy changes(field.document(), &QTextDocument::contentsChange);
         way.put(&field, text);
         // Keys come one at a time: each is taken while it fits, then refused.
-        const QString taken = shape.told == Shape::Told::nothing ? text
-                              : byKeys(way)                      ? shape.kept(room)
-                                                                 : QString();
+        const QString taken = shape.told == nothing ? text : byKeys(way) ? shape.kept(room) : QString();
         const QString whole = way.replaces && !taken.isEmpty() ? taken : QString("ab").insert(way.at, taken);
         EXPECT_EQ(fieldText(&field), whole);
-        if (shape.told != Shape::Told::nothing && !byKeys(way)) {
+        if (shape.told != nothing && !byKeys(way)) {
             EXPECT_TRUE(changes.isEmpty()) << "the document never held the text";
         }
-        const QString told = shape.told == Shape::Told::size    ? refusedSentence(characters)
-                             : shape.told == Shape::Told::marks ? marksRefusedSentence()
-                                                                : QString();
-        EXPECT_EQ(description(&field), told);
+        EXPECT_EQ(description(&field), refusedSentence(shape.told, characters));
     }
 }
 
@@ -235,6 +246,19 @@ TEST_P(BoundedField, ATextAreaOfBytesCountsBytes)
     GetParam().put(&field, QString(8, QChar(0x00e9)));
     EXPECT_EQ(field.toPlainText().size(), GetParam().replaces ? 8 : 10);
     EXPECT_EQ(description(&field), "") << "a later text taken, the refusal goes";
+}
+
+// Every way text comes into a line goes through the one rule of a line.
+TEST_P(BoundedField, ALineMakesLineBreaksAndTabsSpaces)
+{
+    if (byKeys(GetParam()))
+        GTEST_SKIP() << "Return and Tab type nothing into a line";
+    QLineEdit field;
+    boundField(&field, FieldLimit::characters(40));
+    field.setText("ab");
+    GetParam().put(&field, "x\r\ny\tz\u001b");
+    EXPECT_EQ(field.text(), GetParam().replaces ? "x y z" : QString("ab").insert(GetParam().at, "x y z"));
+    EXPECT_EQ(description(&field), "Cut to fit: this field takes no control characters.");
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, BoundedField, ::testing::ValuesIn(ways),
@@ -318,13 +342,46 @@ TEST(BoundedFieldPaste, APasteOrADropIsReadOnceAndItsFirstAnswerTaken)
             }
             EXPECT_EQ(line.text(), offer.first);
             EXPECT_EQ(fieldText(&area), offer.first);
-            if (offer.first.isEmpty() && offer.answers) {
-                EXPECT_EQ(description(&area), dropped ? nothingDroppedSentence() : nothingPastedSentence());
+            if (offer.first.isEmpty() && (offer.answers || !dropped)) {
+                EXPECT_EQ(description(&area), nothingCameSentence(dropped ? NothingCame::noTextDropped
+                                                                          : NothingCame::noTextPasted));
             }
-            if (!offer.answers && !dropped) {
-                EXPECT_EQ(description(&area), nothingPastedSentence());
+            if (offer.first.isEmpty() && !dropped) {
+                EXPECT_EQ(description(&line), nothingCameSentence(NothingCame::noTextPasted));
             }
         }
+    }
+}
+
+// Each field says why a paste brought nothing, and keeps its text and selection; a paste the quit cancelled
+// says nothing.
+TEST(BoundedFieldPaste, APasteThatBroughtNothingSaysWhy)
+{
+    const struct {
+        ClipboardOffer::Outcome outcome;
+        QString told;
+    } cases[] = {
+        {ClipboardOffer::Outcome::noText, "Nothing pasted: no text came from the clipboard."},
+        {ClipboardOffer::Outcome::noAnswer,
+         "Nothing pasted: the program holding the clipboard did not answer."},
+        {ClipboardOffer::Outcome::cancelled, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.told.toStdString());
+        QLineEdit line("Q1ABC");
+        boundField(&line, FieldLimit::characters(24));
+        line.selectAll();
+        pasteOffered(&line, {c.outcome, {}});
+        BoundedTextEdit area(FieldLimit::characters(1'000));
+        area.setPlainText("Q1ABC");
+        area.selectAll();
+        area.pasteOffered({c.outcome, {}});
+        EXPECT_EQ(line.text(), "Q1ABC");
+        EXPECT_EQ(line.selectedText(), "Q1ABC");
+        EXPECT_EQ(description(&line), c.told);
+        EXPECT_EQ(fieldText(&area), "Q1ABC");
+        EXPECT_EQ(area.textCursor().selectedText(), "Q1ABC");
+        EXPECT_EQ(description(&area), c.told);
     }
 }
 
@@ -359,6 +416,91 @@ TEST(BoundedFieldTelling, WhatAFieldSaidGoesWhenALaterTextIsTaken)
     EXPECT_EQ(description(&line), "Not saved: the text holds a character no file can carry.");
     tellNotStored(&line, StoredText::Fault::none, characters);
     EXPECT_EQ(description(&line), "");
+}
+
+// The input's clock, as the X server keeps it: milliseconds of the monotonic clock.
+quint64 inputNow()
+{
+    return quint64(std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::steady_clock::now().time_since_epoch())
+                       .count());
+}
+
+// A key pressed and released at `typedAt`, as the operator's keys come, or as keys held while a paste waited
+// are played back after it. Bridged, as the accessibility bridge gives keys back while a client listens: X
+// gives the key with its time, the window a copy without it.
+void keyAt(QWidget* field, quint64 typedAt, Qt::Key key, const QString& text = {},
+           Qt::KeyboardModifiers modifiers = Qt::NoModifier, bool bridged = false)
+{
+    // Any code, the same for the key's press and release.
+    const quint8 keycode = quint8(8 + key % 200);
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent event(type, key, modifiers, keycode, 0, 0, text);
+        if (bridged) {
+            xcb_key_press_event_t fromX{};
+            fromX.response_type = type == QEvent::KeyPress ? XCB_KEY_PRESS : XCB_KEY_RELEASE;
+            fromX.detail = keycode;
+            fromX.time = xcb_timestamp_t(typedAt);
+            qintptr result = 0;
+            QAbstractEventDispatcher::instance()->filterNativeEvent("xcb_generic_event_t", &fromX, &result);
+            // The copy is offered to the window, then to each widget on the way to the field.
+            QWidget window;
+            QApplication::sendEvent(&window, &event);
+        } else {
+            event.setTimestamp(typedAt);
+        }
+        QApplication::sendEvent(field, &event);
+    }
+}
+
+// Keys typed while a paste waited for its text come after it, each with the time it was typed: the changes
+// they make leave the paste's outcome heard ("Nothing pasted", a refusal, a cut), and a key typed once it was
+// told takes it back; the same when the keys come back through the accessibility bridge.
+TEST(BoundedFieldTelling, APastesOutcomeOutlivesTheKeysTypedWhileItWaited)
+{
+    installBoundedTextAccessibility();
+    const FieldLimit six = FieldLimit::characters(6);
+    const FieldLimit thousand = FieldLimit::characters(1'000);
+    const QString nothing = nothingCameSentence(NothingCame::noTextPasted);
+    const struct {
+        const char* name;
+        FieldLimit limit;
+        QString offered; // none: the clipboard offers no text
+        bool area;
+        QString told;
+    } cases[] = {
+        {"LineNothingPasted", thousand, {}, false, nothing},
+        {"LineCut", six, "Q1ABCDEFGH", false, cutSentence(six)},
+        {"AreaNothingPasted", thousand, {}, true, nothing},
+        {"AreaRefused", six, "Q1ABCDEFGH", true, refusedSentence(six)},
+    };
+    for (const bool bridged : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (bridged ? " bridged" : ""));
+            QLineEdit line;
+            BoundedTextEdit area(c.limit);
+            if (!c.area)
+                boundField(&line, c.limit);
+            QWidget* field = c.area ? static_cast<QWidget*>(&area) : &line;
+            if (c.offered.isEmpty())
+                QApplication::clipboard()->clear();
+            else
+                QApplication::clipboard()->setText(c.offered);
+            const quint64 typedAt = inputNow();
+            keyAt(field, typedAt, Qt::Key_Q, "q");
+            // The paste waits for its text meanwhile: its keys came at once, its outcome comes later.
+            QTest::qSleep(50);
+            keyAt(field, typedAt + 1, Qt::Key_V, {}, Qt::ControlModifier, bridged);
+            ASSERT_EQ(description(field), c.told);
+            // Typed while it waited, played back after it: corrections, and a letter.
+            keyAt(field, typedAt + 2, Qt::Key_Backspace, {}, {}, bridged);
+            keyAt(field, typedAt + 3, Qt::Key_Backspace, {}, {}, bridged);
+            keyAt(field, typedAt + 4, Qt::Key_Z, "z", {}, bridged);
+            EXPECT_EQ(description(field), c.told);
+            keyAt(field, inputNow(), Qt::Key_Y, "y", {}, bridged);
+            EXPECT_EQ(description(field), "") << "a key typed once it was told takes it back";
+        }
+    }
 }
 
 TEST(BoundedFieldTelling, AValueThePageShowsIsCutWithoutAWord)
@@ -405,6 +547,81 @@ TEST(BoundedTextArea, ARunNoWordBreaksIsWrappedAnywhereTheTextUnchanged)
     EXPECT_EQ(field.wordWrapMode(), words) << "short again, words wrap";
     showFieldText(&field, word);
     EXPECT_EQ(field.wordWrapMode(), QTextOption::WrapAnywhere) << "a text the page shows too";
+}
+
+// One rule of what fits, for every field: each run of marks cut to 30 and the text after it kept, then the
+// limit; a line makes each line break (a CR LF as one) and tab a space and leaves out other control
+// characters, and the stored-text rule refuses what a line would change.
+TEST(FieldLimit, FitsALineByOneRule)
+{
+    const QString e30 = letterUnderMarks(30);
+    const struct {
+        const char* name;
+        qsizetype characters;
+        QString given;
+        QString kept;
+        FieldLimit::Cuts cut;
+    } cases[] = {
+        {"TextAfterACutLetterKept",
+         15,
+         "AB" + letterUnderMarks(31) + "CDEF",
+         "AB" + e30 + "CDEF",
+         {.marks = true}},
+        {"ThenCutToTheLimit",
+         5,
+         "AB" + letterUnderMarks(31) + "CDEF",
+         "AB" + e30 + "CD",
+         {.marks = true, .size = true}},
+        {"MarksFarPastTheCheapDoor", 15, letterUnderMarks(50'000) + "CDEF", e30 + "CDEF", {.marks = true}},
+        {"Flags", 2, flag + flag + flag, flag + flag, {.size = true}},
+        {"CRLFIsOneSpace", 15, "AB\r\nCD", "AB CD", {}},
+        {"EachLineBreakAndTab",
+         40,
+         QStringLiteral("a\rb\nc\td\ve\ff\u0085g\u2028h\u2029i"),
+         "a b c d e f g h i",
+         {}},
+        {"BreaksInARow", 15, "A\r\n\r\n\n\rB", "A    B", {}},
+        {"OtherControlsLeftOut",
+         15,
+         QStringLiteral("A\u0000B\u001b\u007fC\u009bD"),
+         "ABCD",
+         {.controls = true}},
+        {"ControlsThenTheLimit", 3, QStringLiteral("A\u0001BCD\tE"), "ABC", {.controls = true, .size = true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FieldLimit limit = FieldLimit::characters(c.characters);
+        const FieldLimit::Fit fit = limit.fitLine({}, c.given, {});
+        EXPECT_EQ(fit.text, c.kept);
+        EXPECT_EQ(fit.cut, c.cut);
+        EXPECT_EQ(limit.fitted(c.given), c.kept) << "a value shown, or a stored one read";
+        EXPECT_EQ(StoredText::fault(fit.text, limit), StoredText::Fault::none);
+        if (!TextCharacters::isOneLine(c.given)) {
+            EXPECT_EQ(StoredText::fault(c.given, FieldLimit::characters(1'000)),
+                      StoredText::Fault::controlCharacter);
+        }
+    }
+}
+
+// The marks around the insertion count in its runs; a text area's limit keeps its line breaks and tabs, and
+// one of bytes counts bytes.
+TEST(FieldLimit, FitsAnInsertionAmongItsText)
+{
+    const QString marks20(20, QChar(0x0301));
+    const QString marks10(10, QChar(0x0301));
+    const FieldLimit characters = FieldLimit::characters(15);
+    FieldLimit::Fit fit = characters.fitInsert(u'e' + marks20, marks20 + "x", {});
+    EXPECT_EQ(fit.text, marks10 + "x");
+    EXPECT_EQ(fit.cut, FieldLimit::Cuts{.marks = true}) << "the text before ends with marks";
+    fit = characters.fitInsert(QStringLiteral("e"), marks20, marks20);
+    EXPECT_EQ(fit.text, marks10);
+    EXPECT_EQ(fit.cut, FieldLimit::Cuts{.marks = true}) << "the text after begins with marks";
+    fit = characters.fitInsert({}, u"AB\r\nCD\tE", {});
+    EXPECT_EQ(fit.text, "AB\r\nCD\tE");
+    EXPECT_FALSE(fit.cut.any());
+    fit = FieldLimit::bytes(5).fitInsert({}, QStringLiteral("\u00e9\u00e9\u00e9"), {});
+    EXPECT_EQ(fit.text, QStringLiteral("\u00e9\u00e9"));
+    EXPECT_EQ(fit.cut, FieldLimit::Cuts{.size = true});
 }
 
 TEST(FieldLimit, SaysItsLimitInTheFieldsOwnUnit)
