@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -86,6 +87,7 @@ TEST(WhileWindowAnswers, InputDuringTheWaitLandsAfterWhatTheWorkBrought)
 {
     Window shown;
     QString saidDuring;
+    std::atomic<bool> heard{false};
     QTimer::singleShot(50ms, shown.field, [&] {
         for (const QString letter : {"a", "b", "c"}) {
             post(shown.field, QEvent::KeyPress, Qt::Key(letter.toUpper().front().unicode()), {}, letter);
@@ -93,9 +95,19 @@ TEST(WhileWindowAnswers, InputDuringTheWaitLandsAfterWhatTheWorkBrought)
         }
         post(shown.field, QEvent::KeyPress, Qt::Key_W, Qt::ControlModifier);
     });
-    QTimer::singleShot(300ms, shown.field, [&] { saidDuring = shown.field->accessibleDescription(); });
+    QTimer::singleShot(300ms, shown.field, [&] {
+        saidDuring = shown.field->accessibleDescription();
+        heard = true;
+    });
+    // Until the field was heard, so a loaded machine cannot end the wait first.
     const std::optional<QString> pasted = whileWindowAnswers(
-        lasting(500ms), {.field = shown.field, .sentence = QStringLiteral("Waiting."), .tellAfter = 100ms});
+        [&](const CancellationFlag& cancel) {
+            const auto end = std::chrono::steady_clock::now() + 60s;
+            while (!heard && !cancel.isCancelled() && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(10ms);
+            return QStringLiteral("PASTE");
+        },
+        {.field = shown.field, .sentence = QStringLiteral("Waiting."), .tellAfter = 100ms});
     ASSERT_TRUE(pasted);
     EXPECT_EQ(saidDuring, "Waiting.");
     EXPECT_EQ(shown.field->accessibleDescription(), "") << "withdrawn as the wait ended";
