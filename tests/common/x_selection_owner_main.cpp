@@ -167,7 +167,8 @@ int main(int argc, char** argv)
                     uint32_t(format == 8 ? text.size() : padded.size() / 4 * 4));
                 notify(request, request.property);
             } else {
-                put(request.requestor, request.property, request.target, 8, text.data(), uint32_t(text.size()));
+                put(request.requestor, request.property, request.target, 8, text.data(),
+                    uint32_t(text.size()));
                 notify(request, request.property);
             }
         }
