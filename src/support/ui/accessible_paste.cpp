@@ -87,7 +87,8 @@ class PasteAside final : public QDBusVirtualObject
                 connection.send(message.createReply(true));
                 const int offset = message.arguments().constFirst().toInt();
                 QMetaObject::invokeMethod(
-                    field, [field = QPointer(field), offset] { pasteAt(field, offset); }, Qt::QueuedConnection);
+                    field, [field = QPointer(field), offset] { pasteAt(field, offset); },
+                    Qt::QueuedConnection);
                 return true;
             }
         }

@@ -25,12 +25,13 @@ struct WindowWait {
     std::chrono::milliseconds tellAfter{1'000};
 };
 
-// Runs `work` on a thread of its own; meanwhile the window's thread goes on with everything (painting, timers,
-// the accessibility bus) but the operator's input, which is held (held_input.h) and given back, in order,
-// after the caller has used the result. False when the wait was cut short: the application quits, or the
-// field's window closes. The work's flag is then set, and the work is waited for: it must look at the flag
-// often (every 100 ms), so a quit is not held up.
-bool runWhileWindowAnswers(const std::function<void(const CancellationFlag&)>& work, const WindowWait& wait = {});
+// Runs `work` on a thread of its own; meanwhile the window's thread goes on with everything (painting,
+// timers, the accessibility bus) but the operator's input, which is held (held_input.h) and given back, in
+// order, after the caller has used the result. False when the wait was cut short: the application quits, or
+// the field's window closes. The work's flag is then set, and the work is waited for: it must look at the
+// flag often (every 100 ms), so a quit is not held up.
+bool runWhileWindowAnswers(const std::function<void(const CancellationFlag&)>& work,
+                           const WindowWait& wait = {});
 
 // The same, for work that gives a result: none when the wait was cut short.
 template <typename Work>
