@@ -13,10 +13,11 @@ velmo_x_selection_owner):
           holding it), what the field kept and said, and the window's longest silence on the bus (a probe
           asks it every 50 ms)
   burst   `xdotool key --delay 0 ctrl+v z z z`, the owner (xclip) stopped 1.5 s, N times (3 unless given)
-          with the bridge on and a client listening to keys as a screen reader does, with the bridge on and
-          no key listener, and with the bridge off: the field's text, read back by a copy
-  closew  Ctrl+V z Ctrl+W in a second window, the owner stopped 1.5 s, a key listener on: when the window
-          closed, against the owner's answer
+          with the bridge on and a screen reader's listeners (events, each read as it comes, and keys, each
+          taking KEY_TAKES s, 0.05 unless set), with the bridge on and a client listening to events that reads
+          nothing, and with the bridge off: the field's text, read back by a copy
+  closew  Ctrl+V z z z Ctrl+W in a second window, the owner stopped 1.5 s, the screen reader's listeners on: when
+          the window closed, against the owner's answer
   bus     a paste over the bus (EditableText.PasteText) into the DX transcript from an owner that never
           answers: the call's answer, the window's longest silence, what the field said; then from xclip
   end     the end during a paste from an owner that never answers: SIGTERM, Ctrl+Q, and the window's close
@@ -37,6 +38,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 PARTS = ["held", "burst", "closew", "bus", "end"]
 HOST = ("DX Cluster", "Cluster host")
 TRANSCRIPT = ("DX Cluster", "DX cluster transcript to parse locally")
+# How long the key listener takes over each key, as a screen reader echoing it does.
+KEY_TAKES = float(os.environ.get("KEY_TAKES", "0.05"))
 
 
 def fail(sentence):
@@ -189,18 +192,28 @@ def inside(build, parts, runs):
                   f"{pastes.longest_silence(log, start, end):.2f} s", flush=True)
 
     if "burst" in parts or "closew" in parts:
-        keys = subprocess.Popen(["/usr/bin/python3", os.path.abspath(__file__), "--keys"])
-        time.sleep(2)
+        # A screen reader: it listens to events (so the bridge sends it every key first, and posts the key
+        # back once the registry answers), reads what each is about, and listens to keys.
+        reader = [subprocess.Popen(["/usr/bin/python3", os.path.join(HERE, "atspi_focus.py"), "watch",
+                                    log + ".reader", "--reads"], stderr=subprocess.DEVNULL),
+                  subprocess.Popen(["/usr/bin/python3", os.path.abspath(__file__), "--keys"])]
+        time.sleep(3)
         if "burst" in parts:
-            print("Burst order, the bridge on and a client listening to keys:")
+            print("Burst order, the bridge on and a screen reader's listeners (events read, keys):")
             burst(build, runs, lambda: focus(*HOST), lambda acc: text_of(acc))
         if "closew" in parts:
             close_window(build, focus)
-        keys.terminate()
-        keys.wait()
+        for process in reader:
+            process.terminate()
+            process.wait()
         if "burst" in parts:
-            print("Burst order, the bridge on and no key listener:")
+            quiet = subprocess.Popen(["/usr/bin/python3", os.path.join(HERE, "atspi_focus.py"), "watch",
+                                      log + ".quiet"], stderr=subprocess.DEVNULL)
+            time.sleep(3)
+            print("Burst order, the bridge on and a client listening to events, reading nothing:")
             burst(build, runs, lambda: focus(*HOST), lambda acc: text_of(acc))
+            quiet.terminate()
+            quiet.wait()
     prober.terminate()
     prober.wait()
     return 0
@@ -220,7 +233,8 @@ def burst(build, runs, focused, read):
 
 
 def close_window(build, focus):
-    """Ctrl+V z Ctrl+W in a second window: the window must close after the paste, not during it."""
+    """Ctrl+V z z z Ctrl+W in a second window: the window must close after the paste, not during it."""
+    focus(*HOST)
     subprocess.run(["xdotool", "key", "ctrl+n"], check=True)
     time.sleep(3)
     windows = lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Velmo Varovoz$"],
@@ -232,7 +246,7 @@ def close_window(build, focus):
     owner = Owner(build)
     owner.stop()
     start = time.time()
-    subprocess.run(["xdotool", "key", "--delay", "0", "ctrl+v", "z", "ctrl+w"], check=True)
+    subprocess.run(["xdotool", "key", "--delay", "0", "ctrl+v", "z", "z", "z", "ctrl+w"], check=True)
     time.sleep(1.5)
     answered = time.time()
     owner.go_on()
@@ -252,7 +266,12 @@ def keys():
     """A client that listens to every key, as a screen reader does (and so the bridge sends each key to the
     registry, and posts it back once the registry answers)."""
     import pyatspi
-    pyatspi.Registry.registerKeystrokeListener(lambda event: False, mask=pyatspi.allModifiers(),
+
+    def heard(event):
+        time.sleep(KEY_TAKES)
+        return False
+
+    pyatspi.Registry.registerKeystrokeListener(heard, mask=pyatspi.allModifiers(),
                                                kind=(pyatspi.KEY_PRESSED_EVENT, pyatspi.KEY_RELEASED_EVENT),
                                                synchronous=True, preemptive=True)
     pyatspi.Registry.start()
