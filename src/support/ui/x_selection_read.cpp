@@ -166,7 +166,9 @@ Asked ask(const Connection& x, xcb_window_t window, xcb_atom_t selection, xcb_at
 }
 
 struct Answer {
-    enum class Got { whole, cut, notAsked, unanswered };
+    // notAsked: the answer came in a type or format other than those asked for; brokenOff: an increment did,
+    // and the owner may go on putting more into the property, so nothing more is asked.
+    enum class Got { whole, cut, notAsked, brokenOff, unanswered };
     Got got = Got::unanswered;
     QByteArray bytes;
 };
@@ -196,10 +198,10 @@ Answer answer(const Connection& x, xcb_window_t window, xcb_atom_t property, con
         const PropertyRead piece = readProperty(x, window, property, maxBytes - whole.size());
         if (piece.type == XCB_NONE) // gone before it was read
             continue;
-        if (!asked(piece))
-            return {Answer::Got::notAsked, {}};
-        if (piece.length == 0)
+        if (piece.length == 0) // the end, whatever type it is given
             return {Answer::Got::whole, whole};
+        if (!asked(piece))
+            return {Answer::Got::brokenOff, {}};
         whole += piece.bytes;
         if (whole.size() >= maxBytes)
             return {Answer::Got::cut, whole};
@@ -264,6 +266,10 @@ XSelectionText readXSelection(const QByteArray& display, const QByteArray& selec
             read.outcome = x.unanswered();
             return read;
         }
+        if (offered.got == Answer::Got::brokenOff) {
+            read.outcome = Outcome::noText;
+            return read;
+        }
         if (offered.got != Answer::Got::notAsked) {
             const auto* atoms = reinterpret_cast<const xcb_atom_t*>(offered.bytes.constData());
             const QList<xcb_atom_t> formats(atoms,
@@ -285,6 +291,8 @@ XSelectionText readXSelection(const QByteArray& display, const QByteArray& selec
         switch (given.got) {
         case Answer::Got::notAsked:
             continue;
+        case Answer::Got::brokenOff:
+            return read;
         case Answer::Got::unanswered:
             read.outcome = x.unanswered();
             return read;
