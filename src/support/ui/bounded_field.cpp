@@ -127,7 +127,7 @@ class LineDoor final : public QValidator
     {
         const quint64 typedAt = InputTime::currentInput();
         const QPointer<QLineEdit> field(field_);
-        const ClipboardOffer offer = readClipboard(mode);
+        const ClipboardOffer offer = readClipboard(mode, field_);
         if (!field)
             return;
         // Its change is the paste's keys', which were typed before any key that waited for it.

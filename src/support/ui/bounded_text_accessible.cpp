@@ -1,5 +1,6 @@
 #include "support/ui/bounded_text_accessible.h"
 
+#include "support/ui/accessible_paste.h"
 #include "support/ui/bounded_field.h"
 #include "support/ui/bounded_text_edit.h"
 #include "support/ui/long_line_blocks.h"
@@ -183,6 +184,8 @@ QAccessibleInterface* boundedTextInterface(const QString& className, QObject* ob
 void installBoundedTextAccessibility()
 {
     QAccessible::installFactory(boundedTextInterface);
+    // A paste over the bus is read off the window's thread too, as any paste into a field.
+    readAccessiblePastesAside();
 }
 
 } // namespace velmo

@@ -176,7 +176,7 @@ void BoundedTextEdit::pasteFrom(QClipboard::Mode mode)
 {
     const quint64 typedAt = InputTime::currentInput();
     const QPointer<BoundedTextEdit> self(this);
-    const ClipboardOffer offer = readClipboard(mode);
+    const ClipboardOffer offer = readClipboard(mode, this);
     if (!self)
         return;
     // Its change is the paste's keys', which were typed before any key that waited for it.

@@ -1,10 +1,13 @@
 #include "support/ui/clipboard_text.h"
 
 #include "support/ui/bounded_field.h"
+#include "support/ui/while_window_answers.h"
 #include "support/ui/x_selection_read.h"
 
 #include <QGuiApplication>
 #include <QMimeData>
+
+#include <chrono>
 
 namespace velmo
 {
@@ -12,8 +15,8 @@ namespace velmo
 namespace
 {
 
-// As Qt waits for a clipboard owner.
-constexpr std::chrono::milliseconds ownerWait{5'000};
+// From the request to the text, whatever the owner sends: as long as Qt waits for one answer.
+constexpr std::chrono::milliseconds pasteLimit{5'000};
 // Far past every field's limit (500 KB at most): a larger offer is read this far, and refused or cut as such.
 constexpr qsizetype largestRead = 16 * 1024 * 1024;
 
@@ -27,24 +30,39 @@ std::optional<QString> readClipboardText(QClipboard::Mode mode)
     return std::move(offer.text);
 }
 
-ClipboardOffer readClipboard(QClipboard::Mode mode)
+QString pasteWaitSentence()
+{
+    return QStringLiteral("Pasting: waiting for the program that holds the clipboard. Keys typed meanwhile "
+                          "follow the paste.");
+}
+
+ClipboardOffer readClipboard(QClipboard::Mode mode, QWidget* field)
 {
     using Outcome = ClipboardOffer::Outcome;
+    const auto deadline = std::chrono::steady_clock::now() + pasteLimit;
     QClipboard* clipboard = QGuiApplication::clipboard();
     const bool own = mode == QClipboard::Selection ? clipboard->ownsSelection() : clipboard->ownsClipboard();
     if (QGuiApplication::platformName() == QLatin1String("xcb") && !own) {
+        const QByteArray display = qgetenv("DISPLAY");
         const QByteArray selection = mode == QClipboard::Selection ? "PRIMARY" : "CLIPBOARD";
-        const XSelectionText read = whileWindowAnswers(
-            [selection] { return readXSelection(qgetenv("DISPLAY"), selection, ownerWait, largestRead); });
-        switch (read.outcome) {
+        const std::optional<XSelectionText> read = whileWindowAnswers(
+            [&](const CancellationFlag& cancel) {
+                return readXSelection(display, selection, {deadline, largestRead, &cancel});
+            },
+            {.field = field, .sentence = pasteWaitSentence()});
+        if (!read)
+            return {Outcome::cancelled, {}};
+        switch (read->outcome) {
         case XSelectionText::Outcome::text:
-            if (!read.text.isEmpty())
-                return {Outcome::text, read.text};
+            if (!read->text.isEmpty())
+                return {Outcome::text, read->text, read->cut};
             return {Outcome::noText, {}};
         case XSelectionText::Outcome::noText:
             return {Outcome::noText, {}};
         case XSelectionText::Outcome::noAnswer:
             return {Outcome::noAnswer, {}};
+        case XSelectionText::Outcome::cancelled:
+            return {Outcome::cancelled, {}};
         case XSelectionText::Outcome::unavailable:
             break;
         }

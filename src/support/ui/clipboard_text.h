@@ -2,12 +2,11 @@
 #pragma once
 
 #include <QClipboard>
-#include <QEventLoop>
 #include <QString>
-#include <QThread>
 
-#include <memory>
 #include <optional>
+
+class QWidget;
 
 namespace velmo
 {
@@ -17,35 +16,28 @@ struct ClipboardOffer {
     enum class Outcome {
         text,      // `text` holds what was offered, non-empty
         noText,    // nobody offered text (no owner, another format only, an empty or broken answer)
-        noAnswer,  // the owner did not answer within the paste's limit
-        cancelled, // the program is quitting: nothing is said
+        noAnswer,  // the owner did not give its text within the paste's limit
+        cancelled, // the program is quitting (or the field's window closing): nothing is said
     };
     Outcome outcome = Outcome::noText;
     QString text;
+    // The owner offered more than a paste reads (16 MB): `text` is its beginning, more than any field takes.
+    bool cut = false;
 };
 
-// The clipboard (or, for the middle button, the selection), read once.
-ClipboardOffer readClipboard(QClipboard::Mode mode);
+// The clipboard (or, for the middle button, the selection), read once, for `field` (none: the focused
+// widget). Another program's offer on X is asked for over a connection of its own, on a thread of its own,
+// while the window goes on answering: the whole paste ends within 5 s of this call (as Qt's clipboard limit,
+// but for the whole paste, not each answer), and reads at most 16 MB. Meanwhile the operator's input waits
+// and comes after the pasted text, in order; past a second the focus says so (pasteWaitSentence). A quit,
+// or the close of the field's window, ends it at once. The program's own offer, and other platforms, through
+// Qt.
+ClipboardOffer readClipboard(QClipboard::Mode mode, QWidget* field = nullptr);
 
-// The text the clipboard (or, for the middle button, the selection) offers; none when it offers none or its
-// owner did not answer within Qt's clipboard limit (5 s). Another program's offer on X is asked for over a
-// connection of its own, on a thread of its own, while the window goes on answering; the operator's input
-// meanwhile waits, in order, until the text is in. The program's own offer, and other platforms, through Qt.
+// The text the clipboard offers; none when it offers none, or not in time.
 std::optional<QString> readClipboardText(QClipboard::Mode mode);
 
-// `work()` run on a thread of its own, its result given back; meanwhile the window's thread goes on with
-// everything (painting, timers, the accessibility bus) but the operator's input, which waits, in order, until
-// it is done.
-template <typename Work> auto whileWindowAnswers(Work work) -> decltype(work())
-{
-    std::optional<decltype(work())> result;
-    QEventLoop loop;
-    const std::unique_ptr<QThread> thread(QThread::create([&] { result.emplace(work()); }));
-    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
-    thread->start();
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    thread->wait(); // at once, but when the application quit meanwhile
-    return std::move(*result);
-}
+// Said on the focused widget while a paste holds the operator's input for more than a second.
+QString pasteWaitSentence();
 
 } // namespace velmo

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <optional>
 
 namespace velmo
 {
@@ -18,6 +17,10 @@ namespace
 {
 
 using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// How often a wait looks at its cancellation flag.
+constexpr milliseconds cancelLook{100};
 
 template <typename Reply> using Owned = std::unique_ptr<Reply, decltype(&std::free)>;
 
@@ -29,8 +32,9 @@ template <typename Reply> Owned<Reply> owned(Reply* reply)
 class Connection
 {
   public:
-    explicit Connection(const QByteArray& display)
-        : connection_(xcb_connect(display.isEmpty() ? nullptr : display.constData(), &screen_))
+    Connection(const QByteArray& display, const XSelectionLimits& limits)
+        : limits_(limits),
+          connection_(xcb_connect(display.isEmpty() ? nullptr : display.constData(), &screen_))
     {
     }
     ~Connection() { xcb_disconnect(connection_); }
@@ -56,30 +60,67 @@ class Connection
         return reply ? reply->atom : XCB_NONE;
     }
 
-    // The next event, waiting until `deadline`; none when it passed or the connection broke.
-    Owned<xcb_generic_event_t> next(Clock::time_point deadline) const
+    bool cancelled() const { return limits_.cancel != nullptr && limits_.cancel->isCancelled(); }
+
+    // The next event, waiting until the read's deadline; none when it passed, the read was cancelled or the
+    // connection broke.
+    Owned<xcb_generic_event_t> next() const
     {
         for (;;) {
             if (xcb_generic_event_t* event = xcb_poll_for_event(connection_))
                 return owned(event);
-            if (!usable())
+            if (!usable() || cancelled())
                 return owned<xcb_generic_event_t>(nullptr);
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-            if (left <= 0)
+            const auto left = std::chrono::ceil<milliseconds>(limits_.deadline - Clock::now());
+            if (left.count() <= 0)
                 return owned<xcb_generic_event_t>(nullptr);
             pollfd readable{xcb_get_file_descriptor(connection_), POLLIN, 0};
-            ::poll(&readable, 1, int(std::min<long long>(left, 1000)));
+            ::poll(&readable, 1, int(std::min(left, cancelLook).count()));
         }
     }
 
+    // Why next() gave none.
+    XSelectionText::Outcome unanswered() const
+    {
+        return cancelled() ? XSelectionText::Outcome::cancelled : XSelectionText::Outcome::noAnswer;
+    }
+
   private:
+    const XSelectionLimits& limits_;
     int screen_ = 0;
     xcb_connection_t* connection_;
 };
 
-// The property's bytes, deleted once read whole; at most `room` of them kept.
+// An unmapped window of the reader's own, which receives the answers; property changes on it carry a large
+// one. Destroyed, it ends a transfer under way: the owner's next increment has nowhere to go.
+class AnswerWindow
+{
+  public:
+    explicit AnswerWindow(const Connection& x) : x_(x), window_(xcb_generate_id(x.get()))
+    {
+        const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(x.get(), XCB_COPY_FROM_PARENT, window_, x.root(), 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+    }
+    ~AnswerWindow()
+    {
+        xcb_destroy_window(x_.get(), window_);
+        xcb_flush(x_.get());
+    }
+    AnswerWindow(const AnswerWindow&) = delete;
+    AnswerWindow& operator=(const AnswerWindow&) = delete;
+
+    xcb_window_t id() const { return window_; }
+
+  private:
+    const Connection& x_;
+    xcb_window_t window_;
+};
+
+// The property's bytes, deleted once read; at most `room` of them kept.
 struct PropertyRead {
     xcb_atom_t type = XCB_NONE;
+    uint8_t format = 0;
     QByteArray bytes;
     qsizetype length = 0; // of the whole property
 };
@@ -94,126 +135,176 @@ PropertyRead readProperty(const Connection& x, xcb_window_t window, xcb_atom_t p
     if (!reply)
         return read;
     read.type = reply->type;
+    read.format = reply->format;
     const int length = xcb_get_property_value_length(reply.get());
     read.bytes = QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())),
                             std::min<qsizetype>(length, room));
     read.length = length + qsizetype(reply->bytes_after);
-    if (reply->bytes_after > 0) { // not deleted by the read: deleted now, which the owner waits for
+    if (reply->bytes_after > 0) { // not deleted by the read: deleted now
         xcb_delete_property(x.get(), window, property);
         xcb_flush(x.get());
     }
     return read;
 }
 
-enum class Asked { answered, refused, noAnswer };
+enum class Asked { answered, refused, unanswered };
 
 // Asks for the selection converted to `target` into `property` of `window`, and waits for the owner's notice.
 Asked ask(const Connection& x, xcb_window_t window, xcb_atom_t selection, xcb_atom_t target,
-          xcb_atom_t property, Clock::time_point deadline)
+          xcb_atom_t property)
 {
     xcb_convert_selection(x.get(), window, selection, target, property, XCB_CURRENT_TIME);
     xcb_flush(x.get());
-    while (const auto event = x.next(deadline)) {
+    while (const auto event = x.next()) {
         if ((event->response_type & 0x7f) != XCB_SELECTION_NOTIFY)
             continue;
         const auto* notice = reinterpret_cast<const xcb_selection_notify_event_t*>(event.get());
         if (notice->requestor == window && notice->selection == selection)
             return notice->property == XCB_NONE ? Asked::refused : Asked::answered;
     }
-    return Asked::noAnswer;
+    return Asked::unanswered;
 }
 
-// The owner's answer in `property`, whole or in increments (INCR) for a large one; none when an increment
-// did not come within `wait` of the one before.
-std::optional<QByteArray> answer(const Connection& x, xcb_window_t window, xcb_atom_t property,
-                                 xcb_atom_t incr, std::chrono::milliseconds wait, qsizetype maxBytes)
+struct Answer {
+    // notAsked: the answer came in a type or format other than those asked for; brokenOff: an increment did,
+    // and the owner may go on putting more into the property, so nothing more is asked.
+    enum class Got { whole, cut, notAsked, brokenOff, unanswered };
+    Got got = Got::unanswered;
+    QByteArray bytes;
+};
+
+// The owner's answer in `property`, whole or in increments (INCR) for a large one, of one of `types` in
+// `format`: anything else is not what was asked for. Past `maxBytes` the transfer is given up.
+Answer answer(const Connection& x, xcb_window_t window, xcb_atom_t property, const QList<xcb_atom_t>& types,
+              uint8_t format, qsizetype maxBytes)
 {
-    PropertyRead first = readProperty(x, window, property, maxBytes);
-    if (first.type != incr)
-        return first.bytes;
+    const auto asked = [&](const PropertyRead& read) {
+        return types.contains(read.type) && read.format == format;
+    };
+    const PropertyRead first = readProperty(x, window, property, maxBytes);
+    if (first.type != x.atom("INCR")) {
+        if (!asked(first))
+            return {Answer::Got::notAsked, {}};
+        return {first.length > first.bytes.size() ? Answer::Got::cut : Answer::Got::whole, first.bytes};
+    }
     // The read above deleted the property, which asks the owner for the first increment; an empty one ends.
-    // Past `maxBytes` the increments are read and let go, so the owner finishes.
     QByteArray whole;
-    for (;;) {
-        const auto event = x.next(Clock::now() + wait);
-        if (!event)
-            return std::nullopt;
+    while (const auto event = x.next()) {
         if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
             continue;
         const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event.get());
         if (change->window != window || change->atom != property || change->state != XCB_PROPERTY_NEW_VALUE)
             continue;
         const PropertyRead piece = readProperty(x, window, property, maxBytes - whole.size());
-        if (piece.length == 0 && piece.type != XCB_NONE)
-            return whole;
+        if (piece.type == XCB_NONE) // gone before it was read
+            continue;
+        if (piece.length == 0) // the end, whatever type it is given
+            return {Answer::Got::whole, whole};
+        if (!asked(piece))
+            return {Answer::Got::brokenOff, {}};
         whole += piece.bytes;
+        if (whole.size() >= maxBytes)
+            return {Answer::Got::cut, whole};
     }
+    return {Answer::Got::unanswered, {}};
+}
+
+// `bytes` without an incomplete UTF-8 sequence at its end (one cut at the limit).
+QByteArray wholeCharacters(QByteArray bytes)
+{
+    qsizetype lead = bytes.size();
+    while (lead > 0 && lead > bytes.size() - 4 && (uchar(bytes[lead - 1]) & 0xC0) == 0x80)
+        --lead;
+    if (lead == 0)
+        return bytes;
+    const uchar first = uchar(bytes[lead - 1]);
+    const qsizetype length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+    if (bytes.size() - (lead - 1) < length)
+        bytes.truncate(lead - 1);
+    return bytes;
 }
 
 } // namespace
 
 XSelectionText readXSelection(const QByteArray& display, const QByteArray& selection,
-                              std::chrono::milliseconds wait, qsizetype maxBytes)
+                              const XSelectionLimits& limits)
 {
+    using Outcome = XSelectionText::Outcome;
     XSelectionText read;
-    const Connection x(display);
+    const Connection x(display, limits);
     if (!x.usable() || x.root() == XCB_NONE)
         return read;
     const xcb_atom_t selectionAtom = x.atom(selection.constData());
     const xcb_atom_t property = x.atom("VELMO_SELECTION_TEXT");
-    const xcb_atom_t incr = x.atom("INCR");
     const auto owner = owned(
         xcb_get_selection_owner_reply(x.get(), xcb_get_selection_owner(x.get(), selectionAtom), nullptr));
     if (!owner || owner->owner == XCB_NONE) {
-        read.outcome = XSelectionText::Outcome::noText;
+        read.outcome = Outcome::noText;
         return read;
     }
-
-    // An unmapped window of its own receives the answer; property changes on it carry a large one.
-    const xcb_window_t window = xcb_generate_id(x.get());
-    const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_create_window(x.get(), XCB_COPY_FROM_PARENT, window, x.root(), 0, 0, 1, 1, 0,
-                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+    const AnswerWindow window(x);
 
     // The formats offered first, as Qt asks them (an owner that counts the transfers it makes does not count
-    // this one); an owner that does not list them is asked for the text formats in turn.
+    // this one), the whole list however long; an owner that does not list them is asked for the text
+    // formats in turn.
     struct Target {
-        const char* name;
+        xcb_atom_t atom;
         bool utf8;
     };
-    QList<Target> targets{{"UTF8_STRING", true}, {"text/plain;charset=utf-8", true}, {"STRING", false}};
-    const Asked listed = ask(x, window, selectionAtom, x.atom("TARGETS"), property, Clock::now() + wait);
-    if (listed == Asked::noAnswer) {
-        read.outcome = XSelectionText::Outcome::noAnswer;
+    QList<Target> targets{
+        {x.atom("UTF8_STRING"), true}, {x.atom("text/plain;charset=utf-8"), true}, {x.atom("STRING"), false}};
+    const xcb_atom_t targetsAtom = x.atom("TARGETS");
+    const Asked listed = ask(x, window.id(), selectionAtom, targetsAtom, property);
+    if (listed == Asked::unanswered) {
+        read.outcome = x.unanswered();
         return read;
     }
     if (listed == Asked::answered) {
-        const PropertyRead offered = readProperty(x, window, property, 4 * 1024);
-        const auto* atoms = reinterpret_cast<const xcb_atom_t*>(offered.bytes.constData());
-        const QList<xcb_atom_t> formats(atoms, atoms + offered.bytes.size() / qsizetype(sizeof(xcb_atom_t)));
-        targets.removeIf([&](const Target& target) { return !formats.contains(x.atom(target.name)); });
+        const Answer offered =
+            answer(x, window.id(), property, {XCB_ATOM_ATOM, targetsAtom}, 32, limits.maxBytes);
+        if (offered.got == Answer::Got::unanswered) {
+            read.outcome = x.unanswered();
+            return read;
+        }
+        if (offered.got == Answer::Got::brokenOff) {
+            read.outcome = Outcome::noText;
+            return read;
+        }
+        if (offered.got != Answer::Got::notAsked) {
+            const auto* atoms = reinterpret_cast<const xcb_atom_t*>(offered.bytes.constData());
+            const QList<xcb_atom_t> formats(atoms,
+                                            atoms + offered.bytes.size() / qsizetype(sizeof(xcb_atom_t)));
+            targets.removeIf([&](const Target& target) { return !formats.contains(target.atom); });
+        }
     }
 
-    read.outcome = XSelectionText::Outcome::noText;
+    read.outcome = Outcome::noText;
     for (const Target& target : targets) {
-        const Asked asked = ask(x, window, selectionAtom, x.atom(target.name), property, Clock::now() + wait);
-        if (asked == Asked::noAnswer) {
-            read.outcome = XSelectionText::Outcome::noAnswer;
-            break;
+        const Asked asked = ask(x, window.id(), selectionAtom, target.atom, property);
+        if (asked == Asked::unanswered) {
+            read.outcome = x.unanswered();
+            return read;
         }
         if (asked == Asked::refused)
             continue;
-        const std::optional<QByteArray> bytes = answer(x, window, property, incr, wait, maxBytes);
-        if (!bytes) {
-            read.outcome = XSelectionText::Outcome::noAnswer;
-            break;
+        const Answer given = answer(x, window.id(), property, {target.atom}, 8, limits.maxBytes);
+        switch (given.got) {
+        case Answer::Got::notAsked:
+            continue;
+        case Answer::Got::brokenOff:
+            return read;
+        case Answer::Got::unanswered:
+            read.outcome = x.unanswered();
+            return read;
+        case Answer::Got::whole:
+        case Answer::Got::cut:
+            read.outcome = Outcome::text;
+            read.cut = given.got == Answer::Got::cut;
+            read.text = target.utf8 ? QString::fromUtf8(read.cut ? wholeCharacters(given.bytes) : given.bytes)
+                                    : QString::fromLatin1(given.bytes);
+            return read;
         }
-        read.outcome = XSelectionText::Outcome::text;
-        read.text = target.utf8 ? QString::fromUtf8(*bytes) : QString::fromLatin1(*bytes);
-        break;
     }
-    xcb_destroy_window(x.get(), window);
-    xcb_flush(x.get());
     return read;
 }
 

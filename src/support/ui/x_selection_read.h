@@ -2,6 +2,8 @@
 // the window's connection never waits for an owner that answers late or not at all.
 #pragma once
 
+#include "support/cancellation_flag.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -12,19 +14,29 @@ namespace velmo
 
 struct XSelectionText {
     enum class Outcome {
-        text,        // `text` holds what the owner gave (at most the bytes asked for)
-        noText,      // nobody owns the selection, or its owner offers no text
-        noAnswer,    // the owner did not answer within the wait
+        text,      // `text` holds what the owner gave
+        noText,    // nobody owns the selection, or its owner offers no text of the types and format asked for
+        noAnswer,  // the owner did not give its text whole before the read's deadline
+        cancelled, // the read was told to stop
         unavailable, // no X display to ask
     };
     Outcome outcome = Outcome::unavailable;
     QString text;
+    bool cut = false; // the owner offered more than the bytes asked for: `text` is what came before them
+};
+
+// What bounds one read as a whole: every request, every answer and every increment of a large one.
+struct XSelectionLimits {
+    std::chrono::steady_clock::time_point deadline;
+    qsizetype maxBytes = 0;
+    const CancellationFlag* cancel = nullptr; // looked at every 100 ms at most
 };
 
 // Asks the owner of `selection` ("CLIPBOARD" or "PRIMARY") on `display` (empty: $DISPLAY) for its text, as
-// UTF-8 and else as Latin-1, waiting at most `wait` for each answer and keeping at most `maxBytes`. Blocks:
-// run it off the window's thread. Each format is asked for once.
+// UTF-8 and else as Latin-1: only the text types asked for (UTF8_STRING, text/plain;charset=utf-8, STRING) in
+// 8-bit format, whole or in increments (INCR). The offered formats are read whole within the same limits.
+// At `maxBytes` the transfer is given up and what came is kept. Blocks: run it off the window's thread.
 XSelectionText readXSelection(const QByteArray& display, const QByteArray& selection,
-                              std::chrono::milliseconds wait, qsizetype maxBytes);
+                              const XSelectionLimits& limits);
 
 } // namespace velmo

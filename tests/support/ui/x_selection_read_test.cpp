@@ -1,5 +1,5 @@
-// The selection read against real peers: a private X server (Xvfb) and xclip as the clipboard's owner, the
-// way short-lived programs put text there.
+// The selection read against real peers: a private X server (Xvfb), xclip as the clipboard's owner (the way
+// short-lived programs put text there) and an owner of our own for the ways owners go wrong.
 #include "support/ui/x_selection_read.h"
 
 #include "common/wait_until.h"
@@ -12,12 +12,16 @@
 #include <xcb/xcb.h>
 
 #include <memory>
+#include <thread>
 
 using namespace velmo;
 using namespace std::chrono_literals;
 
 namespace
 {
+
+using Outcome = XSelectionText::Outcome;
+constexpr qsizetype sixteenMB = 16 * 1024 * 1024;
 
 class XSelectionRead : public ::testing::Test
 {
@@ -32,41 +36,68 @@ class XSelectionRead : public ::testing::Test
         ASSERT_TRUE(server.waitForStarted());
         ASSERT_TRUE(test::waitUntil([&] { return server.canReadLine(); })) << "Xvfb gave no display";
         display = ":" + server.readLine().trimmed();
+        environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("DISPLAY", QString::fromLatin1(display));
     }
     void TearDown() override
     {
-        for (QProcess* owner : owners) {
-            ::kill(pid_t(owner->processId()), SIGCONT);
-            owner->kill();
-            owner->waitForFinished();
+        for (QProcess* peer : peers) {
+            ::kill(pid_t(peer->processId()), SIGCONT);
+            peer->kill();
+            peer->waitForFinished();
         }
-        qDeleteAll(owners);
+        qDeleteAll(peers);
         server.terminate();
         server.waitForFinished();
+    }
+
+    QProcess* start(const QString& program, const QStringList& arguments)
+    {
+        auto* peer = new QProcess;
+        peers << peer;
+        peer->setProcessEnvironment(environment);
+        peer->start(program, arguments);
+        EXPECT_TRUE(peer->waitForStarted()) << program.toStdString();
+        return peer;
     }
 
     // xclip owning the clipboard with `bytes` offered as `type`, answering `loops` requests (0: any number).
     QProcess* own(const QByteArray& bytes, const QString& type = "UTF8_STRING", int loops = 0)
     {
-        auto* owner = new QProcess;
-        owners << owner;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("DISPLAY", QString::fromLatin1(display));
-        owner->setProcessEnvironment(environment);
         QStringList arguments{"-selection", "clipboard", "-i", "-quiet", "-t", type};
         if (loops > 0)
             arguments << "-loops" << QString::number(loops);
-        const xcb_window_t before = ownerWindow();
-        owner->start("xclip", arguments);
-        EXPECT_TRUE(owner->waitForStarted());
+        leaveClipboard();
+        QProcess* owner = start("xclip", arguments);
         owner->write(bytes);
         owner->closeWriteChannel();
-        EXPECT_TRUE(test::waitUntil([&] { return ownerWindow() != before && ownerWindow() != XCB_NONE; }))
+        EXPECT_TRUE(test::waitUntil([&] { return ownerWindow() != XCB_NONE; }))
             << "xclip never took the clipboard of " << display.constData() << ": "
-            << owner->readAllStandardError().constData()
-            << " (the server: " << (server.state() == QProcess::Running ? "running" : "ended") << ", "
-            << server.readAllStandardError().right(400).constData() << ")";
+            << owner->readAllStandardError().constData();
         return owner;
+    }
+
+    // Our own owner (tests/common/x_selection_owner_main.cpp) answering as `arguments` say.
+    QProcess* ownAs(const QStringList& arguments)
+    {
+        leaveClipboard();
+        QProcess* owner = start(VELMO_X_SELECTION_OWNER, arguments);
+        EXPECT_TRUE(
+            test::waitUntil([&] { return owner->canReadLine() || owner->state() != QProcess::Running; }));
+        EXPECT_EQ(owner->readLine().trimmed(), "owning") << owner->readAllStandardError().constData();
+        return owner;
+    }
+
+    // The owners before gone, and the clipboard with them: a new owner may be given the window number of
+    // one that left (xclip leaves when the window it answered to goes).
+    void leaveClipboard()
+    {
+        for (QProcess* peer : std::as_const(peers)) {
+            ::kill(pid_t(peer->processId()), SIGCONT);
+            peer->kill();
+            peer->waitForFinished();
+        }
+        EXPECT_TRUE(test::waitUntil([&] { return ownerWindow() == XCB_NONE; }));
     }
 
     xcb_window_t ownerWindow() const
@@ -86,31 +117,36 @@ class XSelectionRead : public ::testing::Test
         return window;
     }
 
-    XSelectionText read(std::chrono::milliseconds wait = 5s) const
+    XSelectionText read(std::chrono::milliseconds limit = 5s, qsizetype maxBytes = sixteenMB,
+                        const CancellationFlag* cancel = nullptr) const
     {
-        return readXSelection(display, "CLIPBOARD", wait, 16 * 1024 * 1024);
+        return readXSelection(display, "CLIPBOARD",
+                              {std::chrono::steady_clock::now() + limit, maxBytes, cancel});
     }
 
     QProcess server;
     QByteArray display;
-    QList<QProcess*> owners;
+    QProcessEnvironment environment;
+    QList<QProcess*> peers;
 };
 
 // One server for every case, each owner taking the clipboard from the one before.
-TEST_F(XSelectionRead, TakesWhatAnOwnerOffersAndNothingElse)
+TEST_F(XSelectionRead, TakesWhatAnOwnerOffersAsTextAndNothingElse)
 {
     {
         SCOPED_TRACE("nobody owns the clipboard, or no such display");
-        EXPECT_EQ(read().outcome, XSelectionText::Outcome::noText);
-        EXPECT_EQ(readXSelection(":" + QByteArray::number(65'000), "CLIPBOARD", 1s, 100).outcome,
-                  XSelectionText::Outcome::unavailable);
+        EXPECT_EQ(read().outcome, Outcome::noText);
+        EXPECT_EQ(readXSelection(":" + QByteArray::number(65'000), "CLIPBOARD",
+                                 {std::chrono::steady_clock::now() + 1s, 100})
+                      .outcome,
+                  Outcome::unavailable);
     }
     {
         SCOPED_TRACE("an owner that answers once and leaves");
         const QString text = QString::fromUtf8("DX de Q2XYZ:    14074.0  Q1ABC  Grüße 日本 👋🏽");
         QProcess* owner = own(text.toUtf8(), "UTF8_STRING", 1);
         const XSelectionText got = read();
-        EXPECT_EQ(got.outcome, XSelectionText::Outcome::text);
+        EXPECT_EQ(got.outcome, Outcome::text);
         EXPECT_EQ(got.text, text);
         EXPECT_TRUE(owner->waitForFinished(10'000)) << "one request answered: the owner is gone";
     }
@@ -121,26 +157,103 @@ TEST_F(XSelectionRead, TakesWhatAnOwnerOffersAndNothingElse)
         const QByteArray large = line.repeated(3'000'000 / line.size());
         own(large);
         XSelectionText got = read();
-        EXPECT_EQ(got.outcome, XSelectionText::Outcome::text);
+        EXPECT_EQ(got.outcome, Outcome::text);
+        EXPECT_FALSE(got.cut);
         EXPECT_TRUE(got.text.toUtf8() == large) << got.text.size() << " of " << large.size();
-        got = readXSelection(display, "CLIPBOARD", 5s, 100'000);
-        EXPECT_EQ(got.outcome, XSelectionText::Outcome::text);
+        got = read(5s, 100'000);
+        EXPECT_EQ(got.outcome, Outcome::text);
+        EXPECT_TRUE(got.cut);
         EXPECT_TRUE(got.text.toUtf8() == large.first(100'000)) << got.text.size();
     }
     {
         SCOPED_TRACE("a picture, no text");
         own("\x89PNG\r\n\x1a\n", "image/png");
-        EXPECT_EQ(read().outcome, XSelectionText::Outcome::noText);
+        EXPECT_EQ(read().outcome, Outcome::noText);
     }
     {
-        SCOPED_TRACE("an owner that never answers");
-        QProcess* stopped = own("Q1ABC");
-        ::kill(pid_t(stopped->processId()), SIGSTOP);
-        QElapsedTimer waited;
-        waited.start();
-        EXPECT_EQ(read(300ms).outcome, XSelectionText::Outcome::noAnswer);
-        EXPECT_LT(waited.elapsed(), 5'000) << "waits its own limit, not the owner's";
+        SCOPED_TRACE("the text format listed after 2,000 others");
+        ownAs({"targets", "2000"});
+        const XSelectionText got = read();
+        EXPECT_EQ(got.outcome, Outcome::text);
+        EXPECT_EQ(got.text, "Q1ABC");
     }
+    // Answers to a text format that are not text: another type, or units of 16 or 32 bits.
+    for (const auto& [type, format] :
+         {std::pair{"INTEGER", "32"}, std::pair{"ATOM", "32"}, std::pair{"INTEGER", "8"},
+          std::pair{"asked", "16"}, std::pair{"asked", "32"}}) {
+        SCOPED_TRACE(std::string("an answer of type ") + type + " in format " + format);
+        ownAs({"typed", type, format});
+        const XSelectionText got = read();
+        EXPECT_EQ(got.outcome, Outcome::noText) << got.text.toStdString();
+    }
+    {
+        SCOPED_TRACE("the same owner, in its format");
+        ownAs({"typed", "asked", "8"});
+        EXPECT_EQ(read().text, "Q1ABC");
+    }
+}
+
+// Bounds that would only catch a read that went on past its limit: the old reader restarted its wait at
+// each answer (20 s here) and read on past 16 MB for as long as the owner sent.
+TEST_F(XSelectionRead, EndsWithinItsLimitsWhateverTheOwnerSends)
+{
+    QElapsedTimer took;
+    {
+        SCOPED_TRACE("increments that never end: what came until the limit, whole characters");
+        ownAs({"endless"});
+        took.start();
+        XSelectionText got = read(60s, 1'000'001);
+        EXPECT_EQ(got.outcome, Outcome::text);
+        EXPECT_TRUE(got.cut);
+        EXPECT_EQ(got.text.size(), 333'333) << "1,000,001 bytes of three-byte characters";
+        EXPECT_FALSE(got.text.contains(QChar::ReplacementCharacter));
+        got = read(60s);
+        EXPECT_TRUE(got.cut);
+        EXPECT_EQ(got.text.size(), sixteenMB / 3);
+        EXPECT_LT(took.elapsed(), 30'000) << "stopped at the limit, not the deadline";
+    }
+    {
+        SCOPED_TRACE("increments 400 ms apart, 50 of them: nothing, once the deadline passed");
+        ownAs({"slow", "400", "50"});
+        took.start();
+        EXPECT_EQ(read(1s).outcome, Outcome::noAnswer);
+        EXPECT_LT(took.elapsed(), 5'000) << "one deadline for the whole read";
+    }
+    {
+        SCOPED_TRACE("an owner that never answers, the read cancelled");
+        ownAs({"silent"});
+        CancellationFlag cancel;
+        std::thread canceller([&] {
+            std::this_thread::sleep_for(200ms);
+            cancel.cancel();
+        });
+        took.start();
+        EXPECT_EQ(read(60s, sixteenMB, &cancel).outcome, Outcome::cancelled);
+        canceller.join();
+        EXPECT_LT(took.elapsed(), 5'000);
+    }
+}
+
+// A termination signal during a paste from an owner that never answers ends the program at once: the window
+// (deleted on close) closes after the paste, which ends cancelled. The process before waited the paste's
+// whole limit, 5 s.
+TEST_F(XSelectionRead, ATerminationSignalDuringAPasteEndsTheProgram)
+{
+    ownAs({"silent"});
+    QProcess* program = start(VELMO_PASTE_QUIT, {});
+    ASSERT_TRUE(
+        test::waitUntil([&] { return program->canReadLine() || program->state() != QProcess::Running; }));
+    ASSERT_EQ(program->readLine().trimmed(), "pasting") << program->readAllStandardError().constData();
+    std::this_thread::sleep_for(300ms);
+    QElapsedTimer took;
+    took.start();
+    ::kill(pid_t(program->processId()), SIGTERM);
+    ASSERT_TRUE(program->waitForFinished(30'000));
+    EXPECT_LT(took.elapsed(), 3'000);
+    EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program->exitCode(), 0);
+    EXPECT_EQ(program->readAllStandardOutput().trimmed(), "cancelled")
+        << program->readAllStandardError().constData();
 }
 
 } // namespace

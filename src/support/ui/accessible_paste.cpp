@@ -1,0 +1,146 @@
+#include "support/ui/accessible_paste.h"
+
+#include "support/ui/bounded_field.h"
+#include "support/ui/bounded_text_edit.h"
+#include "support/ui/clipboard_text.h"
+#include "support/ui/while_window_answers.h"
+
+#include <QAccessible>
+#include <QAccessibleEditableTextInterface>
+#include <QAccessibleInterface>
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+namespace velmo
+{
+
+namespace
+{
+
+// Qt's connection to the accessibility bus, and the path under which its bridge serves every object
+// (".../accessible/<id>", the id QAccessible gives the object's interface).
+const QString busName = QStringLiteral("a11y");
+const QString objectsPath = QStringLiteral("/org/a11y/atspi/accessible");
+
+// The clipboard's text put at `offset` of `field` as the bridge would (the field's interface judges it as
+// any insert), once it is read; nothing pasted is said on the field. One paste at a time.
+void pasteAt(const QPointer<QWidget>& field, int offset)
+{
+    if (!field)
+        return;
+    if (windowWaits()) {
+        QTimer::singleShot(50, field, [field, offset] { pasteAt(field, offset); });
+        return;
+    }
+    const ClipboardOffer offer = readClipboard(QClipboard::Clipboard, field);
+    if (!field)
+        return;
+    switch (offer.outcome) {
+    case ClipboardOffer::Outcome::text:
+        if (QAccessibleInterface* face = QAccessible::queryAccessibleInterface(field);
+            face != nullptr && face->editableTextInterface() != nullptr)
+            face->editableTextInterface()->insertText(offset, offer.text);
+        break;
+    case ClipboardOffer::Outcome::noText:
+        tellAtField(field, nothingCameSentence(NothingCame::noTextPasted));
+        break;
+    case ClipboardOffer::Outcome::noAnswer:
+        tellAtField(field, nothingCameSentence(NothingCame::noAnswer));
+        break;
+    case ClipboardOffer::Outcome::cancelled:
+        break;
+    }
+}
+
+// The editable widget a call on `path` is for; none for any other object.
+QWidget* editableAt(const QString& path)
+{
+    if (!path.startsWith(objectsPath + u'/'))
+        return nullptr;
+    bool number = false;
+    const QAccessible::Id id = path.mid(objectsPath.size() + 1).toUInt(&number);
+    QAccessibleInterface* face = number ? QAccessible::accessibleInterface(id) : nullptr;
+    if (face == nullptr || !face->isValid() || face->editableTextInterface() == nullptr ||
+        face->state().readOnly)
+        return nullptr;
+    return qobject_cast<QWidget*>(face->object());
+}
+
+class PasteAside final : public QDBusVirtualObject
+{
+  public:
+    explicit PasteAside(QDBusVirtualObject* qt) : QDBusVirtualObject(QCoreApplication::instance()), qt_(qt) {}
+
+    QString introspect(const QString& path) const override { return qt_ ? qt_->introspect(path) : QString(); }
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    {
+        if (message.type() == QDBusMessage::MethodCallMessage &&
+            message.interface() == QLatin1String("org.a11y.atspi.EditableText") &&
+            message.member() == QLatin1String("PasteText") && message.arguments().size() == 1) {
+            if (QWidget* field = editableAt(message.path())) {
+                // Answered at once, so the caller (a screen reader) is not held either; the paste comes on
+                // the next turn, out of the bus's delivery.
+                connection.send(message.createReply(true));
+                const int offset = message.arguments().constFirst().toInt();
+                QMetaObject::invokeMethod(
+                    field, [field = QPointer(field), offset] { pasteAt(field, offset); },
+                    Qt::QueuedConnection);
+                return true;
+            }
+        }
+        return qt_ && qt_->handleMessage(message, connection);
+    }
+
+  private:
+    QPointer<QDBusVirtualObject> qt_;
+};
+
+// Once the bridge has put its objects on the bus: the stand-in in its place.
+void standAside()
+{
+    QDBusConnection bus(busName);
+    if (!bus.isConnected())
+        return;
+    auto* qt = qobject_cast<QDBusVirtualObject*>(bus.objectRegisteredAt(objectsPath));
+    if (qt == nullptr || dynamic_cast<PasteAside*>(qt) != nullptr)
+        return;
+    bus.unregisterObject(objectsPath);
+    auto* aside = new PasteAside(qt);
+    if (!bus.registerVirtualObject(objectsPath, aside, QDBusConnection::SubPath)) {
+        bus.registerVirtualObject(objectsPath, qt, QDBusConnection::SubPath);
+        delete aside;
+    }
+}
+
+// The bridge turns accessibility on, then puts its objects on the bus: the stand-in goes in on the next turn.
+class BridgeUp final : public QAccessible::ActivationObserver
+{
+  public:
+    void accessibilityActiveChanged(bool active) override
+    {
+        if (active)
+            QTimer::singleShot(0, QCoreApplication::instance(), &standAside);
+    }
+};
+
+} // namespace
+
+void readAccessiblePastesAside()
+{
+    static BridgeUp observer;
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    QAccessible::installActivationObserver(&observer);
+    if (QAccessible::isActive())
+        QTimer::singleShot(0, QCoreApplication::instance(), &standAside);
+}
+
+} // namespace velmo

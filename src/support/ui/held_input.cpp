@@ -1,0 +1,104 @@
+#include "support/ui/held_input.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QWindow>
+
+namespace velmo
+{
+
+HeldInput::HeldInput(QWidget* field, std::function<void()> ending) : field_(field), ending_(std::move(ending))
+{
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+HeldInput::~HeldInput()
+{
+    QCoreApplication::instance()->removeEventFilter(this);
+    for (Held& held : held_) {
+        QObject* receiver = held.receiver;
+        if (receiver == nullptr)
+            continue;
+        switch (held.kind) {
+        case Kind::event:
+            QCoreApplication::postEvent(receiver, held.event.release());
+            break;
+        case Kind::close:
+            // As it was asked for: a window the window system closes, a widget the program closes.
+            if (auto* window = qobject_cast<QWindow*>(receiver))
+                QMetaObject::invokeMethod(window, &QWindow::close, Qt::QueuedConnection);
+            else if (auto* widget = qobject_cast<QWidget*>(receiver))
+                QMetaObject::invokeMethod(widget, &QWidget::close, Qt::QueuedConnection);
+            break;
+        case Kind::quit:
+            QMetaObject::invokeMethod(receiver, &QCoreApplication::quit, Qt::QueuedConnection);
+            break;
+        case Kind::deletion:
+            receiver->deleteLater();
+            break;
+        }
+    }
+}
+
+bool HeldInput::eventFilter(QObject* receiver, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        // Taken, so no shortcut acts now: the key, given back, asks again.
+        event->accept();
+        return true;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+    case QEvent::InputMethod:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+        held_.push_back({Kind::event, receiver, std::unique_ptr<QEvent>(event->clone())});
+        return true;
+    case QEvent::Close:
+        if (!receiver->isWidgetType() && !receiver->isWindowType())
+            return false;
+        // Refused for now, so the window stays (with its widgets under the caller), and closed afterwards.
+        event->ignore();
+        held_.push_back({Kind::close, receiver, nullptr});
+        if (fieldsWindow(receiver) && ending_)
+            ending_();
+        return true;
+    case QEvent::Quit:
+        if (receiver != QCoreApplication::instance())
+            return false;
+        event->ignore();
+        held_.push_back({Kind::quit, receiver, nullptr});
+        if (ending_)
+            ending_();
+        return true;
+    case QEvent::DeferredDelete:
+        if (!aroundField(receiver))
+            return false;
+        held_.push_back({Kind::deletion, receiver, nullptr});
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool HeldInput::aroundField(QObject* receiver) const
+{
+    if (field_ == nullptr || !receiver->isWidgetType())
+        return false;
+    const auto* widget = static_cast<QWidget*>(receiver);
+    return widget == field_ || widget->isAncestorOf(field_);
+}
+
+bool HeldInput::fieldsWindow(QObject* receiver) const
+{
+    if (field_ == nullptr)
+        return false;
+    QWidget* window = field_->window();
+    return receiver == window || receiver == window->windowHandle();
+}
+
+} // namespace velmo
