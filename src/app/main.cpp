@@ -58,8 +58,8 @@ int run(int argc, char** argv)
 // process ends.
 int main(int argc, char** argv)
 {
-    // Before anything slow: a termination signal while the program starts ends it at once (status 0), whatever
-    // the start waits on; from the event loop's first turn on, as a quit.
+    // Before anything slow: a termination signal while the program starts ends it at once (status 0),
+    // whatever the start waits on; from the event loop's first turn on, as a quit.
     velmo::keepTerminationSignals(velmo::SignalBeforeLoop::endsProcess);
     velmo::endProcess(run(argc, argv));
 }

@@ -12,9 +12,9 @@ namespace velmo
 {
 
 // One folder's sweep in two steps: `list` reads the folder's names and answers the candidates (it never waits
-// for a lock); `remove` takes those still stale away, on `queue`, the queue of the writes that make such files,
-// so it never takes a temporary one of them is filling. With no `queue` (no queue of ours writes there) it
-// runs where the listing ran.
+// for a lock); `remove` takes those still stale away, on `queue`, the queue of the writes that make such
+// files, so it never takes a temporary one of them is filling. With no `queue` (no queue of ours writes
+// there) it runs where the listing ran.
 struct StaleFileSweep {
     std::function<QStringList()> list;
     std::function<void(const QStringList&)> remove;

@@ -35,7 +35,8 @@ bool removeStaleFile(const QString& path, const QRegularExpression& namePattern,
                      std::chrono::seconds minimumAge = staleFileAge);
 
 // The files directly in `folder` whose whole name matches `namePattern`, by one read of its names: a sweep's
-// first step, kept apart from the removal, so a slow folder is listed where it holds back no window and no write.
+// first step, kept apart from the removal, so a slow folder is listed where it holds back no window and no
+// write.
 QStringList filesNamed(const QString& folder, const QRegularExpression& namePattern);
 
 // Of `paths` (found by filesNamed), removes those removeStaleFile would. Answers how many it removed.
@@ -43,11 +44,12 @@ int removeStaleFiles(const QStringList& paths, const QRegularExpression& namePat
                      std::chrono::seconds minimumAge = staleFileAge);
 
 // What killed writes of one file left (`found`, names matching `namePattern`), at a start: all of them when
-// the file's write lock, taken by `tryLock` without waiting, is held (every write holds it while its temporary
-// exists, so none is in use; it stays held while they go), else those unchanged for staleFileAge. No lock is
-// asked for when nothing was found, so a file another program is writing holds nothing back.
+// the file's write lock, taken by `tryLock` without waiting, is held (every write holds it while its
+// temporary exists, so none is in use; it stays held while they go), else those unchanged for staleFileAge.
+// No lock is asked for when nothing was found, so a file another program is writing holds nothing back.
 template <typename TryLock>
-void removeLeftoverTemporaries(const QStringList& found, const QRegularExpression& namePattern, TryLock tryLock)
+void removeLeftoverTemporaries(const QStringList& found, const QRegularExpression& namePattern,
+                               TryLock tryLock)
 {
     if (found.isEmpty())
         return;

@@ -81,9 +81,10 @@ void sweepStaleFiles(UserDefaults& defaults, const StartupFolders& folders, std:
     std::vector<StaleFileSweep> sweeps;
     const OrluneIdentity identity = OrluneIdentity::current();
     // The family snapshot, the settings file and the log archives' list are written on the settings queue.
-    sweeps.push_back({[identity, root = folders.familyRoot] { return OrluneStore::ownTemporaries(identity, root); },
-                      [identity](const QStringList& found) { OrluneStore::removeStaleTemporaries(identity, found); },
-                      &settingsWriteQueue()});
+    sweeps.push_back(
+        {[identity, root = folders.familyRoot] { return OrluneStore::ownTemporaries(identity, root); },
+         [identity](const QStringList& found) { OrluneStore::removeStaleTemporaries(identity, found); },
+         &settingsWriteQueue()});
     sweeps.push_back({[&defaults] { return defaults.temporaries(); },
                       [&defaults](const QStringList& found) { defaults.removeLeftoverTemporaries(found); },
                       &settingsWriteQueue()});

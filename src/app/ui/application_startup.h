@@ -13,7 +13,8 @@ namespace velmo
 // Where the sweeps look for this application's own stale temporary files.
 struct StartupFolders {
     QString familyRoot; // the family folder (its "Settings" folder holds the snapshot writes)
-    // The folder our temporary files are made in; absent: the system's, found by its sweep (a look at the disk).
+    // The folder our temporary files are made in; absent: the system's, found by its sweep (a look at the
+    // disk).
     std::optional<QString> temporaryFolder;
     QString logbookFile; // the logbook file (its folder holds its writes' temporaries; empty: none)
     // The application's own folders, named without a look at the disk.

@@ -37,9 +37,9 @@ class LogbookWriteLock
 
     // At start, in two steps: the temporaries of writes of `filePath` in its folder, by their names alone (no
     // lock); then of those found, the ones killed writes left: all of them when the lock can be had at once
-    // (no write of another process of ours is under way), else only those untouched for staleFileAge. It never
-    // waits for the lock, and takes none when nothing was found. The second step runs on the file's queue,
-    // behind this process's own writes.
+    // (no write of another process of ours is under way), else only those untouched for staleFileAge. It
+    // never waits for the lock, and takes none when nothing was found. The second step runs on the file's
+    // queue, behind this process's own writes.
     static QStringList temporariesOf(const QString& filePath);
     static void removeLeftoverTemporaries(const QString& filePath, const QStringList& found);
 

@@ -145,9 +145,8 @@ TEST(StartOverAHungFolder, TheWindowShowsWhileAFolderItTidiesHangs)
         const QString leftover = family ? home.familyLeftover() : home.logbookLeftover();
         Program program(home, folder);
         ASSERT_TRUE(test::waitUntil([&] { return program.says("held " + QFile::encodeName(folder)); }));
-        ASSERT_TRUE(test::waitUntil([&] {
-            return program.windowShown() || program.process().state() == QProcess::NotRunning;
-        }));
+        ASSERT_TRUE(test::waitUntil(
+            [&] { return program.windowShown() || program.process().state() == QProcess::NotRunning; }));
         EXPECT_EQ(program.process().state(), QProcess::Running);
         EXPECT_TRUE(QFile::exists(leftover));
         ASSERT_TRUE(QFile::remove(home.gate));

@@ -205,7 +205,8 @@ TEST(ApplicationStartup, ASweepRemovesBehindTheWritesOfItsQueue)
             QTemporaryDir dir;
             ASSERT_TRUE(QDir().mkpath(dir.filePath("family/Settings")));
             const QString logbook = dir.filePath("logbook-v1.json");
-            const QString target = logbookFolder ? logbook : dir.filePath("family/Settings/" + appID + ".json");
+            const QString target =
+                logbookFolder ? logbook : dir.filePath("family/Settings/" + appID + ".json");
             const QString filling = DurableFiles::temporaryPathFor(target);
             const QString left = DurableFiles::temporaryPathFor(target);
             makeAgedFile(filling, 2);
@@ -218,7 +219,8 @@ TEST(ApplicationStartup, ASweepRemovesBehindTheWritesOfItsQueue)
                 std::optional<LogbookWriteLock> lock;
                 if (logbookFolder)
                     lock.emplace(logbook);
-                placed = std::rename(QFile::encodeName(filling).constData(), QFile::encodeName(target).constData()) == 0;
+                placed = std::rename(QFile::encodeName(filling).constData(),
+                                     QFile::encodeName(target).constData()) == 0;
             });
             const quint64 queued = queue.queuedSoFar();
             UserDefaults defaults(dir.filePath("defaults.ini"));
@@ -226,7 +228,8 @@ TEST(ApplicationStartup, ASweepRemovesBehindTheWritesOfItsQueue)
             sweepStaleFiles(defaults, {dir.filePath("family"), dir.filePath("tmp"), logbook},
                             [&ended] { ended.set_value(); });
             // Listed: the removal waits behind the write.
-            ASSERT_TRUE(test::waitUntil([&] { return queue.queuedSoFar() > queued || !QFile::exists(filling); }));
+            ASSERT_TRUE(
+                test::waitUntil([&] { return queue.queuedSoFar() > queued || !QFile::exists(filling); }));
             EXPECT_TRUE(QFile::exists(filling));
             if (quitMeanwhile)
                 stopStaleFileSweeps();

@@ -87,10 +87,7 @@ class HomeAndWorkingFolder
 class RealFilePanels : public ::testing::Test
 {
   protected:
-    void SetUp() override
-    {
-        prepareApplication(defaults);
-    }
+    void SetUp() override { prepareApplication(defaults); }
     void TearDown() override { FilePanels::install(nullptr); }
 
     QTemporaryDir dir;
