@@ -24,14 +24,28 @@ HeldInput::~HeldInput()
             QCoreApplication::postEvent(receiver, held.event.release());
             break;
         case Kind::close:
-            // As it was asked for: a window the window system closes, a widget the program closes.
-            if (auto* window = qobject_cast<QWindow*>(receiver))
-                QMetaObject::invokeMethod(window, &QWindow::close, Qt::QueuedConnection);
-            else if (auto* widget = qobject_cast<QWidget*>(receiver))
-                QMetaObject::invokeMethod(widget, &QWidget::close, Qt::QueuedConnection);
+            // As it was asked for: a window the window system closes, a widget the program closes. (Called
+            // from the application: a call posted to a widget's window would reach the widget.)
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [receiver = QPointer(receiver)] {
+                    if (auto* window = qobject_cast<QWindow*>(receiver))
+                        window->close();
+                    else if (auto* widget = qobject_cast<QWidget*>(receiver))
+                        widget->close();
+                },
+                Qt::QueuedConnection);
             break;
         case Kind::quit:
-            QMetaObject::invokeMethod(receiver, &QCoreApplication::quit, Qt::QueuedConnection);
+            // Once the windows closed before it are gone: their close, given back, posts their deletion,
+            // which a quit at once would leave undone.
+            QMetaObject::invokeMethod(
+                receiver,
+                [] {
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                    QCoreApplication::quit();
+                },
+                Qt::QueuedConnection);
             break;
         case Kind::deletion:
             receiver->deleteLater();

@@ -240,6 +240,8 @@ TEST_F(XSelectionRead, EndsWithinItsLimitsWhateverTheOwnerSends)
 TEST_F(XSelectionRead, ATerminationSignalDuringAPasteEndsTheProgram)
 {
     ownAs({"silent"});
+    // No session bus to find: the window's accessibility would start one of its own, and leave it running.
+    environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
     QProcess* program = start(VELMO_PASTE_QUIT, {});
     ASSERT_TRUE(
         test::waitUntil([&] { return program->canReadLine() || program->state() != QProcess::Running; }));
