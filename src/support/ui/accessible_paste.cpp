@@ -40,21 +40,11 @@ void pasteAt(const QPointer<QWidget>& field, int offset)
     const ClipboardOffer offer = readClipboard(QClipboard::Clipboard, field);
     if (!field)
         return;
-    switch (offer.outcome) {
-    case ClipboardOffer::Outcome::text:
-        if (QAccessibleInterface* face = QAccessible::queryAccessibleInterface(field);
-            face != nullptr && face->editableTextInterface() != nullptr)
-            face->editableTextInterface()->insertText(offset, offer.text);
-        break;
-    case ClipboardOffer::Outcome::noText:
-        tellAtField(field, nothingCameSentence(NothingCame::noTextPasted));
-        break;
-    case ClipboardOffer::Outcome::noAnswer:
-        tellAtField(field, nothingCameSentence(NothingCame::noAnswer));
-        break;
-    case ClipboardOffer::Outcome::cancelled:
-        break;
-    }
+    if (tellWhyNothingCame(field, offer))
+        return;
+    if (QAccessibleInterface* face = QAccessible::queryAccessibleInterface(field);
+        face != nullptr && face->editableTextInterface() != nullptr)
+        face->editableTextInterface()->insertText(offset, offer.text);
 }
 
 // The editable widget a call on `path` is for; none for any other object.

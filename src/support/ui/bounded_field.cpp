@@ -261,23 +261,29 @@ void editWithinLine(QLineEdit* field, int from, int to, const QString& inserted,
 
 void pasteOffered(QLineEdit* field, const ClipboardOffer& offer)
 {
-    switch (offer.outcome) {
-    case ClipboardOffer::Outcome::text: {
-        const bool selected = field->hasSelectedText();
-        const int from = selected ? field->selectionStart() : field->cursorPosition();
-        const int to = selected ? field->selectionEnd() : from;
-        editWithinLine(field, from, to, offer.text, [field](const QString& taken) { field->insert(taken); });
+    if (tellWhyNothingCame(field, offer))
         return;
-    }
+    const bool selected = field->hasSelectedText();
+    const int from = selected ? field->selectionStart() : field->cursorPosition();
+    const int to = selected ? field->selectionEnd() : from;
+    editWithinLine(field, from, to, offer.text, [field](const QString& taken) { field->insert(taken); });
+}
+
+bool tellWhyNothingCame(QWidget* field, const ClipboardOffer& offer)
+{
+    switch (offer.outcome) {
+    case ClipboardOffer::Outcome::text:
+        return false;
     case ClipboardOffer::Outcome::noText:
         tellAtField(field, nothingCameSentence(NothingCame::noTextPasted));
-        return;
+        return true;
     case ClipboardOffer::Outcome::noAnswer:
         tellAtField(field, nothingCameSentence(NothingCame::noAnswer));
-        return;
+        return true;
     case ClipboardOffer::Outcome::cancelled:
-        return;
+        return true;
     }
+    return true;
 }
 
 void tellNotStored(QWidget* field, StoredText::Fault fault, FieldLimit limit)

@@ -37,6 +37,9 @@ enum class NothingCame {
     noTextDropped, // a drop that carried no text
 };
 QString nothingCameSentence(NothingCame why);
+// Says on `field` why a paste's `offer` brought no text (nothing when the quit cancelled it); false when it
+// brought text, for the caller to put in.
+bool tellWhyNothingCame(QWidget* field, const ClipboardOffer& offer);
 
 // The line field takes at most its limit, in the limit's unit (user-perceived characters, or bytes), no
 // letter with more than 30 marks and no control character: a line break (a CR LF as one) or a tab becomes a

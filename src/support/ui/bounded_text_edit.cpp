@@ -186,17 +186,8 @@ void BoundedTextEdit::pasteFrom(QClipboard::Mode mode)
 
 void BoundedTextEdit::pasteOffered(const ClipboardOffer& offer)
 {
-    switch (offer.outcome) {
-    case ClipboardOffer::Outcome::text:
-    case ClipboardOffer::Outcome::noText:
+    if (!tellWhyNothingCame(this, offer))
         insertOffered(offer.text);
-        return;
-    case ClipboardOffer::Outcome::noAnswer:
-        tellAtField(this, nothingCameSentence(NothingCame::noAnswer));
-        return;
-    case ClipboardOffer::Outcome::cancelled:
-        return;
-    }
 }
 
 void BoundedTextEdit::insertOffered(const std::optional<QString>& offered)
