@@ -36,6 +36,15 @@ def own_application():
     sys.exit(f"no application of process {pid} on the accessibility bus")
 
 
+def shown_field(name):
+    """The editable field named NAME that the program (APP_PID) shows, or None."""
+    for acc, _ in walk(own_application()):
+        state = acc.getState()
+        if acc.name == name and state.contains(pyatspi.STATE_EDITABLE) and state.contains(pyatspi.STATE_SHOWING):
+            return acc
+    return None
+
+
 def fields():
     for acc, _ in walk(own_application()):
         state = acc.getState()

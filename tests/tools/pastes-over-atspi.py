@@ -83,17 +83,13 @@ def open_page(page):
 def inside(pastes):
     """The measurement, in the session's environment (APP_PID the program)."""
     import pyatspi
-    from atspi_long_texts import own_application
+    from atspi_long_texts import own_application, shown_field
     from atspi_focus import walk
     pid = int(os.environ["APP_PID"])
     alive = lambda: os.path.exists(f"/proc/{pid}") and open(f"/proc/{pid}/stat").read().split()[2] != "Z"
 
     def field(name):
-        for acc, _ in walk(own_application()):
-            state = acc.getState()
-            if acc.name == name and state.contains(pyatspi.STATE_EDITABLE) and state.contains(pyatspi.STATE_SHOWING):
-                return acc
-        fail(f"no shown field named {name!r}")
+        return shown_field(name) or fail(f"no shown field named {name!r}")
 
     log = os.path.join(os.environ["XDG_RUNTIME_DIR"], "probe.log")
     open(log, "w").close()
