@@ -78,7 +78,8 @@ void OrluneDiagnostics::appendJSONLines(const QByteArray& data, const QString& c
     if (!OrluneStore::validComponent(channel) || !OrluneStore::validComponent(identity_.appID) ||
         !OrluneStore::validComponent(runID_))
         return;
-    queue_.async([this, data, channel] { writeBatch(data, channel); });
+    // The program's own record, not the operator's: the end gives it the grace that reads get.
+    queue_.async([this, data, channel] { writeBatch(data, channel); }, AtProcessEnd::cutOff);
 }
 
 void OrluneDiagnostics::flush()

@@ -118,7 +118,7 @@ class LogbookWindowController : public QObject
 
     std::function<QString()> selectedRadioModel_;
     // Every read and write of the file, each on the file's one queue of the process.
-    QueuedAction loads_{this, logbookQueue(store_)};
+    QueuedAction loads_{this, logbookQueue(store_), AtProcessEnd::cutOff};
     QueuedAction adds_{this, logbookQueue(store_)};
     QueuedAction edits_{this, logbookQueue(store_)};
     QueuedAction removals_{this, logbookQueue(store_)};

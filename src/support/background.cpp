@@ -41,6 +41,12 @@ void DeliveryChannel::post(std::function<void()> delivery)
 namespace velmo
 {
 
+QThreadPool& backgroundPool()
+{
+    static auto* pool = new QThreadPool;
+    return *pool;
+}
+
 GuiDelivery::GuiDelivery(QObject* context) : channel_(std::make_shared<detail::DeliveryChannel>(context))
 {
     channel_->watch();

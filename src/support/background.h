@@ -62,14 +62,18 @@ template <typename Work, typename Deliver> auto deliveredWork(QObject* context, 
 }
 } // namespace detail
 
-// Runs `work` on the global thread pool and then `deliver(result)` on the thread of `context` (the GUI
+// The pool of the work below: the program's own, never destroyed, since the application object's end waits
+// for everything on Qt's global pool, and a read hung on a disk would hold a quit for as long.
+QThreadPool& backgroundPool();
+
+// Runs `work` on the background pool and then `deliver(result)` on the thread of `context` (the GUI
 // thread for widgets). Nothing is delivered when `context` is gone by then. Stale results are the
 // caller's to drop: capture the generation counter in `deliver` and compare it there. The work counts as
 // left-over background work (see BackgroundJob) until it has run.
 template <typename Work, typename Deliver> void runInBackground(QObject* context, Work work, Deliver deliver)
 {
     auto job = std::make_shared<BackgroundJob>();
-    QThreadPool::globalInstance()->start(
+    backgroundPool().start(
         [job, run = detail::deliveredWork(context, std::move(work), std::move(deliver))]() mutable {
             run();
             job->finish();

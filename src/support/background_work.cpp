@@ -15,6 +15,7 @@ struct Tally {
     std::mutex mutex;
     std::condition_variable drained;
     int unfinished = 0;
+    int writes = 0; // of them, the ones the process end waits for
 };
 
 // Never destroyed: work may still finish while static objects are torn down.
@@ -26,10 +27,12 @@ Tally& tally()
 
 } // namespace
 
-BackgroundJob::BackgroundJob()
+BackgroundJob::BackgroundJob(AtProcessEnd atEnd) : atEnd_(atEnd)
 {
     std::lock_guard lock(tally().mutex);
     ++tally().unfinished;
+    if (atEnd_ == AtProcessEnd::waitedFor)
+        ++tally().writes;
 }
 
 BackgroundJob::~BackgroundJob()
@@ -45,8 +48,10 @@ void BackgroundJob::finish()
     SHA256::releaseThreadState();
     Tally& shared = tally();
     std::lock_guard lock(shared.mutex);
-    if (--shared.unfinished == 0)
-        shared.drained.notify_all();
+    --shared.unfinished;
+    if (atEnd_ == AtProcessEnd::waitedFor)
+        --shared.writes;
+    shared.drained.notify_all();
 }
 
 namespace BackgroundWork
@@ -63,6 +68,19 @@ int unfinishedCount()
 {
     std::lock_guard lock(tally().mutex);
     return tally().unfinished;
+}
+
+void waitForWrites()
+{
+    Tally& shared = tally();
+    std::unique_lock lock(shared.mutex);
+    shared.drained.wait(lock, [&] { return shared.writes == 0; });
+}
+
+int unfinishedWrites()
+{
+    std::lock_guard lock(tally().mutex);
+    return tally().writes;
 }
 
 } // namespace BackgroundWork

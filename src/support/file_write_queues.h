@@ -12,11 +12,12 @@ namespace velmo
 
 // The one queue of the process for `name` (a file's absolute path, or the name of a kind of write): made on
 // first use and never destroyed, its jobs run one after another in the order they were queued. The process
-// end waits for every queue (waitForFileWrites), so a quit during a write ends after it.
+// end waits for every write queued (BackgroundWork::waitForWrites), so a quit during a write ends after it; a
+// read on a queue (AtProcessEnd::cutOff) is not waited for.
 SerialQueue& fileWriteQueue(const QString& name);
 
-// Blocks until every queue is idle: every job queued so far has run, and so has every job those queued on
-// any queue meanwhile (a settings job that queues a write of another file, say).
+// Blocks until every queue is idle: every job queued so far has run, reads included, and so has every job
+// those queued on any queue meanwhile (a settings job that queues a write of another file, say).
 void waitForFileWrites();
 
 // The writes into files the operator chose (exports, backups, saved reports and pictures), one after
@@ -27,11 +28,12 @@ inline SerialQueue& chosenFileQueue()
 }
 
 // Runs `work` on `queue`, then `deliver(result)` on the thread of `context`, in the queue's order; nothing is
-// delivered when `context` is gone by then.
+// delivered when `context` is gone by then. The process end waits for it unless `atEnd` says it only reads.
 template <typename Work, typename Deliver>
-void runQueued(SerialQueue& queue, QObject* context, Work work, Deliver deliver)
+void runQueued(SerialQueue& queue, QObject* context, Work work, Deliver deliver,
+               AtProcessEnd atEnd = AtProcessEnd::waitedFor)
 {
-    queue.async(detail::deliveredWork(context, std::move(work), std::move(deliver)));
+    queue.async(detail::deliveredWork(context, std::move(work), std::move(deliver)), atEnd);
 }
 
 } // namespace velmo

@@ -99,17 +99,20 @@ class PressAction
 
     // Steps of the press under way, begun in `begin` or in an earlier step's answer. A step's answer runs
     // with that step ended, so what it tells is drawn with the press over unless it begins the next step.
-    // `work` on `queue`, then `deliver` with its result on the context's thread.
-    template <typename Work, typename Deliver> void queue(SerialQueue& queue, Work work, Deliver deliver)
+    // `work` on `queue`, then `deliver` with its result on the context's thread; `atEnd` as runQueued's.
+    template <typename Work, typename Deliver>
+    void queue(SerialQueue& queue, Work work, Deliver deliver, AtProcessEnd atEnd = AtProcessEnd::waitedFor)
     {
         beginStep();
         ++queued_;
-        runQueued(queue, context_, std::move(work),
-                  [this, deliver = std::move(deliver)](auto&&... result) mutable {
-                      --queued_;
-                      endStep();
-                      deliver(std::forward<decltype(result)>(result)...);
-                  });
+        runQueued(
+            queue, context_, std::move(work),
+            [this, deliver = std::move(deliver)](auto&&... result) mutable {
+                --queued_;
+                endStep();
+                deliver(std::forward<decltype(result)>(result)...);
+            },
+            atEnd);
     }
     // A save or open panel asks, over the window of the control pressed; `answered` gets the path, or nothing
     // when it was cancelled.

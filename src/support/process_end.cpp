@@ -1,6 +1,6 @@
 #include "support/process_end.h"
 
-#include "support/file_write_queues.h"
+#include "support/background_work.h"
 #include "support/user_defaults.h"
 
 #include <cstdio>
@@ -25,8 +25,8 @@ void endProcess(int status)
 {
     // Every write pressed or chosen before the quit ends first, however slow the disk: the settings actions,
     // the logbook's writes and the exports, each file whole or not there (a second termination signal ends
-    // the process at once).
-    waitForFileWrites();
+    // the process at once). A read still running, hung on a disk, is cut off.
+    BackgroundWork::waitForWrites();
     // Values typed into bound fields that the pause before their write has not yet reached.
     UserDefaults::writeEveryPending();
     std::fflush(nullptr);

@@ -47,14 +47,15 @@ class ActionsInFlight : public QObject
 } // namespace detail
 
 // Each action is a member of its controller (`context`), which gets the deliveries on its thread; once it is
-// gone they are dropped, while the work still runs (a quit waits for every queue). Nothing is refused or held
+// gone they are dropped, while the work still runs (a quit waits for every write). Nothing is refused or held
 // outside the queue: a start while earlier work runs waits behind it, so what was pressed before a quit is
 // written before the process ends.
 class QueuedAction
 {
   public:
-    QueuedAction(QObject* context, SerialQueue& queue)
-        : context_(context), queue_(queue), inFlight_(detail::ActionsInFlight::of(context))
+    // `atEnd`: an action that only reads (a load) is not waited for by the process end.
+    QueuedAction(QObject* context, SerialQueue& queue, AtProcessEnd atEnd = AtProcessEnd::waitedFor)
+        : context_(context), queue_(queue), atEnd_(atEnd), inFlight_(detail::ActionsInFlight::of(context))
     {
     }
     QueuedAction(const QueuedAction&) = delete;
@@ -77,7 +78,8 @@ class QueuedAction
                       if (inFlight_)
                           inFlight_->remove(entry);
                       deliver(std::forward<decltype(outcome)>(outcome)...);
-                  });
+                  },
+                  atEnd_);
     }
     // A start no control waits on.
     template <typename Work, typename Deliver> void start(Work work, Deliver deliver)
@@ -94,6 +96,7 @@ class QueuedAction
   private:
     QObject* context_;
     SerialQueue& queue_;
+    AtProcessEnd atEnd_;
     QPointer<detail::ActionsInFlight> inFlight_;
     int undelivered_ = 0;
 };

@@ -20,9 +20,9 @@ SerialQueue::~SerialQueue()
     pool_.waitForDone();
 }
 
-void SerialQueue::async(std::function<void()> job)
+void SerialQueue::async(std::function<void()> job, AtProcessEnd atEnd)
 {
-    auto counted = std::make_shared<BackgroundJob>();
+    auto counted = std::make_shared<BackgroundJob>(atEnd);
     ++queued_;
     pool_.start([counted, job = std::move(job)] {
         job();

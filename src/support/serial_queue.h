@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/background_work.h"
+
 #include <QString>
 #include <QThreadPool>
 #include <atomic>
@@ -19,7 +21,8 @@ class SerialQueue
     SerialQueue& operator=(const SerialQueue&) = delete;
 
     const QString& label() const { return label_; }
-    void async(std::function<void()> job);
+    // Queues `job`; the process end waits for it unless it is only a read (`atEnd`).
+    void async(std::function<void()> job, AtProcessEnd atEnd = AtProcessEnd::waitedFor);
     // Jobs queued since the queue was made: a waiter that saw the same count before and after its wait
     // knows nothing was queued meanwhile.
     quint64 queuedSoFar() const { return queued_.load(); }

@@ -45,7 +45,7 @@ void run(const StaleFileSweep& sweep, const std::shared_ptr<Remaining>& remainin
         remaining->end();
     };
     if (sweep.queue)
-        sweep.queue->async(remove);
+        sweep.queue->async(remove, AtProcessEnd::cutOff); // tidying nobody asked for
     else
         remove();
 }

@@ -111,6 +111,8 @@ void sweepStaleFiles(UserDefaults& defaults, const StartupFolders& folders, std:
 void finishApplication(std::chrono::milliseconds grace)
 {
     stopStaleFileSweeps();
+    // While the application object still takes their answers: every write asked for, however slow the disk.
+    BackgroundWork::waitForWrites();
     if (!BackgroundWork::waitForAll(grace))
         qWarning("Quitting with %d background job(s) still running", BackgroundWork::unfinishedCount());
 }

@@ -298,7 +298,7 @@ void ReceiveAudioMonitor::handleIncomingAudio(const std::uint8_t* bytes, std::si
     PCM16Bytes copy(bytes, bytes + byteCount);
     cycleQueue_.async([this, generation, copy = std::move(copy), startTime, rate] {
         cutOnCycleQueue(generation, copy, startTime, rate);
-    });
+    }, AtProcessEnd::cutOff);
 }
 
 // --- the cycle queue and deliveries ----------------------------------------------------------------
@@ -361,7 +361,7 @@ void ReceiveAudioMonitor::startLiveCycles(DigitalSlotMode mode)
     liveCycleBuffer_.start(mode, inputSampleRate_);
     pendingLiveCycleDelivery_ = {};
     setPreviewWaterfall(std::nullopt);
-    cycleQueue_.async([this] { liveWaterfallBuffer_.reset(); });
+    cycleQueue_.async([this] { liveWaterfallBuffer_.reset(); }, AtProcessEnd::cutOff);
     {
         QMutexLocker locker(&liveStateLock_);
         liveGeneration_ = wrappingAdd(liveGeneration_);
@@ -380,7 +380,7 @@ void ReceiveAudioMonitor::stopLiveCycles()
         liveEnabled_ = false;
     }
     liveCycleBuffer_.stop();
-    cycleQueue_.async([this] { liveWaterfallBuffer_.reset(); });
+    cycleQueue_.async([this] { liveWaterfallBuffer_.reset(); }, AtProcessEnd::cutOff);
     pendingLiveCycleDelivery_ = {};
     setPreviewWaterfall(std::nullopt);
     setIsLiveCycleCapture(false);

@@ -1,5 +1,6 @@
 #include "support/ui/dialog_file_panels.h"
 
+#include "support/ui/name_only_file_icons.h"
 #include "support/ui/window_manager_close.h"
 #include "support/user_defaults.h"
 
@@ -169,6 +170,7 @@ void openPanel(QWidget* owner, Question question, const QPointer<UserDefaults>& 
     dialog->setObjectName(question.save ? QStringLiteral("savePanel") : QStringLiteral("openPanel"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setIconProvider(NameOnlyFileIcons::shared());
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setAcceptMode(question.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog->setFileMode(question.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);

@@ -45,6 +45,7 @@ class Home
     QString settingsFile = dir.filePath("config/Velmo Varovoz/user-defaults.ini");
     QString familyFolder = dir.filePath("data/Orlune/Settings");
     QString logbookFolder = dir.filePath("data/Velmo Varovoz");
+    QString logbookFile = logbookFolder + "/logbook-v1.json";
     QString gate = dir.filePath("hung");
 
     Home()
@@ -68,7 +69,7 @@ class Home
 
   private:
     QString familyLeftover_ = DurableFiles::temporaryPathFor(familyFolder + '/' + ownAppID() + ".json");
-    QString logbookLeftover_ = DurableFiles::temporaryPathFor(logbookFolder + "/logbook-v1.json");
+    QString logbookLeftover_ = DurableFiles::temporaryPathFor(logbookFile);
 
     static QString ownAppID()
     {
@@ -158,13 +159,23 @@ TEST(StartOverAHungFolder, TheWindowShowsWhileAFolderItTidiesHangs)
 }
 
 // A termination signal 1.5 s into a start ends it at once with status 0, whatever the start waits on: a
-// folder it only tidies (the window shows meanwhile), or the settings file's own read before the window.
+// folder it only tidies (the window shows meanwhile), the settings file's own read before the window, or the
+// logbook's read after it (a read is cut off; only writes are waited for).
 TEST(StartOverAHungFolder, ATerminationSignalEndsAStartThatWaitsOnTheDisk)
 {
-    for (const bool beforeTheWindow : {false, true}) {
-        SCOPED_TRACE(beforeTheWindow ? "the settings file hangs" : "the family folder hangs");
+    const struct {
+        const char* name;
+        QString Home::* held;
+        bool sweepHeld; // the family folder's sweep never reached its removal
+    } cases[] = {
+        {"the family folder hangs", &Home::familyFolder, true},
+        {"the settings file hangs", &Home::settingsFile, true},
+        {"the logbook's read hangs", &Home::logbookFile, false},
+    };
+    for (const auto& hung : cases) {
+        SCOPED_TRACE(hung.name);
         Home home;
-        const QString held = beforeTheWindow ? home.settingsFile : home.familyFolder;
+        const QString held = home.*hung.held;
         const QByteArray before = [&] {
             QFile file(home.settingsFile);
             return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -177,8 +188,10 @@ TEST(StartOverAHungFolder, ATerminationSignalEndsAStartThatWaitsOnTheDisk)
         EXPECT_GE(ending, 0) << "still running " << promptEndMs << " ms after SIGTERM";
         EXPECT_EQ(program.process().exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.process().exitCode(), 0);
-        // The sweep never reached its removal; the settings file is as it was.
-        EXPECT_TRUE(QFile::exists(home.familyLeftover()));
+        if (hung.sweepHeld) {
+            EXPECT_TRUE(QFile::exists(home.familyLeftover()));
+        }
+        // The settings file is as it was.
         QFile file(home.settingsFile);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.readAll(), before);
