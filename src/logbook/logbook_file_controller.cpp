@@ -172,7 +172,8 @@ void LogbookFileController::exportLogbook(ADIFExportFormat format, const QObject
                     [this, raw](const QString& cause) {
                         setStatus(QStringLiteral("Could not save %@ export: %@"), {raw, cause});
                     });
-            }, AtProcessEnd::cutOff);
+            },
+            AtProcessEnd::cutOff);
     });
     if (!pressed) {
         stillUnderWay(action);
@@ -315,7 +316,8 @@ void LogbookFileController::exportLogbookBackup(const QObject* control)
                     [this](const QString& cause) {
                         setStatus(QStringLiteral("Could not save JSON backup: %@"), {cause});
                     });
-            }, AtProcessEnd::cutOff);
+            },
+            AtProcessEnd::cutOff);
     });
     if (!pressed) {
         stillUnderWay(action);

@@ -76,7 +76,8 @@ void StationPresetController::exportPresets(const QString& model, quint64 press,
                 }
                 writeArchive(model, *bytes, press);
                 emit changed();
-            }, AtProcessEnd::cutOff);
+            },
+            AtProcessEnd::cutOff);
     });
     if (!pressed) {
         stillUnderWay(export_, press);

@@ -72,14 +72,15 @@ class QueuedAction
     {
         ++undelivered_;
         const quint64 entry = inFlight_->add(control);
-        runQueued(queue_, context_, std::move(work),
-                  [this, entry, deliver = std::move(deliver)](auto&&... outcome) mutable {
-                      --undelivered_;
-                      if (inFlight_)
-                          inFlight_->remove(entry);
-                      deliver(std::forward<decltype(outcome)>(outcome)...);
-                  },
-                  atEnd_);
+        runQueued(
+            queue_, context_, std::move(work),
+            [this, entry, deliver = std::move(deliver)](auto&&... outcome) mutable {
+                --undelivered_;
+                if (inFlight_)
+                    inFlight_->remove(entry);
+                deliver(std::forward<decltype(outcome)>(outcome)...);
+            },
+            atEnd_);
     }
     // A start no control waits on.
     template <typename Work, typename Deliver> void start(Work work, Deliver deliver)

@@ -6,9 +6,9 @@
 #include <QCoreApplication>
 #include <QObject>
 #include <QThreadPool>
+#include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
-#include <atomic>
 #include <semaphore>
 #include <thread>
 
@@ -87,7 +87,8 @@ TEST(BackgroundWorkTest, TheApplicationObjectsEndDoesNotWaitForBackgroundWork)
 {
     QObject context;
     std::binary_semaphore hangs(0);
-    runInBackground(&context, [&] { hangs.acquire(); }, [] {});
+    runInBackground(
+        &context, [&] { hangs.acquire(); }, [] {});
     EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(0));
     hangs.release();
     EXPECT_TRUE(BackgroundWork::waitForAll(60s));

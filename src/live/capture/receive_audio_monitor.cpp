@@ -296,9 +296,9 @@ void ReceiveAudioMonitor::handleIncomingAudio(const std::uint8_t* bytes, std::si
         startTime = bufferTimes_.startTime(stamp, byteCount / 2, rate, wallNow, uptimeNow);
     }
     PCM16Bytes copy(bytes, bytes + byteCount);
-    cycleQueue_.async([this, generation, copy = std::move(copy), startTime, rate] {
-        cutOnCycleQueue(generation, copy, startTime, rate);
-    }, AtProcessEnd::cutOff);
+    cycleQueue_.async([this, generation, copy = std::move(copy), startTime,
+                       rate] { cutOnCycleQueue(generation, copy, startTime, rate); },
+                      AtProcessEnd::cutOff);
 }
 
 // --- the cycle queue and deliveries ----------------------------------------------------------------

@@ -165,7 +165,7 @@ TEST(StartOverAHungFolder, ATerminationSignalEndsAStartThatWaitsOnTheDisk)
 {
     const struct {
         const char* name;
-        QString Home::* held;
+        QString Home::*held;
         bool sweepHeld; // the family folder's sweep never reached its removal
     } cases[] = {
         {"the family folder hangs", &Home::familyFolder, true},

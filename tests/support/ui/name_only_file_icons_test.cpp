@@ -39,7 +39,9 @@ TEST(NameOnlyFileIconsTest, AFileIsToldByItsNameNeverByItsContent)
         }
         ASSERT_TRUE(QFile::setPermissions(path, file.permissions));
         const QString byName =
-            QMimeDatabase().mimeTypeForFile(QString::fromLatin1(file.name), QMimeDatabase::MatchExtension).comment();
+            QMimeDatabase()
+                .mimeTypeForFile(QString::fromLatin1(file.name), QMimeDatabase::MatchExtension)
+                .comment();
         EXPECT_EQ(icons.type(QFileInfo(path)), byName);
     }
     EXPECT_EQ(icons.type(QFileInfo(dir.path())), QStringLiteral("Folder"));
