@@ -80,8 +80,7 @@ QAction* add(QMenu* menu, const char* text, std::optional<QKeySequence::Standard
     return action;
 }
 
-template <std::size_t N>
-void addEntries(QMenu* menu, QLineEdit* field, const Entry (&entries)[N])
+template <std::size_t N> void addEntries(QMenu* menu, QLineEdit* field, const Entry (&entries)[N])
 {
     for (const Entry& entry : entries) {
         if (field->isReadOnly() && !entry.whenReadOnly)

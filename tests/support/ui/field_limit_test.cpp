@@ -29,8 +29,8 @@
 #include <QTextDocument>
 #include <chrono>
 #include <functional>
-#include <memory>
 #include <gtest/gtest.h>
+#include <memory>
 #include <xcb/xcb.h>
 
 using namespace velmo;

@@ -235,8 +235,8 @@ TEST_F(XSelectionRead, EndsWithinItsLimitsWhateverTheOwnerSends)
     }
 }
 
-// What a peer prints until a line that starts with `last`, that line included.
-QStringList linesUntil(QProcess* peer, const QByteArray& last)
+// What a peer prints until a line that starts with `last`, that line included, one line after another.
+std::string linesUntil(QProcess* peer, const QByteArray& last)
 {
     QStringList lines;
     test::waitUntil([&] {
@@ -247,7 +247,7 @@ QStringList linesUntil(QProcess* peer, const QByteArray& last)
         }
         return peer->state() != QProcess::Running;
     });
-    return lines;
+    return lines.join(u'\n').toStdString();
 }
 
 // A window of its own (tests/common/line_menu_main.cpp), apart from the owners, which each new owner ends.
@@ -301,27 +301,26 @@ TEST_F(XSelectionRead, ALinesContextMenuAsksNothingAsItOpensAndItsPasteReadsThro
         SCOPED_TRACE(c.where);
         const std::unique_ptr<QProcess> shown = lineMenu(environment, c.where);
         QProcess* window = shown.get();
-        ASSERT_EQ(linesUntil(window, "ready"), QStringList{"ready"}) << window->readAllStandardError().data();
+        ASSERT_EQ(linesUntil(window, "ready"), "ready") << window->readAllStandardError().data();
 
         QProcess* silent = ownAs({"silent"});
         window->write("menu\n");
-        EXPECT_EQ(linesUntil(window, "menu"), QStringList{"menu"});
+        EXPECT_EQ(linesUntil(window, "menu"), "menu");
         askForMarker(display);
-        EXPECT_EQ(linesUntil(silent, "asked VELMO_MARKER"), QStringList{"asked VELMO_MARKER"})
+        EXPECT_EQ(linesUntil(silent, "asked VELMO_MARKER"), "asked VELMO_MARKER")
             << "the menu asked the clipboard's owner as it opened";
 
         own("Q1ABC DE", "UTF8_STRING", 1);
         window->write("menu-paste\n");
-        const QStringList pasted = linesUntil(window, "text=");
-        ASSERT_EQ(pasted.size(), 1);
-        EXPECT_EQ(pasted.front().section(" ticks=", 0, 0), "text=" + c.kept + " said=" + c.told);
+        const QString pasted = QString::fromStdString(linesUntil(window, "text="));
+        EXPECT_EQ(pasted.section(" ticks=", 0, 0).toStdString(),
+                  ("text=" + c.kept + " said=" + c.told).toStdString());
         leaveClipboard();
         window->write("menu-paste\n");
-        const QStringList nothing = linesUntil(window, "text=");
-        ASSERT_EQ(nothing.size(), 1);
-        EXPECT_TRUE(nothing.front().startsWith(
-            "text=" + c.kept + " said=Nothing pasted: no text came from the clipboard. ticks="))
-            << nothing.front().toStdString();
+        const QString nothing = QString::fromStdString(linesUntil(window, "text="));
+        EXPECT_EQ(
+            nothing.section(" ticks=", 0, 0).toStdString(),
+            ("text=" + c.kept + " said=Nothing pasted: no text came from the clipboard.").toStdString());
         window->closeWriteChannel();
         EXPECT_TRUE(window->waitForFinished(30'000));
     }
@@ -334,17 +333,16 @@ TEST_F(XSelectionRead, AFilePanelsNameFieldPastesWhileTheWindowAnswers)
     environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
     const std::unique_ptr<QProcess> shown = lineMenu(environment, "panel");
     QProcess* window = shown.get();
-    ASSERT_EQ(linesUntil(window, "ready"), QStringList{"ready"}) << window->readAllStandardError().data();
+    ASSERT_EQ(linesUntil(window, "ready"), "ready") << window->readAllStandardError().data();
     QProcess* owner = own("Q1ABC.adi", "UTF8_STRING", 1);
     ::kill(pid_t(owner->processId()), SIGSTOP);
     window->write("ctrl-v\n");
     ASSERT_TRUE(window->waitForBytesWritten());
     std::this_thread::sleep_for(1s);
     ::kill(pid_t(owner->processId()), SIGCONT);
-    const QStringList pasted = linesUntil(window, "text=");
-    ASSERT_EQ(pasted.size(), 1);
-    EXPECT_EQ(pasted.front().section(" ticks=", 0, 0), "text=Q1ABC.adix said=");
-    EXPECT_GT(pasted.front().section(" ticks=", 1).toInt(), 0) << "the window waited on the owner";
+    const QString pasted = QString::fromStdString(linesUntil(window, "text="));
+    EXPECT_EQ(pasted.section(" ticks=", 0, 0).toStdString(), "text=Q1ABC.adix said=");
+    EXPECT_GT(pasted.section(" ticks=", 1).toInt(), 0) << "the window waited on the owner";
     window->closeWriteChannel();
     EXPECT_TRUE(window->waitForFinished(30'000));
 }
