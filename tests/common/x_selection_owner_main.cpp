@@ -1,7 +1,8 @@
 // An owner of the X clipboard that answers as a test asks it to, the ways real programs go wrong: it never
 // answers, its increments never end or come slowly, its text comes in a type or format that is no text, or
 // it lists more formats than one read of a few kilobytes holds. It prints "owning" once it owns the
-// clipboard of $DISPLAY and ends when another takes it.
+// clipboard of $DISPLAY, "asked FORMAT" at each request (so a test sees who asked, and in what order), and
+// ends when another takes it.
 //
 //   velmo_x_selection_owner silent                 asks nothing back, answers nothing
 //   velmo_x_selection_owner endless                text in increments (INCR) that never end
@@ -32,6 +33,16 @@ xcb_atom_t atom(const std::string& name)
     xcb_intern_atom_reply_t* reply =
         xcb_intern_atom_reply(x, xcb_intern_atom(x, 0, uint16_t(name.size()), name.c_str()), nullptr);
     const xcb_atom_t found = reply != nullptr ? reply->atom : XCB_NONE;
+    std::free(reply);
+    return found;
+}
+
+std::string name(xcb_atom_t atom)
+{
+    xcb_get_atom_name_reply_t* reply = xcb_get_atom_name_reply(x, xcb_get_atom_name(x, atom), nullptr);
+    std::string found = reply != nullptr ? std::string(xcb_get_atom_name_name(reply),
+                                                       std::size_t(xcb_get_atom_name_name_length(reply)))
+                                         : std::string("?");
     std::free(reply);
     return found;
 }
@@ -142,6 +153,11 @@ int main(int argc, char** argv)
         if (kind == XCB_SELECTION_CLEAR) {
             std::free(event);
             break;
+        }
+        if (kind == XCB_SELECTION_REQUEST) {
+            const auto* asked = reinterpret_cast<xcb_selection_request_event_t*>(event);
+            std::printf("asked %s\n", name(asked->target).c_str());
+            std::fflush(stdout);
         }
         if (kind == XCB_SELECTION_REQUEST && mode != "silent") {
             const auto request = *reinterpret_cast<xcb_selection_request_event_t*>(event);

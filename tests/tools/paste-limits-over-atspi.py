@@ -12,6 +12,10 @@ velmo_x_selection_owner):
           field says 2 s into the paste, how long the typed keys waited (from the last one typed to the field
           holding it), what the field kept and said, and the window's longest silence on the bus (a probe
           asks it every 50 ms)
+  menu    "Cluster host"'s context menu opened by the Menu key, by Shift+F10 and by the right button, the owner
+          an xclip stopped before it answers: the window's longest silence as the menu opens (2 s), then as its
+          Paste is pressed (P) and until the field holds the text, the owner going on 1.5 s later; what the
+          field holds and says (SHOT set: the open menu saved as line-field-context-menu.png)
   burst   `xdotool key --delay 0 ctrl+v z z z`, the owner (xclip) stopped 1.5 s, N times (3 unless given)
           with the bridge on and a screen reader's listeners (events, each read as it comes, and keys, each
           taking KEY_TAKES s, 0.05 unless set), with the bridge on and a client listening to events that reads
@@ -35,7 +39,7 @@ import sys
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-PARTS = ["held", "burst", "closew", "bus", "end"]
+PARTS = ["held", "menu", "burst", "closew", "bus", "end"]
 HOST = ("DX Cluster", "Cluster host")
 TRANSCRIPT = ("DX Cluster", "DX cluster transcript to parse locally")
 # How long the key listener takes over each key, as a screen reader echoing it does.
@@ -171,6 +175,37 @@ def inside(build, parts, runs):
             print(f"  {name}, {kind}: at 2 s the field says {waiting!r}; keys waited {waited}, the field holds {len(kept)} characters "
                   f"ending {kept[-12:]!r}, says {acc.description or 'nothing'!r}, longest silence "
                   f"{pastes.longest_silence(log, start, end):.2f} s", flush=True)
+
+    if "menu" in parts:
+        print("A line's context menu, the owner (xclip) stopped:")
+        for way, keys in (("Menu key", ["key", "Menu"]), ("Shift+F10", ["key", "shift+F10"]),
+                          ("right button", None)):
+            acc = focus(*HOST)
+            owner = Owner(build, None, text="Q1ABC.example")
+            owner.stop()
+            start = time.time()
+            if keys:
+                subprocess.run(["xdotool"] + keys, check=True)
+            else:
+                box = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+                subprocess.run(["xdotool", "mousemove", str(box.x + 10), str(box.y + box.height // 2), "click", "3"],
+                               check=True)
+            time.sleep(2)
+            opened = time.time()
+            if way == "Menu key":
+                pastes.shot("line-field-context-menu")
+            subprocess.run(["xdotool", "key", "p"], check=True)
+            pressed = time.time()
+            time.sleep(1.5)
+            owner.go_on()
+            while time.time() < pressed + 10 and "Q1ABC" not in text_of(acc):
+                time.sleep(0.02)
+            landed = time.time()
+            time.sleep(0.3)
+            owner.end()
+            print(f"  {way}: longest silence as it opened {pastes.longest_silence(log, start, opened):.2f} s, as its "
+                  f"Paste waited {pastes.longest_silence(log, pressed, landed):.2f} s; the field holds "
+                  f"{text_of(acc)!r}, says {acc.description or 'nothing'!r}", flush=True)
 
     if "bus" in parts:
         print("A paste over the bus (EditableText.PasteText) into the DX transcript:")

@@ -5,15 +5,11 @@
 #include "support/ui/clipboard_text.h"
 #include "support/ui/field_text.h"
 #include "support/ui/input_time.h"
+#include "support/ui/line_paste.h"
 #include "support/ui/outcome_on_arrival.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QMouseEvent>
-#include <QPointer>
 #include <QScopedValueRollback>
 #include <QStringList>
 #include <QValidator>
@@ -100,41 +96,7 @@ class LineDoor final : public QValidator
     // An edit judged before it came: the door cuts nothing of it and says nothing while it comes in.
     mutable bool quiet_ = false;
 
-  protected:
-    // Qt's own paste asks the owner for the text in two formats, each after asking for the formats again: an
-    // owner that does not answer holds the window for each. This one asks once for each.
-    // The event's type is asked first: the field's own events reach here while it is destroyed (its focus
-    // given up), when it is a QLineEdit no more.
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyPress &&
-            static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste) && !field_->isReadOnly()) {
-            paste(QClipboard::Clipboard);
-            return true;
-        }
-        if (event->type() == QEvent::MouseButtonRelease &&
-            static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton && !field_->isReadOnly() &&
-            QGuiApplication::clipboard()->supportsSelection()) {
-            field_->deselect();
-            paste(QClipboard::Selection);
-            return true;
-        }
-        return false;
-    }
-
   private:
-    void paste(QClipboard::Mode mode)
-    {
-        const quint64 typedAt = InputTime::currentInput();
-        const QPointer<QLineEdit> field(field_);
-        const ClipboardOffer offer = readClipboard(mode, field_);
-        if (!field)
-            return;
-        // Its change is the paste's keys', which were typed before any key that waited for it.
-        const InputTime::Typed typed(typedAt);
-        pasteOffered(field, offer);
-    }
-
     QLineEdit* field_;
     FieldLimit limit_;
     mutable QString last_; // the text last taken
@@ -222,7 +184,7 @@ void boundField(QLineEdit* field, FieldLimit limit)
     InputTime::watch();
     auto* door = new LineDoor(field, limit);
     field->setValidator(door);
-    field->installEventFilter(door);
+    readLinePastes(field);
     field->setMaxLength(int(limit.room()));
     if (const QString fitted = limit.fitted(field->text()); fitted != field->text())
         field->setText(fitted);

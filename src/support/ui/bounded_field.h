@@ -48,8 +48,8 @@ bool tellWhyNothingCame(QWidget* field, const ClipboardOffer& offer);
 // paste of megabytes is never counted or laid out; then a validator, which Qt runs on every change before
 // laying it out). A text the operator put in that was cut is told on the field, and the telling goes once a
 // change typed after it is taken whole; a value the page shows (showFieldText) is cut without a word. A paste
-// by keys or by the middle button reads the offered text once, its formats first, and one that brought
-// nothing says why.
+// by keys, the middle button or the context menu reads the offered text once, its formats first, and one that
+// brought nothing says why (line_paste.h).
 void boundField(QLineEdit* field, FieldLimit limit);
 // `text` as the line shows it: cut as its door cuts it, when it has one.
 QString fittedToLine(const QLineEdit* field, const QString& text);
@@ -63,7 +63,8 @@ void editWithinLine(QLineEdit* field, int from, int to, const QString& inserted,
 // (each unanswered one holds the window for Qt's clipboard limit, 5 s).
 bool offersText(const QMimeData& data);
 
-// What a paste by keys or by the middle button brought, in place of the line's selection, or why nothing.
+// What a paste by keys, the middle button or the context menu brought, in place of the line's selection, or
+// why nothing. A line with no door takes the text as it is (a toolkit panel's field).
 void pasteOffered(QLineEdit* field, const ClipboardOffer& offer);
 
 // The field says why the text typed into it was not stored, when it was not; a refusal it said before goes

@@ -1,5 +1,6 @@
 #include "support/ui/dialog_file_panels.h"
 
+#include "support/ui/line_paste.h"
 #include "support/ui/name_only_file_icons.h"
 #include "support/ui/window_manager_close.h"
 #include "support/user_defaults.h"
@@ -182,6 +183,8 @@ void openPanel(QWidget* owner, Question question, const QPointer<UserDefaults>& 
             dialog->selectFile(request.suggestedName);
     }
     giveWindowKeys(dialog);
+    // Its name field pastes as the program's fields do, without the window waiting on the clipboard's owner.
+    readLinePastesInside(dialog);
 
     // The answer goes only to a requester that still exists; a requester that goes away closes its panel.
     // (A widget announces its destruction before its guards are cleared, hence the flag.)

@@ -1,12 +1,15 @@
 // What the operator copies is the text as shown: the isolation marks a sentence puts around a name never
 // reach the clipboard, whichever way the text was copied.
 #include "support/isolated_text.h"
+#include "support/ui/bounded_field.h"
 #include "support/ui/copied_text.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
@@ -28,6 +31,22 @@ TEST(CopiedText, IsTheTextAsShownWithoutIsolationMarks)
     QLabel label(sentence);
     label.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     QLineEdit line(sentence);
+    // A bounded line's context menu is the program's own: its Copy and Cut are the line's.
+    QLineEdit bounded;
+    boundField(&bounded, FieldLimit::characters(100));
+    const auto byMenu = [&](const QString& entry) {
+        bounded.setText(sentence);
+        bounded.selectAll();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(4, 4), bounded.mapToGlobal(QPoint(4, 4)));
+        QApplication::sendEvent(&bounded, &event);
+        auto* menu = bounded.findChild<QMenu*>();
+        ASSERT_NE(menu, nullptr);
+        for (QAction* action : menu->actions())
+            if (action->text().section(u'\t', 0, 0) == entry)
+                action->trigger();
+        menu->close();
+        delete menu;
+    };
     const Way ways[] = {
         {"KeysOnASelectableLabel",
          [&] {
@@ -39,6 +58,8 @@ TEST(CopiedText, IsTheTextAsShownWithoutIsolationMarks)
              QTest::keyClick(&line, Qt::Key_A, Qt::ControlModifier);
              QTest::keyClick(&line, Qt::Key_C, Qt::ControlModifier);
          }},
+        {"ALinesMenuCopy", [&] { byMenu("&Copy"); }},
+        {"ALinesMenuCut", [&] { byMenu("Cu&t"); }},
         {"ACopyButton", [&] { QApplication::clipboard()->setText(sentence); }},
     };
     for (const Way& way : ways) {

@@ -18,9 +18,11 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
@@ -28,6 +30,7 @@
 #include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <xcb/xcb.h>
 
 using namespace velmo;
@@ -399,6 +402,160 @@ TEST(BoundedFieldPaste, AnInsertPastTheEndLandsAtTheEnd)
     }
     EXPECT_EQ(line.text(), "_abcd");
     EXPECT_EQ(fieldText(&area), "_abcd");
+}
+
+// A line's context menu, however it opens: by the mouse, the Menu key or Shift+F10.
+enum class MenuOpened { byMouse, byMenuKey, byShiftF10 };
+
+QMenu* openLineMenu(QLineEdit* field, MenuOpened how = MenuOpened::byMouse)
+{
+    QWindow* window = field->window()->windowHandle();
+    switch (how) {
+    case MenuOpened::byMouse: {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(4, 4), field->mapToGlobal(QPoint(4, 4)));
+        QApplication::sendEvent(field, &event);
+        break;
+    }
+    case MenuOpened::byMenuKey: {
+        // As the window system gives the Menu key: a context menu event for the focus, from the keyboard.
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(4, 4), field->mapToGlobal(QPoint(4, 4)));
+        QApplication::sendEvent(field, &event);
+        break;
+    }
+    case MenuOpened::byShiftF10:
+        QTest::keyClick(window, Qt::Key_F10, Qt::ShiftModifier);
+        break;
+    }
+    for (QMenu* menu : field->findChildren<QMenu*>())
+        if (menu->isVisible())
+            return menu;
+    return nullptr;
+}
+
+// Each entry as shown: its text (a separator as "|"), and whether it is enabled.
+std::vector<std::pair<QString, bool>> entries(const QMenu* menu)
+{
+    std::vector<std::pair<QString, bool>> shown;
+    for (const QAction* action : menu->actions())
+        shown.emplace_back(action->isSeparator() ? QStringLiteral("|") : action->text(), action->isEnabled());
+    return shown;
+}
+
+QAction* entry(const QMenu* menu, const QString& text)
+{
+    for (QAction* action : menu->actions())
+        if (action->text().section(u'\t', 0, 0) == text)
+            return action;
+    return nullptr;
+}
+
+// The program's own menu offers what Qt's offers, enabled alike, in every state of a line; but it asks the
+// clipboard nothing as it opens (Qt's asks its owner for the text, to enable Paste, and an owner that never
+// answers holds the window for 5 s), so Paste is enabled whenever the line is editable.
+TEST(BoundedFieldMenu, OffersQtsEntriesAndAsksTheClipboardNothingAsItOpens)
+{
+    const struct State {
+        const char* name;
+        std::function<void(QLineEdit*)> make;
+    } states[] = {
+        {"Empty", [](QLineEdit*) {}},
+        {"Typed", [](QLineEdit* f) { f->insert("Q1ABC"); }},
+        {"TypedThenUndone",
+         [](QLineEdit* f) {
+             f->insert("Q1ABC");
+             f->insert("DEF");
+             f->undo();
+         }},
+        {"PartSelected",
+         [](QLineEdit* f) {
+             f->setText("Q1ABC");
+             f->setSelection(1, 2);
+         }},
+        {"AllSelected",
+         [](QLineEdit* f) {
+             f->setText("Q1ABC");
+             f->selectAll();
+         }},
+        {"ReadOnlySelected",
+         [](QLineEdit* f) {
+             f->setText("Q1ABC");
+             f->setReadOnly(true);
+             f->setSelection(1, 2);
+         }},
+        {"PasswordSelected",
+         [](QLineEdit* f) {
+             f->setEchoMode(QLineEdit::Password);
+             f->setText("secret");
+             f->selectAll();
+         }},
+    };
+    for (const State& state : states) {
+        SCOPED_TRACE(state.name);
+        QLineEdit plain;
+        state.make(&plain);
+        QApplication::clipboard()->setText("x");
+        const std::unique_ptr<QMenu> qts(plain.createStandardContextMenu());
+        auto wanted = entries(qts.get());
+
+        QLineEdit line;
+        boundField(&line, FieldLimit::characters(24));
+        state.make(&line);
+        auto* data = new AnsweredOnce({}, {}, false);
+        QApplication::clipboard()->setMimeData(data);
+        data->answerAnew();
+        QMenu* menu = openLineMenu(&line);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(data->asked(), 0);
+        EXPECT_EQ(data->reads(), 0);
+        EXPECT_EQ(entries(menu), wanted);
+
+        QApplication::clipboard()->clear();
+        const std::unique_ptr<QMenu> qtsOverNothing(plain.createStandardContextMenu());
+        if (QAction* paste = entry(qtsOverNothing.get(), "&Paste")) {
+            EXPECT_FALSE(paste->isEnabled()) << "Qt's asks";
+            EXPECT_TRUE(entry(menu, "&Paste")->isEnabled()) << "the program's does not";
+        }
+        menu->close();
+    }
+}
+
+// Its Paste reads once and puts the text in through the line's rules, a cut told; one that brought nothing
+// says why, as Ctrl+V does. Opened by the mouse or by keys.
+TEST(BoundedFieldMenu, ItsPasteReadsOnceThroughTheLinesRules)
+{
+    installBoundedTextAccessibility();
+    const FieldLimit five = FieldLimit::characters(5);
+    const struct {
+        MenuOpened how;
+        QString offered;
+        QString kept;
+        QString told;
+    } cases[] = {
+        {MenuOpened::byMouse, "Q1ABC DE", "Q1ABC", cutSentence(five)},
+        {MenuOpened::byMenuKey, "Q1\tA", "Q1 A", ""},
+        {MenuOpened::byShiftF10, {}, "", nothingCameSentence(NothingCame::noTextPasted)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.offered.toStdString());
+        QWidget window;
+        auto* line = new QLineEdit(&window);
+        boundField(line, five);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        line->setFocus();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        auto* data = new AnsweredOnce(c.offered, "later");
+        QApplication::clipboard()->setMimeData(data);
+        data->answerAnew();
+        QMenu* menu = openLineMenu(line, c.how);
+        ASSERT_NE(menu, nullptr);
+        entry(menu, "&Paste")->trigger();
+        EXPECT_LE(data->asked(), 1);
+        EXPECT_LE(data->reads(), 1);
+        EXPECT_EQ(line->text(), c.kept);
+        EXPECT_EQ(description(line), c.told);
+        menu->close();
+    }
 }
 
 TEST(BoundedFieldTelling, WhatAFieldSaidGoesWhenALaterTextIsTaken)

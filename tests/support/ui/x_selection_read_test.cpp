@@ -11,6 +11,7 @@
 #include <signal.h>
 #include <xcb/xcb.h>
 
+#include <cstring>
 #include <memory>
 #include <thread>
 
@@ -232,6 +233,118 @@ TEST_F(XSelectionRead, EndsWithinItsLimitsWhateverTheOwnerSends)
         canceller.join();
         EXPECT_LT(took.elapsed(), 5'000);
     }
+}
+
+// What a peer prints until a line that starts with `last`, that line included, one line after another.
+std::string linesUntil(QProcess* peer, const QByteArray& last)
+{
+    QStringList lines;
+    test::waitUntil([&] {
+        while (peer->canReadLine()) {
+            lines << QString::fromUtf8(peer->readLine().trimmed());
+            if (lines.back().startsWith(QString::fromLatin1(last)))
+                return true;
+        }
+        return peer->state() != QProcess::Running;
+    });
+    return lines.join(u'\n').toStdString();
+}
+
+// A window of its own (tests/common/line_menu_main.cpp), apart from the owners, which each new owner ends.
+std::unique_ptr<QProcess> lineMenu(const QProcessEnvironment& environment, const QString& where)
+{
+    auto window = std::make_unique<QProcess>();
+    window->setProcessEnvironment(environment);
+    window->start(VELMO_LINE_MENU, {where});
+    EXPECT_TRUE(window->waitForStarted());
+    return window;
+}
+
+// A request of our own to the clipboard's owner, for a format no one asks for: what the owner says it was
+// asked before that came before it.
+void askForMarker(const QByteArray& display)
+{
+    const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> x(xcb_connect(display, nullptr),
+                                                                         &xcb_disconnect);
+    const auto atom = [&](const char* name) {
+        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+            xcb_intern_atom_reply(x.get(), xcb_intern_atom(x.get(), 0, uint16_t(std::strlen(name)), name),
+                                  nullptr),
+            &std::free);
+        return reply ? reply->atom : xcb_atom_t(XCB_NONE);
+    };
+    const xcb_window_t window = xcb_generate_id(x.get());
+    xcb_create_window(x.get(), XCB_COPY_FROM_PARENT, window,
+                      xcb_setup_roots_iterator(xcb_get_setup(x.get())).data->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    const xcb_atom_t marker = atom("VELMO_MARKER");
+    xcb_convert_selection(x.get(), window, atom("CLIPBOARD"), marker, marker, XCB_CURRENT_TIME);
+    std::free(xcb_get_input_focus_reply(x.get(), xcb_get_input_focus(x.get()), nullptr));
+}
+
+// A line field's context menu, and a file panel's name field's, opens without asking the clipboard (an owner
+// that never answers is asked nothing: Qt's own menu asks as it opens, and the window waits 5 s); its Paste
+// puts another program's text in through the field's rules (a bounded line cuts it and says so, the panel's
+// name takes it whole), and a paste from no owner says so.
+TEST_F(XSelectionRead, ALinesContextMenuAsksNothingAsItOpensAndItsPasteReadsThroughTheReader)
+{
+    environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
+    const struct {
+        const char* where;
+        QString kept;
+        QString told;
+    } cases[] = {
+        {"field", "Q1ABC", "Cut to fit: this field takes at most 5 characters."},
+        {"panel", "Q1ABC DE", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        const std::unique_ptr<QProcess> shown = lineMenu(environment, c.where);
+        QProcess* window = shown.get();
+        ASSERT_EQ(linesUntil(window, "ready"), "ready") << window->readAllStandardError().data();
+
+        QProcess* silent = ownAs({"silent"});
+        window->write("menu\n");
+        EXPECT_EQ(linesUntil(window, "menu"), "menu");
+        askForMarker(display);
+        EXPECT_EQ(linesUntil(silent, "asked VELMO_MARKER"), "asked VELMO_MARKER")
+            << "the menu asked the clipboard's owner as it opened";
+
+        own("Q1ABC DE", "UTF8_STRING", 1);
+        window->write("menu-paste\n");
+        const QString pasted = QString::fromStdString(linesUntil(window, "text="));
+        EXPECT_EQ(pasted.section(" ticks=", 0, 0).toStdString(),
+                  ("text=" + c.kept + " said=" + c.told).toStdString());
+        leaveClipboard();
+        window->write("menu-paste\n");
+        const QString nothing = QString::fromStdString(linesUntil(window, "text="));
+        EXPECT_EQ(
+            nothing.section(" ticks=", 0, 0).toStdString(),
+            ("text=" + c.kept + " said=Nothing pasted: no text came from the clipboard.").toStdString());
+        window->closeWriteChannel();
+        EXPECT_TRUE(window->waitForFinished(30'000));
+    }
+}
+
+// Ctrl+V in a file panel's name field, its owner stopped for a second: the window goes on answering (its
+// timer ticks; Qt's own paste waits on the window's thread), and a key typed meanwhile lands after the text.
+TEST_F(XSelectionRead, AFilePanelsNameFieldPastesWhileTheWindowAnswers)
+{
+    environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
+    const std::unique_ptr<QProcess> shown = lineMenu(environment, "panel");
+    QProcess* window = shown.get();
+    ASSERT_EQ(linesUntil(window, "ready"), "ready") << window->readAllStandardError().data();
+    QProcess* owner = own("Q1ABC.adi", "UTF8_STRING", 1);
+    ::kill(pid_t(owner->processId()), SIGSTOP);
+    window->write("ctrl-v\n");
+    ASSERT_TRUE(window->waitForBytesWritten());
+    std::this_thread::sleep_for(1s);
+    ::kill(pid_t(owner->processId()), SIGCONT);
+    const QString pasted = QString::fromStdString(linesUntil(window, "text="));
+    EXPECT_EQ(pasted.section(" ticks=", 0, 0).toStdString(), "text=Q1ABC.adix said=");
+    EXPECT_GT(pasted.section(" ticks=", 1).toInt(), 0) << "the window waited on the owner";
+    window->closeWriteChannel();
+    EXPECT_TRUE(window->waitForFinished(30'000));
 }
 
 // A termination signal during a paste from an owner that never answers ends the program at once: the window
