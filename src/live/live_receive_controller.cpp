@@ -54,8 +54,12 @@ void LiveReceiveController::pageDisappeared()
     pageConnections_.clear();
     resetPipeline();
     if (monitor_) {
+        const bool capturing = monitor_->isLiveCycleCapture();
         monitor_->stop();
         monitor_->clipRecorder().discard();
+        // "Waiting for the next complete … cycle…" or "Decoding …" no longer holds: capture has stopped.
+        if (capturing)
+            state_.liveDecodeStatus = monitor_->liveCycleStatus();
     }
     state_.clipSaveStatus.clear();
     emit changed();

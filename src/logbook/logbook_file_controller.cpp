@@ -56,14 +56,14 @@ LogbookFileController::LogbookFileController(LogbookPageState& state, const Loca
 }
 
 void LogbookFileController::setStatus(const QString& format, const QList<FormatArgument>& arguments,
-                                      SentenceKind kind)
+                                      SentenceKind kind, SentencesWhileTrue::Holds holds)
 {
-    tell(AppLocalization::message(format, arguments), kind);
+    tell(AppLocalization::message(format, arguments), kind, std::move(holds));
 }
 
-void LogbookFileController::tell(const QString& sentence, SentenceKind kind)
+void LogbookFileController::tell(const QString& sentence, SentenceKind kind, SentencesWhileTrue::Holds holds)
 {
-    state.tellStatus(sentence, kind);
+    state.tellStatus(sentence, kind, std::move(holds));
     ++outcomes_;
 }
 
@@ -71,14 +71,18 @@ void LogbookFileController::clearPreviews()
 {
     state.adifPreview.clear();
     state.backupPreview.clear();
+    checking_ = false;
+    // Neither "… preview ready. …" nor "Checking … locally…" holds any more: the line says the latest
+    // sentence that does, at once, whatever the panel then answers.
+    state.settleStatus();
 }
 
 void LogbookFileController::stillUnderWay(PressAction& action)
 {
     // Said again on each press: the button pressed says it, counted as a new outcome; the line says it until
-    // the press under way ends.
-    action.sayStillUnderWay(state.logbookStatus, &state.logbookStatusKind);
-    ++outcomes_;
+    // the press under way ends, then the latest sentence that still holds.
+    tell(action.stillUnderWay(), SentenceKind::progress, [&action] { return action.underWay(); });
+    action.whenEnded([this] { state.settleStatus(); });
     emit changed();
 }
 
@@ -108,15 +112,19 @@ void LogbookFileController::saveToChosenFile(PressAction& action, const FilePane
 }
 
 void LogbookFileController::choosePreviewFile(PressAction& action, const FilePanelRequest& request,
+                                              const GenerationTicket<quint64>& current,
                                               std::function<void(const QString&, const QString&)> check)
 {
-    action.askToOpen(request, [this, check = std::move(check)](const std::optional<QString>& path) {
-        if (!path || path->isEmpty()) {
+    action.askToOpen(request, [this, current, check = std::move(check)](const std::optional<QString>& path) {
+        // A newer preview was pressed while this panel asked: the file chosen here would be dropped unread.
+        if (!path || path->isEmpty() || !current()) {
             emit changed();
             return;
         }
         const QString name = fileName(*path);
-        setStatus(QStringLiteral("Checking %@ locally…"), {name}, SentenceKind::progress);
+        checking_ = true;
+        setStatus(QStringLiteral("Checking %@ locally…"), {name}, SentenceKind::progress,
+                  [this, current] { return current() && checking_; });
         emit changed();
         check(*path, name);
     });
@@ -200,20 +208,23 @@ void LogbookFileController::previewADIFImport(ADIFExportFormat format, const QOb
             QStringLiteral("%1 files (*.%2)").arg(raw, ADIFExportFormats::filenameExtension(format)),
             QStringLiteral("All files (*)")};
         choosePreviewFile(
-            action, request, [this, format, raw, current](const QString& path, const QString& name) {
+            action, request, current, [this, format, raw, current](const QString& path, const QString& name) {
                 // A newer preview request drops this one.
                 runGuardedInBackground(
                     this, current, [path, format] { return LogbookFileReads::readADIFPreview(path, format); },
-                    [this, format, raw, name](LogbookFileReads::ADIFRead outcome) {
+                    [this, format, raw, name, current](LogbookFileReads::ADIFRead outcome) {
+                        checking_ = false;
                         if (outcome.preview) {
                             state.adifPreview.show(*outcome.preview, name);
                             state.adifPreviewFormat = format;
-                            // Followed by the import, its cancel or another preview.
+                            // Followed by the import or its cancel; true while this preview is shown.
                             setStatus(
                                 QStringLiteral(
                                     "%@ preview ready. Review the contacts, then select Import reviewed "
                                     "contacts."),
-                                {raw}, SentenceKind::standing);
+                                {raw}, SentenceKind::standing, [this, current] {
+                                    return current() && !state.adifPreview.contacts.isEmpty();
+                                });
                         } else {
                             tell(outcome.failure);
                         }
@@ -338,28 +349,33 @@ void LogbookFileController::previewLogbookBackup(const QObject* control)
         FilePanelRequest request;
         request.title = QStringLiteral("Choose a Velmo Varovoz JSON logbook backup to preview.");
         request.nameFilters = {QStringLiteral("JSON files (*.json)"), QStringLiteral("All files (*)")};
-        choosePreviewFile(action, request, [this, current](const QString& path, const QString& name) {
-            runGuardedInBackground(
-                this, current, [path] { return LogbookFileReads::readBackupPreview(path); },
-                [this, name](std::optional<LogbookFileReads::BackupRead> outcome) {
-                    if (!outcome) {
-                        setStatus(QStringLiteral("Could not read JSON backup. No contacts were imported."));
-                    } else if (const auto* failure = std::get_if<QString>(&*outcome)) {
-                        tell(*failure);
-                    } else if (const auto& contacts = std::get<QList<LocalQSO>>(*outcome);
-                               contacts.isEmpty()) {
-                        setStatus(
-                            QStringLiteral("This valid JSON backup has no contacts. Nothing to import."));
-                    } else {
-                        state.backupPreview.contacts = contacts;
-                        state.backupPreview.fileName = name;
-                        setStatus(QStringLiteral("Backup preview ready. Review the contacts, then select "
-                                                 "Import reviewed backup."),
-                                  {}, SentenceKind::standing);
-                    }
-                    emit changed();
-                });
-        });
+        choosePreviewFile(
+            action, request, current, [this, current](const QString& path, const QString& name) {
+                runGuardedInBackground(
+                    this, current, [path] { return LogbookFileReads::readBackupPreview(path); },
+                    [this, name, current](std::optional<LogbookFileReads::BackupRead> outcome) {
+                        checking_ = false;
+                        if (!outcome) {
+                            setStatus(
+                                QStringLiteral("Could not read JSON backup. No contacts were imported."));
+                        } else if (const auto* failure = std::get_if<QString>(&*outcome)) {
+                            tell(*failure);
+                        } else if (const auto& contacts = std::get<QList<LocalQSO>>(*outcome);
+                                   contacts.isEmpty()) {
+                            setStatus(
+                                QStringLiteral("This valid JSON backup has no contacts. Nothing to import."));
+                        } else {
+                            state.backupPreview.contacts = contacts;
+                            state.backupPreview.fileName = name;
+                            setStatus(QStringLiteral("Backup preview ready. Review the contacts, then select "
+                                                     "Import reviewed backup."),
+                                      {}, SentenceKind::standing, [this, current] {
+                                          return current() && !state.backupPreview.contacts.isEmpty();
+                                      });
+                        }
+                        emit changed();
+                    });
+            });
     });
     if (!pressed)
         stillUnderWay(action);

@@ -5,6 +5,7 @@
 #include "logbook/logbook_page_state.h"
 #include "logbook/logbook_queue.h"
 #include "support/app_localization.h"
+#include "support/guarded_background.h"
 #include "support/press_action.h"
 #include "support/queued_action.h"
 
@@ -64,10 +65,13 @@ class LogbookFileController : public QObject
     static int slot(ADIFExportFormat format) { return format == ADIFExportFormat::adx ? 1 : 0; }
     // A press of `action` while it is under way: says so.
     void stillUnderWay(PressAction& action);
-    // The status says the sentence; `kind`, how long it stays true.
+    // The status says the sentence; `kind`, how long it stays true, and for a progress or standing one,
+    // `holds`, whether what it speaks of is still there.
     void setStatus(const QString& format, const QList<FormatArgument>& arguments = {},
-                   SentenceKind kind = SentenceKind::outcome);
-    void tell(const QString& sentence, SentenceKind kind = SentenceKind::outcome);
+                   SentenceKind kind = SentenceKind::outcome, SentencesWhileTrue::Holds holds = {});
+    void tell(const QString& sentence, SentenceKind kind = SentenceKind::outcome,
+              SentencesWhileTrue::Holds holds = {});
+    // Both previews go, with what the line said of them.
     void clearPreviews();
     void merge(const QList<LocalQSO>& contacts, bool backup);
     // Asks where to save `bytes` and writes them there durably, as a step of `action`, saying `writing`
@@ -77,13 +81,17 @@ class LogbookFileController : public QObject
                           std::function<void(const QString&)> saved,
                           std::function<void(const QString&)> failed);
     // Asks for a file to preview, as a step of `action`, and says it is being checked; `check` then reads it
-    // (path, file name). A newer preview of either kind drops that check, so the press ends with the panel.
+    // (path, file name). A newer preview of either kind (`current` no longer holds) drops that check, so the
+    // press ends with the panel; pressed while this panel asks, the file chosen here is not read.
     void choosePreviewFile(PressAction& action, const FilePanelRequest& request,
+                           const GenerationTicket<quint64>& current,
                            std::function<void(const QString&, const QString&)> check);
 
     LogbookPageState& state;
     const LocalLogbookStore& store_;
     quint64 outcomes_ = 0;
+    // The current preview's file is being read.
+    bool checking_ = false;
     // Each export's and the backup's press: its read of the logbook, the panel asking where to save, and its
     // write of the chosen file.
     PressAction exports_[3] = {

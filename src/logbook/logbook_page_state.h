@@ -14,6 +14,7 @@
 #include <QUuid>
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace velmo
 {
@@ -36,10 +37,25 @@ struct LogbookPageState {
     // How long that sentence stays true (support/line_sentences.h): set with it, by tellStatus. The opening
     // one stands until an outcome comes.
     SentenceKind logbookStatusKind = SentenceKind::standing;
-    void tellStatus(const QString& sentence, SentenceKind kind = SentenceKind::outcome)
+    // What the line was told since its last outcome that may still hold; logbookStatus is the latest.
+    SentencesWhileTrue statusTold{{logbookStatus, logbookStatusKind}};
+    // `holds`, for a progress or standing sentence: whether what it speaks of is still there (a preview
+    // shown, an edit open, a press under way).
+    void tellStatus(const QString& sentence, SentenceKind kind = SentenceKind::outcome,
+                    SentencesWhileTrue::Holds holds = {})
     {
+        statusTold.tell({sentence, kind}, std::move(holds));
         logbookStatus = sentence;
         logbookStatusKind = kind;
+    }
+    // What a sentence spoke of may have gone (a preview cleared, an edit ended, a press over): the line says
+    // the latest sentence that still holds, the last outcome at the end. Not a new outcome: no control says
+    // it.
+    void settleStatus()
+    {
+        const Sentence& now = statusTold.settle();
+        logbookStatus = now.text;
+        logbookStatusKind = now.kind;
     }
     Sentence statusSentence() const { return {logbookStatus, logbookStatusKind}; }
     // The outcomes that landed while the page was put away, for its next show's status line (kept here, so a
@@ -104,6 +120,8 @@ struct LogbookPageState {
             })) {
             editingQSOID.reset();
             editRefusal.clear();
+            // "Editing …" no longer holds.
+            settleStatus();
         }
     }
 

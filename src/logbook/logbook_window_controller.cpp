@@ -58,14 +58,14 @@ LogbookWindowController::LogbookWindowController(LocalLogbookStore store,
                                                  std::function<QString()> selectedRadioModel, QObject* parent)
     : QObject(parent), store_(std::move(store)), selectedRadioModel_(std::move(selectedRadioModel))
 {
-    state.logbookStatus = AppLocalization::message(state.logbookStatus);
+    state.tellStatus(AppLocalization::message(state.logbookStatus), SentenceKind::standing);
     connect(&files, &LogbookFileController::changed, this, &LogbookWindowController::changed);
 }
 
 void LogbookWindowController::setStatus(const QString& format, const QList<FormatArgument>& arguments,
-                                        SentenceKind kind)
+                                        SentenceKind kind, SentencesWhileTrue::Holds holds)
 {
-    state.tellStatus(AppLocalization::message(format, arguments), kind);
+    state.tellStatus(AppLocalization::message(format, arguments), kind, std::move(holds));
 }
 
 LogbookView LogbookWindowController::view(const QDateTime& now, const QTimeZone& zone) const
@@ -155,7 +155,8 @@ void LogbookWindowController::saveLogbookContact(const QObject* control)
     if (adds_.running() && lastAddPressed_ && sameEntry(state.qso, *lastAddPressed_)) {
         ++state.addOutcomes;
         // True until that save ends, whose sentence follows.
-        setStatus(QStringLiteral("That contact is still being saved."), {}, SentenceKind::progress);
+        setStatus(QStringLiteral("That contact is still being saved."), {}, SentenceKind::progress,
+                  [this] { return adds_.running(); });
         emit changed();
         return;
     }
@@ -263,9 +264,10 @@ void LogbookWindowController::beginEditingLogbookContact(const LocalQSO& contact
     state.editQSO.fill(contact);
     state.editRefusal.clear();
     state.editPreserveImportedMode = true;
-    // True while the edit is open and nothing of it saved: the edit's next sentence ends it.
+    // True while the edit is open and nothing of it saved: the edit's next sentence ends it, and so does
+    // its contact leaving the list.
     setStatus(QStringLiteral("Editing %@. No change has been saved yet."), {contact.callsign},
-              SentenceKind::standing);
+              SentenceKind::standing, [this, id = contact.id] { return state.editingQSOID == id; });
     emit changed();
 }
 

@@ -107,8 +107,9 @@ class LogbookWindowController : public QObject
     void logbookPageRequested();
 
   private:
+    // `holds`, for a progress or standing sentence: whether what it speaks of is still there.
     void setStatus(const QString& format, const QList<FormatArgument>& arguments = {},
-                   SentenceKind kind = SentenceKind::outcome);
+                   SentenceKind kind = SentenceKind::outcome, SentencesWhileTrue::Holds holds = {});
     void showLoaded(const LogbookResult<QList<LocalQSO>>& loaded);
     // Runs a store write (`work`, given the store) as `action`, pressed on `control`, then `deliver` with its
     // result on this object's thread.

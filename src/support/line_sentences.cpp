@@ -11,12 +11,33 @@ void LineSentences::land(const Sentence& next, bool unheard)
         held_.clear();
     held_.removeIf(
         [&](const Sentence& held) { return held.kind != SentenceKind::outcome || held.text == next.text; });
-    held_.append(next);
+    // A line left saying nothing adds nothing to what it said.
+    if (!next.text.isEmpty())
+        held_.append(next);
 }
 
 bool LineSentences::withdraw(const QString& text)
 {
     return held_.removeIf([&](const Sentence& held) { return held.text == text; }) > 0;
+}
+
+void SentencesWhileTrue::tell(const Sentence& sentence, Holds holds)
+{
+    if (sentence.kind == SentenceKind::outcome)
+        told_.clear();
+    else
+        told_.removeIf([](const Told& told) { return told.holds && !told.holds(); });
+    told_.append({sentence, std::move(holds)});
+}
+
+const Sentence& SentencesWhileTrue::settle()
+{
+    while (!told_.isEmpty() && told_.last().holds && !told_.last().holds())
+        told_.removeLast();
+    // Nothing told holds: the line says nothing.
+    if (told_.isEmpty())
+        told_.append({Sentence(), {}});
+    return told_.last().sentence;
 }
 
 QString LineSentences::text() const

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <utility>
 
 namespace velmo
@@ -57,6 +58,32 @@ class LineSentences
 
   private:
     QList<Sentence> held_;
+};
+
+// What one status line has been told since its last outcome, each sentence with what it speaks of: the line
+// says the latest that still holds. A progress or a standing sentence holds only while its work runs or its
+// condition stands (a preview shown, an edit open, a press under way); once that goes, by whatever way, the
+// line falls back to the latest sentence before it that still holds, the last outcome at the end (an outcome
+// always holds, so nothing told before it is kept).
+class SentencesWhileTrue
+{
+  public:
+    // Answers whether what a sentence speaks of is still there; none: it always holds.
+    using Holds = std::function<bool()>;
+
+    explicit SentencesWhileTrue(const Sentence& opening) : told_{{opening, {}}} {}
+
+    // `sentence` is the line's now. Those before it that no longer hold go.
+    void tell(const Sentence& sentence, Holds holds = {});
+    // The latest sentence that still holds, the others after it gone: what the line says now.
+    const Sentence& settle();
+
+  private:
+    struct Told {
+        Sentence sentence;
+        Holds holds;
+    };
+    QList<Told> told_;
 };
 
 } // namespace velmo

@@ -108,12 +108,13 @@ TEST(MacClockCheckTest, TrimsTheAddressRefusesASecondStartAndDropsAResultAfterLe
     check.checkMacClock(); // refused while one runs
     EXPECT_EQ(check.state.clockCheckGeneration, generation);
 
-    // Leaving the page: the result in flight is dropped and the status stays.
+    // Leaving the page: the result in flight is dropped, and the status says the check stopped, never that
+    // it is still checking.
     check.pageLeft();
     EXPECT_FALSE(check.state.clockCheckInProgress);
     release = true;
     QTest::qWait(100);
-    EXPECT_EQ(check.state.clockCheckStatus, "Checking the entered time server once…");
+    EXPECT_EQ(check.state.clockCheckStatus, "Clock check stopped because this page was closed.");
 
     check.checkMacClock();
     ASSERT_TRUE(waitForCheck(check));

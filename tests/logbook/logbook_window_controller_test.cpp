@@ -394,16 +394,147 @@ TEST_F(LogbookController, StalePreviewIsDropped)
               std::get<QByteArray>(ADIFLogbookExporter::exportContacts({contact()}, ADIFExportFormat::adi)));
     panels->answers.push_back(dir.filePath(QStringLiteral("one.adi")));
     controller.files.previewADIFImport(ADIFExportFormat::adi);
-    // A backup preview requested before the ADIF file has been read makes that read stale; its panel is
-    // cancelled.
+    // A backup preview requested before the ADIF panel has answered makes its file stale: it is not read,
+    // and nothing says it is being checked. The backup's panel is cancelled.
     controller.files.previewLogbookBackup();
-    ASSERT_TRUE(test::waitUntil(
-        [&] { return panels->requests.size() == 2 && state.logbookStatus.startsWith(u"Checking"); }));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return panels->requests.size() == 2 && logbook_test::idle(controller); }));
     QDeadlineTimer settle(500);
     while (!settle.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_TRUE(state.adifPreview.contacts.isEmpty());
-    EXPECT_EQ(state.logbookStatus, "Checking " + isolatedText(u"one.adi") + " locally\u2026");
+    EXPECT_EQ(state.logbookStatus, "Contacts are stored on this Mac only.");
+}
+
+// A preview press clears both previews at once, and what the line said of them goes with them: whatever the
+// new panel then answers (cancelled, a file that cannot be read), the line never says a preview is ready, or
+// tells the operator to import one, once no preview is shown. It says the last outcome still true, or what
+// the new press came to.
+TEST_F(LogbookController, WhatTheLineSaysOfAPreviewGoesWithThePreview)
+{
+    seed({contact()});
+    controller.reloadLogbook();
+    ASSERT_TRUE(logbook_test::settle(controller));
+    const QString loaded = QStringLiteral("Loaded 1 local contact.");
+    ASSERT_EQ(state.logbookStatus, loaded);
+    writeFile(QStringLiteral("one.adi"),
+              std::get<QByteArray>(ADIFLogbookExporter::exportContacts({contact()}, ADIFExportFormat::adi)));
+    writeFile(QStringLiteral("one.adx"),
+              std::get<QByteArray>(ADIFLogbookExporter::exportContacts({contact()}, ADIFExportFormat::adx)));
+    writeFile(QStringLiteral("backup.json"), std::get<QByteArray>(LocalLogbookStore(path).exportBackup()));
+    writeFile(QStringLiteral("broken.adi"), "<EOH><CALL:9>K1");
+
+    enum class Kind { adi, adx, backup };
+    const auto press = [&](Kind kind) {
+        if (kind == Kind::backup)
+            controller.files.previewLogbookBackup();
+        else
+            controller.files.previewADIFImport(kind == Kind::adi ? ADIFExportFormat::adi
+                                                                 : ADIFExportFormat::adx);
+    };
+    const auto shown = [&] {
+        return !state.adifPreview.contacts.isEmpty() || !state.backupPreview.contacts.isEmpty();
+    };
+    const struct {
+        const char* name;
+        Kind first;
+        const char* file;
+        const char* ready;
+        Kind second;
+        const char* secondAnswer; // nothing: the panel cancelled, and the line says the last outcome
+    } cases[] = {
+        {"ADI, then ADI cancelled", Kind::adi, "one.adi",
+         "ADI preview ready. Review the contacts, then select Import reviewed contacts.", Kind::adi, nullptr},
+        {"ADX, then ADX cancelled", Kind::adx, "one.adx",
+         "ADX preview ready. Review the contacts, then select Import reviewed contacts.", Kind::adx, nullptr},
+        {"backup, then backup cancelled", Kind::backup, "backup.json",
+         "Backup preview ready. Review the contacts, then select Import reviewed backup.", Kind::backup,
+         nullptr},
+        {"ADI, then backup cancelled", Kind::adi, "one.adi",
+         "ADI preview ready. Review the contacts, then select Import reviewed contacts.", Kind::backup,
+         nullptr},
+        {"backup, then ADX cancelled", Kind::backup, "backup.json",
+         "Backup preview ready. Review the contacts, then select Import reviewed backup.", Kind::adx,
+         nullptr},
+        {"ADI, then an ADI file that cannot be read", Kind::adi, "one.adi",
+         "ADI preview ready. Review the contacts, then select Import reviewed contacts.", Kind::adi,
+         "broken.adi"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        panels->answers = {dir.filePath(QString::fromUtf8(c.file))};
+        press(c.first);
+        ASSERT_TRUE(test::waitUntil(shown));
+        ASSERT_EQ(state.logbookStatus, QString::fromUtf8(c.ready));
+
+        panels->holding = true;
+        press(c.second);
+        ASSERT_TRUE(test::waitUntil([&] { return panels->held() == 1; }));
+        EXPECT_FALSE(shown());
+        EXPECT_EQ(state.logbookStatus, loaded) << "said at once, while the new panel asks";
+        panels->holding = false;
+        panels->answerHeld(c.secondAnswer ? std::optional(dir.filePath(QString::fromUtf8(c.secondAnswer)))
+                                          : std::nullopt);
+        if (c.secondAnswer) {
+            // Its refusal.
+            ASSERT_TRUE(test::waitUntil([&] {
+                return state.logbookStatus != loaded && !state.logbookStatus.startsWith(u"Checking");
+            })) << state.logbookStatus.toStdString();
+        } else {
+            ASSERT_TRUE(logbook_test::settle(controller));
+            QCoreApplication::processEvents();
+            EXPECT_EQ(state.logbookStatus, loaded);
+        }
+        EXPECT_FALSE(shown());
+        // Import reviewed contacts and its backup twin have nothing to act on, and the line says so by
+        // saying nothing of them.
+        EXPECT_FALSE(state.logbookStatus.contains(u"Import reviewed"));
+    }
+}
+
+// "… is still under way." gives back the sentence before it only while that one still holds: a preview
+// cleared meanwhile, or an edit ended by a read of the logbook, is not said again.
+TEST_F(LogbookController, ASentenceGivenBackAfterAPressUnderWayStillHolds)
+{
+    seed({contact(), contact(QStringLiteral("N2ABC"))});
+    controller.reloadLogbook();
+    ASSERT_TRUE(logbook_test::settle(controller));
+    writeFile(QStringLiteral("one.adi"),
+              std::get<QByteArray>(ADIFLogbookExporter::exportContacts({contact()}, ADIFExportFormat::adi)));
+    panels->answers = {dir.filePath(QStringLiteral("one.adi"))};
+    controller.files.previewADIFImport(ADIFExportFormat::adi);
+    ASSERT_TRUE(test::waitUntil([&] { return !state.adifPreview.contacts.isEmpty(); }));
+
+    // Export ADI… asks where to save; pressed again, the line says it is under way over the instruction.
+    panels->holding = true;
+    controller.files.exportLogbook(ADIFExportFormat::adi);
+    ASSERT_TRUE(test::waitUntil([&] { return panels->held() == 1; }));
+    controller.files.exportLogbook(ADIFExportFormat::adi);
+    EXPECT_EQ(state.logbookStatus, "The ADI export is still under way.");
+    // Preview JSON backup… pressed meanwhile clears the ADIF preview; its panel asks too.
+    controller.files.previewLogbookBackup();
+    ASSERT_TRUE(test::waitUntil([&] { return panels->held() == 2; }));
+    EXPECT_EQ(state.logbookStatus, "The ADI export is still under way.");
+    panels->answerHeld(std::nullopt); // the export's
+    ASSERT_TRUE(test::waitUntil([&] { return state.logbookStatus != "The ADI export is still under way."; }));
+    EXPECT_EQ(state.logbookStatus, "Loaded 2 local contacts.");
+    panels->answerHeld(std::nullopt); // the backup preview's
+    ASSERT_TRUE(logbook_test::settle(controller));
+
+    // An edit open, its contact removed elsewhere: the export's read of the logbook ends the edit, and with
+    // it "Editing …", though the export's panel is then cancelled and tells nothing.
+    controller.beginEditingLogbookContact(state.logbookContacts[0]);
+    ASSERT_TRUE(state.logbookStatus.startsWith(u"Editing"));
+    ASSERT_TRUE(
+        std::holds_alternative<QList<LocalQSO>>(LocalLogbookStore(path).remove(state.logbookContacts[0].id)));
+    controller.files.exportLogbook(ADIFExportFormat::adi);
+    ASSERT_TRUE(test::waitUntil([&] { return panels->held() == 1; }));
+    EXPECT_FALSE(state.editingQSOID);
+    EXPECT_EQ(state.logbookStatus, "Loaded 2 local contacts.");
+    panels->answerHeld(std::nullopt);
+    ASSERT_TRUE(logbook_test::settle(controller));
+    EXPECT_EQ(state.logbookStatus, "Loaded 2 local contacts.");
+    panels->holding = false;
 }
 
 // A logbook file holding control characters (taken in by an earlier build) is not stuck: each export's

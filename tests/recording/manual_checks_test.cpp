@@ -241,6 +241,9 @@ TEST_F(ManualChecks, LeavingThePageDropsFT4WorkButKeepsTheFT8Check)
     EXPECT_TRUE(s.ft8.check.result);
     EXPECT_FALSE(s.ft4.check.result);
     EXPECT_FALSE(s.ft8.search.summary);
+    // What was dropped says so, not that it is still under way.
+    EXPECT_EQ(s.ft8.search.status, "Search stopped because this page was closed.");
+    EXPECT_EQ(s.ft4.check.status, "Check stopped because this page was closed.");
 }
 
 TEST_F(ManualChecks, FT4DeliveriesNeedTheShownPage)

@@ -9,15 +9,20 @@
 #      panel closed by Escape: what says "still under way" while the panel asks, and 2 s after Escape;
 #   4. on the Logbook, three contacts saved 0.1 s apart; Export ADI… into DIR/own.adi; a preview of that file
 #      then Import reviewed contacts (Tab, Tab, Space at once after the preview); a JSON backup preview of the
-#      same file (refused): the status line and the list's description after each.
+#      same file (refused): the status line and the list's description after each;
+#   5. a preview of own.adi, then Preview ADI import… pressed again and its panel closed by Escape; a JSON
+#      backup saved to DIR/own.json, its preview, then Preview JSON backup… again and Escape: what still says
+#      a preview is ready (nothing should: the press cleared the preview), and the status line.
 # A test tool, not part of the suite; PROGRAM runs another build (atspi-session.sh):
 #
-#   [DISPLAY_NUMBER=N] tests/tools/true-now-over-atspi.sh DIR [SHOT]
+#   [DISPLAY_NUMBER=N] tests/tools/true-now-over-atspi.sh DIR [SHOT] [CANCELLED_SHOT]
 #
-# SHOT saves a screenshot of the Logbook once the import is told.
+# SHOT saves a screenshot of the Logbook once the import is told; CANCELLED_SHOT, once the second ADI preview
+# panel was closed by Escape.
 set -euo pipefail
 dir=${1:?a folder for the session}
 shot=${2:-}
+cancelled_shot=${3:-}
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$dir"
 "$here/atspi-session.sh" start "$dir" "${DISPLAY_NUMBER:-}" >/dev/null
@@ -126,3 +131,49 @@ wait_panel "Choose a Velmo Varovoz JSON logbook backup to preview."
 answer_panel "$dir/own.adi"
 sleep 3
 read_out "own.adi"
+
+echo "5. a preview of own.adi, then Preview ADI import… again, its panel closed by Escape:"
+# The rows above the buttons have changed since: where they are now.
+read -r px py < <(centre "Preview ADI import…")
+click "$px" "$py"
+wait_panel "Choose a local ADI logbook file to preview."
+answer_panel "$dir/own.adi"
+sleep 3
+read_out "preview ready"
+read -r px py < <(centre "Preview ADI import…")
+click "$px" "$py"
+wait_panel "Choose a local ADI logbook file to preview."
+sleep 0.5
+xdotool key Escape
+sleep 0.3
+xdotool windowfocus "$window"
+sleep 2
+echo "    2 s after Escape:"
+read_out "preview ready"
+read_out "own.adi"
+[ -z "$cancelled_shot" ] || /usr/bin/python3 "$here/x_shot.py" "$cancelled_shot"
+
+echo "  a JSON backup into own.json, its preview, then Preview JSON backup… again and Escape:"
+read -r jx jy < <(centre "Save JSON backup…")
+read -r bx by < <(centre "Preview JSON backup…")
+click "$jx" "$jy"
+wait_panel "Save JSON backup"
+answer_panel "$dir/own.json"
+sleep 3
+read_out "own.json"
+click "$bx" "$by"
+wait_panel "Choose a Velmo Varovoz JSON logbook backup to preview."
+answer_panel "$dir/own.json"
+sleep 3
+read_out "preview ready"
+read -r bx by < <(centre "Preview JSON backup…")
+click "$bx" "$by"
+wait_panel "Choose a Velmo Varovoz JSON logbook backup to preview."
+sleep 0.5
+xdotool key Escape
+sleep 0.3
+xdotool windowfocus "$window"
+sleep 2
+echo "    2 s after Escape:"
+read_out "preview ready"
+read_out "own.json"

@@ -90,6 +90,9 @@ void MacClockCheck::checkMacClock()
 void MacClockCheck::pageLeft()
 {
     state.clockCheckGeneration = wrappingAdd(state.clockCheckGeneration);
+    // Its answer is dropped: "Checking the entered time server once…" would stay with nothing checking.
+    if (state.clockCheckInProgress)
+        state.clockCheckStatus = QStringLiteral("Clock check stopped because this page was closed.");
     state.clockCheckInProgress = false;
     state.clockTicking = false;
     emit changed();

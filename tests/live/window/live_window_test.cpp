@@ -95,7 +95,9 @@ TEST_F(LiveWindow, LeavingTheDigitalPageEndsCaptureTheClipAndTheClockCheck)
     EXPECT_EQ(window.live.state().liveDecodeGeneration, decodeGeneration + 1);
     EXPECT_FALSE(window.clockCheck.state.clockCheckInProgress);
     EXPECT_EQ(window.clockCheck.state.clockCheckGeneration, checkGeneration + 1);
-    EXPECT_EQ(window.clockCheck.state.clockCheckStatus, "Checking the entered time server once…");
+    EXPECT_EQ(window.clockCheck.state.clockCheckStatus, "Clock check stopped because this page was closed.");
+    // Capture stopped: the line no longer waits for a cycle.
+    EXPECT_EQ(window.live.state().liveDecodeStatus, "Live digital receive is stopped.");
 }
 
 } // namespace
