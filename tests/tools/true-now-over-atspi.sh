@@ -132,6 +132,22 @@ answer_panel "$dir/own.adi"
 sleep 3
 read_out "own.adi"
 
+# Presses BUTTON again over its ready preview, closes its panel (TITLE) by Escape and reads what the bus says of
+# "preview ready" and of FILE 2 s later.
+again_then_escape() { # BUTTON TITLE FILE
+    read -r x y < <(centre "$1")
+    click "$x" "$y"
+    wait_panel "$2"
+    sleep 0.5
+    xdotool key Escape
+    sleep 0.3
+    xdotool windowfocus "$window"
+    sleep 2
+    echo "    2 s after Escape:"
+    read_out "preview ready"
+    read_out "$3"
+}
+
 echo "5. a preview of own.adi, then Preview ADI import… again, its panel closed by Escape:"
 # The rows above the buttons have changed since: where they are now.
 read -r px py < <(centre "Preview ADI import…")
@@ -140,17 +156,7 @@ wait_panel "Choose a local ADI logbook file to preview."
 answer_panel "$dir/own.adi"
 sleep 3
 read_out "preview ready"
-read -r px py < <(centre "Preview ADI import…")
-click "$px" "$py"
-wait_panel "Choose a local ADI logbook file to preview."
-sleep 0.5
-xdotool key Escape
-sleep 0.3
-xdotool windowfocus "$window"
-sleep 2
-echo "    2 s after Escape:"
-read_out "preview ready"
-read_out "own.adi"
+again_then_escape "Preview ADI import…" "Choose a local ADI logbook file to preview." own.adi
 [ -z "$cancelled_shot" ] || /usr/bin/python3 "$here/x_shot.py" "$cancelled_shot"
 
 echo "  a JSON backup into own.json, its preview, then Preview JSON backup… again and Escape:"
@@ -166,14 +172,4 @@ wait_panel "Choose a Velmo Varovoz JSON logbook backup to preview."
 answer_panel "$dir/own.json"
 sleep 3
 read_out "preview ready"
-read -r bx by < <(centre "Preview JSON backup…")
-click "$bx" "$by"
-wait_panel "Choose a Velmo Varovoz JSON logbook backup to preview."
-sleep 0.5
-xdotool key Escape
-sleep 0.3
-xdotool windowfocus "$window"
-sleep 2
-echo "    2 s after Escape:"
-read_out "preview ready"
-read_out "own.json"
+again_then_escape "Preview JSON backup…" "Choose a Velmo Varovoz JSON logbook backup to preview." own.json

@@ -10,7 +10,6 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QScopedValueRollback>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -174,14 +173,7 @@ void BoundedTextEdit::insertFromMimeData(const QMimeData* source)
 
 void BoundedTextEdit::pasteFrom(QClipboard::Mode mode)
 {
-    const quint64 typedAt = InputTime::currentInput();
-    const QPointer<BoundedTextEdit> self(this);
-    const ClipboardOffer offer = readClipboard(mode, this);
-    if (!self)
-        return;
-    // Its change is the paste's keys', which were typed before any key that waited for it.
-    const InputTime::Typed typed(typedAt);
-    pasteOffered(offer);
+    pasteInto(this, mode, [this](const ClipboardOffer& offer) { pasteOffered(offer); });
 }
 
 void BoundedTextEdit::pasteOffered(const ClipboardOffer& offer)

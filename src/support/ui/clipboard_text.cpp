@@ -1,11 +1,14 @@
 #include "support/ui/clipboard_text.h"
 
 #include "support/ui/bounded_field.h"
+#include "support/ui/input_time.h"
 #include "support/ui/while_window_answers.h"
 #include "support/ui/x_selection_read.h"
 
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPointer>
+#include <QWidget>
 
 #include <chrono>
 
@@ -72,6 +75,17 @@ ClipboardOffer readClipboard(QClipboard::Mode mode, QWidget* field)
         return {Outcome::noText, {}};
     const QString text = data->text();
     return text.isEmpty() ? ClipboardOffer{Outcome::noText, {}} : ClipboardOffer{Outcome::text, text};
+}
+
+void pasteInto(QWidget* field, QClipboard::Mode mode, const std::function<void(const ClipboardOffer&)>& put)
+{
+    const quint64 typedAt = InputTime::currentInput();
+    const QPointer<QWidget> alive(field);
+    const ClipboardOffer offer = readClipboard(mode, field);
+    if (!alive)
+        return;
+    const InputTime::Typed typed(typedAt);
+    put(offer);
 }
 
 } // namespace velmo

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -33,6 +34,10 @@ struct ClipboardOffer {
 // or the close of the field's window, ends it at once. The program's own offer, and other platforms, through
 // Qt.
 ClipboardOffer readClipboard(QClipboard::Mode mode, QWidget* field = nullptr);
+// A paste into `field` by keys, a button or a menu: read as readClipboard reads, then, while the field is
+// still there, `put(offer)` runs as a change of the paste's own keys, typed before any key that waited for
+// it.
+void pasteInto(QWidget* field, QClipboard::Mode mode, const std::function<void(const ClipboardOffer&)>& put);
 
 // The text the clipboard offers; none when it offers none, or not in time.
 std::optional<QString> readClipboardText(QClipboard::Mode mode);

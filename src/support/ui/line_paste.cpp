@@ -81,16 +81,10 @@ class LinePastes final : public QObject
         menu->popup(at);
     }
 
-    // Its change is the paste's keys', which were typed before any key that waited for it.
     void paste(QClipboard::Mode mode)
     {
-        const quint64 typedAt = InputTime::currentInput();
-        const QPointer<QLineEdit> field(field_);
-        const ClipboardOffer offer = readClipboard(mode, field_);
-        if (!field)
-            return;
-        const InputTime::Typed typed(typedAt);
-        pasteOffered(field, offer);
+        pasteInto(field_, mode,
+                  [field = field_](const ClipboardOffer& offer) { pasteOffered(field, offer); });
     }
 
     QLineEdit* field_;
