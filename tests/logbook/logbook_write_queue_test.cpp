@@ -6,14 +6,17 @@
 #include "common/queue_blocker.h"
 #include "common/wait_until.h"
 #include "logbook/adif/adif_import.h"
+#include "logbook/adif/adx_import.h"
 #include "logbook/file/logbook_write_lock.h"
 #include "logbook/logbook_queue.h"
 #include "logbook/logbook_settle.h"
 #include "logbook/logbook_window_controller.h"
 #include "logbook_test_support.h"
+#include "support/background_work.h"
 #include "support/durable_files.h"
 #include "support/isolated_text.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -415,6 +418,78 @@ TEST_F(LogbookWriteQueue, AnExportClearsTheFoldersStaleTemporaries)
     EXPECT_TRUE(QFile::exists(chosen.filePath(QStringLiteral("today.adi"))));
     for (const Left& file : left)
         EXPECT_EQ(QFile::exists(chosen.filePath(file.name)), !file.removed) << file.name.toStdString();
+}
+
+// A quit while an export or the backup is under way, the window's controller gone as the windows close: the
+// process end does not wait for the read before the panel, and no panel or file follows it; a write already
+// queued from the panel's answer is waited for, however long the disk holds it, and lands whole, with no
+// temporary left. Nothing is told, since nobody is left to hear it.
+TEST_F(LogbookWriteQueue, AQuitDuringAnExportEndsItsReadAndKeepsItsWrite)
+{
+    ASSERT_TRUE(std::holds_alternative<LocalLogbookMergeResult>(LocalLogbookStore(path).merge(
+        {seeded(QStringLiteral("K1ABC"), 1), seeded(QStringLiteral("W2XYZ"), 2)})));
+    struct Press {
+        const char* name;
+        std::function<void(LogbookWindowController&)> press;
+        std::function<qsizetype(const QByteArray&)> readBack; // contacts read, -1: refused
+    };
+    const auto count = [](const auto& parsed) -> qsizetype {
+        if (const auto* preview = std::get_if<ADIFImportPreview>(&parsed))
+            return preview->contacts.size();
+        return -1;
+    };
+    const Press presses[] = {
+        {"ADI export", [](auto& c) { c.files.exportLogbook(ADIFExportFormat::adi); },
+         [&](const QByteArray& bytes) { return count(ADILogbookImporter::parse(bytes)); }},
+        {"ADX export", [](auto& c) { c.files.exportLogbook(ADIFExportFormat::adx); },
+         [&](const QByteArray& bytes) { return count(ADXLogbookImporter::parse(bytes)); }},
+        {"JSON backup", [](auto& c) { c.files.exportLogbookBackup(); },
+         [](const QByteArray& bytes) -> qsizetype {
+             const auto preview = LocalLogbookStore::previewBackup(bytes);
+             if (const auto* contacts = std::get_if<QList<LocalQSO>>(&preview))
+                 return contacts->size();
+             return -1;
+         }},
+    };
+    for (const Press& press : presses) {
+        SCOPED_TRACE(press.name);
+        QTemporaryDir chosen;
+        const QString target = chosen.filePath(QStringLiteral("chosen"));
+        BackgroundWork::waitForWrites();
+        const int writesBefore = BackgroundWork::unfinishedWrites();
+
+        // Quit while the read runs: the read is not waited for, and it opens nothing once it ends.
+        panels->requests.clear();
+        panels->answers = {target};
+        auto window =
+            std::make_unique<LogbookWindowController>(LocalLogbookStore(path), [] { return QString(); });
+        auto logbookDisk = std::make_unique<test::QueueBlocker>(logbookQueue(window->store()));
+        press.press(*window);
+        EXPECT_EQ(BackgroundWork::unfinishedWrites(), writesBefore + 1) << "the read counted as a write";
+        window.reset();
+        logbookDisk->release();
+        BackgroundWork::waitForWrites();
+        logbookQueue(LocalLogbookStore(path)).waitForDone();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(panels->requests.empty());
+        EXPECT_EQ(QDir(chosen.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+
+        // Quit once the panel was answered, its write held by the disk: waited for, and the file whole.
+        panels->answers = {target};
+        window = std::make_unique<LogbookWindowController>(LocalLogbookStore(path), [] { return QString(); });
+        auto chosenDisk = std::make_unique<test::QueueBlocker>(chosenFileQueue());
+        press.press(*window);
+        ASSERT_TRUE(test::waitUntil([&] { return BackgroundWork::unfinishedWrites() == writesBefore + 2; }));
+        window.reset();
+        EXPECT_FALSE(QFile::exists(target));
+        chosenDisk->release();
+        BackgroundWork::waitForWrites();
+        QFile written(target);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_EQ(press.readBack(written.readAll()), 2);
+        EXPECT_EQ(QDir(chosen.path()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("chosen")});
+    }
 }
 
 } // namespace
