@@ -67,6 +67,8 @@ sleep 1.5
 xdotool mousemove "${back% *}" "${back#* }" click 1
 sleep 2
 tab_to "'Search the selected local WAV segment for FT8 messages'"
+# On to the search's sentence below it, so it is in view.
+press Tab
 python3 "$here/x_shot.py" "$shots/ft8-ft4-search-stopped-on-leaving-then-returned.png"
 echo "    told since the search press:"
 sed -n '/^## SEARCH/,$p' "$log" | grep -iE "search|stopped|check" | sed 's/^/      /' || true

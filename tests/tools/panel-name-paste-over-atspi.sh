@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A file panel's name field pasted into by Ctrl+V from a clipboard owner (xclip) stopped before it answers,
 # "xyz" typed at once after, the owner let go STOPPED seconds later (1.5 unless given): what the name field
-# holds (the pasted text first, then the keys), how long the window stayed silent on the bus meanwhile (a
+# holds, read back by a copy (the pasted text first, then the keys), how long the window stayed silent on the bus meanwhile (a
 # probe asks it every 50 ms) and whether the panel still answers Escape. A test tool, not part of the suite;
 # it starts and stops its own session:
 #
@@ -28,7 +28,9 @@ panel=$(xdotool search --onlyvisible --name "^Export presets" | head -1)
 xdotool windowfocus "$panel"
 sleep 0.5
 xdotool key ctrl+a BackSpace
-printf 'PANELNAME' | xclip -selection clipboard -loops 1 &
+printf 'PANELNAME' >"$dir/offered.txt"
+# -quiet: xclip stays in the foreground, so $! is the owner itself.
+xclip -selection clipboard -loops 1 -quiet -i "$dir/offered.txt" >/dev/null 2>&1 &
 owner=$!
 sleep 0.3
 kill -STOP "$owner"
@@ -41,7 +43,10 @@ kill -CONT "$owner"
 sleep 1.5
 kill "$probe" 2>/dev/null || true
 probe=
-echo "the name field holds: $(/usr/bin/python3 "$here/atspi_focus.py" focused | head -1)"
+# Read back by a copy: the field's own Copy makes the program the owner.
+xdotool key ctrl+a ctrl+c
+sleep 0.5
+echo "the name field holds: '$(timeout 5 xclip -o -selection clipboard 2>/dev/null || echo "(no answer)")'"
 awk 'NR > 1 { gap = $1 - last; if (gap > worst) worst = gap } { last = $1 }
     END { printf "longest silence on the bus: %.2f s\n", worst }' "$dir/probe.log" 2>/dev/null || true
 xdotool key Escape
