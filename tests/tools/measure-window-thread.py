@@ -17,8 +17,8 @@ its longest silence is the longest time between two of its answers.
   stat-hang     every stat of the settings file held 5 s (strace, -P the file): the seconds until the window
                 shows, then its longest silence over 20 s
   strace        the session under strace -f (file calls and directory reads): the Settings window opened, Refresh,
-                Save preset, the Export presets panel taken into a folder of 200 files, 10 s idle; then every file call the window's thread made after its window showed,
-                counted by call and path
+                Save preset, the Export presets panel taken into a folder of 200 files, 10 s idle; then every
+                file call the window's thread made after its window showed, counted by call and path
 
 SHOT=FILE saves the screen (x_shot.py) a second after the first Refresh of a family scenario.
 

@@ -56,7 +56,8 @@ xdotool type --delay 10 "$root/tests/data/ft8-real/191111_110115.wav"
 xdotool key Return
 sleep 0.5
 xdotool windowfocus "$window"
-wait_for 120 "the whole-file scan's result" sh -c "/usr/bin/python3 '$here/atspi_focus.py' tree 2>/dev/null | grep -q 'Save FT8 result report'"
+scanned() { /usr/bin/python3 "$here/atspi_focus.py" tree 2>/dev/null | grep -q 'Save FT8 result report'; }
+wait_for 120 "the whole-file scan's result" scanned
 tab_to "'Search the selected local WAV segment for FT8 messages'"
 # Away by a click on the sidebar as soon as the search starts, then back the same way.
 away=$(/usr/bin/python3 "$here/atspi_focus.py" where "DX Cluster")

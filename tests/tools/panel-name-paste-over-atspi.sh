@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # A file panel's name field pasted into by Ctrl+V from a clipboard owner (xclip) stopped before it answers,
-# "xyz" typed at once after, the owner let go STOPPED seconds later (1.5 unless given): what the name field
-# holds, read back by a copy (the pasted text first, then the keys), how long the window stayed silent on the bus meanwhile (a
-# probe asks it every 50 ms) and whether the panel still answers Escape. A test tool, not part of the suite;
-# it starts and stops its own session:
+# "xyz" typed in the same burst, the owner let go STOPPED seconds later (1.5 unless given): what the name
+# field holds, read back by a copy (the pasted text first, then the keys), the window's longest silence on
+# the bus meanwhile (a probe asks it every 50 ms) and whether the panel still closes on Escape. A test tool,
+# not part of the suite; it starts and stops its own session:
 #
 #   tests/tools/panel-name-paste-over-atspi.sh DIR [STOPPED]
 set -euo pipefail
