@@ -14,8 +14,9 @@ mkdir -p "$dir"
 "$here/atspi-session.sh" start "$dir" "${DISPLAY_NUMBER:-}" >/dev/null
 owner=
 probe=
-trap '[ -z "$owner" ] || kill -CONT "$owner" 2>/dev/null; [ -z "$owner" ] || kill "$owner" 2>/dev/null
-    [ -z "$probe" ] || kill "$probe" 2>/dev/null; "$here/atspi-session.sh" stop "$dir"' EXIT
+# Each kill may find its process gone: the session is stopped whatever they answer.
+trap '[ -z "$owner" ] || kill -CONT "$owner" 2>/dev/null || true; [ -z "$owner" ] || kill "$owner" 2>/dev/null || true
+    [ -z "$probe" ] || kill "$probe" 2>/dev/null || true; "$here/atspi-session.sh" stop "$dir"' EXIT
 # shellcheck source=/dev/null
 . "$dir/env.sh"
 # shellcheck source=/dev/null
