@@ -17,8 +17,8 @@ its longest silence is the longest time between two of its answers.
   stat-hang     every stat of the settings file held 5 s (strace, -P the file): the seconds until the window
                 shows, then its longest silence over 20 s
   strace        the session under strace -f (file calls and directory reads): the Settings window opened, Refresh,
-                Save preset, 10 s idle; then every file call the window's thread made after its window showed,
-                counted by call and path
+                Save preset, the Export presets panel taken into a folder of 200 files, 10 s idle; then every
+                file call the window's thread made after its window showed, counted by call and path
 
 SHOT=FILE saves the screen (x_shot.py) a second after the first Refresh of a family scenario.
 
@@ -38,6 +38,7 @@ import time
 from bus_session import HERE, Session, fail, label_of, load, program_of, table, wait_for
 
 PROBE_STEP_S = 0.05
+PANEL_FILES = 200
 SLOW_S = 3
 HELD_S = 5
 PEERS = 3
@@ -380,6 +381,35 @@ def place(path, session_dir):
 FILE_CALL = re.compile(r"^(\d+) +(\d\d):(\d\d):(\d\d\.\d+) (\w+)\((.*)")
 
 
+def panel_in_a_folder(session):
+    """Export presets… pressed over the bus, its panel taken into a folder of PANEL_FILES files by its name
+    field (the path typed, Return), left there 3 s, then closed by Escape."""
+    folder = os.path.join(session.dir, "panel-folder")
+    os.makedirs(folder, exist_ok=True)
+    for i in range(PANEL_FILES):
+        with open(os.path.join(folder, f"preset-{i:03d}.json"), "w") as out:
+            out.write("{}")
+    press = over_bus(session, "press", "Export presets…", background=True)
+    end = time.time() + 30
+    while not session.run("xdotool", "search", "--onlyvisible", "--name", "^Export presets").stdout.strip():
+        if time.time() > end:
+            said = press.stderr.read().decode(errors="replace").strip() if press.poll() is not None else ""
+            print(f"the Export presets panel did not show within 30 s of its press {said}; counted without it")
+            press.kill()
+            return
+        time.sleep(0.2)
+    panel = session.run("xdotool", "search", "--onlyvisible", "--name", "^Export presets").stdout.split()[0]
+    session.run("xdotool", "windowfocus", panel)
+    time.sleep(0.5)
+    session.key("ctrl+a")
+    session.run("xdotool", "type", "--delay", "10", folder + "/")
+    session.key("Return")
+    time.sleep(3)
+    session.key("Escape")
+    time.sleep(1)
+    session.run("xdotool", "windowfocus", session.window)
+
+
 def run_strace(build):
     with Session() as session:
         write_settings(session, sharing=True)
@@ -399,6 +429,7 @@ def run_strace(build):
         over_bus(session, "press", "Save preset")
         wait_for(30, "the preset reaching the settings file",
                  lambda: "Q1" in open(settings_file(session), errors="replace").read())
+        panel_in_a_folder(session)
         time.sleep(10)
         probe.stop()
         session.stop_program()
