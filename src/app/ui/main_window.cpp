@@ -335,7 +335,7 @@ void MainWindow::installPage()
     if (page_ && focusedIn(page_) != nullptr)
         hold.emplace(page_);
     if (page_) {
-        page_->disappeared();
+        page_->leave();
         page_->hide();
     }
     // Every page is kept once built: shown again, it draws the state as it is now.

@@ -18,22 +18,33 @@ void Page::refresh()
         redraw();
 }
 
+void Page::leave()
+{
+    leaving_ = true;
+    disappeared();
+    leaving_ = false;
+}
+
 bool Page::putAway() const
 {
-    return window()->isVisible() && !inSight(this);
+    return window()->isVisible() && !inSightOf(this, false);
 }
 
 bool Page::inSight(const QObject* object)
 {
     const auto* widget = qobject_cast<const QWidget*>(object);
-    if (widget == nullptr)
-        return true;
+    return widget == nullptr || inSightOf(widget, true);
+}
+
+bool Page::inSightOf(const QWidget* widget, bool leavingIsAway)
+{
     // A control built apart and placed later (a card's content) is in a window of its own, never shown,
     // until then; a page built ahead is hidden before it is placed.
     if (!widget->window()->isVisible())
         return false;
     for (; widget != nullptr; widget = widget->parentWidget()) {
-        if (const auto* page = qobject_cast<const Page*>(widget); page != nullptr && !page->inSight_)
+        if (const auto* page = qobject_cast<const Page*>(widget);
+            page != nullptr && (!page->inSight_ || (leavingIsAway && page->leaving_)))
             return false;
         if (widget->isWindow())
             return true;

@@ -21,6 +21,10 @@ class Page : public QWidget
     virtual void appeared() {}
     // Runs each time the page is put away: stop the page's work here.
     virtual void disappeared() {}
+    // The window's call as it puts the page away, before its hide: disappeared(), and the redraw of what it
+    // changed (work stopped, clock lines emptied), which no one hears as the page goes; its next show tells
+    // it.
+    void leave();
 
     // Out of sight in a window on screen: the page, or one around it, hidden, or not shown yet. A page in a
     // window not shown (one a test builds, one being built) is drawn as it is.
@@ -53,7 +57,11 @@ class Page : public QWidget
     void hideEvent(QHideEvent* event) override;
 
   private:
+    // Whether `widget` is inside no page out of sight; a leaving page counts as one when `leavingIsAway`.
+    static bool inSightOf(const QWidget* widget, bool leavingIsAway);
+
     bool inSight_ = false;
+    bool leaving_ = false; // drawn, but heard by no one
 };
 
 } // namespace velmo

@@ -95,16 +95,23 @@ TEST_F(DigitalPageWindow, LeavingThePageDuringAScanStopsIt)
 }
 
 // The timing card's clock lines say a time only while the page shows and its clock ticks: away, they hold
-// no text, so none says a time long gone; back on the page each is told once, with the time.
+// no text, so none says a time long gone, and their emptying as the page goes is told to no one; back on the
+// page each is told once, with the time.
 TEST_F(DigitalPageWindow, TimingLinesAreEmptyAwayAndToldOnceAtTheShow)
 {
     const char* lines[] = {"macUTC", "slotLine", "boundaryLine"};
     const auto text = [&](const char* name) { return window->findChild<QLabel*>(name)->text(); };
     EXPECT_TRUE(text("slotLine").startsWith(QStringLiteral("FT8 slot "))) << text("slotLine").toStdString();
-    window->showPage(AppPage::help);
-    test::runFor(500); // the page's ticks would have run meanwhile
-    for (const char* name : lines)
-        EXPECT_EQ(text(name), QString()) << name;
+    {
+        const test::HeardOnBus leaving;
+        window->showPage(AppPage::help);
+        test::runFor(500); // the page's ticks would have run meanwhile
+        for (const char* name : lines) {
+            EXPECT_EQ(text(name), QString()) << name;
+            EXPECT_TRUE(test::HeardOnBus::inside(leaving.heard(), window->findChild<QLabel*>(name)).empty())
+                << name;
+        }
+    }
 
     const test::HeardOnBus bus;
     window->showPage(AppPage::digital);
