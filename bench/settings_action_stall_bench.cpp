@@ -133,7 +133,7 @@ int main(int argc, char** argv)
         name->setFocus();
         QTest::keyClicks(name, QStringLiteral("Bench %1").arg(round));
         // The page shows the model's sentence again on any refresh: the last round's must not end this one.
-        window.model().station.presetStatus.clear();
+        window.model().station.presetStatus = {};
         status->clear();
         {
             std::optional<LockHolder> holder;

@@ -33,7 +33,7 @@ WindowModel::WindowModel(UserDefaults& defaults, QObject* parent)
 {
     // 1. Model-independent fields start at their initial values (the member initialisers); the status
     //    sentences pass through the formatter, which returns them unchanged without arguments.
-    station.presetStatus = AppLocalization::message(station.presetStatus);
+    station.presetStatus.text = AppLocalization::message(station.presetStatus.text);
     // 2. The stores are built over the standard user defaults here, as they arrive: connection settings,
     //    CAT read safety, presets, audio input choice, and the logbook over its default file.
     // 3. The starting model comes straight from the defaults.
@@ -194,9 +194,10 @@ void WindowModel::resetLiveReceiveForModelChange(const QString& newModel)
 void WindowModel::reloadPresetsForModelChange(const QString& newModel)
 {
     station.frequencyPresets = presetStore.load(newModel);
-    station.presetStatus = AppLocalization::message(
-        QStringLiteral("Showing local presets for %@. Nothing will be sent to the radio."), {newModel});
-    station.presetStatusKind = SentenceKind::standing;
+    station.presetStatus = {
+        AppLocalization::message(
+            QStringLiteral("Showing local presets for %@. Nothing will be sent to the radio."), {newModel}),
+        SentenceKind::standing};
 }
 
 void WindowModel::resetNetworkCheckForModelChange()

@@ -126,7 +126,7 @@ void AudioCardController::chooseInput(const QString& uid)
         monitor->stop();
         monitor->clipRecorder().discard();
     }
-    s.clipSaveStatus.clear();
+    s.clipSaveStatus = {};
     // Stored on the settings queue: the window never waits on the disk; other windows hear of it when
     // written.
     inputWrite_.start([store = live_.selectionStore(), model = selectedRadioModel_(),
@@ -168,7 +168,7 @@ void AudioCardController::stopAudioInput()
 
 void AudioCardController::recordClip()
 {
-    live_.state().clipSaveStatus.clear();
+    live_.state().clipSaveStatus = {};
     if (ReceiveAudioMonitor* monitor = live_.monitor())
         monitor->startClip();
     emit changed();
@@ -178,7 +178,7 @@ void AudioCardController::discardClip()
 {
     if (ReceiveAudioMonitor* monitor = live_.monitor())
         monitor->clipRecorder().discard();
-    live_.state().clipSaveStatus.clear();
+    live_.state().clipSaveStatus = {};
     emit changed();
 }
 
@@ -200,14 +200,15 @@ void AudioCardController::saveAudioClip(const QObject* control)
         clipSave_.saveToChosenFile(
             request,
             [this](const QString&) {
-                live_.state().clipSaveStatus = QStringLiteral("Saving local WAV clip…");
+                live_.state().clipSaveStatus = {QStringLiteral("Saving local WAV clip…"),
+                                                SentenceKind::progress};
                 emit changed();
             },
             [clip](const QString& target) { return saveClipWAV(clip, target); },
             [this, clip](const QString& target, const std::optional<QString>& error) {
-                live_.state().clipSaveStatus =
+                live_.state().clipSaveStatus = {
                     error ? QStringLiteral("Could not save WAV clip: ") + *error
-                          : AudioCardText::savedClip(clip.durationSeconds(), QFileInfo(target).fileName());
+                          : AudioCardText::savedClip(clip.durationSeconds(), QFileInfo(target).fileName())};
                 emit changed();
             },
             // Cancelled: the press has ended, and what was said only while it lasted has gone.

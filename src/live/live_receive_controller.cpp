@@ -61,7 +61,7 @@ void LiveReceiveController::pageDisappeared()
         if (capturing)
             state_.liveDecodeStatus = monitor_->liveCycleStatus();
     }
-    state_.clipSaveStatus.clear();
+    state_.clipSaveStatus = {};
     emit changed();
 }
 
@@ -266,7 +266,7 @@ void LiveReceiveController::selectModel(const QString& model)
         monitor_->stop();
         monitor_->clipRecorder().discard();
     }
-    state_.clipSaveStatus.clear();
+    state_.clipSaveStatus = {};
     state_.receiveAudioInputUID = services_.selectionStore.load(model);
 }
 

@@ -5,6 +5,7 @@
 #include "live/capture/audio_input_device.h"
 #include "live/cycles/live_digital_cycle_decoder.h"
 #include "live/cycles/live_digital_cycle_queue.h"
+#include "support/line_sentences.h"
 
 #include <QString>
 #include <cstdint>
@@ -19,8 +20,8 @@ struct LiveReceiveState {
     std::vector<AudioInputDevice> audioInputs;
     // The chosen input's uid for the selected radio model; empty when none was chosen.
     QString receiveAudioInputUID;
-    // The audio card's sentence on the last clip save.
-    QString clipSaveStatus;
+    // The audio card's sentence on the last clip save, or on the one under way.
+    Sentence clipSaveStatus;
 
     DigitalSlotMode liveReceiveMode = DigitalSlotMode::ft8;
     // Oldest first, at most 20, at most one entry per slot (mode and start).

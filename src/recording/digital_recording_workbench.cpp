@@ -132,12 +132,12 @@ template <typename Mode> void DigitalRecordingWorkbench::leavePage(ModeWorkspace
     w.scan.cancel();
     // A dropped search or check must not leave its "Searching…" or "Checking…" sentence behind.
     if (w.search.inProgress)
-        w.search.status = QStringLiteral("Search stopped because this page was closed.");
+        w.search.status = Mode::texts.searchStoppedByLeave;
     w.search.generation += 1;
     w.search.inProgress = false;
     if constexpr (Mode::manualWorkEndsWithPage) {
         if (w.check.inProgress)
-            w.check.status = QStringLiteral("Check stopped because this page was closed.");
+            w.check.status = Mode::texts.checkStoppedByLeave;
         w.check.generation += 1;
         w.check.inProgress = false;
         w.symbols.reset();

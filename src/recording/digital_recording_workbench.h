@@ -101,6 +101,12 @@ class DigitalRecordingWorkbench : public QObject
     template <typename Mode> void leavePage(ModeWorkspace<Mode>& w);
     void cancelScans();
     void startAutomaticScan();
+    // In a mode whose manual work ends with the page, a press served once the page has gone (the
+    // accessibility action's, queued behind the leave) starts nothing.
+    template <typename Mode> bool pageGone() const
+    {
+        return Mode::manualWorkEndsWithPage && !shell_.shows(AppPage::digital);
+    }
     // A manual check, search or inspection stays current while the file and its own request do, and, in a
     // mode whose manual work ends with the page, while the page is shown.
     template <typename Mode, typename Counter> auto manualWorkCurrent(const Counter& generation) const

@@ -28,6 +28,13 @@ void DigitalRecordingWorkbench::checkSyncCandidate(DigitalSlotMode mode)
 template <typename Mode> void DigitalRecordingWorkbench::checkSyncCandidate(ModeWorkspace<Mode>& w)
 {
     SyncCheck<Mode>& c = w.check;
+    if (pageGone<Mode>()) {
+        // Told stopped at once, as a check the leave stopped is: "Checking…" would stay with nothing
+        // checking.
+        c.status = Mode::texts.checkStoppedByLeave;
+        emit changed();
+        return;
+    }
     const std::optional<double> start = parseTypedNumber(c.startText);
     const std::optional<double> base = parseTypedNumber(c.baseText);
     if (!state.wavURL || c.inProgress || !start || !base) {
@@ -67,6 +74,11 @@ void DigitalRecordingWorkbench::searchSyncCandidates(DigitalSlotMode mode)
 template <typename Mode> void DigitalRecordingWorkbench::searchSyncCandidates(ModeWorkspace<Mode>& w)
 {
     SegmentSearch<Mode>& search = w.search;
+    if (pageGone<Mode>()) {
+        search.status = Mode::texts.searchStoppedByLeave;
+        emit changed();
+        return;
+    }
     const std::optional<double> segment = parseTypedNumber(search.segmentText);
     if (!state.wavURL || search.inProgress || !segment) {
         search.summary.reset();
@@ -81,7 +93,7 @@ template <typename Mode> void DigitalRecordingWorkbench::searchSyncCandidates(Mo
         w.symbols.reset();
     w.scan.dropResult();
     w.scan.status.clear();
-    w.scan.reportStatus.clear();
+    w.scan.reportStatus = {};
     search.summary.reset();
     search.batch.reset();
     search.inProgress = true;

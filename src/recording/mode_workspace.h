@@ -2,6 +2,7 @@
 
 #include "digital/scanned_cycles.h"
 #include "recording/recording_modes.h"
+#include "support/line_sentences.h"
 
 #include <QString>
 #include <cstdint>
@@ -65,7 +66,8 @@ template <typename Mode> struct WholeFileScan {
     int total = 0;
     // The running scan's stop token, shared with the scan; its identity tells scans apart.
     std::shared_ptr<typename Mode::Cancellation> cancellation;
-    QString reportStatus;
+    // What the last save of the report came to, or that one is still under way.
+    Sentence reportStatus;
 
     void showResult(typename Mode::ScanResult&& scanned)
     {
@@ -94,7 +96,7 @@ template <typename Mode> struct WholeFileScan {
         status.clear();
         progress = 0;
         total = 0;
-        reportStatus.clear();
+        reportStatus = {};
     }
 };
 

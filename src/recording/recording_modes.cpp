@@ -20,6 +20,8 @@ const RecordingModeTexts FT8RecordingMode::texts{
     "Scan stopped after ",
     "Whole-file FT8 scan finished for ",
     "Scan stopped because this page was closed.",
+    "Search stopped because this page was closed.",
+    "Check stopped because this page was closed.",
     "Inspecting 58 raw payload symbols in the local WAV…",
 };
 
@@ -35,6 +37,8 @@ const RecordingModeTexts FT4RecordingMode::texts{
     "FT4 scan stopped after ",
     "Whole-file FT4 scan finished for ",
     "FT4 scan stopped because this page was closed.",
+    "Search stopped because this page was closed.",
+    "Check stopped because this page was closed.",
     "Inspecting 87 raw FT4 payload symbols in the local WAV…",
 };
 

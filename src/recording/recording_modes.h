@@ -42,7 +42,9 @@ struct RecordingModeTexts {
     const char* scanStopped;        // "<text>3 section(s); partial results are shown."
     const char* scanFinished;       // "<text>night.wav."
     const char* scanStoppedByLeave; // the page closed under a running scan
-    const char* inspecting;         // while payload symbols are inspected
+    const char* searchStoppedByLeave;
+    const char* checkStoppedByLeave; // in a mode whose manual work ends with the page
+    const char* inspecting;          // while payload symbols are inspected
 };
 
 // An FT8 symbol inspection: the raw decisions and what the repair, decoder and unpacker made of them.

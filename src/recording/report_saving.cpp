@@ -29,14 +29,14 @@ void DigitalRecordingWorkbench::saveDigitalDecodeReport(ModeWorkspace<Mode>& w, 
         const DigitalDecodeReport report =
             Mode::report(*w.scan.result, sourceName, appVersion, std::chrono::system_clock::now());
         const QString modeWord = Mode::texts.name;
-        QString& reportStatus = w.scan.reportStatus;
+        Sentence& reportStatus = w.scan.reportStatus;
         QByteArray bytes;
         try {
             const std::vector<std::uint8_t> data = report.encodedData();
             bytes =
                 QByteArray(reinterpret_cast<const char*>(data.data()), static_cast<qsizetype>(data.size()));
         } catch (const std::exception& error) {
-            reportStatus = "Could not prepare digital report: " + QString::fromUtf8(error.what());
+            reportStatus = {"Could not prepare digital report: " + QString::fromUtf8(error.what())};
             emit changed();
             return;
         }
@@ -51,9 +51,9 @@ void DigitalRecordingWorkbench::saveDigitalDecodeReport(ModeWorkspace<Mode>& w, 
             request, [this](const QString&) { emit changed(); },
             [bytes](const QString& path) { return DurableFiles::writeChosenFile(path, bytes); },
             [this, modeWord, &reportStatus](const QString& path, const std::optional<QString>& error) {
-                reportStatus = error ? "Could not save " + modeWord + " result report: " + *error
-                                     : "Saved " + modeWord + " result report to " +
-                                           isolatedText(QFileInfo(path).fileName()) + ".";
+                reportStatus = {error ? "Could not save " + modeWord + " result report: " + *error
+                                      : "Saved " + modeWord + " result report to " +
+                                            isolatedText(QFileInfo(path).fileName()) + "."};
                 emit changed();
             },
             // Cancelled: the press has ended, and what was said only while it lasted has gone.

@@ -21,7 +21,8 @@ void DigitalRecordingWorkbench::inspectSymbols(ModeWorkspace<Mode>& w,
                                                const typename Mode::SyncResult& candidate)
 {
     SymbolInspection<Mode>& symbols = w.symbols;
-    if (!state.wavURL || symbols.inProgress)
+    // Gone with the page, as the leave drops an inspection.
+    if (!state.wavURL || symbols.inProgress || pageGone<Mode>())
         return;
     symbols.generation += 1;
     const auto current = manualWorkCurrent<Mode>(symbols.generation);

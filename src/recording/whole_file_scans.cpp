@@ -42,7 +42,7 @@ template <typename Mode> void DigitalRecordingWorkbench::scanWholeRecording(Mode
     scan.progress = 0;
     scan.total = 0;
     scan.status = Mode::texts.scanning;
-    scan.reportStatus.clear();
+    scan.reportStatus = {};
     search.summary.reset();
     search.batch.reset();
     search.status.clear();

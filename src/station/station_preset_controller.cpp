@@ -29,7 +29,7 @@ void StationPresetController::answered(quint64 press)
 
 void StationPresetController::stillUnderWay(PressAction& action, quint64 press)
 {
-    action.sayStillUnderWay(state_.presetStatus, &state_.presetStatusKind);
+    action.sayStillUnderWay(state_.presetStatus);
     ++state_.presetOutcomes;
     state_.presetOutcomePress = press;
     state_.presetOutcomeAtOnce = true;

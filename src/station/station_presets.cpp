@@ -17,8 +17,7 @@ namespace
 // It answers no press until the caller names the press it belongs to.
 void tell(StationState& state, const QString& sentence)
 {
-    state.presetStatus = sentence;
-    state.presetStatusKind = SentenceKind::outcome;
+    state.presetStatus = {sentence, SentenceKind::outcome};
     ++state.presetOutcomes;
     state.presetOutcomePress = 0;
     state.presetOutcomeAtOnce = false;

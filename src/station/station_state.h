@@ -17,11 +17,11 @@ struct StationState {
     QString newPresetName;
     // Frequency field (MHz text) of the preset entry.
     QString newPresetMHz = QStringLiteral("14.074000");
-    // Status sentence of the preset panel; the window passes it through AppLocalization when it is built.
-    QString presetStatus = QStringLiteral("Presets stay on this Mac and never tune the radio.");
-    // How long that sentence stays true (support/line_sentences.h): the opening one stands until an outcome
-    // comes, and a press told the export or import is still under way is answered only while it is.
-    SentenceKind presetStatusKind = SentenceKind::standing;
+    // Status sentence of the preset panel, with how long it stays true (support/line_sentences.h): the
+    // opening one stands until an outcome comes, and a press told the export or import is still under way is
+    // answered only while it is. The window passes it through AppLocalization when it is built.
+    Sentence presetStatus{QStringLiteral("Presets stay on this Mac and never tune the radio."),
+                          SentenceKind::standing};
     // How many sentences the preset actions have set (the same one again counts anew).
     quint64 presetOutcomes = 0;
     // Presses of Save, Export and Import so far, and the press the last sentence answers (0: none of them,

@@ -32,11 +32,15 @@ void SentencesWhileTrue::tell(const Sentence& sentence, Holds holds)
 
 const Sentence& SentencesWhileTrue::settle()
 {
-    while (!told_.isEmpty() && told_.last().holds && !told_.last().holds())
+    bool fellBack = false;
+    while (!told_.isEmpty() && told_.last().holds && !told_.last().holds()) {
         told_.removeLast();
-    // Nothing told holds: the line says nothing.
-    if (told_.isEmpty())
-        told_.append({Sentence(), {}});
+        fellBack = true;
+    }
+    // Nothing told holds, or only an outcome heard as it came, before what went: the line says nothing. Said
+    // again, that outcome would be taken for a new one (a preview pressed again and cancelled is no save).
+    if (told_.isEmpty() || (fellBack && told_.last().sentence.kind == SentenceKind::outcome))
+        told_ = {{Sentence(), {}}};
     return told_.last().sentence;
 }
 

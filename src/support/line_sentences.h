@@ -63,8 +63,9 @@ class LineSentences
 // What one status line has been told since its last outcome, each sentence with what it speaks of: the line
 // says the latest that still holds. A progress or a standing sentence holds only while its work runs or its
 // condition stands (a preview shown, an edit open, a press under way); once that goes, by whatever way, the
-// line falls back to the latest sentence before it that still holds, the last outcome at the end (an outcome
-// always holds, so nothing told before it is kept).
+// line falls back to the latest sentence before it that still holds, a progress or a standing one (an outcome
+// always holds, so nothing told before it is kept). Back at the last outcome, the line says nothing: that
+// outcome was heard when it came, and said again it would be told as the newest.
 class SentencesWhileTrue
 {
   public:

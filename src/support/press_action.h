@@ -63,21 +63,18 @@ class PressAction
     // panel's too): what was said only while it lasted is taken back, before the answer tells what it came
     // to. The last given runs first.
     void whenEnded(std::function<void()> ended) { endings_.push_back(std::move(ended)); }
-    // A refused press told on `status` (a page's status line): it says stillUnderWay() until the press under
-    // way ends, then what it said before, unless another sentence has replaced it meanwhile. `kind`, when the
-    // line keeps one, goes with it.
-    void sayStillUnderWay(QString& status, SentenceKind* kind = nullptr)
+    // A refused press told on `line` (a page's status line): it says stillUnderWay() while the press under
+    // way lasts; as it ends, unless another sentence has replaced it meanwhile, the line says what a line's
+    // sentences leave it (SentencesWhileTrue): what it said before, a progress or a standing sentence, and
+    // nothing in place of an outcome already heard.
+    void sayStillUnderWay(Sentence& line)
     {
-        const Sentence before(status, kind != nullptr ? *kind : SentenceKind::outcome);
-        status = stillUnderWay_;
-        if (kind != nullptr)
-            *kind = SentenceKind::progress;
-        whenEnded([&status, kind, before, said = stillUnderWay_] {
-            if (status != said)
-                return;
-            status = before.text;
-            if (kind != nullptr)
-                *kind = before.kind;
+        SentencesWhileTrue told(line);
+        told.tell(answer(), [this] { return underWay(); });
+        line = told.settle();
+        whenEnded([&line, told, said = line]() mutable {
+            if (line == said)
+                line = told.settle();
         });
     }
 

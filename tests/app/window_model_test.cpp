@@ -25,7 +25,7 @@ TEST_F(WindowModelTest, FirstLaunchStartsOnTheStationPageForTheG90)
     WindowModel model(defaults);
     EXPECT_EQ(model.selectedRadioModel(), "G90");
     EXPECT_EQ(model.shell.page, AppPage::station);
-    EXPECT_EQ(model.station.presetStatus, "Presets stay on this Mac and never tune the radio.");
+    EXPECT_EQ(model.station.presetStatus.text, "Presets stay on this Mac and never tune the radio.");
     EXPECT_EQ(model.station.newPresetMHz, "14.074000");
 }
 
@@ -38,23 +38,23 @@ TEST_F(WindowModelTest, ModelChangeRunsInEveryWindowOnlyWhenTheIdChanges)
 
     first.selectRadioModel("G90"); // the default, now merely stored: no change of model
     EXPECT_EQ(changes, 0);
-    EXPECT_EQ(first.station.presetStatus, "Presets stay on this Mac and never tune the radio.");
+    EXPECT_EQ(first.station.presetStatus.text, "Presets stay on this Mac and never tune the radio.");
 
     second.selectRadioModel("X6100");
     EXPECT_EQ(changes, 1);
     for (WindowModel* model : {&first, &second})
-        EXPECT_EQ(model->station.presetStatus,
+        EXPECT_EQ(model->station.presetStatus.text,
                   "Showing local presets for X6100. Nothing will be sent to the radio.");
 
-    first.station.presetStatus = "edited";
+    first.station.presetStatus.text = "edited";
     first.selectRadioModel("X6100");
     EXPECT_EQ(changes, 1);
-    EXPECT_EQ(first.station.presetStatus, "edited");
+    EXPECT_EQ(first.station.presetStatus.text, "edited");
 
     // An id outside the catalogue is kept as it is.
     first.selectRadioModel("x6100");
     EXPECT_EQ(second.selectedRadioModel(), "x6100");
-    EXPECT_EQ(second.station.presetStatus,
+    EXPECT_EQ(second.station.presetStatus.text,
               "Showing local presets for x6100. Nothing will be sent to the radio.");
 }
 
@@ -70,7 +70,7 @@ TEST_F(WindowModelTest, PresetsLoadForTheStartingModelAndReloadOnAModelChange)
     model.station.newPresetMHz = "7.074";
     model.selectRadioModel("G90");
     EXPECT_TRUE(model.station.frequencyPresets.isEmpty());
-    EXPECT_EQ(model.station.presetStatus,
+    EXPECT_EQ(model.station.presetStatus.text,
               "Showing local presets for G90. Nothing will be sent to the radio.");
     // The entry fields belong to the operator and survive the change.
     EXPECT_EQ(model.station.newPresetName, "typed");

@@ -353,14 +353,14 @@ TEST_F(AudioCardControllerTest, ChoosingTheSameInputAgainStillResetsEverything)
     ASSERT_TRUE(live->selectedInput());
     holdClip(1.0);
     live->state().liveCycleHistory.push_back(LiveDigitalDecodedCycle{});
-    live->state().clipSaveStatus = "Saved earlier";
+    live->state().clipSaveStatus.text = "Saved earlier";
     const std::int64_t generation = live->state().liveDecodeGeneration;
 
     card->chooseInput("usb-codec");
     EXPECT_FALSE(rig.monitor->isRunning());
     EXPECT_FALSE(rig.monitor->clipRecorder().capturedClip());
     EXPECT_TRUE(live->state().liveCycleHistory.empty());
-    EXPECT_TRUE(live->state().clipSaveStatus.isEmpty());
+    EXPECT_TRUE(live->state().clipSaveStatus.text.isEmpty());
     EXPECT_EQ(live->state().liveDecodeGeneration, generation + 1);
     EXPECT_EQ(live->state().liveDecodeStatus, "Audio input changed. Start live receive again.");
     // Stored on the settings queue.
@@ -397,9 +397,9 @@ TEST_F(AudioCardControllerTest, SavingAClipWritesTheWAVAndReportsIt)
     card->discardClip(); // the copy taken at the start is what gets written
     ASSERT_EQ(panels->requests.size(), 1u);
     EXPECT_EQ(panels->requests[0].request.suggestedName, "Velmo-Audio-20270115-080000.wav");
-    ASSERT_TRUE(test::waitUntil([&] { return live->state().clipSaveStatus.startsWith("Saved"); }))
-        << live->state().clipSaveStatus.toStdString();
-    EXPECT_EQ(live->state().clipSaveStatus, "Saved 12.34 seconds to clip.wav. Nothing was uploaded.");
+    ASSERT_TRUE(test::waitUntil([&] { return live->state().clipSaveStatus.text.startsWith("Saved"); }))
+        << live->state().clipSaveStatus.text.toStdString();
+    EXPECT_EQ(live->state().clipSaveStatus.text, "Saved 12.34 seconds to clip.wav. Nothing was uploaded.");
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.size(), 44 + 12.34 * 8'000 * 2);
@@ -408,13 +408,13 @@ TEST_F(AudioCardControllerTest, SavingAClipWritesTheWAVAndReportsIt)
     holdClip(0.5);
     panels->answers.push_back(dir.filePath("missing/folder/clip.wav"));
     card->saveAudioClip();
-    ASSERT_TRUE(test::waitUntil([&] { return live->state().clipSaveStatus.startsWith("Could not"); }));
-    EXPECT_TRUE(live->state().clipSaveStatus.startsWith("Could not save WAV clip: "));
+    ASSERT_TRUE(test::waitUntil([&] { return live->state().clipSaveStatus.text.startsWith("Could not"); }));
+    EXPECT_TRUE(live->state().clipSaveStatus.text.startsWith("Could not save WAV clip: "));
 
     // A cancelled panel changes nothing.
     card->saveAudioClip();
     QTest::qWait(50);
-    EXPECT_TRUE(live->state().clipSaveStatus.startsWith("Could not save WAV clip: "));
+    EXPECT_TRUE(live->state().clipSaveStatus.text.startsWith("Could not save WAV clip: "));
     FilePanels::install(nullptr);
 }
 
@@ -432,13 +432,13 @@ TEST_F(AudioCardControllerTest, ASecondSaveWhileTheFirstIsWrittenIsToldSo)
     card->saveAudioClip();
     ASSERT_TRUE(test::waitUntil([&] { return card->clipSave().waiting(); }));
     card->saveAudioClip();
-    EXPECT_EQ(live->state().clipSaveStatus, "The save of the WAV clip is still under way.");
+    EXPECT_EQ(live->state().clipSaveStatus.text, "The save of the WAV clip is still under way.");
     EXPECT_EQ(panels->requests.size(), 1u);
     held.release();
     ASSERT_TRUE(test::waitUntil([&] { return !card->clipSave().underWay(); }));
-    EXPECT_TRUE(live->state().clipSaveStatus.startsWith("Saved ") &&
-                live->state().clipSaveStatus.contains("to clip.wav."))
-        << live->state().clipSaveStatus.toStdString();
+    EXPECT_TRUE(live->state().clipSaveStatus.text.startsWith("Saved ") &&
+                live->state().clipSaveStatus.text.contains("to clip.wav."))
+        << live->state().clipSaveStatus.text.toStdString();
     EXPECT_FALSE(QFile::exists(dir.filePath("second.wav")));
     FilePanels::install(nullptr);
 }
@@ -453,11 +453,11 @@ TEST_F(AudioCardControllerTest, SavingOntoAFullDiskFailsAndLeavesTheEarlierFile)
     panels->answers.push_back(disk.path("clip.wav"));
     card->saveAudioClip();
     ASSERT_TRUE(test::waitUntil([&] {
-        const QString& status = live->state().clipSaveStatus;
+        const QString& status = live->state().clipSaveStatus.text;
         return !status.isEmpty() && !status.startsWith("Saving");
-    })) << live->state().clipSaveStatus.toStdString();
+    })) << live->state().clipSaveStatus.text.toStdString();
     disk.release();
-    EXPECT_EQ(live->state().clipSaveStatus, "Could not save WAV clip: " + disk.cause());
+    EXPECT_EQ(live->state().clipSaveStatus.text, "Could not save WAV clip: " + disk.cause());
     QFile file(disk.path("clip.wav"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), "earlier clip");

@@ -408,8 +408,8 @@ TEST_F(LogbookController, StalePreviewIsDropped)
 
 // A preview press clears both previews at once, and what the line said of them goes with them: whatever the
 // new panel then answers (cancelled, a file that cannot be read), the line never says a preview is ready, or
-// tells the operator to import one, once no preview is shown. It says the last outcome still true, or what
-// the new press came to.
+// tells the operator to import one, once no preview is shown. It says what the new press came to, or
+// nothing: the last outcome, heard as it came, is not told again as the newest.
 TEST_F(LogbookController, WhatTheLineSaysOfAPreviewGoesWithThePreview)
 {
     seed({contact()});
@@ -441,7 +441,7 @@ TEST_F(LogbookController, WhatTheLineSaysOfAPreviewGoesWithThePreview)
         const char* file;
         const char* ready;
         Kind second;
-        const char* secondAnswer; // nothing: the panel cancelled, and the line says the last outcome
+        const char* secondAnswer; // nothing: the panel cancelled, and the line says nothing new
     } cases[] = {
         {"ADI, then ADI cancelled", Kind::adi, "one.adi",
          "ADI preview ready. Review the contacts, then select Import reviewed contacts.", Kind::adi, nullptr},
@@ -471,19 +471,19 @@ TEST_F(LogbookController, WhatTheLineSaysOfAPreviewGoesWithThePreview)
         press(c.second);
         ASSERT_TRUE(test::waitUntil([&] { return panels->held() == 1; }));
         EXPECT_FALSE(shown());
-        EXPECT_EQ(state.logbookStatus, loaded) << "said at once, while the new panel asks";
+        EXPECT_EQ(state.logbookStatus, QString()) << "at once, while the new panel asks";
         panels->holding = false;
         panels->answerHeld(c.secondAnswer ? std::optional(dir.filePath(QString::fromUtf8(c.secondAnswer)))
                                           : std::nullopt);
         if (c.secondAnswer) {
             // Its refusal.
             ASSERT_TRUE(test::waitUntil([&] {
-                return state.logbookStatus != loaded && !state.logbookStatus.startsWith(u"Checking");
+                return !state.logbookStatus.isEmpty() && !state.logbookStatus.startsWith(u"Checking");
             })) << state.logbookStatus.toStdString();
         } else {
             ASSERT_TRUE(logbook_test::settle(controller));
             QCoreApplication::processEvents();
-            EXPECT_EQ(state.logbookStatus, loaded);
+            EXPECT_EQ(state.logbookStatus, QString());
         }
         EXPECT_FALSE(shown());
         // Import reviewed contacts and its backup twin have nothing to act on, and the line says so by
@@ -493,7 +493,8 @@ TEST_F(LogbookController, WhatTheLineSaysOfAPreviewGoesWithThePreview)
 }
 
 // "… is still under way." gives back the sentence before it only while that one still holds: a preview
-// cleared meanwhile, or an edit ended by a read of the logbook, is not said again.
+// cleared meanwhile, or an edit ended by a read of the logbook, is not said again, and neither is the last
+// outcome, heard as it came: the line says nothing.
 TEST_F(LogbookController, ASentenceGivenBackAfterAPressUnderWayStillHolds)
 {
     seed({contact(), contact(QStringLiteral("N2ABC"))});
@@ -517,7 +518,7 @@ TEST_F(LogbookController, ASentenceGivenBackAfterAPressUnderWayStillHolds)
     EXPECT_EQ(state.logbookStatus, "The ADI export is still under way.");
     panels->answerHeld(std::nullopt); // the export's
     ASSERT_TRUE(test::waitUntil([&] { return state.logbookStatus != "The ADI export is still under way."; }));
-    EXPECT_EQ(state.logbookStatus, "Loaded 2 local contacts.");
+    EXPECT_EQ(state.logbookStatus, QString());
     panels->answerHeld(std::nullopt); // the backup preview's
     ASSERT_TRUE(logbook_test::settle(controller));
 
@@ -530,10 +531,10 @@ TEST_F(LogbookController, ASentenceGivenBackAfterAPressUnderWayStillHolds)
     controller.files.exportLogbook(ADIFExportFormat::adi);
     ASSERT_TRUE(test::waitUntil([&] { return panels->held() == 1; }));
     EXPECT_FALSE(state.editingQSOID);
-    EXPECT_EQ(state.logbookStatus, "Loaded 2 local contacts.");
+    EXPECT_EQ(state.logbookStatus, QString());
     panels->answerHeld(std::nullopt);
     ASSERT_TRUE(logbook_test::settle(controller));
-    EXPECT_EQ(state.logbookStatus, "Loaded 2 local contacts.");
+    EXPECT_EQ(state.logbookStatus, QString());
     panels->holding = false;
 }
 

@@ -246,6 +246,28 @@ TEST_F(ManualChecks, LeavingThePageDropsFT4WorkButKeepsTheFT8Check)
     EXPECT_EQ(s.ft4.check.status, "Check stopped because this page was closed.");
 }
 
+// An FT4 press served once the page has gone (asked before the leave, answered after it) starts nothing and
+// says at once that it stopped: no "Checking…" stays with nothing checking, and back on the page it works.
+TEST_F(ManualChecks, AnFT4PressServedAfterTheLeaveStartsNothingAndSaysSo)
+{
+    choose(files.ft4Signal());
+    shell.page = AppPage::station;
+    workbench.leavePage();
+    workbench.checkSyncCandidate(DigitalSlotMode::ft4);
+    workbench.searchSyncCandidates(DigitalSlotMode::ft4);
+    const DigitalPageState& s = workbench.state;
+    EXPECT_FALSE(s.ft4.check.inProgress);
+    EXPECT_EQ(s.ft4.check.status, "Check stopped because this page was closed.");
+    EXPECT_FALSE(s.ft4.search.inProgress);
+    EXPECT_EQ(s.ft4.search.status, "Search stopped because this page was closed.");
+
+    shell.page = AppPage::digital;
+    workbench.checkSyncCandidate(DigitalSlotMode::ft4);
+    EXPECT_TRUE(s.ft4.check.inProgress);
+    settle();
+    EXPECT_TRUE(s.ft4.check.result);
+}
+
 TEST_F(ManualChecks, FT4DeliveriesNeedTheShownPage)
 {
     choose(files.ft4Signal());

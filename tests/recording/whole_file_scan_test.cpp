@@ -38,10 +38,11 @@ TEST_F(WholeFileScan, RealRecordingIsScannedAtOnceAndItsReportMatchesTheBenchmar
     const QString target = files.path("report.json");
     panels->answers.push_back(target);
     workbench.saveDigitalDecodeReport(DigitalSlotMode::ft8);
-    ASSERT_TRUE(test::waitUntil([&] { return !s.ft8.scan.reportStatus.isEmpty(); }));
-    EXPECT_EQ(s.ft8.scan.reportStatus, "Saved FT8 result report to " + isolatedText(u"report.json") + ".");
+    ASSERT_TRUE(test::waitUntil([&] { return !s.ft8.scan.reportStatus.text.isEmpty(); }));
+    EXPECT_EQ(s.ft8.scan.reportStatus.text,
+              "Saved FT8 result report to " + isolatedText(u"report.json") + ".");
     EXPECT_EQ(panels->requests.back().request.suggestedName, "Velmo-FT8-191111_110130.json");
-    EXPECT_TRUE(s.ft4.scan.reportStatus.isEmpty());
+    EXPECT_TRUE(s.ft4.scan.reportStatus.text.isEmpty());
 
     // What the benchmark driver writes for the same file: a fresh scan, the same builder, version "unknown".
     FT8ScanCancellation token;
@@ -180,23 +181,24 @@ TEST_F(WholeFileScan, ReportSaveFailuresAndCancelledPanels)
 
     panels->answers.push_back(files.path("missing-folder/report.json"));
     workbench.saveDigitalDecodeReport(DigitalSlotMode::ft8);
-    ASSERT_TRUE(test::waitUntil([&] { return !s.ft8.scan.reportStatus.isEmpty(); }));
-    EXPECT_TRUE(s.ft8.scan.reportStatus.startsWith("Could not save FT8 result report: "))
-        << s.ft8.scan.reportStatus.toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return !s.ft8.scan.reportStatus.text.isEmpty(); }));
+    EXPECT_TRUE(s.ft8.scan.reportStatus.text.startsWith("Could not save FT8 result report: "))
+        << s.ft8.scan.reportStatus.text.toStdString();
     EXPECT_EQ(panels->requests.back().request.suggestedName, "Velmo-FT8-band.40m.json");
 
     const QString killed = test::leaveKilledWrite(QFileInfo(files.path("kept.json")).path());
     panels->answers.push_back(files.path("kept.json"));
     workbench.saveDigitalDecodeReport(DigitalSlotMode::ft8);
     ASSERT_TRUE(test::waitUntil([&] {
-        return s.ft8.scan.reportStatus == "Saved FT8 result report to " + isolatedText(u"kept.json") + ".";
+        return s.ft8.scan.reportStatus.text ==
+               "Saved FT8 result report to " + isolatedText(u"kept.json") + ".";
     }));
     EXPECT_FALSE(QFile::exists(killed)); // the chosen folder swept
     panels->answers.push_back(std::nullopt);
     workbench.saveDigitalDecodeReport(DigitalSlotMode::ft8);
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
-    EXPECT_EQ(s.ft8.scan.reportStatus, "Saved FT8 result report to " + isolatedText(u"kept.json") + ".");
+    EXPECT_EQ(s.ft8.scan.reportStatus.text, "Saved FT8 result report to " + isolatedText(u"kept.json") + ".");
 }
 
 // Save report pressed again while the first report waits on the chosen files' queue: no second panel, the
@@ -214,11 +216,12 @@ TEST_F(WholeFileScan, ASecondReportSaveWhileTheFirstIsWrittenIsToldSo)
     workbench.saveDigitalDecodeReport(DigitalSlotMode::ft8);
     ASSERT_TRUE(test::waitUntil([&] { return workbench.reportSave(DigitalSlotMode::ft8).waiting(); }));
     workbench.saveDigitalDecodeReport(DigitalSlotMode::ft8);
-    EXPECT_EQ(s.ft8.scan.reportStatus, "The save of the FT8 result report is still under way.");
+    EXPECT_EQ(s.ft8.scan.reportStatus.text, "The save of the FT8 result report is still under way.");
     EXPECT_EQ(panels->requests.size(), panelsShown + 1);
     held.release();
     ASSERT_TRUE(test::waitUntil([&] { return !workbench.reportSave(DigitalSlotMode::ft8).underWay(); }));
-    EXPECT_EQ(s.ft8.scan.reportStatus, "Saved FT8 result report to " + isolatedText(u"first.json") + ".");
+    EXPECT_EQ(s.ft8.scan.reportStatus.text,
+              "Saved FT8 result report to " + isolatedText(u"first.json") + ".");
     EXPECT_FALSE(QFile::exists(files.path("second.json")));
 }
 
@@ -232,9 +235,9 @@ TEST_F(WholeFileScan, AReportSavedOntoAFullDiskFailsAndLeavesTheEarlierFile)
     disk.fill();
     panels->answers.push_back(disk.path("report.json"));
     workbench.saveDigitalDecodeReport(DigitalSlotMode::ft8);
-    ASSERT_TRUE(test::waitUntil([&] { return !s.ft8.scan.reportStatus.isEmpty(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !s.ft8.scan.reportStatus.text.isEmpty(); }));
     disk.release();
-    EXPECT_EQ(s.ft8.scan.reportStatus, "Could not save FT8 result report: " + disk.cause());
+    EXPECT_EQ(s.ft8.scan.reportStatus.text, "Could not save FT8 result report: " + disk.cause());
     QFile file(disk.path("report.json"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), "earlier report");

@@ -82,7 +82,7 @@ TEST_F(StationPresetActions, SaveReturnsAtOnceAndTheSentenceFollowsTheWrite)
     std::optional<SettingsFileLock> otherWriter;
     otherWriter.emplace(defaults.filePath(), std::chrono::steady_clock::now() + std::chrono::seconds(1));
     ASSERT_TRUE(otherWriter->held());
-    const QString before = state.presetStatus;
+    const QString before = state.presetStatus.text;
     int changes = 0;
     QObject::connect(&actions, &StationPresetController::changed, [&] { ++changes; });
 
@@ -90,7 +90,7 @@ TEST_F(StationPresetActions, SaveReturnsAtOnceAndTheSentenceFollowsTheWrite)
     state.newPresetMHz = QStringLiteral("14.074");
     actions.save(model, 1);
     EXPECT_TRUE(actions.saving());
-    EXPECT_EQ(state.presetStatus, before);
+    EXPECT_EQ(state.presetStatus.text, before);
     EXPECT_EQ(state.newPresetName, "FT8");
     // Typed while the write runs: the next name, kept until its own save ends.
     state.newPresetName = QStringLiteral("FT4");
@@ -102,7 +102,7 @@ TEST_F(StationPresetActions, SaveReturnsAtOnceAndTheSentenceFollowsTheWrite)
         if (!told.empty() && told.back().first == state.presetOutcomePress)
             return;
         if (state.presetOutcomePress != 0)
-            told.emplace_back(state.presetOutcomePress, state.presetStatus);
+            told.emplace_back(state.presetOutcomePress, state.presetStatus.text);
     });
     settle();
     const QString saved = "Saved for G90. Nothing was sent to the radio.";
@@ -118,17 +118,17 @@ TEST_F(StationPresetActions, SaveReturnsAtOnceAndTheSentenceFollowsTheWrite)
 TEST_F(StationPresetActions, SaveAndRemoveSentences)
 {
     save("G90", "FT8", "14.074");
-    EXPECT_EQ(state.presetStatus, "Saved for G90. Nothing was sent to the radio.");
+    EXPECT_EQ(state.presetStatus.text, "Saved for G90. Nothing was sent to the radio.");
     EXPECT_TRUE(state.newPresetName.isEmpty());
     EXPECT_EQ(state.newPresetMHz, "14.074");
     ASSERT_EQ(state.frequencyPresets.size(), 1);
 
     save("G90", "", "14.074");
-    EXPECT_EQ(state.presetStatus, "Enter a short name of 1–40 characters.");
+    EXPECT_EQ(state.presetStatus.text, "Enter a short name of 1–40 characters.");
     EXPECT_EQ(state.frequencyPresets.size(), 1);
 
     remove(state.frequencyPresets[0].id);
-    EXPECT_EQ(state.presetStatus, "Preset removed from this Mac.");
+    EXPECT_EQ(state.presetStatus.text, "Preset removed from this Mac.");
     EXPECT_TRUE(state.frequencyPresets.isEmpty());
 }
 
@@ -138,9 +138,9 @@ TEST_F(StationPresetActions, AWriteEndingAfterAModelChangeTouchesNothingShown)
     state.newPresetName = QStringLiteral("FT8");
     actions.save(model);
     model = QStringLiteral("X6100");
-    state.presetStatus = QStringLiteral("Showing local presets for X6100.");
+    state.presetStatus.text = QStringLiteral("Showing local presets for X6100.");
     settle();
-    EXPECT_EQ(state.presetStatus, "Showing local presets for X6100.");
+    EXPECT_EQ(state.presetStatus.text, "Showing local presets for X6100.");
     EXPECT_TRUE(state.frequencyPresets.isEmpty());
     EXPECT_EQ(store.load("G90").size(), 1);
 }
@@ -157,11 +157,12 @@ TEST_F(StationPresetActions, OpenInCATStudioFillsFrequencyAndResult)
 TEST_F(StationPresetActions, ExportStatusOnlyWhileTheModelIsUnchanged)
 {
     StationPresets::exportWritten(state, "G90", "G90", "/tmp/x/Velmo-Presets-G90.json", std::nullopt);
-    EXPECT_EQ(state.presetStatus, "Saved preset backup to " + isolatedText(u"Velmo-Presets-G90.json") + ".");
+    EXPECT_EQ(state.presetStatus.text,
+              "Saved preset backup to " + isolatedText(u"Velmo-Presets-G90.json") + ".");
     StationPresets::exportWritten(state, "G90", "G90", "/x.json", QString("Permission denied"));
-    EXPECT_EQ(state.presetStatus, "Could not save preset backup: Permission denied");
+    EXPECT_EQ(state.presetStatus.text, "Could not save preset backup: Permission denied");
     StationPresets::exportWritten(state, "G90", "X6100", "/x.json", std::nullopt);
-    EXPECT_EQ(state.presetStatus, "Could not save preset backup: Permission denied");
+    EXPECT_EQ(state.presetStatus.text, "Could not save preset backup: Permission denied");
     EXPECT_EQ(StationPresets::exportFileName("X6100"), "Velmo-Presets-X6100.json");
 }
 
@@ -177,10 +178,10 @@ TEST_F(StationPresetActions, AnExportOntoAFullDiskSaysTheDiskIsFull)
     actions.exportPresets("G90", 7);
     ASSERT_TRUE(test::waitUntil([&] { return !actions.exporting(); }));
     disk.release();
-    EXPECT_EQ(state.presetStatus, "Could not save preset backup: " + disk.cause());
+    EXPECT_EQ(state.presetStatus.text, "Could not save preset backup: " + disk.cause());
     EXPECT_EQ(state.presetOutcomePress, 7u);
     if (disk.noRoomLeft()) {
-        EXPECT_EQ(state.presetStatus, "Could not save preset backup: the disk is full.");
+        EXPECT_EQ(state.presetStatus.text, "Could not save preset backup: the disk is full.");
     }
     QFile file(disk.path("Velmo-Presets-G90.json"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -198,25 +199,25 @@ TEST_F(StationPresetActions, ImportSentences)
     StationState other;
     StationPresetController otherActions(other, otherStore, [] { return QStringLiteral("G90"); });
     importFile(otherActions, "G90", two);
-    EXPECT_EQ(other.presetStatus,
+    EXPECT_EQ(other.presetStatus.text,
               "Imported 2 presets; skipped 0 already present. Nothing was sent to the radio.");
     EXPECT_EQ(other.frequencyPresets.size(), 2);
 
     remove(state.frequencyPresets[0].id);
     importFile(actions, "G90", two);
-    EXPECT_EQ(state.presetStatus,
+    EXPECT_EQ(state.presetStatus.text,
               "Imported 1 preset; skipped 1 already present. Nothing was sent to the radio.");
 
     model = QStringLiteral("X6100");
     importFile(actions, "X6100", two);
-    EXPECT_EQ(state.presetStatus,
+    EXPECT_EQ(state.presetStatus.text,
               "The file belongs to another radio model. Select that model before importing.");
     // The model changed while the panel asked: nothing is read or imported.
     importFile(actions, "G90", two);
-    EXPECT_EQ(state.presetStatus, "Radio model changed. Select the intended model and import again.");
+    EXPECT_EQ(state.presetStatus.text, "Radio model changed. Select the intended model and import again.");
     model = QStringLiteral("G90");
     importPath(actions, "G90", dir.filePath("missing.json"));
-    EXPECT_EQ(state.presetStatus, "Could not read preset file: " + qt_error_string(ENOENT));
+    EXPECT_EQ(state.presetStatus.text, "Could not read preset file: " + qt_error_string(ENOENT));
     EXPECT_EQ(store.load("X6100").size(), 0);
 }
 
@@ -230,7 +231,7 @@ TEST_F(StationPresetActions, OversizeFileIsRefusedBeforeItIsRead)
     const auto read = StationPresets::readArchiveFile(path);
     EXPECT_EQ(read, StationPresets::PresetFileRead(FrequencyPresetArchiveError::tooLarge));
     importPath(actions, "G90", path);
-    EXPECT_EQ(state.presetStatus, "Preset archive exceeds 64 KB. No data was changed.");
+    EXPECT_EQ(state.presetStatus.text, "Preset archive exceeds 64 KB. No data was changed.");
 }
 
 // A preset name inside a refusal is set apart: an unclosed right-to-left override in it ends with the name,
@@ -246,7 +247,7 @@ TEST_F(StationPresetActions, ANameInsideARefusalCannotTurnTheRestOfIt)
     const QString expected = "The file contains an invalid preset or repeated ID: preset 2 of the file (“" +
                              isolatedText(name) +
                              "” at 14.074000 MHz) has the ID of preset 1. Nothing was imported.";
-    EXPECT_EQ(state.presetStatus, expected);
+    EXPECT_EQ(state.presetStatus.text, expected);
     EXPECT_TRUE(store.load("G90").isEmpty());
 }
 
@@ -282,15 +283,16 @@ TEST(StationPresetsOverASettlingFile, SaveIsRefusedWithTheSettlingCauseAndSavesP
         };
 
         ASSERT_NO_FATAL_FAILURE(save());
-        EXPECT_EQ(state.presetStatus, message(FrequencyPresetError::notSavedFileChanging));
-        EXPECT_TRUE(state.presetStatus.contains("being changed by another program, or was emptied or cut"));
-        EXPECT_FALSE(state.presetStatus.contains("cannot be written"));
+        EXPECT_EQ(state.presetStatus.text, message(FrequencyPresetError::notSavedFileChanging));
+        EXPECT_TRUE(
+            state.presetStatus.text.contains("being changed by another program, or was emptied or cut"));
+        EXPECT_FALSE(state.presetStatus.text.contains("cannot be written"));
         EXPECT_EQ(state.newPresetName, "JA");
         EXPECT_EQ(QFile(path).size(), bytes.size());
 
         ASSERT_TRUE(test::waitUntil([&] { return defaults.readingSettled(); }));
         ASSERT_NO_FATAL_FAILURE(save());
-        EXPECT_EQ(state.presetStatus, "Saved for G90. Nothing was sent to the radio.");
+        EXPECT_EQ(state.presetStatus.text, "Saved for G90. Nothing was sent to the radio.");
         EXPECT_EQ(store.load("G90").size(), 1);
         setAbandonedRewriteBoundForTesting(std::chrono::milliseconds(0));
     }

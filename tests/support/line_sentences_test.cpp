@@ -11,7 +11,8 @@ namespace
 {
 
 // A line's sentences as what each speaks of comes and goes: the line says the latest that still holds, back
-// to the last outcome (or the line's opening sentence), never one whose preview, edit or press has gone.
+// to the line's opening sentence, never one whose preview, edit or press has gone; back at the last outcome
+// it says nothing, since that outcome was heard when it came.
 TEST(SentencesWhileTrue, TheLineSaysTheLatestSentenceThatStillHolds)
 {
     constexpr SentenceKind o = SentenceKind::outcome;
@@ -33,12 +34,12 @@ TEST(SentencesWhileTrue, TheLineSaysTheLatestSentenceThatStillHolds)
         std::vector<Step> steps;
     };
     const std::vector<Case> cases = {
-        {"a preview cleared by another press: back to the outcome before it",
+        {"a preview cleared by another press: the outcome before it is not told again",
          {{"Loaded 3 local contacts.", o, nullptr, true, "Loaded 3 local contacts."},
           {checking, p, "check", true, checking},
           {ready, s, "preview", true, ready},
           {nullptr, o, "check", false, ready},
-          {nullptr, o, "preview", false, "Loaded 3 local contacts."}}},
+          {nullptr, o, "preview", false, ""}}},
         {"a press under way over the instruction, ended while the preview still shows",
          {{"Loaded 3 local contacts.", o, nullptr, true, "Loaded 3 local contacts."},
           {ready, s, "preview", true, ready},
@@ -49,7 +50,7 @@ TEST(SentencesWhileTrue, TheLineSaysTheLatestSentenceThatStillHolds)
           {ready, s, "preview", true, ready},
           {underWay, p, "export", true, underWay},
           {nullptr, o, "preview", false, underWay},
-          {nullptr, o, "export", false, "Loaded 3 local contacts."}}},
+          {nullptr, o, "export", false, ""}}},
         {"an outcome ends what came before: nothing earlier comes back",
          {{ready, s, "preview", true, ready},
           {"Imported 1 ADI contact.", o, nullptr, true, "Imported 1 ADI contact."},
@@ -59,7 +60,7 @@ TEST(SentencesWhileTrue, TheLineSaysTheLatestSentenceThatStillHolds)
           {underWay, p, "export", true, underWay},
           {checking, p, "check", true, checking},
           {nullptr, o, "export", false, checking},
-          {nullptr, o, "check", false, "Loaded 3 local contacts."}}},
+          {nullptr, o, "check", false, ""}}},
         {"an edit ended without a sentence of its own: back to the opening sentence",
          {{"Editing K1ABC. No change has been saved yet.", s, "edit", true,
            "Editing K1ABC. No change has been saved yet."},

@@ -366,7 +366,7 @@ void RecentAttemptsCard::refresh()
     const PressAction& bundleSave = controller_.reports.bundleSave();
     saveAllTitle_->setWorking(bundleSave.waiting());
     saveAllOutcome_.redraw(bundleSave.refusals(), bundleSave.answer());
-    const QString& message = controller_.state().reportSaveMessage;
+    const QString& message = controller_.state().reportSaveMessage.text;
     setText(saveMessage_, message);
     saveMessage_->setVisible(!message.isEmpty());
 }

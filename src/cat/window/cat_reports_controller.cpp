@@ -55,8 +55,10 @@ void CATReportsController::clearHistory()
     state_.attemptHistory.clear();
     state_.reportSaveMessage =
         state_.catReadLocked
-            ? QStringLiteral("History cleared. CAT reads remain locked after reported TX/CW.")
-            : QString();
+            ? Sentence(QStringLiteral("History cleared. CAT reads remain locked after reported "
+                                      "TX/CW."),
+                       SentenceKind::standing)
+            : Sentence();
     emit changed();
 }
 
@@ -69,9 +71,9 @@ std::pair<QString, QString> CATReportsController::prepareBundle() const
 void CATReportsController::told(const QString& failedLead, const QString& path,
                                 const std::optional<QString>& failure)
 {
-    state_.reportSaveMessage =
-        failure ? failedLead + *failure
-                : QStringLiteral("Saved ") + isolatedText(QFileInfo(path).fileName()) + u'.';
+    state_.reportSaveMessage = {failure ? failedLead + *failure
+                                        : QStringLiteral("Saved ") +
+                                              isolatedText(QFileInfo(path).fileName()) + u'.'};
     emit changed();
 }
 

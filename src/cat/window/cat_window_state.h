@@ -9,6 +9,7 @@
 #include "cat/radio_observation.h"
 #include "cat/report/probe_attempt_history.h"
 #include "cat/studio/cat_studio_state.h"
+#include "support/line_sentences.h"
 #include "support/window_settings.h"
 
 #include <QDateTime>
@@ -44,7 +45,9 @@ struct CATWindowState {
     bool readSMeter = false;
     bool readVoltageMeter = false;
     ProbeAttemptHistory attemptHistory;
-    QString reportSaveMessage;
+    // The last report save's sentence (or that a save is still under way, or the lock after a cleared
+    // history).
+    Sentence reportSaveMessage;
     CATStudioState studio;
     // The window clock, moved on by the window timer; the pages age observations against it.
     QDateTime now = QDateTime::currentDateTimeUtc();

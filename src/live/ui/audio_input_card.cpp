@@ -258,7 +258,7 @@ void AudioInputCard::refresh()
     const PressAction& clipSave = controller_.clipSave();
     saveTitle_->setWorking(clipSave.waiting());
     saveOutcome_.redraw(clipSave.refusals(), clipSave.answer());
-    PanelText::showText(saveStatus_, s.clipSaveStatus);
+    PanelText::showText(saveStatus_, s.clipSaveStatus.text);
     refreshInputList();
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "maintenance/screen/radio_screen_stream.h"
+#include "support/line_sentences.h"
 #include "support/stored_text.h"
 #include "support/user_defaults.h"
 
@@ -27,8 +28,8 @@ StoredText::Fault setIPv4(const QString& address, UserDefaults& defaults);
 struct RadioScreenWindowState {
     // Created once per window with the window's long-lived objects.
     std::unique_ptr<RadioScreenStream> stream;
-    // The last copy or save sentence; window memory only.
-    QString saveStatus;
+    // The last copy or save sentence, or that a save is still under way; window memory only.
+    Sentence saveStatus;
 };
 
 namespace RadioScreenSaving

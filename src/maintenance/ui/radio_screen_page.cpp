@@ -149,7 +149,7 @@ RadioScreenPage::RadioScreenPage(UserDefaults& defaults, RadioScreenWindowState&
 void RadioScreenPage::addressEdited(const QString& text)
 {
     tellNotStored(address_, RadioScreenSettings::setIPv4(text, defaults_), FieldLimits::ipv4Address);
-    state_.saveStatus.clear();
+    state_.saveStatus = {};
     state_.stream->clearFrame();
     refresh();
 }
@@ -174,7 +174,7 @@ void RadioScreenPage::copyImage()
     auto* data = new QMimeData;
     data->setData(QStringLiteral("image/png"), *png);
     clipboard->setMimeData(data);
-    state_.saveStatus = RadioScreenSaving::copiedSentence;
+    state_.saveStatus = {RadioScreenSaving::copiedSentence};
     refresh();
 }
 
@@ -195,7 +195,7 @@ void RadioScreenPage::saveRadioScreenPNG(const QObject* control)
             request, [this](const QString&) { refreshStream(); },
             [png = *png](const QString& path) { return RadioScreenSaving::writePNG(png, path); },
             [this](const QString&, const QString& sentence) {
-                state_.saveStatus = sentence;
+                state_.saveStatus = {sentence};
                 refresh();
             },
             // Cancelled: the press has ended, and what was said only while it lasted has gone.
@@ -232,8 +232,8 @@ void RadioScreenPage::refreshStream()
     setScreenText(status_, stream.status());
     saveTitle_->setWorking(pngSave_.waiting());
     saveOutcome_.redraw(pngSave_.refusals(), pngSave_.answer());
-    setScreenText(saveStatus_, state_.saveStatus);
-    saveStatus_->setVisible(!state_.saveStatus.isEmpty());
+    setScreenText(saveStatus_, state_.saveStatus.text);
+    saveStatus_->setVisible(!state_.saveStatus.text.isEmpty());
     if (frame) {
         const QString time = QLocale().toString(frame->capturedAt.toLocalTime().time(), QLocale::ShortFormat);
         setScreenText(frameDetail_, QString::number(frame->pixelWidth) + QString::fromUtf8(" × ") +

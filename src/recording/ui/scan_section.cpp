@@ -171,7 +171,7 @@ template <typename Mode> void WholeFileScanSection<Mode>::refresh()
     const PressAction& reportSave = workbench_.reportSave(Mode::protocol.mode);
     saveTitle_->setWorking(reportSave.waiting());
     saveOutcome_.redraw(reportSave.refusals(), reportSave.answer());
-    PanelText::showText(reportStatus_, w.scan.reportStatus);
+    PanelText::showText(reportStatus_, w.scan.reportStatus.text);
     refreshResults();
 }
 

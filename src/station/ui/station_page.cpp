@@ -260,14 +260,14 @@ void StationPage::showModelChoices(const QString& model)
 
 void StationPage::redrawAway()
 {
-    presetsAway_.redrawn(station_.presetOutcomes, {station_.presetStatus, station_.presetStatusKind}, true);
+    presetsAway_.redrawn(station_.presetOutcomes, station_.presetStatus, true);
 }
 
 void StationPage::redraw()
 {
     // Preset outcomes landing while the page is away are on its status line at the next show, those still
     // true; one landing while the line is unread keeps the one before it, if that one is still true.
-    const Sentence presetSentence{station_.presetStatus, station_.presetStatusKind};
+    const Sentence& presetSentence = station_.presetStatus;
     const QString presetLine = presetsAway_.redrawn(station_.presetOutcomes, presetSentence, false,
                                                     ToldOncePerTurn::unread(presetStatus_, false));
     const QString model = selectedModel();

@@ -8,6 +8,7 @@
 #include "support/ui/line_paste.h"
 #include "support/ui/outcome_on_arrival.h"
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QScopedValueRollback>
@@ -260,8 +261,42 @@ void tellNotStored(QWidget* field, StoredText::Fault fault, FieldLimit limit)
         withdrawAtField(field, StoredText::refusal(refused, limit));
 }
 
+namespace
+{
+
+// What a field told last, and how long ago: a field's own record, so it goes with the field.
+class FieldTold : public QObject
+{
+  public:
+    // Changes that follow one another within this gap are one burst of keys.
+    static constexpr qint64 burstGapMs = 1000;
+
+    explicit FieldTold(QWidget* field) : QObject(field) { setObjectName(QStringLiteral("fieldTold")); }
+
+    static FieldTold* of(QWidget* field, bool make)
+    {
+        auto* told = field->findChild<FieldTold*>(QStringLiteral("fieldTold"), Qt::FindDirectChildrenOnly);
+        return told == nullptr && make ? new FieldTold(field) : told;
+    }
+
+    QString sentence;
+    QElapsedTimer since; // the last change that told it, or would have
+};
+
+} // namespace
+
 void tellAtField(QWidget* field, const QString& sentence)
 {
+    // Keys typed past a limit in one burst are told once: a listener reading each telling as it comes would
+    // hear the same sentence for every key. A burst ends at a pause, or once the field no longer says it.
+    FieldTold* told = FieldTold::of(field, true);
+    const bool sameBurst = told->sentence == sentence && told->since.isValid() &&
+                           told->since.elapsed() < FieldTold::burstGapMs &&
+                           field->accessibleDescription().contains(sentence);
+    told->since.start();
+    if (sameBurst)
+        return;
+    told->sentence = sentence;
     InputTime::noteOutcome(field);
     if (field->hasFocus())
         sayOutcomeInPlace(field, sentence);
@@ -271,8 +306,11 @@ void tellAtField(QWidget* field, const QString& sentence)
 
 void withdrawAtField(QWidget* field, const QString& sentence)
 {
-    if (!sentence.isEmpty() && InputTime::typedAfterOutcome(field))
-        withdrawOutcome(field, sentence);
+    if (sentence.isEmpty() || !InputTime::typedAfterOutcome(field))
+        return;
+    withdrawOutcome(field, sentence);
+    if (FieldTold* told = FieldTold::of(field, false); told != nullptr && told->sentence == sentence)
+        told->sentence.clear();
 }
 
 } // namespace velmo

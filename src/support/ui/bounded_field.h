@@ -71,7 +71,8 @@ void pasteOffered(QLineEdit* field, const ClipboardOffer& offer);
 // when this text was stored.
 void tellNotStored(QWidget* field, StoredText::Fault fault, FieldLimit limit);
 
-// The field says `sentence`: in place when it holds the focus, else when the focus comes to it.
+// The field says `sentence`: in place when it holds the focus, else when the focus comes to it. The same
+// sentence again within a burst of keys, while the field still says it, is not told again.
 void tellAtField(QWidget* field, const QString& sentence);
 // The field no longer says `sentence`, one of its own outcomes, once a later change is taken: unless the
 // change came from input typed before the outcome was told (keys held while a paste waited, played back

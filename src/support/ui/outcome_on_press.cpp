@@ -52,8 +52,12 @@ void OutcomeOnPress::redraw(quint64 outcomes, const Sentence& sentence)
     if (pressed_ && outcomes != said_) {
         said_ = outcomes;
         // Landing while the focus is elsewhere (another page, a dialog), the outcome is the status line's:
-        // said on the button once the focus comes back, it would be heard again, and late.
-        say(pressed_, sentence);
+        // said on the button once the focus comes back, it would be heard again, and late. In a file panel
+        // asking over the button's window (the button pressed again behind it) it is said there, where the
+        // operator is.
+        if (!say(pressed_, sentence) && !sentence.text.isEmpty())
+            if (QWidget* inPanel = focusInPanelOver(pressed_))
+                sayOutcomeInPassing(inPanel, sentence);
     }
     endProgress(sentence);
 }

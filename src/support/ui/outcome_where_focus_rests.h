@@ -12,11 +12,15 @@
 namespace velmo
 {
 
-// An outcome whose control lost the focus is said where the focus rests in `scope`, unless the control there
-// waits for an outcome of its own; else the status line has it, told anew when it already held the same
-// words. Said on a control that is not its own, the outcome is that control's description while the focus
-// rests there (a screen reader reads it when it takes the change, maybe later), and its own comes back as the
-// focus leaves.
+// The control holding the focus in a file panel asking over `control`'s window: where the operator is while
+// it asks (a press of the control behind it comes by the accessibility action). None when no panel has it.
+QWidget* focusInPanelOver(const QWidget* control);
+
+// An outcome whose control lost the focus is said where the focus rests in `scope`, or in a file panel
+// asking over its window, unless the control there waits for an outcome of its own; else the status line has
+// it, told anew when it already held the same words. Said on a control that is not its own, the outcome is
+// that control's description while the focus rests there (a screen reader reads it when it takes the change,
+// maybe later), and its own comes back as the focus leaves.
 class OutcomeWhereFocusRests
 {
   public:

@@ -5,17 +5,77 @@
 #include <QHideEvent>
 #include <QShowEvent>
 
+#include <algorithm>
+#include <utility>
+
 namespace velmo
 {
 
+namespace
+{
+
+// Pages holding changes kept from their leave: while there are none, a change told costs no look-up.
+int pagesKeeping = 0;
+
+} // namespace
+
 Page::Page(QWidget* parent) : QWidget(parent) {}
+
+Page::~Page()
+{
+    if (!kept_.empty())
+        --pagesKeeping;
+}
 
 void Page::refresh()
 {
-    if (putAway())
+    if (putAway()) {
         redrawAway();
-    else
-        redraw();
+        return;
+    }
+    redraw();
+    if (!kept_.empty() && !leaving_ && inSight(this))
+        tellKept();
+}
+
+void Page::notePassed(const QAccessibleEvent* event, bool heard)
+{
+    const QAccessible::Event type = event->type();
+    if (type != QAccessible::NameChanged && type != QAccessible::DescriptionChanged)
+        return;
+    if (heard && pagesKeeping == 0)
+        return;
+    QObject* object = event->object();
+    Page* page = nullptr;
+    for (QObject* up = object; up != nullptr && page == nullptr; up = up->parent())
+        page = qobject_cast<Page*>(up);
+    if (page == nullptr)
+        return;
+    const auto same = [&](const Kept& kept) { return kept.object == object && kept.type == type; };
+    if (heard) {
+        if (std::erase_if(page->kept_, same) > 0 && page->kept_.empty())
+            --pagesKeeping;
+        return;
+    }
+    if (!page->leaving_ || std::any_of(page->kept_.begin(), page->kept_.end(), same))
+        return;
+    if (page->kept_.empty())
+        ++pagesKeeping;
+    page->kept_.push_back({object, type});
+}
+
+void Page::tellKept()
+{
+    const std::vector<Kept> kept = std::exchange(kept_, {});
+    --pagesKeeping;
+    for (const Kept& each : kept) {
+        const auto* widget = qobject_cast<const QWidget*>(each.object.data());
+        // A control hidden now says nothing; one gone, nothing either.
+        if (widget == nullptr || !widget->isVisible())
+            continue;
+        QAccessibleEvent told(each.object, each.type);
+        QAccessible::updateAccessibility(&told);
+    }
 }
 
 void Page::leave()

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QAccessible>
+#include <QPointer>
 #include <QWidget>
+
+#include <vector>
 
 namespace velmo
 {
@@ -15,6 +19,7 @@ class Page : public QWidget
     Q_OBJECT
   public:
     explicit Page(QWidget* parent = nullptr);
+    ~Page() override;
     // Redraws the page, unless it is put away: then only redrawAway() runs.
     void refresh();
     // Runs each time the page is shown, before its redraw: start the page's work here.
@@ -25,6 +30,11 @@ class Page : public QWidget
     // changed (work stopped, clock lines emptied), which no one hears as the page goes; its next show tells
     // it.
     void leave();
+
+    // What the accessibility rule makes of a change of a control's name or description
+    // (quiet_out_of_sight.h): one dropped as its page leaves is kept, and told at the page's next redraw in
+    // sight unless that redraw tells it itself; one told in sight is no longer kept.
+    static void notePassed(const QAccessibleEvent* event, bool heard);
 
     // Out of sight in a window on screen: the page, or one around it, hidden, or not shown yet. A page in a
     // window not shown (one a test builds, one being built) is drawn as it is.
@@ -60,8 +70,16 @@ class Page : public QWidget
     // Whether `widget` is inside no page out of sight; a leaving page counts as one when `leavingIsAway`.
     static bool inSightOf(const QWidget* widget, bool leavingIsAway);
 
+    // Tells the changes kept from the leave, as they stand now.
+    void tellKept();
+
     bool inSight_ = false;
     bool leaving_ = false; // drawn, but heard by no one
+    struct Kept {
+        QPointer<QObject> object;
+        QAccessible::Event type;
+    };
+    std::vector<Kept> kept_; // changed as the page left, for its next show
 };
 
 } // namespace velmo

@@ -1,7 +1,8 @@
 // A press through the accessibility interface (a screen reader's or a voice control's action on a button) is
 // taken as a click is: the control takes the focus first, then acts. Qt's own action presses the button
 // where the focus is not, so its outcome, said on the control that holds the focus, was told nowhere; taken
-// this way it is told as a key press on the control would be.
+// this way it is told as a key press on the control would be. It is served at once, as a key's is, and one
+// served after its page has gone starts nothing.
 #pragma once
 
 namespace velmo

@@ -26,7 +26,10 @@ void passInSight(QAccessibleEvent* event)
 
 } // namespace
 
-bool outOfSight(QAccessibleEvent* event)
+namespace
+{
+
+bool outOfSightNow(QAccessibleEvent* event)
 {
     const QAccessible::Event type = event->type();
     // The focus is where the keys act, wherever that is.
@@ -37,6 +40,16 @@ bool outOfSight(QAccessibleEvent* event)
         type == QAccessible::ObjectHide && widget != nullptr && !widget->isWindow())
         return !Page::inSight(widget->parentWidget());
     return !Page::inSight(object);
+}
+
+} // namespace
+
+bool outOfSight(QAccessibleEvent* event)
+{
+    const bool out = outOfSightNow(event);
+    // A page leaving keeps what it changed for its next show.
+    Page::notePassed(event, !out);
+    return out;
 }
 
 void keepQuietOutOfSight(QCoreApplication* application)

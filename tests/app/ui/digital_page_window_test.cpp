@@ -4,6 +4,8 @@
 #include "common/wait_until.h"
 #include "recording/ui/digital_page.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
@@ -13,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace velmo;
 
@@ -121,6 +125,87 @@ TEST_F(DigitalPageWindow, TimingLinesAreEmptyAwayAndToldOnceAtTheShow)
     EXPECT_TRUE(text("boundaryLine").startsWith(QStringLiteral("Current boundary: ")));
     for (const char* name : lines)
         EXPECT_EQ(test::HeardOnBus::inside(bus.heard(), window->findChild<QLabel*>(name)).size(), 1) << name;
+}
+
+// Work the leave stopped says so on its line, told to no one as the page goes: the next show tells it, once.
+TEST_F(DigitalPageWindow, WorkStoppedByTheLeaveIsToldOnceAtTheNextShow)
+{
+    openRecording("191111_110130.wav");
+    window->model().clockCheck.setTimeServerIPv4(QStringLiteral("127.0.0.1")); // loopback only
+    const struct {
+        const char* pressed;
+        const char* line;
+        QString stopped;
+    } cases[] = {
+        {"searchFT8", "ft8SearchStatus", "Search stopped because this page was closed."},
+        {"checkFT4Sync", "ft4SyncStatus", "Check stopped because this page was closed."},
+        {"searchFT4", "ft4SearchStatus", "Search stopped because this page was closed."},
+        {"checkMacClock", "clockCheckStatus", "Clock check stopped because this page was closed."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pressed);
+        window->showPage(AppPage::digital);
+        QCoreApplication::processEvents();
+        auto* line = window->currentPage()->findChild<QLabel*>(c.line);
+        ASSERT_NE(line, nullptr);
+        window->currentPage()->findChild<QPushButton*>(c.pressed)->click();
+        {
+            const test::HeardOnBus leaving;
+            window->showPage(AppPage::help); // in the same turn: the work is still under way
+            EXPECT_EQ(line->text(), c.stopped);
+            EXPECT_TRUE(test::HeardOnBus::inside(leaving.heard(), line).empty());
+        }
+        test::runFor(200);
+        {
+            const test::HeardOnBus bus;
+            window->showPage(AppPage::digital);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(test::HeardOnBus::inside(bus.heard(), line).size(), 1u);
+        }
+        window->showPage(AppPage::help);
+        const test::HeardOnBus again;
+        window->showPage(AppPage::digital);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(test::HeardOnBus::inside(again.heard(), line).empty()) << "told once";
+    }
+}
+
+// A press the accessibility action asked for while the page showed and served once it has gone (the bus's
+// call waits its turn behind the keys that left) starts nothing: no work runs unseen, and back on the page
+// no line says work is under way and every button acts.
+TEST_F(DigitalPageWindow, APressServedAfterTheLeaveStartsNothing)
+{
+    openRecording("191111_110130.wav");
+    window->model().clockCheck.setTimeServerIPv4(QStringLiteral("127.0.0.1")); // loopback only
+    const DigitalPageState& s = window->model().recording.state;
+    const MacClockCheckState& clock = window->model().clockCheck.state;
+    const struct {
+        const char* pressed;
+        std::function<bool()> underWay;
+    } cases[] = {
+        {"checkFT4Sync", [&] { return s.ft4.check.inProgress; }},
+        {"searchFT4", [&] { return s.ft4.search.inProgress; }},
+        {"checkFT8Sync", [&] { return s.ft8.check.inProgress; }},
+        {"searchFT8", [&] { return s.ft8.search.inProgress; }},
+        {"scanFT8", [&] { return s.ft8.scan.cancellation != nullptr; }},
+        {"checkMacClock", [&] { return clock.clockCheckInProgress; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pressed);
+        window->showPage(AppPage::digital);
+        QCoreApplication::processEvents();
+        auto* button = window->currentPage()->findChild<QPushButton*>(c.pressed);
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isEnabled());
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(button);
+        window->showPage(AppPage::help);
+        face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        test::runFor(200);
+        EXPECT_FALSE(c.underWay());
+        window->showPage(AppPage::digital);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(button->isEnabled());
+    }
 }
 
 } // namespace

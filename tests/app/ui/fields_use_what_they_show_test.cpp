@@ -66,7 +66,7 @@ class FieldTextWindow : public ::testing::Test
         QApplication::processEvents();
         const QList<FrequencyPreset> presets = model().presetStore.load(model().selectedRadioModel());
         if (presets.isEmpty())
-            return QStringLiteral("<not saved: ") + model().station.presetStatus + u'>';
+            return QStringLiteral("<not saved: ") + model().station.presetStatus.text + u'>';
         return hertz ? QString::number(presets.last().hertz) : presets.last().name;
     }
 

@@ -9,6 +9,7 @@
 #include "logbook/adif/adif_export.h"
 #include "logbook/file/local_logbook_store.h"
 #include "logbook/logbook_queue.h"
+#include "logbook/logbook_window_controller.h"
 #include "support/field_limit.h"
 #include "support/file_write_queues.h"
 #include "support/full_file_system.h"
@@ -274,6 +275,93 @@ INSTANTIATE_TEST_SUITE_P(
              contactAndFullDisk,
              saveOnFullDisk("exportADX", QStringLiteral("log.adx")),
              {QStringLiteral("Could not save ADX export: the disk is full.")}}));
+
+// A preview pressed again and cancelled tells nothing new: the outcome before the first preview (a saved
+// backup, two presses old) is not told again as the newest sentence, and no line says a preview still shows.
+TEST(CancelledPreview, TellsNothingNew)
+{
+    test::OwnFiles files;
+    const std::unique_ptr<MainWindow> window = test::shownWindow(files.defaults);
+    const std::shared_ptr<fakes::FakeFilePanels> panels = fakes::FakeFilePanels::install();
+    std::optional<test::FullFileSystem> full;
+    window->showPage(AppPage::logbook);
+    Page* page = window->currentPage();
+    LogbookWindowController& logbook = window->model().logbook;
+    ASSERT_TRUE(test::waitUntil([&] { return !logbook.reading(); }));
+    contactAndItsADI({page, *window, *panels, full});
+    auto* line = page->findChild<QLabel*>("logbookStatus");
+    const auto press = [&](const char* name) {
+        auto* button = page->findChild<QPushButton*>(name);
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Space);
+    };
+    for (const char* again : {"previewADI", "previewADX", "previewBackup"}) {
+        SCOPED_TRACE(again);
+        panels->answers.push_back(QDir::temp().filePath(QStringLiteral("velmo-outcomes-backup.json")));
+        press("saveBackup");
+        ASSERT_TRUE(test::waitUntil([&] { return line->text().startsWith(QStringLiteral("Saved a full")); }));
+        const QString saved = line->text();
+        panels->answers.push_back(ownADI);
+        press("previewADI");
+        ASSERT_TRUE(test::waitUntil([&] { return !logbook.state.adifPreview.contacts.isEmpty(); }));
+        QCoreApplication::processEvents();
+
+        test::HeardOnBus bus;
+        bus.listenerReads();
+        panels->holding = true;
+        press(again);
+        ASSERT_TRUE(test::waitUntil([&] { return panels->held() == 1; }));
+        panels->answerHeld(std::nullopt);
+        panels->holding = false;
+        ASSERT_TRUE(test::waitUntil([&] { return !QueuedAction::inFlight(&logbook); }));
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        for (const auto& read : bus.listenerReads()) {
+            EXPECT_FALSE(read.text.contains(saved)) << heard({read}).toStdString();
+            EXPECT_FALSE(read.text.contains(QStringLiteral("preview ready"))) << heard({read}).toStdString();
+        }
+        EXPECT_NE(line->text(), saved);
+    }
+}
+
+// Keys typed past a field's limit in one burst are told "Cut to fit" once, to a listener that reads each
+// telling as it comes; a key taken whole ends the burst, and the next cut is told again.
+TEST(CutToFit, ToldOncePerBurstToAReadingListener)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* field = new QLineEdit;
+    boundField(field, FieldLimit::characters(5));
+    column->addWidget(field);
+    window.show();
+    field->setFocus();
+    test::HeardOnBus bus;
+    const auto cutsRead = [&](const char* keys) {
+        int told = 0;
+        for (const char* key = keys; *key != 0; ++key) {
+            if (*key == '<')
+                QTest::keyClick(field, Qt::Key_Backspace);
+            else
+                QTest::keyClick(field, *key);
+            QCoreApplication::processEvents();
+            for (const auto& read : bus.listenerReads())
+                told += read.description && read.text.contains(QStringLiteral("Cut to fit")) ? 1 : 0;
+        }
+        return told;
+    };
+    const struct {
+        const char* keys;
+        int told;
+    } bursts[] = {
+        {"abcde", 0},    // up to the limit: nothing cut
+        {"fghijklm", 1}, // eight keys past it
+        {"<", 0},        // taken whole: the telling goes
+        {"xyzxyz", 1},   // a new burst past the limit
+    };
+    for (const auto& burst : bursts)
+        EXPECT_EQ(cutsRead(burst.keys), burst.told) << burst.keys;
+    EXPECT_EQ(field->text(), QStringLiteral("abcdx"));
+}
 
 // A listener's read of a name or a description, through the interface every widget gets (the ones standing
 // behind it kept: a bounded line's editing, a button's press), lets the text's next change be told.

@@ -37,8 +37,7 @@ class PressByAction : public ::testing::Test
     // The logbook's disk, held as a slow one would be.
     std::optional<test::QueueBlocker> disk;
 
-    // Presses `button` through its accessibility action and waits until it has acted (Qt's press is a
-    // click a moment later).
+    // Presses `button` through its accessibility action and waits until it has acted.
     void pressByAction(QPushButton* button)
     {
         bool clicked = false;

@@ -135,8 +135,8 @@ TEST_F(RealFilePanels, ARecordingOpenedAndItsReportSavedThroughTheDialogs)
     EXPECT_EQ(save->defaultSuffix(), "json");
     // Typed without its suffix: the panel adds it.
     typeAndAccept(save, dir.filePath("night-report"));
-    ASSERT_TRUE(test::waitUntil([&] { return !s.ft8.scan.reportStatus.isEmpty(); }));
-    EXPECT_EQ(s.ft8.scan.reportStatus,
+    ASSERT_TRUE(test::waitUntil([&] { return !s.ft8.scan.reportStatus.text.isEmpty(); }));
+    EXPECT_EQ(s.ft8.scan.reportStatus.text,
               "Saved FT8 result report to " + isolatedText(u"night-report.json") + ".");
 
     QFile file(dir.filePath("night-report.json"));
@@ -198,8 +198,8 @@ QFileDialog* panelOver(QWidget* window)
     return found;
 }
 
-// A press as a screen reader or voice control makes it: the button's accessibility action (a click a moment
-// later), which a panel's modality does not stop.
+// A press as a screen reader or voice control makes it: the button's accessibility action, which a panel's
+// modality does not stop.
 void pressByAction(QWidget* root, const char* name)
 {
     auto* button = root->findChild<QPushButton*>(name);
@@ -281,6 +281,41 @@ TEST_F(RealFilePanels, AControlPressedAgainBehindItsPanelBringsItForward)
     EXPECT_TRUE(test::waitUntil([&] { return s.wavFileName == "191111_110130.wav"; }));
     QCoreApplication::processEvents();
     EXPECT_TRUE(shownPanels().empty());
+}
+
+// A press of a control whose panel asks, made behind that panel (the accessibility action reaches it), is
+// told that the work is still under way where the operator is: on the control holding the focus in the panel,
+// not only on the window behind it. The panel cancelled, no control says it any more.
+TEST_F(RealFilePanels, APressBehindItsPanelIsToldInThePanel)
+{
+    ReruvIvevedaApp app(defaults);
+    const QPointer<MainWindow> main = app.openWindow();
+    main->showPage(AppPage::station);
+    const StationPresetController& presets = main->model().presetActions;
+    const QString stillUnderWay = QStringLiteral("The preset export is still under way.");
+
+    pressByAction(main, "exportPresets");
+    QPointer<QFileDialog> panel = panelOver(main);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(test::activate(panel));
+    QWidget* resting = QApplication::focusWidget();
+    ASSERT_NE(resting, nullptr);
+    ASSERT_EQ(resting->window(), panel.data());
+
+    pressByAction(main, "exportPresets");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shownPanels().size(), 1u);
+    EXPECT_EQ(QApplication::focusWidget(), resting);
+    EXPECT_EQ(resting->accessibleDescription(), stillUnderWay);
+
+    panel->reject();
+    ASSERT_TRUE(test::waitUntil([&] { return !presets.exporting(); }));
+    QCoreApplication::processEvents();
+    for (const QWidget* widget : main->findChildren<QWidget*>())
+        EXPECT_FALSE(widget->accessibleDescription().contains(stillUnderWay))
+            << widget->objectName().toStdString();
+    main->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // A question whose control's window is gone (hidden, closed) asks over the main window, never over nothing.

@@ -31,9 +31,10 @@ TEST(CATReports, SavesReportsAndBundlesWithTheirSentences)
     const QString path = dir.filePath(attempt.suggestedFilename());
     panels->answers.push_back(path);
     reports.saveReportOf(attempt.id);
-    ASSERT_TRUE(waitUntil([&] { return !state.reportSaveMessage.isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !state.reportSaveMessage.text.isEmpty(); }));
     EXPECT_EQ(panels->requests.back().request.suggestedName, attempt.suggestedFilename());
-    EXPECT_EQ(state.reportSaveMessage, "Saved " + isolatedText(u"Velmo-CAT-G90-20250304-050607.txt") + ".");
+    EXPECT_EQ(state.reportSaveMessage.text,
+              "Saved " + isolatedText(u"Velmo-CAT-G90-20250304-050607.txt") + ".");
     QFile saved(path);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(saved.readAll()), state.attemptHistory.find(attempt.id)->exportReport());
@@ -42,11 +43,11 @@ TEST(CATReports, SavesReportsAndBundlesWithTheirSentences)
     EXPECT_TRUE(name.startsWith("Velmo-CAT-Attempts-"));
     panels->answers.push_back(dir.filePath("missing/" + name));
     reports.saveAllReports();
-    ASSERT_TRUE(waitUntil([&] { return state.reportSaveMessage.startsWith("Could not"); }));
-    EXPECT_TRUE(state.reportSaveMessage.startsWith("Could not save reports: "));
+    ASSERT_TRUE(waitUntil([&] { return state.reportSaveMessage.text.startsWith("Could not"); }));
+    EXPECT_TRUE(state.reportSaveMessage.text.startsWith("Could not save reports: "));
 
     reports.clearHistory();
-    EXPECT_EQ(state.reportSaveMessage, "");
+    EXPECT_EQ(state.reportSaveMessage.text, "");
     FilePanels::install(nullptr);
 }
 
@@ -61,8 +62,8 @@ TEST(CATReports, SavesWriteOffTheWindowsThreadInPressOrder)
     CATReportsController reports(state, QStringLiteral("vTest"), {});
     QStringList told;
     QObject::connect(&reports, &CATReportsController::changed, [&] {
-        if (!state.reportSaveMessage.isEmpty())
-            told << state.reportSaveMessage;
+        if (!state.reportSaveMessage.text.isEmpty())
+            told << state.reportSaveMessage.text;
     });
     ProbeAttempt attempt;
     attempt.model = "G90";
@@ -116,15 +117,15 @@ TEST(CATReports, APressWhileItsSaveIsUnderWayIsToldSo)
     ASSERT_TRUE(
         waitUntil([&] { return reports.reportSave(first.id)->waiting() && reports.bundleSave().waiting(); }));
     reports.saveReportOf(first.id);
-    EXPECT_EQ(state.reportSaveMessage, "The save of the report is still under way.");
+    EXPECT_EQ(state.reportSaveMessage.text, "The save of the report is still under way.");
     reports.saveAllReports();
-    EXPECT_EQ(state.reportSaveMessage, "The save of all reports is still under way.");
+    EXPECT_EQ(state.reportSaveMessage.text, "The save of all reports is still under way.");
     EXPECT_EQ(panels->requests.size(), 2u);
     reports.saveReportOf(second.id);
     ASSERT_TRUE(waitUntil([&] { return reports.reportSave(second.id)->waiting(); }));
     disk.release();
     ASSERT_TRUE(waitUntil([&] { return !reports.reportSave(second.id)->underWay(); }));
-    EXPECT_EQ(state.reportSaveMessage, "Saved " + isolatedText(u"second.txt") + ".");
+    EXPECT_EQ(state.reportSaveMessage.text, "Saved " + isolatedText(u"second.txt") + ".");
     for (const char* name : {"first.txt", "bundle.txt", "second.txt"})
         EXPECT_TRUE(QFile::exists(dir.filePath(name))) << name;
     FilePanels::install(nullptr);

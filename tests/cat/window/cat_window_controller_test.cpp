@@ -242,7 +242,7 @@ TEST_F(CATProbe, UnexpectedTransmitLocksReadsForGood)
     ASSERT_TRUE(writesEnded());
     EXPECT_TRUE(window->state().catReadLocked);
     window->reports.clearHistory();
-    EXPECT_EQ(window->state().reportSaveMessage,
+    EXPECT_EQ(window->state().reportSaveMessage.text,
               "History cleared. CAT reads remain locked after reported TX/CW.");
 
     openWindow();

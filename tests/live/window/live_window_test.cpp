@@ -79,7 +79,7 @@ TEST_F(LiveWindow, LeavingTheDigitalPageEndsCaptureTheClipAndTheClockCheck)
         << window.receiveAudioMonitor->status().toStdString();
     window.audioCard.recordClip();
     ASSERT_TRUE(window.receiveAudioMonitor->clipRecorder().isRecording());
-    window.live.state().clipSaveStatus = QStringLiteral("Saving local WAV clip…");
+    window.live.state().clipSaveStatus = {QStringLiteral("Saving local WAV clip…"), SentenceKind::progress};
     // A check to a loopback port nobody serves: it stays in flight until it times out.
     window.clockCheck.setTimeServerIPv4(QStringLiteral("127.0.0.1"));
     window.clockCheck.checkMacClock();
@@ -91,7 +91,7 @@ TEST_F(LiveWindow, LeavingTheDigitalPageEndsCaptureTheClipAndTheClockCheck)
     EXPECT_FALSE(window.receiveAudioMonitor->isRunning());
     EXPECT_FALSE(window.receiveAudioMonitor->clipRecorder().isRecording());
     EXPECT_FALSE(window.receiveAudioMonitor->clipRecorder().capturedClip());
-    EXPECT_TRUE(window.live.state().clipSaveStatus.isEmpty());
+    EXPECT_TRUE(window.live.state().clipSaveStatus.text.isEmpty());
     EXPECT_EQ(window.live.state().liveDecodeGeneration, decodeGeneration + 1);
     EXPECT_FALSE(window.clockCheck.state.clockCheckInProgress);
     EXPECT_EQ(window.clockCheck.state.clockCheckGeneration, checkGeneration + 1);

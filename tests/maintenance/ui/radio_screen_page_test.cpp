@@ -72,7 +72,7 @@ TEST_F(RadioScreenPageTest, WithoutAFrameCopyAndSaveAreDisabled)
     page->saveRadioScreenPNG();
     QTest::qWait(20);
     EXPECT_TRUE(panels->requests.empty());
-    EXPECT_TRUE(state.saveStatus.isEmpty());
+    EXPECT_TRUE(state.saveStatus.text.isEmpty());
 }
 
 TEST_F(RadioScreenPageTest, FramesShowAndAnAddressEditStopsTheView)
@@ -99,7 +99,7 @@ TEST_F(RadioScreenPageTest, FramesShowAndAnAddressEditStopsTheView)
     EXPECT_EQ(startStop()->text(), "Start live view");
     EXPECT_EQ(status(), "Live view stopped.");
     EXPECT_FALSE(state.stream->frame().has_value());
-    EXPECT_TRUE(state.saveStatus.isEmpty());
+    EXPECT_TRUE(state.saveStatus.text.isEmpty());
     EXPECT_FALSE(child<QPushButton>("savePNG")->isEnabled());
     EXPECT_TRUE(test::waitUntil([&] { return processGone(ssh); })) << "ssh still running";
 }

@@ -695,8 +695,8 @@ TEST_F(StationPageTest, TheFocusStaysWithItsPresetOrGoesToTheHeading)
 }
 
 // A press is taken, never lost because the list changed under it: Remove pressed while another preset's save
-// lands (a key's press before it and its release after; the accessibility action, whose click comes a moment
-// later) removes its preset, told on the heading the focus goes to.
+// lands (a key's press before it and its release after; the accessibility action just before it) removes its
+// preset, told on the heading the focus goes to.
 TEST_F(StationPageTest, APressOnTheListIsTakenWhileTheListChanges)
 {
     page->show();
@@ -725,7 +725,7 @@ TEST_F(StationPageTest, APressOnTheListIsTakenWhileTheListChanges)
              saveLands();
              QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Space);
          }},
-        {"pressed through the accessibility action, the save landing before its click",
+        {"pressed through the accessibility action, the save landing just after",
          [&](QPushButton* remove) {
              child<QLineEdit>("presetMHz")->setFocus();
              QAccessible::queryAccessibleInterface(remove)->actionInterface()->doAction(
