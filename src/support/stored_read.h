@@ -1,5 +1,6 @@
-// How much a view knows of the stored state it shows (a file's list, the settings file's values). Until a read
-// has answered nothing is known, not even that the store is empty: the view says it is reading, never "none".
+// How much a view knows of the stored state it shows (a file's list, the settings file's values). Until a
+// read has answered nothing is known, not even that the store is empty: the view says it is reading, never
+// "none".
 #pragma once
 
 namespace velmo
