@@ -48,6 +48,8 @@ WindowModel::WindowModel(UserDefaults& defaults, QObject* parent)
     RadioConnectionSettingsStore::migrateLegacyAtStart(defaults_);
 
     connect(&defaults_, &UserDefaults::changed, this, &WindowModel::defaultsChanged);
+    // Pages that show stored settings say while they are not current (another program rewriting the file).
+    connect(&defaults_, &UserDefaults::readingSettledChanged, this, &WindowModel::stateChanged);
     connect(&presetActions, &StationPresetController::changed, this, [this] {
         if (!presetsChangedDuringWrite_ || presetActions.saving())
             return;

@@ -4,6 +4,7 @@
 #include "support/durable_files.h"
 #include "support/file_panels.h"
 #include "support/isolated_text.h"
+#include "support/settings_refusal.h"
 #include "support/settings_writes.h"
 
 #include <QCoreApplication>
@@ -44,6 +45,40 @@ OrluneSettingsController::OrluneSettingsController(ReadSettings readSettings, Ap
     : QObject(parent), readSettings_(std::move(readSettings)), applySettings_(std::move(applySettings)),
       services_(std::move(services))
 {
+    // Another window or program may change the switch, and a file another program is rewriting settles
+    // later: the window shows what is stored, as soon as it is believed.
+    connect(services_.defaults, &UserDefaults::changed, this, [this](const QString& key) {
+        if (key == OrluneStore::sharingPreference)
+            storedSharingChanged();
+    });
+    connect(services_.defaults, &UserDefaults::readingSettledChanged, this,
+            &OrluneSettingsController::changed);
+}
+
+void OrluneSettingsController::storedSharingChanged()
+{
+    // This window's own turn is taken when its write ends.
+    if (sharingWrite_.running())
+        return;
+    if (storedSharing()) {
+        reloadPeers();
+    } else {
+        // A list still being read belonged to the sharing now off.
+        peerReads_.reset();
+        peers_.clear();
+        selectedID_.clear();
+    }
+    emit changed();
+}
+
+StoredRead OrluneSettingsController::settingsRead() const
+{
+    return services_.defaults->storedRead();
+}
+
+QString OrluneSettingsController::settingsReadSentence() const
+{
+    return SettingsRefusal::shownSentence(*services_.defaults);
 }
 
 QString OrluneSettingsController::failureMessage(const QString& description)

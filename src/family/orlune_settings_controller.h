@@ -49,6 +49,10 @@ class OrluneSettingsController : public QObject
     bool readingPeers() const { return peerReads_.reading(); }
     // The switch as shown: the value being written, else the stored one.
     bool sharing() const;
+    // How much the stored values shown are the file's, and the sentence that says so (empty when current):
+    // while another program rewrites the settings file the window shows them as last read.
+    StoredRead settingsRead() const;
+    QString settingsReadSentence() const;
     // The switch, the share and the import write on the settings queue, each turn or press behind those
     // before it, and report when the write ended.
     void setSharing(bool on);
@@ -84,6 +88,8 @@ class OrluneSettingsController : public QObject
     void reloadPeers();
     void peersRead(const PeerListing& listed);
     bool storedSharing() const;
+    // The stored switch changed (another window or program, or a rewrite settled).
+    void storedSharingChanged();
     void sharingWritten(bool on, const UserDefaultsStatus& notStored, const OrluneStoreStatus& withdrawn);
     void runExport(const QString& destination);
     static QString failureMessage(const QString& description);

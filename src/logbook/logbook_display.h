@@ -22,6 +22,11 @@ QString bounded(const QString& value, qsizetype characterLimit);
 // Characters the list and the form show of a value with no limit of its own (a callsign, a report, a mode).
 inline constexpr qsizetype shortValueCharacters = 40;
 
+// What the list says while the logbook's first read is under way (and the export row, greyed for it, what it
+// waits for).
+inline const QString readingSentence = QStringLiteral("Reading the logbook…");
+inline const QString exportWaitsForRead = QStringLiteral("Waiting for the logbook to be read.");
+
 // The caption under the search field while it holds a look-up from a decoded message or a spot.
 QString lookupSentence(const QString& call);
 

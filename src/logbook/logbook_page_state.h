@@ -32,6 +32,9 @@ struct LogbookPageState {
 
     // List, status and filters.
     QList<LocalQSO> logbookContacts;
+    // Until a read (or a write, which answers with the whole list) has delivered the list, it is not known:
+    // the page says it is reading, never that the logbook is empty.
+    bool logbookContactsRead = false;
     bool logbookLoaded = false;
     QString logbookStatus = QStringLiteral("Contacts are stored on this Mac only.");
     // How long that sentence stays true (support/line_sentences.h): set with it, by tellStatus. The opening
@@ -115,6 +118,7 @@ struct LogbookPageState {
     void showContacts(const QList<LocalQSO>& contacts)
     {
         logbookContacts = contacts;
+        logbookContactsRead = true;
         if (editingQSOID && std::none_of(contacts.begin(), contacts.end(), [this](const LocalQSO& contact) {
                 return contact.id == *editingQSOID;
             })) {

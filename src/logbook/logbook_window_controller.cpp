@@ -122,6 +122,8 @@ void LogbookWindowController::reloadLogbook()
                      }
                      showLoaded(loaded);
                  });
+    // "Reload contacts" says it is reading.
+    emit changed();
 }
 
 void LogbookWindowController::showLoaded(const LogbookResult<QList<LocalQSO>>& loaded)

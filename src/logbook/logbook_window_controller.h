@@ -6,6 +6,7 @@
 #include "logbook/logbook_queue.h"
 #include "support/app_localization.h"
 #include "support/queued_action.h"
+#include "support/stored_read.h"
 
 #include <QObject>
 #include <QTimeZone>
@@ -64,6 +65,14 @@ class LogbookWindowController : public QObject
     bool editSaveInProgress() const { return edits_.running(); }
     // The first load or a reload is under way; a Reload meanwhile reads once more after it.
     bool reading() const { return loads_.running(); }
+    // How much the list shown is the file's: not read before the first delivery, as last read while a
+    // reload runs.
+    StoredRead contactsRead() const
+    {
+        if (!state.logbookContactsRead)
+            return StoredRead::notRead;
+        return reading() ? StoredRead::lastRead : StoredRead::current;
+    }
 
     // The window's first appearance: loads the logbook once.
     void windowAppeared();

@@ -78,6 +78,8 @@ class SettingsFileBelief
 
     const QMap<QString, QString>& values() const { return values_; }
     bool unsettled() const { return unsettled_; }
+    // Whether any reading was believed (or written): until then the values are none, not the file's.
+    bool believedAny() const { return read_; }
     // The judge's word on the reading offered last.
     SettingsReadingVerdict verdict() const { return verdict_; }
     // Whether this process ever believed a whole reading of the file (or wrote one), so a missing file

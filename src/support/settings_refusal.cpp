@@ -79,4 +79,19 @@ QString unreadableSentence()
            byteLimit() + QStringLiteral("). CAT reads wait until it can be read.");
 }
 
+QString shownSentence(const UserDefaults& defaults)
+{
+    const StoredRead read = defaults.storedRead();
+    if (read == StoredRead::current)
+        return {};
+    const bool unreadable = defaults.readingState() == SettingsReadingState::unreadable;
+    if (read == StoredRead::notRead)
+        return unreadable
+                   ? QStringLiteral("The settings file cannot be read, so these settings are not known.")
+                   : QStringLiteral("Reading the settings file… Another program is changing it.");
+    return unreadable ? QStringLiteral("The settings file cannot be read. Shown as last read.")
+                      : QStringLiteral("Another program is changing the settings file. Shown as last read "
+                                       "until it settles.");
+}
+
 } // namespace velmo::SettingsRefusal

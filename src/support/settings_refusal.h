@@ -1,5 +1,6 @@
 // How the stores that keep the operator's values in the settings file tell why a value did not reach it,
-// and the sentence for CAT reads held back while the file has not settled.
+// the sentence for CAT reads held back while the file has not settled, and what a view of the values says
+// meanwhile.
 #pragma once
 
 #include "support/user_defaults.h"
@@ -19,5 +20,8 @@ bool passesBySettling(UserDefaultsError error);
 // it was emptied or cut just now), or cannot be read: the lock it may hold is not known.
 QString settlingSentence();
 QString unreadableSentence();
+// What a view of stored settings says of the values it shows while the reading is not current (empty once it
+// is): as last read until the file settles, or, with none read yet, that it is still reading.
+QString shownSentence(const UserDefaults& defaults);
 
 } // namespace velmo::SettingsRefusal

@@ -313,6 +313,15 @@ bool UserDefaults::readingSettled() const
     return !belief_.unsettled();
 }
 
+StoredRead UserDefaults::storedRead() const
+{
+    refreshForRead();
+    const std::lock_guard lock(cacheMutex_);
+    if (!belief_.unsettled())
+        return StoredRead::current;
+    return belief_.believedAny() ? StoredRead::lastRead : StoredRead::notRead;
+}
+
 bool UserDefaults::readingWhole() const
 {
     refreshForRead();

@@ -3,6 +3,7 @@
 #include "support/settings_edit.h"
 #include "support/settings_file_reading.h"
 #include "support/settings_pending_changes.h"
+#include "support/stored_read.h"
 #include "support/stored_text.h"
 
 #include <QByteArray>
@@ -99,6 +100,9 @@ class UserDefaults : public QObject
     bool readingSettled() const;
     // Why the reading is not settled, as the same rule finds; settled exactly when readingSettled() is.
     SettingsReadingState readingState() const;
+    // How much the values read are the file's: not read (no reading believed yet, the values are none),
+    // as last read (a newer reading not yet believed, or a file that cannot be read), or current.
+    StoredRead storedRead() const;
     // Whether the reading believed is whole, or of no file at all (a fresh start): not of a file that reads
     // as empty or cut short, which another program may still be rewriting.
     bool readingWhole() const;

@@ -164,7 +164,7 @@ QWidget* CATConnectionPage::buildPortsCard()
     column->addLayout(portRows_);
     portCount_ = caption({});
     column->addWidget(portCount_);
-    noPorts_ = secondaryText("No CAT serial-port candidates were found.");
+    noPorts_ = secondaryText({});
     noPorts_->setObjectName("noPorts");
     column->addWidget(noPorts_);
     missingPort_ = caption({});
@@ -375,6 +375,9 @@ void CATConnectionPage::refreshPorts()
     for (const QString& port : ports)
         choices.append({port, port});
     showChoices(portPicker_, choices, chosen);
+    // Until the first scan has answered the list is not known: it says it is looking, never "none".
+    setText(noPorts_, catalog.listed() ? QStringLiteral("No CAT serial-port candidates were found.")
+                                       : QStringLiteral("Looking for serial ports…"));
     // The rows below are rebuilt only when the ports or their details changed.
     QStringList shown = ports;
     for (auto it = metadata.begin(); it != metadata.end(); ++it)

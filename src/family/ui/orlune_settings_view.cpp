@@ -1,5 +1,6 @@
 #include "family/ui/orlune_settings_view.h"
 
+#include "support/ui/accessible_text.h"
 #include "support/ui/focus_frame.h"
 #include "support/ui/focus_keeper.h"
 #include "support/ui/page_frame.h"
@@ -125,6 +126,11 @@ void OrluneSettingsView::build()
 
     auto* station = new QGroupBox("Optional station settings", content);
     auto* stationColumn = new QVBoxLayout(station);
+    // While another program rewrites the settings file the group shows the values as last read, and says so.
+    settingsReading_ = selectableLabel({}, station);
+    settingsReading_->setObjectName("settingsReading");
+    Style::caption(settingsReading_);
+    stationColumn->addWidget(settingsReading_);
     sharingSwitch_ = new QCheckBox("Allow sharing and importing station identity", station);
     connect(sharingSwitch_, &QCheckBox::toggled, controller_, &OrluneSettingsController::setSharing);
     stationColumn->addWidget(sharingSwitch_);
@@ -201,6 +207,15 @@ void OrluneSettingsView::render()
     const bool exporting = controller_->exporting();
     exportFocus_.switchControl(exportButton_, !exporting, {diagnostics_});
 
+    const QString reading = controller_->settingsReadSentence();
+    settingsReading_->setVisible(!reading.isEmpty());
+    if (settingsReading_->text() != reading)
+        settingsReading_->setText(reading);
+    // With no reading of the file believed yet the switch's value is not known: it waits for the read.
+    const bool known = controller_->settingsRead() != StoredRead::notRead;
+    sharingSwitch_->setEnabled(known);
+    syncAccessibleDescription(sharingSwitch_, known ? QString() : reading);
+    sharingSwitch_->setToolTip(known ? QString() : reading);
     const bool on = controller_->sharing();
     {
         const QSignalBlocker block(sharingSwitch_);

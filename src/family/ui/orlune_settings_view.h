@@ -65,6 +65,7 @@ class OrluneSettingsView : public QWidget
     QPushButton* exportButton_ = nullptr;
     QGroupBox* diagnostics_ = nullptr;
     FocusWaitsForWork exportFocus_;
+    QLabel* settingsReading_ = nullptr;
     QCheckBox* sharingSwitch_ = nullptr;
     QWidget* sharingControls_ = nullptr;
     // "Refresh available apps" reads "Reading…" while the peer list is read.

@@ -1,5 +1,6 @@
 #include "logbook/ui/logbook_contact_list.h"
 
+#include "logbook/logbook_display.h"
 #include "logbook/logbook_window_controller.h"
 #include "logbook/ui/logbook_contact_row.h"
 #include "logbook/ui/logbook_edit_form.h"
@@ -94,8 +95,9 @@ void LogbookContactList::refresh(const LogbookPage<LocalQSO>& page)
     // Named only while it is to be shown: a hidden line renamed while the contacts arrive in parts is still
     // told, and read late as its last text each time.
     if (page.items.isEmpty())
-        syncText(empty_, noContacts ? QStringLiteral("No contacts recorded yet.")
-                                    : QStringLiteral("No contacts match these filters."));
+        syncText(empty_, !state.logbookContactsRead ? LogbookDisplay::readingSentence
+                         : noContacts               ? QStringLiteral("No contacts recorded yet.")
+                                                    : QStringLiteral("No contacts match these filters."));
     empty_->setVisible(page.items.isEmpty());
     const bool paged = page.count >= 2;
     top_->setVisible(paged);

@@ -1,7 +1,9 @@
 #include "logbook/ui/logbook_file_actions.h"
 
+#include "logbook/logbook_display.h"
 #include "logbook/logbook_window_controller.h"
 #include "logbook/ui/logbook_widgets.h"
+#include "support/ui/accessible_text.h"
 #include "support/ui/style.h"
 #include "support/ui/work_title.h"
 
@@ -150,6 +152,13 @@ void LogbookFileActions::refresh()
     const bool merging = controller_.logbookImportInProgress();
     const bool busy = merging || state.editingQSOID.has_value();
     exportRow_->setEnabled(!state.logbookContacts.isEmpty() && !busy);
+    // Greyed until the first read has said what there is to export: each button says what it waits for.
+    const QString waits =
+        !state.logbookContactsRead && !busy ? LogbookDisplay::exportWaitsForRead : QString();
+    for (QPushButton* button : {exportADI_, exportADX_}) {
+        syncAccessibleDescription(button, waits);
+        button->setToolTip(waits);
+    }
     previewADI_->setEnabled(!busy);
     previewADX_->setEnabled(!busy);
     backupButtons_->setEnabled(!busy);

@@ -14,6 +14,7 @@
 #include "support/ui/page_frame.h"
 #include "support/ui/style.h"
 #include "support/ui/told_once_per_turn.h"
+#include "support/ui/work_title.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -50,6 +51,7 @@ LogbookPageView::LogbookPageView(LogbookWindowController& controller, QWidget* p
     Style::headline(contactCount_);
     reload_ =
         button(QStringLiteral("Reload contacts"), QStringLiteral("arrow.clockwise"), "reloadContacts", list);
+    reloadTitle_ = new WorkTitle(reload_, reload_->text(), QStringLiteral("Reading…"));
     connect(reload_, &QPushButton::clicked, &controller_, &LogbookWindowController::reloadLogbook);
     header->addWidget(contactCount_);
     header->addStretch(1);
@@ -90,12 +92,17 @@ void LogbookPageView::drawAroundList(const QString& statusLine, const LogbookVie
 {
     const LogbookPageState& state = controller_.state;
     addCard_->refresh(statusLine);
-    syncText(contactCount_, AppLocalization::message(QStringLiteral("Contacts · %lld"),
-                                                     {qint64(state.logbookContacts.size())}));
+    // Before the first read has answered the counts are not known: no number is shown, never 0.
+    const bool read = state.logbookContactsRead;
+    syncText(contactCount_, read ? AppLocalization::message(QStringLiteral("Contacts · %lld"),
+                                                            {qint64(state.logbookContacts.size())})
+                                 : QStringLiteral("Contacts"));
     reload_->setEnabled(!controller_.logbookImportInProgress() && !state.editingQSOID);
+    reloadTitle_->setWorking(controller_.reading());
     filters_->refresh(view);
-    syncText(matchingCount_, AppLocalization::message(QStringLiteral("Matching contacts · %lld"),
-                                                      {qint64(view.matchingCount)}));
+    syncText(matchingCount_, read ? AppLocalization::message(QStringLiteral("Matching contacts · %lld"),
+                                                             {qint64(view.matchingCount)})
+                                  : QStringLiteral("Matching contacts"));
     fileActions_->refresh();
     // The list is spoken as the count of what it lists, with what the status line says (the page's last
     // outcome: a removal, an import), as the focus lands there after one: both are current before the focus

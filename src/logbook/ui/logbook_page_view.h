@@ -19,6 +19,7 @@ class LogbookAddCard;
 class LogbookFileActions;
 class LogbookFilterBar;
 class LogbookWindowController;
+class WorkTitle;
 struct LogbookView;
 
 // The Logbook page: the header, the add-contact card and the contact list card with its filters, file
@@ -45,6 +46,8 @@ class LogbookPageView : public Page
     LogbookAddCard* addCard_;
     QLabel* contactCount_;
     QPushButton* reload_;
+    // "Reload contacts" reads "Reading…" while the logbook is read.
+    WorkTitle* reloadTitle_;
     LogbookFilterBar* filters_;
     QLabel* matchingCount_;
     LogbookFileActions* fileActions_;

@@ -128,7 +128,8 @@ void PresetRows::drop(const Row& row)
     row.divider->deleteLater();
 }
 
-bool PresetRows::showPresets(const QString& model, const QList<FrequencyPreset>& presets)
+bool PresetRows::showPresets(const QString& model, const QList<FrequencyPreset>& presets,
+                             const QString& reading)
 {
     QHash<QUuid, Row> kept;
     for (const Row& row : std::as_const(shown_))
@@ -168,8 +169,12 @@ bool PresetRows::showPresets(const QString& model, const QList<FrequencyPreset>&
         }
     }
     // True or empty, shown or not.
-    showText(empty_, presets.isEmpty() ? QStringLiteral("No saved frequencies for this model.") : QString());
-    empty_->setVisible(presets.isEmpty());
+    // "None" only once the stored presets are known.
+    const QString line = !reading.isEmpty()  ? reading
+                         : presets.isEmpty() ? QStringLiteral("No saved frequencies for this model.")
+                                             : QString();
+    showText(empty_, line);
+    empty_->setVisible(!line.isEmpty());
     return changed;
 }
 

@@ -34,8 +34,10 @@ class PresetRows : public QWidget
     PresetRows(Actions actions, QWidget* heading, QWidget* parent = nullptr);
 
     // Shows `presets` of `model`, in their order; answers whether a row was added or moved (the page then
-    // puts its controls in screen order).
-    bool showPresets(const QString& model, const QList<FrequencyPreset>& presets);
+    // puts its controls in screen order). `reading`, while the stored presets are not current (the settings
+    // file not yet read, or being rewritten), says so above the rows, in place of "none".
+    bool showPresets(const QString& model, const QList<FrequencyPreset>& presets,
+                     const QString& reading = {});
 
   private:
     struct Row {

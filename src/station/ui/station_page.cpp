@@ -6,6 +6,7 @@
 #include "station/station_presets.h"
 #include "station/ui/preset_rows.h"
 #include "support/field_limits.h"
+#include "support/settings_refusal.h"
 #include "support/ui/accessible_text.h"
 #include "support/ui/bounded_field.h"
 #include "support/ui/field_text.h"
@@ -303,10 +304,11 @@ void StationPage::redraw()
     // The heading is where the focus lands when a removed preset's button went: it says what the line says,
     // set before the rows change and the focus moves.
     syncAccessibleDescription(presetHeading_, presetLine);
-    const auto shown = std::make_pair(model, station_.frequencyPresets);
+    const auto shown =
+        std::make_tuple(model, station_.frequencyPresets, SettingsRefusal::shownSentence(defaults_));
     if (shownPresets_ != shown) {
         shownPresets_ = shown;
-        if (presetRows_->showPresets(model, station_.frequencyPresets)) {
+        if (presetRows_->showPresets(model, station_.frequencyPresets, std::get<2>(shown))) {
             QWidget* card = presetHeading_->parentWidget();
             showAddedWidgets(card);
             putInScreenOrder(card);

@@ -12,6 +12,7 @@
 #include "support/window_actions.h"
 
 #include <optional>
+#include <tuple>
 #include <utility>
 
 class QComboBox;
@@ -83,7 +84,8 @@ class StationPage : public Page
     QLabel* presetStatus_ = nullptr;
     PresetRows* presetRows_ = nullptr;
     // What the rows last showed: the 3-second redraw leaves them alone while unchanged.
-    std::optional<std::pair<QString, QList<FrequencyPreset>>> shownPresets_;
+    // The model, its presets and what is said of the settings' reading, as last shown.
+    std::optional<std::tuple<QString, QList<FrequencyPreset>, QString>> shownPresets_;
     QStringList shownSteps_;
 };
 

@@ -17,6 +17,9 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <atomic>
+#include <thread>
+
 namespace velmo::test
 {
 namespace
@@ -123,6 +126,28 @@ TEST_F(CATPages, ConnectionPageProbesTheListedRadioAndLocksAfterReportedTransmit
     EXPECT_FALSE(child<QCheckBox>(page, "cableConfirmed")->isEnabled());
     EXPECT_FALSE(identify->isEnabled());
     EXPECT_FALSE(row->findChild<QLineEdit*>("observationNote")->isHidden());
+}
+
+// Until the first scan of the ports has answered (a device folder slow to list) the page says it is looking,
+// never that there are none.
+TEST_F(CATPages, PortsNotListedYetAreNeverSaidToBeNone)
+{
+    std::atomic<bool> held = true;
+    SerialPortCatalog slow([&] {
+        while (held)
+            std::this_thread::sleep_for(10ms);
+        return SerialPortInventory{};
+    });
+    CATWindowController other(otherWindowServices(&slow), QStringLiteral("G90"));
+    CATConnectionPage page(other);
+    page.show();
+    auto* none = child<QLabel>(page, "noPorts");
+    EXPECT_EQ(none->text(), "Looking for serial ports…");
+    EXPECT_FALSE(none->isHidden());
+    held = false;
+    ASSERT_TRUE(scanned(slow));
+    ASSERT_TRUE(test::waitUntil([&] { return none->text() == "No CAT serial-port candidates were found."; }));
+    EXPECT_FALSE(none->isHidden());
 }
 
 TEST_F(CATPages, ConnectionPageShowsOnlyTheNoProfileSentenceForModelsWithoutAProfile)

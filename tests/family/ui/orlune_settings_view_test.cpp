@@ -11,6 +11,7 @@
 
 #include <QApplication>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -25,8 +26,11 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace velmo
 {
@@ -62,9 +66,10 @@ class SettingsWindow : public ::testing::Test
     QString settings() const { return root() + "/Settings"; }
 
     std::unique_ptr<OrluneSettingsView> makeView(const QString& zipProgram = "/usr/bin/zip",
-                                                 OrluneSettingsView::Services services = {})
+                                                 OrluneSettingsView::Services services = {},
+                                                 UserDefaults* over = nullptr)
     {
-        services.defaults = &defaults;
+        services.defaults = over != nullptr ? over : &defaults;
         services.diagnostics = &diagnostics;
         services.identity = velmo;
         services.root = root();
@@ -220,6 +225,83 @@ TEST_F(SettingsWindow, ThePeerListIsReadOffTheWindowsThreadOneReadAtATime)
     ASSERT_TRUE(written(*view));
     EXPECT_TRUE(view->peers().isEmpty());
     EXPECT_EQ(view->status(), "Station sharing is off. Previously imported local settings are retained.");
+}
+
+// Another program rewrites the settings file in place, a line at a time, sharing on in every state it leaves
+// the file in. Meanwhile the window shows the switch as last believed and says so (with none believed yet the
+// switch waits, greyed, saying why); once the file settles it shows sharing on with its controls, unopened.
+TEST_F(SettingsWindow, AnotherProgramsLineByLineRewriteEndsShownAsStored)
+{
+    ASSERT_FALSE(OrluneStore::publishSettings({{"station.callsign", "PA0XYZ"}}, ombra, root()));
+    // The rewrite's bytes: sharing on first, then lines enough that the file changes for a while.
+    UserDefaults scratch(dir.filePath("scratch.ini"));
+    ASSERT_FALSE(scratch.setBool(OrluneStore::sharingPreference, true));
+    for (int line = 0; line < 6; ++line)
+        ASSERT_FALSE(scratch.setString(QStringLiteral("zLine%1").arg(line), QStringLiteral("value")));
+    QFile source(scratch.filePath());
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = source.readAll().split('\n');
+    ASSERT_GT(lines.size(), 6);
+
+    const struct {
+        const char* name;
+        bool believedBefore; // the window's process read the file whole before the rewrite began
+        const char* meanwhile;
+    } cases[] = {
+        {"read before", true,
+         "Another program is changing the settings file. Shown as last read until it settles."},
+        {"none read yet", false, "Reading the settings file… Another program is changing it."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = dir.filePath(QStringLiteral("%1.ini").arg(c.believedBefore));
+        std::optional<UserDefaults> reader;
+        if (c.believedBefore) {
+            reader.emplace(file);
+            ASSERT_FALSE(reader->setBool(OrluneStore::sharingPreference, false));
+        }
+        // One descriptor, truncated, then a line every 150 ms, as a shell loop's redirection writes. It stops
+        // inside the first line until the window has been seen meanwhile: a file cut short is not believed
+        // however long it stands, so the window is seen during the rewrite on a machine however loaded.
+        const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        const QByteArray first = lines[0] + '\n';
+        ASSERT_EQ(::write(fd, first.constData(), 3), 3);
+        std::atomic<bool> seen = false;
+        std::thread writer([&] {
+            while (!seen)
+                std::this_thread::sleep_for(10ms);
+            EXPECT_EQ(::write(fd, first.constData() + 3, size_t(first.size() - 3)), first.size() - 3);
+            for (qsizetype i = 1; i + 1 < lines.size(); ++i) {
+                std::this_thread::sleep_for(150ms);
+                const QByteArray line = lines[i] + '\n';
+                EXPECT_EQ(::write(fd, line.constData(), size_t(line.size())), line.size());
+            }
+            ::close(fd);
+        });
+        if (!reader)
+            reader.emplace(file);
+        auto view = makeView("/usr/bin/zip", {}, &*reader);
+        auto* note = view->findChild<QLabel*>("settingsReading");
+        auto* sharing = view->findChild<QCheckBox*>();
+        auto* refresh = view->findChild<QPushButton*>("refreshPeers");
+        const bool meanwhileShown = test::waitUntil([&] { return note->isVisibleTo(view.get()); });
+        EXPECT_TRUE(meanwhileShown);
+        EXPECT_EQ(note->text(), c.meanwhile);
+        EXPECT_FALSE(sharing->isChecked());
+        EXPECT_EQ(sharing->isEnabled(), c.believedBefore);
+        EXPECT_EQ(sharing->accessibleDescription(), c.believedBefore ? QString() : QString(c.meanwhile));
+        seen = true;
+        writer.join();
+
+        ASSERT_TRUE(test::waitUntil([&] { return !note->isVisibleTo(view.get()); }));
+        EXPECT_TRUE(sharing->isChecked());
+        EXPECT_TRUE(sharing->isEnabled());
+        EXPECT_EQ(sharing->accessibleDescription(), QString());
+        EXPECT_TRUE(refresh->isVisibleTo(view.get()));
+        ASSERT_TRUE(written(*view));
+        EXPECT_EQ(pickerEntries(*view), (QStringList{"Choose an app", "Ombra Radio Varovoz · 2.0 (5)"}));
+    }
 }
 
 TEST_F(SettingsWindow, ShareWritesPrivateSnapshotAndSwitchingOffRemovesIt)

@@ -1,5 +1,6 @@
 #include "common/fake_file_panels.h"
 #include "common/press_while_panel_asks.h"
+#include "common/queue_blocker.h"
 #include "common/wait_until.h"
 #include "logbook/adif/adif_export.h"
 #include "logbook/logbook_settle.h"
@@ -113,8 +114,69 @@ TEST_F(LogbookPageTest, AFileActionPressedAgainWhileItsPanelAsksIsToldSo)
     }
 }
 
+// While the first read waits on the disk the page says it is reading: no count, never "No contacts recorded
+// yet.", and the greyed exports say what they wait for. Once read, it shows what the file holds, also when
+// that is nothing.
+TEST_F(LogbookPageTest, WhileTheFirstReadWaitsThePageSaysItIsReadingNeverEmpty)
+{
+    const struct {
+        const char* name;
+        int stored;
+        const char* count;
+        const char* matching;
+        const char* listLine; // shown when no row is
+        bool exportable;
+    } cases[] = {
+        {"two contacts", 2, "Contacts · 2", "Matching contacts · 2", nullptr, true},
+        {"no logbook file", 0, "Contacts · 0", "Matching contacts · 0", "No contacts recorded yet.", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path);
+        if (c.stored > 0) {
+            ASSERT_TRUE(std::holds_alternative<LocalLogbookMergeResult>(
+                LocalLogbookStore(path).merge(sample(c.stored))));
+        }
+        LogbookWindowController reading{LocalLogbookStore(path), [] { return QStringLiteral("G90"); }};
+        LogbookPageView view(reading);
+        auto* list = view.findChild<QLabel*>(QStringLiteral("listEmpty"));
+        auto* count = view.findChild<QLabel*>(QStringLiteral("contactCount"));
+        auto* matching = view.findChild<QLabel*>(QStringLiteral("matchingCount"));
+        auto* reload = view.findChild<QPushButton*>(QStringLiteral("reloadContacts"));
+        const QList<QPushButton*> exports{view.findChild<QPushButton*>(QStringLiteral("exportADI")),
+                                          view.findChild<QPushButton*>(QStringLiteral("exportADX"))};
+        auto disk = std::make_unique<test::QueueBlocker>(logbookQueue(reading.store()));
+        reading.windowAppeared();
+        EXPECT_EQ(list->text(), "Reading the logbook…");
+        EXPECT_FALSE(list->isHidden());
+        EXPECT_EQ(count->text(), "Contacts");
+        EXPECT_EQ(matching->text(), "Matching contacts");
+        for (QPushButton* button : exports) {
+            EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
+            EXPECT_EQ(button->accessibleDescription(), "Waiting for the logbook to be read.");
+        }
+        EXPECT_TRUE(test::waitUntil([&] { return reload->text() == "Reading…"; }));
+
+        disk->release();
+        ASSERT_TRUE(logbook_test::settle(reading));
+        EXPECT_EQ(count->text(), c.count);
+        EXPECT_EQ(matching->text(), c.matching);
+        EXPECT_EQ(list->isHidden(), c.listLine == nullptr);
+        if (c.listLine) {
+            EXPECT_EQ(list->text(), c.listLine);
+        }
+        EXPECT_EQ(reload->text(), "Reload contacts");
+        for (QPushButton* button : exports) {
+            EXPECT_EQ(button->isEnabled(), c.exportable) << button->objectName().toStdString();
+            EXPECT_EQ(button->accessibleDescription(), "");
+        }
+    }
+}
+
 TEST_F(LogbookPageTest, EmptyLogbookAndTheAddForm)
 {
+    controller.windowAppeared();
+    ASSERT_TRUE(logbook_test::settle(controller));
     EXPECT_EQ(child<QLabel>("listEmpty")->text(), "No contacts recorded yet.");
     EXPECT_EQ(child<QLabel>("contactCount")->text(), "Contacts · 0");
     EXPECT_EQ(child<QLabel>("radioNote")->text(), "Radio note: G90 (selected model)");

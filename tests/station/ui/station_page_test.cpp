@@ -160,6 +160,43 @@ TEST_F(StationPageTest, SaveRemoveAndOpenInCATStudio)
     EXPECT_NE(child<QLabel>("noPresets"), nullptr);
 }
 
+// A window started while another program writes the settings file knows no presets yet: the list says it is
+// reading, never that there are none, and shows the stored presets once the file settles.
+TEST_F(StationPageTest, PresetsNotReadYetAreNeverSaidToBeNone)
+{
+    UserDefaults scratch(dir.filePath("scratch.ini"));
+    ASSERT_TRUE(std::holds_alternative<QList<FrequencyPreset>>(
+        FrequencyPresetStore(scratch).add("G90", "FT8 calling", "14.074")));
+    QFile source(scratch.filePath());
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray bytes = source.readAll();
+    // Cut inside its first line: not believed however long it stands.
+    QFile file(dir.filePath("rewritten.ini"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes.left(3)), 3);
+    ASSERT_TRUE(file.flush());
+
+    UserDefaults reader(file.fileName());
+    FrequencyPresetStore readerStore(reader);
+    StationState readerStation;
+    readerStation.frequencyPresets = readerStore.load("G90");
+    StationPage view(reader, readerStation, readerStore, presetActions, shell, links(), window);
+    // As the window does: presets reloaded on a stored change, the page redrawn when the reading settles.
+    QObject::connect(&reader, &UserDefaults::changed, &view, [&] {
+        readerStation.frequencyPresets = readerStore.load("G90");
+        view.refresh();
+    });
+    QObject::connect(&reader, &UserDefaults::readingSettledChanged, &view, &StationPage::refresh);
+    auto* line = view.findChild<QLabel*>("noPresets");
+    EXPECT_EQ(line->text(), "Reading the settings file… Another program is changing it.");
+    EXPECT_FALSE(line->isHidden());
+
+    ASSERT_EQ(file.write(bytes.mid(3)), bytes.size() - 3);
+    file.close();
+    ASSERT_TRUE(test::waitUntil([&] { return line->isHidden(); }));
+    EXPECT_EQ(view.findChild<QLabel*>("presetRowName")->text(), "FT8 calling");
+}
+
 TEST_F(StationPageTest, ExportThenImportThroughThePanels)
 {
     typeAndSave("FT8", "14.074");
