@@ -83,6 +83,7 @@ DigitalOperatingLinks WindowModel::operatingLinks()
     };
     links.setReceiveAudioHz = [this](double hz) { recording.setReceiveAudioHz(hz); };
     links.logbookContacts = [this] { return logbook.state.logbookContacts; };
+    links.logbookRead = [this] { return logbook.contactsRead() != StoredRead::notRead; };
     links.prepareLogbookDraft = [this](const QString& call, std::optional<qint64> frequencyHz,
                                        const QString& mode, const QString& source) {
         logbook.prepareLogbookDraft(call, frequencyHz, mode, source);

@@ -39,6 +39,8 @@ struct DXClusterLogbookLinks {
     std::function<void(const QString& call, std::optional<qint64> frequencyHz, const QString& mode,
                        const QString& source)>
         prepareDraft;
+    // Whether the contacts have been read (unset: they have): until then no spot is called new or worked.
+    std::function<bool()> contactsRead;
 };
 
 } // namespace velmo

@@ -210,6 +210,7 @@ HuntRanking DigitalOperatingController::huntRanking() const
         ranking.dialParsed = dial.has_value();
     }
     const QList<LocalQSO> contacts = links_.logbookContacts ? links_.logbookContacts() : QList<LocalQSO>{};
+    ranking.logbookRead = !links_.logbookRead || links_.logbookRead();
     ranking.candidates =
         DigitalHuntPlanner::rank(digitalHuntObservations(), contacts, prefixes, hunt.huntOnlyUnworked,
                                  hunt.huntRepeatedOnly ? 2 : 1, digitalOwnCall(), dial);

@@ -29,6 +29,8 @@ struct DigitalOperatingLinks {
     // Where the decoded messages come from now (live history or the WAV scan of the workspace mode).
     std::function<OperatingReceiveSource()> receiveSource;
     std::function<QList<LocalQSO>()> logbookContacts;
+    // Whether the logbook's list has been read (unset: it has); until then no call counts as logged.
+    std::function<bool()> logbookRead;
     std::function<void(const QString& call, std::optional<qint64> frequencyHz, const QString& mode,
                        const QString& source)>
         prepareLogbookDraft;
@@ -49,6 +51,8 @@ struct HuntRanking {
     QList<DigitalHuntPlanner::Candidate> candidates;
     // False when a dial text was typed and did not read as MHz.
     bool dialParsed = true;
+    // False while the logbook's first read is under way: every call counts as new until it is read.
+    bool logbookRead = true;
 };
 
 class DigitalOperatingController : public QObject

@@ -1,8 +1,9 @@
 // Test-tool LD_PRELOAD library: fsync, fdatasync and every rename first sleep VELMO_SLOW_SYNC_MS
 // milliseconds, as on an SD card, a USB stick or a network folder, then do their work. VELMO_SLOW_RENAME_MS,
 // when set, is the renames' pause instead, and VELMO_SLOW_RENAME_AFTER puts it after the rename. With VELMO_HELD_PATH and VELMO_HELD_MS set, every open, stat and
-// listing (opendir) of exactly that path first sleeps VELMO_HELD_MS, as a file or folder on a disk that hangs
-// (VELMO_HELD_CALLS "open", "stat" or "opendir": those calls only; "open" takes in "opendir"). Each call
+// listing (opendir) of exactly that path (or of each of several, separated by ':') first sleeps VELMO_HELD_MS, as a file or folder on a disk that hangs
+// (VELMO_HELD_CALLS "open", "stat", "opendir" or "read": those calls only; "open" takes in "opendir"), and
+// every read of a descriptor opened on it. Each call
 // slowed or held is told on standard error ("slowed rename <to>", "held open <path>", "held stat <path>",
 // "held opendir <path>", with its thread), so a tool checks that its delay was met. Built by tests/tools/slow-disk.sh and measure-window-thread.py; the
 // suite's own shim (tests/common) slows the syncs only.
@@ -60,11 +61,25 @@ static void pause_for_rename(const char* to, int done)
     pause_for(ms);
 }
 
-static void hold_if_asked(const char* what, const char* path)
+// Whether `path` is one of the held paths, separated by ':' in VELMO_HELD_PATH.
+static int held_path(const char* path)
 {
     const char* held = getenv("VELMO_HELD_PATH");
+    const size_t length = path ? strlen(path) : 0;
+    for (const char* at = held; at && *at;) {
+        const char* end = strchr(at, ':');
+        const size_t size = end ? (size_t)(end - at) : strlen(at);
+        if (size == length && strncmp(at, path, size) == 0)
+            return 1;
+        at = end ? end + 1 : NULL;
+    }
+    return 0;
+}
+
+static void hold_if_asked(const char* what, const char* path)
+{
     const char* calls = getenv("VELMO_HELD_CALLS");
-    if (!path || !held || strcmp(path, held) != 0 || (calls && !strstr(what, calls)))
+    if (!path || !held_path(path) || (calls && !strstr(what, calls)))
         return;
     tell(what, path);
     pause_for(milliseconds("VELMO_HELD_MS"));
@@ -118,13 +133,51 @@ static mode_t mode_of(int flags, va_list arguments)
     return (flags & (O_CREAT | O_TMPFILE)) ? (mode_t)va_arg(arguments, int) : 0;
 }
 
+// Descriptors opened on a held path: their reads are held too (VELMO_HELD_CALLS "read" asks for those only).
+static char held_descriptors[4096];
+
+static int note_descriptor(int fd, const char* path)
+{
+    if (fd >= 0 && fd < (int)sizeof held_descriptors)
+        held_descriptors[fd] = (char)held_path(path);
+    return fd;
+}
+
 #define HELD_OPEN(name, ...)                                                                                   \
     va_list arguments;                                                                                         \
     va_start(arguments, flags);                                                                                \
     const mode_t mode = mode_of(flags, arguments);                                                             \
     va_end(arguments);                                                                                         \
     hold_if_asked("held open", path);                                                                          \
-    return ((int (*)())dlsym(RTLD_NEXT, name))(__VA_ARGS__, flags, mode)
+    return note_descriptor(((int (*)())dlsym(RTLD_NEXT, name))(__VA_ARGS__, flags, mode), path)
+
+static void hold_read(int fd)
+{
+    const char* calls = getenv("VELMO_HELD_CALLS");
+    if (fd < 0 || fd >= (int)sizeof held_descriptors || !held_descriptors[fd] || (calls && !strstr("held read", calls)))
+        return;
+    tell("held read", "");
+    pause_for(milliseconds("VELMO_HELD_MS"));
+}
+
+ssize_t read(int fd, void* buffer, size_t count)
+{
+    hold_read(fd);
+    return ((ssize_t(*)(int, void*, size_t))dlsym(RTLD_NEXT, "read"))(fd, buffer, count);
+}
+
+ssize_t pread(int fd, void* buffer, size_t count, off_t offset)
+{
+    hold_read(fd);
+    return ((ssize_t(*)(int, void*, size_t, off_t))dlsym(RTLD_NEXT, "pread"))(fd, buffer, count, offset);
+}
+
+int close(int fd)
+{
+    if (fd >= 0 && fd < (int)sizeof held_descriptors)
+        held_descriptors[fd] = 0;
+    return ((int (*)(int))dlsym(RTLD_NEXT, "close"))(fd);
+}
 
 int open(const char* path, int flags, ...)
 {

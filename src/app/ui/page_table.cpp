@@ -122,7 +122,8 @@ Page* makePage(AppPage page, PageContext& context, QWidget* parent)
             [&controller](const QString& call, std::optional<qint64> frequencyHz, const QString& mode,
                           const QString& source) {
                 controller.prepareLogbookDraft(call, frequencyHz, mode, source);
-            }};
+            },
+            [&controller] { return controller.contactsRead() != StoredRead::notRead; }};
         return new DXClusterPage(context.model.dxCluster, *context.model.dxConnection, context.model.shell,
                                  logbook, parent);
     }

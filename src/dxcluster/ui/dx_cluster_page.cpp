@@ -4,6 +4,7 @@
 #include "dxcluster/dx_cluster_review.h"
 #include "dxcluster/dx_spot_parser.h"
 #include "dxcluster/ui/dx_spot_row.h"
+#include "logbook/logbook_display.h"
 #include "support/field_limits.h"
 #include "support/shell_state.h"
 #include "support/ui/bounded_field.h"
@@ -370,6 +371,8 @@ void DXClusterPage::refreshRows(const QList<DXSpot>& visible)
     DXSpotRow* heir = heirAt < 0 ? nullptr : rows_[heirAt];
     QWidget* list = rowLayout_->parentWidget();
     int made = 0;
+    // Before the logbook has been read no spot is called new or worked.
+    const bool logbookRead = !logbook_.contactsRead || logbook_.contactsRead();
     for (qsizetype i = 0; i < drawn.size(); ++i) {
         if (!order[i] && spare.isEmpty()) {
             order[i] = new DXSpotRow(logbook_, list);
@@ -377,7 +380,8 @@ void DXClusterPage::refreshRows(const QList<DXSpot>& visible)
         } else if (!order[i]) {
             order[i] = spare.takeLast();
         }
-        order[i]->setSpot(drawn[i], DXClusterReview::historyBadge(drawn[i], history_));
+        order[i]->setSpot(drawn[i], logbookRead ? DXClusterReview::historyBadge(drawn[i], history_)
+                                                : LogbookDisplay::readingSentence);
     }
     for (DXSpotRow* row : std::as_const(spare))
         drop(row);

@@ -2,6 +2,7 @@
 
 #include "digital/ui/panel_text.h"
 #include "digital/ui/panel_widgets.h"
+#include "logbook/logbook_display.h"
 #include "operating/digital_operating_controller.h"
 #include "operating/ui/operating_panel_parts.h"
 #include "support/field_limits.h"
@@ -51,6 +52,11 @@ HuntPanel::HuntPanel(DigitalOperatingController& operating, QWidget* parent)
     dialRow->addWidget(dialWarning_);
     dialRow->addStretch(1);
     layout->addLayout(dialRow);
+    // The ranking stands on the logbook: while its first read is under way the panel says so.
+    logbookReading_ = PanelText::caption(LogbookDisplay::readingSentence +
+                                         QStringLiteral(" Until it is read every call counts as new."));
+    logbookReading_->setObjectName("huntLogbookReading");
+    layout->addWidget(logbookReading_);
 
     connect(onlyUnworked_, &QCheckBox::toggled, this, &HuntPanel::optionsEdited);
     connect(repeatedOnly_, &QCheckBox::toggled, this, &HuntPanel::optionsEdited);
@@ -115,6 +121,7 @@ void HuntPanel::redraw()
 
     const HuntRanking ranking = operating_.huntRanking();
     dialWarning_->setVisible(!ranking.dialParsed);
+    logbookReading_->setVisible(!ranking.logbookRead);
     const qsizetype total = ranking.candidates.size();
     count_->setText(countSentence(total));
     more_->setVisible(total > maximumRows);

@@ -38,6 +38,7 @@ class HuntPanel : public Page
     QLineEdit* prefixes_;
     QLineEdit* dial_;
     QLabel* dialWarning_;
+    QLabel* logbookReading_;
     QLabel* count_;
     QWidget* rowsBox_;
     QVBoxLayout* rows_;

@@ -4,6 +4,7 @@
 // say what a plain walk over the contacts says.
 #include "common/fake_file_panels.h"
 #include "common/qt_printers.h"
+#include "common/queue_blocker.h"
 #include "dxcluster/dx_cluster_connection.h"
 #include "dxcluster/ui/dx_cluster_page.h"
 #include "dxcluster/worked_before_scan.h"
@@ -58,7 +59,11 @@ class DXClusterLogbookChanges : public ::testing::Test
         }
         state.dxSpots.append({"Q1FRM", "Q2XYZ", 475'000, "", shell.now, "CW"});
         // As the window wires the page to its logbook, and redraws it on every change of the logbook.
-        const DXClusterLogbookLinks links{[this] { return controller.state.logbookContacts; }, {}, {}};
+        const DXClusterLogbookLinks links{
+            [this] { return controller.state.logbookContacts; },
+            {},
+            {},
+            [this] { return controller.contactsRead() != StoredRead::notRead; }};
         page = new DXClusterPage(state, connection, shell, links);
         QObject::connect(&controller, &LogbookWindowController::changed, page, &DXClusterPage::refresh);
         window.setWidgetResizable(true);
@@ -155,6 +160,38 @@ class DXClusterLogbookChanges : public ::testing::Test
     QScrollArea window;
     DXClusterPage* page;
 };
+
+// A window whose logbook is still being read calls no spot new or worked: each row says the logbook is being
+// read, and once it is, what a walk over the contacts says.
+TEST_F(DXClusterLogbookChanges, NoSpotIsCalledNewBeforeTheLogbookIsRead)
+{
+    saveFromForm(controller, "Q1FRM", 14'074'000);
+    LogbookWindowController reading{LocalLogbookStore(path), [] { return QStringLiteral("G90"); }};
+    DXClusterPage view(state, connection, shell,
+                       {[&] { return reading.state.logbookContacts; },
+                        {},
+                        {},
+                        [&] { return reading.contactsRead() != StoredRead::notRead; }});
+    QObject::connect(&reading, &LogbookWindowController::changed, &view, &DXClusterPage::refresh);
+    const auto badges = [&] {
+        QStringList shown;
+        const QLayout* list = view.findChild<QWidget*>("spotList")->layout();
+        for (int i = 0; i < list->count(); ++i)
+            shown.append(
+                list->itemAt(i)->widget()->findChild<QLabel*>("spotDetail")->text().section(" \u00b7 ", 2));
+        return shown;
+    };
+    auto disk = std::make_unique<test::QueueBlocker>(logbookQueue(reading.store()));
+    reading.windowAppeared();
+    view.refresh();
+    EXPECT_EQ(badges(), QStringList(state.dxSpots.size(), QStringLiteral("Reading the logbook…")));
+    disk->release();
+    ASSERT_TRUE(logbook_test::settle(reading));
+    QStringList scanned;
+    for (const DXSpot& spot : std::as_const(state.dxSpots))
+        scanned.append(badgeByScan(spot, fileContacts()));
+    EXPECT_EQ(badges(), scanned);
+}
 
 TEST_F(DXClusterLogbookChanges, WorkedStateFollowsEveryWriteOfTheLogbook)
 {

@@ -74,6 +74,7 @@ class OperatingPanelsTest : public ::testing::Test
             return source;
         };
         l.setReceiveAudioHz = [this](double hz) { workbench.setReceiveAudioHz(hz); };
+        l.logbookRead = [this] { return logbookRead; };
         return l;
     }
 
@@ -109,6 +110,7 @@ class OperatingPanelsTest : public ::testing::Test
     DigitalSelection selection;
     DigitalRecordingWorkbench workbench{shell, selection};
     std::vector<LiveDigitalDecodedCycle> history;
+    bool logbookRead = true;
     DigitalOperatingController operating;
 };
 
@@ -253,6 +255,20 @@ TEST_F(OperatingPanelsTest, HuntShowsTwentyOfManyAndWarnsOfAnUnreadableDial)
     hearLive(calls.mid(0, 20));
     hunt.refresh();
     EXPECT_FALSE(shown(&hunt, "huntMoreSentence"));
+}
+
+// While the logbook's first read is under way the hunt says so: until it is read every call counts as new.
+TEST_F(OperatingPanelsTest, HuntSaysWhileItsLogbookIsStillBeingRead)
+{
+    hearLive({"CQ Q1AA FN42"});
+    logbookRead = false;
+    HuntPanel hunt(operating);
+    EXPECT_TRUE(shown(&hunt, "huntLogbookReading"));
+    EXPECT_EQ(labelText(&hunt, "huntLogbookReading"),
+              "Reading the logbook… Until it is read every call counts as new.");
+    logbookRead = true;
+    hunt.refresh();
+    EXPECT_FALSE(shown(&hunt, "huntLogbookReading"));
 }
 
 TEST_F(OperatingPanelsTest, SelectTargetMovesTheLockAndTheCursor)
