@@ -33,6 +33,7 @@ class CancellationFlag
     // The process end (beginProcessEnd): every flag, made before or after, reads as set from now on, so every
     // computation stops at its next look, whether or not its owner is gone yet.
     static void cancelEvery() { everyCancelled().store(true); }
+    static bool everyCancelledNow() { return everyCancelled().load(std::memory_order_relaxed); }
 
   private:
     static std::atomic<bool>& everyCancelled()
