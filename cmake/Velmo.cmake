@@ -67,8 +67,10 @@ function(velmo_test target)
   # libraries under test stay fully optimised.
   target_compile_options(${target} PRIVATE -O1 -g1)
   # Unity batches include the test files into one source, where GCC takes fixtures in anonymous
-  # namespaces for types of a header.
-  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  # namespaces for types of a header. Clang has no such warning and would warn about the unknown option.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
   velmo_batched(${target})
   # SERIAL: tests that keep real time (audio played into a source as it is captured) run alone, so the
   # load of other tests cannot starve them.

@@ -40,6 +40,8 @@ int run(int argc, char** argv)
     velmo::BundleInfo::registerMain(bundle);
 
     velmo::prepareApplication();
+    // The last window's close ends the program as Quit does: every computation stops at once.
+    QObject::connect(&application, &QGuiApplication::lastWindowClosed, [] { velmo::beginProcessEnd(); });
     int status = 0;
     {
         velmo::ReruvIvevedaApp app;

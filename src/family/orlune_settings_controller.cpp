@@ -1,6 +1,8 @@
 #include "family/orlune_settings_controller.h"
 
 #include "family/log_export.h"
+#include "support/background.h"
+#include "support/background_work.h"
 #include "support/durable_files.h"
 #include "support/file_panels.h"
 #include "support/isolated_text.h"
@@ -279,31 +281,32 @@ void OrluneSettingsController::runExport(const QString& destination)
     // leaves an earlier archive untouched and zip never merges into it. The archive is listed in the
     // settings before zip starts (a crash leaves it to the start-up sweep) and unlisted after; both writes,
     // the logs folder made first and the flushed move into place run on the settings queue, never on the
-    // window's thread.
+    // window's thread. The export is a write the operator asked for: the process end waits for all of it,
+    // zip included, so each step queues the next itself, off the window's thread, which a quit ends
+    // meanwhile; only the report goes to it.
     const QString building = LogExport::temporaryArchivePath(destination);
     UserDefaults* defaults = services_.defaults;
-    QObject* application = QCoreApplication::instance();
     const ToolProcessRequest request = LogExport::zipRequest(services_.root, building, services_.zipProgram);
-    writeSettingsInBackground(
-        application,
-        [defaults, building, logs = services_.root + "/Logs"] {
-            const OrluneStoreStatus failure = OrluneStore::createPrivateDirectory(logs);
-            if (!failure)
-                LogExport::rememberArchive(*defaults, building);
-            return failure;
-        },
-        [finish, building, destination, defaults, request, application](const OrluneStoreStatus& failure) {
-            if (failure) {
-                finish(failure->description());
+    const auto job = std::make_shared<BackgroundJob>(AtProcessEnd::waitedFor);
+    const GuiDelivery told(QCoreApplication::instance());
+    const auto tell = [told, finish](const QString& status) {
+        told.post([finish, status] { finish(status); });
+    };
+    settingsWriteQueue().async(
+        [job, tell, defaults, building, destination, request, logs = services_.root + "/Logs"] {
+            auto lock = std::make_shared<LogExport::ArchiveLock>(building);
+            if (const OrluneStoreStatus failure = OrluneStore::createPrivateDirectory(logs)) {
+                tell(failure->description());
+                job->finish();
                 return;
             }
-            AsyncToolProcess::run(request, application, [=](ToolProcessOutcome outcome) {
-                writeSettingsInBackground(
-                    application,
-                    [outcome, building, destination, defaults] {
-                        return finishArchive(outcome, building, destination, *defaults);
-                    },
-                    [finish](const QString& status) { finish(status); });
+            LogExport::rememberArchive(*defaults, building);
+            AsyncToolProcess::runThen(request, [=](const ToolProcessOutcome& outcome) {
+                settingsWriteQueue().async([=] {
+                    tell(finishArchive(outcome, building, destination, *defaults));
+                    lock->release();
+                    job->finish();
+                });
             });
         });
 }

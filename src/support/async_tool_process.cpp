@@ -208,6 +208,18 @@ std::shared_ptr<ToolProcessTask> run(const ToolProcessRequest& request, QObject*
     return task;
 }
 
+std::shared_ptr<ToolProcessTask> runThen(const ToolProcessRequest& request,
+                                         std::function<void(ToolProcessOutcome)> then)
+{
+    auto lifetime = std::make_shared<ToolProcessLifetime>();
+    auto task = std::make_shared<ToolProcessTask>(lifetime);
+    // The thread that launches the tool lives until it is reaped: the tool ends with it (ChildProcess).
+    std::thread([request, lifetime, then = std::move(then)] {
+        then(runBlocking(request, *lifetime));
+    }).detach();
+    return task;
+}
+
 } // namespace AsyncToolProcess
 
 } // namespace velmo

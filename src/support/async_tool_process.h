@@ -74,6 +74,12 @@ inline constexpr int64_t readChunkBytes = 16'384;
 std::shared_ptr<ToolProcessTask> run(const ToolProcessRequest& request, QObject* context,
                                      std::function<void(ToolProcessOutcome)> completion);
 
+// Runs the tool on a thread of its own and calls `then(outcome)` on that thread: for a caller whose next step
+// must not wait for the window's thread (a write the process end waits for, whose job the caller holds across
+// the run). Nothing of the run counts as background work of its own.
+std::shared_ptr<ToolProcessTask> runThen(const ToolProcessRequest& request,
+                                         std::function<void(ToolProcessOutcome)> then);
+
 using PipeRead = ssize_t (*)(int fd, void* buffer, size_t count);
 
 // The blocking body: launches, reads, enforces the time limit and always reaps the child.

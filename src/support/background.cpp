@@ -2,6 +2,10 @@
 
 #include <QMetaObject>
 
+#include <cerrno>
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace velmo::detail
 {
 
@@ -34,6 +38,21 @@ void DeliveryChannel::post(std::function<void()> delivery)
     auto self = shared_from_this();
     QMetaObject::invokeMethod(
         context_, [self, delivery = std::move(delivery)] { delivery(); }, Qt::QueuedConnection);
+}
+
+void yieldToWindow()
+{
+    // 5 steps: about a third of the window thread's share of a busy core, without starving the work.
+    constexpr int lowerBy = 5;
+    thread_local bool lowered = false;
+    if (lowered)
+        return;
+    lowered = true;
+    const auto thread = static_cast<id_t>(::gettid());
+    errno = 0;
+    const int now = ::getpriority(PRIO_PROCESS, thread);
+    if (errno == 0)
+        ::setpriority(PRIO_PROCESS, thread, now + lowerBy);
 }
 
 } // namespace velmo::detail

@@ -60,6 +60,10 @@ template <typename Work, typename Deliver> auto deliveredWork(QObject* context, 
         }
     };
 }
+// Lowers the calling thread's CPU priority a little, once per thread: background work, and the threads it
+// starts (they inherit it), yields to the window's thread when the cores are busy, so a press or a quit
+// during a scan is answered at once.
+void yieldToWindow();
 } // namespace detail
 
 // The pool of the work below: the program's own, never destroyed, since the application object's end waits
@@ -75,6 +79,7 @@ template <typename Work, typename Deliver> void runInBackground(QObject* context
     auto job = std::make_shared<BackgroundJob>();
     backgroundPool().start(
         [job, run = detail::deliveredWork(context, std::move(work), std::move(deliver))]() mutable {
+            detail::yieldToWindow();
             run();
             job->finish();
         });

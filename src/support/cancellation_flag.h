@@ -1,6 +1,7 @@
 #pragma once
 
 // Plain C++ without Qt, so the decoding engine can share it.
+#include <atomic>
 #include <mutex>
 
 namespace velmo
@@ -23,11 +24,24 @@ class CancellationFlag
 
     bool isCancelled() const
     {
+        if (everyCancelled().load(std::memory_order_relaxed))
+            return true;
         std::lock_guard lock(mutex_);
         return cancelled_;
     }
 
+    // The process end (beginProcessEnd): every flag, made before or after, reads as set from now on, so every
+    // computation stops at its next look, whether or not its owner is gone yet.
+    static void cancelEvery() { everyCancelled().store(true); }
+    static bool everyCancelledNow() { return everyCancelled().load(std::memory_order_relaxed); }
+
   private:
+    static std::atomic<bool>& everyCancelled()
+    {
+        static std::atomic<bool> cancelled{false};
+        return cancelled;
+    }
+
     mutable std::mutex mutex_;
     bool cancelled_ = false;
 };

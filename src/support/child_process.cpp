@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -40,6 +40,51 @@ struct Pipe {
         closeFd(ends[1]);
     }
 };
+
+// What the forked child does before its exec.
+struct ChildStart {
+    int input; // -1: inherited
+    int output;
+    int error;
+    const char* directory; // nullptr: this process's
+    pid_t parent;
+    int execFailure; // written the errno of a failed start
+};
+
+// In the forked child, async-signal-safe calls only: it ends (SIGTERM) when this process does, even by
+// SIGKILL, so no tool outlives the program; default signal handling and no blocked signal; the pipes on
+// 0, 1 and 2 (dup2 clears their close-on-exec for this child alone); then the exec.
+[[noreturn]] void failStart(int execFailure)
+{
+    const int error = errno;
+    [[maybe_unused]] const ssize_t written = ::write(execFailure, &error, sizeof error);
+    ::_exit(127);
+}
+
+[[noreturn]] void startChild(const ChildStart& start, const char* path, char* const* argv, char* const* envp)
+{
+    if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0)
+        failStart(start.execFailure);
+    // This process may have ended between the fork and the line above: then nothing sends the signal.
+    if (::getppid() != start.parent)
+        ::_exit(127);
+    struct sigaction byDefault {
+    };
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    for (int signal = 1; signal < NSIG; ++signal)
+        ::sigaction(signal, &byDefault, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    if ((start.input >= 0 && ::dup2(start.input, STDIN_FILENO) < 0) ||
+        ::dup2(start.output, STDOUT_FILENO) < 0 || ::dup2(start.error, STDERR_FILENO) < 0)
+        failStart(start.execFailure);
+    if (start.directory && ::chdir(start.directory) != 0)
+        failStart(start.execFailure);
+    ::execve(path, argv, envp);
+    failStart(start.execFailure);
+}
 
 std::vector<char*> pointersTo(std::vector<QByteArray>& strings)
 {
@@ -86,46 +131,48 @@ int ChildProcess::launch(const QString& program, const QStringList& arguments, c
     }
     std::vector<char*> envp = pointersTo(environmentBytes);
 
-    // dup2 onto 0, 1 and 2 clears close-on-exec for this child alone.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (setup.pipeInput)
-        posix_spawn_file_actions_adddup2(&actions, in.ends[0], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, out.ends[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, setup.errorIntoOutput ? out.ends[1] : err.ends[1],
-                                     STDERR_FILENO);
     const QByteArray directory = QFile::encodeName(setup.workingDirectory);
-    if (!directory.isEmpty())
-        posix_spawn_file_actions_addchdir_np(&actions, directory.constData());
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t allSignals, noSignals;
-    sigfillset(&allSignals);
-    sigemptyset(&noSignals);
-    posix_spawnattr_setsigdefault(&attributes, &allSignals);
-    posix_spawnattr_setsigmask(&attributes, &noSignals);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    char* const* const environment = setup.environment ? envp.data() : environ;
+    // The child tells a failed exec by its errno down this pipe; a successful exec closes it.
+    Pipe execFailure;
+    if (!execFailure.open())
+        return errno;
 
     int result = 0;
     {
         // Held across the launch: a terminate() during it waits and then ends the new child.
         std::lock_guard guard(lock_);
-        if (terminateRequested_) {
-            result = stoppedBeforeLaunch;
-        } else {
-            pid_t pid = 0;
-            result = ::posix_spawn(&pid, path.constData(), &actions, &attributes, argv.data(),
-                                   setup.environment ? envp.data() : environ);
-            if (result == 0) {
-                pid_ = pid;
-                input_ = setup.pipeInput ? in.take(1) : -1;
-                output_ = out.take(0);
-                error_ = setup.errorIntoOutput ? -1 : err.take(0);
+        if (terminateRequested_)
+            return stoppedBeforeLaunch;
+        const pid_t parent = ::getpid();
+        const pid_t pid = ::fork();
+        if (pid < 0)
+            return errno;
+        if (pid == 0) {
+            // The child: only async-signal-safe calls until the exec.
+            startChild({setup.pipeInput ? in.ends[0] : -1, out.ends[1],
+                        setup.errorIntoOutput ? out.ends[1] : err.ends[1],
+                        directory.isEmpty() ? nullptr : directory.constData(), parent, execFailure.ends[1]},
+                       path.constData(), argv.data(), environment);
+        }
+        ::close(execFailure.take(1));
+        int childError = 0;
+        ssize_t got;
+        do {
+            got = ::read(execFailure.ends[0], &childError, sizeof childError);
+        } while (got < 0 && errno == EINTR);
+        if (got == ssize_t(sizeof childError)) {
+            int status = 0;
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
             }
+            result = childError;
+        } else {
+            pid_ = pid;
+            input_ = setup.pipeInput ? in.take(1) : -1;
+            output_ = out.take(0);
+            error_ = setup.errorIntoOutput ? -1 : err.take(0);
         }
     }
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
     return result;
 }
 

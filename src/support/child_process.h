@@ -25,7 +25,9 @@ struct ChildProcessSetup {
 // A child started from an argument list, never through a shell, with default signal handling whatever this
 // process ignores or blocks. Shared between the thread that reads, writes and reaps it and any thread that
 // ends it: the pid is signalled only until the child is reaped, so a reused pid is never hit, and a
-// terminate() that comes before the launch keeps the child from starting.
+// terminate() that comes before the launch keeps the child from starting. The child is sent SIGTERM when the
+// thread that launched it ends, which a process end (a kill included) is: no tool outlives the program. So
+// the thread that launches a child outlives it (the tool runner's and the live view's do, and the main one).
 class ChildProcess
 {
   public:

@@ -25,7 +25,11 @@ inline constexpr std::string_view liveTailPrefix = "velmo-receive-tail-";
 inline constexpr std::string_view liveFT4EdgePrefix = "velmo-ft4-edge-";
 inline constexpr std::string_view extension = ".wav";
 
-// Every prefix above; a name no longer made stays listed, so leftovers of older versions are still cleared.
+// A log export's lock (LogExport::ArchiveLock): this prefix, the archive's UUID and ".lock".
+inline constexpr std::string_view logExportLockPrefix = "velmo-log-export-";
+
+// Every audio prefix above; a name no longer made stays listed, so leftovers of older versions are still
+// cleared.
 inline constexpr std::array<std::string_view, 5> namePrefixes{
     residualAudioPrefix, liveSlotPrefix, liveLeadPrefix, liveTailPrefix, liveFT4EdgePrefix};
 

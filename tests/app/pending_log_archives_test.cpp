@@ -4,11 +4,14 @@
 
 #include "common/settings_writer.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace velmo;
 
@@ -61,6 +64,31 @@ TEST(PendingLogArchives, TwoProcessesListingAndForgettingAtOnceKeepEachOthersArc
         EXPECT_TRUE(paths.contains(archive(dir, "child", i))) << i;
         EXPECT_TRUE(paths.contains(archive(dir, "later", i))) << i;
     }
+}
+
+// The start's sweep keeps an archive listed while its export is under way, though zip has not made the file
+// yet (it writes under a name of its own and renames at the very end), and once no process builds it removes
+// the file, however young, and forgets it.
+TEST(PendingLogArchives, TheStartKeepsAnArchiveStillBeingBuiltAndRemovesOneNoProcessBuilds)
+{
+    QTemporaryDir dir;
+    UserDefaults defaults(dir.filePath("defaults.ini"));
+    const QString building = LogExport::temporaryArchivePath(dir.filePath("Orlune-Logs.zip"));
+    auto lock = std::make_unique<LogExport::ArchiveLock>(building);
+    LogExport::rememberArchive(defaults, building);
+    EXPECT_EQ(LogExport::removeLeftoverArchives(defaults), 0);
+    EXPECT_EQ(LogExport::pendingArchives(defaults), QStringList{building});
+
+    // zip renamed its file into place, then the export was killed: its lock's file stays, held by no one.
+    lock.reset();
+    for (const QString& left : {building, LogExport::archiveLockPath(building)}) {
+        QFile made(left);
+        ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+    }
+    EXPECT_EQ(LogExport::removeLeftoverArchives(defaults), 1);
+    EXPECT_FALSE(QFile::exists(building));
+    EXPECT_TRUE(LogExport::pendingArchives(defaults).isEmpty());
+    EXPECT_FALSE(QFile::exists(LogExport::archiveLockPath(building)));
 }
 
 } // namespace

@@ -16,6 +16,9 @@
 //   queue-preset-and-run <model> <name> <MHz>
 //                                          a preset saved as the Station page does, on the settings queue
 //                                          (prints "queued"), then as set-soon-and-run
+//   export-logs-and-run <root> <archive>   the Settings window's "Export all family logs…" of the family
+//                                          folder <root> into <archive> (the panel's answer), then as
+//                                          set-soon-and-run
 //   cat-lock                               prints the CAT read lock as the window asks it ("locked" or
 //                                          "unlocked"), then as a probe asks it ("stored locked",
 //                                          "stored unlocked" or "stored unknown")
@@ -42,7 +45,9 @@
 #include "app/settings_bridge.h"
 #include "cat/cat_read_safety_store.h"
 #include "cat/radio_connection_settings_store.h"
+#include "fake_file_panels.h"
 #include "family/log_export.h"
+#include "family/orlune_settings_controller.h"
 #include "live/capture/audio_input_selection_store.h"
 #include "station/frequency_preset_store.h"
 #include "support/process_end.h"
@@ -239,6 +244,19 @@ int run(UserDefaults& defaults, const QStringList& args)
             [](const auto&) {});
         std::puts("queued");
         std::fflush(stdout);
+        endProcess(QCoreApplication::exec());
+    }
+    if (command == "export-logs-and-run" && args.size() == 3) {
+        quitOnTerminationSignals();
+        auto panels = fakes::FakeFilePanels::install();
+        panels->answers.push_back(args[2]);
+        OrluneSettingsServices services;
+        services.defaults = &defaults;
+        services.root = args[1];
+        OrluneSettingsController controller(
+            [] { return OrluneSettingValues{}; },
+            [](const OrluneSettingValues&) { return std::optional<QString>(); }, services);
+        controller.exportLogs();
         endProcess(QCoreApplication::exec());
     }
     if (command == "set-soon-and-run" && args.size() == 3) {

@@ -8,6 +8,7 @@
 #include "logbook/file/logbook_write_lock.h"
 #include "logbook/logbook_queue.h"
 #include "support/background_work.h"
+#include "support/process_end.h"
 #include "support/settings_writes.h"
 #include "support/stale_file_sweeps.h"
 #include "support/stale_files.h"
@@ -110,10 +111,15 @@ void sweepStaleFiles(UserDefaults& defaults, const StartupFolders& folders, std:
 
 void finishApplication(std::chrono::milliseconds grace)
 {
+    noteEventLoopEnded();
     stopStaleFileSweeps();
     // While the application object still takes their answers: every write asked for, however slow the disk.
     BackgroundWork::waitForWrites();
-    if (!BackgroundWork::waitForAll(grace))
+    // Counted from the quit, not from here: every computation was told to stop then, and the windows' close
+    // in between must not lengthen the end.
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(processEndBegan() + grace -
+                                                                            std::chrono::steady_clock::now());
+    if (!BackgroundWork::waitForAll(std::max(left, std::chrono::milliseconds(0))))
         qWarning("Quitting with %d background job(s) still running", BackgroundWork::unfinishedCount());
 }
 

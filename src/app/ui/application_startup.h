@@ -47,14 +47,15 @@ void sweepStaleFiles(UserDefaults& defaults = UserDefaults::standard(),
                      const StartupFolders& folders = StartupFolders::standard(),
                      std::function<void()> finished = {});
 
-// How long the exit waits for left-over reads and computations: owners cancel theirs as they go away, so this
-// bounds only a job that is slow to notice or hung on a disk, and a quit stays within a second.
+// How long the exit waits for left-over reads and computations, counted from the quit (beginProcessEnd, which
+// tells every computation to stop): this bounds only a job that is slow to notice or hung on a disk, and a
+// quit stays within a second.
 inline constexpr std::chrono::milliseconds backgroundWorkGrace{500};
 
 // What the process does after its windows and controllers are gone, before the application object: stops the
 // sweeps (what they have not removed stays for the next start), waits for every write asked for, however long
-// it takes, then at most `grace` for the reads and computations left, which are then cut off (they write
-// nothing the operator asked for).
+// it takes, then for the reads and computations left until `grace` after the quit began, which are then cut
+// off (they write nothing the operator asked for).
 void finishApplication(std::chrono::milliseconds grace = backgroundWorkGrace);
 
 } // namespace velmo

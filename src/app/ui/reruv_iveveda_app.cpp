@@ -4,6 +4,7 @@
 #include "app/ui/main_window.h"
 #include "family/orlune_diagnostics.h"
 #include "family/ui/orlune_settings_view.h"
+#include "support/process_end.h"
 #include "support/ui/dialog_file_panels.h"
 
 #include <QAction>
@@ -42,6 +43,8 @@ MainWindow* ReruvIvevedaApp::openWindow()
 
 void ReruvIvevedaApp::quit()
 {
+    // Every computation stops now (a scan's sections included), not once its window is gone.
+    beginProcessEnd();
     // A panel asking closes first, answered with nothing as a cancelled one is, and the questions waiting on
     // it with it; a write already pressed goes on, and the process end waits for it.
     DialogFilePanels::closePanelsOver(nullptr);

@@ -50,6 +50,7 @@ FT4RecordingScanResult FT4RecordingScan::scan(const std::filesystem::path& url,
 
     return scanPlannedSections<FT4RecordingScanResult>(starts, cancellation, progress, [&](double start) {
         FT4SyncSearchSummary summary = WAVSignalAnalyzer::searchFT4Sync(url, start, candidateStartRange);
+        stopIfProcessEnds();
         FT4CandidateBatchSummary batch = FT4CandidateBatch::inspect(url, summary.candidates);
         return FT4RecordingSegment{std::move(summary), std::move(batch)};
     });

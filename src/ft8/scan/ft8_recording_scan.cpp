@@ -50,6 +50,7 @@ FT8RecordingScanResult FT8RecordingScan::scan(const std::filesystem::path& url,
 
     return scanPlannedSections<FT8RecordingScanResult>(starts, cancellation, progress, [&](double start) {
         FT8SyncSearchSummary summary = WAVSignalAnalyzer::searchFT8Sync(url, start, candidateStartRange);
+        stopIfProcessEnds();
         if (candidateStartRange) {
             std::erase_if(summary.candidates, [&](const FT8SyncResult& c) {
                 return !(candidateStartRange->lower <= c.startSeconds &&
@@ -57,8 +58,10 @@ FT8RecordingScanResult FT8RecordingScan::scan(const std::filesystem::path& url,
             });
         }
         const FT8CandidateBatchSummary first = FT8CandidateBatch::inspect(url, summary.candidates);
+        stopIfProcessEnds();
         FT8CandidateBatchSummary batch =
             recoverOverlaps(url, start, summary, first, cancellation, candidateStartRange);
+        stopIfProcessEnds();
         return FT8RecordingSegment{std::move(summary), std::move(batch)};
     });
 }

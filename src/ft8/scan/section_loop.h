@@ -4,6 +4,7 @@
 #include "ft8/runtime/slow_paths.h"
 #include "ft8/scan/recording_scan_failure.h"
 #include "ft8/scan/scan_progress.h"
+#include "support/cancellation_flag.h"
 
 #include <condition_variable>
 #include <exception>
@@ -16,13 +17,27 @@
 namespace velmo
 {
 
+// Thrown by a section's scan between its steps once the process is ending: the section is dropped, as one
+// begun ahead of a stop is. Not an error, so no std::exception: nothing reads it as a failure.
+struct SectionStopped {
+};
+
+// Throws SectionStopped once the process end has begun (CancellationFlag::everyCancelled): a quit does not
+// wait for a section to finish. A Stop pressed still ends the scan after the current section, as it says.
+inline void stopIfProcessEnds()
+{
+    if (CancellationFlag::everyCancelledNow())
+        throw SectionStopped{};
+}
+
 // Scans the planned sections until the token is cancelled or one section fails; the sections finished
 // before that are always kept, and a failure is returned beside them.
 //
 // Sections are scanned side by side on the cores there are, but the result is the one scanning them in
 // order gives: the calling thread takes them in order, reads the token before each one as the next to
 // keep, calls progress after each one it keeps, and stops at the first failure. A section another thread
-// began ahead of that point is dropped when the token was cancelled before its turn.
+// began ahead of that point is dropped when the token was cancelled before its turn, and so is one that
+// `scanSection` cut short by stopIfProcessEnds.
 template <typename Result, typename Cancellation, typename ScanSection>
 Result scanPlannedSections(const std::vector<double>& starts, const Cancellation& cancellation,
                            const RecordingScanProgress& progress, ScanSection scanSection)
@@ -30,6 +45,7 @@ Result scanPlannedSections(const std::vector<double>& starts, const Cancellation
     using Segment = typename decltype(Result::segments)::value_type;
     struct Outcome {
         bool done = false;
+        bool stopped = false; // cut short by the token (SectionStopped)
         std::optional<Segment> segment;
         std::optional<RecordingScanFailure> failure;
     };
@@ -52,6 +68,8 @@ Result scanPlannedSections(const std::vector<double>& starts, const Cancellation
         Outcome outcome;
         try {
             outcome.segment.emplace(scanSection(starts[i]));
+        } catch (const SectionStopped&) {
+            outcome.stopped = true;
         } catch (const std::exception&) {
             outcome.failure = RecordingScanFailure::current();
         }
@@ -101,6 +119,8 @@ Result scanPlannedSections(const std::vector<double>& starts, const Cancellation
             }
             Outcome& outcome = outcomes[kept];
             guard.unlock();
+            if (outcome.stopped)
+                break;
             if (outcome.failure) {
                 result.failure = std::move(outcome.failure);
                 break;

@@ -13,7 +13,9 @@ namespace
 {
 
 // A file panel's kinds come from the names alone: a file whose content says otherwise, or that cannot be
-// read at all, is told by its name, so listing a folder never reads a file.
+// read at all, is told by its name, so listing a folder never reads a file. A name the toolkit's own types
+// know by their extension alone would be told the same way by content too; the names no type claims (an
+// ADI log, a name with no extension) are those only a look at the content could change.
 TEST(NameOnlyFileIconsTest, AFileIsToldByItsNameNeverByItsContent)
 {
     QTemporaryDir dir;
@@ -27,7 +29,10 @@ TEST(NameOnlyFileIconsTest, AFileIsToldByItsNameNeverByItsContent)
         {"contacts.txt", png, QFile::ReadOwner | QFile::WriteOwner},
         {"picture.png", QByteArray("plain words"), QFile::ReadOwner | QFile::WriteOwner},
         {"unreadable.txt", png, QFile::WriteOwner},
+        {"own.adi", png, QFile::ReadOwner | QFile::WriteOwner},
+        {"contacts", png, QFile::ReadOwner | QFile::WriteOwner},
     };
+    const QString pngKind = QMimeDatabase().mimeTypeForName(QStringLiteral("image/png")).comment();
     const NameOnlyFileIcons icons;
     for (const auto& file : files) {
         SCOPED_TRACE(file.name);
@@ -43,6 +48,9 @@ TEST(NameOnlyFileIconsTest, AFileIsToldByItsNameNeverByItsContent)
                 .mimeTypeForFile(QString::fromLatin1(file.name), QMimeDatabase::MatchExtension)
                 .comment();
         EXPECT_EQ(icons.type(QFileInfo(path)), byName);
+        if (!QByteArray(file.name).endsWith(".png")) {
+            EXPECT_NE(icons.type(QFileInfo(path)), pngKind);
+        }
     }
     EXPECT_EQ(icons.type(QFileInfo(dir.path())), QStringLiteral("Folder"));
 }
