@@ -64,7 +64,8 @@ void look(const QString& path, std::optional<std::chrono::milliseconds> bound, Q
     {
         const std::lock_guard lock(state.mutex);
         if (bound && overdue(state, path, *bound)) {
-            QMetaObject::invokeMethod(context, [once] { once({}); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                context, [once] { once({}); }, Qt::QueuedConnection);
             return;
         }
         looker = state.looker ? state.looker : PathLooker(statOf);

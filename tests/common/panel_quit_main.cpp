@@ -1,10 +1,13 @@
-// A window whose open panel starts in the folder given (kept as the folder of the file chosen last), and which
-// quits as the program does, by lines on its input:
+// A window whose open panel starts in the folder given (kept as the folder of the file chosen last), asked at
+// once or, with "later" after the folder, on "ask"; it quits as the program does. By lines on its input:
+//   ask           asks the panel's question
 //   choose NAME   types NAME into the panel's name field and presses Open
+//   shown?        prints "panel shown" or "no panel"
 //   quit          the panels closed, every window closed, the loop ended, then the process end
-// It prints "shown FOLDER | NOTE" once the panel shows (NOTE: what it says, as its description), "note NOTE"
-// when that changes, and "chosen PATH" (or "chosen nothing") once it is answered. A test holds a path of the
-// folder on a disk that hangs and times the quit.
+// It prints "ready" once its window shows, "shown FOLDER | NOTE" once the panel shows (NOTE: what it says, as
+// its description), "note NOTE" when that changes, "escape" for each Escape pressed that reaches the panel's
+// window, and "chosen PATH" (or "chosen nothing") once it is answered. A test holds a path of the folder on a
+// disk that hangs and times the quit, or holds Escape down as the panel opens.
 #include "support/background_work.h"
 #include "support/process_end.h"
 #include "support/ui/dialog_file_panels.h"
@@ -13,11 +16,13 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstdio>
 #include <iostream>
@@ -49,6 +54,20 @@ void choose(const QString& name)
     panel->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Open)->click();
 }
 
+// Tells each Escape pressed that reaches a panel's window, before the panel takes it.
+class EscapesToPanel : public QObject
+{
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QFileDialog* panel = shownPanel();
+        if (panel && event->type() == QEvent::KeyPress && watched == panel->windowHandle() &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+            say(QStringLiteral("escape"));
+        return false;
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -61,14 +80,23 @@ int main(int argc, char** argv)
     (void)defaults.setString(velmo::DialogFilePanels::lastFolderKey, QString::fromLocal8Bit(argv[1]));
     velmo::DialogFilePanels panels(defaults);
 
+    EscapesToPanel escapes;
+    application.installEventFilter(&escapes);
     auto* window = new QWidget;
     window->setAttribute(Qt::WA_DeleteOnClose);
+    window->resize(200, 100);
     window->show();
-    velmo::FilePanelRequest request;
-    request.title = QStringLiteral("Open");
-    panels.open(request, window, [](const std::optional<QString>& path) {
-        say(QStringLiteral("chosen ") + path.value_or(QStringLiteral("nothing")));
-    });
+    window->activateWindow();
+    const auto ask = [&] {
+        velmo::FilePanelRequest request;
+        request.title = QStringLiteral("Open");
+        panels.open(request, window, [](const std::optional<QString>& path) {
+            say(QStringLiteral("chosen ") + path.value_or(QStringLiteral("nothing")));
+        });
+    };
+    if (argc < 3 || std::string(argv[2]) != "later")
+        ask();
+    QTimer::singleShot(0, [] { say(QStringLiteral("ready")); });
 
     QString told;
     bool shown = false;
@@ -96,6 +124,10 @@ int main(int argc, char** argv)
             velmo::DialogFilePanels::closePanelsOver(nullptr);
             QApplication::closeAllWindows();
             QCoreApplication::quit();
+        } else if (line == "ask") {
+            ask();
+        } else if (line == "shown?") {
+            say(shownPanel() ? QStringLiteral("panel shown") : QStringLiteral("no panel"));
         } else if (line.rfind("choose ", 0) == 0) {
             choose(QString::fromStdString(line.substr(7)));
         }

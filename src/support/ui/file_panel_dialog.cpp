@@ -52,8 +52,9 @@ QString noteText(FilePanelNote note, const QString& path)
 {
     switch (note) {
     case FilePanelNote::startFolderSilent:
-        return QStringLiteral("The folder of the file chosen last, %1, did not answer within half a second, so "
-                              "this panel opened in the home folder.")
+        return QStringLiteral(
+                   "The folder of the file chosen last, %1, did not answer within half a second, so "
+                   "this panel opened in the home folder.")
             .arg(isolatedText(path));
     case FilePanelNote::chosenPathWaiting:
         return QStringLiteral("Waiting for the disk of %1 to answer…").arg(isolatedText(path));
@@ -62,8 +63,9 @@ QString noteText(FilePanelNote note, const QString& path)
 }
 
 FilePanelDialog::FilePanelDialog(QWidget* owner, const QString& title, const QString& folder)
-    : QFileDialog(owner, title, folder), heldKeys_(new KeysHeldBeforeShow(this))
+    : QFileDialog(owner, title, folder)
 {
+    ignoreKeysHeldBeforeShow(this);
     setOption(QFileDialog::DontUseNativeDialog);
     setIconProvider(NameOnlyFileIcons::shared());
     // Watching a folder asks the disk on the window's thread each time the panel enters one; the panel shows
@@ -168,24 +170,6 @@ void FilePanelDialog::finish(const QString& path)
 {
     chosen_ = path;
     QDialog::accept();
-}
-
-void FilePanelDialog::showEvent(QShowEvent* event)
-{
-    QFileDialog::showEvent(event);
-    heldKeys_->noteHeldNow();
-    if (QWindow* window = windowHandle())
-        window->installEventFilter(this);
-}
-
-bool FilePanelDialog::eventFilter(QObject* watched, QEvent* event)
-{
-    // A key held down since before the panel showed (the press that opened it, a key whose release was lost)
-    // repeats into it; none of its repeats is meant for the panel, an Escape that would close it least of all.
-    if (watched == windowHandle() && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
-        heldKeys_->heldSinceShow(*static_cast<QKeyEvent*>(event)))
-        return true;
-    return QFileDialog::eventFilter(watched, event);
 }
 
 } // namespace velmo

@@ -12,8 +12,6 @@ class QLabel;
 namespace velmo
 {
 
-class KeysHeldBeforeShow;
-
 // What a panel says in its note line (and to a screen reader, as the panel's and its name field's
 // description) when a folder or a chosen path does not answer.
 enum class FilePanelNote {
@@ -45,10 +43,6 @@ class FilePanelDialog : public QFileDialog
     // accept, once the disk has answered.
     void accept() override;
 
-  protected:
-    void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
   private:
     void look(const QString& path, bool suffixAdded);
     void looked(const QString& path, bool suffixAdded, bool exists, bool folder);
@@ -59,7 +53,6 @@ class FilePanelDialog : public QFileDialog
     quint64 looks_ = 0;
     bool looking_ = false;
     QLabel* note_ = nullptr;
-    KeysHeldBeforeShow* heldKeys_;
 };
 
 } // namespace velmo

@@ -1,35 +1,16 @@
 // The keys a window found held down when it showed. The X server repeats a key held down into whichever
 // window has the focus, a new one included, and a key whose release never reached the server (a tool that
-// ended between the two) repeats for good: an Escape so repeated would close a panel the moment it opened.
+// ended between the two) repeats for good: an Escape so repeated would close a panel, or the Settings window,
+// the moment it opened, and the press that opened it would look answered with nothing.
 #pragma once
 
-#include <QObject>
-#include <QTimer>
-
-#include <array>
-#include <cstdint>
-
-class QKeyEvent;
+class QWidget;
 
 namespace velmo
 {
 
-class KeysHeldBeforeShow : public QObject
-{
-  public:
-    explicit KeysHeldBeforeShow(QObject* owner);
-
-    // Notes the keys held down now (the window shows); none off X.
-    void noteHeldNow();
-    // Whether `event`'s key has stayed down since the note: a press of it is the old one repeated.
-    bool heldSinceShow(const QKeyEvent& event) const;
-
-  private:
-    // Keeps only the noted keys still down; the look stops once none is.
-    void forgetReleased();
-
-    std::array<std::uint8_t, 32> held_{};
-    QTimer look_;
-};
+// From now on, each time `window` shows, the keys held down then do nothing in it (neither as keys nor as
+// shortcuts) until they have been let go. Off X nothing is held. Once per window.
+void ignoreKeysHeldBeforeShow(QWidget* window);
 
 } // namespace velmo

@@ -80,9 +80,9 @@ struct Hung {
 
 TEST(PanelOverAHungDisk, OpensAndQuitsWhileTheDiskHangs)
 {
-    for (const Hung& hung : {Hung{"the start folder hangs", true, false},
-                             Hung{"the chosen file's stat hangs", false, true},
-                             Hung{"the panel lists a folder holding a file that hangs", false, false}}) {
+    for (const Hung& hung :
+         {Hung{"the start folder hangs", true, false}, Hung{"the chosen file's stat hangs", false, true},
+          Hung{"the panel lists a folder holding a file that hangs", false, false}}) {
         SCOPED_TRACE(hung.what);
         QTemporaryDir dir;
         const QString home = dir.filePath("home");
@@ -101,11 +101,13 @@ TEST(PanelOverAHungDisk, OpensAndQuitsWhileTheDiskHangs)
         ASSERT_FALSE(shown.isEmpty()) << "no panel opened: " << panel.told().toStdString();
         if (hung.heldIsStartFolder) {
             // The home folder, and the panel says why.
-            EXPECT_TRUE(shown.startsWith("shown " + QDir(home).absolutePath() + " | The folder of the file chosen "
-                                                                               "last, "))
+            EXPECT_TRUE(shown.startsWith("shown " + QDir(home).absolutePath() +
+                                         " | The folder of the file chosen "
+                                         "last, "))
                 << shown.toStdString();
-            EXPECT_TRUE(shown.contains("did not answer within half a second, so this panel opened in the home "
-                                       "folder."));
+            EXPECT_TRUE(
+                shown.contains("did not answer within half a second, so this panel opened in the home "
+                               "folder."));
         } else {
             EXPECT_EQ(shown, "shown " + QDir(folder).absolutePath() + " | ");
             // The toolkit's reader is in the folder, held by the file.
