@@ -14,20 +14,25 @@ with its thread).
   file-hung     a logbook file chosen in a panel, every stat of it held 30 s: Preview ADI import… pressed, the
                 file's name typed into the panel (which lists its folder), Return; then Ctrl+Q; and, started
                 again, Ctrl+Q while the panel still lists that folder
-  folder-slow   the folder of the file chosen last held 3 s a call: Export presets…, Import presets… and Export
-                ADI… each pressed and its panel closed by Escape; then, in an Export presets panel, that
-                folder's path typed and Return (the toolkit's panel enters it, looking at it on the window's
-                thread)
+  folder-slow   the folder of the file chosen last ($SESSION/share/slow, outside the home folder) held 3 s a call:
+                Export presets…, Import presets… and Export ADI… each pressed and its panel closed by Escape;
+                then, in an Export presets panel, that folder's path typed and Return (the toolkit's panel enters
+                it, looking at it on the window's thread)
+
+SHOT=FILE saves the screen (x_shot.py) with folder-hung's panel open at the home folder, or folder-slow's
+panel once it has entered the slow folder.
 
 Needs xdotool, gcc and python3-pyatspi.
 """
 import argparse
 import importlib.util
+import json
 import os
 import signal
 import subprocess
 import sys
 import time
+import uuid
 
 from bus_session import HERE, Session, fail, label_of, load, program_of, table, wait_for
 
@@ -44,6 +49,15 @@ def write_settings(session, folder):
         f.write(f"[General]\nfilePanelLastFolder={folder}\n")
     hour_ago = time.time() - 3600
     os.utime(path, (hour_ago, hour_ago))
+
+
+def write_logbook(session):
+    """Three contacts, so Export ADI… has something to export."""
+    contacts = [{"callsign": call, "frequencyHz": 14_074_000 + i, "id": str(uuid.uuid4()).upper(), "mode": "FT8",
+                 "notes": f"note {i}", "radioModel": "G90", "receivedReport": "-10", "sentReport": "-12",
+                 "startedAt": f"2024-05-0{i + 1}T12:00:00Z"} for i, call in enumerate(["K1ABC", "W1AW", "DL1AB"])]
+    with open(session.logbook, "w") as f:
+        json.dump({"schemaVersion": 1, "contacts": contacts}, f)
 
 
 def start(session, build, held, held_ms, calls=None):
@@ -81,9 +95,10 @@ def press_for_panel(session, probe, button, title, seconds=30):
 
 def told_on_arrival(listener, after):
     """What the listener heard as the focus arrived in the panel: the first focus line after AFTER."""
-    for line in listener.lines()[after:]:
-        if " FOCUS " in line and "<gone>" not in line:
-            return line.split(" FOCUS ", 1)[1].split(" in view:")[0].strip()
+    lines = [line for line in listener.lines()[after:] if " FOCUS " in line and "<gone>" not in line]
+    inside = [line for line in lines if "in dialog" in line] or lines
+    if inside:
+        return inside[0].split(" FOCUS ", 1)[1].split(" in view:")[0].strip()
     return "nothing"
 
 
@@ -118,6 +133,10 @@ def run_folder_hung(build):
         shown, silence = press_for_panel(session, probe, "Export presets…", "Export presets")
         heard = told_on_arrival(listener, before)
         panel = panel_window(session, "Export presets")
+        if panel and os.environ.get("SHOT"):
+            session.run("xdotool", "windowmove", panel, "200", "120")
+            time.sleep(1)
+            session.run("/usr/bin/python3", os.path.join(HERE, "x_shot.py"), os.environ["SHOT"])
         ended = quit_by_keys(session, panel or session.window)
         return [fmt(shown), f"{silence:.2f}", heard[:150], fmt(ended), window_thread_calls(session, pid)]
 
@@ -160,9 +179,11 @@ def run_file_hung(build, quit_while_listing):
 
 def run_folder_slow(build):
     with Session() as session:
-        folder = os.path.join(session.env["HOME"], "slow")
+        # Outside the home folder, so a panel entering it finds no listing of it made off the window's thread.
+        folder = os.path.join(session.dir, "share", "slow")
         os.makedirs(folder)
         write_settings(session, folder)
+        write_logbook(session)
         listener = session.listen()
         probe = start(session, build, folder, 3_000)
         pid = session.app.pid
@@ -200,6 +221,8 @@ def run_folder_slow(build):
             session.key("Return")
             time.sleep(25)
             entered = f"{probe.longest_silence(began, time.time()):.2f}"
+            if os.environ.get("SHOT"):
+                session.run("/usr/bin/python3", os.path.join(HERE, "x_shot.py"), os.environ["SHOT"])
         calls = window_thread_calls(session, pid)
         ended = quit_by_keys(session, panel or session.window)
         return rows, entered, calls, fmt(ended)

@@ -5,10 +5,10 @@
 # fails, so the X server holds Escape down and repeats it into whichever window has the focus. Each run:
 #   File ▸ Settings… (the menu's accessibility action), the Settings window shown 1 s later or not (closed at
 #   once by the held Escape); the Escape sent to it; the X focus given back to the main window; Export
-#   presets… pressed by its accessibility action: whether its panel showed within 3 s and what the listener
-#   heard as the focus arrived in it, and whether the X server holds Escape down; the panel closed by its
-#   Cancel button (its accessibility action: an Escape typed would let the held one go).
-# A test tool, not part of the suite; exits 1 when a press opened no panel:
+#   presets… pressed by its accessibility action: whether its panel showed within 3 s and was still shown 1 s
+#   later, what the listener heard as the focus arrived in it, and whether the X server holds Escape down; the
+#   panel closed by its Cancel button (its accessibility action: an Escape typed would let the held one go).
+# A test tool, not part of the suite; exits 1 when a press left no panel shown:
 #
 #   tests/tools/press-after-held-escape-over-atspi.sh DIR [RUNS]
 #
@@ -68,15 +68,16 @@ for run in $(seq "$runs"); do
         [ -n "$(panel)" ] && { opened=yes; break; }
         sleep 0.1
     done
-    sleep 0.5
+    sleep 1
+    [ "$opened" = no ] || [ -n "$(panel)" ] || opened="closed at once"
     heard=$(sed -n "/^## PRESS $run\$/,\$p" "$log" | grep ' FOCUS ' | grep -v '<gone>' | head -1 | sed 's/^ *[0-9.]* FOCUS //; s/ in view:.*//')
     echo "run $run: Settings shown: $([ -n "$shown" ] && echo yes || echo no); panel: $opened; Escape held: $(escape_held);" \
         "heard: ${heard:-nothing}"
     [ "$opened" = yes ] || lost=$((lost + 1))
-    [ "$opened" = no ] || "${edit[@]}" press "Cancel" >/dev/null
+    [ "$opened" != yes ] || "${edit[@]}" press "Cancel" >/dev/null
     sleep 0.5
     xdotool windowfocus "$window"
     sleep 0.3
 done
-echo "presses answered with no panel: $lost of $runs; load: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "presses that left no panel shown: $lost of $runs; load: $(cut -d' ' -f1-3 /proc/loadavg)"
 [ "$lost" -eq 0 ]

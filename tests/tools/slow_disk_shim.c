@@ -1,8 +1,9 @@
 // Test-tool LD_PRELOAD library: fsync, fdatasync and every rename first sleep VELMO_SLOW_SYNC_MS
 // milliseconds, as on an SD card, a USB stick or a network folder, then do their work. VELMO_SLOW_RENAME_MS,
-// when set, is the renames' pause instead, and VELMO_SLOW_RENAME_AFTER puts it after the rename. With VELMO_HELD_PATH and VELMO_HELD_MS set, every open, stat and
-// listing (opendir) of exactly that path first sleeps VELMO_HELD_MS, as a file or folder on a disk that hangs
-// (VELMO_HELD_CALLS "open", "stat" or "opendir": those calls only; "open" takes in "opendir"). Each call
+// when set, is the renames' pause instead, and VELMO_SLOW_RENAME_AFTER puts it after the rename. With VELMO_HELD_PATH and VELMO_HELD_MS set, every open, stat, access
+// check and listing (opendir) of exactly that path (written with doubled or a trailing slash too) first sleeps
+// VELMO_HELD_MS, as a file or folder on a disk that hangs (VELMO_HELD_CALLS "open", "stat", "access" or
+// "opendir": those calls only; "open" takes in "opendir"). Each call
 // slowed or held is told on standard error ("slowed rename <to>", "held open <path>", "held stat <path>",
 // "held opendir <path>", with its thread), so a tool checks that its delay was met. Built by tests/tools/slow-disk.sh and measure-window-thread.py; the
 // suite's own shim (tests/common) slows the syncs only.
@@ -60,11 +61,32 @@ static void pause_for_rename(const char* to, int done)
     pause_for(ms);
 }
 
+// Whether PATH names HELD, however many slashes separate its parts or end it.
+static int same_path(const char* path, const char* held)
+{
+    while (*path && *held) {
+        if (*path == '/' && *held == '/') {
+            while (*path == '/')
+                ++path;
+            while (*held == '/')
+                ++held;
+            continue;
+        }
+        if (*path++ != *held++)
+            return 0;
+    }
+    while (*path == '/')
+        ++path;
+    while (*held == '/')
+        ++held;
+    return !*path && !*held;
+}
+
 static void hold_if_asked(const char* what, const char* path)
 {
     const char* held = getenv("VELMO_HELD_PATH");
     const char* calls = getenv("VELMO_HELD_CALLS");
-    if (!path || !held || strcmp(path, held) != 0 || (calls && !strstr(what, calls)))
+    if (!path || !held || !same_path(path, held) || (calls && !strstr(what, calls)))
         return;
     tell(what, path);
     pause_for(milliseconds("VELMO_HELD_MS"));
@@ -164,6 +186,18 @@ int statx(int folder, const char* path, int flags, unsigned mask, struct statx* 
     hold_if_asked("held stat", path);
     return ((int (*)(int, const char*, int, unsigned, struct statx*))dlsym(RTLD_NEXT, "statx"))(
         folder, path, flags, mask, status);
+}
+
+int access(const char* path, int mode)
+{
+    hold_if_asked("held access", path);
+    return ((int (*)(const char*, int))dlsym(RTLD_NEXT, "access"))(path, mode);
+}
+
+int faccessat(int folder, const char* path, int mode, int flags)
+{
+    hold_if_asked("held access", path);
+    return ((int (*)(int, const char*, int, int))dlsym(RTLD_NEXT, "faccessat"))(folder, path, mode, flags);
 }
 
 DIR* opendir(const char* path)

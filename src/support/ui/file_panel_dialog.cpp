@@ -101,7 +101,12 @@ FilePanelDialog::~FilePanelDialog()
 
 void FilePanelDialog::say(FilePanelNote note, const QString& path)
 {
-    const QString text = path.isEmpty() ? QString() : noteText(note, path);
+    notes_[std::size_t(note)] = path.isEmpty() ? QString() : noteText(note, path);
+    QStringList said;
+    for (const QString& text : notes_)
+        if (!text.isEmpty())
+            said.append(text);
+    const QString text = said.join(u' ');
     note_->setText(text);
     note_->setVisible(!text.isEmpty());
     // Told with the panel and where its focus starts, the name field, as a screen reader arrives.

@@ -4,6 +4,7 @@
 
 #include <QFileDialog>
 
+#include <array>
 #include <chrono>
 #include <optional>
 
@@ -34,7 +35,7 @@ class FilePanelDialog : public QFileDialog
 
     // The path the panel was answered with, once accepted.
     const std::optional<QString>& chosen() const { return chosen_; }
-    // Says `note` in the panel, of `path`; an empty path withdraws what it says.
+    // Says `note` in the panel, of `path`, after the other note it says; an empty path withdraws it.
     void say(FilePanelNote note, const QString& path);
 
     // The chosen path is looked at off the window's thread, the window answering meanwhile (Cancel and Quit
@@ -53,6 +54,7 @@ class FilePanelDialog : public QFileDialog
     quint64 looks_ = 0;
     bool looking_ = false;
     QLabel* note_ = nullptr;
+    std::array<QString, 2> notes_; // by FilePanelNote
 };
 
 } // namespace velmo

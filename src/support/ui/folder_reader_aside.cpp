@@ -3,9 +3,8 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileSystemModel>
-#include <QThread>
+#include <QPointer>
 
-#include <mutex>
 #include <set>
 
 namespace velmo
@@ -14,42 +13,26 @@ namespace velmo
 namespace
 {
 
-// Where the readers end: started once and never joined, since a reader may wait on its disk forever.
-QThread& endingThread()
-{
-    static QThread* thread = [] {
-        auto* started = new QThread;
-        started->setObjectName(QStringLiteral("folder readers ending"));
-        started->start(QThread::LowestPriority);
-        return started;
-    }();
-    return *thread;
-}
+// A folder the kernel makes up, read at once whatever the disks do: the reader's last, asked behind every
+// folder it was given, so its end tells the reader is idle.
+const QString lastFolder = QStringLiteral("/proc");
 
 // The readers set aside and not yet ended: kept in reach until then.
-struct Aside {
-    std::mutex mutex;
-    std::set<QObject*> models;
-};
-
-Aside& aside()
+std::set<QFileSystemModel*>& aside()
 {
-    static auto* kept = new Aside;
+    static auto* kept = new std::set<QFileSystemModel*>;
     return *kept;
 }
 
-void endOffTheWindowsThread(QFileSystemModel* model)
+void endOnceIdle(QFileSystemModel* model)
 {
-    model->moveToThread(&endingThread());
-    QMetaObject::invokeMethod(
-        model,
-        [model] {
-            delete model;
-            Aside& kept = aside();
-            const std::lock_guard lock(kept.mutex);
-            kept.models.erase(model);
-        },
-        Qt::QueuedConnection);
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, model, [model](const QString& folder) {
+        if (folder != lastFolder)
+            return;
+        aside().erase(model);
+        model->deleteLater();
+    });
+    model->setRootPath(lastFolder);
 }
 
 } // namespace
@@ -59,15 +42,11 @@ void setFolderReaderAside(QFileDialog* panel)
     auto* model = panel->findChild<QFileSystemModel*>(QString(), Qt::FindDirectChildrenOnly);
     if (!model)
         return;
-    {
-        Aside& kept = aside();
-        const std::lock_guard lock(kept.mutex);
-        kept.models.insert(model);
-    }
-    // The dialog's own end still reads the model (its history), on this thread: it moves once that is over.
+    aside().insert(model);
+    // The dialog's own end still reads the model (its history): the last folder is asked once it is over.
     model->setParent(nullptr);
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [model] { endOffTheWindowsThread(model); }, Qt::QueuedConnection);
+        QCoreApplication::instance(), [model] { endOnceIdle(model); }, Qt::QueuedConnection);
 }
 
 } // namespace velmo

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -159,9 +160,13 @@ TEST_F(RealFilePanels, AnswersGoOnlyToARequesterThatStillExists)
                                [&](std::optional<QString>) { answered = true; });
     QPointer<QFileDialog> panel = shownPanel();
     ASSERT_NE(panel, nullptr);
+    const QPointer<QFileSystemModel> reader = panel->findChild<QFileSystemModel*>();
+    ASSERT_NE(reader, nullptr);
     delete requester; // the panel goes with it, and nobody is answered
     EXPECT_TRUE(test::waitUntil([&] { return panel.isNull(); }));
     EXPECT_FALSE(answered);
+    // Its folder reader, taken out of it, ends too once it has nothing left to read.
+    EXPECT_TRUE(test::waitUntil([&] { return reader.isNull(); }));
 
     std::optional<QString> answer = QString("unset");
     QWidget other;
