@@ -219,7 +219,9 @@ def run_folder_slow(build):
             session.key("ctrl+a")
             session.run("xdotool", "type", "--delay", "20", folder)
             session.key("Return")
-            time.sleep(25)
+            # The look at the typed path (one call), then the toolkit's on the window's thread: quiet again
+            # before the quit, which is timed on its own.
+            time.sleep(45)
             entered = f"{probe.longest_silence(began, time.time()):.2f}"
             if os.environ.get("SHOT"):
                 session.run("/usr/bin/python3", os.path.join(HERE, "x_shot.py"), os.environ["SHOT"])
