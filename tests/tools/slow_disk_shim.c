@@ -1,9 +1,10 @@
 // Test-tool LD_PRELOAD library: fsync, fdatasync and every rename first sleep VELMO_SLOW_SYNC_MS
 // milliseconds, as on an SD card, a USB stick or a network folder, then do their work. VELMO_SLOW_RENAME_MS,
-// when set, is the renames' pause instead, and VELMO_SLOW_RENAME_AFTER puts it after the rename. With VELMO_HELD_PATH and VELMO_HELD_MS set, every open, stat and
-// listing (opendir) of exactly that path (or of each of several, separated by ':') first sleeps VELMO_HELD_MS, as a file or folder on a disk that hangs
-// (VELMO_HELD_CALLS "open", "stat", "opendir" or "read": those calls only; "open" takes in "opendir"), and
-// every read of a descriptor opened on it. Each call
+// when set, is the renames' pause instead, and VELMO_SLOW_RENAME_AFTER puts it after the rename. With VELMO_HELD_PATH and VELMO_HELD_MS set, every open, stat, access
+// check and listing (opendir) of exactly that path (or of each of several, separated by ':'; written with doubled
+// or a trailing slash too) first sleeps VELMO_HELD_MS, as a file or folder on a disk that hangs
+// (VELMO_HELD_CALLS "open", "stat", "access", "opendir" or "read": those calls only; "open" takes in "opendir"),
+// and every read of a descriptor opened on it. Each call
 // slowed or held is told on standard error ("slowed rename <to>", "held open <path>", "held stat <path>",
 // "held opendir <path>", with its thread), so a tool checks that its delay was met. Built by tests/tools/slow-disk.sh and measure-window-thread.py; the
 // suite's own shim (tests/common) slows the syncs only.
@@ -61,16 +62,43 @@ static void pause_for_rename(const char* to, int done)
     pause_for(ms);
 }
 
+// Whether PATH names HELD, however many slashes separate its parts or end it.
+static int same_path(const char* path, const char* held)
+{
+    while (*path && *held) {
+        if (*path == '/' && *held == '/') {
+            while (*path == '/')
+                ++path;
+            while (*held == '/')
+                ++held;
+            continue;
+        }
+        if (*path++ != *held++)
+            return 0;
+    }
+    while (*path == '/')
+        ++path;
+    while (*held == '/')
+        ++held;
+    return !*path && !*held;
+}
+
 // Whether `path` is one of the held paths, separated by ':' in VELMO_HELD_PATH.
 static int held_path(const char* path)
 {
+    if (!path)
+        return 0;
     const char* held = getenv("VELMO_HELD_PATH");
-    const size_t length = path ? strlen(path) : 0;
     for (const char* at = held; at && *at;) {
         const char* end = strchr(at, ':');
         const size_t size = end ? (size_t)(end - at) : strlen(at);
-        if (size == length && strncmp(at, path, size) == 0)
-            return 1;
+        char one[4096];
+        if (size < sizeof one) {
+            memcpy(one, at, size);
+            one[size] = 0;
+            if (same_path(path, one))
+                return 1;
+        }
         at = end ? end + 1 : NULL;
     }
     return 0;
@@ -223,4 +251,16 @@ DIR* opendir(const char* path)
 {
     hold_if_asked("held opendir", path);
     return ((DIR * (*)(const char*)) dlsym(RTLD_NEXT, "opendir"))(path);
+}
+
+int access(const char* path, int mode)
+{
+    hold_if_asked("held access", path);
+    return ((int (*)(const char*, int))dlsym(RTLD_NEXT, "access"))(path, mode);
+}
+
+int faccessat(int folder, const char* path, int mode, int flags)
+{
+    hold_if_asked("held access", path);
+    return ((int (*)(int, const char*, int, int))dlsym(RTLD_NEXT, "faccessat"))(folder, path, mode, flags);
 }

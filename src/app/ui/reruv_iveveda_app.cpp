@@ -6,6 +6,7 @@
 #include "family/ui/orlune_settings_view.h"
 #include "support/process_end.h"
 #include "support/ui/dialog_file_panels.h"
+#include "support/ui/keys_held_before_show.h"
 
 #include <QAction>
 #include <QApplication>
@@ -87,6 +88,8 @@ QWidget* ReruvIvevedaApp::showSettings(QWidget* opener)
         closeAction->setShortcuts(MainWindow::closeKeys());
         QObject::connect(closeAction, &QAction::triggered, view, &QWidget::close);
         view->addAction(closeAction);
+        // An Escape held down as it opens (a key whose release was lost repeats for good) does not close it.
+        ignoreKeysHeldBeforeShow(view);
         // Closed, it hands the keyboard back to the window it was opened from, whose focus is where the
         // operator left it: with no window manager (or one that picks another window) nothing else would.
         QObject::connect(view, &QObject::destroyed, [opener = settingsOpener_] {

@@ -1,14 +1,14 @@
 #include "support/ui/dialog_file_panels.h"
 
+#include "support/path_look.h"
+#include "support/ui/file_panel_dialog.h"
 #include "support/ui/line_paste.h"
-#include "support/ui/name_only_file_icons.h"
 #include "support/ui/window_manager_close.h"
 #include "support/user_defaults.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QRegularExpression>
@@ -35,16 +35,36 @@ struct Question {
     FilePanels::Completion done;
 };
 
-// A panel asking over a window: the control it was opened for, and the questions pressed in that window
-// meanwhile, asked in turn once it is answered (all answered with nothing when it closes with its window).
-class Panel : public QFileDialog
-{
-  public:
-    using QFileDialog::QFileDialog;
-
+// A window's question from its press until it is answered: the control pressed for it, and the questions
+// pressed in that window meanwhile, asked in turn once it is answered (all answered with nothing when it
+// closes with its window).
+struct Asking {
     QPointer<const QObject> control;
     std::vector<Question> waiting;
     bool closesWithWindow = false;
+};
+
+// A panel asking over a window.
+class Panel : public FilePanelDialog, public Asking
+{
+  public:
+    using FilePanelDialog::FilePanelDialog;
+};
+
+// A question whose start folder is being looked at, off the window's thread, before its panel opens. Gone
+// before it has handed its question to a panel (its window closed), it answers it with nothing, and every
+// question waiting on it.
+class StartFolderLook : public QObject, public Asking
+{
+  public:
+    StartFolderLook(QWidget* window, Question asked) : QObject(window), question(std::move(asked))
+    {
+        control = question.request.control;
+    }
+    ~StartFolderLook() override;
+
+    Question question;
+    bool handedOver = false;
 };
 
 struct WindowKeys {
@@ -72,6 +92,20 @@ Panel* panelOver(const QWidget* window)
         if (Panel* panel = shownPanel(widget); panel && panel->parentWidget() == window)
             return panel;
     return nullptr;
+}
+
+// The questions whose start folder is being looked at over `window` (over every window when null).
+QList<StartFolderLook*> looksOver(const QWidget* window)
+{
+    QList<StartFolderLook*> found;
+    for (QWidget* each : QApplication::topLevelWidgets()) {
+        if (window && each != window)
+            continue;
+        for (QObject* child : each->children())
+            if (auto* look = dynamic_cast<StartFolderLook*>(child); look && !look->handedOver)
+                found.append(look);
+    }
+    return found;
 }
 
 // The shown window `object` is a widget of, if it is one.
@@ -129,16 +163,15 @@ void answerLater(Question question, std::optional<QString> path)
         target, [done = std::move(question.done), path] { done(path); }, Qt::QueuedConnection);
 }
 
-QString startFolderFor(const FilePanelRequest& request, const UserDefaults* defaults)
+// The folder a panel starts in unless it does not answer: the request's own, else that of the file chosen
+// last. Empty: the home folder, with nothing to look at.
+QString folderWanted(const FilePanelRequest& request, const UserDefaults* defaults)
 {
     if (!request.directory.isEmpty())
         return request.directory;
-    if (defaults) {
-        const std::optional<QString> last = defaults->string(DialogFilePanels::lastFolderKey);
-        if (last && QFileInfo(*last).isDir())
-            return *last;
-    }
-    return QDir::homePath();
+    if (defaults)
+        return defaults->string(DialogFilePanels::lastFolderKey).value_or(QString());
+    return {};
 }
 
 // The program's window keys in a panel: Quit's quit the program, the Close keys close the panel.
@@ -163,15 +196,30 @@ void giveWindowKeys(QDialog* panel)
 
 void ask(Question question, const QPointer<UserDefaults>& defaults);
 
-void openPanel(QWidget* owner, Question question, const QPointer<UserDefaults>& defaults)
+// Answers `question` and those waiting with it with nothing, once each: its window has gone.
+void answerAllWithNothing(Question question, std::vector<Question> waiting)
+{
+    answerLater(std::move(question), std::nullopt);
+    for (Question& next : waiting)
+        answerLater(std::move(next), std::nullopt);
+}
+
+StartFolderLook::~StartFolderLook()
+{
+    if (!handedOver)
+        answerAllWithNothing(std::move(question), std::move(waiting));
+}
+
+// Opens the panel of `question` over `owner` in `folder`, one that answered; `silent`, when not empty, the
+// folder wanted that did not answer, which the panel says.
+Panel* openPanel(QWidget* owner, Question question, const QString& folder, const QString& silent,
+                 const QPointer<UserDefaults>& defaults)
 {
     const FilePanelRequest& request = question.request;
-    auto* dialog = new Panel(owner, request.title, startFolderFor(request, defaults));
+    auto* dialog = new Panel(owner, request.title, folder);
     dialog->control = request.control;
     dialog->setObjectName(question.save ? QStringLiteral("savePanel") : QStringLiteral("openPanel"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
-    dialog->setIconProvider(NameOnlyFileIcons::shared());
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setAcceptMode(question.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog->setFileMode(question.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -182,6 +230,8 @@ void openPanel(QWidget* owner, Question question, const QPointer<UserDefaults>& 
         if (!request.suggestedName.isEmpty())
             dialog->selectFile(request.suggestedName);
     }
+    if (!silent.isEmpty())
+        dialog->say(FilePanelNote::startFolderSilent, silent);
     giveWindowKeys(dialog);
     // Its name field pastes as the program's fields do, without the window waiting on the clipboard's owner.
     readLinePastesInside(dialog);
@@ -196,9 +246,11 @@ void openPanel(QWidget* owner, Question question, const QPointer<UserDefaults>& 
         });
     QObject::connect(dialog, &QDialog::finished, dialog,
                      [dialog, gone, defaults, question = std::move(question)](int result) {
+                         // The path the panel looked at off the window's thread (asking the toolkit for its
+                         // selection would look again, on this thread).
                          std::optional<QString> path;
-                         if (result == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
-                             path = dialog->selectedFiles().front();
+                         if (result == QDialog::Accepted)
+                             path = dialog->chosen();
                          // Remembered whoever asked, written on the defaults' worker (never waited for here).
                          if (path && defaults)
                              defaults->setStringSoon(DialogFilePanels::lastFolderKey,
@@ -224,6 +276,37 @@ void openPanel(QWidget* owner, Question question, const QPointer<UserDefaults>& 
                                  Qt::QueuedConnection);
                      });
     dialog->open();
+    return dialog;
+}
+
+// The question's start folder is looked at off the window's thread first, so the toolkit's panel, which looks
+// at it on the window's thread as it opens, is given only a folder that answers: one that does not answer
+// within the bound is left for the home folder, and the panel says so. A folder gone opens the home folder
+// too, as it always has.
+void prepare(QWidget* owner, Question question, const QPointer<UserDefaults>& defaults)
+{
+    const QString wanted = folderWanted(question.request, defaults);
+    if (wanted.isEmpty()) {
+        openPanel(owner, std::move(question), QDir::homePath(), {}, defaults);
+        return;
+    }
+    auto* look = new StartFolderLook(owner, std::move(question));
+    lookAtPath(wanted, FilePanelDialog::lookBound, look, [look, wanted, defaults](PathLook found) {
+        look->handedOver = true;
+        look->deleteLater();
+        auto* window = static_cast<QWidget*>(look->parent());
+        if (!window->isVisible()) {
+            // Its window was hidden meanwhile: asked again, over the window it now belongs to.
+            ask(std::move(look->question), defaults);
+            for (Question& next : look->waiting)
+                ask(std::move(next), defaults);
+            return;
+        }
+        const bool useWanted = found.answered && found.folder;
+        Panel* panel = openPanel(window, std::move(look->question), useWanted ? wanted : QDir::homePath(),
+                                 found.answered ? QString() : wanted, defaults);
+        panel->waiting = std::move(look->waiting);
+    });
 }
 
 void ask(Question question, const QPointer<UserDefaults>& defaults)
@@ -238,16 +321,22 @@ void ask(Question question, const QPointer<UserDefaults>& defaults)
     }
     // One question at a time per window: the one asking comes forward. Pressed again, the control that opened
     // it is answered by it; another control's question waits its turn.
-    if (Panel* asking = panelOver(owner)) {
-        asking->raise();
-        asking->activateWindow();
+    Asking* asking = nullptr;
+    if (Panel* panel = panelOver(owner)) {
+        panel->raise();
+        panel->activateWindow();
+        asking = panel;
+    } else if (const QList<StartFolderLook*> looks = looksOver(owner); !looks.isEmpty()) {
+        asking = looks.front();
+    }
+    if (asking) {
         if (question.request.control && asking->control == question.request.control)
             answerLater(std::move(question), std::nullopt);
         else
             asking->waiting.push_back(std::move(question));
         return;
     }
-    openPanel(owner, std::move(question), defaults);
+    prepare(owner, std::move(question), defaults);
 }
 
 } // namespace
@@ -279,9 +368,9 @@ void DialogFilePanels::save(const FilePanelRequest& request, QObject* context, C
     ask({true, request, context, context != nullptr, std::move(done)}, defaults_);
 }
 
-QString DialogFilePanels::startFolder(const FilePanelRequest& request) const
+QString DialogFilePanels::wantedFolder(const FilePanelRequest& request) const
 {
-    return startFolderFor(request, defaults_);
+    return folderWanted(request, defaults_);
 }
 
 void DialogFilePanels::takeWindowKeys(const QList<QKeySequence>& quitKeys,
@@ -302,6 +391,9 @@ void DialogFilePanels::closePanelsOver(QWidget* window)
         panel->closesWithWindow = true;
         panel->reject();
     }
+    // A question still looking at its start folder goes too; its late answer finds nothing to open.
+    for (StartFolderLook* look : looksOver(window))
+        delete look;
 }
 
 QString DialogFilePanels::defaultSuffix(const QStringList& nameFilters)

@@ -25,12 +25,14 @@ void keepToolkitSettingsOffDisk();
 // The toolkit's own dialog is used rather than the desktop's so the panel behaves the same on every desktop
 // and under a virtual display. Like macOS's panels, a panel opens where the operator last chose a file, in
 // any panel and across launches (the folder is kept in the user defaults), else in the home folder; never in
-// the folder the program happened to be started from. A window asks one question at a time, as a window with
-// a sheet does; each window asks its own. A press that reaches a control behind its window's panel (the
-// accessibility action does) brings that panel forward: a press of the control that opened it is that same
-// question, answered by it; any other waits its turn and opens its panel over the window once that one is
-// answered. A question whose window is gone asks over a main window shown (the active one first); with no
-// window of the program shown (it is quitting) it is answered with nothing.
+// the folder the program happened to be started from. The panel never waits on a disk the program can look
+// at for it: its start folder and the path chosen in it are looked at off the window's thread, within half a
+// second, and its folder reader is never waited for as it goes. A window asks one question at a time, as a
+// window with a sheet does; each window asks its own. A press that reaches a control behind its window's
+// panel (the accessibility action does) brings that panel forward: a press of the control that opened it is
+// that same question, answered by it; any other waits its turn and opens its panel over the window once that
+// one is answered. A question whose window is gone asks over a main window shown (the active one first); with
+// no window of the program shown (it is quitting) it is answered with nothing.
 class DialogFilePanels : public FilePanels
 {
   public:
@@ -39,9 +41,11 @@ class DialogFilePanels : public FilePanels
     void open(const FilePanelRequest& request, QObject* context, Completion done) override;
     void save(const FilePanelRequest& request, QObject* context, Completion done) override;
 
-    // The folder a panel starts in: the request's own, else that of the file chosen last, while it
-    // exists, else the home folder.
-    QString startFolder(const FilePanelRequest& request) const;
+    // The folder a panel asks to start in: the request's own, else that of the file chosen last; empty, the
+    // home folder. It is looked at off the window's thread before the panel opens: a folder gone gives the
+    // home folder, and so does one that does not answer within FilePanelDialog::lookBound, which the panel
+    // then says.
+    QString wantedFolder(const FilePanelRequest& request) const;
 
     // The suffix a save panel adds to a typed name without one: that of the first filter's first pattern
     // ("JSON (*.json)" gives "json"); none when that pattern is no plain "*.ext".

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -159,9 +160,13 @@ TEST_F(RealFilePanels, AnswersGoOnlyToARequesterThatStillExists)
                                [&](std::optional<QString>) { answered = true; });
     QPointer<QFileDialog> panel = shownPanel();
     ASSERT_NE(panel, nullptr);
+    const QPointer<QFileSystemModel> reader = panel->findChild<QFileSystemModel*>();
+    ASSERT_NE(reader, nullptr);
     delete requester; // the panel goes with it, and nobody is answered
     EXPECT_TRUE(test::waitUntil([&] { return panel.isNull(); }));
     EXPECT_FALSE(answered);
+    // Its folder reader, taken out of it, ends too once it has nothing left to read.
+    EXPECT_TRUE(test::waitUntil([&] { return reader.isNull(); }));
 
     std::optional<QString> answer = QString("unset");
     QWidget other;
@@ -441,15 +446,29 @@ TEST_F(RealFilePanels, APanelStartsInTheFolderOfTheFileChosenLastElseInTheHomeFo
     panel->reject();
     ASSERT_TRUE(test::waitUntil([&] { return answered; }));
 
-    // The next launch's panels start there too, and in the home folder once that folder is gone. The folder
-    // is written on the defaults' worker; the process end writes what is still pending.
+    // The next launch's panels start there too, and in the home folder once that folder is gone, saying
+    // nothing: only a folder that does not answer is told (a disk that hangs, in
+    // panel_over_a_hung_disk_test). The folder is written on the defaults' worker; the process end writes
+    // what is still pending.
     UserDefaults::writeEveryPending();
     UserDefaults relaunched(dir.filePath("defaults.ini"));
-    const DialogFilePanels next(relaunched);
-    EXPECT_EQ(canonical(next.startFolder({})), canonical(logs));
-    EXPECT_EQ(next.startFolder({"Pick", {}, started, {}, {}}), started);
-    ASSERT_TRUE(QDir(logs).removeRecursively());
-    EXPECT_EQ(canonical(next.startFolder({})), canonical(home));
+    FilePanels::install(std::make_shared<DialogFilePanels>(relaunched));
+    for (const bool gone : {false, true}) {
+        SCOPED_TRACE(gone ? "the folder gone" : "the folder there");
+        if (gone) {
+            ASSERT_TRUE(QDir(logs).removeRecursively());
+        }
+        bool asked = false;
+        FilePanels::current().open({"Pick", {"Any (*)"}, {}, {}, {}}, &second,
+                                   [&](std::optional<QString>) { asked = true; });
+        panel = shownPanel();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(canonical(panel->directory().absolutePath()), canonical(gone ? home : logs));
+        EXPECT_EQ(panel->accessibleDescription(), "");
+        EXPECT_FALSE(panel->findChild<QLabel*>("panelNote")->isVisible());
+        panel->reject();
+        ASSERT_TRUE(test::waitUntil([&] { return asked; }));
+    }
 }
 
 } // namespace
