@@ -71,8 +71,9 @@ int main(int argc, char** argv)
     const QString twenty = line.repeated(20'000'000 / line.size() + 1);
     // What the reader keeps of 20 MB: its first 16 MB, marked cut.
     const ClipboardOffer offer{ClipboardOffer::Outcome::text, twenty.first(read), true};
-    std::printf("paste: %lld characters of %lld, in lines of %lld\n", static_cast<long long>(offer.text.size()),
-                static_cast<long long>(twenty.size()), static_cast<long long>(line.size()));
+    std::printf("paste: %lld characters of %lld, in lines of %lld\n",
+                static_cast<long long>(offer.text.size()), static_cast<long long>(twenty.size()),
+                static_cast<long long>(line.size()));
 
     // The worst a line reads through: one letter under marks it leaves out, 16 MB of them.
     const ClipboardOffer marks{ClipboardOffer::Outcome::text, u'e' + QString(read - 1, QChar(0x0301)), true};
@@ -88,7 +89,8 @@ int main(int argc, char** argv)
         host.setText(QStringLiteral("dx.example"));
         keys.push_back(measure([&] { pasteOffered(&host, offer); }));
         if (host.text().size() != 253) {
-            std::fprintf(stderr, "the line kept %lld characters\n", static_cast<long long>(host.text().size()));
+            std::fprintf(stderr, "the line kept %lld characters\n",
+                         static_cast<long long>(host.text().size()));
             return 1;
         }
         whole.push_back(measure([&] {
