@@ -520,12 +520,19 @@ TEST_F(XSelectionRead, KeysTypedDuringAPasteFollowItAndASecondPasteJoinsIt)
         test::waitUntil([&] { return (got = report()).section(" said=", 0, 0).endsWith(ending); });
         return got.toStdString();
     };
+    // Once the field says its keys wait (a second into the paste), the keys sent before are held: the
+    // window has taken everything the X server gave it since.
+    const auto waitUntilHeld = [&] {
+        EXPECT_TRUE(
+            test::waitUntil([&] { return report().section(" said=", 1).startsWith("Pasting: waiting"); }));
+        report();
+    };
     {
         SCOPED_TRACE("an owner stopped a second");
         QProcess* owner = own("PASTE", "UTF8_STRING", 1);
         ::kill(pid_t(owner->processId()), SIGSTOP);
         sendKeys(display, target, {{'v', control}, {'v', control}, {'x'}, {'y'}, {'z'}});
-        std::this_thread::sleep_for(1s);
+        waitUntilHeld();
         ::kill(pid_t(owner->processId()), SIGCONT);
         EXPECT_EQ(waitForText("z"), "text=PASTEPASTExyz said=");
     }
@@ -536,6 +543,7 @@ TEST_F(XSelectionRead, KeysTypedDuringAPasteFollowItAndASecondPasteJoinsIt)
         QProcess* silent = ownAs({"silent"});
         sendKeys(display, target, {{'v', control}, {'v', control}, {'x'}, {'y'}, {'z'}});
         EXPECT_EQ(linesUntil(silent, "asked TARGETS"), "asked TARGETS");
+        waitUntilHeld();
         ASSERT_EQ(ask(window, "clock 5.1", "clock"), "clock");
         const std::string noAnswer = "said=Nothing pasted: the program holding the clipboard did not answer.";
         EXPECT_EQ(waitForText("xyz"), "text=xyz " + noAnswer);
