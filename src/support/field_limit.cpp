@@ -123,56 +123,115 @@ bool FieldLimit::exceeds(const QString& text) const
     return text.size() > room() || (text.size() > amount && graphemeCount(text) > amount);
 }
 
-FieldLimit::Fit FieldLimit::fitInsert(QStringView before, QStringView inserted, QStringView after) const
+namespace
 {
-    Fit fit;
-    QString& kept = fit.text;
-    // The cheap door, in code units (or bytes): once the kept text fills it, nothing further is looked at.
-    const qsizetype left = std::max<qsizetype>(room() - sizeOf(before) - sizeOf(after), 0);
-    kept.reserve(std::min(left, inserted.size()));
-    qsizetype size = 0;
-    // No mark past a full run, the marks the text before ends with counted in it; what follows the run kept.
-    qsizetype run = trailingMarks(before).first;
-    for (qsizetype at = 0; at < inserted.size();) {
-        const auto [codePoint, units] = codePointAt(inserted, at);
-        run = isMark(codePoint) ? run + 1 : 0;
-        if (run > TextBounds::maximumCombiningRun) {
-            fit.cut.marks = true;
-        } else {
-            const QStringView piece = inserted.sliced(at, units);
-            const qsizetype cost = sizeOf(piece);
-            if (size + cost > left) {
-                fit.cut.size = true;
-                break;
-            }
-            kept.append(piece);
-            size += cost;
-        }
-        at += units;
+
+// A text read a code unit at a time, as TextCharacters::OneLineUnits reads a line.
+class Units
+{
+  public:
+    explicit Units(QStringView text) : text_(text) {}
+    bool next(char16_t& unit)
+    {
+        if (at_ == text_.size())
+            return false;
+        unit = text_[at_++].unicode();
+        return true;
     }
 
-    if (unit == Unit::characters && exceeds(joined(before, kept, after))) {
+  private:
+    QStringView text_;
+    qsizetype at_ = 0;
+};
+
+// The front of the one rule of what fits, over the inserted text's units as `units` gives them: each run of
+// marks cut to 30 (the marks the text before ends with counted in it) and what follows it kept, then the
+// cheap door, in code units (or bytes), at the inserted end: once the kept text fills it, nothing further is
+// read.
+template <typename Source>
+FieldLimit::Fit fitFront(const FieldLimit& limit, QStringView before, Source& units, qsizetype atMost,
+                         QStringView after)
+{
+    FieldLimit::Fit fit;
+    QString& kept = fit.text;
+    const qsizetype left = std::max<qsizetype>(limit.room() - limit.sizeOf(before) - limit.sizeOf(after), 0);
+    kept.reserve(std::min(left, atMost));
+    qsizetype size = 0;
+    qsizetype run = trailingMarks(before).first;
+    // The last code point judged, and whether it is a mark: a long run often repeats one mark.
+    char32_t judged = 0;
+    bool judgedMark = false;
+    char16_t unit = 0;
+    bool more = units.next(unit);
+    while (more) {
+        // One code point: a unit, or a surrogate pair.
+        char16_t piece[2] = {unit, 0};
+        qsizetype length = 1;
+        more = units.next(unit);
+        if (more && QChar::isHighSurrogate(piece[0]) && QChar::isLowSurrogate(unit)) {
+            piece[1] = unit;
+            length = 2;
+            more = units.next(unit);
+        }
+        const char32_t codePoint = length == 2 ? QChar::surrogateToUcs4(piece[0], piece[1]) : piece[0];
+        if (codePoint != judged) {
+            judged = codePoint;
+            judgedMark = isMark(codePoint);
+        }
+        run = judgedMark ? run + 1 : 0;
+        if (run > TextBounds::maximumCombiningRun) {
+            fit.cut.marks = true;
+            continue;
+        }
+        const qsizetype cost = limit.unit == FieldLimit::Unit::characters
+                                   ? length
+                                   : (length == 2 ? 4 : utf8Bytes(QChar(piece[0])));
+        if (size + cost > left) {
+            fit.cut.size = true;
+            break;
+        }
+        kept.append(reinterpret_cast<const QChar*>(piece), length);
+        size += cost;
+    }
+    return fit;
+}
+
+// The rest of the rule, on what the front kept: the limit in characters, then a run of marks the text after
+// begins with that would join one the kept text ends with.
+FieldLimit::Fit fitBack(const FieldLimit& limit, QStringView before, FieldLimit::Fit fit, QStringView after)
+{
+    QString& kept = fit.text;
+    if (limit.unit == FieldLimit::Unit::characters && limit.exceeds(joined(before, kept, after))) {
         const QString head = before.toString();
         const QString tail = after.toString();
-        const qsizetype characters = amount - graphemeCount(head) - graphemeCount(tail);
+        const qsizetype characters = limit.amount - graphemeCount(head) - graphemeCount(tail);
         kept = graphemePrefix(kept, std::max<qsizetype>(characters, 0));
         // A character joined across the seams counts once, so this rarely takes more than one step.
-        while (!kept.isEmpty() && exceeds(head + kept + tail))
+        while (!kept.isEmpty() && limit.exceeds(head + kept + tail))
             kept = graphemePrefix(kept, graphemeCount(kept) - 1);
         fit.cut.size = true;
     }
-    // A run of marks the text after begins with may join one the kept text ends with.
     if (cutMarksAtTheSeam(before, kept, after))
         fit.cut.marks = true;
     return fit;
 }
 
+} // namespace
+
+FieldLimit::Fit FieldLimit::fitInsert(QStringView before, QStringView inserted, QStringView after) const
+{
+    Units units(inserted);
+    return fitBack(*this, before, fitFront(*this, before, units, inserted.size(), after), after);
+}
+
 FieldLimit::Fit FieldLimit::fitLine(QStringView before, QStringView inserted, QStringView after) const
 {
-    const TextCharacters::OneLine line = TextCharacters::asOneLine(inserted);
-    Fit fit = fitInsert(before, line.text, after);
-    fit.cut.controls = line.controlsLeftOut;
-    return fit;
+    // The text is made one line only as far as the front reads it: a paste of megabytes into a line of a few
+    // hundred characters costs what that line keeps, and a scan for the controls it would leave out.
+    TextCharacters::OneLineUnits units(inserted);
+    Fit fit = fitFront(*this, before, units, inserted.size(), after);
+    fit.cut.controls = units.controlsLeftOut() || TextCharacters::leavesControlsOut(units.rest());
+    return fitBack(*this, before, std::move(fit), after);
 }
 
 QString FieldLimit::fitted(const QString& text) const

@@ -63,7 +63,51 @@ bool isSpaceInALine(char16_t c)
            c == 0x2029;
 }
 
+// A control character a line leaves out: one that is not a line break or a tab. Branch-free, so a scan of
+// it runs as vector code.
+constexpr bool isLeftOut(char16_t c)
+{
+    const unsigned u = c;
+    return (u < 0x09u) | (u - 0x0eu < 0x12u) | ((u - 0x7fu < 0x21u) & (u != 0x85u));
+}
+
 } // namespace
+
+bool OneLineUnits::next(char16_t& unit)
+{
+    while (at_ < text_.size()) {
+        const char16_t c = text_[at_++].unicode();
+        if (isSpaceInALine(c)) {
+            if (c == u'\r' && at_ < text_.size() && text_[at_] == u'\n')
+                ++at_;
+            unit = u' ';
+            return true;
+        }
+        if (isLeftOut(c)) {
+            controlsLeftOut_ = true;
+            continue;
+        }
+        unit = c;
+        return true;
+    }
+    return false;
+}
+
+bool leavesControlsOut(QStringView text)
+{
+    // Blocks of a fixed length with no early exit inside: the compiler makes vector code of them.
+    constexpr qsizetype block = 64;
+    const char16_t* units = text.utf16();
+    const qsizetype whole = text.size() / block * block;
+    for (qsizetype from = 0; from < whole; from += block) {
+        unsigned found = 0;
+        for (qsizetype i = 0; i < block; ++i)
+            found |= unsigned(isLeftOut(units[from + i]));
+        if (found != 0)
+            return true;
+    }
+    return std::any_of(units + whole, units + text.size(), isLeftOut);
+}
 
 OneLine asOneLine(QStringView text)
 {
@@ -73,18 +117,10 @@ OneLine asOneLine(QStringView text)
         return line;
     }
     line.text.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (isSpaceInALine(c)) {
-            line.text.append(u' ');
-            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-                ++i;
-        } else if (isControlCharacter(c)) {
-            line.controlsLeftOut = true;
-        } else {
-            line.text.append(QChar(c));
-        }
-    }
+    OneLineUnits units(text);
+    for (char16_t unit = 0; units.next(unit);)
+        line.text.append(QChar(unit));
+    line.controlsLeftOut = units.controlsLeftOut();
     return line;
 }
 

@@ -35,6 +35,29 @@ struct OneLine {
     bool controlsLeftOut = false;
 };
 OneLine asOneLine(QStringView text);
+
+// The same line read a code unit at a time, so a reader that needs only its beginning (a field that keeps
+// a few hundred characters of a paste of megabytes) makes no more of it than it reads.
+class OneLineUnits
+{
+  public:
+    explicit OneLineUnits(QStringView text) : text_(text) {}
+    // The line's next code unit; false at its end.
+    bool next(char16_t& unit);
+    // Whether a control character was left out of what was read so far.
+    bool controlsLeftOut() const { return controlsLeftOut_; }
+    // What of the text is not read yet.
+    QStringView rest() const { return text_.sliced(at_); }
+
+  private:
+    QStringView text_;
+    qsizetype at_ = 0;
+    bool controlsLeftOut_ = false;
+};
+
+// Whether a line leaves a control character of `text` out (asOneLine's controlsLeftOut), at the speed of
+// a scan: a paste of megabytes is looked through whole for it.
+bool leavesControlsOut(QStringView text);
 // Whether a line keeps `text` as it is.
 bool isOneLine(QStringView text);
 

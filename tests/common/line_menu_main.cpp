@@ -1,12 +1,18 @@
-// A window with a bounded line field (5 characters), or a file panel opened over it ("panel"), that pastes
-// from the X clipboard as the operator would, by lines on its input:
+// A window with a bounded line field (5 characters, or as many as its second argument says), or a file panel
+// opened over it ("panel"), that pastes from the X clipboard as the operator would, by lines on its input:
 //   menu         opens the focused field's context menu from the keyboard; prints "menu" once it shows
 //   menu-paste   opens it and presses its Paste
 //   ctrl-v       Ctrl+V, then "x" typed at once, both as the window system gives keys
+//   window       prints "window ID", its X window, for a test to type into through the X server
+//   report       prints the field's text and what it says, as after a paste
+//   clock S      keeps the paste's limit by a clock of its own, stopped S seconds past its start (prints
+//                "clock"); its lines are read during a paste too
+//   read         reads the clipboard as a paste does; prints "read=OUTCOME size=N cut=0|1"
 // After a paste it prints "text=TEXT said=WHAT THE FIELD SAYS ticks=N": N of a 10-ms timer while it waited,
 // none when the window's thread waited on the clipboard's owner.
 #include "support/file_panels.h"
 #include "support/ui/bounded_field.h"
+#include "support/ui/clipboard_text.h"
 #include "support/ui/dialog_file_panels.h"
 #include "support/user_defaults.h"
 
@@ -22,12 +28,25 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <atomic>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 
 namespace
 {
+
+// The paste's clock, stopped where the test puts it.
+const auto clockStart = std::chrono::steady_clock::now();
+std::atomic<long long> clockAt{0}; // milliseconds past its start
+
+std::chrono::steady_clock::time_point stoppedClock()
+{
+    return clockStart + std::chrono::milliseconds(clockAt.load());
+}
 
 QMenu* openMenu(QLineEdit* field)
 {
@@ -60,7 +79,23 @@ void run(const std::string& command, QLineEdit* field)
                     qPrintable(field->accessibleDescription()), ticks);
         std::fflush(stdout);
     };
-    if (command == "menu") {
+    if (command == "window") {
+        std::printf("window %llu\n", static_cast<unsigned long long>(field->window()->winId()));
+        std::fflush(stdout);
+    } else if (command == "report") {
+        report();
+    } else if (command.rfind("clock ", 0) == 0) {
+        clockAt = std::llround(std::stod(command.substr(6)) * 1000);
+        velmo::keepPastesBy(&stoppedClock);
+        std::puts("clock");
+        std::fflush(stdout);
+    } else if (command == "read") {
+        const velmo::ClipboardOffer offer = velmo::readClipboard(QClipboard::Clipboard, field);
+        static const char* const names[] = {"text", "noText", "noAnswer", "unfinished", "cancelled"};
+        std::printf("read=%s size=%lld cut=%d\n", names[int(offer.outcome)],
+                    static_cast<long long>(offer.text.size()), offer.cut ? 1 : 0);
+        std::fflush(stdout);
+    } else if (command == "menu") {
         QMenu* menu = openMenu(field);
         std::puts(menu != nullptr ? "menu" : "no menu");
         std::fflush(stdout);
@@ -96,7 +131,7 @@ int main(int argc, char** argv)
     const bool panel = argc > 1 && std::string(argv[1]) == "panel";
     QWidget window;
     auto* field = new QLineEdit(&window);
-    velmo::boundField(field, velmo::FieldLimit::characters(5));
+    velmo::boundField(field, velmo::FieldLimit::characters(!panel && argc > 2 ? std::atoi(argv[2]) : 5));
     (new QVBoxLayout(&window))->addWidget(field);
     window.show();
     window.activateWindow();

@@ -7,6 +7,7 @@
 //   velmo_x_selection_owner silent                 asks nothing back, answers nothing
 //   velmo_x_selection_owner endless                text in increments (INCR) that never end
 //   velmo_x_selection_owner slow MS COUNT          text in COUNT increments, each MS after it was asked for
+//                                                  (printing "sent N" as increment N goes)
 //   velmo_x_selection_owner typed TYPE FORMAT      "Q1ABC" as TYPE (an atom's name; "asked": the format asked
 //                                                  for) in FORMAT (8, 16 or 32)
 //   velmo_x_selection_owner targets COUNT          COUNT formats of no use listed before UTF8_STRING, "Q1ABC"
@@ -200,6 +201,11 @@ int main(int argc, char** argv)
                 put(transfer.requestor, transfer.property, transfer.type, 8, piece.data(),
                     more ? uint32_t(piece.size()) : 0);
                 ++transfer.sent;
+                if (mode == "slow") {
+                    xcb_flush(x);
+                    std::printf("sent %d\n", transfer.sent);
+                    std::fflush(stdout);
+                }
                 if (!more)
                     transfer = {};
             }

@@ -24,8 +24,18 @@ velmo_x_selection_owner):
           the window closed, against the owner's answer
   bus     a paste over the bus (EditableText.PasteText) into the DX transcript from an owner that never
           answers: the call's answer, the window's longest silence, what the field said; then from xclip
-  end     the end during a paste from an owner that never answers: SIGTERM, Ctrl+Q, and the window's close
-          as a window manager asks it (WM_DELETE_WINDOW), each timed from its sending to the process's end
+  large   Ctrl+V of 20 MB of DX lines (CR LF) from xclip into "Cluster host", N times, and of one such line: when
+          the field held it, the window's longest silence on the bus, and the CPU its thread spent meanwhile
+          (the probe's answers included)
+  double  with the screen reader's listeners on: Ctrl+V twice, then "typed", from an xclip stopped 1.5 s and from
+          an owner that never answers: when the keys landed, what the field holds, and what it said in turn
+  kept    with the screen reader's listeners on, N times each: `xdotool key --delay 0 ctrl+v x y z` from an owner
+          that never answers; the same typed while the program is stopped (SIGSTOP) 1 s; and a letter under 31
+          marks from xclip into "Your callsign", the program stopped 1 s while Ctrl+V and "xyz" are typed:
+          whether the paste's outcome is still said once the keys landed, then taken back by a "d" typed later
+  end     the end during a paste from an owner that never answers: SIGTERM, Ctrl+Q, File ▸ Quit by its keys
+          (Alt+F, Q) and the window's close as a window manager asks it (WM_DELETE_WINDOW), each timed from
+          its sending to the process's end
 """
 import argparse
 import ctypes
@@ -39,8 +49,11 @@ import sys
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-PARTS = ["held", "menu", "burst", "closew", "bus", "end"]
+PARTS = ["held", "menu", "large", "burst", "closew", "double", "kept", "bus", "end"]
 HOST = ("DX Cluster", "Cluster host")
+CALLSIGN = ("FT8 / FT4", "Your callsign")
+NO_ANSWER = "Nothing pasted: the program holding the clipboard did not answer."
+MARKS_CUT = "Cut to fit: a letter here carries at most 30 combining marks."
 TRANSCRIPT = ("DX Cluster", "DX cluster transcript to parse locally")
 # How long the key listener takes over each key, as a screen reader echoing it does.
 KEY_TAKES = float(os.environ.get("KEY_TAKES", "0.05"))
@@ -207,6 +220,46 @@ def inside(build, parts, runs):
                   f"Paste waited {pastes.longest_silence(log, pressed, landed):.2f} s; the field holds "
                   f"{text_of(acc)!r}, says {acc.description or 'nothing'!r}", flush=True)
 
+    if "large" in parts:
+        print("A 20-MB paste with line breaks into \"Cluster host\" (the line keeps 253 characters), and 60 "
+              "characters for comparison:")
+        line = "DX de Q2XYZ:    14074.0  Q1ABC       FT8 -12 dB       1200Z\r\n"
+        tick = os.sysconf("SC_CLK_TCK")
+
+        def window_cpu():
+            fields = open(f"/proc/{pid}/task/{pid}/stat").read().rsplit(")", 1)[1].split()
+            return (int(fields[11]) + int(fields[12])) / tick
+
+        for name, text in (("20 MB", line * (20_000_000 // len(line) + 1)), ("60 characters", line)):
+            silences, cpus = [], []
+            for run in range(runs):
+                acc = focus(*HOST)
+                owner = Owner(build, None, text=text)
+                time.sleep(1)
+                cpu = window_cpu()
+                start = time.time()
+                subprocess.run(["xdotool", "key", "ctrl+v"], check=True)
+                landed = None
+                while time.time() < start + 40 and alive():
+                    if len(text_of(acc)) >= min(253, len(text) - 2):
+                        landed = time.time()
+                        break
+                    time.sleep(0.02)
+                time.sleep(1)
+                silence = pastes.longest_silence(log, start, time.time())
+                cpus.append(window_cpu() - cpu)
+                owner.end()
+                if not alive():
+                    fail("the program ended during the paste")
+                silences.append(silence)
+                print(f"  {name}, run {run + 1}: the field held the text "
+                      f"{'%.2f s after Ctrl+V' % (landed - start) if landed else 'never'}, "
+                      f"{len(text_of(acc))} characters, says {acc.description or 'nothing'!r}; longest silence "
+                      f"{silence:.2f} s; the window's thread's CPU over those {time.time() - start:.1f} s "
+                      f"{cpus[-1]:.2f} s", flush=True)
+            print(f"  {name}: longest silence {min(silences):.2f}–{max(silences):.2f} s, the window's thread's CPU "
+                  f"{min(cpus):.2f}–{max(cpus):.2f} s over {runs} runs (load {os.getloadavg()[0]:.0f})", flush=True)
+
     if "bus" in parts:
         print("A paste over the bus (EditableText.PasteText) into the DX transcript:")
         for kind, args in (("an owner that never answers", ["silent"]), ("xclip", None)):
@@ -222,7 +275,7 @@ def inside(build, parts, runs):
                   f"says {acc.description or 'nothing'!r}, longest silence "
                   f"{pastes.longest_silence(log, start, end):.2f} s", flush=True)
 
-    if "burst" in parts or "closew" in parts:
+    if any(part in parts for part in ("burst", "closew", "double", "kept")):
         # A screen reader: it listens to events (so the bridge sends it every key first, and posts the key
         # back once the registry answers), reads what each is about, and listens to keys.
         reader = [subprocess.Popen(["/usr/bin/python3", os.path.join(HERE, "atspi_focus.py"), "watch",
@@ -234,6 +287,10 @@ def inside(build, parts, runs):
             burst(build, runs, lambda: focus(*HOST), lambda acc: text_of(acc))
         if "closew" in parts:
             close_window(build, focus)
+        if "double" in parts:
+            double(build, lambda: focus(*HOST), text_of, alive)
+        if "kept" in parts:
+            outcome_kept(build, runs, focus, text_of, alive, pid)
         for process in reader:
             process.terminate()
             process.wait()
@@ -261,6 +318,82 @@ def burst(build, runs, focused, read):
         time.sleep(2)
         owner.end()
         print(f"  run {run + 1}: {read(acc)!r}", flush=True)
+
+
+def said_while(acc, until, seconds):
+    """What ACC says in turn (each change once) until UNTIL() holds or SECONDS pass."""
+    said, end = [], time.time() + seconds
+    while time.time() < end:
+        now = acc.description or ""
+        if not said or said[-1] != now:
+            said.append(now)
+        if until():
+            break
+        time.sleep(0.03)
+    return said
+
+
+def double(build, focused, text_of, alive):
+    """Ctrl+V twice, then "typed": the second joins the first."""
+    print("Ctrl+V twice, then \"typed\", the screen reader's listeners on:")
+    for kind, args in (("xclip stopped 1.5 s", None), ("an owner that never answers", ["silent"])):
+        acc = focused()
+        owner = Owner(build, args)
+        if args is None:
+            owner.stop()
+        start = time.time()
+        subprocess.run(["xdotool", "key", "--delay", "0", "ctrl+v", "ctrl+v"], check=True)
+        subprocess.run(["xdotool", "type", "--delay", "30", "typed"], check=True)
+        if args is None:
+            time.sleep(1.5)
+            owner.go_on()
+        said = said_while(acc, lambda: "typed" in text_of(acc), 30)
+        landed = time.time() - start if "typed" in text_of(acc) else None
+        time.sleep(1)
+        said += [d for d in said_while(acc, lambda: False, 0.5) if d != said[-1]]
+        owner.end()
+        if not alive():
+            fail("the program ended during a double paste")
+        print(f"  {kind}: keys landed {'%.2f s after Ctrl+V' % landed if landed else 'never'}, the field holds "
+              f"{text_of(acc)!r}, said in turn {said}", flush=True)
+
+
+def outcome_kept(build, runs, focus, text_of, alive, pid):
+    """Whether a paste's outcome outlives the keys typed before it was known."""
+    print("The paste's outcome against keys typed before it was known, the screen reader's listeners on:")
+    ways = (("Ctrl+V x y z at once, an owner that never answers", HOST, ["silent"], False, NO_ANSWER, 6.5),
+            ("the program stopped 1 s while Ctrl+V x y z are typed, an owner that never answers", HOST,
+             ["silent"], True, NO_ANSWER, 6.5),
+            ("the program stopped 1 s while Ctrl+V x y z are typed, a letter under 31 marks from xclip",
+             CALLSIGN, None, True, MARKS_CUT, 3))
+    for name, where, args, stopped, outcome, settle in ways:
+        held, taken_back = 0, 0
+        for run in range(runs):
+            acc = focus(*where)
+            owner = Owner(build, args, text="e" + "\u0301" * 31)
+            if stopped:
+                os.kill(pid, signal.SIGSTOP)
+            subprocess.run(["xdotool", "key", "--delay", "0", "ctrl+v", "x", "y", "z"], check=True)
+            if stopped:
+                time.sleep(1)
+                os.kill(pid, signal.SIGCONT)
+            end = time.time() + settle + 10
+            while time.time() < end and not text_of(acc).endswith("xyz"):
+                time.sleep(0.05)
+            time.sleep(settle if args else 1.5)
+            got, said = text_of(acc), acc.description or ""
+            if got.endswith("xyz") and said == outcome:
+                held += 1
+            else:
+                print(f"    run {run + 1}: the field holds {got[-8:]!r}, says {said or 'nothing'!r}", flush=True)
+            subprocess.run(["xdotool", "key", "d"], check=True)
+            time.sleep(0.8)
+            taken_back += (acc.description or "") != outcome
+            owner.end()
+            if not alive():
+                fail("the program ended")
+        print(f"  {name}: the outcome kept after the keys {held} of {runs}; taken back by a later key "
+              f"{taken_back} of {runs}", flush=True)
 
 
 def close_window(build, focus):
@@ -311,7 +444,7 @@ def keys():
 def ends(session, program, build):
     """The program started anew for each way to end it during a paste from an owner that never answers."""
     print("The end during a paste from an owner that never answers:")
-    for way in ("SIGTERM", "Ctrl+Q", "the window's close"):
+    for way in ("SIGTERM", "Ctrl+Q", "File ▸ Quit by its keys", "the window's close"):
         session.stop_program()
         session.start_program(program)
         session.settle()
@@ -327,6 +460,9 @@ def ends(session, program, build):
             session.app.send_signal(signal.SIGTERM)
         elif way == "Ctrl+Q":
             session.key("ctrl+q")
+        elif way.startswith("File"):
+            session.key("alt+f")
+            session.key("q")
         else:
             os.environ["DISPLAY"] = session.env["DISPLAY"]
             send_close(session.window)

@@ -6,6 +6,7 @@
 #include "family/ui/orlune_settings_view.h"
 #include "support/process_end.h"
 #include "support/ui/dialog_file_panels.h"
+#include "support/ui/held_input.h"
 #include "support/ui/keys_held_before_show.h"
 
 #include <QAction>
@@ -22,6 +23,8 @@ ReruvIvevedaApp::ReruvIvevedaApp(UserDefaults& defaults) : defaults_(defaults)
     OrluneDiagnostics::shared().appendJSONLines(applicationStartRecord(), QStringLiteral("operations"));
     // A file panel is a window of the program too: Quit's keys quit there, the Close keys close it.
     DialogFilePanels::takeWindowKeys(MainWindow::quitKeys(), MainWindow::closeKeys(), &ReruvIvevedaApp::quit);
+    // A quit is served during a paste too, and ends it.
+    HeldInput::letQuitKeysThrough(MainWindow::quitKeys());
 }
 
 QByteArray ReruvIvevedaApp::applicationStartRecord()

@@ -3,6 +3,7 @@
 #include "support/ui/bounded_field.h"
 #include "support/ui/bounded_text_edit.h"
 #include "support/ui/clipboard_text.h"
+#include "support/ui/input_time.h"
 #include "support/ui/while_window_answers.h"
 
 #include <QAccessible>
@@ -16,6 +17,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
+
 namespace velmo
 {
 
@@ -28,23 +31,34 @@ const QString busName = QStringLiteral("a11y");
 const QString objectsPath = QStringLiteral("/org/a11y/atspi/accessible");
 
 // The clipboard's text put at `offset` of `field` as the bridge would (the field's interface judges it as
-// any insert), once it is read; nothing pasted is said on the field. One paste at a time.
-void pasteAt(const QPointer<QWidget>& field, int offset)
+// any insert), once it is read; nothing pasted is said on the field. One paste at a time: asked for while
+// another read of the clipboard waited, it joins that one. `answer` is told whether text went in.
+void pasteAt(const QPointer<QWidget>& field, int offset, qint64 askedAt,
+             const std::function<void(bool)>& answer)
 {
-    if (!field)
-        return;
-    if (windowWaits()) {
-        QTimer::singleShot(50, field, [field, offset] { pasteAt(field, offset); });
+    if (!field) {
+        answer(false);
         return;
     }
-    const ClipboardOffer offer = readClipboard(QClipboard::Clipboard, field);
-    if (!field)
+    if (windowWaits()) {
+        QTimer::singleShot(50, QCoreApplication::instance(),
+                           [field, offset, askedAt, answer] { pasteAt(field, offset, askedAt, answer); });
         return;
-    if (tellWhyNothingCame(field, offer))
-        return;
-    if (QAccessibleInterface* face = QAccessible::queryAccessibleInterface(field);
-        face != nullptr && face->editableTextInterface() != nullptr)
-        face->editableTextInterface()->insertText(offset, offer.text);
+    }
+    bool pasted = false;
+    pasteInto(
+        field, QClipboard::Clipboard,
+        [&](const ClipboardOffer& offer) {
+            if (tellWhyNothingCame(field, offer))
+                return;
+            if (QAccessibleInterface* face = QAccessible::queryAccessibleInterface(field);
+                face != nullptr && face->editableTextInterface() != nullptr) {
+                face->editableTextInterface()->insertText(offset, offer.text);
+                pasted = true;
+            }
+        },
+        askedAt);
+    answer(pasted);
 }
 
 // The editable widget a call on `path` is for; none for any other object.
@@ -74,12 +88,18 @@ class PasteAside final : public QDBusVirtualObject
             message.interface() == QLatin1String("org.a11y.atspi.EditableText") &&
             message.member() == QLatin1String("PasteText") && message.arguments().size() == 1) {
             if (QWidget* field = editableAt(message.path())) {
-                // Answered at once, so the caller (a screen reader) is not held either; the paste comes on
-                // the next turn, out of the bus's delivery.
-                connection.send(message.createReply(true));
+                // Answered once the paste is over, with whether text went in; the paste comes on the next
+                // turn, out of the bus's delivery, and the window answers meanwhile.
+                message.setDelayedReply(true);
                 const int offset = message.arguments().constFirst().toInt();
+                const qint64 askedAt = InputTime::now();
                 QMetaObject::invokeMethod(
-                    field, [field = QPointer(field), offset] { pasteAt(field, offset); },
+                    QCoreApplication::instance(),
+                    [field = QPointer(field), offset, askedAt, message, connection] {
+                        pasteAt(field, offset, askedAt, [message, connection](bool pasted) {
+                            connection.send(message.createReply(pasted));
+                        });
+                    },
                     Qt::QueuedConnection);
                 return true;
             }

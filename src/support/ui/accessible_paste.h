@@ -1,8 +1,9 @@
 // A paste asked for over the accessibility bus (AT-SPI's EditableText.PasteText: a screen reader's or a voice
 // control's paste) reads the clipboard as a paste by keys does, off the window's thread, the operator's input
-// held meanwhile. Qt 6.4's bridge reads it through QClipboard on the window's thread, which answers nothing
-// (paints nothing, tells the bus nothing) until another program's owner has answered or Qt has given up, for
-// each of the formats it asks (15 s from an owner that never answers).
+// held meanwhile, and is answered once it is over: whether text went in. Qt 6.4's bridge reads it through
+// QClipboard on the window's thread, which answers nothing (paints nothing, tells the bus nothing) until
+// another program's owner has answered or Qt has given up, for each of the formats it asks (15 s from an
+// owner that never answers).
 #pragma once
 
 namespace velmo

@@ -89,9 +89,9 @@ class LineDoor final : public QValidator
             tellAtField(field_, told_);
             return;
         }
-        for (const QString& said : {told_, nothingCameSentence(NothingCame::noTextPasted),
-                                    nothingCameSentence(NothingCame::noAnswer)})
-            withdrawAtField(field_, said);
+        withdrawAtField(field_, told_);
+        for (const NothingCame nothing : everyNothingCame)
+            withdrawAtField(field_, nothingCameSentence(nothing));
     }
 
     // An edit judged before it came: the door cuts nothing of it and says nothing while it comes in.
@@ -172,6 +172,8 @@ QString nothingCameSentence(NothingCame why)
         return QStringLiteral("Nothing pasted: no text came from the clipboard.");
     case NothingCame::noAnswer:
         return QStringLiteral("Nothing pasted: the program holding the clipboard did not answer.");
+    case NothingCame::unfinished:
+        return QStringLiteral("Nothing pasted: the program holding the clipboard did not finish in time.");
     case NothingCame::noTextDropped:
         return QStringLiteral("Nothing dropped: no text came with it.");
     }
@@ -242,6 +244,9 @@ bool tellWhyNothingCame(QWidget* field, const ClipboardOffer& offer)
         return true;
     case ClipboardOffer::Outcome::noAnswer:
         tellAtField(field, nothingCameSentence(NothingCame::noAnswer));
+        return true;
+    case ClipboardOffer::Outcome::unfinished:
+        tellAtField(field, nothingCameSentence(NothingCame::unfinished));
         return true;
     case ClipboardOffer::Outcome::cancelled:
         return true;

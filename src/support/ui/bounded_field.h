@@ -34,8 +34,11 @@ QString marksRefusedSentence();
 enum class NothingCame {
     noTextPasted,  // nothing offered text, or what came was empty or broken
     noAnswer,      // the program holding the clipboard did not answer in time
+    unfinished,    // the program holding the clipboard began to send its text, and did not end in time
     noTextDropped, // a drop that carried no text
 };
+inline constexpr NothingCame everyNothingCame[] = {NothingCame::noTextPasted, NothingCame::noAnswer,
+                                                   NothingCame::unfinished, NothingCame::noTextDropped};
 QString nothingCameSentence(NothingCame why);
 // Says on `field` why a paste's `offer` brought no text (nothing when the quit cancelled it); false when it
 // brought text, for the caller to put in.

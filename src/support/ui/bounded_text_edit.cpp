@@ -67,8 +67,7 @@ bool BoundedTextEdit::takes(int from, int to, QStringView inserted)
         tellAtField(this, told_);
         return false;
     }
-    for (const NothingCame nothing :
-         {NothingCame::noTextPasted, NothingCame::noAnswer, NothingCame::noTextDropped})
+    for (const NothingCame nothing : everyNothingCame)
         withdrawAtField(this, nothingCameSentence(nothing));
     withdrawAtField(this, told_);
     wrapFor(inserted);

@@ -10,7 +10,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <chrono>
+#include <atomic>
 
 namespace velmo
 {
@@ -18,12 +18,104 @@ namespace velmo
 namespace
 {
 
-// From the request to the text, whatever the owner sends: as long as Qt waits for one answer.
-constexpr std::chrono::milliseconds pasteLimit{5'000};
-// Far past every field's limit (500 KB at most): a larger offer is read this far, and refused or cut as such.
-constexpr qsizetype largestRead = 16 * 1024 * 1024;
+std::atomic<PasteClock> pasteClock{&std::chrono::steady_clock::now};
+
+std::chrono::steady_clock::time_point pasteNow()
+{
+    return pasteClock.load()();
+}
+
+// The last read of another program's offer on each clipboard: from when the input that asked for it was
+// typed to its end (on InputTime's clock), the field it was for, and what it brought.
+struct LastRead {
+    qint64 askedAt = 0;
+    qint64 endedAt = 0;
+    QPointer<QWidget> field;
+    std::optional<ClipboardOffer> offer;
+};
+
+LastRead& lastRead(QClipboard::Mode mode)
+{
+    static LastRead reads[2];
+    return reads[mode == QClipboard::Selection ? 1 : 0];
+}
+
+ClipboardOffer throughQt(QClipboard::Mode mode)
+{
+    using Outcome = ClipboardOffer::Outcome;
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData(mode);
+    if (data == nullptr || !offersText(*data))
+        return {Outcome::noText, {}};
+    const QString text = data->text();
+    return text.isEmpty() ? ClipboardOffer{Outcome::noText, {}} : ClipboardOffer{Outcome::text, text};
+}
+
+ClipboardOffer fromX(std::optional<XSelectionText> read, QClipboard::Mode mode)
+{
+    using Outcome = ClipboardOffer::Outcome;
+    if (!read)
+        return {Outcome::cancelled, {}};
+    switch (read->outcome) {
+    case XSelectionText::Outcome::text:
+        if (!read->text.isEmpty())
+            return {Outcome::text, std::move(read->text), read->cut};
+        return {Outcome::noText, {}};
+    case XSelectionText::Outcome::noText:
+        return {Outcome::noText, {}};
+    case XSelectionText::Outcome::noAnswer:
+        return {Outcome::noAnswer, {}};
+    case XSelectionText::Outcome::unfinished:
+        return {Outcome::unfinished, {}};
+    case XSelectionText::Outcome::cancelled:
+        return {Outcome::cancelled, {}};
+    case XSelectionText::Outcome::unavailable:
+        break;
+    }
+    return throughQt(mode);
+}
+
+// Reads the clipboard for a paste asked for at `askedAt` and hands what came to `use` on the window's thread
+// while the wait's sentence still stands; `joined`: what an earlier read brought, which the paste joined.
+void readFor(QClipboard::Mode mode, QWidget* field, qint64 askedAt,
+             const std::function<void(const ClipboardOffer&, const LastRead* joined)>& use)
+{
+    LastRead& last = lastRead(mode);
+    if (last.offer && askedAt >= last.askedAt && askedAt <= last.endedAt) {
+        const LastRead joined = last;
+        use(*joined.offer, &joined);
+        return;
+    }
+    const auto deadline = pasteNow() + pasteLimit;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const bool own = mode == QClipboard::Selection ? clipboard->ownsSelection() : clipboard->ownsClipboard();
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || own) {
+        use(throughQt(mode), nullptr);
+        return;
+    }
+    const QByteArray display = qgetenv("DISPLAY");
+    const QByteArray selection = mode == QClipboard::Selection ? "PRIMARY" : "CLIPBOARD";
+    std::optional<XSelectionText> read;
+    const QPointer<QWidget> alive(field);
+    runWhileWindowAnswers(
+        [&](const CancellationFlag& cancel) {
+            read =
+                readXSelection(display, selection, {deadline, pasteLargestRead, &cancel, pasteClock.load()});
+        },
+        {.field = field, .sentence = pasteWaitSentence()},
+        [&](bool finished) {
+            const ClipboardOffer offer = fromX(finished ? std::move(read) : std::nullopt, mode);
+            if (offer.outcome != ClipboardOffer::Outcome::cancelled)
+                last = {askedAt, InputTime::now(), alive, offer};
+            use(offer, nullptr);
+        });
+}
 
 } // namespace
+
+void keepPastesBy(PasteClock clock)
+{
+    pasteClock = clock != nullptr ? clock : &std::chrono::steady_clock::now;
+}
 
 std::optional<QString> readClipboardText(QClipboard::Mode mode)
 {
@@ -41,51 +133,28 @@ QString pasteWaitSentence()
 
 ClipboardOffer readClipboard(QClipboard::Mode mode, QWidget* field)
 {
-    using Outcome = ClipboardOffer::Outcome;
-    const auto deadline = std::chrono::steady_clock::now() + pasteLimit;
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    const bool own = mode == QClipboard::Selection ? clipboard->ownsSelection() : clipboard->ownsClipboard();
-    if (QGuiApplication::platformName() == QLatin1String("xcb") && !own) {
-        const QByteArray display = qgetenv("DISPLAY");
-        const QByteArray selection = mode == QClipboard::Selection ? "PRIMARY" : "CLIPBOARD";
-        const std::optional<XSelectionText> read = whileWindowAnswers(
-            [&](const CancellationFlag& cancel) {
-                return readXSelection(display, selection, {deadline, largestRead, &cancel});
-            },
-            {.field = field, .sentence = pasteWaitSentence()});
-        if (!read)
-            return {Outcome::cancelled, {}};
-        switch (read->outcome) {
-        case XSelectionText::Outcome::text:
-            if (!read->text.isEmpty())
-                return {Outcome::text, read->text, read->cut};
-            return {Outcome::noText, {}};
-        case XSelectionText::Outcome::noText:
-            return {Outcome::noText, {}};
-        case XSelectionText::Outcome::noAnswer:
-            return {Outcome::noAnswer, {}};
-        case XSelectionText::Outcome::cancelled:
-            return {Outcome::cancelled, {}};
-        case XSelectionText::Outcome::unavailable:
-            break;
-        }
-    }
-    const QMimeData* data = clipboard->mimeData(mode);
-    if (data == nullptr || !offersText(*data))
-        return {Outcome::noText, {}};
-    const QString text = data->text();
-    return text.isEmpty() ? ClipboardOffer{Outcome::noText, {}} : ClipboardOffer{Outcome::text, text};
+    ClipboardOffer got;
+    readFor(mode, field, InputTime::now(),
+            [&](const ClipboardOffer& offer, const LastRead*) { got = offer; });
+    return got;
 }
 
-void pasteInto(QWidget* field, QClipboard::Mode mode, const std::function<void(const ClipboardOffer&)>& put)
+void pasteInto(QWidget* field, QClipboard::Mode mode, const std::function<void(const ClipboardOffer&)>& put,
+               std::optional<qint64> askedAt)
 {
-    const quint64 typedAt = InputTime::currentInput();
+    const qint64 typedAt = askedAt.value_or(InputTime::currentInput());
     const QPointer<QWidget> alive(field);
-    const ClipboardOffer offer = readClipboard(mode, field);
-    if (!alive)
-        return;
-    const InputTime::Typed typed(typedAt);
-    put(offer);
+    readFor(mode, field, typedAt != 0 ? typedAt : InputTime::now(),
+            [&](const ClipboardOffer& offer, const LastRead* joined) {
+                if (!alive)
+                    return;
+                // The field already says why nothing came of the paste this one joined.
+                if (joined != nullptr && joined->field == field &&
+                    offer.outcome != ClipboardOffer::Outcome::text)
+                    return;
+                const InputTime::Typed typed(typedAt);
+                put(offer);
+            });
 }
 
 } // namespace velmo

@@ -30,7 +30,7 @@ class LinePastes final : public QObject
         field->installEventFilter(this);
         // What the field said of a paste that brought nothing goes with the next change typed.
         connect(field, &QLineEdit::textEdited, this, [field] {
-            for (const NothingCame nothing : {NothingCame::noTextPasted, NothingCame::noAnswer})
+            for (const NothingCame nothing : everyNothingCame)
                 withdrawAtField(field, nothingCameSentence(nothing));
         });
     }

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 namespace velmo
 {
@@ -29,15 +30,17 @@ bool windowWaits()
     return waits > 0;
 }
 
-bool runWhileWindowAnswers(const std::function<void(const CancellationFlag&)>& work, const WindowWait& wait)
+bool runWhileWindowAnswers(const std::function<void(const CancellationFlag&)>& work, const WindowWait& wait,
+                           const std::function<void(bool finished)>& then)
 {
     const QScopedValueRollback counted(waits, waits + 1);
     CancellationFlag cancel;
     std::atomic<bool> done{false};
     bool cutShort = false;
     QEventLoop loop;
-    // Destroyed last: what it held is given back once everything below is over.
-    const HeldInput held(wait.field != nullptr ? wait.field : QApplication::focusWidget(), [&] {
+    // Destroyed once the work is over: what it held is given back, to be delivered after `then`.
+    std::optional<HeldInput> held;
+    held.emplace(wait.field != nullptr ? wait.field : QApplication::focusWidget(), [&] {
         cutShort = true;
         cancel.cancel();
         loop.quit();
@@ -50,7 +53,7 @@ bool runWhileWindowAnswers(const std::function<void(const CancellationFlag&)>& w
         QObject::connect(&tell, &QTimer::timeout, [&] {
             told = QApplication::focusWidget();
             if (told)
-                sayOutcomeInPlace(told, wait.sentence);
+                sayOutcomeInPlace(told, Sentence(wait.sentence, SentenceKind::progress));
         });
         tell.start(wait.tellAfter);
     }
@@ -61,14 +64,19 @@ bool runWhileWindowAnswers(const std::function<void(const CancellationFlag&)>& w
     }));
     QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
     thread->start();
-    // Left early too when the application exits (every loop of the thread is told to) or already has.
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // The window system's events too: the held input waits in order, while a quit (its keys, a menu, a
+    // window's close) is served now and ends the wait. Left early too when the application exits (every loop
+    // of the thread is told to) or already has.
+    loop.exec();
     if (!done) {
         cutShort = true;
         cancel.cancel();
     }
     thread->wait();
     tell.stop();
+    held.reset();
+    if (then)
+        then(!cutShort);
     if (told)
         withdrawOutcome(told, wait.sentence);
     return !cutShort;

@@ -26,12 +26,14 @@ struct WindowWait {
 };
 
 // Runs `work` on a thread of its own; meanwhile the window's thread goes on with everything (painting,
-// timers, the accessibility bus) but the operator's input, which is held (held_input.h) and given back, in
-// order, after the caller has used the result. False when the wait was cut short: the application quits, or
-// the field's window closes. The work's flag is then set, and the work is waited for: it must look at the
-// flag often (every 100 ms), so a quit is not held up.
+// timers, the accessibility bus, the window system's events) but the operator's input, which is held
+// (held_input.h) and given back, in order, after `then` has used the result: `then(finished)` runs on the
+// window's thread once the work is over, while the wait's sentence still stands (an outcome said then takes
+// its place in one change). Not finished, and false: the wait was cut short (the application quits, or the
+// field's window closes); the work's flag is then set, and the work is waited for: it must look at the flag
+// often (every 100 ms), so a quit is not held up.
 bool runWhileWindowAnswers(const std::function<void(const CancellationFlag&)>& work,
-                           const WindowWait& wait = {});
+                           const WindowWait& wait = {}, const std::function<void(bool finished)>& then = {});
 
 // The same, for work that gives a result: none when the wait was cut short.
 template <typename Work>

@@ -16,7 +16,6 @@ namespace velmo
 namespace
 {
 
-using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 // How often a wait looks at its cancellation flag.
@@ -71,7 +70,7 @@ class Connection
                 return owned(event);
             if (!usable() || cancelled())
                 return owned<xcb_generic_event_t>(nullptr);
-            const auto left = std::chrono::ceil<milliseconds>(limits_.deadline - Clock::now());
+            const auto left = std::chrono::ceil<milliseconds>(limits_.deadline - limits_.now());
             if (left.count() <= 0)
                 return owned<xcb_generic_event_t>(nullptr);
             pollfd readable{xcb_get_file_descriptor(connection_), POLLIN, 0};
@@ -79,10 +78,12 @@ class Connection
         }
     }
 
-    // Why next() gave none.
-    XSelectionText::Outcome unanswered() const
+    // Why next() gave none: `begun`, the owner had begun its answer.
+    XSelectionText::Outcome unanswered(bool begun = false) const
     {
-        return cancelled() ? XSelectionText::Outcome::cancelled : XSelectionText::Outcome::noAnswer;
+        if (cancelled())
+            return XSelectionText::Outcome::cancelled;
+        return begun ? XSelectionText::Outcome::unfinished : XSelectionText::Outcome::noAnswer;
     }
 
   private:
@@ -167,9 +168,10 @@ Asked ask(const Connection& x, xcb_window_t window, xcb_atom_t selection, xcb_at
 
 struct Answer {
     // notAsked: the answer came in a type or format other than those asked for; brokenOff: an increment did,
-    // and the owner may go on putting more into the property, so nothing more is asked.
-    enum class Got { whole, cut, notAsked, brokenOff, unanswered };
-    Got got = Got::unanswered;
+    // and the owner may go on putting more into the property, so nothing more is asked; unfinished: its
+    // increments had not ended by the deadline.
+    enum class Got { whole, cut, notAsked, brokenOff, unfinished };
+    Got got = Got::unfinished;
     QByteArray bytes;
 };
 
@@ -206,7 +208,7 @@ Answer answer(const Connection& x, xcb_window_t window, xcb_atom_t property, con
         if (whole.size() >= maxBytes)
             return {Answer::Got::cut, whole};
     }
-    return {Answer::Got::unanswered, {}};
+    return {Answer::Got::unfinished, {}};
 }
 
 // `bytes` without an incomplete UTF-8 sequence at its end (one cut at the limit).
@@ -262,8 +264,8 @@ XSelectionText readXSelection(const QByteArray& display, const QByteArray& selec
     if (listed == Asked::answered) {
         const Answer offered =
             answer(x, window.id(), property, {XCB_ATOM_ATOM, targetsAtom}, 32, limits.maxBytes);
-        if (offered.got == Answer::Got::unanswered) {
-            read.outcome = x.unanswered();
+        if (offered.got == Answer::Got::unfinished) {
+            read.outcome = x.unanswered(true);
             return read;
         }
         if (offered.got == Answer::Got::brokenOff) {
@@ -293,8 +295,8 @@ XSelectionText readXSelection(const QByteArray& display, const QByteArray& selec
             continue;
         case Answer::Got::brokenOff:
             return read;
-        case Answer::Got::unanswered:
-            read.outcome = x.unanswered();
+        case Answer::Got::unfinished:
+            read.outcome = x.unanswered(true);
             return read;
         case Answer::Got::whole:
         case Answer::Got::cut:

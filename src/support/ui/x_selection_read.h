@@ -14,10 +14,11 @@ namespace velmo
 
 struct XSelectionText {
     enum class Outcome {
-        text,      // `text` holds what the owner gave
-        noText,    // nobody owns the selection, or its owner offers no text of the types and format asked for
-        noAnswer,  // the owner did not give its text whole before the read's deadline
-        cancelled, // the read was told to stop
+        text,     // `text` holds what the owner gave
+        noText,   // nobody owns the selection, or its owner offers no text of the types and format asked for
+        noAnswer, // the owner did not answer before the read's deadline
+        unfinished,  // the owner began its answer (in increments) but did not end it before the deadline
+        cancelled,   // the read was told to stop
         unavailable, // no X display to ask
     };
     Outcome outcome = Outcome::unavailable;
@@ -30,6 +31,8 @@ struct XSelectionLimits {
     std::chrono::steady_clock::time_point deadline;
     qsizetype maxBytes = 0;
     const CancellationFlag* cancel = nullptr; // looked at every 100 ms at most
+    // The clock the deadline is kept by (a test's own may stand in for the steady clock).
+    std::chrono::steady_clock::time_point (*now)() = &std::chrono::steady_clock::now;
 };
 
 // Asks the owner of `selection` ("CLIPBOARD" or "PRIMARY") on `display` (empty: $DISPLAY) for its text, as

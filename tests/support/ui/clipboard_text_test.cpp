@@ -1,6 +1,7 @@
 // Work done while the window answers: its thread goes on (timers here), the work's result comes back, and
 // the operator's input meanwhile, posted as the accessibility bridge posts the keys a screen reader's
 // listener has seen, lands after what the work brought; a quit or the window's close ends the wait at once.
+#include "support/ui/bounded_field.h"
 #include "support/ui/clipboard_text.h"
 #include "support/ui/while_window_answers.h"
 
@@ -144,4 +145,39 @@ TEST(WhileWindowAnswers, AQuitOrTheWindowsCloseEndsTheWaitAtOnce)
             EXPECT_TRUE(test::waitUntil([&] { return !shown.window; })) << "closed after the wait";
         }
     }
+}
+
+// Keys that came while the window waited, without a time of their own (as the accessibility bridge gives a
+// screen reader's keys back), are played back after the outcome the work's result brought, in the order
+// typed, and leave that outcome said however long the wait lasted: they were typed before it was known. A key
+// typed once it was told takes it back.
+TEST(WhileWindowAnswers, KeysHeldMeanwhileLandInOrderAndLeaveTheOutcomeSaid)
+{
+    Window shown;
+    boundField(shown.field, FieldLimit::characters(24));
+    const QString told = nothingCameSentence(NothingCame::noAnswer);
+    std::atomic<bool> typed{false};
+    QTimer::singleShot(50ms, shown.field, [&] {
+        for (const QString letter : {"x", "y", "z"}) {
+            post(shown.field, QEvent::KeyPress, Qt::Key(letter.toUpper().front().unicode()), {}, letter);
+            post(shown.field, QEvent::KeyRelease, Qt::Key(letter.toUpper().front().unicode()), {}, letter);
+        }
+        QMetaObject::invokeMethod(
+            shown.field, [&] { typed = true; }, Qt::QueuedConnection);
+    });
+    const bool finished = runWhileWindowAnswers(
+        [&](const CancellationFlag& cancel) {
+            const auto end = std::chrono::steady_clock::now() + 60s;
+            while (!typed && !cancel.isCancelled() && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(10ms);
+        },
+        {.field = shown.field}, [&](bool) { tellAtField(shown.field, told); });
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(shown.field->text(), "") << "a key landed before the outcome";
+    EXPECT_TRUE(test::waitUntil([&] { return shown.field->text().size() == 3; }));
+    EXPECT_EQ(shown.field->text(), "xyz");
+    EXPECT_EQ(shown.field->accessibleDescription(), told);
+    post(shown.field, QEvent::KeyPress, Qt::Key_W, {}, "w");
+    EXPECT_TRUE(test::waitUntil([&] { return shown.field->text() == "xyzw"; }));
+    EXPECT_EQ(shown.field->accessibleDescription(), "");
 }

@@ -31,6 +31,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 #include <xcb/xcb.h>
 
 using namespace velmo;
@@ -367,6 +368,8 @@ TEST(BoundedFieldPaste, APasteThatBroughtNothingSaysWhy)
         {ClipboardOffer::Outcome::noText, "Nothing pasted: no text came from the clipboard."},
         {ClipboardOffer::Outcome::noAnswer,
          "Nothing pasted: the program holding the clipboard did not answer."},
+        {ClipboardOffer::Outcome::unfinished,
+         "Nothing pasted: the program holding the clipboard did not finish in time."},
         {ClipboardOffer::Outcome::cancelled, ""},
     };
     for (const auto& c : cases) {
@@ -757,6 +760,65 @@ TEST(FieldLimit, FitsALineByOneRule)
             EXPECT_EQ(StoredText::fault(c.given, FieldLimit::characters(1'000)),
                       StoredText::Fault::controlCharacter);
         }
+    }
+}
+
+// What a line takes of a text made one line only as far as the door reads it is what it takes of the whole
+// text made one line first, wherever the door falls: amid CR LF pairs, breaks and controls in a row, a
+// surrogate pair (and one a control splits), a run of marks past 30, with a control only past the door and
+// with marks after the insertion.
+TEST(FieldLimit, ALineReadOnlyAsFarAsItsDoorTakesWhatTheWholeLineGives)
+{
+    const auto full = [](const FieldLimit& limit, QStringView before, QStringView text, QStringView after) {
+        const TextCharacters::OneLine line = TextCharacters::asOneLine(text);
+        FieldLimit::Fit fit = limit.fitInsert(before, line.text, after);
+        fit.cut.controls = line.controlsLeftOut;
+        return fit;
+    };
+    const QString high(1, QChar(0xd83d));
+    const QString low(1, QChar(0xdc4d));
+    const QString pieces[] = {
+        "ab\r\ncd\r\n",
+        "\r\n\r\r\n\n\r\r",
+        high + low + "x" + high + "\u0001" + low + "\u00e9",
+        letterUnderMarks(40) + "f" + letterUnderMarks(29),
+        QStringLiteral("A\u0000B\u001b\u007f\u0085C\tD\u009f"),
+        QStringLiteral("\u2028\u2029\v\f\u20ac"),
+    };
+    const QString afters[] = {{}, "yz", QString(20, QChar(0x0301))};
+    for (const QString& piece : pieces) {
+        const QString repeated = piece.repeated(6);
+        for (const QString& text : {repeated, repeated + QString(100, u'x') + "\u001b"}) {
+            for (const QString& after : afters) {
+                std::vector<FieldLimit> limits{FieldLimit::characters(1), FieldLimit::characters(3)};
+                for (qsizetype bytes = 0; bytes <= 90; ++bytes)
+                    limits.push_back(FieldLimit::bytes(bytes));
+                for (const FieldLimit& limit : limits) {
+                    for (const QString& before : {QString(), QStringLiteral("e\u0301")}) {
+                        const FieldLimit::Fit fast = limit.fitLine(before, text, after);
+                        const FieldLimit::Fit whole = full(limit, before, text, after);
+                        if (fast.text != whole.text || fast.cut != whole.cut) {
+                            ADD_FAILURE()
+                                << "piece " << &piece - pieces << ", limit " << limit.said().toStdString()
+                                << ", text of " << text.size() << ", after of " << after.size()
+                                << ", before of " << before.size() << ": kept " << fast.text.size()
+                                << " against " << whole.text.size();
+                        }
+                    }
+                }
+            }
+        }
+    }
+    // A paste of megabytes in lines, a control only at its end.
+    const QString lines =
+        QStringLiteral("DX de Q2XYZ:    14074.0  Q1ABC       FT8 -12 dB       1200Z\r\n").repeated(300'000) +
+        u'\u0007';
+    for (const FieldLimit& limit : {FieldLimit::characters(253), FieldLimit::bytes(1'000)}) {
+        const FieldLimit::Fit fast = limit.fitLine(u"Q", lines, u"Z");
+        const FieldLimit::Fit whole = full(limit, u"Q", lines, u"Z");
+        EXPECT_EQ(fast.text, whole.text);
+        EXPECT_EQ(fast.cut, whole.cut);
+        EXPECT_TRUE(fast.cut.controls && fast.cut.size);
     }
 }
 

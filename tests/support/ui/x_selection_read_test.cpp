@@ -214,10 +214,10 @@ TEST_F(XSelectionRead, EndsWithinItsLimitsWhateverTheOwnerSends)
         EXPECT_LT(took.elapsed(), 30'000) << "stopped at the limit, not the deadline";
     }
     {
-        SCOPED_TRACE("increments 400 ms apart, 50 of them: nothing, once the deadline passed");
+        SCOPED_TRACE("increments 400 ms apart, 50 of them: unfinished, once the deadline passed");
         ownAs({"slow", "400", "50"});
         took.start();
-        EXPECT_EQ(read(1s).outcome, Outcome::noAnswer);
+        EXPECT_EQ(read(1s).outcome, Outcome::unfinished);
         EXPECT_LT(took.elapsed(), 5'000) << "one deadline for the whole read";
     }
     {
@@ -251,11 +251,11 @@ std::string linesUntil(QProcess* peer, const QByteArray& last)
 }
 
 // A window of its own (tests/common/line_menu_main.cpp), apart from the owners, which each new owner ends.
-std::unique_ptr<QProcess> lineMenu(const QProcessEnvironment& environment, const QString& where)
+std::unique_ptr<QProcess> lineMenu(const QProcessEnvironment& environment, const QStringList& arguments)
 {
     auto window = std::make_unique<QProcess>();
     window->setProcessEnvironment(environment);
-    window->start(VELMO_LINE_MENU, {where});
+    window->start(VELMO_LINE_MENU, arguments);
     EXPECT_TRUE(window->waitForStarted());
     return window;
 }
@@ -299,7 +299,7 @@ TEST_F(XSelectionRead, ALinesContextMenuAsksNothingAsItOpensAndItsPasteReadsThro
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.where);
-        const std::unique_ptr<QProcess> shown = lineMenu(environment, c.where);
+        const std::unique_ptr<QProcess> shown = lineMenu(environment, {c.where});
         QProcess* window = shown.get();
         ASSERT_EQ(linesUntil(window, "ready"), "ready") << window->readAllStandardError().data();
 
@@ -331,7 +331,7 @@ TEST_F(XSelectionRead, ALinesContextMenuAsksNothingAsItOpensAndItsPasteReadsThro
 TEST_F(XSelectionRead, AFilePanelsNameFieldPastesWhileTheWindowAnswers)
 {
     environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
-    const std::unique_ptr<QProcess> shown = lineMenu(environment, "panel");
+    const std::unique_ptr<QProcess> shown = lineMenu(environment, {"panel"});
     QProcess* window = shown.get();
     ASSERT_EQ(linesUntil(window, "ready"), "ready") << window->readAllStandardError().data();
     QProcess* owner = own("Q1ABC.adi", "UTF8_STRING", 1);
@@ -347,28 +347,213 @@ TEST_F(XSelectionRead, AFilePanelsNameFieldPastesWhileTheWindowAnswers)
     EXPECT_TRUE(window->waitForFinished(30'000));
 }
 
-// A termination signal during a paste from an owner that never answers ends the program at once: the window
-// (deleted on close) closes after the paste, which ends cancelled. The process before waited the paste's
-// whole limit, 5 s.
-TEST_F(XSelectionRead, ATerminationSignalDuringAPasteEndsTheProgram)
+// Keys typed into `window` through the X server, as a window manager's client sends them: each pressed and
+// released, with its modifiers (ControlMask 4, Mod1Mask 8: Alt).
+struct Key {
+    xcb_keysym_t symbol;
+    uint16_t modifiers = 0;
+};
+
+void sendKeys(const QByteArray& display, xcb_window_t window, std::initializer_list<Key> keys)
 {
-    ownAs({"silent"});
-    // No session bus to find: the window's accessibility would start one of its own, and leave it running.
+    const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> x(xcb_connect(display, nullptr),
+                                                                         &xcb_disconnect);
+    const xcb_setup_t* setup = xcb_get_setup(x.get());
+    const uint8_t count = uint8_t(setup->max_keycode - setup->min_keycode + 1);
+    std::unique_ptr<xcb_get_keyboard_mapping_reply_t, decltype(&std::free)> mapping(
+        xcb_get_keyboard_mapping_reply(x.get(), xcb_get_keyboard_mapping(x.get(), setup->min_keycode, count),
+                                       nullptr),
+        &std::free);
+    ASSERT_TRUE(mapping);
+    const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(mapping.get());
+    const auto keycode = [&](xcb_keysym_t symbol) {
+        for (int code = 0; code < count; ++code)
+            for (int i = 0; i < mapping->keysyms_per_keycode; ++i)
+                if (symbols[code * mapping->keysyms_per_keycode + i] == symbol)
+                    return xcb_keycode_t(setup->min_keycode + code);
+        return xcb_keycode_t(0);
+    };
+    for (const Key& key : keys) {
+        for (const uint8_t type : {uint8_t(XCB_KEY_PRESS), uint8_t(XCB_KEY_RELEASE)}) {
+            xcb_key_press_event_t event{};
+            event.response_type = type;
+            event.detail = keycode(key.symbol);
+            event.root = xcb_setup_roots_iterator(setup).data->root;
+            event.event = window;
+            event.state = key.modifiers;
+            event.same_screen = 1;
+            xcb_send_event(x.get(), 0, window,
+                           type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
+                           reinterpret_cast<const char*>(&event));
+        }
+    }
+    std::free(xcb_get_input_focus_reply(x.get(), xcb_get_input_focus(x.get()), nullptr));
+}
+
+// The window manager's close of `window` (WM_DELETE_WINDOW), as its close button asks it.
+void sendClose(const QByteArray& display, xcb_window_t window)
+{
+    const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> x(xcb_connect(display, nullptr),
+                                                                         &xcb_disconnect);
+    const auto atom = [&](const char* name) {
+        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+            xcb_intern_atom_reply(x.get(), xcb_intern_atom(x.get(), 0, uint16_t(std::strlen(name)), name),
+                                  nullptr),
+            &std::free);
+        return reply ? reply->atom : xcb_atom_t(XCB_NONE);
+    };
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = atom("WM_PROTOCOLS");
+    message.data.data32[0] = atom("WM_DELETE_WINDOW");
+    xcb_send_event(x.get(), 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    std::free(xcb_get_input_focus_reply(x.get(), xcb_get_input_focus(x.get()), nullptr));
+}
+
+constexpr uint16_t control = 4;
+constexpr uint16_t alt = 8;
+
+// A quit during a paste from an owner that never answers ends the paste, which then says nothing, and the
+// program, however it comes: a termination signal, Ctrl+Q, File ▸ Quit by its keys, or the window's close.
+// Each quit but the signal is the operator's input, which a paste holds: held to the paste's end, it would
+// find the paste over ("noAnswer"), 5 s later.
+TEST_F(XSelectionRead, AQuitDuringAPasteEndsIt)
+{
+    const char* const ways[] = {"a termination signal", "Ctrl+Q", "File > Quit by its keys",
+                                "the window's close"};
+    for (const char* way : ways) {
+        SCOPED_TRACE(way);
+        ownAs({"silent"});
+        // No session bus to find: the window's accessibility would start one of its own, and leave it
+        // running.
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
+        QProcess* program = start(VELMO_PASTE_QUIT, {});
+        ASSERT_TRUE(
+            test::waitUntil([&] { return program->canReadLine() || program->state() != QProcess::Running; }));
+        const QByteArray pasting = program->readLine().trimmed();
+        ASSERT_TRUE(pasting.startsWith("pasting ")) << program->readAllStandardError().constData();
+        const auto window = xcb_window_t(pasting.mid(8).toULongLong());
+        const std::string way_ = way;
+        if (way_ == "a termination signal")
+            ::kill(pid_t(program->processId()), SIGTERM);
+        else if (way_ == "Ctrl+Q")
+            sendKeys(display, window, {{'q', control}});
+        else if (way_ == "File > Quit by its keys")
+            sendKeys(display, window, {{'f', alt}, {'q'}});
+        else
+            sendClose(display, window);
+        ASSERT_TRUE(program->waitForFinished(30'000));
+        EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program->exitCode(), 0);
+        EXPECT_EQ(program->readAllStandardOutput().trimmed(), "cancelled")
+            << program->readAllStandardError().constData();
+    }
+}
+
+// What a line field's window prints for `command`, up to the line that starts with `last`.
+std::string ask(QProcess* window, const QByteArray& command, const QByteArray& last)
+{
+    window->write(command + '\n');
+    window->waitForBytesWritten();
+    return linesUntil(window, last);
+}
+
+// A paste's limits, kept by a clock the test stops where it likes: an owner that never answers is given up
+// 5 s after the request, not before, and one whose text never ends is read to 16 MB and no further; one that
+// began to send it and did not end in time did not finish.
+TEST_F(XSelectionRead, APastesLimitsAreFiveSecondsAndSixteenMegabytes)
+{
     environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
-    QProcess* program = start(VELMO_PASTE_QUIT, {});
-    ASSERT_TRUE(
-        test::waitUntil([&] { return program->canReadLine() || program->state() != QProcess::Running; }));
-    ASSERT_EQ(program->readLine().trimmed(), "pasting") << program->readAllStandardError().constData();
-    std::this_thread::sleep_for(300ms);
-    QElapsedTimer took;
-    took.start();
-    ::kill(pid_t(program->processId()), SIGTERM);
-    ASSERT_TRUE(program->waitForFinished(30'000));
-    EXPECT_LT(took.elapsed(), 3'000);
-    EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program->exitCode(), 0);
-    EXPECT_EQ(program->readAllStandardOutput().trimmed(), "cancelled")
-        << program->readAllStandardError().constData();
+    const std::unique_ptr<QProcess> shown = lineMenu(environment, {"field"});
+    QProcess* window = shown.get();
+    ASSERT_EQ(linesUntil(window, "ready"), "ready") << window->readAllStandardError().data();
+    ASSERT_EQ(ask(window, "clock 0", "clock"), "clock");
+    {
+        SCOPED_TRACE("an owner that never answers");
+        QProcess* silent = ownAs({"silent"});
+        window->write("read\n");
+        EXPECT_EQ(linesUntil(silent, "asked TARGETS"), "asked TARGETS");
+        ASSERT_EQ(ask(window, "clock 4.9", "clock"), "clock") << "the read ended before its limit";
+        // Long enough for the reader to look at the clock (every 100 ms) and go on waiting.
+        std::this_thread::sleep_for(500ms);
+        EXPECT_EQ(ask(window, "clock 5.1", "read="), "clock\nread=noAnswer size=0 cut=0");
+    }
+    {
+        SCOPED_TRACE("19.7 MB in increments, the clock stopped");
+        ASSERT_EQ(ask(window, "clock 0", "clock"), "clock");
+        ownAs({"slow", "0", "300"});
+        EXPECT_EQ(ask(window, "read", "read="), "read=text size=5592405 cut=1")
+            << "16 MB of three-byte characters, whole";
+    }
+    {
+        SCOPED_TRACE("increments that began and did not end by the limit");
+        ASSERT_EQ(ask(window, "clock 0", "clock"), "clock");
+        QProcess* slow = ownAs({"slow", "400", "50"});
+        window->write("read\n");
+        const std::string sent = linesUntil(slow, "sent 1");
+        ASSERT_TRUE(sent.ends_with("sent 1")) << sent;
+        EXPECT_EQ(ask(window, "clock 5.1", "read="), "clock\nread=unfinished size=0 cut=0");
+    }
+    window->closeWriteChannel();
+    EXPECT_TRUE(window->waitForFinished(30'000));
+}
+
+// Keys typed at once through the X server while a paste waits for a stopped owner: a second Ctrl+V joins the
+// paste (its text once more, read once), and the keys land after it, in order. From an owner that never
+// answers, the paste says so once the limit passed, a second Ctrl+V reads nothing again, and the keys typed
+// meanwhile, played back after the outcome was told, leave it said; a key typed later takes it back.
+TEST_F(XSelectionRead, KeysTypedDuringAPasteFollowItAndASecondPasteJoinsIt)
+{
+    environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
+    const std::unique_ptr<QProcess> shown = lineMenu(environment, {"field", "40"});
+    QProcess* window = shown.get();
+    ASSERT_EQ(linesUntil(window, "ready"), "ready") << window->readAllStandardError().data();
+    const QString id = QString::fromStdString(ask(window, "window", "window"));
+    const auto target = xcb_window_t(id.section(u' ', 1).toULongLong());
+    const auto report = [&] {
+        return QString::fromStdString(ask(window, "report", "text=")).section(" ticks=", 0, 0);
+    };
+    const auto waitForText = [&](const QString& ending) {
+        QString got;
+        test::waitUntil([&] { return (got = report()).section(" said=", 0, 0).endsWith(ending); });
+        return got.toStdString();
+    };
+    // Once the field says its keys wait (a second into the paste), the keys sent before are held: the
+    // window has taken everything the X server gave it since.
+    const auto waitUntilHeld = [&] {
+        EXPECT_TRUE(
+            test::waitUntil([&] { return report().section(" said=", 1).startsWith("Pasting: waiting"); }));
+        report();
+    };
+    {
+        SCOPED_TRACE("an owner stopped a second");
+        QProcess* owner = own("PASTE", "UTF8_STRING", 1);
+        ::kill(pid_t(owner->processId()), SIGSTOP);
+        sendKeys(display, target, {{'v', control}, {'v', control}, {'x'}, {'y'}, {'z'}});
+        waitUntilHeld();
+        ::kill(pid_t(owner->processId()), SIGCONT);
+        EXPECT_EQ(waitForText("z"), "text=PASTEPASTExyz said=");
+    }
+    {
+        SCOPED_TRACE("an owner that never answers, the clock stopped");
+        ASSERT_EQ(ask(window, "clock 0", "clock"), "clock");
+        sendKeys(display, target, {{'a', control}, {0xff08}}); // Ctrl+A, BackSpace
+        QProcess* silent = ownAs({"silent"});
+        sendKeys(display, target, {{'v', control}, {'v', control}, {'x'}, {'y'}, {'z'}});
+        EXPECT_EQ(linesUntil(silent, "asked TARGETS"), "asked TARGETS");
+        waitUntilHeld();
+        ASSERT_EQ(ask(window, "clock 5.1", "clock"), "clock");
+        const std::string noAnswer = "said=Nothing pasted: the program holding the clipboard did not answer.";
+        EXPECT_EQ(waitForText("xyz"), "text=xyz " + noAnswer);
+        sendKeys(display, target, {{'w'}});
+        EXPECT_EQ(waitForText("w"), "text=xyzw said=");
+        silent->waitForReadyRead(200);
+        EXPECT_FALSE(silent->readAllStandardOutput().contains("asked")) << "the second Ctrl+V read again";
+    }
+    window->closeWriteChannel();
+    EXPECT_TRUE(window->waitForFinished(30'000));
 }
 
 } // namespace
