@@ -295,8 +295,9 @@ void prepare(QWidget* owner, Question question, const QPointer<UserDefaults>& de
         look->handedOver = true;
         look->deleteLater();
         auto* window = static_cast<QWidget*>(look->parent());
-        if (!window->isVisible()) {
-            // Its window was hidden meanwhile: asked again, over the window it now belongs to.
+        if (!window->isVisible() || requesterGone(look->question)) {
+            // Its window was hidden meanwhile: asked again, over the window it now belongs to (a question
+            // whose requester has gone is dropped there).
             ask(std::move(look->question), defaults);
             for (Question& next : look->waiting)
                 ask(std::move(next), defaults);
@@ -366,11 +367,6 @@ void DialogFilePanels::open(const FilePanelRequest& request, QObject* context, C
 void DialogFilePanels::save(const FilePanelRequest& request, QObject* context, Completion done)
 {
     ask({true, request, context, context != nullptr, std::move(done)}, defaults_);
-}
-
-QString DialogFilePanels::wantedFolder(const FilePanelRequest& request) const
-{
-    return folderWanted(request, defaults_);
 }
 
 void DialogFilePanels::takeWindowKeys(const QList<QKeySequence>& quitKeys,

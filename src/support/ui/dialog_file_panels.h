@@ -41,12 +41,6 @@ class DialogFilePanels : public FilePanels
     void open(const FilePanelRequest& request, QObject* context, Completion done) override;
     void save(const FilePanelRequest& request, QObject* context, Completion done) override;
 
-    // The folder a panel asks to start in: the request's own, else that of the file chosen last; empty, the
-    // home folder. It is looked at off the window's thread before the panel opens: a folder gone gives the
-    // home folder, and so does one that does not answer within FilePanelDialog::lookBound, which the panel
-    // then says.
-    QString wantedFolder(const FilePanelRequest& request) const;
-
     // The suffix a save panel adds to a typed name without one: that of the first filter's first pattern
     // ("JSON (*.json)" gives "json"); none when that pattern is no plain "*.ext".
     static QString defaultSuffix(const QStringList& nameFilters);

@@ -8,6 +8,7 @@
 #include "ft8/report/digital_decode_report.h"
 #include "recording/ui/digital_page.h"
 #include "support/isolated_text.h"
+#include "support/path_look.h"
 #include "support/ui/dialog_file_panels.h"
 
 #include <QAccessible>
@@ -25,8 +26,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 
 using namespace velmo;
@@ -339,6 +342,65 @@ TEST_F(RealFilePanels, AQuestionWhoseWindowIsGoneAsksOverTheMainWindow)
     panel->reject();
     ASSERT_TRUE(test::waitUntil([&] { return answer != QString("unset"); }));
     EXPECT_EQ(answer, std::nullopt);
+}
+
+// While the folder of the file chosen last is looked at (off the window's thread, here on a disk that does
+// not answer), the question already asks over its window: another control's press waits its turn, and once
+// the look has run past its bound each panel opens in the home folder and says why, the second without
+// looking again at the folder whose look is still under way.
+TEST_F(RealFilePanels, PressesWhileTheStartFolderIsLookedAtWaitTheirTurn)
+{
+    const QString remembered = dir.filePath("share");
+    ASSERT_TRUE(QDir().mkpath(remembered));
+    const QString home = dir.filePath("home");
+    ASSERT_TRUE(QDir().mkpath(home));
+    const HomeAndWorkingFolder environment(home, dir.path());
+    ASSERT_EQ(defaults.setString(DialogFilePanels::lastFolderKey, remembered), std::nullopt);
+    // The disk answers once the test ends, however it ends.
+    auto answering = std::make_shared<std::atomic<bool>>(false);
+    auto looks = std::make_shared<std::atomic<int>>(0);
+    const std::shared_ptr<void> answersAtTheEnd(nullptr, [answering](void*) {
+        *answering = true;
+        setPathLooker({});
+    });
+    setPathLooker([answering, looks, remembered](const QString& path) {
+        if (path == remembered) {
+            ++*looks;
+            while (!*answering)
+                QThread::msleep(5);
+        }
+        return PathLook{true, QFileInfo(path).exists(), QFileInfo(path).isDir()};
+    });
+    ReruvIvevedaApp app(defaults);
+    const QPointer<MainWindow> main = app.openWindow();
+    main->showPage(AppPage::station);
+    const StationPresetController& presets = main->model().presetActions;
+
+    pressByAction(main, "importPresets");
+    ASSERT_TRUE(test::waitUntil([&] { return *looks == 1; }));
+    pressByAction(main, "exportPresets");
+    QFileDialog* first = panelOver(main);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->windowTitle(), "Import presets");
+    EXPECT_EQ(canonical(first->directory().absolutePath()), canonical(home));
+    const QString said = "The folder of the file chosen last, " + isolatedText(remembered) +
+                         ", did not answer within half a second, so this panel opened in the home folder.";
+    EXPECT_EQ(first->accessibleDescription(), said);
+    EXPECT_EQ(first->findChild<QLineEdit*>("fileNameEdit")->accessibleDescription(), said);
+    EXPECT_TRUE(presets.exporting()) << "the press waits its turn";
+
+    first->reject();
+    QFileDialog* second = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        second = panelOver(main);
+        return second && second->windowTitle() == "Export presets";
+    }));
+    EXPECT_EQ(second->accessibleDescription(), said);
+    EXPECT_EQ(*looks, 1) << "a folder whose look is overdue is not looked at again";
+    second->reject();
+    ASSERT_TRUE(test::waitUntil([&] { return !presets.exporting() && !presets.importing(); }));
+    main->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // Quit while a panel asks, and the close of the window it asks over: the panel closes as a cancelled one
