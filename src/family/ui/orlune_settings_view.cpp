@@ -215,7 +215,6 @@ void OrluneSettingsView::render()
     const bool known = controller_->settingsRead() != StoredRead::notRead;
     sharingSwitch_->setEnabled(known);
     syncAccessibleDescription(sharingSwitch_, known ? QString() : reading);
-    sharingSwitch_->setToolTip(known ? QString() : reading);
     const bool on = controller_->sharing();
     {
         const QSignalBlocker block(sharingSwitch_);

@@ -155,10 +155,8 @@ void LogbookFileActions::refresh()
     // Greyed until the first read has said what there is to export: each button says what it waits for.
     const QString waits =
         !state.logbookContactsRead && !busy ? LogbookDisplay::exportWaitsForRead : QString();
-    for (QPushButton* button : {exportADI_, exportADX_}) {
+    for (QPushButton* button : {exportADI_, exportADX_})
         syncAccessibleDescription(button, waits);
-        button->setToolTip(waits);
-    }
     previewADI_->setEnabled(!busy);
     previewADX_->setEnabled(!busy);
     backupButtons_->setEnabled(!busy);
