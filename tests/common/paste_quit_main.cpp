@@ -4,6 +4,7 @@
 // paste and times its end.
 #include "support/termination_signals.h"
 #include "support/ui/clipboard_text.h"
+#include "support/ui/qt_hooks.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -19,6 +20,8 @@ int main(int argc, char** argv)
     velmo::keepTerminationSignals();
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication application(argc, argv);
+    // The program's hooks into the toolkit, as its start-up installs them.
+    velmo::QtHooks::install();
     velmo::quitOnTerminationSignals([] {
         QApplication::closeAllWindows();
         QCoreApplication::quit();

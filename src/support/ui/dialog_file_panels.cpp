@@ -2,7 +2,6 @@
 
 #include "support/ui/line_paste.h"
 #include "support/ui/name_only_file_icons.h"
-#include "support/ui/window_manager_close.h"
 #include "support/user_defaults.h"
 
 #include <QAction>
@@ -264,10 +263,7 @@ void keepToolkitSettingsOffDisk()
     });
 }
 
-DialogFilePanels::DialogFilePanels(UserDefaults& defaults) : defaults_(&defaults)
-{
-    beforeCloseByWindowManager(&DialogFilePanels::closePanelsOver);
-}
+DialogFilePanels::DialogFilePanels(UserDefaults& defaults) : defaults_(&defaults) {}
 
 void DialogFilePanels::open(const FilePanelRequest& request, QObject* context, Completion done)
 {

@@ -1,5 +1,7 @@
 #include "support/ui/held_input.h"
 
+#include "support/ui/qt_hooks.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QWindow>
@@ -9,12 +11,12 @@ namespace velmo
 
 HeldInput::HeldInput(QWidget* field, std::function<void()> ending) : field_(field), ending_(std::move(ending))
 {
-    QCoreApplication::instance()->installEventFilter(this);
+    QtHooks::take(QtHooks::EventPlace::heldInput, this);
 }
 
 HeldInput::~HeldInput()
 {
-    QCoreApplication::instance()->removeEventFilter(this);
+    QtHooks::leave(QtHooks::EventPlace::heldInput, this);
     for (Held& held : held_) {
         QObject* receiver = held.receiver;
         if (receiver == nullptr)

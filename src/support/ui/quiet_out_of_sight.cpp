@@ -3,28 +3,10 @@
 #include "support/ui/page.h"
 
 #include <QAccessible>
-#include <QCoreApplication>
 #include <QWidget>
 
 namespace velmo
 {
-
-namespace
-{
-
-QAccessible::UpdateHandler handlerInside = nullptr;
-
-void passInSight(QAccessibleEvent* event)
-{
-    if (outOfSight(event))
-        return;
-    // Passed on as it would be without this handler: the handler stands aside while the event goes through.
-    QAccessible::installUpdateHandler(handlerInside);
-    QAccessible::updateAccessibility(event);
-    handlerInside = QAccessible::installUpdateHandler(&passInSight);
-}
-
-} // namespace
 
 bool outOfSight(QAccessibleEvent* event)
 {
@@ -37,13 +19,6 @@ bool outOfSight(QAccessibleEvent* event)
         type == QAccessible::ObjectHide && widget != nullptr && !widget->isWindow())
         return !Page::inSight(widget->parentWidget());
     return !Page::inSight(object);
-}
-
-void keepQuietOutOfSight(QCoreApplication* application)
-{
-    handlerInside = QAccessible::installUpdateHandler(&passInSight);
-    QObject::connect(application, &QObject::destroyed,
-                     [] { QAccessible::installUpdateHandler(handlerInside); });
 }
 
 } // namespace velmo
