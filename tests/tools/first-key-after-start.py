@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The first key after a start on a loaded machine: for each build folder given, RUNS starts (5 unless given)
 under stress-ng on CPUS workers (8 unless given); in each, a Tab typed at a moment from 4 to 10 s after the
-window showed (the same moments for every build) and the time until a listener on the bus hears the focus
+window showed (the same moments for every build, each moment for every build in turn) and the time until a listener on the bus hears the focus
 move. With --perf FILE the first run of each build records the window's thread for its first 12 s (perf
 record -g), for `perf report`. A test tool, not part of the suite; needs xdotool, stress-ng, perf for
 --perf, and python3-pyatspi; each run has its own session (bus_session.py):
@@ -49,18 +49,17 @@ def main():
     parser.add_argument("--perf", default=None)
     args = parser.parse_args()
     moments = [random.Random(run).uniform(4, 10) for run in range(args.runs)]
-    rows = []
+    waits = {build: [] for build in args.builds}
     with Stress(args.cpus):
-        for build in args.builds:
-            program = program_of(build)
-            waits = []
-            for run, at in enumerate(moments):
+        # Each moment for every build in turn, so the builds share the machine's changes of load.
+        for run, at in enumerate(moments):
+            for build in args.builds:
                 perf = f"{args.perf}.{label_of(build)}" if args.perf and run == 0 else None
-                waits.append(one_start(program, at, perf))
-                print(f"{label_of(build)} run {run + 1}: Tab at {at:.1f} s heard after {waits[-1]:.2f} s "
+                waits[build].append(one_start(program_of(build), at, perf))
+                print(f"{label_of(build)} run {run + 1}: Tab at {at:.1f} s heard after {waits[build][-1]:.2f} s "
                       f"(load {load()})", flush=True)
-            rows.append([label_of(build), spread(waits, " s", 2), f"{max(waits):.2f} s",
-                         sum(w > 1 for w in waits)])
+    rows = [[label_of(build), spread(w, " s", 2), f"{max(w):.2f} s", sum(x > 1 for x in w)]
+            for build, w in waits.items()]
     table(["build", "first Tab heard after", "longest", "over 1 s"], rows)
 
 

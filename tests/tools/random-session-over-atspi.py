@@ -13,7 +13,7 @@ python3-pyatspi, xdotool and xclip, and runs in a session of its own (bus_sessio
   tests/tools/random-session-over-atspi.py [--seed N] [--minutes M] [--out DIR] [BUILD_DIR]
 
 The steps come from the seed alone (a failing seed replays the same steps; their timing is the machine's).
-Each step is written to DIR/steps.log as it starts. Ends after M minutes (10 unless given), or at the
+Each step is written to DIR/steps.log as it starts, with the wall clock the program's warnings carry too. Ends after M minutes (10 unless given), or at the
 program's end or a sanitizer's report in its output, whichever comes first; prints one line:
 "seed N: M.M min, S steps, R reports, W 'Accessible invalid' warnings, program ended|lived" and exits 1 when
 there was a report or the program ended. The program's output is DIR/app.log. Only loopback is contacted:
@@ -111,7 +111,9 @@ class Driver:
 
     # -- helpers --
     def note(self, text):
-        self.steps.write(f"{time.time():.3f} {text}\n")
+        now = time.time()
+        self.steps.write(f"{time.strftime('%Y-%m-%d %H:%M:%S', time.localtime(now))}.{int(now * 1000) % 1000:03d} "
+                         f"{text}\n")
         self.steps.flush()
 
     def x(self, *args, timeout=20):
@@ -518,6 +520,8 @@ def main():
     began = time.time()
     steps = 0
     ended = False
+    # The program's warnings carry the wall clock, to be set beside the steps.
+    os.environ["QT_MESSAGE_PATTERN"] = "%{time yyyy-MM-dd hh:mm:ss.zzz} %{if-category}%{category}: %{endif}%{message}"
     with Session() as session:
         listener_log = os.path.join(out, "listener.log")
         listener = subprocess.Popen(["/usr/bin/python3", os.path.abspath(__file__), "--listen", listener_log],
