@@ -1,6 +1,6 @@
-// A control that leaves the window is hidden now and deleted on a later turn of the event loop (the click that
-// led here may still be on its way through it). From its hide on, nothing tells assistive technology of it or
-// of anything inside it: a listener reads an object when it takes the event, and by then it is gone.
+// A control that leaves the window is hidden now and deleted on a later turn of the event loop (the click
+// that led here may still be on its way through it). From its hide on, nothing tells assistive technology of
+// it or of anything inside it: a listener reads an object when it takes the event, and by then it is gone.
 #pragma once
 
 class QObject;

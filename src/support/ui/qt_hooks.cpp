@@ -306,7 +306,8 @@ void take(EventPlace place, QObject* filter)
 
 void leave(EventPlace place, QObject* filter)
 {
-    std::erase_if(filtersIn(place), [filter](const QPointer<QObject>& f) { return f.isNull() || f == filter; });
+    std::erase_if(filtersIn(place),
+                  [filter](const QPointer<QObject>& f) { return f.isNull() || f == filter; });
 }
 
 void take(NativePlace place, QAbstractNativeEventFilter* filter)

@@ -1,9 +1,10 @@
-// The program's hooks into the toolkit, as one chain of each kind, installed once from one place (the start-up's
-// `installProcessHooks`), in the order qt_hooks.cpp declares as data: one accessibility update handler, one
-// accessibility factory, one application event filter, one native event filter and one activation observer,
-// each running its steps in that order. A step is a plain function of its own module; nothing else installs
-// a handler, factory, filter or observer with Qt, and no widget installs a hook of its own. What lives only
-// for a while (the input held during a paste) takes its declared place in the chain and leaves it.
+// The program's hooks into the toolkit, as one chain of each kind, installed once from one place (the
+// start-up's `installProcessHooks`), in the order qt_hooks.cpp declares as data: one accessibility update
+// handler, one accessibility factory, one application event filter, one native event filter and one
+// activation observer, each running its steps in that order. A step is a plain function of its own module;
+// nothing else installs a handler, factory, filter or observer with Qt, and no widget installs a hook of its
+// own. What lives only for a while (the input held during a paste) takes its declared place in the chain and
+// leaves it.
 #pragma once
 
 #include <QString>

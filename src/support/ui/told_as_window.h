@@ -20,6 +20,7 @@ class Inner;
 void tellAsWindow(QWidget* widget);
 
 // A step of the accessibility factory (support/ui/qt_hooks.h): the interface of a widget so marked.
-QAccessibleInterface* toldAsWindowInterface(const QString& className, QObject* object, const QtHooks::Inner& inner);
+QAccessibleInterface* toldAsWindowInterface(const QString& className, QObject* object,
+                                            const QtHooks::Inner& inner);
 
 } // namespace velmo

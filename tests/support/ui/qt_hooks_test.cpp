@@ -113,8 +113,8 @@ class HooksOnX : public ::testing::Test
         environment.insert("HOME", folder.path());
         environment.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
 
-        QProcess* server = start("Xvfb", {"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0",
-                                          "640x480x24"});
+        QProcess* server =
+            start("Xvfb", {"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", "640x480x24"});
         ASSERT_TRUE(test::waitUntil([&] { return server->canReadLine(); })) << "Xvfb gave no display";
         display = ":" + server->readLine().trimmed();
         environment.insert("DISPLAY", QString::fromLatin1(display));
@@ -128,18 +128,21 @@ class HooksOnX : public ::testing::Test
         ASSERT_TRUE(session.isConnected());
 
         start(launcher, {"--launch-immediately"});
-        ASSERT_TRUE(test::waitUntil([&] { return session.interface()->isServiceRegistered("org.a11y.Bus"); }));
+        ASSERT_TRUE(
+            test::waitUntil([&] { return session.interface()->isServiceRegistered("org.a11y.Bus"); }));
         const QDBusReply<QString> address = session.call(
             QDBusMessage::createMethodCall("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress"));
         ASSERT_TRUE(address.isValid()) << address.error().message().toStdString();
         start(registry, {"--use-gnome-session=false"});
-        a11y = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address.value(), "hooks-a11y"));
+        a11y =
+            std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address.value(), "hooks-a11y"));
         ASSERT_TRUE(test::waitUntil(
             [&] { return a11y->interface()->isServiceRegistered("org.a11y.atspi.Registry").value(); }));
         // A listener, as a screen reader is: the bridge then sends each key to the registry and posts it back
         // once answered.
-        QDBusMessage listen = QDBusMessage::createMethodCall("org.a11y.atspi.Registry", "/org/a11y/atspi/registry",
-                                                             "org.a11y.atspi.Registry", "RegisterEvent");
+        QDBusMessage listen =
+            QDBusMessage::createMethodCall("org.a11y.atspi.Registry", "/org/a11y/atspi/registry",
+                                           "org.a11y.atspi.Registry", "RegisterEvent");
         listen << QStringLiteral("object:") << QStringList() << QString();
         const QDBusMessage listening = a11y->call(listen);
         ASSERT_NE(listening.type(), QDBusMessage::ErrorMessage) << listening.errorMessage().toStdString();
@@ -206,7 +209,8 @@ TEST_F(HooksOnX, KeysTypedThroughTheServerLandInOrderUnderTheChainInstalledOnce)
     ASSERT_TRUE(test::waitUntil([&] {
         said += window->readAllStandardOutput();
         return said.contains("installations") || window->state() != QProcess::Running;
-    })) << said.constData() << window->readAllStandardError().constData();
+    })) << said.constData()
+        << window->readAllStandardError().constData();
     ASSERT_TRUE(said.contains("ready ")) << said.constData() << window->readAllStandardError().constData();
     QStringList steps;
     int installations = 0;
@@ -221,7 +225,8 @@ TEST_F(HooksOnX, KeysTypedThroughTheServerLandInOrderUnderTheChainInstalledOnce)
     }
     // Asked twice, in place once: the program's own chain, its updates included.
     EXPECT_EQ(installations, 5);
-    EXPECT_EQ(steps.filter("update: "), QStringList({"update: going away", "update: out of sight", "update: told once per turn"}));
+    EXPECT_EQ(steps.filter("update: "),
+              QStringList({"update: going away", "update: out of sight", "update: told once per turn"}));
     EXPECT_EQ(steps.filter("factory: ").size(), 4) << steps.join(u'\n').toStdString();
 
     const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> x(xcb_connect(display, nullptr),
