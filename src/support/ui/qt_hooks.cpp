@@ -128,11 +128,14 @@ std::vector<QAbstractNativeEventFilter*>& filtersIn(NativePlace place)
 
 bool placeTakes(EventPlace place, QObject* receiver, QEvent* event)
 {
-    // Newest first; a copy, since a filter may leave its place while it judges.
-    const std::vector<QPointer<QObject>> filters = filtersIn(place);
-    for (auto filter = filters.rbegin(); filter != filters.rend(); ++filter)
-        if (*filter && (*filter)->eventFilter(receiver, event))
+    // Newest first, by index: a filter may leave its place while it judges (no copy for every event).
+    const std::vector<QPointer<QObject>>& filters = filtersIn(place);
+    for (std::size_t i = filters.size(); i > 0; --i) {
+        if (i > filters.size())
+            continue;
+        if (QObject* filter = filters[i - 1]; filter != nullptr && filter->eventFilter(receiver, event))
             return true;
+    }
     return false;
 }
 
