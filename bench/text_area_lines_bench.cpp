@@ -7,8 +7,8 @@
 // Usage: text_area_lines_bench [rounds]    (prints the median and the slowest round of each step, in ms)
 #include "app/ui/main_window.h"
 #include "support/app_page.h"
-#include "support/ui/bounded_text_accessible.h"
 #include "support/ui/field_text.h"
+#include "support/ui/qt_hooks.h"
 
 #include <QAccessible>
 #include <QAccessibleEditableTextInterface>
@@ -104,7 +104,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     QApplication app(argc, argv);
-    installBoundedTextAccessibility();
+    QtHooks::install();
     QAccessible::setActive(true);
     QTemporaryDir dir;
     UserDefaults defaults(dir.filePath("defaults.ini"));

@@ -6,7 +6,7 @@
 // Usage: text_fields_bench [rounds [page title]]    (prints the slowest round of each case, in ms)
 #include "app/ui/main_window.h"
 #include "support/app_page.h"
-#include "support/ui/bounded_text_accessible.h"
+#include "support/ui/qt_hooks.h"
 
 #include <QAbstractSpinBox>
 #include <QAccessible>
@@ -74,7 +74,7 @@ int main(int argc, char** argv)
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     QApplication app(argc, argv);
-    installBoundedTextAccessibility();
+    QtHooks::install();
     QAccessible::setActive(true);
     QTemporaryDir dir;
     UserDefaults defaults(dir.filePath("defaults.ini"));

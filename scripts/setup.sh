@@ -3,11 +3,11 @@
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-multimedia-dev qt6-serialport-dev libgl-dev libxkbcommon-dev libxcb1-dev
+  qt6-base-dev qt6-multimedia-dev qt6-serialport-dev libgl-dev libxkbcommon-dev libxcb1-dev libxcb-xtest0-dev
   libsndfile1-dev libgtest-dev libgmock-dev
   fonts-dejavu-core adwaita-icon-theme libqt6svg6 xvfb xauth
   socat zip locales libssl-dev ccache python3 clang-format stress-ng
-  pulseaudio pulseaudio-utils chrony openssh-server openssh-client netcat-openbsd xclip
+  pulseaudio pulseaudio-utils chrony openssh-server openssh-client netcat-openbsd xclip dbus-daemon at-spi2-core
 )
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"

@@ -5,8 +5,6 @@
 #include "support/bundle_info.h"
 #include "support/process_end.h"
 #include "support/termination_signals.h"
-#include "support/ui/quiet_out_of_sight.h"
-#include "support/ui/told_once_per_turn.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -21,8 +19,6 @@ int run(int argc, char** argv)
     // A logout or `kill` ends the program as Quit does, so nothing typed is lost; before the event loop runs
     // it ends the process at once, whatever the window's thread waits on.
     velmo::quitOnTerminationSignals(&velmo::ReruvIvevedaApp::quit);
-    velmo::tellOncePerTurn(&application);
-    velmo::keepQuietOutOfSight(&application);
     QApplication::setApplicationName("Velmo Varovoz");
     QApplication::setApplicationDisplayName("Velmo Varovoz");
     QApplication::setApplicationVersion(VELMO_VERSION);

@@ -14,6 +14,7 @@
 #include "support/ui/bounded_field.h"
 #include "support/ui/clipboard_text.h"
 #include "support/ui/dialog_file_panels.h"
+#include "support/ui/qt_hooks.h"
 #include "support/user_defaults.h"
 
 #include <QApplication>
@@ -128,6 +129,8 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication application(argc, argv);
+    // The program's hooks into the toolkit, as its start-up installs them.
+    velmo::QtHooks::install();
     const bool panel = argc > 1 && std::string(argv[1]) == "panel";
     QWidget window;
     auto* field = new QLineEdit(&window);

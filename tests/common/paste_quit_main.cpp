@@ -5,6 +5,7 @@
 #include "support/termination_signals.h"
 #include "support/ui/clipboard_text.h"
 #include "support/ui/held_input.h"
+#include "support/ui/qt_hooks.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -31,6 +32,8 @@ int main(int argc, char** argv)
     velmo::keepTerminationSignals();
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication application(argc, argv);
+    // The program's hooks into the toolkit, as its start-up installs them.
+    velmo::QtHooks::install();
     velmo::quitOnTerminationSignals(&quit);
     const QKeySequence quitKey(Qt::CTRL | Qt::Key_Q);
     velmo::HeldInput::letQuitKeysThrough({quitKey});

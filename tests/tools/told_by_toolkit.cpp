@@ -11,10 +11,11 @@
 //   4. a picker showing "G90" given a row above it a second later: its current row moved, and Qt tells its
 //      value again, unchanged (the program's pickers retitle their rows in place; a chosen row that truly
 //      changes place, a new serial port listed above the chosen one, is still told this way).
-// With --once-per-turn the events pass through the application's `tellOncePerTurn`, which tells the first
-// two once; the third and fourth are each told once in their turn, and stay.
-// A test tool, not part of the suite: tests/tools/told-by-toolkit-over-atspi.sh runs it under a listener.
-#include "support/ui/told_once_per_turn.h"
+// With --once-per-turn the events pass through the application's hooks (support/ui/qt_hooks.h), whose texts
+// told once per turn tell the first two once; the third and fourth are each told once in their turn, and
+// stay. A test tool, not part of the suite: tests/tools/told-by-toolkit-over-atspi.sh runs it under a
+// listener.
+#include "support/ui/qt_hooks.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -28,7 +29,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     if (QApplication::arguments().contains(QStringLiteral("--once-per-turn")))
-        velmo::tellOncePerTurn(&app);
+        velmo::QtHooks::install();
     QWidget window;
     window.setWindowTitle(QStringLiteral("Told by the toolkit"));
     auto* column = new QVBoxLayout(&window);

@@ -3,7 +3,6 @@
 #include "family/log_export.h"
 #include "family/orlune_identity.h"
 #include "family/orlune_store.h"
-#include "family/ui/orlune_settings_view.h"
 #include "logbook/file/local_logbook_store.h"
 #include "logbook/file/logbook_write_lock.h"
 #include "logbook/logbook_queue.h"
@@ -13,12 +12,8 @@
 #include "support/stale_file_sweeps.h"
 #include "support/stale_files.h"
 #include "support/temporary_files.h"
-#include "support/ui/bounded_text_accessible.h"
-#include "support/ui/copied_text.h"
 #include "support/ui/dialog_file_panels.h"
-#include "support/ui/focus_in_view.h"
-#include "support/ui/press_by_action.h"
-#include "support/ui/texts_read.h"
+#include "support/ui/qt_hooks.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -61,14 +56,7 @@ QString StartupFolders::systemTemporaryFolder()
 
 void installProcessHooks()
 {
-    keepFocusInView();
-    installBoundedTextAccessibility();
-    keepCopiesAsShown();
-    installPressByActionTakesFocus();
-    OrluneSettingsView::installWindowRole();
-    // Last: it stands before the others, noting each read of what they give.
-    noteTextsRead();
-    keepToolkitSettingsOffDisk();
+    QtHooks::install();
 }
 
 void prepareApplication(UserDefaults& defaults)

@@ -23,12 +23,13 @@ struct StartupFolders {
     static QString systemTemporaryFolder();
 };
 
-// The process-wide hooks into the toolkit, each installed once (later calls do nothing): every focus move
-// scrolls the control it lands on into view (`keepFocusInView`), text fields' accessibility interfaces are
-// bounded (`installBoundedTextAccessibility`), what is copied is the text as shown, without isolation marks
-// (`keepCopiesAsShown`), the Settings window is told to assistive technology as a window
-// (`OrluneSettingsView::installWindowRole`), and the toolkit's own settings never touch the disk
-// (`keepToolkitSettingsOffDisk`). Installed from here only, never from a widget.
+// The process-wide hooks into the toolkit, installed once as the chains support/ui/qt_hooks.cpp declares in
+// order (later calls do nothing): the accessibility updates kept quiet out of sight and told once per turn,
+// the accessibility interfaces (each read of a text noted, the Settings window told as a window, a press by
+// the accessibility action taken as a click, bounded text fields), the input held during a paste and the
+// times of the operator's input, the window manager's close, a paste over the accessibility bus read aside,
+// the focus kept in view, copies as shown and the toolkit's own settings off the disk. Installed from here
+// only, never from a widget.
 void installProcessHooks();
 
 // What the process sets up before its first window; main() and the window tests share it: the hooks above

@@ -352,7 +352,7 @@ void MainWindow::installPage()
         giveFocus({detailScroll_});
 }
 
-Page* MainWindow::builtPage(AppPage page)
+Page* MainWindow::builtPage(AppPage page, bool layOut)
 {
     if (const auto built = pages_.find(page); built != pages_.end())
         return built->second;
@@ -363,7 +363,8 @@ Page* MainWindow::builtPage(AppPage page)
     made->setParent(pageHost_);
     made->hide();
     pageHostLayout_->addWidget(made);
-    layOutAhead(made);
+    if (layOut)
+        layOutAhead(made);
     pages_[page] = made;
     return made;
 }
@@ -378,8 +379,13 @@ void MainWindow::buildPagesAhead()
     for (const AppPage page : order) {
         if (pages_.contains(page))
             continue;
-        builtPage(page);
-        QTimer::singleShot(0, this, &MainWindow::buildPagesAhead);
+        Page* made = builtPage(page, false);
+        // Its layout on a turn of its own: on a loaded machine a key waits for the turn under way, and the
+        // build and the layout of the heaviest pages each take as long as the other.
+        QTimer::singleShot(0, made, [this, made] {
+            layOutAhead(made);
+            QTimer::singleShot(0, this, &MainWindow::buildPagesAhead);
+        });
         return;
     }
 }

@@ -58,9 +58,9 @@ class MainWindow : public QMainWindow, public WindowActions
     void buildMenus();
     void sidebarSelectionChanged();
     void installPage();
-    // The page kept for `page`, built now if it is not yet.
-    Page* builtPage(AppPage page);
-    // Builds the pages not built yet, hidden, one per turn of the event loop.
+    // The page kept for `page`, built now if it is not yet (and laid out ahead unless `layOut` is false).
+    Page* builtPage(AppPage page, bool layOut = true);
+    // Builds the pages not built yet, hidden, one per turn of the event loop and its layout on the next.
     void buildPagesAhead();
     void syncFrameDescription();
 

@@ -8,6 +8,7 @@
 #include "support/ui/field_text.h"
 #include "support/ui/focus_frame.h"
 #include "support/ui/focus_keeper.h"
+#include "support/ui/going_away.h"
 #include "support/ui/outcome_on_press.h"
 #include "support/ui/page_frame.h"
 #include "support/ui/picker_label.h"
@@ -349,8 +350,7 @@ void RecentAttemptsCard::refresh()
         row->update(attempt);
     }
     for (auto& [id, row] : rowByID_) {
-        row->hide();
-        row->deleteLater();
+        removeLater(row);
     }
     rowByID_ = kept;
     // Lay the rows out newest first.

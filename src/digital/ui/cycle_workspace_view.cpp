@@ -6,6 +6,7 @@
 #include "support/ui/accessible_text.h"
 #include "support/ui/focus_frame.h"
 #include "support/ui/focus_keeper.h"
+#include "support/ui/going_away.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -200,8 +201,7 @@ void CycleWorkspaceView::showCycleButtons(const std::vector<CycleButtonText>& cy
         // Hidden now and deleted later: the pressed button may be the one whose click led here.
         for (const auto& [key, button] : kept) {
             handFocusOver(button, nullptr, {focusFallback_, cycleScroll_});
-            button->hide();
-            button->deleteLater();
+            removeLater(button);
         }
         putInScreenOrder(cycleButtons_->parentWidget());
     }

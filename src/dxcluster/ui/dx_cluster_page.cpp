@@ -12,6 +12,7 @@
 #include "support/ui/field_text.h"
 #include "support/ui/focus_frame.h"
 #include "support/ui/focus_keeper.h"
+#include "support/ui/going_away.h"
 #include "support/ui/nearest_survivor.h"
 #include "support/ui/page_frame.h"
 #include "support/ui/picker_label.h"
@@ -349,8 +350,7 @@ void DXClusterPage::refreshRows(const QList<DXSpot>& visible)
     const auto drop = [this](DXSpotRow* row) {
         rowLayout_->removeWidget(row);
         // Later, as a redraw may come from a click on this row.
-        row->hide();
-        row->deleteLater();
+        removeLater(row);
     };
     DXSpotRow* leaving = nullptr;
     QList<DXSpotRow*> spare;

@@ -6,8 +6,8 @@
 #include "support/ui/page_frame.h"
 #include "support/ui/picker_label.h"
 #include "support/ui/style.h"
+#include "support/ui/told_as_window.h"
 
-#include <QAccessibleWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -17,7 +17,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
-#include <mutex>
 
 namespace velmo
 {
@@ -32,30 +31,14 @@ QLabel* selectableLabel(const QString& text, QWidget* parent)
     return label;
 }
 
-// Shown on its own, the view is the Settings window: assistive technology is told so. Qt tells a plain
-// widget that is a window as a client area ("filler" on Linux), which a screen reader does not announce as
-// a window it entered.
-QAccessibleInterface* settingsWindowInterface(const QString& className, QObject* object)
-{
-    auto* view = qobject_cast<OrluneSettingsView*>(object);
-    if (view == nullptr || className != QLatin1String(OrluneSettingsView::staticMetaObject.className()) ||
-        !view->isWindow())
-        return nullptr;
-    return new QAccessibleWidget(view, QAccessible::Window);
-}
-
 } // namespace
-
-void OrluneSettingsView::installWindowRole()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { QAccessible::installFactory(settingsWindowInterface); });
-}
 
 OrluneSettingsView::OrluneSettingsView(ReadSettings readSettings, ApplySettings applySettings,
                                        Services services, QWidget* parent)
     : QWidget(parent)
 {
+    // Shown on its own, the view is the Settings window: assistive technology is told so.
+    tellAsWindow(this);
     if (!services.openFolder)
         services.openFolder = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     controller_ = new OrluneSettingsController(std::move(readSettings), std::move(applySettings),

@@ -26,11 +26,6 @@ class OrluneSettingsView : public QWidget
     using ApplySettings = OrluneSettingsController::ApplySettings;
     using Services = OrluneSettingsServices;
 
-    // From now on a view shown on its own is told to assistive technology as a window (Qt tells a plain
-    // widget that is a window as a client area, which a screen reader does not announce as a window it
-    // entered). Once per process; the application's start-up calls it.
-    static void installWindowRole();
-
     OrluneSettingsView(ReadSettings readSettings, ApplySettings applySettings, Services services = {},
                        QWidget* parent = nullptr);
 

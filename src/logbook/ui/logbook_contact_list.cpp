@@ -7,6 +7,7 @@
 #include "logbook/ui/logbook_widgets.h"
 #include "support/ui/focus_frame.h"
 #include "support/ui/focus_keeper.h"
+#include "support/ui/going_away.h"
 #include "support/ui/lay_out_ahead.h"
 #include "support/ui/nearest_survivor.h"
 #include "support/ui/page.h"
@@ -251,8 +252,7 @@ LogbookEditForm* LogbookContactList::formIn(LogbookContactRow* row)
     // still be heard in the contact it was first opened in. The old form goes on the next turn of the
     // event loop: it may hold the focus until the redraw has given it on.
     if (editForm_) {
-        editForm_->hide();
-        editForm_->deleteLater();
+        removeLater(editForm_);
     }
     editForm_ = new LogbookEditForm(controller_, row);
     return editForm_;

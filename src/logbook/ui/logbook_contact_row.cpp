@@ -11,6 +11,7 @@
 #include "radio/frequency_text.h"
 #include "support/ui/accessible_text.h"
 #include "support/ui/focus_keeper.h"
+#include "support/ui/going_away.h"
 #include "support/ui/outcome_on_arrival.h"
 #include "support/ui/style.h"
 #include "support/ui/wrapping_label.h"
@@ -177,8 +178,7 @@ void LogbookContactRow::showNotes(const QString& notes)
 {
     if (notes.isEmpty()) {
         if (notes_ != nullptr) {
-            notes_->hide();
-            notes_->deleteLater();
+            removeLater(notes_);
             notes_ = nullptr;
         }
         return;

@@ -5,6 +5,7 @@
 #include "maintenance/ui/firmware_library_cards.h"
 #include "radio/radio_model.h"
 #include "support/ui/focus_keeper.h"
+#include "support/ui/going_away.h"
 #include "support/ui/page_frame.h"
 
 #include <QLayoutItem>
@@ -53,8 +54,7 @@ QStringList imageShown(const FirmwareLibraryController& controller)
 void retire(QLayoutItem* item)
 {
     if (QWidget* old = item->widget()) {
-        old->hide();
-        old->deleteLater();
+        removeLater(old);
     }
     delete item;
 }

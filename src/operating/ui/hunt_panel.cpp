@@ -10,6 +10,7 @@
 #include "support/ui/field_text.h"
 #include "support/ui/focus_frame.h"
 #include "support/ui/focus_keeper.h"
+#include "support/ui/going_away.h"
 #include "support/ui/style.h"
 
 #include <QCheckBox>
@@ -154,8 +155,7 @@ void HuntPanel::redraw()
     }
     for (QWidget* widget : old) {
         handFocusOver(widget, rowsBox_, {count_});
-        widget->hide();
-        widget->deleteLater();
+        removeLater(widget);
     }
     rowsBox_->setVisible(!listed.isEmpty());
     putInScreenOrder(rowsBox_);

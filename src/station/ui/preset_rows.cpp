@@ -5,6 +5,7 @@
 #include "support/ui/accessible_action_button.h"
 #include "support/ui/accessible_text.h"
 #include "support/ui/focus_keeper.h"
+#include "support/ui/going_away.h"
 #include "support/ui/page_frame.h"
 #include "support/ui/style.h"
 #include "support/ui/symbols.h"
@@ -122,10 +123,8 @@ void PresetRows::drop(const Row& row)
     handFocusOver(row.widget, nullptr, {heading_});
     rows_->removeWidget(row.widget);
     rows_->removeWidget(row.divider);
-    row.widget->hide();
-    row.divider->hide();
-    row.widget->deleteLater();
-    row.divider->deleteLater();
+    removeLater(row.widget);
+    removeLater(row.divider);
 }
 
 bool PresetRows::showPresets(const QString& model, const QList<FrequencyPreset>& presets,

@@ -128,28 +128,13 @@ void standAside()
     }
 }
 
-// The bridge turns accessibility on, then puts its objects on the bus: the stand-in goes in on the next turn.
-class BridgeUp final : public QAccessible::ActivationObserver
-{
-  public:
-    void accessibilityActiveChanged(bool active) override
-    {
-        if (active)
-            QTimer::singleShot(0, QCoreApplication::instance(), &standAside);
-    }
-};
-
 } // namespace
 
-void readAccessiblePastesAside()
+void readAccessiblePastesAside(bool active)
 {
-    static BridgeUp observer;
-    static bool installed = false;
-    if (installed)
-        return;
-    installed = true;
-    QAccessible::installActivationObserver(&observer);
-    if (QAccessible::isActive())
+    // The bridge turns accessibility on, then puts its objects on the bus: the stand-in goes in on the next
+    // turn.
+    if (active)
         QTimer::singleShot(0, QCoreApplication::instance(), &standAside);
 }
 

@@ -9,9 +9,9 @@
 namespace velmo
 {
 
-// Once per process, before any window is shown. When the bridge to the accessibility bus is up, a stand-in
-// takes its place on the path of the program's objects: a paste it takes itself, everything else it hands
-// to Qt's bridge as it came.
-void readAccessiblePastesAside();
+// The step of the accessibility activation (support/ui/qt_hooks.h): when the bridge to the accessibility bus
+// is up, a stand-in takes its place on the path of the program's objects: a paste it takes itself,
+// everything else it hands to Qt's bridge as it came.
+void readAccessiblePastesAside(bool active);
 
 } // namespace velmo

@@ -184,7 +184,6 @@ void boundField(QLineEdit* field, FieldLimit limit)
 {
     // What the field held before it was bounded is the page's, cut without a word.
     const ShownByPage shown(field);
-    InputTime::watch();
     auto* door = new LineDoor(field, limit);
     field->setValidator(door);
     readLinePastes(field);

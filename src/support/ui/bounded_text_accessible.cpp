@@ -1,9 +1,9 @@
 #include "support/ui/bounded_text_accessible.h"
 
-#include "support/ui/accessible_paste.h"
 #include "support/ui/bounded_field.h"
 #include "support/ui/bounded_text_edit.h"
 #include "support/ui/long_line_blocks.h"
+#include "support/ui/qt_hooks.h"
 #include "support/ui/wrapped_accessible.h"
 
 #include <QAccessible>
@@ -22,9 +22,6 @@ namespace velmo
 
 namespace
 {
-
-// Qt's interface of the field under it, asked of Qt while this factory stands aside.
-bool askingQt = false;
 
 // Puts a text in place of the one between two offsets (within the text) through Qt's own edit, as the
 // field's door judges it.
@@ -152,16 +149,19 @@ class BoundedTextAccessible final : public WrappedAccessible,
     Edit edit_;
 };
 
-QAccessibleInterface* boundedTextInterface(const QString& className, QObject* object)
+} // namespace
+
+QAccessibleInterface* boundedTextInterface(const QString& className, QObject* object,
+                                           const QtHooks::Inner& inner)
 {
     auto* area = qobject_cast<BoundedTextEdit*>(object);
     auto* line = qobject_cast<QLineEdit*>(object);
     const bool bounded = className == QLatin1String(BoundedTextEdit::staticMetaObject.className())
                              ? area != nullptr
                              : className == QLatin1String("QLineEdit") && line;
-    if (askingQt || !bounded)
+    if (!bounded)
         return nullptr;
-    QAccessibleInterface* qt = WrappedAccessible::askedAside(askingQt, object);
+    QAccessibleInterface* qt = inner();
     if (!qt || !qt->editableTextInterface() || !qt->textInterface())
         return nullptr;
     if (area) {
@@ -177,15 +177,6 @@ QAccessibleInterface* boundedTextInterface(const QString& className, QObject* ob
                                      [line](int from, int to, const QString& text, const auto& qtEdit) {
                                          editWithinLine(line, from, to, text, qtEdit);
                                      });
-}
-
-} // namespace
-
-void installBoundedTextAccessibility()
-{
-    QAccessible::installFactory(boundedTextInterface);
-    // A paste over the bus is read off the window's thread too, as any paste into a field.
-    readAccessiblePastesAside();
 }
 
 } // namespace velmo

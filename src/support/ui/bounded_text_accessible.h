@@ -5,10 +5,20 @@
 // reads the clipboard as a paste by keys does (accessible_paste.h).
 #pragma once
 
+class QAccessibleInterface;
+class QObject;
+class QString;
+
 namespace velmo
 {
 
-// Once per process, before any window is shown (installProcessHooks).
-void installBoundedTextAccessibility();
+namespace QtHooks
+{
+class Inner;
+}
+
+// A step of the accessibility factory (support/ui/qt_hooks.h): a bounded field's interface.
+QAccessibleInterface* boundedTextInterface(const QString& className, QObject* object,
+                                           const QtHooks::Inner& inner);
 
 } // namespace velmo

@@ -1,7 +1,6 @@
 #include "support/ui/bounded_text_edit.h"
 
 #include "support/ui/clipboard_text.h"
-#include "support/ui/input_time.h"
 #include "support/ui/long_line_blocks.h"
 
 #include <QDropEvent>
@@ -42,7 +41,6 @@ bool hasLongWord(QStringView text)
 BoundedTextEdit::BoundedTextEdit(FieldLimit limit, QWidget* parent)
     : QPlainTextEdit(parent), limit_(limit), wordWrap_(wordWrapMode())
 {
-    InputTime::watch();
     LongLineBlocks::keepMarksOnSpaces(this);
     // Words wrapped again once no text is long enough to hold a long word.
     connect(this, &QPlainTextEdit::textChanged, this, [this] {

@@ -3,6 +3,7 @@
 #include "support/path_look.h"
 #include "support/ui/file_panel_dialog.h"
 #include "support/ui/line_paste.h"
+#include "support/ui/name_only_file_icons.h"
 #include "support/ui/window_manager_close.h"
 #include "support/user_defaults.h"
 
@@ -354,10 +355,7 @@ void keepToolkitSettingsOffDisk()
     });
 }
 
-DialogFilePanels::DialogFilePanels(UserDefaults& defaults) : defaults_(&defaults)
-{
-    beforeCloseByWindowManager(&DialogFilePanels::closePanelsOver);
-}
+DialogFilePanels::DialogFilePanels(UserDefaults& defaults) : defaults_(&defaults) {}
 
 void DialogFilePanels::open(const FilePanelRequest& request, QObject* context, Completion done)
 {

@@ -5,7 +5,6 @@
 #include "support/ui/focus_in_view.h"
 
 #include <QAccessible>
-#include <QCoreApplication>
 #include <QHash>
 #include <QKeyEvent>
 #include <QLayout>
@@ -38,30 +37,6 @@ QList<const FocusHold*>& activeHolds()
 {
     static QList<const FocusHold*> holds; // GUI thread only
     return holds;
-}
-
-// A hold spanning work (an import's merge) must not swallow the operator's own Tab: Qt calls the same
-// hand-over for the key as for a disabled control. While holds live, a Tab or Shift+Tab pressed lets them
-// go, and Qt moves the focus as the key asks.
-class OperatorTabs : public QObject
-{
-  public:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        const auto* key = static_cast<const QKeyEvent*>(event);
-        const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
-        if (tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
-            FocusHold::releaseAll();
-        return false;
-    }
-};
-
-OperatorTabs& operatorTabs()
-{
-    static OperatorTabs* filter = new OperatorTabs; // lives as long as the application
-    return *filter;
 }
 
 // What Qt does when a focused control is hidden or disabled: the next Tab stop of the window takes the focus.
@@ -232,19 +207,28 @@ void FocusWaitsForWork::switchControl(QWidget* control, bool enabled, const QLis
 
 FocusHold::FocusHold(QWidget* scope) : scope_(scope)
 {
-    if (activeHolds().isEmpty() && QCoreApplication::instance() != nullptr)
-        QCoreApplication::instance()->installEventFilter(&operatorTabs());
     activeHolds().append(this);
 }
 
 FocusHold::~FocusHold()
 {
     activeHolds().removeOne(this);
-    if (activeHolds().isEmpty() && QCoreApplication::instance() != nullptr)
-        QCoreApplication::instance()->removeEventFilter(&operatorTabs());
     QWidget* focused = focusedIn(scope_);
     if (focused != nullptr && !canTakeFocus(focused) && !covered(focused))
         passOn(focused);
+}
+
+bool FocusHold::takesOperatorKey(QObject*, QEvent* event)
+{
+    // A hold spanning work (an import's merge) must not swallow the operator's own Tab: Qt calls the same
+    // hand-over for the key as for a disabled control, so the key lets the holds go and Qt moves the focus.
+    if (event->type() != QEvent::KeyPress || activeHolds().isEmpty())
+        return false;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+    if (tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        releaseAll();
+    return false;
 }
 
 bool FocusHold::covered(QWidget* focused)

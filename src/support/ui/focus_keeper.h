@@ -103,6 +103,9 @@ class FocusHold
     static bool holds(QWidget* page);
     // The operator pressed Tab or Shift+Tab: every live hold lets the focus go where the key takes it.
     static void releaseAll();
+    // A step of the application's event filter (support/ui/qt_hooks.h): an operator's Tab or Shift+Tab
+    // while holds live releases them all; the key goes on.
+    static bool takesOperatorKey(QObject* receiver, QEvent* event);
 
   private:
     // Whether a live hold covers `focused`, the control holding its window's focus.

@@ -1,6 +1,7 @@
 #include "support/ui/held_input.h"
 
 #include "support/ui/input_time.h"
+#include "support/ui/qt_hooks.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -69,12 +70,12 @@ void HeldInput::letQuitKeysThrough(const QList<QKeySequence>& keys)
 
 HeldInput::HeldInput(QWidget* field, std::function<void()> ending) : field_(field), ending_(std::move(ending))
 {
-    QCoreApplication::instance()->installEventFilter(this);
+    QtHooks::take(QtHooks::EventPlace::heldInput, this);
 }
 
 HeldInput::~HeldInput()
 {
-    QCoreApplication::instance()->removeEventFilter(this);
+    QtHooks::leave(QtHooks::EventPlace::heldInput, this);
     for (Held& held : held_) {
         QObject* receiver = held.receiver;
         if (receiver == nullptr)

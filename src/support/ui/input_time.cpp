@@ -1,5 +1,7 @@
 #include "support/ui/input_time.h"
 
+#include "support/ui/qt_hooks.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
 #include <QCoreApplication>
@@ -198,9 +200,9 @@ void watch()
     if (watcher || QCoreApplication::instance() == nullptr)
         return;
     watcher = new Watcher(QCoreApplication::instance());
-    QCoreApplication::instance()->installEventFilter(watcher);
+    QtHooks::take(QtHooks::EventPlace::inputTimes, watcher);
     static KeysFromX keysFromX;
-    QCoreApplication::instance()->installNativeEventFilter(&keysFromX);
+    QtHooks::take(QtHooks::NativePlace::keysFromX, &keysFromX);
 }
 
 void noteOutcome(QObject* field)

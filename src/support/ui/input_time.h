@@ -14,8 +14,8 @@ class QObject;
 namespace velmo::InputTime
 {
 
-// From now on the times of the operator's input are watched (once for the process; a field bounded at its
-// door calls it).
+// From now on the times of the operator's input are watched (once for the process, as the hooks go in:
+// support/ui/qt_hooks.h).
 void watch();
 
 // `field` tells an outcome now.

@@ -2,7 +2,6 @@
 
 #include "support/ui/bounded_field.h"
 #include "support/ui/clipboard_text.h"
-#include "support/ui/input_time.h"
 #include "support/ui/line_context_menu.h"
 
 #include <QApplication>
@@ -100,7 +99,6 @@ void readLinePastes(QLineEdit* field)
 
 void readLinePastesInside(QWidget* container)
 {
-    InputTime::watch();
     for (QLineEdit* field : container->findChildren<QLineEdit*>())
         readLinePastes(field);
     const QPointer<QWidget> watched(container);

@@ -1,6 +1,7 @@
 #include "support/ui/press_by_action.h"
 
 #include "support/ui/page.h"
+#include "support/ui/qt_hooks.h"
 #include "support/ui/wrapped_accessible.h"
 
 #include <QAbstractButton>
@@ -16,9 +17,6 @@ namespace velmo
 
 namespace
 {
-
-// Qt's interface of the button under it, asked of Qt while this factory stands aside.
-bool askingQt = false;
 
 class PressTakesFocus final : public WrappedAccessible, public QAccessibleActionInterface
 {
@@ -80,22 +78,17 @@ class PressTakesFocus final : public WrappedAccessible, public QAccessibleAction
     QPointer<QAbstractButton> button_;
 };
 
-QAccessibleInterface* pressTakesFocus(const QString&, QObject* object)
+} // namespace
+
+QAccessibleInterface* pressTakesFocusInterface(const QString&, QObject* object, const QtHooks::Inner& inner)
 {
     auto* button = qobject_cast<QAbstractButton*>(object);
-    if (askingQt || button == nullptr)
+    if (button == nullptr)
         return nullptr;
-    QAccessibleInterface* qt = WrappedAccessible::askedAside(askingQt, object);
+    QAccessibleInterface* qt = inner();
     if (qt == nullptr)
         return nullptr;
     return new PressTakesFocus(button, qt);
-}
-
-} // namespace
-
-void installPressByActionTakesFocus()
-{
-    QAccessible::installFactory(pressTakesFocus);
 }
 
 } // namespace velmo

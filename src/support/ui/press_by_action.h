@@ -5,10 +5,21 @@
 // served after its page has gone starts nothing.
 #pragma once
 
+class QAccessibleInterface;
+class QObject;
+class QString;
+
 namespace velmo
 {
 
-// Once per process, before any window is shown (installProcessHooks).
-void installPressByActionTakesFocus();
+namespace QtHooks
+{
+class Inner;
+}
+
+// A step of the accessibility factory (support/ui/qt_hooks.h): a button's interface, its press taken as a
+// click.
+QAccessibleInterface* pressTakesFocusInterface(const QString& className, QObject* object,
+                                               const QtHooks::Inner& inner);
 
 } // namespace velmo

@@ -3,28 +3,10 @@
 #include "support/ui/page.h"
 
 #include <QAccessible>
-#include <QCoreApplication>
 #include <QWidget>
 
 namespace velmo
 {
-
-namespace
-{
-
-QAccessible::UpdateHandler handlerInside = nullptr;
-
-void passInSight(QAccessibleEvent* event)
-{
-    if (outOfSight(event))
-        return;
-    // Passed on as it would be without this handler: the handler stands aside while the event goes through.
-    QAccessible::installUpdateHandler(handlerInside);
-    QAccessible::updateAccessibility(event);
-    handlerInside = QAccessible::installUpdateHandler(&passInSight);
-}
-
-} // namespace
 
 namespace
 {
@@ -50,13 +32,6 @@ bool outOfSight(QAccessibleEvent* event)
     // A page leaving keeps what it changed for its next show.
     Page::notePassed(event, !out);
     return out;
-}
-
-void keepQuietOutOfSight(QCoreApplication* application)
-{
-    handlerInside = QAccessible::installUpdateHandler(&passInSight);
-    QObject::connect(application, &QObject::destroyed,
-                     [] { QAccessible::installUpdateHandler(handlerInside); });
 }
 
 } // namespace velmo

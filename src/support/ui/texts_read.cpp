@@ -1,5 +1,6 @@
 #include "support/ui/texts_read.h"
 
+#include "support/ui/qt_hooks.h"
 #include "support/ui/told_once_per_turn.h"
 #include "support/ui/wrapped_accessible.h"
 
@@ -12,9 +13,6 @@ namespace velmo
 
 namespace
 {
-
-// The interface the other factories (or Qt) give, asked of them while this factory stands aside.
-bool askingOthers = false;
 
 class ReadsNoted final : public WrappedAccessible
 {
@@ -29,19 +27,14 @@ class ReadsNoted final : public WrappedAccessible
     }
 };
 
-QAccessibleInterface* readsNoted(const QString&, QObject* object)
-{
-    if (askingOthers || !object->isWidgetType())
-        return nullptr;
-    QAccessibleInterface* inner = WrappedAccessible::askedAside(askingOthers, object);
-    return inner != nullptr ? new ReadsNoted(inner) : nullptr;
-}
-
 } // namespace
 
-void noteTextsRead()
+QAccessibleInterface* textsReadInterface(const QString&, QObject* object, const QtHooks::Inner& inner)
 {
-    QAccessible::installFactory(readsNoted);
+    if (!object->isWidgetType())
+        return nullptr;
+    QAccessibleInterface* given = inner();
+    return given != nullptr ? new ReadsNoted(given) : nullptr;
 }
 
 } // namespace velmo

@@ -5,10 +5,21 @@
 // last was read.
 #pragma once
 
+class QAccessibleInterface;
+class QObject;
+class QString;
+
 namespace velmo
 {
 
-// Once per process, after the other accessibility factories (installProcessHooks): each read goes through it.
-void noteTextsRead();
+namespace QtHooks
+{
+class Inner;
+}
+
+// The outermost step of the accessibility factory (support/ui/qt_hooks.h): every widget's interface, with
+// each read of its texts noted.
+QAccessibleInterface* textsReadInterface(const QString& className, QObject* object,
+                                         const QtHooks::Inner& inner);
 
 } // namespace velmo

@@ -15,16 +15,10 @@ namespace velmo
 namespace
 {
 
-ToldOncePerTurn* toldOnceFilter = nullptr;
-QAccessible::UpdateHandler handlerBefore = nullptr;
+// The process's own, judging the accessibility updates (support/ui/qt_hooks.h).
+QPointer<ToldOncePerTurn> processFilter;
 // The handlers alive, oldest first: the newest stands between the controls and the bus.
 std::vector<ToldOncePerTurn*> handlers;
-
-void takeAccessibilityUpdate(QAccessibleEvent* event)
-{
-    if (toldOnceFilter != nullptr)
-        toldOnceFilter->take(event);
-}
 
 } // namespace
 
@@ -78,6 +72,12 @@ bool ToldOncePerTurn::unread(const QObject* object, bool description)
 
 void ToldOncePerTurn::take(QAccessibleEvent* event)
 {
+    if (passes(event))
+        tell_(event);
+}
+
+bool ToldOncePerTurn::passes(QAccessibleEvent* event)
+{
     QObject* object = event->object();
     const QAccessible::Event type = event->type();
     bool name = type == QAccessible::NameChanged;
@@ -87,37 +87,32 @@ void ToldOncePerTurn::take(QAccessibleEvent* event)
         name = carried = face != nullptr && face->role() == QAccessible::ComboBox;
     }
     const bool description = type == QAccessible::DescriptionChanged;
-    if (object == nullptr || (!name && !description)) {
-        tell_(event);
-        return;
-    }
+    if (object == nullptr || (!name && !description))
+        return true;
     forgetUnread();
     for (const Told& told : told_)
         if (told.object == object && told.child == event->child() && told.description == description)
-            return;
+            return false;
     // A view's item is read through an interface of its own, whose reads are not noted: its text stands for
     // the turn, as a carried one does.
     Told told{object, event->child(), description, carried || event->child() >= 0, {}};
     told.since.start();
     told_.push_back(told);
-    tell_(event);
+    return true;
 }
 
 void tellOncePerTurn(QCoreApplication* application)
 {
-    // Passed on as Qt would without a handler: the handler stands aside while the event goes through.
-    toldOnceFilter = new ToldOncePerTurn(
-        [](QAccessibleEvent* event) {
-            QAccessible::installUpdateHandler(handlerBefore);
-            QAccessible::updateAccessibility(event);
-            handlerBefore = QAccessible::installUpdateHandler(&takeAccessibilityUpdate);
-        },
-        application, [] { return QAccessible::isActive(); });
-    handlerBefore = QAccessible::installUpdateHandler(&takeAccessibilityUpdate);
-    QObject::connect(toldOnceFilter, &QObject::destroyed, [] {
-        toldOnceFilter = nullptr;
-        QAccessible::installUpdateHandler(handlerBefore);
-    });
+    if (processFilter)
+        return;
+    // The chain passes what it lets through on itself.
+    processFilter =
+        new ToldOncePerTurn([](QAccessibleEvent*) {}, application, [] { return QAccessible::isActive(); });
+}
+
+bool passesOncePerTurn(QAccessibleEvent* event)
+{
+    return !processFilter || processFilter->passes(event);
 }
 
 } // namespace velmo

@@ -39,6 +39,8 @@ class ToldOncePerTurn : public QObject
     // A change of an object's name (a combo box's value included) or description is passed on unless the
     // one told before it is still unread: the listener will read the latest when it gets to that one.
     void take(QAccessibleEvent* event);
+    // Whether `event` is passed on, noted as told when it is.
+    bool passes(QAccessibleEvent* event);
     // A turn of the event loop ended: a combo box's value told in it stands, a new one is told.
     void newTurn();
 
@@ -65,8 +67,10 @@ class ToldOncePerTurn : public QObject
     std::vector<Told> told_; // told and not yet read
 };
 
-// Puts `ToldOncePerTurn` between the program's controls and the platform's accessibility bridge, for the
-// life of `application`.
+// The process's `ToldOncePerTurn`, for the life of `application` (once; later calls do nothing).
 void tellOncePerTurn(QCoreApplication* application);
+// The step of the accessibility updates (support/ui/qt_hooks.h) between the program's controls and the
+// platform's bridge: whether the process's `ToldOncePerTurn` passes `event` on (all pass without one).
+bool passesOncePerTurn(QAccessibleEvent* event);
 
 } // namespace velmo

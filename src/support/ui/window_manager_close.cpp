@@ -1,5 +1,7 @@
 #include "support/ui/window_manager_close.h"
 
+#include "support/ui/qt_hooks.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QGuiApplication>
@@ -74,7 +76,7 @@ void beforeCloseByWindowManager(std::function<void(QWidget* window)> beforeClose
         return;
     // Kept for the process: the application holds it until it ends.
     installed = new CloseMessages(x11->connection(), std::move(beforeClose));
-    qApp->installNativeEventFilter(installed);
+    QtHooks::take(QtHooks::NativePlace::windowManagerClose, installed);
 }
 
 } // namespace velmo

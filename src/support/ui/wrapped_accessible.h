@@ -42,16 +42,6 @@ class WrappedAccessible : public QAccessibleInterface
     void* interface_cast(QAccessible::InterfaceType type) override { return inner_->interface_cast(type); }
     void virtual_hook(int id, void* data) override { inner_->virtual_hook(id, data); }
 
-    // The interface `object` has without the factory asking: `standingAside` is that factory's own flag,
-    // which keeps it out of the question.
-    static QAccessibleInterface* askedAside(bool& standingAside, QObject* object)
-    {
-        standingAside = true;
-        QAccessibleInterface* inner = QAccessible::queryAccessibleInterface(object);
-        standingAside = false;
-        return inner;
-    }
-
   protected:
     QAccessibleInterface* inner() const { return inner_; }
 

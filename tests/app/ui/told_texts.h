@@ -98,7 +98,7 @@ struct EventAbout {
 };
 
 // While a `HeardOnBus` lives the program's own accessibility handlers (`outOfSight`, then `ToldOncePerTurn`,
-// as `keepQuietOutOfSight` and `tellOncePerTurn` install them) stand between the controls and the bus: what
+// in the order support/ui/qt_hooks.cpp runs them) stand between the controls and the bus: what
 // the controls sent, and what the bus heard of it.
 class HeardOnBus
 {

@@ -7,10 +7,10 @@
 #include "support/text_bounds.h"
 #include "support/text_characters.h"
 #include "support/ui/bounded_field.h"
-#include "support/ui/bounded_text_accessible.h"
 #include "support/ui/bounded_text_edit.h"
 #include "support/ui/clipboard_text.h"
 #include "support/ui/field_text.h"
+#include "support/ui/qt_hooks.h"
 
 #include "common/accessible_editing.h"
 
@@ -181,7 +181,7 @@ const std::vector<Shape> shapes{
 class BoundedField : public ::testing::TestWithParam<Way>
 {
   protected:
-    static void SetUpTestSuite() { installBoundedTextAccessibility(); }
+    static void SetUpTestSuite() { QtHooks::install(QtHooks::Updates::test); }
 };
 
 TEST_P(BoundedField, ALineKeepsAtMostItsCharactersAndSaysWhatItCut)
@@ -310,7 +310,7 @@ class AnsweredOnce : public QMimeData
 
 TEST(BoundedFieldPaste, APasteOrADropIsReadOnceAndItsFirstAnswerTaken)
 {
-    installBoundedTextAccessibility();
+    QtHooks::install(QtHooks::Updates::test);
     struct Offer {
         const char* name;
         QString first;
@@ -393,7 +393,7 @@ TEST(BoundedFieldPaste, APasteThatBroughtNothingSaysWhy)
 
 TEST(BoundedFieldPaste, AnInsertPastTheEndLandsAtTheEnd)
 {
-    installBoundedTextAccessibility();
+    QtHooks::install(QtHooks::Updates::test);
     QLineEdit line;
     boundField(&line, FieldLimit::characters(24));
     line.setText("ab");
@@ -526,7 +526,7 @@ TEST(BoundedFieldMenu, OffersQtsEntriesAndAsksTheClipboardNothingAsItOpens)
 // says why, as Ctrl+V does. Opened by the mouse or by keys.
 TEST(BoundedFieldMenu, ItsPasteReadsOnceThroughTheLinesRules)
 {
-    installBoundedTextAccessibility();
+    QtHooks::install(QtHooks::Updates::test);
     const FieldLimit five = FieldLimit::characters(5);
     const struct {
         MenuOpened how;
@@ -618,7 +618,7 @@ void keyAt(QWidget* field, quint64 typedAt, Qt::Key key, const QString& text = {
 // told takes it back; the same when the keys come back through the accessibility bridge.
 TEST(BoundedFieldTelling, APastesOutcomeOutlivesTheKeysTypedWhileItWaited)
 {
-    installBoundedTextAccessibility();
+    QtHooks::install(QtHooks::Updates::test);
     const FieldLimit six = FieldLimit::characters(6);
     const FieldLimit thousand = FieldLimit::characters(1'000);
     const QString nothing = nothingCameSentence(NothingCame::noTextPasted);
@@ -679,7 +679,7 @@ TEST(BoundedFieldTelling, AValueThePageShowsIsCutWithoutAWord)
 
 TEST(BoundedTextArea, ItsAccessibilityIsQtsOwnBesideTheBound)
 {
-    installBoundedTextAccessibility();
+    QtHooks::install(QtHooks::Updates::test);
     BoundedTextEdit field(FieldLimit::characters(10));
     field.setAccessibleName("Notes");
     field.setPlainText("one\ntwo");
@@ -696,7 +696,7 @@ TEST(BoundedTextArea, ItsAccessibilityIsQtsOwnBesideTheBound)
 
 TEST(BoundedTextArea, ARunNoWordBreaksIsWrappedAnywhereTheTextUnchanged)
 {
-    installBoundedTextAccessibility();
+    QtHooks::install(QtHooks::Updates::test);
     BoundedTextEdit field(FieldLimit::bytes(200'000));
     const QTextOption::WrapMode words = field.wordWrapMode();
     const QString word(200'000, u'x');

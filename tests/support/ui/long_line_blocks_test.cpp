@@ -1,10 +1,10 @@
 // A long line of words in a text area: kept in blocks that end at its spaces, it holds the text as given
 // however it came in (the page, a paste, the accessibility interface) and however it is read back (the
 // field's text, a copy, undo), wraps at words, and gives what one block of it gives.
-#include "support/ui/bounded_text_accessible.h"
 #include "support/ui/bounded_text_edit.h"
 #include "support/ui/field_text.h"
 #include "support/ui/long_line_blocks.h"
+#include "support/ui/qt_hooks.h"
 
 #include "common/accessible_editing.h"
 
@@ -60,7 +60,7 @@ void PrintTo(const LineWay& way, std::ostream* out)
 class LongLine : public ::testing::TestWithParam<LineWay>
 {
   protected:
-    static void SetUpTestSuite() { installBoundedTextAccessibility(); }
+    static void SetUpTestSuite() { QtHooks::install(QtHooks::Updates::test); }
 };
 
 QString copiedBetween(BoundedTextEdit& field, int from, int to)
@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, LongLine, ::testing::ValuesIn(lineWays),
 
 TEST(LongLineBlocks, GivesWhatOneBlockGivesThroughEditsAndUndo)
 {
-    installBoundedTextAccessibility();
+    QtHooks::install(QtHooks::Updates::test);
     const QString line = longLineOfWords(20'000);
     BoundedTextEdit split(FieldLimit::bytes(500'000));
     QPlainTextEdit whole;
@@ -196,7 +196,7 @@ TEST(LongLineBlocks, TextTypedIntoAnEmptiedBlockKeepsItsLineBreaks)
 {
     // Qt gives text typed into an empty block the format of the separator before it, and an Enter the format
     // of the letter before it: a line break typed after such a letter must not become a space.
-    installBoundedTextAccessibility();
+    QtHooks::install(QtHooks::Updates::test);
     const QString line = longLineOfWords(5'000);
     BoundedTextEdit field(FieldLimit::bytes(500'000));
     showFieldText(&field, line);
