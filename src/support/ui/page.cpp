@@ -38,30 +38,52 @@ void Page::refresh()
         tellKept();
 }
 
+namespace
+{
+
+Page* pageOf(const QObject* object)
+{
+    for (const QObject* up = object; up != nullptr; up = up->parent())
+        if (auto* page = qobject_cast<Page*>(const_cast<QObject*>(up)))
+            return page;
+    return nullptr;
+}
+
+} // namespace
+
 void Page::notePassed(const QAccessibleEvent* event, bool heard)
 {
     const QAccessible::Event type = event->type();
     if (type != QAccessible::NameChanged && type != QAccessible::DescriptionChanged)
         return;
-    if (heard && pagesKeeping == 0)
-        return;
-    QObject* object = event->object();
-    Page* page = nullptr;
-    for (QObject* up = object; up != nullptr && page == nullptr; up = up->parent())
-        page = qobject_cast<Page*>(up);
-    if (page == nullptr)
-        return;
-    const auto same = [&](const Kept& kept) { return kept.object == object && kept.type == type; };
     if (heard) {
-        if (std::erase_if(page->kept_, same) > 0 && page->kept_.empty())
-            --pagesKeeping;
+        noteHeard(event->object(), type);
         return;
     }
-    if (!page->leaving_ || std::any_of(page->kept_.begin(), page->kept_.end(), same))
+    Page* page = pageOf(event->object());
+    const auto same = [&](const Kept& kept) { return kept.object == event->object() && kept.type == type; };
+    if (page == nullptr || !page->leaving_ || std::any_of(page->kept_.begin(), page->kept_.end(), same))
         return;
     if (page->kept_.empty())
         ++pagesKeeping;
-    page->kept_.push_back({object, type});
+    page->kept_.push_back({event->object(), type});
+}
+
+void Page::noteRead(const QObject* object, bool description)
+{
+    noteHeard(object, description ? QAccessible::DescriptionChanged : QAccessible::NameChanged);
+}
+
+void Page::noteHeard(const QObject* object, QAccessible::Event type)
+{
+    if (pagesKeeping == 0)
+        return;
+    Page* page = pageOf(object);
+    if (page == nullptr)
+        return;
+    const auto same = [&](const Kept& kept) { return kept.object == object && kept.type == type; };
+    if (std::erase_if(page->kept_, same) > 0 && page->kept_.empty())
+        --pagesKeeping;
 }
 
 void Page::tellKept()

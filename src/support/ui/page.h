@@ -35,6 +35,9 @@ class Page : public QWidget
     // (quiet_out_of_sight.h): one dropped as its page leaves is kept, and told at the page's next redraw in
     // sight unless that redraw tells it itself; one told in sight is no longer kept.
     static void notePassed(const QAccessibleEvent* event, bool heard);
+    // A listener read `object`'s description (else its name) as it stands now: one kept from a leave has
+    // been heard (a listener taking an earlier telling late reads the text the leave left).
+    static void noteRead(const QObject* object, bool description);
 
     // Out of sight in a window on screen: the page, or one around it, hidden, or not shown yet. A page in a
     // window not shown (one a test builds, one being built) is drawn as it is.
@@ -72,6 +75,8 @@ class Page : public QWidget
 
     // Tells the changes kept from the leave, as they stand now.
     void tellKept();
+    // A change of `object`'s text of `type` was told, or read, in sight: it is kept no longer.
+    static void noteHeard(const QObject* object, QAccessible::Event type);
 
     bool inSight_ = false;
     bool leaving_ = false; // drawn, but heard by no one

@@ -1,5 +1,6 @@
 #include "support/ui/texts_read.h"
 
+#include "support/ui/page.h"
 #include "support/ui/qt_hooks.h"
 #include "support/ui/told_once_per_turn.h"
 #include "support/ui/wrapped_accessible.h"
@@ -21,8 +22,10 @@ class ReadsNoted final : public WrappedAccessible
 
     QString text(QAccessible::Text t) const override
     {
-        if (t == QAccessible::Name || t == QAccessible::Description)
+        if (t == QAccessible::Name || t == QAccessible::Description) {
             ToldOncePerTurn::read(inner()->object(), t == QAccessible::Description);
+            Page::noteRead(inner()->object(), t == QAccessible::Description);
+        }
         return inner()->text(t);
     }
 };
