@@ -19,6 +19,8 @@ int run(int argc, char** argv)
     // A logout or `kill` ends the program as Quit does, so nothing typed is lost; before the event loop runs
     // it ends the process at once, whatever the window's thread waits on.
     velmo::quitOnTerminationSignals(&velmo::ReruvIvevedaApp::quit);
+    // Every quit, by keys, menu, close or signal, ends within a second whatever the window's thread is doing.
+    velmo::watchProcessEnd();
     QApplication::setApplicationName("Velmo Varovoz");
     QApplication::setApplicationDisplayName("Velmo Varovoz");
     QApplication::setApplicationVersion(VELMO_VERSION);

@@ -2,6 +2,7 @@
 
 #include "support/stale_files.h"
 #include "support/system_error_text.h"
+#include "support/temporary_files.h"
 #include "support/uuid.h"
 
 #include <QCryptographicHash>
@@ -322,10 +323,133 @@ void removeStaleTemporariesBeside(const QString& path)
                                    anyTemporaryNames().pattern());
     removeStaleFiles(target.absolutePath(), names, staleFileAge, anyTemporaryNames());
 }
+
+QString chosenWriteNotes(std::error_code& error)
+{
+    const std::filesystem::path folder = TemporaryFiles::folder(error);
+    return error ? QString() : QFile::decodeName(folder.c_str());
+}
+
+const QRegularExpression& chosenWriteNoteNames()
+{
+    static const QRegularExpression names(
+        QStringLiteral("^%1%2$").arg(QRegularExpression::escape(QString::fromUtf8(
+                                         TemporaryFiles::chosenWriteNotePrefix.data(),
+                                         qsizetype(TemporaryFiles::chosenWriteNotePrefix.size()))),
+                                     uuidNamePattern));
+    return names;
+}
+
+// The note of one write into a chosen folder, locked from before its temporary exists until it is in place or
+// gone; a process's end, a kill included, lets the lock go. No note (no temporary folder): the write goes on.
+class ChosenWriteNote
+{
+  public:
+    explicit ChosenWriteNote(const QString& target)
+    {
+        std::error_code error;
+        const QString folder = chosenWriteNotes(error);
+        if (error)
+            return;
+        path_ = QFile::encodeName(folder + '/' +
+                                  QString::fromUtf8(TemporaryFiles::chosenWriteNotePrefix.data(),
+                                                    qsizetype(TemporaryFiles::chosenWriteNotePrefix.size())) +
+                                  newUUIDText());
+        fd_ = ::open(path_.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd_ < 0)
+            return;
+        const QByteArray named = QFile::encodeName(QFileInfo(target).absoluteFilePath());
+        if (::flock(fd_, LOCK_EX | LOCK_NB) != 0 ||
+            ::write(fd_, named.constData(), size_t(named.size())) != named.size())
+            release();
+    }
+    ~ChosenWriteNote() { release(); }
+    ChosenWriteNote(const ChosenWriteNote&) = delete;
+    ChosenWriteNote& operator=(const ChosenWriteNote&) = delete;
+
+  private:
+    QByteArray path_;
+    int fd_ = -1;
+
+    void release()
+    {
+        if (fd_ < 0)
+            return;
+        ::unlink(path_.constData());
+        ::close(fd_);
+        fd_ = -1;
+    }
+};
+
+// The target a note no write holds names (empty: held, unreadable, or not a note of ours).
+QString targetOfUnheldNote(const QString& note)
+{
+    const int fd =
+        ::open(QFile::encodeName(note).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    QString target;
+    struct stat status {
+    };
+    char bytes[PATH_MAX];
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid() &&
+        ::flock(fd, LOCK_SH | LOCK_NB) == 0) {
+        const ssize_t count = ::read(fd, bytes, sizeof bytes);
+        if (count > 0)
+            target = QFile::decodeName(QByteArray(bytes, count));
+    }
+    ::close(fd);
+    return QFileInfo(target).isAbsolute() ? target : QString();
+}
+
+QRegularExpression chosenFolderTemporaries(const QString& target)
+{
+    return QRegularExpression(temporaryNames(QFileInfo(target).fileName()).pattern() + '|' +
+                              anyTemporaryNames().pattern());
+}
+
 } // namespace
+
+QStringList chosenWriteLeftovers()
+{
+    std::error_code error;
+    const QString folder = chosenWriteNotes(error);
+    if (error)
+        return {};
+    QStringList found;
+    for (const QString& note : filesNamed(folder, chosenWriteNoteNames())) {
+        const QString target = targetOfUnheldNote(note);
+        if (target.isEmpty())
+            continue;
+        found += filesNamed(QFileInfo(target).absolutePath(), chosenFolderTemporaries(target));
+        found.append(note);
+    }
+    return found;
+}
+
+void removeChosenWriteLeftovers(const QStringList& found)
+{
+    QStringList temporaries;
+    for (const QString& path : found) {
+        if (chosenWriteNoteNames().match(QFileInfo(path).fileName()).hasMatch()) {
+            // A note goes once the temporaries its target's folder held were looked at, unless a write holds
+            // it again (none can: a note's name is never made twice).
+            const QString target = targetOfUnheldNote(path);
+            if (!target.isEmpty()) {
+                removeStaleFiles(temporaries, chosenFolderTemporaries(target), staleFileAge,
+                                 anyTemporaryNames());
+                removeStaleFile(path, chosenWriteNoteNames(), std::chrono::seconds(0));
+            }
+            temporaries.clear();
+            continue;
+        }
+        temporaries.append(path);
+    }
+}
 
 std::optional<QString> writeChosenFile(const QString& path, const QByteArray& bytes)
 {
+    const ChosenWriteNote note(path);
     removeStaleTemporariesBeside(path);
     const std::optional<WriteFailure> failed = writeAtomicallyUnflushed(path, bytes);
     if (!failed) {
@@ -337,6 +461,7 @@ std::optional<QString> writeChosenFile(const QString& path, const QByteArray& by
 
 std::optional<WriteFailure> writeChosenFilePrivately(const QString& path, const QByteArray& bytes)
 {
+    const ChosenWriteNote note(path);
     removeStaleTemporariesBeside(path);
     return writePrivatelyWithCause(path, bytes);
 }

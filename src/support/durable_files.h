@@ -67,6 +67,14 @@ std::optional<WriteFailure> writePrivatelyWithCause(const QString& path, const Q
 std::optional<QString> writeChosenFile(const QString& path, const QByteArray& bytes);
 // writeChosenFile for a file only its owner may read or write, telling the cause.
 std::optional<WriteFailure> writeChosenFilePrivately(const QString& path, const QByteArray& bytes);
+// While writeChosenFile or writeChosenFilePrivately runs, a note in the temporary folder
+// ("velmo-chosen-write-<UUID>", locked by the write, naming its target) tells a later start where a write
+// went that a kill may have cut short. The start's sweep: chosenWriteLeftovers lists, for each note no write
+// holds, the temporaries beside its target (as writeChosenFile's own sweep finds them), then the note;
+// removeChosenWriteLeftovers removes those no write holds (an earlier build's form once stale) and the notes.
+QStringList chosenWriteLeftovers();
+void removeChosenWriteLeftovers(const QStringList& found);
+
 // moveIntoPlace of a file finished beside a chosen `to`.
 std::optional<QString> moveIntoChosenPlace(const QString& from, const QString& to);
 

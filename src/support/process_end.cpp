@@ -7,9 +7,12 @@
 #include "support/user_defaults.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <semaphore.h>
+#include <thread>
 #include <unistd.h>
 
 #if defined(__has_feature)
@@ -34,6 +37,14 @@ using Clock = std::chrono::steady_clock;
 
 std::atomic<Clock::rep> endBegan{0};
 std::atomic<bool> loopEnded{false};
+// Posted once, as the end begins (sem_post may be called from a signal handler): wakes the watch.
+sem_t endBegun;
+std::atomic<bool> watched{false};
+
+// How long the event loop has to end after a quit, and then the window's thread to end the process, before
+// the watch ends it without them.
+constexpr auto loopEnds = std::chrono::milliseconds(500);
+constexpr auto processEnds = std::chrono::milliseconds(900);
 
 // Taken by the one end that writes the pending values and exits; never released, so the other waits for the
 // exit.
@@ -61,8 +72,31 @@ void beginProcessEnd()
     Clock::rep expected = 0;
     // A clock reading of 0 is taken as "not begun": 1 tick later is the same moment.
     const Clock::rep now = std::max<Clock::rep>(Clock::now().time_since_epoch().count(), 1);
-    if (endBegan.compare_exchange_strong(expected, now))
-        CancellationFlag::cancelEvery();
+    if (!endBegan.compare_exchange_strong(expected, now))
+        return;
+    CancellationFlag::cancelEvery();
+    if (watched.load())
+        ::sem_post(&endBegun);
+}
+
+void watchProcessEnd()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (::sem_init(&endBegun, 0, 0) != 0)
+            return;
+        std::thread([] {
+            while (::sem_wait(&endBegun) != 0 && errno == EINTR) {
+            }
+            std::this_thread::sleep_until(processEndBegan() + loopEnds);
+            if (eventLoopEnded())
+                std::this_thread::sleep_until(processEndBegan() + processEnds);
+            endProcessNow();
+        }).detach();
+        // An end begun before the watch was there is not posted by beginProcessEnd: posted here.
+        if (!watched.exchange(true) && endBegan.load() != 0)
+            ::sem_post(&endBegun);
+    });
 }
 
 std::chrono::steady_clock::time_point processEndBegan()

@@ -9,8 +9,16 @@ namespace velmo
 
 // A quit was asked (Quit, the last window's close, a termination signal): from now on every computation's
 // stop flag reads as stopped (CancellationFlag), so each stops at its next look instead of when its owner
-// goes. Only the first call counts; any thread may make it.
+// goes, and the watch, when installed, is woken. Only the first call counts; any thread, and a signal
+// handler, may make it (async-signal-safe).
 void beginProcessEnd();
+
+// Installs, once, the end's watch: a thread of its own that, once the end began, ends the process itself
+// (endProcessNow) when the window's thread has not: 0.5 s after the quit when the event loop has not ended by
+// then (the window's thread waits on something that hangs), else 0.9 s after it. Writes under way are waited
+// for on top. So every quit ends within a second, whatever the window's thread is doing. For programs only:
+// a test process that begins the end goes on running.
+void watchProcessEnd();
 // When the end began (beginProcessEnd's first call); the clock's epoch while it has not.
 std::chrono::steady_clock::time_point processEndBegan();
 

@@ -131,6 +131,25 @@ QStringList filesNamed(const QString& folder, const QRegularExpression& namePatt
 }
 
 int removeStaleFiles(const QStringList& paths, const QRegularExpression& namePattern,
+                     std::chrono::seconds minimumAge, const QRegularExpression& writtenUnderLock)
+{
+    int removed = 0;
+    for (const QString& path : paths) {
+        const QString name = QFileInfo(path).fileName();
+        if (!writtenUnderLock.match(name).hasMatch()) {
+            removed += removeStaleFile(path, namePattern, minimumAge) ? 1 : 0;
+            continue;
+        }
+        const QByteArray encoded = QFile::encodeName(path);
+        const LockedFile answer = removeIfUnheld(encoded);
+        if (answer == LockedFile::removed ||
+            (answer == LockedFile::cannotTell && removeIfStale(encoded, minimumAge)))
+            ++removed;
+    }
+    return removed;
+}
+
+int removeStaleFiles(const QStringList& paths, const QRegularExpression& namePattern,
                      std::chrono::seconds minimumAge)
 {
     int removed = 0;

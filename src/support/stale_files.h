@@ -43,6 +43,10 @@ QStringList filesNamed(const QString& folder, const QRegularExpression& namePatt
 int removeStaleFiles(const QStringList& paths, const QRegularExpression& namePattern,
                      std::chrono::seconds minimumAge = staleFileAge);
 
+// Of `paths`, removes those the folder variant with `writtenUnderLock` would.
+int removeStaleFiles(const QStringList& paths, const QRegularExpression& namePattern,
+                     std::chrono::seconds minimumAge, const QRegularExpression& writtenUnderLock);
+
 // What killed writes of one file left (`found`, names matching `namePattern`), at a start: all of them when
 // the file's write lock, taken by `tryLock` without waiting, is held (every write holds it while its
 // temporary exists, so none is in use; it stays held while they go), else those unchanged for staleFileAge.

@@ -25,6 +25,10 @@ inline constexpr std::string_view liveTailPrefix = "velmo-receive-tail-";
 inline constexpr std::string_view liveFT4EdgePrefix = "velmo-ft4-edge-";
 inline constexpr std::string_view extension = ".wav";
 
+// A note of a write into a folder the operator chose, held while it runs (DurableFiles): this prefix and a
+// UUID.
+inline constexpr std::string_view chosenWriteNotePrefix = "velmo-chosen-write-";
+
 // A log export's lock (LogExport::ArchiveLock): this prefix, the archive's UUID and ".lock".
 inline constexpr std::string_view logExportLockPrefix = "velmo-log-export-";
 

@@ -23,10 +23,10 @@ void keepTerminationSignals(SignalBeforeLoop beforeLoop = SignalBeforeLoop::kept
 // Call once, right after the application object exists (it calls keepTerminationSignals when main did not).
 // From the event loop's first turn on, a first signal, also one kept from before, runs `quit` on the loop (by
 // default it quits the loop), so the end waits for the writes under way; a second one of any of the three,
-// should the end be stuck (a write on a hung disk), ends the process at once as the signal always did. A
-// thread of its own watches the first: when the loop has not taken it within 0.5 s (the window's thread
-// waits on something that hangs), or has not ended the process within 0.9 s, it runs the end itself
-// (endProcessNow: the writes under way still waited for), so a signal ends the program within a second.
+// should the end be stuck (a write on a hung disk), ends the process at once as the signal always did. The
+// first begins the process end at once (beginProcessEnd), whose watch (watchProcessEnd, installed here) ends
+// the process should the loop not, so a signal ends the program within a second whatever the window's thread
+// waits on, the writes under way still waited for.
 void quitOnTerminationSignals(std::function<void()> quit = {});
 
 // Whether a termination signal has come: work the program would start by itself can be left undone.

@@ -19,7 +19,9 @@
 //   export-logs-and-run <root> <archive>   the Settings window's "Export all family logs…" of the family
 //                                          folder <root> into <archive> (the panel's answer), then as
 //                                          set-soon-and-run
-//   cat-lock                               prints the CAT read lock as the window asks it ("locked" or
+//   write-chosen <path> <text>             a save into a file the operator chose
+//   (DurableFiles::writeChosenFile) cat-lock                               prints the CAT read lock as the
+//   window asks it ("locked" or
 //                                          "unlocked"), then as a probe asks it ("stored locked",
 //                                          "stored unlocked" or "stored unknown")
 //   type-words <key> <pause ms> <word...>  a bound field typed key by key (50 ms apart), each word after a
@@ -50,6 +52,7 @@
 #include "family/orlune_settings_controller.h"
 #include "live/capture/audio_input_selection_store.h"
 #include "station/frequency_preset_store.h"
+#include "support/durable_files.h"
 #include "support/process_end.h"
 #include "support/settings_file_lock.h"
 #include "support/settings_file_reading.h"
@@ -275,6 +278,8 @@ int run(UserDefaults& defaults, const QStringList& args)
         }
         return 0;
     }
+    if (command == "write-chosen" && args.size() == 3)
+        return DurableFiles::writeChosenFile(args[1], args[2].toUtf8()) ? 1 : 0;
     if (command == "set" && args.size() == 3)
         return defaults.setString(args[1], args[2]) ? 1 : 0;
     if (command == "set-many" && args.size() == 3) {

@@ -7,6 +7,8 @@
 #include "logbook/file/logbook_write_lock.h"
 #include "logbook/logbook_queue.h"
 #include "support/background_work.h"
+#include "support/durable_files.h"
+#include "support/file_write_queues.h"
 #include "support/process_end.h"
 #include "support/settings_writes.h"
 #include "support/stale_file_sweeps.h"
@@ -81,6 +83,11 @@ void sweepStaleFiles(UserDefaults& defaults, const StartupFolders& folders, std:
     sweeps.push_back({[&defaults] { return LogExport::pendingArchives(defaults); },
                       [&defaults](const QStringList&) { LogExport::removeLeftoverArchives(defaults); },
                       &settingsWriteQueue()});
+    // What writes into folders the operator chose left when a kill cut them short, found by the notes those
+    // writes hold while they run; removed in turn with the chosen files' writes.
+    sweeps.push_back({[] { return DurableFiles::chosenWriteLeftovers(); },
+                      [](const QStringList& found) { DurableFiles::removeChosenWriteLeftovers(found); },
+                      &chosenFileQueue()});
     // No queue makes the audio files: each is young while in use, and only old ones go.
     sweeps.push_back({[folder = folders.temporaryFolder] {
                           const QString where = folder.value_or(StartupFolders::systemTemporaryFolder());
