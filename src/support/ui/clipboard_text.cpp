@@ -5,9 +5,11 @@
 #include "support/ui/while_window_answers.h"
 #include "support/ui/x_selection_read.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <atomic>
@@ -26,13 +28,17 @@ std::chrono::steady_clock::time_point pasteNow()
 }
 
 // The last read of another program's offer on each clipboard: from when the input that asked for it was
-// typed to its end (on InputTime's clock), the field it was for, and what it brought.
+// typed to its end (on InputTime's clock), the field it was for, and what it brought. What asks to join it
+// comes at once (keys held during it, played back as it ends; a bus paste that waited its turn), so what it
+// brought, up to 16 MB, is let go a moment later.
 struct LastRead {
     qint64 askedAt = 0;
     qint64 endedAt = 0;
     QPointer<QWidget> field;
     std::optional<ClipboardOffer> offer;
+    quint64 serial = 0;
 };
+constexpr std::chrono::seconds joinsWithin{1};
 
 LastRead& lastRead(QClipboard::Mode mode)
 {
@@ -104,8 +110,13 @@ void readFor(QClipboard::Mode mode, QWidget* field, qint64 askedAt,
         {.field = field, .sentence = pasteWaitSentence()},
         [&](bool finished) {
             const ClipboardOffer offer = fromX(finished ? std::move(read) : std::nullopt, mode);
-            if (offer.outcome != ClipboardOffer::Outcome::cancelled)
-                last = {askedAt, InputTime::now(), alive, offer};
+            if (offer.outcome != ClipboardOffer::Outcome::cancelled) {
+                last = {askedAt, InputTime::now(), alive, offer, last.serial + 1};
+                QTimer::singleShot(joinsWithin, QCoreApplication::instance(), [&last, serial = last.serial] {
+                    if (last.serial == serial)
+                        last.offer.reset();
+                });
+            }
             use(offer, nullptr);
         });
 }
