@@ -12,14 +12,16 @@ class WrappedAccessible : public QAccessibleInterface
 {
   public:
     explicit WrappedAccessible(QAccessibleInterface* inner)
-        : inner_(inner), innerId_(QAccessible::uniqueId(inner))
+        : inner_(inner), innerId_(QAccessible::uniqueId(inner)), object_(inner->object())
     {
     }
     // The inner interface is in Qt's cache too, under the same object; it goes with this one.
     ~WrappedAccessible() override { QAccessible::deleteAccessibleInterface(innerId_); }
 
     bool isValid() const override { return inner_->isValid(); }
-    QObject* object() const override { return inner_->object(); }
+    // Kept, not asked of the inner interface: Qt's cache asks a wrapper for its object as it deletes it, and
+    // may have deleted the inner one first.
+    QObject* object() const override { return object_; }
     QWindow* window() const override { return inner_->window(); }
     QList<QPair<QAccessibleInterface*, QAccessible::Relation>>
     relations(QAccessible::Relation match) const override
@@ -48,6 +50,7 @@ class WrappedAccessible : public QAccessibleInterface
   private:
     QAccessibleInterface* inner_;
     QAccessible::Id innerId_;
+    QObject* object_;
 };
 
 } // namespace velmo
