@@ -34,8 +34,8 @@ velmo_x_selection_owner):
           marks from xclip into "Your callsign", the program stopped 1 s while Ctrl+V and "xyz" are typed:
           whether the paste's outcome is still said once the keys landed, then taken back by a "d" typed later
   end     the end during a paste from an owner that never answers: SIGTERM, Ctrl+Q, File ▸ Quit by its keys
-          (Alt+F, Q) and the window's close as a window manager asks it (WM_DELETE_WINDOW), each timed from
-          its sending to the process's end
+          (Alt+F, Q) and by the mouse, and the window's close as a window manager asks it (WM_DELETE_WINDOW),
+          each timed from its sending (the click on Quit) to the process's end
 """
 import argparse
 import ctypes
@@ -118,7 +118,14 @@ def send_close(window):
     message = struct.pack("<BBHII5I", 33, 32, 0, int(window), atom(b"WM_PROTOCOLS"), atom(b"WM_DELETE_WINDOW"),
                           0, 0, 0, 0)
     xcb.xcb_send_event(connection, 0, int(window), 0, message)
-    xcb.xcb_flush(connection)
+    # A round trip before leaving: a loaded X server that reads a request and the connection's end together
+    # drops the request.
+    xcb.xcb_get_input_focus.restype = ctypes.c_uint
+    xcb.xcb_get_input_focus.argtypes = [ctypes.c_void_p]
+    xcb.xcb_get_input_focus_reply.restype = ctypes.c_void_p
+    xcb.xcb_get_input_focus_reply.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_void_p]
+    ctypes.CDLL("libc.so.6").free(ctypes.c_void_p(
+        xcb.xcb_get_input_focus_reply(connection, xcb.xcb_get_input_focus(connection), None)))
     xcb.xcb_disconnect(connection)
 
 
@@ -444,7 +451,7 @@ def keys():
 def ends(session, program, build):
     """The program started anew for each way to end it during a paste from an owner that never answers."""
     print("The end during a paste from an owner that never answers:")
-    for way in ("SIGTERM", "Ctrl+Q", "File ▸ Quit by its keys", "the window's close"):
+    for way in ("SIGTERM", "Ctrl+Q", "File ▸ Quit by its keys", "File ▸ Quit by the mouse", "the window's close"):
         session.stop_program()
         session.start_program(program)
         session.settle()
@@ -460,9 +467,17 @@ def ends(session, program, build):
             session.app.send_signal(signal.SIGTERM)
         elif way == "Ctrl+Q":
             session.key("ctrl+q")
-        elif way.startswith("File"):
+        elif way.endswith("its keys"):
             session.key("alt+f")
             session.key("q")
+        elif way.startswith("File"):
+            menu_at = lambda name: subprocess.run(["/usr/bin/python3", os.path.abspath(__file__), "--menu-at", name],
+                                                  env=env, capture_output=True, text=True, timeout=30).stdout.split()
+            session.run("xdotool", "mousemove", *menu_at("File"), "click", "1")
+            time.sleep(0.5)
+            quit_at = menu_at("Quit")
+            start = time.time()
+            session.run("xdotool", "mousemove", *quit_at, "click", "1")
         else:
             os.environ["DISPLAY"] = session.env["DISPLAY"]
             send_close(session.window)
@@ -505,6 +520,20 @@ def bridge_off(session, program, build, runs):
     burst(build, runs, focused, read)
 
 
+def menu_at(name):
+    """Prints the centre of the showing menu or menu item named NAME."""
+    import pyatspi
+    from atspi_focus import walk
+    from atspi_long_texts import own_application
+    for acc, _ in walk(own_application()):
+        if (acc.name.replace("&", "") == name and acc.getRole() in (pyatspi.ROLE_MENU, pyatspi.ROLE_MENU_ITEM)
+                and acc.getState().contains(pyatspi.STATE_SHOWING)):
+            box = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            print(box.x + box.width // 2, box.y + box.height // 2)
+            return 0
+    fail(f"no showing menu named {name!r}")
+
+
 def focus_host():
     """Opens the DX page and focuses "Cluster host"; notes the page row's and the field's centres."""
     import pyatspi
@@ -527,10 +556,12 @@ def focus_host():
 
 
 def main():
-    if len(sys.argv) >= 2 and sys.argv[1] in ("--keys", "--focus-host", "--inside"):
+    if len(sys.argv) >= 2 and sys.argv[1] in ("--keys", "--focus-host", "--inside", "--menu-at"):
         sys.path.insert(0, HERE)
         if sys.argv[1] == "--keys":
             return keys()
+        if sys.argv[1] == "--menu-at":
+            return menu_at(sys.argv[2])
         if sys.argv[1] == "--focus-host":
             return focus_host()
         return inside(sys.argv[2], sys.argv[3].split(","), int(sys.argv[4]))
