@@ -3,7 +3,8 @@
 //   ask           asks the panel's question
 //   choose NAME   types NAME into the panel's name field and presses Open
 //   shown?        prints "panel shown" or "no panel"
-//   quit          the panels closed, every window closed, the loop ended, then the process end
+//   quit          as the program quits: the end begun, the panels and windows closed, the loop ended, then the
+//                 application object goes and the process ends (the watch ends it if a folder reader holds it)
 // It prints "ready" once its window shows, "shown FOLDER | NOTE" once the panel shows (NOTE: what it says, as
 // its description), "note NOTE" when that changes, "escape" for each Escape pressed that reaches the panel's
 // window, and "chosen PATH" (or "chosen nothing") once it is answered. A test holds a path of the folder on a
@@ -68,13 +69,11 @@ class EscapesToPanel : public QObject
     }
 };
 
-} // namespace
-
-int main(int argc, char** argv)
+int run(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    if (argc < 2)
-        return 2;
+    velmo::watchProcessEnd();
+    velmo::keepToolkitSettingsOffDisk();
     QTemporaryDir settings;
     velmo::UserDefaults defaults(settings.filePath(QStringLiteral("defaults.ini")));
     (void)defaults.setString(velmo::DialogFilePanels::lastFolderKey, QString::fromLocal8Bit(argv[1]));
@@ -121,6 +120,7 @@ int main(int argc, char** argv)
         std::string line;
         if (!std::getline(std::cin, line) || line == "quit") {
             input.setEnabled(false);
+            velmo::beginProcessEnd();
             velmo::DialogFilePanels::closePanelsOver(nullptr);
             QApplication::closeAllWindows();
             QCoreApplication::quit();
@@ -132,10 +132,20 @@ int main(int argc, char** argv)
             choose(QString::fromStdString(line.substr(7)));
         }
     });
-    application.exec();
+    const int status = application.exec();
     // As the program ends: the writes asked for, then at most half a second for the rest.
     velmo::BackgroundWork::waitForWrites();
     velmo::BackgroundWork::waitForAll(std::chrono::milliseconds(500));
     say(QStringLiteral("ended"));
-    velmo::endProcess(0);
+    return status;
+}
+
+} // namespace
+
+// The application object goes before the process ends, as in the program.
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+        return 2;
+    velmo::endProcess(run(argc, argv));
 }
