@@ -65,29 +65,14 @@ compare() { # expected
 top=$dir
 current=
 trap 'kill $radio ${watcher:-} 2>/dev/null || true; [ -z "$current" ] || "$here/atspi-session.sh" stop "$current"' EXIT
+# shellcheck source=/dev/null
+. "$here/program-over-shared-settings.sh"
 # Starts a program in session folder $1 over the one settings file and shows its CAT Connection page.
 program() {
-    current="$top/$1"
-    mkdir -p "$current"
-    ln -sfn "$top/cfg" "$current/cfg"
-    "$here/atspi-session.sh" start "$current" "${DISPLAY_NUMBER:-}" >/dev/null
-    dir=$current
-    # shellcheck source=/dev/null
-    . "$current/env.sh"
-    # shellcheck source=/dev/null
-    . "$here/atspi-keys.sh"
-    window=$(xdotool search --onlyvisible --name '^Velmo Varovoz$' | head -1)
-    xdotool windowfocus --sync "$window"
-    sleep 1
+    start_program "$1"
     tab_to "tree 'Pages'"
     tab_to "'CAT Connection'" Down
     sleep 1.5
-}
-stop_program() {
-    kill "$watcher" 2>/dev/null || true
-    "$here/atspi-session.sh" stop "$current"
-    current=
-    sleep 1
 }
 shot() { python3 "$here/x_shot.py" "$top/$1.png"; echo "screenshot $1.png"; }
 

@@ -129,47 +129,45 @@ class Driver:
     def windows(self, name):
         return self.x("xdotool", "search", "--onlyvisible", "--name", name).split()
 
-    def find(self, name, roles=None, showing=True, startswith=False):
-        """The shown objects named NAME (of ROLES), in the program's windows."""
-        found = []
-        stack = [self.app]
-        while stack:
-            acc = stack.pop()
-            try:
-                count = acc.childCount
-                named = acc.name or ""
-                if (named.startswith(name) if startswith else named == name):
-                    if roles is None or acc.getRole() in roles:
-                        if not showing or acc.getState().contains(self.pyatspi.STATE_SHOWING):
-                            found.append(acc)
-                # Only what shows can hold what shows; a combo box's list is read shut.
-                if acc is self.app or acc.getState().contains(self.pyatspi.STATE_SHOWING) or not showing:
-                    for i in range(count):
-                        child = acc.getChildAtIndex(i)
-                        if child is not None:
-                            stack.append(child)
-            except Exception:
-                continue
-        return found
-
-    def focusables(self):
-        found = []
+    def walk(self, showing=True):
+        """Each object in the program's windows with its state and whether it shows; with SHOWING, what a
+        hidden object holds is not walked (only what shows can hold what shows; a combo box's list is read
+        shut)."""
         stack = [self.app]
         while stack:
             acc = stack.pop()
             try:
                 state = acc.getState()
-                if acc is not self.app and not state.contains(self.pyatspi.STATE_SHOWING):
-                    continue
-                if state.contains(self.pyatspi.STATE_FOCUSABLE) and acc.getRole() in (
-                        self.pyatspi.ROLE_TEXT, self.pyatspi.ROLE_PUSH_BUTTON, self.pyatspi.ROLE_COMBO_BOX,
-                        self.pyatspi.ROLE_CHECK_BOX, self.pyatspi.ROLE_SPIN_BUTTON, self.pyatspi.ROLE_TREE,
-                        self.pyatspi.ROLE_LIST):
+                shown = acc is self.app or state.contains(self.pyatspi.STATE_SHOWING)
+                children = [acc.getChildAtIndex(i) for i in range(acc.childCount)] if shown or not showing else []
+            except Exception:
+                continue
+            yield acc, state, shown
+            stack.extend(child for child in children if child is not None)
+
+    def find(self, name, roles=None, showing=True, startswith=False):
+        """The shown objects named NAME (of ROLES), in the program's windows."""
+        found = []
+        for acc, state, shown in self.walk(showing):
+            try:
+                named = acc.name or ""
+                if ((named.startswith(name) if startswith else named == name) and
+                        (roles is None or acc.getRole() in roles) and
+                        (not showing or state.contains(self.pyatspi.STATE_SHOWING))):
                     found.append(acc)
-                for i in range(acc.childCount):
-                    child = acc.getChildAtIndex(i)
-                    if child is not None:
-                        stack.append(child)
+            except Exception:
+                continue
+        return found
+
+    def focusables(self):
+        roles = (self.pyatspi.ROLE_TEXT, self.pyatspi.ROLE_PUSH_BUTTON, self.pyatspi.ROLE_COMBO_BOX,
+                 self.pyatspi.ROLE_CHECK_BOX, self.pyatspi.ROLE_SPIN_BUTTON, self.pyatspi.ROLE_TREE,
+                 self.pyatspi.ROLE_LIST)
+        found = []
+        for acc, state, shown in self.walk():
+            try:
+                if shown and state.contains(self.pyatspi.STATE_FOCUSABLE) and acc.getRole() in roles:
+                    found.append(acc)
             except Exception:
                 continue
         return found

@@ -32,28 +32,10 @@ cp "$ini" "$top/sharing-off.ini"
 
 current=
 trap 'kill ${loop:-} ${watcher:-} 2>/dev/null || true; [ -z "$current" ] || "$here/atspi-session.sh" stop "$current"' EXIT
-start_program() { # session folder
-    current="$top/$1"
-    mkdir -p "$current"
-    ln -sfn "$top/cfg" "$current/cfg"
-    "$here/atspi-session.sh" start "$current" "${DISPLAY_NUMBER:-}" >/dev/null
-    dir=$current
-    # shellcheck source=/dev/null
-    . "$current/env.sh"
-    # shellcheck source=/dev/null
-    . "$here/atspi-keys.sh"
-    # shellcheck source=/dev/null
-    . "$here/file-menu.sh"
-    window=$(xdotool search --onlyvisible --name '^Velmo Varovoz$' | head -1)
-    xdotool windowfocus --sync "$window"
-    sleep 1
-}
-stop_program() {
-    kill "$watcher" 2>/dev/null || true
-    "$here/atspi-session.sh" stop "$current"
-    current=
-    sleep 1
-}
+# shellcheck source=/dev/null
+. "$here/program-over-shared-settings.sh"
+# shellcheck source=/dev/null
+. "$here/file-menu.sh"
 open_settings() {
     # The File menu at times closes as it opens on a loaded machine: it is asked again.
     local try
