@@ -3,8 +3,10 @@
 //   ask           asks the panel's question
 //   choose NAME   types NAME into the panel's name field and presses Open
 //   shown?        prints "panel shown" or "no panel"
-//   quit          as the program quits: the end begun, the panels and windows closed, the loop ended, then the
-//                 application object goes and the process ends (the watch ends it if a folder reader holds it)
+//   quit          as the program quits: the end begun, the panels and windows closed, the loop ended, then
+//   the
+//                 application object goes and the process ends (the watch ends it if a folder reader holds
+//                 it)
 // It prints "ready" once its window shows, "shown FOLDER | NOTE" once the panel shows (NOTE: what it says, as
 // its description), "note NOTE" when that changes, "escape" for each Escape pressed that reaches the panel's
 // window, and "chosen PATH" (or "chosen nothing") once it is answered. A test holds a path of the folder on a

@@ -1,8 +1,8 @@
 #include "recording/recording_fixtures.h"
 #include "recording/symbol_detail_lines.h"
+#include "support/background.h"
 
 #include <QCoreApplication>
-#include <QThreadPool>
 #include <gtest/gtest.h>
 
 namespace velmo
@@ -273,8 +273,8 @@ TEST_F(ManualChecks, FT4DeliveriesNeedTheShownPage)
     choose(files.ft4Signal());
     workbench.checkSyncCandidate(DigitalSlotMode::ft4);
     shell.page = AppPage::logbook;
-    ASSERT_TRUE(test::waitUntil([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }));
-    QThreadPool::globalInstance()->waitForDone();
+    ASSERT_TRUE(test::waitUntil([] { return backgroundPool().activeThreadCount() == 0; }));
+    backgroundPool().waitForDone();
     QCoreApplication::processEvents();
     EXPECT_FALSE(workbench.state.ft4.check.result);
     EXPECT_TRUE(workbench.state.ft4.check.inProgress);

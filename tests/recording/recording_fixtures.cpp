@@ -1,9 +1,9 @@
 #include "recording/recording_fixtures.h"
 
 #include "ft8/support/signal_generator.h"
+#include "support/background.h"
 
 #include <QCoreApplication>
-#include <QThreadPool>
 #include <limits>
 
 namespace velmo::test
@@ -77,7 +77,7 @@ void WorkbenchTest::settle()
                !s.ft4.symbols.inProgress && !s.ft8.scan.cancellation && !s.ft4.scan.cancellation;
     }));
     // Late deliveries of superseded work must not land afterwards either.
-    QThreadPool::globalInstance()->waitForDone();
+    backgroundPool().waitForDone();
     QCoreApplication::processEvents();
 }
 

@@ -1,3 +1,4 @@
+#include "support/background.h"
 #include "support/cancellation_flag.h"
 #include "support/guarded_background.h"
 
@@ -42,7 +43,7 @@ TEST(GuardedBackgroundTest, AppliesOnlyWhileTheRequestCounterIsUnchanged)
         generation += c.bumps;
         release.release();
         ASSERT_TRUE(test::waitUntil([&] { return workDone.load(); })) << c.name;
-        QThreadPool::globalInstance()->waitForDone();
+        backgroundPool().waitForDone();
         QCoreApplication::processEvents();
         EXPECT_EQ(applied.has_value(), c.applied) << c.name;
         if (c.applied) {
@@ -68,7 +69,7 @@ TEST(GuardedBackgroundTest, CombinedTestsNeedEveryOneAndVoidWorkIsGuardedToo)
 
     run();
     ++request; // the analysis is unchanged, the request is not
-    QThreadPool::globalInstance()->waitForDone();
+    backgroundPool().waitForDone();
     QCoreApplication::processEvents();
     EXPECT_EQ(applied, 1);
 }

@@ -58,7 +58,7 @@ TEST(BackgroundTest, ResultIsDroppedWhenTheContextIsGone)
     context.reset();
     release.release();
     ASSERT_TRUE(test::waitUntil([&] { return workDone.load(); }));
-    QThreadPool::globalInstance()->waitForDone();
+    backgroundPool().waitForDone();
     QCoreApplication::processEvents();
     EXPECT_FALSE(delivered);
 }
