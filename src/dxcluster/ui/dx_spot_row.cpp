@@ -6,6 +6,7 @@
 #include "radio/frequency_text.h"
 #include "support/ui/accessible_action_button.h"
 #include "support/ui/accessible_text.h"
+#include "support/ui/outcome_on_arrival.h"
 #include "support/ui/style.h"
 
 #include <QEvent>
@@ -141,7 +142,7 @@ void DXSpotRow::setSpot(const DXSpot& spot, const QString& badge)
     const QString findName = "Find DX spot " + spot.call + " in Logbook";
     syncAccessibleName(find_, findName);
     // The whole comment, heard at the row's first stop, whatever the row shows of it.
-    syncAccessibleDescription(find_, spot.comment);
+    keepOwnDescription(find_, spot.comment);
     syncAccessibleName(draft_, "Prepare log draft for DX spot " + spot.call);
 }
 

@@ -1,8 +1,8 @@
 #include "family/ui/orlune_settings_view.h"
 
-#include "support/ui/accessible_text.h"
 #include "support/ui/focus_frame.h"
 #include "support/ui/focus_keeper.h"
+#include "support/ui/outcome_on_arrival.h"
 #include "support/ui/page_frame.h"
 #include "support/ui/picker_label.h"
 #include "support/ui/style.h"
@@ -197,7 +197,7 @@ void OrluneSettingsView::render()
     // With no reading of the file believed yet the switch's value is not known: it waits for the read.
     const bool known = controller_->settingsRead() != StoredRead::notRead;
     sharingSwitch_->setEnabled(known);
-    syncAccessibleDescription(sharingSwitch_, known ? QString() : reading);
+    keepOwnDescription(sharingSwitch_, known ? QString() : reading);
     const bool on = controller_->sharing();
     {
         const QSignalBlocker block(sharingSwitch_);

@@ -168,7 +168,7 @@ void LogbookContactRow::showContact(const LocalQSO& contact)
     // The row groups its lines and buttons for a screen reader, named by its contact and described by the
     // lines it draws.
     syncAccessibleName(this, LogbookDisplay::spokenRow(contact));
-    syncAccessibleDescription(this, lines().join(QStringLiteral(", ")));
+    keepOwnDescription(this, lines().join(QStringLiteral(", ")));
     syncAccessibleName(edit_, LogbookDisplay::spokenEdit(contact));
     syncAccessibleName(remove_, LogbookDisplay::spokenRemove(contact));
     showNotes(LogbookDisplay::bounded(contact.notes, ContactTextRules::maximumNotesCharacters));

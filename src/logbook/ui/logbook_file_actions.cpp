@@ -3,7 +3,7 @@
 #include "logbook/logbook_display.h"
 #include "logbook/logbook_window_controller.h"
 #include "logbook/ui/logbook_widgets.h"
-#include "support/ui/accessible_text.h"
+#include "support/ui/outcome_on_arrival.h"
 #include "support/ui/style.h"
 #include "support/ui/work_title.h"
 
@@ -156,7 +156,7 @@ void LogbookFileActions::refresh()
     const QString waits =
         !state.logbookContactsRead && !busy ? LogbookDisplay::exportWaitsForRead : QString();
     for (QPushButton* button : {exportADI_, exportADX_})
-        syncAccessibleDescription(button, waits);
+        keepOwnDescription(button, waits);
     previewADI_->setEnabled(!busy);
     previewADX_->setEnabled(!busy);
     backupButtons_->setEnabled(!busy);

@@ -53,6 +53,14 @@ class OutcomeOnArrival : public QObject
         syncAccessibleDescription(control_, own_);
     }
 
+    void keepOwn(const QString& description)
+    {
+        if (watching_ || restoring_)
+            own_ = description;
+        else
+            syncAccessibleDescription(control_, description);
+    }
+
     // Told on a control that is not the outcome's own: it stays its description while the focus rests there,
     // since a screen reader reads the text only when it takes the change, and goes as the focus leaves, so it
     // is not left as what this control says; the control's next arrival is heard with its own.
@@ -185,6 +193,15 @@ void setOwnDescription(QWidget* control, const QString& description)
     if (auto* holder = control->findChild<OutcomeOnArrival*>(QStringLiteral("outcomeOnArrival"),
                                                              Qt::FindDirectChildrenOnly))
         holder->setOwn(description);
+    else
+        syncAccessibleDescription(control, description);
+}
+
+void keepOwnDescription(QWidget* control, const QString& description)
+{
+    if (auto* holder = control->findChild<OutcomeOnArrival*>(QStringLiteral("outcomeOnArrival"),
+                                                             Qt::FindDirectChildrenOnly))
+        holder->keepOwn(description);
     else
         syncAccessibleDescription(control, description);
 }

@@ -61,4 +61,8 @@ void withdrawOutcome(QWidget* control, const QString& outcome);
 // to it at once, and it is what the control says once the focus leaves.
 void setOwnDescription(QWidget* control, const QString& description);
 
+// `control`'s own description, as a redraw keeps it: an outcome standing in stays until it goes, and then
+// `description` is what the control says.
+void keepOwnDescription(QWidget* control, const QString& description);
+
 } // namespace velmo

@@ -96,23 +96,14 @@ TEST_P(OutcomesHeard, EachOnceAndInOrder)
     QCoreApplication::processEvents();
     bus.listenerReads(); // the listener has taken all there was
     c.press({page, *window, *panels, full});
-    // The listener keeps up, reading as the program goes: on a loaded machine a progress shown for several
-    // turns is told, and a listener reading only at the end would read the outcome in its place twice.
-    std::vector<test::HeardOnBus::Read> reads;
-    const auto listen = [&] {
-        for (auto& read : bus.listenerReads())
-            reads.push_back(std::move(read));
-    };
     // Every action of the page's controllers delivered (the chosen file's write included).
     ASSERT_TRUE(test::waitUntil([&] {
-        listen();
         return !QueuedAction::inFlight(&window->model().presetActions) &&
                !QueuedAction::inFlight(&window->model().logbook);
     }));
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
-        listen();
-    }
+    const std::vector<test::HeardOnBus::Read> reads = bus.listenerReads();
     const QString line = page->findChild<QLabel*>(c.statusLine)->text();
     EXPECT_EQ(line, c.said.join(u' '));
     EXPECT_EQ(page->findChild<QWidget*>(c.described)->accessibleDescription(), line);

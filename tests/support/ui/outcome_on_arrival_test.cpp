@@ -144,6 +144,24 @@ TEST_F(OutcomeOnArrival, ANewOwnDescriptionReplacesTheOutcomeInOneEvent)
     EXPECT_EQ(landing->accessibleDescription(), QStringLiteral("Removing…"));
 }
 
+// A redraw sets the control's own description as it goes (what an export waits for, a row's lines): an
+// outcome standing on it is not undone, and the new own description is what it says once the focus leaves.
+TEST_F(OutcomeOnArrival, ARedrawKeepsTheStandingOutcomeAndItsOwnDescriptionComesAfter)
+{
+    {
+        test::AccessibleEvents events;
+        keepOwnDescription(landing, QStringLiteral("own description"));
+        keepOwnDescription(landing, QStringLiteral("Waiting for the logbook to be read."));
+        EXPECT_EQ(events.of(landing, QAccessible::DescriptionChanged), QStringList{});
+    }
+    EXPECT_EQ(landing->accessibleDescription(), QStringLiteral("Saved."));
+    leave();
+    EXPECT_EQ(landing->accessibleDescription(), QStringLiteral("Waiting for the logbook to be read."));
+    // With no outcome standing, at once.
+    keepOwnDescription(landing, QStringLiteral("own description"));
+    EXPECT_EQ(landing->accessibleDescription(), QStringLiteral("own description"));
+}
+
 // An outcome landing while the focus is elsewhere (another page, a dialog) is the status line's: the button
 // does not say it later, when the focus comes back to it.
 TEST_F(OutcomeOnArrival, AnOutcomeLandingWhileTheFocusIsElsewhereIsNotSaidOnItsReturn)
