@@ -10,7 +10,9 @@
 #   backup   Save JSON backup… on the Logbook into an existing backup file, its replacement confirmed.
 # Prints, per run, the kill's offset, the temporaries seen, and the file's state: OLD (byte for byte), NEW
 # (whole and holding the write) or MIX. Then a start over the ordinary disk: the temporaries it left.
-# A test tool, not part of the suite:
+# With KEY=1 nothing is killed: Tab is pressed 0.5 s after the temporary shows, while the write waits on the
+# disk, and the time until the focus arrives is printed; the file is judged 3 x SLOW_MS + 3 s later (NEW
+# wanted), and Tab is timed again with no write under way. A test tool, not part of the suite:
 #
 #   tests/tools/kill-during-write-over-atspi.sh DIR WRITER [SLOW_MS]   (its own session in DIR)
 # shellcheck disable=SC2154 # dir, slow, logbook and window come from slow-disk-session.sh
@@ -92,10 +94,11 @@ press_write() { # run
 }
 write_small_logbook K1ABC W1AW
 [ -s "$settings" ] || { mkdir -p "$(dirname "$settings")"; printf '[General]\ndigitalOwnCall=K1OLD\n' >"$settings"; }
-echo '{"schemaVersion": 1, "contacts": [{"callsign": "OLD1"}]}' >"$dir/backup.json"
 start_listening_then_program
 for run in $(seq "${RUNS:-5}"); do
     [ "$run" = 1 ] || start_program "$dir/slow-program.sh"
+    # Each run's backup replaces one the write's bytes cannot equal.
+    [ "$writer" != backup ] || echo '{"schemaVersion": 1, "contacts": [{"callsign": "OLD'"$run"'"}]}' >"$target"
     cp "$target" "$dir/old"
     temporaries >"$dir/temporaries.before"
     xdotool mousemove 1500 990 click 1
@@ -103,6 +106,27 @@ for run in $(seq "${RUNS:-5}"); do
     press_write "$run"
     seen() { [ -n "$(temporaries | grep -vxFf "$dir/temporaries.before")" ]; }
     wait_for 60 "a temporary beside $(basename "$target")" seen
+    if [ -n "${KEY:-}" ]; then
+        sleep 0.5
+        focuses=$(grep -c ' FOCUS ' "$log" || true)
+        asked=$(now_us)
+        xdotool key Tab
+        answered() { [ "$(grep -c ' FOCUS ' "$log" || true)" -gt "$focuses" ]; }
+        wait_for 30 "the focus moving after Tab" answered
+        took=$(( ($(now_us) - asked) / 1000 ))
+        still=$({ temporaries | grep -vxFf "$dir/temporaries.before" || true; } | wc -l)
+        sleep $((slow * 3 / 1000 + 3))
+        # The same key with no write under way, for the load's own share.
+        focuses=$(grep -c ' FOCUS ' "$log" || true)
+        asked=$(now_us)
+        xdotool key Tab
+        wait_for 30 "the focus moving after Tab" answered
+        idle_took=$(( ($(now_us) - asked) / 1000 ))
+        echo "run $run: Tab during the write (its temporary there: $still) answered in $took ms, with no write" \
+            "in $idle_took ms; the file: $(state "$run")"
+        stop_program
+        continue
+    fi
     offset=$(awk -v r="$run" -v s="$slow" 'BEGIN { printf "%.1f", (r - 1) * s / 1000 * 0.7 }')
     sleep "$offset"
     before=$({ temporaries | grep -vxFf "$dir/temporaries.before" || true; } | wc -l)
