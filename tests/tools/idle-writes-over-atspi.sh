@@ -64,7 +64,7 @@ ended=$(date +%H:%M:%S.%N | cut -c1-15)
 sums >"$dir/sums.after"
 "$here/atspi-session.sh" stop "$dir"
 trap - EXIT
-kill ${listener:-} 2>/dev/null || true
+[ -z "${listener:-}" ] || kill "$listener" 2>/dev/null || true
 
 # The calls that change the disk: writes to files (not sockets, pipes, event counters, terminals), opens for
 # writing or creating, renames, removals, new folders, truncations, syncs. -y names each descriptor.

@@ -89,6 +89,9 @@ press_write() { # run
         # The toolkit asks whether to replace the file.
         sleep 1.5
         xdotool key alt+y
+        # No window manager: the closed panel left the X focus on the root window.
+        sleep 0.3
+        xdotool windowfocus "$window"
         ;;
     esac
 }
@@ -104,7 +107,7 @@ for run in $(seq "${RUNS:-5}"); do
     xdotool mousemove 1500 990 click 1
     sleep 0.5
     press_write "$run"
-    seen() { [ -n "$(temporaries | grep -vxFf "$dir/temporaries.before")" ]; }
+    seen() { [ "$({ temporaries | grep -vxFf "$dir/temporaries.before" || true; } | wc -l)" -gt 0 ]; }
     wait_for 60 "a temporary beside $(basename "$target")" seen
     if [ -n "${KEY:-}" ]; then
         sleep 0.5
