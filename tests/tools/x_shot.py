@@ -2,9 +2,10 @@
 """Saves the X screen ($DISPLAY) as a PNG, with nothing but libX11 and the standard library (for sessions
 with no ImageMagick). A test tool, not part of the suite:
 
-  x_shot.py FILE
+  x_shot.py [-crop WIDTHxHEIGHT+X+Y] FILE
 """
 import ctypes
+import re
 import struct
 import sys
 import zlib
@@ -29,11 +30,27 @@ class XImage(ctypes.Structure):
                 ("bits_per_pixel", ctypes.c_int)]
 
 
+# A crop is read from the server alone: a tool comparing one line's pixels in time need not read the screen.
+args = sys.argv[1:]
+crop = None
+if len(args) == 3 and args[0] == "-crop":
+    m = re.fullmatch(r"(\d+)x(\d+)\+(\d+)\+(\d+)", args[1])
+    if not m:
+        sys.exit(f"-crop takes WIDTHxHEIGHT+X+Y, not {args[1]}")
+    crop = [int(g) for g in m.groups()]
+    args = args[2:]
+if len(args) != 1:
+    sys.exit(__doc__)
+path = args[0]
+
 display = x11.XOpenDisplay(None)
 if not display:
     sys.exit("no X display")
 width, height = x11.XDisplayWidth(display, 0), x11.XDisplayHeight(display, 0)
-image = ctypes.cast(x11.XGetImage(display, x11.XDefaultRootWindow(display), 0, 0, width, height,
+left = top = 0
+if crop:
+    width, height, left, top = crop
+image = ctypes.cast(x11.XGetImage(display, x11.XDefaultRootWindow(display), left, top, width, height,
                                   0xFFFFFFFF, 2), ctypes.POINTER(XImage)).contents
 if image.bits_per_pixel != 32:
     sys.exit(f"{image.bits_per_pixel} bits per pixel: only 32 is read")
@@ -51,6 +68,6 @@ def chunk(kind, data):
     return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
 
 
-with open(sys.argv[1], "wb") as out:
+with open(path, "wb") as out:
     out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
               chunk(b"IDAT", zlib.compress(bytes(rows), 6)) + chunk(b"IEND", b""))
