@@ -38,8 +38,9 @@ int run(int argc, char** argv)
     velmo::BundleInfo::registerMain(bundle);
 
     velmo::prepareApplication();
-    // The last window's close ends the program as Quit does: every computation stops at once.
-    QObject::connect(&application, &QGuiApplication::lastWindowClosed, [] { velmo::beginProcessEnd(); });
+    // The last main window's close ends the program as Quit does: every computation stops at once, and the
+    // Settings window and the panels still open close with it.
+    QObject::connect(&application, &QGuiApplication::lastWindowClosed, &velmo::ReruvIvevedaApp::quit);
     int status = 0;
     {
         velmo::ReruvIvevedaApp app;

@@ -5,10 +5,12 @@
 # page chosen by keys as soon as the window shows (its first appearance starts the read). Prints what the page
 # shows 1.5 s after the window showed (the status line, the counts, the list line, Reload and the export
 # buttons with their descriptions, a greyed one marked), then, once the read has ended, how long it took and
-# what the page shows then. The page reading is screenshot to DIR/logbook-reading.png. A test tool, not part
-# of the suite (VELMO_PROGRAM picks another build):
+# what the page shows then. The page reading is screenshot to DIR/logbook-reading.png, the page read to
+# DIR/logbook-read.png. With TOLD=1 a listener (atspi_focus.py told) runs from before the start, as a screen
+# reader does, and every "No contacts recorded yet." or "Contacts · 0" it heard before the read ended is
+# printed. A test tool, not part of the suite (VELMO_PROGRAM picks another build):
 #
-#   bash scripts/build.sh velmo-varovoz && tests/tools/logbook-first-read-over-atspi.sh DIR [HELD_MS]
+#   bash scripts/build.sh velmo-varovoz && [TOLD=1] tests/tools/logbook-first-read-over-atspi.sh DIR [HELD_MS]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 held=${2:-10000}
@@ -25,6 +27,14 @@ logbook_lines() {
 }
 seconds_since() { awk -v a="$(date +%s.%N)" -v b="$1" 'BEGIN { printf "%.1f", a - b }'; }
 
+if [ -n "${TOLD:-}" ]; then
+    log="$dir/told.log"
+    : >"$log"
+    /usr/bin/python3 "$here/atspi_focus.py" told "$log" 2>"$dir/listener.err" &
+    listener=$!
+    listening() { alive "$listener" || fail "the listener ended: $(tail -2 "$dir/listener.err")"; grep -q WATCHING "$log"; }
+    wait_for 20 "the listener's start" listening
+fi
 "$dir/slow-program.sh" >>"$dir/app.log" 2>&1 &
 echo $! >"$dir/app.pid"
 window_up() { window=$(xdotool search --onlyvisible --name '^Velmo Varovoz$' 2>/dev/null | head -1) && [ -n "$window" ]; }
@@ -47,3 +57,9 @@ wait_for 600 "the first read's end" read_ended
 echo "the read ended by $(seconds_since "$shown") s after the window showed; the Logbook then:"
 logbook_lines
 echo "held calls: $(grep -c '^held' "$dir/app.log" || true) ($(grep '^held' "$dir/app.log" | awk '{print $2}' | sort | uniq -c | tr '\n' ' '))"
+python3 "$here/x_shot.py" "$dir/logbook-read.png"
+if [ -n "${TOLD:-}" ]; then
+    echo "heard by the listener before the read ended: $(grep -cE "No contacts recorded yet|'Contacts · 0" "$log" || true)" \
+        "line(s) saying no contacts; \"Reading the logbook…\" $(grep -c 'Reading the logbook…' "$log" || true) time(s)"
+    grep -E "No contacts recorded yet|'Contacts · 0" "$log" | sed 's/^/    /' || true
+fi

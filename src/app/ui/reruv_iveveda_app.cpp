@@ -80,6 +80,9 @@ QWidget* ReruvIvevedaApp::showSettings(QWidget* opener)
                                    },
                                    services);
         view->setAttribute(Qt::WA_DeleteOnClose);
+        // A secondary window keeps nothing running: the last main window's close ends the program with it
+        // open, as Quit does, an export pressed here still finished first.
+        view->setAttribute(Qt::WA_QuitOnClose, false);
         view->setWindowTitle(QStringLiteral("Settings"));
         // Quit ends the program from here too: the window has no menu bar of its own to carry it.
         auto* quitAction = new QAction(QStringLiteral("Quit"), view);

@@ -8,6 +8,7 @@
 #include "support/field_limits.h"
 #include "support/ui/bounded_field.h"
 #include "support/ui/field_text.h"
+#include "support/ui/focus_frame.h"
 #include "support/ui/style.h"
 
 #include <QHBoxLayout>
@@ -46,6 +47,7 @@ SyncCheckCard<Mode>::SyncCheckCard(DigitalRecordingWorkbench& workbench, QWidget
     tooShort_ = PanelText::caption(t.checkTooShort);
     status_ = PanelText::caption();
     status_->setObjectName(t.checkStatusObject);
+    showFocusFrame(status_);
     layout->addWidget(tooShort_);
     layout->addWidget(status_);
     result_ = new QWidget;
@@ -79,12 +81,15 @@ template <typename Mode> void SyncCheckCard<Mode>::refresh()
     const bool searchBlocks = Mode::checkAndSearchExclusive && w.search.inProgress;
     showFieldText(start_, w.check.startText);
     showFieldText(base_, w.check.baseText);
-    start_->setEnabled(!w.check.inProgress);
-    base_->setEnabled(!w.check.inProgress);
-    check_->setEnabled(s.wavURL && !w.check.inProgress && !searchBlocks && longEnough);
     progress_->setVisible(w.check.inProgress);
     tooShort_->setVisible(s.wavSummary && !longEnough);
     PanelText::showText(status_, w.check.status);
+    // While a check runs the focus waits on its status line and comes back when it is over; Qt would pass
+    // it down the Tab chain to the next card, where the outcome is not heard.
+    checkFocus_.switchControl(start_, !w.check.inProgress, {status_});
+    checkFocus_.switchControl(base_, !w.check.inProgress, {status_});
+    checkFocus_.switchControl(check_, s.wavURL && !w.check.inProgress && !searchBlocks && longEnough,
+                              {status_});
     result_->setVisible(w.check.result.has_value());
     if (!w.check.result)
         return;

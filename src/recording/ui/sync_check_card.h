@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ui/focus_keeper.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -31,6 +33,7 @@ template <typename Mode> class SyncCheckCard : public QWidget
     QWidget* result_;
     QLabel* resultSentence_;
     QPushButton* inspect_;
+    FocusWaitsForWork checkFocus_;
 };
 
 } // namespace velmo

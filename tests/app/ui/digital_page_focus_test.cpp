@@ -156,6 +156,29 @@ TEST_F(DigitalPageFocus, TheSegmentSearchAndItsRowsKeepTheFocusInTheirCard)
     }
 }
 
+// A sync check pressed by Space: its button and fields are off while it runs, and the focus waits on the
+// check's status line, not down the Tab chain in the next card, where the outcome would not be heard.
+TEST_F(DigitalPageFocus, ASyncCheckKeepsTheFocusOnItsStatusLineAndGivesItBack)
+{
+    openRecording("191111_110130.wav");
+    const auto idle = [this] { return !state().ft8.check.inProgress && !state().ft4.check.inProgress; };
+    const struct {
+        const char* button;
+        const char* status;
+    } cases[] = {{"checkFT8Sync", "ft8SyncStatus"}, {"checkFT4Sync", "ft4SyncStatus"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        ASSERT_TRUE(test::waitUntil(idle));
+        named(c.button)->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), named(c.button));
+        // No turn of the event loop between the press and the look: the check cannot end in between.
+        test::pressOnFocus(Qt::Key_Space);
+        EXPECT_EQ(QApplication::focusWidget(), named(c.status)) << "focus on " << focusedName().toStdString();
+        ASSERT_TRUE(test::waitUntil(idle));
+        EXPECT_EQ(QApplication::focusWidget(), named(c.button)) << "focus on " << focusedName().toStdString();
+    }
+}
+
 TEST_F(DigitalPageFocus, AfterAScanTabAndTheReadingOrderFollowTheScreen)
 {
     openRecording("191111_110130.wav");
@@ -233,6 +256,11 @@ TEST_F(DigitalPageFocus, EveryPlaceTheFocusLandsShowsIt)
         {"the scan section's heading", scanHeading},
         {"the segment search's status", [this] { return named("ft8SearchStatus"); }, search},
         {"the WAV file's status", [this] { return named("wavStatus"); }},
+        {"the FT4 sync check's status", [this] { return named("ft4SyncStatus"); },
+         [this] {
+             static_cast<QPushButton*>(named("checkFT4Sync"))->click();
+             ASSERT_TRUE(test::waitUntil([this] { return !state().ft4.check.inProgress; }));
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

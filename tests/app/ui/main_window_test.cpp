@@ -28,8 +28,10 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <map>
@@ -491,6 +493,40 @@ TEST(ReruvIvevedaAppTest, TheSettingsWindowIsAWindowThatQuits)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(settings.isNull());
     EXPECT_TRUE(main.isNull());
+}
+
+// The window manager's close of the last main window ends the program as Quit does, the Settings window open
+// or not (an export pressed there included): a secondary window keeps nothing running on its own. The close
+// of one main window of two ends nothing.
+TEST(ReruvIvevedaAppTest, TheLastMainWindowsCloseEndsTheProgramWithTheSettingsWindowOpen)
+{
+    QTemporaryDir dir;
+    UserDefaults defaults(dir.filePath("defaults.ini"));
+    ReruvIvevedaApp app(defaults);
+    const QPointer<MainWindow> first = app.openWindow();
+    const QPointer<MainWindow> second = app.openWindow();
+    const QPointer<QWidget> settings = app.showSettings();
+    ASSERT_TRUE(settings->isVisible());
+    QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
+    int afterOne = -1;
+    int afterBoth = -1;
+    // Qt tells the last window's close only from within the event loop.
+    QTimer::singleShot(0, qApp, [&] {
+        second->close();
+        afterOne = static_cast<int>(lastClosed.count());
+        first->close();
+        QTimer::singleShot(0, qApp, [&] {
+            afterBoth = static_cast<int>(lastClosed.count());
+            QCoreApplication::quit();
+        });
+    });
+    QTimer::singleShot(10'000, qApp, &QCoreApplication::quit);
+    QApplication::exec();
+    EXPECT_EQ(afterOne, 0);
+    EXPECT_EQ(afterBoth, 1);
+    if (settings)
+        settings->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // A secondary window closes by the platform's keys, as its close button does: Escape and Ctrl+W close the
