@@ -103,14 +103,20 @@ def act_on(session, name):
         fail(f"{name} did not take the press: {done.stderr[-300:]}")
 
 
-def enter_scan(session, mode):
-    session.click_row("FT8 / FT4")
-    time.sleep(1)
+def open_panel(session, button):
+    """Presses BUTTON over the bus and gives its panel the X focus: the panel's window and the press."""
     before = windows(session)
-    press = mwt.over_bus(session, "press", "Open audio file…", background=True)
+    press = mwt.over_bus(session, "press", button, background=True)
     panel = new_window(session, before)
     xdo(session, "windowfocus", panel)
     time.sleep(0.5)
+    return panel, press
+
+
+def enter_scan(session, mode):
+    session.click_row("FT8 / FT4")
+    time.sleep(1)
+    panel, press = open_panel(session, "Open audio file…")
     xdo(session, "key", "ctrl+a")
     xdo(session, "type", "--delay", "5", long_recording())
     xdo(session, "key", "Return")
@@ -168,11 +174,7 @@ def enter_export(session):
     mwt.over_bus(session, "menu", "Settings…")
     wait_for(30, "the Settings window", lambda: mwt.settings_window_shown(session))
     time.sleep(1)
-    before = windows(session)
-    press = mwt.over_bus(session, "press", "Export all family logs…", background=True)
-    panel = new_window(session, before)
-    xdo(session, "windowfocus", panel)
-    time.sleep(0.5)
+    panel, press = open_panel(session, "Export all family logs…")
     xdo(session, "key", "ctrl+a")
     xdo(session, "type", "--delay", "5", os.path.join(chosen, "Orlune-Logs.zip"))
     xdo(session, "key", "Return")
@@ -188,11 +190,7 @@ def enter_panel(session):
     os.makedirs(folder, exist_ok=True)
     session.click_row("Logbook")
     time.sleep(1.5)
-    before = windows(session)
-    press = mwt.over_bus(session, "press", "Export ADI…", background=True)
-    panel = new_window(session, before)
-    xdo(session, "windowfocus", panel)
-    time.sleep(0.5)
+    panel, press = open_panel(session, "Export ADI…")
     xdo(session, "type", "--delay", "20", os.path.join(folder, "sub", "contacts"))
     time.sleep(1)
     return "panel, path typed", (panel, press)
