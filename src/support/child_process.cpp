@@ -52,7 +52,8 @@ struct ChildStart {
 };
 
 // In the forked child, async-signal-safe calls only: it ends (SIGTERM) when this process does, even by
-// SIGKILL, so no tool outlives the program; default signal handling and no blocked signal; the pipes on
+// SIGKILL, so no tool outlives the program; default signal handling but SIGPIPE ignored, and no blocked
+// signal; the pipes on
 // 0, 1 and 2 (dup2 clears their close-on-exec for this child alone); then the exec.
 [[noreturn]] void failStart(int execFailure)
 {
@@ -74,6 +75,13 @@ struct ChildStart {
     sigemptyset(&byDefault.sa_mask);
     for (int signal = 1; signal < NSIG; ++signal)
         ::sigaction(signal, &byDefault, nullptr);
+    // Once this process has ended, the tool's output goes nowhere: it is told so by an error, not ended by
+    // SIGPIPE, so the SIGTERM above still lets it remove what it was writing (zip's own temporary).
+    struct sigaction ignored {
+    };
+    ignored.sa_handler = SIG_IGN;
+    sigemptyset(&ignored.sa_mask);
+    ::sigaction(SIGPIPE, &ignored, nullptr);
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
