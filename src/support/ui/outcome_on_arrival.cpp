@@ -149,24 +149,31 @@ class OutcomeOnArrival : public QObject
     LineSentences standing_; // what the last outcomes made the description
 };
 
+// The control's holder, once it has said an outcome; else none.
+OutcomeOnArrival* holderOf(QWidget* control)
+{
+    return control->findChild<OutcomeOnArrival*>(QStringLiteral("outcomeOnArrival"),
+                                                 Qt::FindDirectChildrenOnly);
+}
+
+OutcomeOnArrival* heldBy(QWidget* control)
+{
+    OutcomeOnArrival* holder = holderOf(control);
+    return holder != nullptr ? holder : new OutcomeOnArrival(control);
+}
+
 } // namespace
 
 void sayOutcomeOnArrival(QWidget* control, const Sentence& outcome)
 {
-    auto* holder =
-        control->findChild<OutcomeOnArrival*>(QStringLiteral("outcomeOnArrival"), Qt::FindDirectChildrenOnly);
-    if (holder == nullptr)
-        holder = new OutcomeOnArrival(control);
+    OutcomeOnArrival* holder = heldBy(control);
     holder->say(outcome);
 }
 
 void sayOutcomeInPassing(QWidget* control, const Sentence& outcome)
 {
     const QString before = control->accessibleDescription();
-    auto* holder =
-        control->findChild<OutcomeOnArrival*>(QStringLiteral("outcomeOnArrival"), Qt::FindDirectChildrenOnly);
-    if (holder == nullptr)
-        holder = new OutcomeOnArrival(control);
+    OutcomeOnArrival* holder = heldBy(control);
     holder->sayInPassing(outcome);
     if (control->accessibleDescription() == before) {
         QAccessibleEvent told(control, QAccessible::DescriptionChanged);
@@ -176,22 +183,19 @@ void sayOutcomeInPassing(QWidget* control, const Sentence& outcome)
 
 void markOutcomeStale(QWidget* control)
 {
-    if (auto* holder = control->findChild<OutcomeOnArrival*>(QStringLiteral("outcomeOnArrival"),
-                                                             Qt::FindDirectChildrenOnly))
+    if (OutcomeOnArrival* holder = holderOf(control))
         holder->markStale();
 }
 
 void withdrawOutcome(QWidget* control, const QString& outcome)
 {
-    if (auto* holder = control->findChild<OutcomeOnArrival*>(QStringLiteral("outcomeOnArrival"),
-                                                             Qt::FindDirectChildrenOnly))
+    if (OutcomeOnArrival* holder = holderOf(control))
         holder->withdraw(outcome);
 }
 
 void setOwnDescription(QWidget* control, const QString& description)
 {
-    if (auto* holder = control->findChild<OutcomeOnArrival*>(QStringLiteral("outcomeOnArrival"),
-                                                             Qt::FindDirectChildrenOnly))
+    if (OutcomeOnArrival* holder = holderOf(control))
         holder->setOwn(description);
     else
         syncAccessibleDescription(control, description);
@@ -199,8 +203,7 @@ void setOwnDescription(QWidget* control, const QString& description)
 
 void keepOwnDescription(QWidget* control, const QString& description)
 {
-    if (auto* holder = control->findChild<OutcomeOnArrival*>(QStringLiteral("outcomeOnArrival"),
-                                                             Qt::FindDirectChildrenOnly))
+    if (OutcomeOnArrival* holder = holderOf(control))
         holder->keepOwn(description);
     else
         syncAccessibleDescription(control, description);
