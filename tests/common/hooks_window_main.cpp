@@ -2,7 +2,7 @@
 // start-up installs them (asked twice, as a second start-up path would). Once the window is shown and
 // active, the field focused and the accessibility bridge up, it prints "ready WINDOW", then each step the
 // hooks installed ("step KIND: NAME", in order) and "installations N"; then "text=TEXT" at each change of the
-// field.
+// field, and "popup shown" / "popup gone" as a menu (the field's context menu) opens and closes.
 #include "support/field_limit.h"
 #include "support/ui/bounded_field.h"
 #include "support/ui/qt_hooks.h"
@@ -48,5 +48,16 @@ int main(int argc, char** argv)
         std::fflush(stdout);
     });
     ready.start(20);
+
+    bool popup = false;
+    QTimer popups;
+    QObject::connect(&popups, &QTimer::timeout, [&] {
+        if ((QApplication::activePopupWidget() != nullptr) == popup)
+            return;
+        popup = !popup;
+        std::printf(popup ? "popup shown\n" : "popup gone\n");
+        std::fflush(stdout);
+    });
+    popups.start(10);
     return application.exec();
 }

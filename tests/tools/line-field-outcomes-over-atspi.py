@@ -16,6 +16,9 @@ velmo_x_selection_owner):
           Ctrl+V BackSpace×3 x y z are typed (xclip -loops 1, 2 MB)
   bus     EditableText.setTextContents of 2 MB and insertText of N+1 characters into each field
   typed   N-2 characters set, then 10 letters typed 30 ms apart, a 2-s pause, 5 more: "Cut to fit" told per burst
+  menu    the field's context menu (and the Logbook's "Contact notes (optional)" box's) opened by the Menu key, Shift+F10
+          or the right button and closed by Escape with x y z typed in the same xdotool call (--delay 0), 3 times
+          each: whether every "xyz" landed, in order
 
 For each: when "xyz" landed after the keys (and whether after the pasted text), the field's length and what it
 says, how many times the field's description changed on the bus meanwhile and to what, and the window's longest
@@ -38,7 +41,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 FIELDS = [("FT8 / FT4", "Your callsign", 24), ("DX Cluster", "Cluster host", 253), ("Station", "Preset name", 40)]
 # FIELD=NAME keeps the tool to that field.
 FIELDS = [f for f in FIELDS if f[1] == os.environ.get("FIELD", f[1])]
-PARTS = ["paste", "twice", "bus", "typed"]
+PARTS = ["paste", "twice", "bus", "typed", "menu"]
 LINE = "DX de Q2XYZ:    14074.0  Q1ABC       FT8 -12 dB       1200Z\r\n"
 # With SHOT set to a folder, the screen after these pastes is saved there.
 SHOTS = {("Your callsign", "once", "hostile", "ctrl+v"): "op-paste-hostile-callsign",
@@ -247,6 +250,25 @@ def inside(build, parts):
             time.sleep(2)
             subprocess.run(["xdotool", "type", "--delay", "30", "klmno"], check=True)
             report(f"{name}, 10 then 5 letters past N-2", acc, start, None, False)
+
+    if "menu" in parts:
+        print("A context menu closed by Escape, x y z typed in the same instant:")
+        notes = ("Logbook", "Contact notes (optional)", 0)  # a text box: Qt's own menu, deleted as it closes
+        for page, name, limit in FIELDS + [notes for _ in ["notes"] if os.environ.get("FIELD", notes[1]) == notes[1]]:
+            for opener in ("Menu", "shift+F10", "right button"):
+                acc = focus(page, name)
+                start = time.time()
+                for _ in range(3):
+                    if opener == "right button":
+                        box = acc.queryComponent().getExtents(0)
+                        keys = ["mousemove", str(box.x + box.width // 2), str(box.y + box.height // 2), "click", "3",
+                                "key", "--delay", "0"]
+                    else:
+                        keys = ["key", "--delay", "0", opener]
+                    subprocess.run(["xdotool"] + keys + ["Escape", "x", "y", "z"], check=True)
+                    time.sleep(0.4)
+                landed = wait_xyz(acc, start, 5) if text_of(acc) == "xyz" * 3 else None
+                report(f"{name}, {opener} then Escape x y z, 3 times ({text_of(acc)!r})", acc, start, landed, False)
 
     for helper in helpers:
         helper.terminate()

@@ -8,6 +8,7 @@
 #include "support/ui/focus_keeper.h"
 #include "support/ui/going_away.h"
 #include "support/ui/input_time.h"
+#include "support/ui/keys_after_closed_popup.h"
 #include "support/ui/press_by_action.h"
 #include "support/ui/quiet_out_of_sight.h"
 #include "support/ui/texts_read.h"
@@ -72,6 +73,7 @@ const EventStep eventSteps[] = {
     // First: input held while a paste waits reaches nothing, and comes back through here in order.
     {"held input",
      [](QObject* receiver, QEvent* event) { return placeTakes(EventPlace::heldInput, receiver, event); }},
+    {"keys for a closed menu go to the focus", &keyForAClosedPopupTaken},
     {"operator's Tab lets focus holds go", &FocusHold::takesOperatorKey},
     {"input times",
      [](QObject* receiver, QEvent* event) { return placeTakes(EventPlace::inputTimes, receiver, event); }},
@@ -82,6 +84,7 @@ const struct {
     const char* name;
     NativePlace place;
 } nativeSteps[] = {
+    {"keys for a closed menu go to the focus", NativePlace::keysForAClosedPopup},
     {"keys from X", NativePlace::keysFromX},
     {"window manager close", NativePlace::windowManagerClose},
 };
@@ -101,6 +104,7 @@ const struct {
     void (*setUp)();
 } setUps[] = {
     {"input times watched", &InputTime::watch},
+    {"keys for a closed menu followed", &sendKeysForAClosedPopupToTheFocus},
     {"window manager close closes panels first",
      [] { beforeCloseByWindowManager(&DialogFilePanels::closePanelsOver); }},
     {"focus kept in view", &keepFocusInView},
@@ -122,7 +126,7 @@ std::vector<QPointer<QObject>>& filtersIn(EventPlace place)
 
 std::vector<QAbstractNativeEventFilter*>& filtersIn(NativePlace place)
 {
-    static std::vector<QAbstractNativeEventFilter*> places[2];
+    static std::vector<QAbstractNativeEventFilter*> places[3];
     return places[static_cast<int>(place)];
 }
 

@@ -45,8 +45,10 @@ void leave(EventPlace place, QObject* filter);
 
 // The places of the native event filter's steps.
 enum class NativePlace {
-    keysFromX,         // the X server's time of each key (input_time.h)
-    windowManagerClose // a window manager's close of a window a panel blocks (window_manager_close.h)
+    keysForAClosedPopup, // keys the server sent to a menu closed meanwhile go to the focus
+                         // (keys_after_closed_popup.h)
+    keysFromX,           // the X server's time of each key (input_time.h)
+    windowManagerClose   // a window manager's close of a window a panel blocks (window_manager_close.h)
 };
 void take(NativePlace place, QAbstractNativeEventFilter* filter);
 

@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
@@ -181,8 +182,8 @@ class HooksOnX : public ::testing::Test
     std::vector<QProcess*> peers;
 };
 
-// The key codes of the X server's keyboard for each lower-case letter and digit of `text`.
-std::vector<xcb_keycode_t> keycodesOf(xcb_connection_t* x, const QByteArray& text)
+// The key codes of the X server's keyboard for each of `keysyms`; a lower-case letter or digit is its own.
+std::vector<xcb_keycode_t> keycodesOf(xcb_connection_t* x, const std::vector<xcb_keysym_t>& keysyms)
 {
     const xcb_setup_t* setup = xcb_get_setup(x);
     const int count = setup->max_keycode - setup->min_keycode + 1;
@@ -192,14 +193,30 @@ std::vector<xcb_keycode_t> keycodesOf(xcb_connection_t* x, const QByteArray& tex
     if (mapping == nullptr)
         return codes;
     const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(mapping);
-    for (const char c : text)
+    for (const xcb_keysym_t sym : keysyms)
         for (int i = 0; i < count; ++i)
-            if (syms[i * mapping->keysyms_per_keycode] == xcb_keysym_t(c)) {
+            if (syms[i * mapping->keysyms_per_keycode] == sym) {
                 codes.push_back(xcb_keycode_t(setup->min_keycode + i));
                 break;
             }
     std::free(mapping);
     return codes;
+}
+
+std::vector<xcb_keysym_t> keysymsOf(const QByteArray& text)
+{
+    return {text.begin(), text.end()};
+}
+
+// Each key pressed and released through the server, in one batch: the program takes none of them before
+// the last is sent.
+void type(xcb_connection_t* x, const std::vector<xcb_keycode_t>& codes)
+{
+    for (const xcb_keycode_t code : codes) {
+        xcb_test_fake_input(x, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(x, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    }
+    xcb_flush(x);
 }
 
 TEST_F(HooksOnX, KeysTypedThroughTheServerLandInOrderUnderTheChainInstalledOnce)
@@ -234,13 +251,9 @@ TEST_F(HooksOnX, KeysTypedThroughTheServerLandInOrderUnderTheChainInstalledOnce)
     ASSERT_EQ(xcb_connection_has_error(x.get()), 0);
     xcb_set_input_focus(x.get(), XCB_INPUT_FOCUS_POINTER_ROOT, shown, XCB_CURRENT_TIME);
     const QByteArray typed = "velmo1hooks2keys3in4order5abcdefghijklmnopqrstuvwxyz";
-    const std::vector<xcb_keycode_t> codes = keycodesOf(x.get(), typed);
+    const std::vector<xcb_keycode_t> codes = keycodesOf(x.get(), keysymsOf(typed));
     ASSERT_EQ(codes.size(), std::size_t(typed.size()));
-    for (const xcb_keycode_t code : codes) {
-        xcb_test_fake_input(x.get(), XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_test_fake_input(x.get(), XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    }
-    xcb_flush(x.get());
+    type(x.get(), codes);
     QByteArray text;
     const bool landed = test::waitUntil([&] {
         said += window->readAllStandardOutput();
@@ -250,6 +263,52 @@ TEST_F(HooksOnX, KeysTypedThroughTheServerLandInOrderUnderTheChainInstalledOnce)
     });
     EXPECT_TRUE(landed) << "the field holds " << text.constData();
     EXPECT_EQ(text, typed) << "every key, in the order typed";
+}
+
+// Keys typed fast after the one that closes a menu: the server sends them to the menu's window while the menu
+// still holds the keyboard, and they reach the program once the menu has closed. They land in the field, in
+// order.
+TEST_F(HooksOnX, KeysTypedAsAMenuClosesLandInTheFieldInOrder)
+{
+    QProcess* window = start(VELMO_HOOKS_WINDOW, {});
+    QByteArray said;
+    const auto saysSoon = [&](const QByteArray& what) {
+        return test::waitUntil([&] {
+                   said += window->readAllStandardOutput();
+                   return said.contains(what) || window->state() != QProcess::Running;
+               }) &&
+               said.contains(what);
+    };
+    ASSERT_TRUE(saysSoon("installations")) << said.constData() << window->readAllStandardError().constData();
+    const xcb_window_t shown =
+        xcb_window_t(said.mid(said.indexOf("ready ") + 6).split('\n')[0].toULongLong());
+    const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> x(xcb_connect(display, nullptr),
+                                                                         &xcb_disconnect);
+    ASSERT_EQ(xcb_connection_has_error(x.get()), 0);
+    xcb_set_input_focus(x.get(), XCB_INPUT_FOCUS_POINTER_ROOT, shown, XCB_CURRENT_TIME);
+    constexpr xcb_keysym_t menuKey = 0xff67;
+    constexpr xcb_keysym_t escape = 0xff1b;
+    const QByteArray typed = "after";
+    std::vector<xcb_keysym_t> closing{escape};
+    for (const xcb_keysym_t sym : keysymsOf(typed))
+        closing.push_back(sym);
+    const std::vector<xcb_keycode_t> codes = keycodesOf(x.get(), closing);
+    ASSERT_EQ(codes.size(), closing.size());
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        said.clear();
+        type(x.get(), keycodesOf(x.get(), {menuKey}));
+        ASSERT_TRUE(saysSoon("popup shown")) << said.constData();
+        // Escape, then each key 1 ms after the one before, each its own batch: keys the server sends to the
+        // menu's window, some read before it closes and some after.
+        for (const xcb_keycode_t code : codes) {
+            type(x.get(), {code});
+            QThread::msleep(1);
+        }
+        const QByteArray expected = "text=" + typed.repeated(round + 1);
+        EXPECT_TRUE(saysSoon(expected)) << said.constData();
+        EXPECT_TRUE(saysSoon("popup gone")) << said.constData();
+    }
 }
 
 } // namespace
