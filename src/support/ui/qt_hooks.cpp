@@ -73,7 +73,7 @@ const EventStep eventSteps[] = {
     // First: input held while a paste waits reaches nothing, and comes back through here in order.
     {"held input",
      [](QObject* receiver, QEvent* event) { return placeTakes(EventPlace::heldInput, receiver, event); }},
-    {"keys for a closed menu go to the focus", &keyForAClosedPopupTaken},
+    {"keys for a closed menu go on, its deletion waits for them", &keyForAClosedPopupTaken},
     {"operator's Tab lets focus holds go", &FocusHold::takesOperatorKey},
     {"input times",
      [](QObject* receiver, QEvent* event) { return placeTakes(EventPlace::inputTimes, receiver, event); }},
@@ -84,7 +84,7 @@ const struct {
     const char* name;
     NativePlace place;
 } nativeSteps[] = {
-    {"keys for a closed menu go to the focus", NativePlace::keysForAClosedPopup},
+    {"keys for a closed menu named for its window's owner", NativePlace::keysForAClosedPopup},
     {"keys from X", NativePlace::keysFromX},
     {"window manager close", NativePlace::windowManagerClose},
 };
