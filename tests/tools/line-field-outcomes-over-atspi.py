@@ -269,6 +269,8 @@ def inside(build, parts):
                     time.sleep(0.4)
                 landed = wait_xyz(acc, start, 5) if text_of(acc) == "xyz" * 3 else None
                 report(f"{name}, {opener} then Escape x y z, 3 times ({text_of(acc)!r})", acc, start, landed, False)
+                if opener == "right button":
+                    pastes.shot("op-menu-closed-keys-landed-" + name.split(" (")[0].lower().replace(" ", "-"))
 
     for helper in helpers:
         helper.terminate()
