@@ -230,6 +230,10 @@ FrequencyPresetRules::NameFault FrequencyPresetRules::nameFault(const QString& n
     case TextCharacters::Fault::unwritableCharacter:
         return NameFault::unwritableCharacter;
     }
+    // Unicode's own line and paragraph separators break a row's line as a line feed does; a name typed or
+    // pasted never holds one (every line field makes it a space).
+    if (name.contains(QChar(0x2028)) || name.contains(QChar(0x2029)))
+        return NameFault::controlCharacter;
     return NameFault::none;
 }
 

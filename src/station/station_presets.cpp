@@ -50,7 +50,8 @@ void removed(StationState& state, const ListOutcome& outcome)
 
 QString spokenPreset(const FrequencyPreset& preset)
 {
-    return preset.name + QStringLiteral(" at ") + FrequencyPresetStore::mhzText(preset.hertz) +
+    // The operator's or a file's name: its own direction (an override it never closes) stays inside it.
+    return isolatedText(preset.name) + QStringLiteral(" at ") + FrequencyPresetStore::mhzText(preset.hertz) +
            QStringLiteral(" MHz");
 }
 

@@ -382,6 +382,45 @@ TEST(ADXImport, RecordOutcomes)
               "ADX record 1: repeated NOTES field. Nothing was imported.");
 }
 
+// A character XML refuses in a field's text is told by its kind, raw or by reference: a control character,
+// or one no file can carry, as the contact form tells them.
+TEST(ADXImport, ACharacterXMLRefusesIsToldByItsKind)
+{
+    const ADXImportError control(Kind::invalidRecord, 1, QStringLiteral("control character in NOTES_INTL"));
+    const ADXImportError unwritable(Kind::invalidRecord, 1,
+                                    QStringLiteral("character no file can carry in NOTES_INTL"));
+    const struct {
+        const char* name;
+        QByteArray note;
+        std::optional<ADXImportError> expected;
+    } cases[] = {
+        {"ESC",
+         "a\x1b"
+         "b",
+         control},
+        {"ESC by reference", "a&#27;b", control},
+        {"U+FFFE",
+         "a\xef\xbf\xbe"
+         "b",
+         unwritable},
+        {"U+FFFF",
+         "a\xef\xbf\xbf"
+         "b",
+         unwritable},
+        {"U+FFFE by reference", "a&#xFFFE;b", unwritable},
+        {"U+FFFF by decimal reference", "a&#65535;b", unwritable},
+        {"half of a surrogate pair by reference", "a&#xD800;b", unwritable},
+        {"a whole pair, raw",
+         "a\xf0\x9f\x87\xba"
+         "b",
+         std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(failure(document(record("<MODE>FT8</MODE><NOTES_INTL>" + c.note + "</NOTES_INTL>"))),
+                  c.expected)
+            << c.name;
+}
+
 TEST(ADXImport, RepeatsAndIgnoredNamesAsInADI)
 {
     // The repeat ends the reading before the broken element after it is met.

@@ -150,6 +150,8 @@ TEST_F(PresetStore, TheFormTheImportAndTheStoredListTakeTheSameNames)
         {"C1 next line", with(one(0x85)), E::nameControlCharacter},
         {"C1 control sequence introducer", with(one(0x9b)), E::nameControlCharacter},
         {"a line break", with("\n"), E::nameControlCharacter},
+        {"a line separator", with(one(0x2028)), E::nameControlCharacter},
+        {"a paragraph separator", with(one(0x2029)), E::nameControlCharacter},
         {"U+FFFE", with(one(0xfffe)), E::nameUnwritableCharacter},
         {"U+FFFF", with(one(0xffff)), E::nameUnwritableCharacter},
         {"a lone high surrogate", with(one(0xd83d)), E::nameUnwritableCharacter},

@@ -251,6 +251,17 @@ TEST_F(StationPresetActions, ANameInsideARefusalCannotTurnTheRestOfIt)
     EXPECT_TRUE(store.load("G90").isEmpty());
 }
 
+// The same in the names a screen reader hears for a preset's row and its buttons, which a braille display
+// shows as written.
+TEST(StationPresetNames, ANameCannotTurnTheRestOfARowsSpokenNames)
+{
+    const FrequencyPreset preset{QUuid::createUuid(), QStringLiteral("CQ \u202Eevil"), 14074000};
+    const QString named = isolatedText(preset.name) + " at 14.074000 MHz";
+    EXPECT_EQ(StationPresets::spokenRow(preset), "Preset " + named);
+    EXPECT_EQ(StationPresets::spokenOpen(preset), "Open preset " + named + " in CAT Studio");
+    EXPECT_EQ(StationPresets::spokenRemove(preset), "Remove preset " + named);
+}
+
 // Save preset over a settings file another program created empty just now, or left cut short: refused with
 // that cause (what was typed stays), and saved once the file has stood so past its bound.
 TEST(StationPresetsOverASettlingFile, SaveIsRefusedWithTheSettlingCauseAndSavesPastTheBound)

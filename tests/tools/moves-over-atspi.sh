@@ -89,12 +89,12 @@ xdotool type --delay 40 "14.074"
 tab_to "Save preset"
 act SAVE_PRESET space
 python3 "$here/x_shot.py" "$dir/save-preset.png"
-tab_to "Open preset Alpha"
+tab_to "Open preset .*Alpha"
 act OPEN_PRESET_IN_CAT_STUDIO space
 python3 "$here/x_shot.py" "$dir/open-preset.png"
 
 page Station
-tab_to "Remove preset Alpha"
+tab_to "Remove preset .*Alpha"
 act REMOVE_PRESET space
 python3 "$here/x_shot.py" "$dir/remove-preset.png"
 

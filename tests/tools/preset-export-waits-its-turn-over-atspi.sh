@@ -29,7 +29,7 @@ mark "PRESSES"
 began_presses=$(date +%s.%N)
 xdotool type --delay 20 "EX1"
 xdotool key Return
-pause=0.15 tab_to "Remove preset G90 SEED"
+pause=0.15 tab_to "Remove preset .*G90 SEED"
 xdotool key space
 pause=0.15 tab_to "Export presets" shift+Tab
 xdotool key space

@@ -76,7 +76,7 @@ while card is not None and not any((c.name or "").startswith("Saved frequencies"
 
 def remove_of(preset):
     for acc, _ in atspi_focus.walk(card):
-        if acc.getRoleName() == "push button" and (acc.name or "").startswith(f"Remove preset {preset} at"):
+        if acc.getRoleName() == "push button" and (acc.name or "").startswith(f"Remove preset \u2068{preset}\u2069 at"):
             return acc
     return None
 

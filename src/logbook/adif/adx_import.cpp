@@ -130,15 +130,27 @@ int digitValue(char16_t c, int base)
 }
 
 // A character XML refuses in text, raw or as a character reference: a C0 control other than TAB, LF and CR,
-// or U+FFFE and U+FFFF. The XML reader tells only that the document is malformed.
-bool hasCharacterXMLRefuses(QStringView text)
+// or one no file can carry (U+FFFE, U+FFFF, half of a surrogate pair, the last only by reference). The XML
+// reader tells only that the document is malformed.
+enum class Refused { none, control, unwritable };
+
+Refused refusedAs(char32_t c)
 {
-    const auto refused = [](char32_t c) {
-        return (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c == 0xfffe || c == 0xffff;
-    };
+    if (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r')
+        return Refused::control;
+    if (c == 0xfffe || c == 0xffff || (c >= 0xd800 && c <= 0xdfff))
+        return Refused::unwritable;
+    return Refused::none;
+}
+
+Refused characterXMLRefuses(QStringView text)
+{
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (refused(text[i].unicode()))
-            return true;
+        // Text read from UTF-8 holds no half pair of its own; one whole pair is a character XML takes.
+        if (text[i].isSurrogate())
+            continue;
+        if (const Refused refused = refusedAs(text[i].unicode()); refused != Refused::none)
+            return refused;
         if (text[i] != u'&' || i + 2 >= text.size() || text[i + 1] != u'#')
             continue;
         const bool hex = text[i + 2] == u'x';
@@ -151,10 +163,12 @@ bool hasCharacterXMLRefuses(QStringView text)
                 break;
             value = value * (hex ? 16 : 10) + char32_t(digit);
         }
-        if (digits > 0 && at < text.size() && text[at] == u';' && refused(value))
-            return true;
+        if (digits > 0 && at < text.size() && text[at] == u';') {
+            if (const Refused refused = refusedAs(value); refused != Refused::none)
+                return refused;
+        }
     }
-    return false;
+    return Refused::none;
 }
 
 // The whole file as one piece: the reading the pieces are checked against.
@@ -232,7 +246,7 @@ class ADXRecordParser
             }
         }
         if (!error_ && (reader.hasError() || !completed_))
-            malformed(reader.hasError() && refusedCharacterInField(reader.characterOffset()));
+            malformed(reader.hasError() ? refusedCharacterInField(reader.characterOffset()) : Refused::none);
         if (error_)
             return *error_;
         if (contacts_.isEmpty())
@@ -253,7 +267,7 @@ class ADXRecordParser
 
     // Malformed where it stands: inside a record, the record (and the field, inside one) is named.
     // `field`: the field element where the fault lies, when it is not yet on the path.
-    void malformed(bool controlCharacter = false, const QString& field = {})
+    void malformed(Refused refused = Refused::none, const QString& field = {})
     {
         if (path_.size() < 3 || path_[1] != u"RECORDS")
             return fail(AdxKind::malformed);
@@ -261,8 +275,10 @@ class ADXRecordParser
                              : path_.size() < 4 ? QString()
                              : fieldName_       ? shownName_
                                                 : path_[3];
-        QString detail = controlCharacter ? QStringLiteral("control character")
-                                          : QStringLiteral("XML or record structure is malformed");
+        QString detail = refused == Refused::control ? QStringLiteral("control character")
+                         : refused == Refused::unwritable
+                             ? QStringLiteral("character no file can carry")
+                             : QStringLiteral("XML or record structure is malformed");
         if (!name.isEmpty())
             detail += QStringLiteral(" in ") + name;
         fail(AdxKind::invalidRecord, contacts_.size() + 1, detail);
@@ -271,22 +287,22 @@ class ADXRecordParser
     // The XML reader stopped at `offset` inside a field's text on a character XML refuses there. Only the
     // field's text around the offset is looked at (a reference is refused once read whole), never what
     // follows the text: the pieces never cut a text holding such a character, so each reading sees the same.
-    bool refusedCharacterInField(qint64 offset) const
+    Refused refusedCharacterInField(qint64 offset) const
     {
         if (path_.size() != 4)
-            return false;
+            return Refused::none;
         // Stopped past the field's text (in markup after it, a CDATA section unended): not the text's fault.
         const qsizetype textStart = std::clamp<qint64>(textStart_ - pieceStart_, 0, piece_.size());
         const qsizetype stop = std::clamp<qint64>(offset - pieceStart_, textStart, piece_.size());
         if (QStringView(piece_).sliced(textStart, stop - textStart).contains(u'<'))
-            return false;
+            return Refused::none;
         const qsizetype from =
             std::clamp<qint64>(std::max(textStart_, offset - 12) - pieceStart_, 0, piece_.size());
         qsizetype to = std::clamp<qint64>(offset + 12 - pieceStart_, from, piece_.size());
         const qsizetype tag = piece_.indexOf(u'<', from);
         if (tag >= 0 && tag < to)
             to = tag;
-        return hasCharacterXMLRefuses(QStringView(piece_).sliced(from, to - from));
+        return characterXMLRefuses(QStringView(piece_).sliced(from, to - from));
     }
 
     void startElement(const QString& name, const QXmlStreamAttributes& attributes)
@@ -314,7 +330,7 @@ class ADXRecordParser
             if (const auto recognized = recognizedElements().constFind(name);
                 recognized != recognizedElements().cend()) {
                 if (!attributes.isEmpty())
-                    return malformed(false, name);
+                    return malformed(Refused::none, name);
                 fieldName_ = *recognized;
                 shownName_ = name;
                 if (*fieldName_ == notesName())

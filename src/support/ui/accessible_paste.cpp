@@ -49,13 +49,8 @@ void pasteAt(const QPointer<QWidget>& field, int offset, qint64 askedAt,
     pasteInto(
         field, QClipboard::Clipboard,
         [&](const ClipboardOffer& offer) {
-            if (tellWhyNothingCame(field, offer))
-                return;
-            if (QAccessibleInterface* face = QAccessible::queryAccessibleInterface(field);
-                face != nullptr && face->editableTextInterface() != nullptr) {
-                face->editableTextInterface()->insertText(offset, offer.text);
-                pasted = true;
-            }
+            if (!tellWhyNothingCame(field, offer))
+                pasted = insertAccessibly(field, offset, offer.text);
         },
         askedAt);
     answer(pasted);
@@ -129,6 +124,17 @@ void standAside()
 }
 
 } // namespace
+
+bool insertAccessibly(QWidget* field, int offset, const QString& text)
+{
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(field);
+    if (face == nullptr || face->editableTextInterface() == nullptr || face->textInterface() == nullptr)
+        return false;
+    // An insert replaces nothing: text went in exactly when the field grew.
+    const int before = face->textInterface()->characterCount();
+    face->editableTextInterface()->insertText(offset, text);
+    return face->textInterface()->characterCount() > before;
+}
 
 void readAccessiblePastesAside(bool active)
 {

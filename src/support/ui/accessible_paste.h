@@ -6,8 +6,15 @@
 // owner that never answers).
 #pragma once
 
+class QString;
+class QWidget;
+
 namespace velmo
 {
+
+// `text` put at `offset` of `field` through its accessibility interface, as the bridge's insert puts it (the
+// field judges it as any insert: it may cut it, or refuse it whole and say so); whether any of it went in.
+bool insertAccessibly(QWidget* field, int offset, const QString& text);
 
 // The step of the accessibility activation (support/ui/qt_hooks.h): when the bridge to the accessibility bus
 // is up, a stand-in takes its place on the path of the program's objects: a paste it takes itself,

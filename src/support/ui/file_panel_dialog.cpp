@@ -58,6 +58,9 @@ QString noteText(FilePanelNote note, const QString& path)
             .arg(isolatedText(path));
     case FilePanelNote::chosenPathWaiting:
         return QStringLiteral("Waiting for the disk of %1 to answer…").arg(isolatedText(path));
+    case FilePanelNote::nameHoldsNul:
+        return QStringLiteral("This name holds a NUL character, which no file name can hold. Type the name "
+                              "again.");
     }
     return {};
 }
@@ -86,6 +89,8 @@ FilePanelDialog::FilePanelDialog(QWidget* owner, const QString& title, const QSt
         disconnect(field, &QLineEdit::textChanged, this, nullptr);
         field->setCompleter(nullptr);
         connect(field, &QLineEdit::textChanged, this, [this](const QString& text) {
+            if (!notes_[std::size_t(FilePanelNote::nameHoldsNul)].isEmpty())
+                say(FilePanelNote::nameHoldsNul, {});
             if (auto* buttons = findChild<QDialogButtonBox*>(QStringLiteral("buttonBox")))
                 for (QAbstractButton* button : buttons->buttons())
                     if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
@@ -121,6 +126,11 @@ void FilePanelDialog::accept()
     if (looking_ || !field)
         return;
     const QString typed = field->text();
+    // The system reads a name only up to a NUL: the file written or read would be another than the one named.
+    if (typed.contains(QChar(0))) {
+        say(FilePanelNote::nameHoldsNul, typed);
+        return;
+    }
     if (toolkitsOwnName(typed)) {
         QFileDialog::accept();
         return;

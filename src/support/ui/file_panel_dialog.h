@@ -18,6 +18,7 @@ namespace velmo
 enum class FilePanelNote {
     startFolderSilent, // the folder of the file chosen last: the panel opened in the home folder instead
     chosenPathWaiting, // the path chosen: the panel waits for its disk (withdrawn once it answers)
+    nameHoldsNul, // the name typed or pasted holds a NUL, which no file name holds (withdrawn at a change)
 };
 QString noteText(FilePanelNote note, const QString& path);
 
@@ -39,7 +40,8 @@ class FilePanelDialog : public QFileDialog
     void say(FilePanelNote note, const QString& path);
 
     // The chosen path is looked at off the window's thread, the window answering meanwhile (Cancel and Quit
-    // included) however long its disk takes; only a name the toolkit treats in its own way (several names,
+    // included) however long its disk takes; a name holding a NUL is refused, said in the panel; only a name
+    // the toolkit treats in its own way (several names,
     // "..", a network path) and a question only it asks (replace a file, a file not found) go to its own
     // accept, once the disk has answered.
     void accept() override;
@@ -54,7 +56,7 @@ class FilePanelDialog : public QFileDialog
     quint64 looks_ = 0;
     bool looking_ = false;
     QLabel* note_ = nullptr;
-    std::array<QString, 2> notes_; // by FilePanelNote
+    std::array<QString, 3> notes_; // by FilePanelNote
 };
 
 } // namespace velmo

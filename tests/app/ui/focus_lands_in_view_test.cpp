@@ -7,6 +7,7 @@
 #include "station/frequency_preset_store.h"
 #include "station/station_presets.h"
 #include "support/app_page.h"
+#include "support/isolated_text.h"
 
 #include "app/ui/own_files.h"
 #include "app/ui/told_texts.h"
@@ -217,7 +218,7 @@ TEST_F(FocusLandsInView, EveryMoveLandsInViewAndSaysWhy)
              model().station.frequencyPresets = model().presetStore.load(QStringLiteral("G90"));
              window.showPage(AppPage::station);
              settle();
-             focusNamed(page(), "openInCATStudio", QStringLiteral("Open preset Alpha"));
+             focusNamed(page(), "openInCATStudio", "Open preset " + isolatedText(u"Alpha"));
          },
          pressSpace,
          QStringLiteral(
@@ -249,7 +250,7 @@ TEST_F(FocusLandsInView, RemovingAPresetLandsOnceSayingItsSentence)
             QStringLiteral("G90"), QString::fromLatin1(name), QStringLiteral("14.074"))));
     window.showPage(AppPage::station);
     settle();
-    focusNamed(page(), "removePreset", QStringLiteral("Remove preset Alpha"));
+    focusNamed(page(), "removePreset", "Remove preset " + isolatedText(u"Alpha"));
     const test::FocusMoves moves(&window, test::FocusMoves::spoken);
     test::pressOnFocus(Qt::Key_Space);
     ASSERT_TRUE(

@@ -5,6 +5,7 @@
 #include "logbook/logbook_window_controller.h"
 #include "station/station_presets.h"
 #include "support/app_page.h"
+#include "support/isolated_text.h"
 
 #include "app/ui/own_files.h"
 #include "common/fake_file_panels.h"
@@ -100,9 +101,11 @@ QStringList contactRows(const QString& action)
 QStringList presetRows(const QString& before, const QString& after)
 {
     QStringList rows;
-    for (const char* preset : {"Alpha at 14.074000 MHz", "Bravo at 7.074000 MHz", "Charlie at 21.074000 MHz"})
-        rows << QStringLiteral("Preset ") + QString::fromLatin1(preset) + QStringLiteral(" / ") + before +
-                    QString::fromLatin1(preset) + after;
+    for (const auto& [name, mhz] :
+         {std::pair{"Alpha", "14.074000"}, {"Bravo", "7.074000"}, {"Charlie", "21.074000"}}) {
+        const QString preset = isolatedText(QString::fromLatin1(name)) + " at " + mhz + " MHz";
+        rows << QStringLiteral("Preset ") + preset + QStringLiteral(" / ") + before + preset + after;
+    }
     return rows;
 }
 
