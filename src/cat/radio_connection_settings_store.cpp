@@ -183,11 +183,15 @@ void RadioConnectionSettingsStore::migrateLegacyAtStart(UserDefaults& defaults)
     defaults.setProperty(queuedFor, files);
     // A file that has not settled at start is migrated as soon as it does.
     const auto done = std::make_shared<std::atomic<bool>>(false);
+    // Not a write the operator asked for: a quit does not wait for it (on a disk that hangs, its reads alone
+    // would hold the quit for as long); one cut off leaves the file whole and is done at the next start.
     const auto attempt = [&defaults, done] {
-        settingsWriteQueue().async([store = RadioConnectionSettingsStore(defaults), done]() mutable {
-            if (!*done && store.migrateLegacyOnce())
-                *done = true;
-        });
+        settingsWriteQueue().async(
+            [store = RadioConnectionSettingsStore(defaults), done]() mutable {
+                if (!*done && store.migrateLegacyOnce())
+                    *done = true;
+            },
+            AtProcessEnd::cutOff);
     };
     QObject::connect(&defaults, &UserDefaults::readingSettledChanged, &defaults,
                      [attempt, done](bool settled) {

@@ -33,6 +33,8 @@ class StationPresetController : public QObject
 
     // A preset write (a save, a removal, an import) is under way or queued.
     bool saving() const { return storeAction_.running() || import_.waiting(); }
+    // A save or a removal is under way or queued: Save preset says so.
+    bool storing() const { return storeAction_.running(); }
     // An export or an import is under way, from its press to its sentence, its panel included.
     bool exporting() const { return export_.underWay(); }
     bool importing() const { return import_.underWay(); }

@@ -1,6 +1,7 @@
 #include "cat/radio_connection_settings_store.h"
 #include "common/qt_printers.h"
 #include "common/wait_until.h"
+#include "support/background_work.h"
 #include "support/settings_writes.h"
 #include "support/user_defaults.h"
 
@@ -11,7 +12,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
+#include <semaphore>
 #include <utility>
 
 namespace velmo
@@ -281,6 +284,33 @@ TEST(ConnectionSettingsMigration, NothingToCarryOverWritesNothing)
             EXPECT_EQ(file.readAll(), *bytes);
         }
     }
+}
+
+// The start's carrying-over is no write the operator asked for: a quit meanwhile does not wait for it (its
+// reads on a disk that hangs would hold the quit), and, left to run, it still carries the legacy keys.
+TEST(ConnectionSettingsMigration, AQuitDoesNotWaitForIt)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("defaults.ini");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(
+            "[General]\nselectedRadioModel=X6100\nselectedSerialPath=/dev/ttyUSB1\ncatBaudRate=38400\n");
+    }
+    UserDefaults defaults(path);
+    ASSERT_TRUE(test::waitUntil([&] { return defaults.readingSettled(); }));
+    ASSERT_TRUE(BackgroundWork::waitForAll(std::chrono::seconds(60)));
+    // The queue held by a read that hangs, so the carrying-over waits its turn.
+    std::binary_semaphore readHangs(0);
+    settingsWriteQueue().async([&] { readHangs.acquire(); }, AtProcessEnd::cutOff);
+    RadioConnectionSettingsStore::migrateLegacyAtStart(defaults);
+    EXPECT_EQ(BackgroundWork::unfinishedWrites(), 0);
+    readHangs.release();
+    settingsWriteQueue().waitForDone();
+    EXPECT_EQ(defaults.boolean(RadioConnectionSettingsStore::migratedKey), true);
+    EXPECT_EQ(RadioConnectionSettingsStore(defaults).load("X6100"),
+              (Settings{"/dev/ttyUSB1", "A4", 38400, 2}));
 }
 
 // A legacy file changed just before the start: the migration waits (and writes nothing) until the file has

@@ -11,7 +11,7 @@ A test tool, not part of the suite; needs python3-pyatspi and a session bus with
                               name, description or value change of the control the focus last arrived on
                               (NAME, DESC, VALUE; "unchanged" when the name told is the one it had);
                               it listens as a screen reader does (every state, property, child and text
-                              change) and writes each such event as "EVENT type", with the focus
+                              change) and writes each such event as "EVENT type path", with the focus
                               arrivals, to LOG.events, so a script counts what a step sent; and one line
                               "ACTIVE" per window that takes the keyboard focus (window:activate). With
                               --reads it also reads each object it is told about, as a screen reader does
@@ -216,11 +216,14 @@ def watch(path, reads=False):
     # next focus event. Each is logged, for a count per step.
     def on_any(event):
         at = time.time() - start
+        # The object's bus path is known to this client without a call: a tool tells a ticking clock apart.
+        path = getattr(event.source, "path", "?")
         if reads:
             read(event.source, event)
-            events.write(f"{at:9.3f} EVENT {event.type} read in {1000 * (time.time() - start - at):.0f} ms\n")
+            events.write(f"{at:9.3f} EVENT {event.type} read in {1000 * (time.time() - start - at):.0f} ms"
+                         f" {path}\n")
         else:
-            events.write(f"{at:9.3f} EVENT {event.type}\n")
+            events.write(f"{at:9.3f} EVENT {event.type} {path}\n")
 
     def on_active(event):
         line = f"{time.time() - start:9.3f} ACTIVE {describe(event.source)}\n"

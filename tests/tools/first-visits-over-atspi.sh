@@ -6,11 +6,12 @@
 # first; then, with ROUNDS above 1, the walk is done again (Home, Down...) for the later visits. Per visit:
 # the seconds from the key to the focus event of the new sidebar row, to the last event of the visit (the
 # events heard until the next key, 3 s on), and the events heard (all, before the focus event, "showing"
-# changes, name changes). Help is the last page, its first visit the yardstick. A test tool, not part of
-# the suite:
+# changes, name changes). Help is the last page, its first visit the yardstick. With READS=1 the listener
+# reads each object it is told about, as a screen reader does; without, it reads nothing. A test tool, not
+# part of the suite:
 #
 #   tests/tools/atspi-session.sh start DIR [DISPLAY_NUMBER]
-#   tests/tools/first-visits-over-atspi.sh DIR [COUNT] [ROUNDS]     (restarts the session's program)
+#   [READS=1] tests/tools/first-visits-over-atspi.sh DIR [COUNT] [ROUNDS]     (restarts the session's program)
 #   tests/tools/atspi-session.sh stop DIR
 set -euo pipefail
 dir=${1:?session folder given to atspi-session.sh}
@@ -32,7 +33,7 @@ python3 "$here/write-noted-logbook.py" "$logbook" "$count" ${NOTES:+"$NOTES"}
 log="$dir/first.log"
 : >"$log"
 : >"$log.events"
-/usr/bin/python3 "$here/atspi_focus.py" watch "$log" 2>"$dir/watch.err" &
+/usr/bin/python3 "$here/atspi_focus.py" watch "$log" ${READS:+--reads} 2>"$dir/watch.err" &
 watcher=$!
 trap 'kill $watcher 2>/dev/null || true' EXIT
 wait_for 20 "the listener's start" grep -q WATCHING "$log"

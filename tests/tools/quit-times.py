@@ -16,6 +16,10 @@ States:
              and what it holds once the program has started again and settled
   panel      Export ADI… on the Logbook, the folder of the file chosen last held 30 s a call (slow_disk_shim.c);
              a path inside that folder typed into the panel's name field, then the quit
+  ssh        Check SSH on Network Check to 127.0.0.1, whose port 22 is given no answer here, 1 s into it
+  logread    the Logbook's first read, its file and folder held 10 s a call, 1.5 s after the page shows
+  settings   the settings file and folder held 10 s a call, 5 s after the window shows (the start's reads
+             of the settings take their time before it); the Station page
 Ways: ctrlq (Ctrl+Q to the focused window), menu (Alt+F, then Q), close (WM_DELETE_WINDOW to the main
 window, x_close.py), term (SIGTERM). Each line: state, way, seconds from the quit to the end (or "held" when
 not within 60 s), load average. SHOT=FOLDER saves the screen of each state's first run just before the quit
@@ -299,6 +303,17 @@ def one_run(build, state, way, run, wm):
                                                    "VELMO_HELD_MS": "30000"})
         if state == "export":
             fill_logs(session)
+        if state == "logread":
+            mp.write_logbook(session)
+            program = mwt.shimmed(session, build, {
+                "VELMO_HELD_PATH": f"{session.logbook}:{os.path.dirname(session.logbook)}", "VELMO_HELD_MS": "10000"})
+        if state == "settings":
+            path = mwt.settings_file(session)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "w") as f:
+                f.write("[General]\n")
+            program = mwt.shimmed(session, build, {
+                "VELMO_HELD_PATH": f"{path}:{os.path.dirname(path)}", "VELMO_HELD_MS": "10000"})
         session.start_program(program, seconds=120)
         xdo(session, "windowfocus", session.window)
         session.settle(seconds=120)
@@ -311,6 +326,20 @@ def one_run(build, state, way, run, wm):
             what, _ = enter_scan(session, "FT8" if state == "scan8" else "FT4")
         elif state == "export":
             what, chosen = enter_export(session)
+        elif state == "ssh":
+            session.click_row("Network Check")
+            time.sleep(1)
+            mwt.over_bus(session, "set", "Radio IPv4 address, for example 192.168.1.20", "127.0.0.1")
+            mwt.over_bus(session, "press", "Check SSH", background=True)
+            time.sleep(1)
+            what = "SSH check"
+        elif state == "logread":
+            session.click_row("Logbook")
+            time.sleep(1.5)
+            what = "first read held"
+        elif state == "settings":
+            time.sleep(5)
+            what = "settings held"
         else:
             what, (panel, press) = enter_panel(session)
             focus = panel

@@ -9,6 +9,7 @@
 #include "support/ui/bounded_field.h"
 #include "support/ui/bounded_text_edit.h"
 #include "support/ui/field_text.h"
+#include "support/ui/outcome_on_press.h"
 #include "support/ui/page_frame.h"
 
 #include <QFontDatabase>
@@ -125,9 +126,12 @@ CATStudioPage::CATStudioPage(CATWindowController& controller, QWidget* parent)
         controller_.studio().frameHex = text;
         controller_.studioChanged();
     });
+    // Each press says its result on its button while it keeps the focus: a result the same as the last one
+    // changes no line, and a press answered by nothing would go unheard.
     connect(decode_, &QPushButton::clicked, this, [this] {
         CATStudio::decodeFrame(controller_.studio());
         controller_.studioChanged();
+        sayOnItsControl(decode_, controller_.state().studio.frameResult);
     });
     bindFieldText(frequency_, this, [this](const QString& text) {
         CATStudio::setFrequencyProposal(controller_.studio(), text);
@@ -136,6 +140,7 @@ CATStudioPage::CATStudioPage(CATWindowController& controller, QWidget* parent)
     connect(preview_, &QPushButton::clicked, this, [this, model, address] {
         CATStudio::previewFrequency(controller_.studio(), model(), address());
         controller_.studioChanged();
+        sayOnItsControl(preview_, controller_.state().studio.frequencyProposalResult);
     });
     bindFieldText(transcript_, this, [this](const QString& text) {
         CATStudio::setTranscriptText(controller_.studio(), text);
@@ -144,10 +149,12 @@ CATStudioPage::CATStudioPage(CATWindowController& controller, QWidget* parent)
     connect(analyze_, &QPushButton::clicked, this, [this] {
         CATStudio::analyzeTranscript(controller_.studio());
         controller_.studioChanged();
+        sayOnItsControl(analyze_, controller_.state().studio.transcriptResult);
     });
     connect(check_, &QPushButton::clicked, this, [this, model, address] {
         CATStudio::checkTuneTrace(controller_.studio(), model(), address());
         controller_.studioChanged();
+        sayOnItsControl(check_, controller_.state().studio.tuneTraceResult);
     });
     connect(open_, &QPushButton::clicked, this, &CATStudioPage::openSavedCATReport);
     connect(&controller_, &CATWindowController::changed, this, &CATStudioPage::refresh);

@@ -6,6 +6,7 @@
 #include "support/ui/bounded_field.h"
 #include "support/ui/field_text.h"
 #include "support/ui/style.h"
+#include "support/ui/work_title.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -82,6 +83,8 @@ LogbookAddCard::LogbookAddCard(LogbookWindowController& controller, QWidget* par
     auto* buttons = new QHBoxLayout;
     save_ =
         button(QStringLiteral("Save contact"), QStringLiteral("square.and.arrow.down"), "saveContact", this);
+    // A write held by a slow disk: the press is answered by the button's title while it waits.
+    saveTitle_ = new WorkTitle(save_, save_->text(), QStringLiteral("Saving…"));
     clearDraft_ = button(QStringLiteral("Clear unsaved draft"), QString(), "clearDraft", this);
     buttons->addWidget(save_);
     buttons->addWidget(clearDraft_);
@@ -147,6 +150,7 @@ void LogbookAddCard::refresh(const QString& status)
     syncText(notes_, state.qso.notes);
     filling_ = false;
     save_->setEnabled(!controller_.logbookImportInProgress() && !state.editingQSOID);
+    saveTitle_->setWorking(controller_.addsInProgress() > 0);
     clearDraft_->setVisible(!state.qso.callsign.isEmpty());
     syncText(status_, status);
     saveOutcome_.redraw(state.addOutcomes, state.statusSentence());

@@ -16,6 +16,7 @@ namespace velmo
 {
 
 class LogbookWindowController;
+class WorkTitle;
 
 // "Add contact": the form that writes one contact by hand or completes a draft, and the page's status line.
 class LogbookAddCard : public QWidget
@@ -47,6 +48,7 @@ class LogbookAddCard : public QWidget
     QLabel* radioNote_;
     QPlainTextEdit* notes_;
     QPushButton* save_;
+    WorkTitle* saveTitle_;
     QPushButton* clearDraft_;
     QLabel* status_;
     OutcomeOnPress saveOutcome_;

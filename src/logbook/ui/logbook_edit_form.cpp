@@ -11,6 +11,7 @@
 #include "support/ui/field_text.h"
 #include "support/ui/focus_in_view.h"
 #include "support/ui/style.h"
+#include "support/ui/work_title.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -98,6 +99,8 @@ LogbookEditForm::LogbookEditForm(LogbookWindowController& controller, QWidget* p
 
     auto* buttons = new QHBoxLayout;
     save_ = button(QStringLiteral("Save changes"), QString(), "saveEdit", this);
+    // A write held by a slow disk: the press is answered by the button's title while it waits.
+    saveTitle_ = new WorkTitle(save_, save_->text(), QStringLiteral("Saving…"));
     cancel_ = button(QStringLiteral("Cancel edit"), QString(), "cancelEdit", this);
     buttons->addWidget(save_);
     buttons->addWidget(cancel_);
@@ -205,6 +208,7 @@ void LogbookEditForm::refresh(const LocalQSO& contact)
         shownNotes_.remember(fieldText(notes_), draft.notes);
     }
     showImportedMode();
+    saveTitle_->setWorking(controller_.editSaveInProgress());
     // Saved, the form closes; refused, it stays open with the sentence saying why, and Save, which keeps the
     // focus, says it; saved while the operator typed on, it stays open with what was typed, and Save says
     // that it was saved.

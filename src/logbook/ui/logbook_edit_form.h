@@ -20,6 +20,7 @@ namespace velmo
 {
 
 class LogbookWindowController;
+class WorkTitle;
 
 // The in-place edit form of one contact, shown inside its row. It saves what it shows: each field's text is
 // the draft's value as soon as it changes, however it was changed, and a field left as the form put it keeps
@@ -61,6 +62,7 @@ class LogbookEditForm : public QFrame
     QLineEdit* radio_;
     QPlainTextEdit* notes_;
     QPushButton* save_;
+    WorkTitle* saveTitle_;
     QPushButton* cancel_;
     // Why the last save of this form was refused, where the operator pressed Save; the page's status line
     // above may be out of view.

@@ -204,6 +204,8 @@ QWidget* StationPage::buildPresetCard()
     connect(presetName_, &QLineEdit::returnPressed, this,
             presetOutcome_.onPressCounted(presetName_, press,
                                           [this](quint64 pressed) { savePreset(pressed, presetName_); }));
+    // A write held by a slow disk: the press is answered by the button's title while it waits.
+    saveTitle_ = new WorkTitle(save, save->text(), QStringLiteral("Saving…"));
     entry->addWidget(presetName_, 1);
     entry->addWidget(presetMHz_);
     entry->addWidget(save);
@@ -314,6 +316,7 @@ void StationPage::redraw()
             putInScreenOrder(card);
         }
     }
+    saveTitle_->setWorking(presetActions_.storing());
     exportTitle_->setWorking(presetActions_.exportWaits());
     importTitle_->setWorking(presetActions_.importWaits());
     presetOutcome_.redrawFor(station_.presetOutcomes, station_.presetOutcomePress, presetSentence,

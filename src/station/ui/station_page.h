@@ -78,6 +78,7 @@ class StationPage : public Page
     QLineEdit* presetName_ = nullptr;
     QLineEdit* presetMHz_ = nullptr;
     OutcomeOnPress presetOutcome_;
+    WorkTitle* saveTitle_ = nullptr;
     WorkTitle* exportTitle_ = nullptr;
     WorkTitle* importTitle_ = nullptr;
     OutcomesWhileAway presetsAway_;

@@ -2,6 +2,7 @@
 #include "cat/ui/cat_studio_page.h"
 #include "cat/ui/telemetry_page.h"
 #include "cat_window_fixture.h"
+#include "common/accessible_events.h"
 #include "common/fake_file_panels.h"
 #include "common/held_settings_queue.h"
 #include "common/wait_until.h"
@@ -10,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -214,6 +216,39 @@ TEST_F(CATPages, StudioPageDecodesPreviewsAndOpensReports)
                   "treat this frame as a verified tuning procedure for a physical radio."));
     child<QPushButton>(page, "check")->click();
     EXPECT_EQ(labelText(page, "tuneTraceResult"), "No sent 0x05 set-frequency frame was found.");
+}
+
+// Each press of a Studio button says its result on the button, which keeps the focus, also when the result
+// is the same as the last press's (the result line then does not change, and tells nothing).
+TEST_F(CATPages, EachStudioPressSaysItsResultOnItsButton)
+{
+    CATStudioPage page(*window);
+    page.show();
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    QTest::keyClicks(child<QLineEdit>(page, "frequencyProposal"), "14.074");
+    const struct {
+        const char* button;
+        const char* result;
+    } presses[] = {{"decode", "frameResult"},
+                   {"preview", "frequencyProposalResult"},
+                   {"analyze", "transcriptResult"},
+                   {"check", "tuneTraceResult"}};
+    for (const auto& press : presses) {
+        SCOPED_TRACE(press.button);
+        auto* button = child<QPushButton>(page, press.button);
+        button->setFocus();
+        QCoreApplication::processEvents();
+        test::AccessibleEvents events;
+        QTest::keyClick(button, Qt::Key_Space);
+        QTest::keyClick(button, Qt::Key_Space);
+        QStringList told = events.of(button, QAccessible::DescriptionChanged);
+        told.removeAll(QString());
+        const QString result = labelText(page, press.result);
+        ASSERT_FALSE(result.isEmpty());
+        EXPECT_EQ(told, (QStringList{result, result}));
+        EXPECT_TRUE(button->hasFocus());
+    }
 }
 
 TEST_F(CATPages, TelemetryShowsMissingReadingsByTheirSwitches)

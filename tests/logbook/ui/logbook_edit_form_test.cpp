@@ -11,6 +11,7 @@
 #include "logbook/ui/logbook_page_view.h"
 
 #include "common/accessible_events.h"
+#include "common/wait_until.h"
 #include "logbook/logbook_settle.h"
 
 #include <QAccessibleEditableTextInterface>
@@ -27,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace velmo::logbook_edit_form_test
 {
@@ -341,6 +343,33 @@ TEST_F(EditForm, SaveChangesWaitingForItsSaveSaysNoOtherOutcome)
     told.removeAll(QString());
     EXPECT_EQ(told, QStringList{});
     EXPECT_EQ(stored(QStringLiteral("K1NEW")).callsign, QStringLiteral("K1NEW"));
+    EXPECT_FALSE(controller.state.editingQSOID.has_value());
+}
+
+// A save held by a slow disk answers its press on its own button, Save contact's and Save changes' alike: it
+// reads "Saving…" while the write waits, and its own title again once it is done.
+TEST_F(EditForm, ASaveHeldByTheDiskSaysSoOnItsButton)
+{
+    // Save contact: the button stays, with its title back.
+    auto disk = std::make_unique<test::QueueBlocker>(logbookQueue(controller.store()));
+    typeOver(shown<QLineEdit>("qsoCallsign"), QStringLiteral("K1NEW"));
+    typeOver(shown<QLineEdit>("qsoFrequencyMHz"), QStringLiteral("7.074"));
+    auto* add = shown<QPushButton>("saveContact");
+    QTest::keyClick(add, Qt::Key_Space);
+    EXPECT_TRUE(test::waitUntil([&] { return add->text() == QStringLiteral("Saving…"); }));
+    disk->release();
+    ASSERT_TRUE(logbook_test::settle(controller));
+    EXPECT_TRUE(test::waitUntil([&] { return add->text() == QStringLiteral("Save contact"); }));
+    EXPECT_EQ(stored(QStringLiteral("K1NEW")).callsign, QStringLiteral("K1NEW"));
+
+    // Save changes: the form closes once its save is written.
+    edit(QStringLiteral("DL0OK"));
+    disk = std::make_unique<test::QueueBlocker>(logbookQueue(controller.store()));
+    auto* change = shown<QPushButton>("saveEdit");
+    QTest::keyClick(change, Qt::Key_Space);
+    EXPECT_TRUE(test::waitUntil([&] { return change->text() == QStringLiteral("Saving…"); }));
+    disk->release();
+    ASSERT_TRUE(logbook_test::settle(controller));
     EXPECT_FALSE(controller.state.editingQSOID.has_value());
 }
 

@@ -13,6 +13,7 @@
 #include "common/queue_blocker.h"
 #include "common/wait_until.h"
 #include "support/isolated_text.h"
+#include "support/settings_writes.h"
 #include "support/ui/page_frame.h"
 #include "support/window_settings.h"
 
@@ -28,6 +29,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace velmo
 {
@@ -590,6 +593,25 @@ TEST_F(StationPageTest, ASaveEndingAfterTheFocusLeftIsSaidWhereItRests)
 // button.
 // Save preset keeps the focus while it works: the button says each press's outcome once, a refusal at once
 // (the same one again included) and a save once its write has ended; the status line may be out of view.
+// A save held by a slow disk answers its press on Save preset: it reads "Saving…" while the write waits, and
+// its own title again with the outcome.
+TEST_F(StationPageTest, ASaveHeldByTheDiskSaysSoOnItsButton)
+{
+    auto* save = child<QPushButton>("savePreset");
+    auto disk = std::make_unique<test::QueueBlocker>(settingsWriteQueue());
+    child<QLineEdit>("presetName")->setText("FT8");
+    emit child<QLineEdit>("presetName")->textEdited("FT8");
+    child<QLineEdit>("presetMHz")->setText("14.074");
+    emit child<QLineEdit>("presetMHz")->textEdited("14.074");
+    save->click();
+    EXPECT_TRUE(test::waitUntil([&] { return save->text() == QStringLiteral("Saving…"); }));
+    disk->release();
+    ASSERT_TRUE(test::waitUntil([&] { return !presetActions.saving(); }));
+    settle();
+    EXPECT_EQ(save->text(), QStringLiteral("Save preset"));
+    EXPECT_EQ(label("presetStatus"), "Saved for G90. Nothing was sent to the radio.");
+}
+
 TEST_F(StationPageTest, SavePresetSaysItsOutcomeOnTheButton)
 {
     page->show();
