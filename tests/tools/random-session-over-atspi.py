@@ -40,7 +40,7 @@ FIELDS = [("Station", "Preset name"), ("Station", "Frequency in MHz"), ("DX Clus
           ("CAT Studio", "Inspect a CAT report")]
 PANELS = [("Station", "Export presets…"), ("Station", "Import presets…"), ("Logbook", "Export ADI…"),
           ("Logbook", "Preview ADI import…"), ("Logbook", "Save JSON backup…"), ("Logbook", "Preview JSON backup…")]
-KEYS = ["Tab", "shift+Tab", "Up", "Down", "Home", "End", "Escape", "Left", "Right"]
+KEYS = ["Tab", "shift+Tab", "Up", "Down", "Home", "End", "Escape", "Left", "Right", "Menu"]
 
 
 # ---- the reading listener: a process of its own, started before the program -------------------------------
