@@ -16,9 +16,9 @@ namespace velmo::test
 // machine or a sanitizer build is many times slower, and a condition that holds ends the wait at once.
 inline constexpr std::chrono::seconds waitLimit{120};
 
-inline bool waitUntil(const std::function<bool()>& done)
+inline bool waitUntil(const std::function<bool()>& done, std::chrono::seconds limit = waitLimit)
 {
-    const QDeadlineTimer deadline(waitLimit);
+    const QDeadlineTimer deadline(limit);
     while (!done()) {
         if (deadline.hasExpired())
             return false;

@@ -67,15 +67,17 @@ void WorkbenchTest::choose(const QString& path)
     settle();
 }
 
-void WorkbenchTest::settle()
+void WorkbenchTest::settle(std::chrono::seconds limit)
 {
-    ASSERT_TRUE(waitUntil([&] {
-        const DigitalPageState& s = workbench.state;
-        return !s.wavAnalysisInProgress && !s.waterfallInProgress && !s.spectrumInProgress &&
-               !s.frequencyMapInProgress && !s.ft8.check.inProgress && !s.ft4.check.inProgress &&
-               !s.ft8.search.inProgress && !s.ft4.search.inProgress && !s.ft8.symbols.inProgress &&
-               !s.ft4.symbols.inProgress && !s.ft8.scan.cancellation && !s.ft4.scan.cancellation;
-    }));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const DigitalPageState& s = workbench.state;
+            return !s.wavAnalysisInProgress && !s.waterfallInProgress && !s.spectrumInProgress &&
+                   !s.frequencyMapInProgress && !s.ft8.check.inProgress && !s.ft4.check.inProgress &&
+                   !s.ft8.search.inProgress && !s.ft4.search.inProgress && !s.ft8.symbols.inProgress &&
+                   !s.ft4.symbols.inProgress && !s.ft8.scan.cancellation && !s.ft4.scan.cancellation;
+        },
+        limit));
     // Late deliveries of superseded work must not land afterwards either.
     backgroundPool().waitForDone();
     QCoreApplication::processEvents();

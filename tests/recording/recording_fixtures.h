@@ -46,7 +46,9 @@ class WorkbenchTest : public ::testing::Test
     // Chooses the file through the open panel and waits for its analysis and waterfall.
     void choose(const QString& path);
     // Waits until no action of the workbench runs and every background delivery has arrived.
-    void settle();
+    // `limit`: longer only for work that is long by itself (whole-file scans under a sanitizer on a loaded
+    // machine take minutes).
+    void settle(std::chrono::seconds limit = waitLimit);
 
     std::shared_ptr<fakes::FakeFilePanels> panels = fakes::FakeFilePanels::install();
     ShellState shell;

@@ -119,7 +119,7 @@ TEST_F(ScannedCycles, ARealRecordingScannedInBothModesShowsWhatItsResultsHold)
     // 45 s: no automatic scan.
     workbench.scanWholeRecording(DigitalSlotMode::ft8);
     workbench.scanWholeRecording(DigitalSlotMode::ft4);
-    settle();
+    settle(std::chrono::minutes(10));
     const DigitalPageState& s = workbench.state;
     ASSERT_TRUE(s.ft8.scan.result && s.ft4.scan.result);
     EXPECT_EQ(s.ft8.scan.result->segments.size(), 3u);
@@ -130,7 +130,7 @@ TEST_F(ScannedCycles, ARealRecordingScannedInBothModesShowsWhatItsResultsHold)
     workbench.scanWholeRecording(DigitalSlotMode::ft8);
     EXPECT_TRUE(s.scannedCycles(DigitalSlotMode::ft8).empty());
     EXPECT_EQ(s.scannedCycles(DigitalSlotMode::ft4).size(), s.ft4.scan.result->segments.size());
-    settle();
+    settle(std::chrono::minutes(10));
 }
 
 TEST_F(ScannedCycles, ASyntheticFT4RecordingShowsWhatItsResultHolds)
