@@ -231,6 +231,7 @@ FieldLimit::Fit FieldLimit::fitLine(QStringView before, QStringView inserted, QS
     TextCharacters::OneLineUnits units(inserted);
     Fit fit = fitFront(*this, before, units, inserted.size(), after);
     fit.cut.controls = units.controlsLeftOut() || TextCharacters::leavesControlsOut(units.rest());
+    fit.cut.unwritable = units.unwritableLeftOut() || units.unwritableInRest();
     return fitBack(*this, before, std::move(fit), after);
 }
 

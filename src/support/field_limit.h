@@ -30,13 +30,15 @@ struct FieldLimit {
     // Whether `text` holds more than the limit, in the limit's own unit.
     bool exceeds(const QString& text) const;
 
-    // What of an inserted text a field left out, and why: control characters a line holds none of, the marks
-    // of a letter past a full run of 30, or what is past the limit.
+    // What of an inserted text a field left out, and why: control characters a line holds none of, characters
+    // no file can carry (a line holds none of them either), the marks of a letter past a full run of 30, or
+    // what is past the limit.
     struct Cuts {
         bool controls = false;
+        bool unwritable = false;
         bool marks = false;
         bool size = false;
-        bool any() const { return controls || marks || size; }
+        bool any() const { return controls || unwritable || marks || size; }
         bool operator==(const Cuts&) const = default;
     };
     struct Fit {
@@ -48,7 +50,7 @@ struct FieldLimit {
     // cheap door, then the limit in its unit, both at the inserted end, never splitting a character.
     Fit fitInsert(QStringView before, QStringView inserted, QStringView after) const;
     // The same for a line field, its line breaks and tabs first made spaces and its other control characters
-    // left out (TextCharacters::asOneLine).
+    // and the characters no file can carry left out (TextCharacters::asOneLine).
     Fit fitLine(QStringView before, QStringView inserted, QStringView after) const;
     // `text` as a line field keeps it: a value shown, or a stored value read, is the one a field would keep.
     QString fitted(const QString& text) const;

@@ -29,10 +29,12 @@ enum class Fault { none, controlCharacter, unwritableCharacter };
 Fault singleLineFault(QStringView text);
 
 // What a line field keeps of a text: each line break (CR, LF, a CR LF as one, VT, FF, NEL, U+2028, U+2029)
-// and each tab a space, as a line shows them, and every other control character left out.
+// and each tab a space, as a line shows them, every other control character left out, and every character no
+// file can carry left out too (a pair that only control characters split is whole once they are out).
 struct OneLine {
     QString text;
     bool controlsLeftOut = false;
+    bool unwritableLeftOut = false;
 };
 OneLine asOneLine(QStringView text);
 
@@ -46,19 +48,29 @@ class OneLineUnits
     bool next(char16_t& unit);
     // Whether a control character was left out of what was read so far.
     bool controlsLeftOut() const { return controlsLeftOut_; }
+    // Whether a character no file can carry was left out of what was read so far.
+    bool unwritableLeftOut() const { return unwritableLeftOut_; }
+    // Whether one would be left out of what is not read yet.
+    bool unwritableInRest() const;
     // What of the text is not read yet.
     QStringView rest() const { return text_.sliced(at_); }
 
   private:
+    // Whether a low surrogate comes next, past the control characters left out.
+    bool lowSurrogateFollows() const;
+
     QStringView text_;
     qsizetype at_ = 0;
     bool controlsLeftOut_ = false;
+    bool unwritableLeftOut_ = false;
+    bool afterHigh_ = false; // the last unit given is a high surrogate, whose low half follows
 };
 
 // Whether a line leaves a control character of `text` out (asOneLine's controlsLeftOut), at the speed of
 // a scan: a paste of megabytes is looked through whole for it.
 bool leavesControlsOut(QStringView text);
-// Whether a line keeps `text` as it is.
+// Whether a line keeps `text`'s breaks and control characters as they are (none; a character no file can
+// carry is judged apart, by hasUnwritableCharacter).
 bool isOneLine(QStringView text);
 
 } // namespace TextCharacters

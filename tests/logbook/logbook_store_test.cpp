@@ -185,6 +185,15 @@ TEST_F(LogbookStore, RefusesFilesThatAreNotAValidLogbook)
          LocalLogbookError::invalidFile},
         {"fraction of a second", [&] { writeFile(fileBytes().replace("T14:05:00Z", "T14:05:00.5Z")); },
          LocalLogbookError::invalidFile},
+        // UTF-8 has no form for half a pair: no build wrote one, and the logbook never takes its escape in.
+        {"half a surrogate pair in the notes",
+         [&] {
+             LocalQSO half = one[0];
+             half.notes = QStringLiteral("HALF");
+             writeArchive(1, {half}, std::nullopt);
+             writeFile(fileBytes().replace("HALF", "\\ud800"));
+         },
+         LocalLogbookError::invalidFile},
     };
     for (const auto& c : cases) {
         seed(one);

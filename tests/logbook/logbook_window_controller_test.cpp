@@ -307,6 +307,15 @@ TEST_F(LogbookController, ABackupRefusalNamesTheBackup)
     QByteArray changedNote = good;
     changedNote.replace("\"notes\" : \"\"", "\"notes\" : \"changed\"");
     LocalQSO shortCall = contact(QStringLiteral("K1"));
+    // A character no file can carry in a contact's field names that contact and field, whether the file holds
+    // it as UTF-8 (U+FFFE) or as an escape of half a surrogate pair; elsewhere such half is no JSON text.
+    const auto withNotes = [this](const char* notes) {
+        LocalQSO noted = contact(QStringLiteral("K2ABC"));
+        noted.notes = QStringLiteral("NOTED");
+        return LogbookJSON::encodeFile({contact(), noted}).replace("NOTED", notes);
+    };
+    QByteArray unknownHalf = good;
+    unknownHalf.replace("\"notes\" : \"\"", "\"notes\" : \"\", \"extra\" : \"\\ud800\"");
     const struct {
         const char* name;
         QByteArray bytes;
@@ -317,12 +326,20 @@ TEST_F(LogbookController, ABackupRefusalNamesTheBackup)
         {"changed note.json", changedNote, " is invalid. No contacts were imported."},
         {"short call.json", LogbookJSON::encodeFile({contact(), shortCall}),
          " is invalid: contact 2, in its callsign. No contacts were imported."},
+        {"fffe.json", withNotes("\xef\xbf\xbe"),
+         " is invalid: contact 2, in its notes. No contacts were imported."},
+        {"high half.json", withNotes("a\\ud800b"),
+         " is invalid: contact 2, in its notes. No contacts were imported."},
+        {"low half.json", withNotes("\\udc00"),
+         " is invalid: contact 2, in its notes. No contacts were imported."},
+        {"half elsewhere.json", unknownHalf, " is invalid. No contacts were imported."},
         // A name that would turn the sentence around is set apart.
         {"\u202ekcab.json", spacedMode, " is invalid. No contacts were imported."},
     };
     ASSERT_NE(spacedMode, good);
     ASSERT_NE(newerSchema, good);
     ASSERT_NE(changedNote, good);
+    ASSERT_NE(unknownHalf, good);
     for (const auto& c : cases) {
         const QString name = QString::fromUtf8(c.name);
         writeFile(name, c.bytes);

@@ -157,7 +157,10 @@ LogbookResult<QList<LocalQSO>> decodeLogbook(const QByteArray& data, Judged judg
 {
     if (data.size() > LocalLogbookStore::maximumBytes)
         return LocalLogbookError::tooLarge;
-    auto decoded = LogbookJSON::decodeArchive(data);
+    // A backup judged by the contact rules has a lone surrogate half refused by them, naming its contact.
+    auto decoded = LogbookJSON::decodeArchive(data, judged.byContactRules
+                                                        ? LogbookJSONReader::LoneHalves::keptInContactTexts
+                                                        : LogbookJSONReader::LoneHalves::refused);
     if (auto* failure = std::get_if<LocalLogbookError>(&decoded))
         return *failure;
     LocalLogbookArchive& archive = std::get<LocalLogbookArchive>(decoded);

@@ -280,9 +280,10 @@ std::optional<QList<LocalQSO>> LogbookJSON::asStored(const QList<LocalQSO>& cont
     return LogbookJSONReader::readContacts(canonicalContacts(contacts));
 }
 
-std::variant<LocalLogbookArchive, LocalLogbookError> LogbookJSON::decodeArchive(const QByteArray& data)
+std::variant<LocalLogbookArchive, LocalLogbookError>
+LogbookJSON::decodeArchive(const QByteArray& data, LogbookJSONReader::LoneHalves halves)
 {
-    auto archive = LogbookJSONReader::read(data);
+    auto archive = LogbookJSONReader::read(data, halves);
     if (!archive)
         return LocalLogbookError::invalidFile;
     return std::move(*archive);

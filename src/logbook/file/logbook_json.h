@@ -3,6 +3,7 @@
 #include "logbook/contact/local_logbook_error.h"
 #include "logbook/contact/local_qso.h"
 #include "logbook/file/local_logbook_archive.h"
+#include "logbook/file/logbook_json_reader.h"
 
 #include <QByteArray>
 #include <QList>
@@ -33,7 +34,9 @@ QByteArray encodeFile(const QList<LocalQSO>& contacts);
 // one.
 std::optional<QList<LocalQSO>> asStored(const QList<LocalQSO>& contacts);
 // invalidFile for anything that is not a well-formed archive; the schema and the rules are checked later.
-std::variant<LocalLogbookArchive, LocalLogbookError> decodeArchive(const QByteArray& data);
+std::variant<LocalLogbookArchive, LocalLogbookError>
+decodeArchive(const QByteArray& data,
+              LogbookJSONReader::LoneHalves halves = LogbookJSONReader::LoneHalves::refused);
 
 } // namespace LogbookJSON
 

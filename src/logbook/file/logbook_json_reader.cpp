@@ -19,7 +19,11 @@ constexpr int maximumDepth = 512;
 class Reader
 {
   public:
-    explicit Reader(const QByteArray& data) : p_(data.constData()), end_(data.constData() + data.size()) {}
+    explicit Reader(const QByteArray& data, LogbookJSONReader::LoneHalves halves = {})
+        : p_(data.constData()), end_(data.constData() + data.size()),
+          halvesKept_(halves == LogbookJSONReader::LoneHalves::keptInContactTexts)
+    {
+    }
 
     std::optional<LocalLogbookArchive> archive()
     {
@@ -65,6 +69,9 @@ class Reader
   private:
     const char* p_;
     const char* end_;
+    const bool halvesKept_;
+    // A contact's text field is being read: a lone half is kept there when halvesKept_.
+    bool inContactText_ = false;
 
     void skipSpace()
     {
@@ -246,21 +253,21 @@ class Reader
                 const auto unit = hex4();
                 if (!unit)
                     return std::nullopt;
-                if (QChar::isHighSurrogate(*unit)) {
-                    // Only a whole pair makes a scalar; a lone half is no text.
-                    if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u')
-                        return std::nullopt;
+                if (QChar::isHighSurrogate(*unit) && end_ - p_ >= 2 && p_[0] == '\\' && p_[1] == 'u') {
+                    const char* next = p_;
                     p_ += 2;
                     const auto low = hex4();
-                    if (!low || !QChar::isLowSurrogate(*low))
-                        return std::nullopt;
-                    text.append(QChar(*unit));
-                    text.append(QChar(*low));
-                } else if (QChar::isLowSurrogate(*unit)) {
-                    return std::nullopt;
-                } else {
-                    text.append(QChar(*unit));
+                    if (low && QChar::isLowSurrogate(*low)) {
+                        text.append(QChar(*unit));
+                        text.append(QChar(*low));
+                        break;
+                    }
+                    p_ = next;
                 }
+                // Only a whole pair makes a scalar; a lone half is no text, unless kept for the rules.
+                if (QChar::isSurrogate(*unit) && !(halvesKept_ && inContactText_))
+                    return std::nullopt;
+                text.append(QChar(*unit));
                 break;
             }
             default:
@@ -380,10 +387,16 @@ class Reader
                 const ContactFieldRow& row = ContactFields::rows[i];
                 if (key != QByteArrayView(row.jsonKey.data(), row.jsonKey.size()))
                     continue;
-                if (!row.mayBeAbsent)
-                    return text(texts[i]);
-                texts[i].reset();
-                return nullOr([&] { return text(texts[i]); });
+                inContactText_ = true;
+                bool read;
+                if (!row.mayBeAbsent) {
+                    read = text(texts[i]);
+                } else {
+                    texts[i].reset();
+                    read = nullOr([&] { return text(texts[i]); });
+                }
+                inContactText_ = false;
+                return read;
             }
             return skipValue(1);
         });
@@ -411,9 +424,9 @@ class Reader
 
 } // namespace
 
-std::optional<LocalLogbookArchive> LogbookJSONReader::read(const QByteArray& data)
+std::optional<LocalLogbookArchive> LogbookJSONReader::read(const QByteArray& data, LoneHalves halves)
 {
-    return Reader(data).archive();
+    return Reader(data, halves).archive();
 }
 
 std::optional<QList<LocalQSO>> LogbookJSONReader::readContacts(const QByteArray& data)

@@ -14,7 +14,11 @@ namespace velmo
 // and skipped; a repeated key keeps its last value.
 namespace LogbookJSONReader
 {
-std::optional<LocalLogbookArchive> read(const QByteArray& data);
+// Half of a surrogate pair escaped alone ("\ud800") is no text: the file is refused. A backup judged by the
+// contact rules keeps it in a contact's text field instead, for the rules to refuse that contact and field by
+// name, as they refuse a U+FFFE there.
+enum class LoneHalves { refused, keptInContactTexts };
+std::optional<LocalLogbookArchive> read(const QByteArray& data, LoneHalves halves = LoneHalves::refused);
 // A "contacts" array alone, as the canonical contact list holds it.
 std::optional<QList<LocalQSO>> readContacts(const QByteArray& data);
 } // namespace LogbookJSONReader

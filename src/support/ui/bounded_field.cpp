@@ -56,7 +56,9 @@ class LineDoor final : public QValidator
         qsizetype at = head + fit.text.size();
         // A text that broke the rule before the change (one Qt's maxLength cut short, runs of marks a
         // deletion joined) is fitted whole.
-        if (limit_.exceeds(taken) || !TextBounds::isStreamSafe(taken) || !TextCharacters::isOneLine(taken)) {
+        // So is one whose change split a surrogate pair at its seams.
+        if (limit_.exceeds(taken) || !TextBounds::isStreamSafe(taken) || !TextCharacters::isOneLine(taken) ||
+            TextCharacters::hasUnwritableCharacter(taken)) {
             fit = limit_.fitLine({}, whole, {});
             taken = fit.text;
             at = std::min<qsizetype>(cursor, taken.size());
@@ -116,6 +118,8 @@ QString causesSentence(FieldLimit::Cuts cut, FieldLimit limit, bool refused)
     QStringList parts;
     if (cut.controls)
         parts << QStringLiteral("this field takes no control characters");
+    if (cut.unwritable)
+        parts << QStringLiteral("this field takes no character a file cannot carry");
     if (cut.marks)
         parts << (refused ? QStringLiteral("a letter here carries more than %1 combining marks")
                           : QStringLiteral("a letter here carries at most %1 combining marks"))

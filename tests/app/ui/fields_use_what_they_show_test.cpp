@@ -214,10 +214,8 @@ TEST_F(FieldTextWindow, APresetNameIsRefusedOrSavedAsShown)
     ASSERT_NE(name, nullptr);
     QTest::keyClicks(name, "Forty");
     insertOverAccessibility(name, 2, QStringLiteral("\uFFFE"));
-    EXPECT_EQ(name->text(), QStringLiteral("Fo\uFFFErty"));
+    EXPECT_EQ(name->text(), "Forty") << "a character no file can carry is left out as a control is";
     EXPECT_EQ(model().station.newPresetName, name->text());
-    EXPECT_TRUE(savedPreset("presetMHz", "7.074", false).startsWith("<not saved"));
-    EXPECT_EQ(name->text(), QStringLiteral("Fo\uFFFErty")) << "a refused name stays to be mended";
 
     replaceOverAccessibility(name, QStringLiteral("Fo\trty"));
     EXPECT_EQ(name->text(), "Fo rty");

@@ -180,6 +180,7 @@ TEST_P(StoredFieldRule, WhatFollowsACutOrABreakIsStored)
          told(cutLetter, {.marks = true})},
         {"LineBreak", "AB\r\nCD", kept("AB CD"), told("AB CD", {})},
         {"Tab", "A\tB", "A B", ""},
+        {"CharacterNoFileCanCarry", "AB\uFFFECD", kept("ABCD"), told("ABCD", {.unwritable = true})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -199,14 +200,15 @@ TEST_P(StoredFieldRule, WhatFollowsACutOrABreakIsStored)
     }
 }
 
-// "Not saved: ..." goes as soon as a later text is stored, the focus still on the field.
+// What the field said of a text goes as soon as a later text is stored, the focus still on the field.
 TEST_P(StoredFieldRule, ARefusalGoesWhenAValidValueIsNextStored)
 {
     if (GetParam().press)
         GTEST_SKIP() << "stored by its button, which says how it went";
     field->setFocus(Qt::TabFocusReason);
     store(QStringLiteral("Q9\uFFFE"));
-    EXPECT_EQ(field->accessibleDescription(), "Not saved: the text holds a character no file can carry.");
+    EXPECT_EQ(field->accessibleDescription(),
+              "Cut to fit: this field takes no character a file cannot carry.");
     QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(field, GetParam().ordinary);
     UserDefaults::writeEveryPending();

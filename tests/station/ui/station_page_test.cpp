@@ -618,18 +618,16 @@ TEST_F(StationPageTest, SavePresetSaysItsOutcomeOnTheButton)
     page->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
     auto* save = child<QPushButton>("savePreset");
-    // A name the field takes and the rule refuses (the field cuts a letter's marks past 30 itself, and makes
-    // a tab a space).
-    const QString unwritable = QStringLiteral("FT8\uFFFFcalling");
-    const QString refused =
-        "Enter a name without a character that no file can carry (U+FFFE, U+FFFF or half of a "
-        "surrogate pair).";
+    // A name the field takes and the rule refuses (the field cuts a letter's marks past 30 itself, makes a
+    // tab a space and leaves out what no file can carry): spaces alone, empty once trimmed.
+    const QString blank = QStringLiteral("   ");
+    const QString refused = "Enter a short name of 1–40 characters.";
     const struct {
         QString name;
         QString said;
     } presses[] = {
-        {unwritable, refused},
-        {unwritable, refused},
+        {blank, refused},
+        {blank, refused},
         {"FT8 calling", "Saved for G90. Nothing was sent to the radio."},
     };
     for (const auto& press : presses) {

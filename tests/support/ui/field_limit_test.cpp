@@ -265,6 +265,22 @@ TEST_P(BoundedField, ALineMakesLineBreaksAndTabsSpaces)
     EXPECT_EQ(description(&field), "Cut to fit: this field takes no control characters.");
 }
 
+// A character no file can carry is left out as a control character is, the rest of the text kept: the field
+// never holds what its store would refuse whole.
+TEST_P(BoundedField, ALineLeavesOutCharactersNoFileCanCarry)
+{
+    if (byKeys(GetParam()))
+        GTEST_SKIP() << "keys type each half of a pair apart";
+    QLineEdit field;
+    boundField(&field, FieldLimit::characters(40));
+    field.setText("ab");
+    const QString pair = QString(QChar(0xd83d)) + QChar(0xdc4d);
+    GetParam().put(&field, "x\uFFFEy" + pair + QChar(0xd800) + "z\uFFFF");
+    const QString kept = "xy" + pair + "z";
+    EXPECT_EQ(field.text(), GetParam().replaces ? kept : QString("ab").insert(GetParam().at, kept));
+    EXPECT_EQ(description(&field), "Cut to fit: this field takes no character a file cannot carry.");
+}
+
 INSTANTIATE_TEST_SUITE_P(Ways, BoundedField, ::testing::ValuesIn(ways),
                          [](const ::testing::TestParamInfo<Way>& info) {
                              return std::string(info.param.name);
@@ -747,6 +763,33 @@ TEST(FieldLimit, FitsALineByOneRule)
          "ABCD",
          {.controls = true}},
         {"ControlsThenTheLimit", 3, QStringLiteral("A\u0001BCD\tE"), "ABC", {.controls = true, .size = true}},
+        // A character no file can carry is left out as a control is, and the rest kept: a pair a control
+        // splits is whole once the control is out.
+        {"UnwritableLeftOut",
+         15,
+         QStringLiteral("AB\uFFFECD\uFFFF") + QChar(0xd800) + "E" + QChar(0xdc00) + "F",
+         "ABCDEF",
+         {.unwritable = true}},
+        {"APairKept",
+         15,
+         QString(QChar(0xd83d)) + QChar(0xdc4d) + "A",
+         QString(QChar(0xd83d)) + QChar(0xdc4d) + "A",
+         {}},
+        {"APairAControlSplits",
+         15,
+         QString(QChar(0xd83d)) + "\u0001" + QChar(0xdc4d),
+         QString(QChar(0xd83d)) + QChar(0xdc4d),
+         {.controls = true}},
+        {"HalvesTheWrongWayRound",
+         15,
+         QString(QChar(0xdc4d)) + QChar(0xd83d) + "A",
+         "A",
+         {.unwritable = true}},
+        {"UnwritableThenTheLimit",
+         3,
+         QStringLiteral("A\uFFFEBCD\u0001E"),
+         "ABC",
+         {.controls = true, .unwritable = true, .size = true}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -765,7 +808,8 @@ TEST(FieldLimit, FitsALineByOneRule)
 
 // What a line takes of a text made one line only as far as the door reads it is what it takes of the whole
 // text made one line first, wherever the door falls: amid CR LF pairs, breaks and controls in a row, a
-// surrogate pair (and one a control splits), a run of marks past 30, with a control only past the door and
+// surrogate pair (and one a control splits), characters no file can carry, a run of marks past 30, with a
+// control or such a character only past the door and
 // with marks after the insertion.
 TEST(FieldLimit, ALineReadOnlyAsFarAsItsDoorTakesWhatTheWholeLineGives)
 {
@@ -773,6 +817,7 @@ TEST(FieldLimit, ALineReadOnlyAsFarAsItsDoorTakesWhatTheWholeLineGives)
         const TextCharacters::OneLine line = TextCharacters::asOneLine(text);
         FieldLimit::Fit fit = limit.fitInsert(before, line.text, after);
         fit.cut.controls = line.controlsLeftOut;
+        fit.cut.unwritable = line.unwritableLeftOut;
         return fit;
     };
     const QString high(1, QChar(0xd83d));
@@ -784,11 +829,13 @@ TEST(FieldLimit, ALineReadOnlyAsFarAsItsDoorTakesWhatTheWholeLineGives)
         letterUnderMarks(40) + "f" + letterUnderMarks(29),
         QStringLiteral("A\u0000B\u001b\u007f\u0085C\tD\u009f"),
         QStringLiteral("\u2028\u2029\v\f\u20ac"),
+        QStringLiteral("a\uFFFE\uFFFFb") + high + "\r\n" + low + low + high + "\u0001" + high + low,
     };
     const QString afters[] = {{}, "yz", QString(20, QChar(0x0301))};
     for (const QString& piece : pieces) {
         const QString repeated = piece.repeated(6);
-        for (const QString& text : {repeated, repeated + QString(100, u'x') + "\u001b"}) {
+        for (const QString& text : {repeated, repeated + QString(100, u'x') + "\u001b",
+                                    repeated + QString(100, u'x') + QChar(0xd800)}) {
             for (const QString& after : afters) {
                 std::vector<FieldLimit> limits{FieldLimit::characters(1), FieldLimit::characters(3)};
                 for (qsizetype bytes = 0; bytes <= 90; ++bytes)
