@@ -25,16 +25,7 @@ logbook_lines() {
         grep -E "'Contacts|'Matching contacts|Reading the logbook|No contacts|stored on this Mac only|Loaded|'Export|'Reload contacts|'Reading…'" |
         sed 's/^/    /'
 }
-seconds_since() { awk -v a="$(date +%s.%N)" -v b="$1" 'BEGIN { printf "%.1f", a - b }'; }
-
-if [ -n "${TOLD:-}" ]; then
-    log="$dir/told.log"
-    : >"$log"
-    /usr/bin/python3 "$here/atspi_focus.py" told "$log" 2>"$dir/listener.err" &
-    listener=$!
-    listening() { alive "$listener" || fail "the listener ended: $(tail -2 "$dir/listener.err")"; grep -q WATCHING "$log"; }
-    wait_for 20 "the listener's start" listening
-fi
+[ -z "${TOLD:-}" ] || start_listener told
 "$dir/slow-program.sh" >>"$dir/app.log" 2>&1 &
 echo $! >"$dir/app.pid"
 window_up() { window=$(xdotool search --onlyvisible --name '^Velmo Varovoz$' 2>/dev/null | head -1) && [ -n "$window" ]; }

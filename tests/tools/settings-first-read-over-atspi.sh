@@ -34,22 +34,7 @@ station_lines() {
 settings_lines() {
     /usr/bin/python3 "$here/atspi_shown.py" "Settings" 2>&1 | sed 's/^/    /' | head -40
 }
-seconds_since() { awk -v a="$(date +%s.%N)" -v b="$1" 'BEGIN { printf "%.1f", a - b }'; }
-
-if [ -n "${TOLD:-}" ]; then
-    log="$dir/told.log"
-    : >"$log"
-    /usr/bin/python3 "$here/atspi_focus.py" told "$log" 2>"$dir/listener.err" &
-    listener=$!
-    listening() { alive "$listener" || fail "the listener ended: $(tail -2 "$dir/listener.err")"; grep -q WATCHING "$log"; }
-    wait_for 20 "the listener's start" listening
-else
-    log="$dir/watch.log"
-    : >"$log"
-    /usr/bin/python3 "$here/atspi_focus.py" watch "$log" 2>"$dir/listener.err" &
-    listener=$!
-    wait_for 20 "the listener's start" grep -q WATCHING "$log"
-fi
+if [ -n "${TOLD:-}" ]; then start_listener told; else start_listener watch; fi
 started=$(date +%s.%N)
 "$dir/slow-program.sh" >>"$dir/app.log" 2>&1 &
 echo $! >"$dir/app.pid"

@@ -29,18 +29,25 @@ json.dump({"schemaVersion": 1, "contacts": contacts}, open(sys.argv[1], "w"), in
 PY
 }
 
-# The listener as a screen reader hears (atspi_focus.py told) into $log from before the program, which then
-# starts over the slowed disk; `began` is when the listener began, and $dir/presses is emptied for `pressed`.
-start_listening_then_program() {
-    log="$dir/told.log"
+# A listener (atspi_focus.py KIND: told reads every object as a screen reader does, watch reads nothing) into
+# $dir/KIND.log, kept in $log, its PID in $listener; returns once it listens.
+start_listener() {
+    log="$dir/$1.log"
     : >"$log"
-    /usr/bin/python3 "$here/atspi_focus.py" told "$log" 2>"$dir/listener.err" &
+    /usr/bin/python3 "$here/atspi_focus.py" "$1" "$log" 2>"$dir/listener.err" &
     listener=$!
     listening() {
         alive "$listener" || fail "the listener ended: $(tail -2 "$dir/listener.err")"
         grep -q WATCHING "$log" 2>/dev/null
     }
     wait_for 20 "the listener's start" listening
+}
+seconds_since() { awk -v a="$(date +%s.%N)" -v b="$1" 'BEGIN { printf "%.1f", a - b }'; }
+
+# The listener as a screen reader hears into $log from before the program, which then starts over the slowed
+# disk; `began` is when the listener began, and $dir/presses is emptied for `pressed`.
+start_listening_then_program() {
+    start_listener told
     began=$(sed -n 's/.*WATCHING since //p' "$log")
     : >"$dir/presses"
     start_program "$dir/slow-program.sh"
