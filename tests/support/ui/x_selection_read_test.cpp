@@ -337,7 +337,9 @@ TEST_F(XSelectionRead, AFilePanelsNameFieldPastesWhileTheWindowAnswers)
     QProcess* owner = own("Q1ABC.adi", "UTF8_STRING", 1);
     ::kill(pid_t(owner->processId()), SIGSTOP);
     window->write("ctrl-v\n");
-    ASSERT_TRUE(window->waitForBytesWritten());
+    // The owner stays stopped a second from when the keys are on their way: a loaded machine may take that
+    // long to read the command.
+    ASSERT_EQ(linesUntil(window, "keys"), "keys");
     std::this_thread::sleep_for(1s);
     ::kill(pid_t(owner->processId()), SIGCONT);
     const QString pasted = QString::fromStdString(linesUntil(window, "text="));
