@@ -2,8 +2,8 @@
 // opened over it ("panel"), that pastes from the X clipboard as the operator would, by lines on its input:
 //   menu         opens the focused field's context menu from the keyboard; prints "menu" once it shows
 //   menu-paste   opens it and presses its Paste
-//   ctrl-v       Ctrl+V, then "x" typed at once, both as the window system gives keys (prints "keys" once they
-//                are on their way)
+//   ctrl-v       Ctrl+V, then "x" typed at once, both as the window system gives keys; prints "keys" once
+//                they are on their way
 //   window       prints "window ID", its X window, for a test to type into through the X server
 //   report       prints the field's text and what it says, as after a paste
 //   clock S      keeps the paste's limit by a clock of its own, stopped S seconds past its start (prints

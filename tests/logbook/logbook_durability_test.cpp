@@ -1,6 +1,7 @@
 // A saved contact is never lost: not by a writer killed mid-save, nor by writers racing each other in one
 // process or in two.
 #include "common/fake_file_panels.h"
+#include "common/peer_signal.h"
 #include "common/wait_until.h"
 #include "logbook/file/local_logbook_store.h"
 #include "logbook/file/logbook_json.h"
@@ -273,10 +274,9 @@ TEST(LogbookDurability, ASecondSignalDuringAnExportLeavesNoTemporary)
     ASSERT_TRUE(test::waitUntil([&] { return !temporaries().isEmpty(); }));
     // The first is a quit, which a process in the middle of its write takes later; the next one ends it. Sent
     // again until it has ended: two signals pending at once count as one.
-    const pid_t pid = pid_t(writer.processId());
-    ::kill(pid, SIGTERM);
+    ASSERT_TRUE(test::signalPeer(writer, SIGTERM));
     for (int tries = 0; tries < 300 && !writer.waitForFinished(200); ++tries)
-        ::kill(pid, SIGTERM);
+        test::signalPeer(writer, SIGTERM);
     ASSERT_EQ(writer.state(), QProcess::NotRunning);
     EXPECT_EQ(writer.exitStatus(), QProcess::CrashExit);
     EXPECT_EQ(temporaries(), QStringList());

@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QProcess>
 
+#include "common/peer_signal.h"
 #include "common/wait_until.h"
 #include <sys/stat.h>
 
@@ -70,7 +71,7 @@ class RadioSSHD
     ~RadioSSHD()
     {
         if (sshd_.state() != QProcess::NotRunning) {
-            ::kill(pid_t(sshd_.processId()), SIGTERM);
+            test::signalPeer(sshd_, SIGTERM);
             sshd_.waitForFinished(5000);
         }
     }

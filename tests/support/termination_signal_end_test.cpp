@@ -1,6 +1,7 @@
 // A termination signal ends the process whatever its window's thread waits on: a stat hung on a disk holds
 // the event loop (the slow-sync preload holds the path while a gate file exists), and the end runs all the
 // same, after the write asked for before it.
+#include "common/peer_signal.h"
 #include "common/settings_writer.h"
 #include "common/wait_until.h"
 
@@ -55,7 +56,7 @@ TEST(TerminationSignalEnd, ASignalEndsTheProcessWhileTheLoopHangsAfterTheWriteUn
             preload += program.readAllStandardError();
             return told.contains("held") && preload.contains("held " + QFile::encodeName(held));
         }));
-        ASSERT_EQ(::kill(pid_t(program.processId()), SIGTERM), 0);
+        ASSERT_TRUE(test::signalPeer(program, SIGTERM));
         ASSERT_TRUE(program.waitForFinished(promptEndMs));
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.exitCode(), 0);

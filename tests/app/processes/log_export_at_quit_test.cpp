@@ -2,6 +2,7 @@
 // tool runner in another process: a quit during zip ends once the archive is in place, leaving no zip running
 // and no temporary behind; a kill during zip ends zip with it, and the next start's sweep removes what is
 // left and forgets the archive.
+#include "common/peer_signal.h"
 #include "common/settings_writer.h"
 #include "common/wait_until.h"
 #include "family/log_export.h"
@@ -75,7 +76,7 @@ TEST(LogExportAtQuit, AQuitWaitsForTheArchiveAndAKillLeavesNothingTheNextStartKe
         }));
         ASSERT_EQ(writer.state(), QProcess::Running);
         ASSERT_EQ(LogExport::pendingArchives(UserDefaults(ini)).size(), 1);
-        ASSERT_EQ(::kill(pid_t(writer.processId()), c.signal), 0);
+        ASSERT_TRUE(test::signalPeer(writer, c.signal));
         ASSERT_TRUE(writer.waitForFinished(int(test::waitLimit.count() * 1000)));
         ASSERT_TRUE(test::waitUntil([&] { return !toolRunsInto(chosen); }));
         if (c.signal == SIGTERM) {

@@ -1,6 +1,7 @@
 // The real program started while a folder hangs (the preload holds every open, stat and listing of it): the
 // folders it only tidies never hold back its window, and a termination signal ends it at once, also while
 // the start itself waits on the disk.
+#include "common/peer_signal.h"
 #include "common/wait_until.h"
 #include "family/orlune_identity.h"
 #include "support/durable_files.h"
@@ -123,7 +124,7 @@ class Program
     {
         QElapsedTimer ending;
         ending.start();
-        if (::kill(pid_t(process_.processId()), SIGTERM) != 0)
+        if (!test::signalPeer(process_, SIGTERM))
             return -1;
         return process_.waitForFinished(int(promptEndMs)) ? ending.elapsed() : -1;
     }

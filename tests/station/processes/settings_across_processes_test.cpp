@@ -2,6 +2,7 @@
 // settings writer) holding the lock, rewriting the file, or writing on a slow or full disk.
 #include "cat/cat_read_safety_store.h"
 #include "cat/radio_connection_settings_store.h"
+#include "common/peer_signal.h"
 #include "common/qt_printers.h"
 #include "common/settings_writer.h"
 #include "common/wait_until.h"
@@ -396,8 +397,8 @@ TEST(ProcessEnd, ASecondSignalOfAnotherKindEndsTheProcessAtOnce)
         QList<QByteArray> heard;
         test::startSettingsWriter(typing, path, {"set-soon-and-run", ownGrid, "FN42"}, 60'000);
         ASSERT_TRUE(test::waitForWriterLine(typing, "typed", heard));
-        ASSERT_EQ(::kill(pid_t(typing.processId()), SIGTERM), 0);
-        ASSERT_EQ(::kill(pid_t(typing.processId()), second), 0);
+        ASSERT_TRUE(test::signalPeer(typing, SIGTERM));
+        ASSERT_TRUE(test::signalPeer(typing, second));
         // Ended by a signal, not by its own end after the slow write.
         ASSERT_TRUE(test::waitUntil([&] { return typing.state() == QProcess::NotRunning; })) << second;
         EXPECT_EQ(typing.exitStatus(), QProcess::CrashExit) << second;

@@ -1,4 +1,5 @@
 // The real program told to end while it starts: it ends as Quit does, with status 0, writing nothing.
+#include "common/peer_signal.h"
 #include "common/settings_writer.h"
 #include "common/wait_until.h"
 #include "support/user_defaults.h"
@@ -73,7 +74,7 @@ TEST(ProcessEnd, ATerminationSignalWhileTheProgramStartsEndsItAsAQuit)
         timer.start();
         test::waitUntil([&] { return timer.elapsed() >= delay || program.state() == QProcess::NotRunning; });
         ASSERT_EQ(program.state(), QProcess::Running);
-        ASSERT_EQ(::kill(pid_t(program.processId()), SIGTERM), 0);
+        ASSERT_TRUE(test::signalPeer(program, SIGTERM));
         ASSERT_TRUE(test::waitUntil([&] { return program.state() == QProcess::NotRunning; }));
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.exitCode(), 0);

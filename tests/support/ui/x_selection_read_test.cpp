@@ -2,6 +2,7 @@
 // short-lived programs put text there) and an owner of our own for the ways owners go wrong.
 #include "support/ui/x_selection_read.h"
 
+#include "common/peer_signal.h"
 #include "common/wait_until.h"
 
 #include <QElapsedTimer>
@@ -43,7 +44,7 @@ class XSelectionRead : public ::testing::Test
     void TearDown() override
     {
         for (QProcess* peer : peers) {
-            ::kill(pid_t(peer->processId()), SIGCONT);
+            test::signalPeer(*peer, SIGCONT);
             peer->kill();
             peer->waitForFinished();
         }
@@ -94,7 +95,7 @@ class XSelectionRead : public ::testing::Test
     void leaveClipboard()
     {
         for (QProcess* peer : std::as_const(peers)) {
-            ::kill(pid_t(peer->processId()), SIGCONT);
+            test::signalPeer(*peer, SIGCONT);
             peer->kill();
             peer->waitForFinished();
         }
@@ -335,13 +336,13 @@ TEST_F(XSelectionRead, AFilePanelsNameFieldPastesWhileTheWindowAnswers)
     QProcess* window = shown.get();
     ASSERT_EQ(linesUntil(window, "ready"), "ready") << window->readAllStandardError().data();
     QProcess* owner = own("Q1ABC.adi", "UTF8_STRING", 1);
-    ::kill(pid_t(owner->processId()), SIGSTOP);
+    ASSERT_TRUE(test::signalPeer(*owner, SIGSTOP));
     window->write("ctrl-v\n");
     // The owner stays stopped a second from when the keys are on their way: a loaded machine may take that
     // long to read the command.
     ASSERT_EQ(linesUntil(window, "keys"), "keys");
     std::this_thread::sleep_for(1s);
-    ::kill(pid_t(owner->processId()), SIGCONT);
+    test::signalPeer(*owner, SIGCONT);
     const QString pasted = QString::fromStdString(linesUntil(window, "text="));
     EXPECT_EQ(pasted.section(" ticks=", 0, 0).toStdString(), "text=Q1ABC.adix said=");
     EXPECT_GT(pasted.section(" ticks=", 1).toInt(), 0) << "the window waited on the owner";
@@ -439,7 +440,7 @@ TEST_F(XSelectionRead, AQuitDuringAPasteEndsIt)
         const auto window = xcb_window_t(pasting.mid(8).toULongLong());
         const std::string way_ = way;
         if (way_ == "a termination signal")
-            ::kill(pid_t(program->processId()), SIGTERM);
+            test::signalPeer(*program, SIGTERM);
         else if (way_ == "Ctrl+Q")
             sendKeys(display, window, {{'q', control}});
         else if (way_ == "File > Quit by its keys")
@@ -532,10 +533,10 @@ TEST_F(XSelectionRead, KeysTypedDuringAPasteFollowItAndASecondPasteJoinsIt)
     {
         SCOPED_TRACE("an owner stopped a second");
         QProcess* owner = own("PASTE", "UTF8_STRING", 1);
-        ::kill(pid_t(owner->processId()), SIGSTOP);
+        ASSERT_TRUE(test::signalPeer(*owner, SIGSTOP));
         sendKeys(display, target, {{'v', control}, {'v', control}, {'x'}, {'y'}, {'z'}});
         waitUntilHeld();
-        ::kill(pid_t(owner->processId()), SIGCONT);
+        test::signalPeer(*owner, SIGCONT);
         EXPECT_EQ(waitForText("z"), "text=PASTEPASTExyz said=");
     }
     {
