@@ -440,7 +440,7 @@ TEST_F(XSelectionRead, AQuitDuringAPasteEndsIt)
         const auto window = xcb_window_t(pasting.mid(8).toULongLong());
         const std::string way_ = way;
         if (way_ == "a termination signal")
-            test::signalPeer(*program, SIGTERM);
+            EXPECT_TRUE(test::signalPeer(*program, SIGTERM));
         else if (way_ == "Ctrl+Q")
             sendKeys(display, window, {{'q', control}});
         else if (way_ == "File > Quit by its keys")
