@@ -25,6 +25,15 @@ def fail(sentence):
     sys.exit(f"{os.path.basename(sys.argv[0])}: {sentence}")
 
 
+def require(*tools, pyatspi=False):
+    """Ends the tool with a sentence when a program it runs (TOOLS), or the bus's Python binding, is missing."""
+    for tool in tools:
+        if shutil.which(tool) is None:
+            fail(f"{tool} is not installed (scripts/setup.sh lists it)")
+    if pyatspi and subprocess.run(["/usr/bin/python3", "-c", "import pyatspi"], capture_output=True).returncode != 0:
+        fail("python3-pyatspi is not installed")
+
+
 def wait_for(seconds, what, check, step=0.05):
     """Calls CHECK until it gives something true, and gives that; after SECONDS (stretched by PATIENCE) ends
     the tool with "WHAT did not happen within N s"."""

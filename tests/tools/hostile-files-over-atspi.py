@@ -205,13 +205,9 @@ def main():
         sys.path.insert(0, HERE)
         return inside(sys.argv[2], sys.argv[3])
     build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "..", "build")
-    for tool in ("xclip", "xdotool", "Xvfb"):
-        if shutil.which(tool) is None:
-            fail(f"{tool} is not installed (scripts/setup.sh lists it)")
-    if subprocess.run(["/usr/bin/python3", "-c", "import pyatspi"], capture_output=True).returncode != 0:
-        fail("python3-pyatspi is not installed")
     sys.path.insert(0, HERE)
-    from bus_session import Session, program_of
+    from bus_session import Session, program_of, require
+    require("xclip", "xdotool", "Xvfb", pyatspi=True)
     program = program_of(build)
     folder = tempfile.mkdtemp(prefix="vv-hostile.")
     try:

@@ -31,7 +31,6 @@ import argparse
 import importlib.machinery
 import os
 import re
-import shutil
 import signal
 import subprocess
 import sys
@@ -291,13 +290,11 @@ def main():
     parser.add_argument("build", nargs="?", default=os.path.join(HERE, "..", "..", "build"))
     args = parser.parse_args()
     build = os.path.abspath(args.build)
-    for tool in ("xclip", "xdotool", "Xvfb"):
-        if shutil.which(tool) is None:
-            fail(f"{tool} is not installed (scripts/setup.sh lists it)")
+    sys.path.insert(0, HERE)
+    from bus_session import Session, load, program_of, require
+    require("xclip", "xdotool", "Xvfb")
     if not os.access(os.path.join(build, "tests", "common", "velmo_x_selection_owner"), os.X_OK):
         fail("no test owner in the build (scripts/build.sh velmo_x_selection_owner)")
-    sys.path.insert(0, HERE)
-    from bus_session import Session, load, program_of
     program = program_of(build)
     window = importlib.machinery.SourceFileLoader("window", os.path.join(HERE, "measure-window-thread.py")).load_module()
     with Session() as session:

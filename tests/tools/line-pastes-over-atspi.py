@@ -18,7 +18,6 @@ folder, screenshots of the callsign's paste and of the stopped owner in "Cluster
 precondition failed.
 """
 import os
-import shutil
 import subprocess
 import sys
 import time
@@ -129,11 +128,9 @@ def main():
         sys.path.insert(0, HERE)
         return inside()
     build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "..", "build")
-    for tool in ("xclip", "xdotool", "Xvfb"):
-        if shutil.which(tool) is None:
-            fail(f"{tool} is not installed (scripts/setup.sh lists it)")
     sys.path.insert(0, HERE)
-    from bus_session import Session, program_of
+    from bus_session import Session, program_of, require
+    require("xclip", "xdotool", "Xvfb")
     program = program_of(build)
     with Session() as session:
         # A client listening as a screen reader does: the bridge then sends each key to the registry and gives

@@ -41,7 +41,6 @@ import argparse
 import ctypes
 import importlib.machinery
 import os
-import shutil
 import signal
 import struct
 import subprocess
@@ -572,13 +571,11 @@ def main():
     args = parser.parse_args()
     build = os.path.abspath(args.build)
     parts = args.only.split(",")
-    for tool in ("xclip", "xdotool", "Xvfb"):
-        if shutil.which(tool) is None:
-            fail(f"{tool} is not installed (scripts/setup.sh lists it)")
+    sys.path.insert(0, HERE)
+    from bus_session import Session, program_of, require
+    require("xclip", "xdotool", "Xvfb")
     if not os.access(os.path.join(build, "tests", "common", "velmo_x_selection_owner"), os.X_OK):
         fail("no test owner in the build (scripts/build.sh velmo_x_selection_owner)")
-    sys.path.insert(0, HERE)
-    from bus_session import Session, program_of
     program = program_of(build)
     with Session() as session:
         session.start_program(program)

@@ -20,7 +20,6 @@ Exits 1 when the program ended, or a precondition failed (with a sentence saying
 """
 import argparse
 import os
-import shutil
 import subprocess
 import sys
 import time
@@ -254,13 +253,9 @@ def main():
     parser.add_argument("--pastes", type=int, default=10)
     parser.add_argument("build", nargs="?", default=os.path.join(HERE, "..", "..", "build"))
     args = parser.parse_args()
-    for tool in ("xclip", "xdotool", "Xvfb"):
-        if shutil.which(tool) is None:
-            fail(f"{tool} is not installed (scripts/setup.sh lists it)")
-    if subprocess.run(["/usr/bin/python3", "-c", "import pyatspi"], capture_output=True).returncode != 0:
-        fail("python3-pyatspi is not installed")
     sys.path.insert(0, HERE)
-    from bus_session import Session, program_of
+    from bus_session import Session, program_of, require
+    require("xclip", "xdotool", "Xvfb", pyatspi=True)
     program = program_of(args.build)
     with Session() as session:
         session.start_program(program)
