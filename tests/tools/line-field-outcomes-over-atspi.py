@@ -303,7 +303,9 @@ def inside(build, parts):
                   f"{[t for t in said('onnect') if 'push button' not in t][:3]}", flush=True)
             pastes.shot(f"op-paste-bus-{how}-connect")
 
-            line = f"DX de Q2XYZ:    14074.0  Q{4 if how == 'set' else 5}TRN       FT8 -12 dB       1200Z\n"
+            # Spotted now: the page lists the last hour's spots unless told otherwise.
+            line = (f"DX de Q2XYZ:    14074.0  Q{4 if how == 'set' else 5}TRN       FT8 -12 dB       "
+                    f"{time.strftime('%H%MZ', time.gmtime())}\n")
             set_or_insert("DX Cluster", "DX cluster transcript to parse locally", line, how)
             press("Parse spots")
             time.sleep(1)
