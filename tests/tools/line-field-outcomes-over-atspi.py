@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Pastes, bus edits and typing past the limit in the running program's line fields ("Your callsign" on
-FT8 / FT4, "Cluster host" on the DX page, "Preset name" on Station), counting how often each outcome is told
+FT8 / FT4, "Cluster host" on the DX page, "Preset name" on Station, the Logbook's search), counting how often each outcome is told
 on the accessibility bus, in a session of its own (bus_session.py). A test tool, not part of the suite; needs
 xclip, xdotool, python3-pyatspi and a build with its test owner (scripts/build.sh velmo-varovoz
 velmo_x_selection_owner):
@@ -9,12 +9,17 @@ velmo_x_selection_owner):
 
   paste   into each field, by `xdotool key --delay 0 ctrl+v BackSpace×3 x y z` (and by the Menu key, P, then the
           same keys): from
-          xclip -loops 1 with 2 MB, N+1, 16×N, 20 MB in CR LF lines and a hostile text (control characters,
+          xclip -loops 1 with 2 MB, N+1, 16×N, 20 MB in CR LF lines, 20 MB with a LF every 37 characters and a
+          hostile text (control characters,
           bidi overrides, NULs, a 100,000-character line); from an xclip stopped before it answers; from an
           owner that sends part of its text and is then stopped; from increments that never end
   twice   Ctrl+V Ctrl+V x y z from the stopped xclip, and the program stopped (SIGSTOP) 1 s while
           Ctrl+V BackSpace×3 x y z are typed (xclip -loops 1, 2 MB)
-  bus     EditableText.setTextContents of 2 MB and insertText of N+1 characters into each field
+  bus     EditableText.setTextContents of 2 MB, N+1 and 16×N characters and insertText of N+1 and 16×N into each
+          field and into the Logbook's "Contact notes (optional)" and the DX transcript
+  used    each field (and the notes and the transcript) given a value by setTextContents, then by insertText, and
+          its action pressed over the bus (Save preset, Connect, Parse spots, Save contact; the search as it is
+          typed): what the program did with it
   typed   N-2 characters set, then 10 letters typed 30 ms apart, a 2-s pause, 5 more: "Cut to fit" told per burst
   menu    the field's context menu (and the Logbook's "Contact notes (optional)" box's) opened by the Menu key, Shift+F10
           or the right button and closed by Escape with x y z typed in the same xdotool call (--delay 0), 3 times
@@ -22,7 +27,7 @@ velmo_x_selection_owner):
 
 For each: when "xyz" landed after the keys (and whether after the pasted text), the field's length and what it
 says, how many times the field's description changed on the bus meanwhile and to what, and the window's longest
-silence (a probe asks it every 50 ms). --client reading (the default) runs a listener that reads every object
+silence (a probe asks it every 50 ms). PASTES=LABEL,... keeps the paste part to those inputs. --client reading (the default) runs a listener that reads every object
 it is told about, as a screen reader does; quiet, a client that listens and reads nothing. --strace runs the
 program under strace -f (file and descriptor calls) and counts the calls its window's thread made on the
 program's own files (its data and settings folders) after its window showed; the bound is 0.
@@ -37,10 +42,13 @@ import sys
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-FIELDS = [("FT8 / FT4", "Your callsign", 24), ("DX Cluster", "Cluster host", 253), ("Station", "Preset name", 40)]
+FIELDS = [("FT8 / FT4", "Your callsign", 24), ("DX Cluster", "Cluster host", 253), ("Station", "Preset name", 40),
+          ("Logbook", "Search callsign, notes, radio, mode or frequency", 200)]
+# Text areas, given texts over the bus only (the transcript's limit is in bytes; its texts here are ASCII).
+AREAS = [("Logbook", "Contact notes (optional)", 1_000), ("DX Cluster", "DX cluster transcript to parse locally", 200_000)]
 # FIELD=NAME keeps the tool to that field.
 FIELDS = [f for f in FIELDS if f[1] == os.environ.get("FIELD", f[1])]
-PARTS = ["paste", "twice", "bus", "typed", "menu"]
+PARTS = ["paste", "twice", "bus", "used", "typed", "menu"]
 LINE = "DX de Q2XYZ:    14074.0  Q1ABC       FT8 -12 dB       1200Z\r\n"
 # With SHOT set to a folder, the screen after these pastes is saved there.
 SHOTS = {("Your callsign", "once", "hostile", "ctrl+v"): "op-paste-hostile-callsign",
@@ -179,10 +187,13 @@ def inside(build, parts):
         for page, name, limit in FIELDS:
             inputs = [("2 MB", "Q1ABC" * 400_000), (f"N+1={limit + 1}", "Q" * (limit + 1)),
                       (f"16N={16 * limit}", "Q" * (16 * limit)), ("20 MB in lines", LINE * (20_000_000 // len(LINE))),
-                      ("hostile", HOSTILE)]
+                      ("20 MB in LF every 37", ("Q" * 36 + "\n") * (20_000_000 // 37)), ("hostile", HOSTILE)]
             cases = [("once", label, text, way) for label, text in inputs for way in ("ctrl+v",)]
             cases += [("once", "2 MB", inputs[0][1], "menu")]
             cases += [(kind, "", "Q1ABC", way) for kind in ("stopped", "stalls", "endless") for way in ("ctrl+v", "menu")]
+            # PASTES=LABEL,... keeps the paste part to those inputs (a label, or the owner's kind for the others).
+            wanted = os.environ.get("PASTES")
+            cases = [c for c in cases if not wanted or (c[1] or c[0]) in wanted.split(",")]
             for kind, label, text, way in cases:
                 acc = focus(page, name)
                 owner = Owner(build, kind, text)
@@ -225,15 +236,95 @@ def inside(build, parts):
 
     if "bus" in parts:
         print("EditableText over the bus:")
-        for page, name, limit in FIELDS:
-            for how, text in (("setTextContents 2 MB", "Q1ABC" * 400_000), (f"insertText N+1={limit + 1}",
-                                                                              "Q" * (limit + 1))):
+        for page, name, limit in FIELDS + AREAS:
+            for how, text in (("setTextContents 2 MB on one line", "Q1ABC" * 400_000),
+                              (f"setTextContents N+1={limit + 1}", "Q" * (limit + 1)),
+                              (f"setTextContents 16N={16 * limit}", "Q" * (16 * limit)),
+                              (f"insertText N+1={limit + 1}", "Q" * (limit + 1)),
+                              (f"insertText 16N={16 * limit}", "Q" * (16 * limit))):
                 acc = focus(page, name)
                 start = time.time()
                 edit = acc.queryEditableText()
                 answer = edit.setTextContents(text) if how.startswith("set") else edit.insertText(0, text, len(text))
                 took = time.time() - start
                 report(f"{name}, {how} (answered {answer} in {took * 1000:.0f} ms)", acc, start, None, False)
+
+    if "used" in parts:
+        print("Set (or inserted) over the bus, then the control's action pressed over the bus: the value used:")
+        import pyatspi
+        from atspi_long_texts import own_application
+
+        def set_or_insert(page, name, text, how):
+            acc = focus(page, name)
+            edit = acc.queryEditableText()
+            ok = edit.setTextContents(text) if how == "set" else edit.insertText(0, text, len(text))
+            return acc, ok
+
+        def press(name):
+            for _ in range(3):  # a button redrawn while we walked is looked for again
+                try:
+                    for acc, _ in pastes_walk():
+                        if acc.name == name and acc.getRole() == pyatspi.ROLE_PUSH_BUTTON and \
+                                acc.getState().contains(pyatspi.STATE_SHOWING):
+                            return acc.queryAction().doAction(0)
+                except Exception:
+                    time.sleep(0.3)
+            fail(f"no shown button named {name!r}")
+
+        def pastes_walk():
+            from atspi_focus import walk
+            return walk(own_application())
+
+        def said(word, editable=False):
+            return [f"{acc.getRoleName()} {acc.name!r}" + (f" | {acc.description!r}" if acc.description else "")
+                    for acc, _ in pastes_walk()
+                    if acc.getState().contains(pyatspi.STATE_SHOWING)
+                    and editable == acc.getState().contains(pyatspi.STATE_EDITABLE)
+                    and word in (acc.name or "") + (acc.description or "")]
+
+        for how in ("set", "insert"):
+            word = f"Bus{how.title()}Name"
+            name, ok = set_or_insert("Station", "Preset name", word, how)
+            set_or_insert("Station", "Frequency in MHz", "14.2", how)
+            press("Save preset")
+            time.sleep(1.5)
+            print(f"  Preset name {how} {word!r} (answered {ok}), Save preset: field shows {text_of(name)!r}; "
+                  f"shown elsewhere: {said(word)[:3]}", flush=True)
+
+            host = f"127.0.0.{2 if how == 'set' else 3}"
+            set_or_insert("DX Cluster", "Cluster host", host, how)
+            set_or_insert("DX Cluster", "TCP port", "9", how)
+            call = f"Q{2 if how == 'set' else 3}BUS"
+            set_or_insert("DX Cluster", "Your callsign", call, how)
+            press("Connect")
+            time.sleep(2)
+            print(f"  Cluster host {how} {host!r}, Your callsign {call!r}, Connect: page says "
+                  f"{[t for t in said('onnect') if 'push button' not in t][:3]}", flush=True)
+            pastes.shot(f"op-paste-bus-{how}-connect")
+
+            # Spotted now: the page lists the last hour's spots unless told otherwise.
+            line = (f"DX de Q2XYZ:    14074.0  Q{4 if how == 'set' else 5}TRN       FT8 -12 dB       "
+                    f"{time.strftime('%H%MZ', time.gmtime())}\n")
+            set_or_insert("DX Cluster", "DX cluster transcript to parse locally", line, how)
+            press("Parse spots")
+            time.sleep(1)
+            print(f"  DX transcript {how}, Parse spots: spot call shown: {said(line[25:30])[:3]}", flush=True)
+
+            callsign = f"Q{6 if how == 'set' else 7}NOTE"
+            note = f"note{how}ed over the bus"
+            set_or_insert("Logbook", "Worked callsign", callsign, how)
+            set_or_insert("Logbook", "Frequency in MHz", "14.074", how)
+            notes, ok = set_or_insert("Logbook", "Contact notes (optional)", note, how)
+            press("Save contact")
+            time.sleep(2)
+            print(f"  Contact notes {how} (answered {ok}), Save contact: shown with the note: {said(note)[:3]}",
+                  flush=True)
+            search, ok = set_or_insert("Logbook", "Search callsign, notes, radio, mode or frequency", callsign, how)
+            time.sleep(1.5)
+            print(f"  Logbook search {how} {callsign!r}: field shows {text_of(search)!r}; rows shown with it: "
+                  f"{said(callsign)[:3]}; with the other: {said('Q6NOTE' if how == 'insert' else 'Q7NOTE')[:2]}",
+                  flush=True)
+            pastes.shot(f"op-paste-bus-{how}-search")
 
     if "typed" in parts:
         print("Typing past the limit, two bursts 2 s apart:")

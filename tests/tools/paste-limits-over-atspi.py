@@ -35,7 +35,8 @@ velmo_x_selection_owner):
           whether the paste's outcome is still said once the keys landed, then taken back by a "d" typed later
   end     the end during a paste from an owner that never answers: SIGTERM, Ctrl+Q, File ▸ Quit by its keys
           (Alt+F, Q) and by the mouse, and the window's close as a window manager asks it (WM_DELETE_WINDOW),
-          each timed from its sending (the click on Quit) to the process's end
+          each timed from its sending (the click on Quit) to the process's end; then SIGTERM during a paste from
+          increments that never end, from 20 increments 1 s apart and from an xclip stopped before it answers
 """
 import argparse
 import ctypes
@@ -449,16 +450,27 @@ def keys():
 
 def ends(session, program, build):
     """The program started anew for each way to end it during a paste from an owner that never answers."""
-    print("The end during a paste from an owner that never answers:")
-    for way in ("SIGTERM", "Ctrl+Q", "File ▸ Quit by its keys", "File ▸ Quit by the mouse", "the window's close"):
+    print("The end during a paste from an owner that never answers (SIGTERM from the others too):")
+    ways = [(way, ["silent"]) for way in ("SIGTERM", "Ctrl+Q", "File ▸ Quit by its keys", "File ▸ Quit by the mouse",
+                                          "the window's close")]
+    ways += [("SIGTERM", ["endless"]), ("SIGTERM", ["slow", "1000", "20"]), ("SIGTERM", None)]
+    for way, args in ways:
         session.stop_program()
         session.start_program(program)
         session.settle()
         env = {**session.env, "APP_PID": str(session.app.pid)}
         subprocess.run(["/usr/bin/python3", os.path.abspath(__file__), "--focus-host"], env=env, check=True)
-        owner = subprocess.Popen([os.path.join(build, "tests", "common", "velmo_x_selection_owner"), "silent"],
-                                 env=session.env, stdout=subprocess.PIPE)
-        owner.stdout.readline()
+        if args is None:  # an xclip stopped before it answers
+            owner = subprocess.Popen(["xclip", "-selection", "clipboard", "-i", "-quiet"], env=session.env,
+                                     stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            owner.stdin.write(b"Q1ABC")
+            owner.stdin.close()
+            time.sleep(0.5)
+            owner.send_signal(signal.SIGSTOP)
+        else:
+            owner = subprocess.Popen([os.path.join(build, "tests", "common", "velmo_x_selection_owner")] + args,
+                                     env=session.env, stdout=subprocess.PIPE)
+            owner.stdout.readline()
         session.key("ctrl+v")
         time.sleep(1)
         start = time.time()
@@ -485,9 +497,11 @@ def ends(session, program, build):
             took = f"ended {time.time() - start:.2f} s later (status {session.app.returncode})"
         except subprocess.TimeoutExpired:
             took = "still running 30 s later"
+        owner.send_signal(signal.SIGCONT)
         owner.kill()
         owner.wait()
-        print(f"  {way} 1 s into the paste: {took}", flush=True)
+        print(f"  {way} 1 s into the paste ({'stopped xclip' if args is None else ' '.join(args)}): {took}",
+              flush=True)
 
 
 def bridge_off(session, program, build, runs):
