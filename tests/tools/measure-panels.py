@@ -22,6 +22,8 @@ with its thread).
 SHOT=FILE saves the screen (x_shot.py) with folder-hung's panel open at the home folder, or folder-slow's
 panel once it has entered the slow folder.
 
+QUIT_BY=term ends the program by SIGTERM instead of Ctrl+Q.
+
 Needs xdotool, gcc and python3-pyatspi.
 """
 import argparse
@@ -103,11 +105,15 @@ def told_on_arrival(listener, after):
 
 
 def quit_by_keys(session, window):
-    """Ctrl+Q with the X focus on WINDOW; the seconds until the program ended (None: not within 60 s)."""
+    """Ctrl+Q with the X focus on WINDOW (SIGTERM instead when QUIT_BY=term); the seconds until the program
+    ended (None: not within 60 s)."""
     session.run("xdotool", "windowfocus", window)
     time.sleep(0.3)
     began = time.time()
-    session.key("ctrl+q")
+    if os.environ.get("QUIT_BY") == "term":
+        session.app.send_signal(signal.SIGTERM)
+    else:
+        session.key("ctrl+q")
     try:
         session.app.wait(timeout=60)
     except subprocess.TimeoutExpired:
