@@ -16,7 +16,8 @@ States:
              and what it holds once the program has started again and settled
   panel      Export ADI… on the Logbook, the folder of the file chosen last held 30 s a call (slow_disk_shim.c);
              a path inside that folder typed into the panel's name field, then the quit
-  ssh        Check SSH on Network Check to 127.0.0.1, whose port 22 is given no answer here, 1 s into it
+  ssh        Check SSH on Network Check to 127.0.0.1, whose port 22 is given no answer here (a stopped sshd
+             takes the connection and sends no greeting), 1 s after Check SSH is seen switched off
   logread    the Logbook's first read, its file and folder held 10 s a call, 1.5 s after the page shows
   settings   the settings file and folder held 10 s a call, 5 s after the window shows (the start's reads
              of the settings take their time before it); the Station page
@@ -383,8 +384,14 @@ def one_run(build, state, way, run, wm):
             time.sleep(1)
             mwt.over_bus(session, "set", "Radio IPv4 address, for example 192.168.1.20", "127.0.0.1")
             mwt.over_bus(session, "press", "Check SSH", background=True)
+            # Switched off while it runs: the press over the bus arrives late on a loaded machine.
+            look = (f"import sys\nsys.path.insert(0, {HERE!r})\nimport pyatspi\nfrom atspi_focus import application, walk\n"
+                    "print(any(a.name == 'Check SSH' and not a.getState().contains(pyatspi.STATE_SENSITIVE) "
+                    "for a, _ in walk(application())))\n")
+            wait_for(60, "the SSH check's start (Check SSH switched off)",
+                     lambda: session.run("/usr/bin/python3", "-c", look, timeout=60).stdout.strip() == "True", step=0.2)
             time.sleep(1)
-            what = "SSH check"
+            what = "SSH check running"
         elif state == "logread":
             session.click_row("Logbook")
             time.sleep(1.5)
