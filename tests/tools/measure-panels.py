@@ -13,7 +13,8 @@ with its thread).
                 pressed over the bus, the panel awaited 30 s; then Ctrl+Q in the panel
   file-hung     a logbook file chosen in a panel, every stat of it held 30 s: Preview ADI import… pressed, the
                 file's name typed into the panel (which lists its folder), Return; then Ctrl+Q; and, started
-                again, Ctrl+Q while the panel still lists that folder
+                again, Ctrl+Q while the panel still lists that folder; and, started again, Ctrl+Q 3 s after
+                Return while the chosen file's stat is held (SHOT then saves the screen)
   folder-slow   the folder of the file chosen last ($SESSION/share/slow, outside the home folder) held 3 s a call:
                 Export presets…, Import presets… and Export ADI… each pressed and its panel closed by Escape;
                 then, in an Export presets panel, that folder's path typed and Return (the toolkit's panel enters
@@ -21,6 +22,8 @@ with its thread).
 
 SHOT=FILE saves the screen (x_shot.py) with folder-hung's panel open at the home folder, or folder-slow's
 panel once it has entered the slow folder.
+
+QUIT_BY=term ends the program by SIGTERM instead of Ctrl+Q.
 
 Needs xdotool, gcc and python3-pyatspi.
 """
@@ -103,11 +106,15 @@ def told_on_arrival(listener, after):
 
 
 def quit_by_keys(session, window):
-    """Ctrl+Q with the X focus on WINDOW; the seconds until the program ended (None: not within 60 s)."""
+    """Ctrl+Q with the X focus on WINDOW (SIGTERM instead when QUIT_BY=term); the seconds until the program
+    ended (None: not within 60 s)."""
     session.run("xdotool", "windowfocus", window)
     time.sleep(0.3)
     began = time.time()
-    session.key("ctrl+q")
+    if os.environ.get("QUIT_BY") == "term":
+        session.app.send_signal(signal.SIGTERM)
+    else:
+        session.key("ctrl+q")
     try:
         session.app.wait(timeout=60)
     except subprocess.TimeoutExpired:
@@ -159,7 +166,7 @@ def run_file_hung(build, quit_while_listing):
         panel = panel_window(session, title)
         if not panel:
             return [fmt(shown), f"{silence:.2f}", "–", "–", "no panel", window_thread_calls(session, pid)]
-        if quit_while_listing:
+        if quit_while_listing is True:
             ended = quit_by_keys(session, panel)
             return [fmt(shown), f"{silence:.2f}", "–", "–", fmt(ended), window_thread_calls(session, pid)]
         session.run("xdotool", "windowfocus", panel)
@@ -168,6 +175,16 @@ def run_file_hung(build, quit_while_listing):
         session.key("ctrl+a")
         session.run("xdotool", "type", "--delay", "20", "contacts.adi")
         session.key("Return")
+        if quit_while_listing == "held":
+            # The chosen file's look still held: the window answers, the panel tells its wait, a quit ends all.
+            time.sleep(3)
+            chose = probe.longest_silence(began, time.time())
+            if os.environ.get("SHOT"):
+                session.run("/usr/bin/python3", os.path.join(HERE, "x_shot.py"), os.environ["SHOT"])
+            open_still = "panel open" if panel_window(session, title) else "panel closed"
+            ended = quit_by_keys(session, panel)
+            return [fmt(shown), f"{silence:.2f}", open_still, f"{chose:.2f}", fmt(ended),
+                    window_thread_calls(session, pid)]
         wait_for(60, "the panel's close after Return", lambda: not panel_window(session, title), step=0.1)
         closed = time.time() - began
         time.sleep(2)
@@ -254,8 +271,9 @@ def main():
                 header = ["build", "run", "quit while listing", "panel after (s)", "silence to panel (s)",
                           "panel closed after Return (s)", "silence after Return (s)", "Ctrl+Q ended in (s)",
                           "held calls on the window's thread"]
-                for listing in (False, True):
-                    rows.append([label, run + 1, "yes" if listing else "no"] + run_file_hung(build, listing))
+                for listing in (False, True, "held"):
+                    rows.append([label, run + 1, {False: "no", True: "yes", "held": "file held"}[listing]] +
+                                run_file_hung(build, listing))
             else:
                 presses, entered, calls, ended = run_folder_slow(build)
                 for press in presses:

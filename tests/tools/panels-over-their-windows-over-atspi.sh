@@ -38,7 +38,7 @@ chosen="$dir/chosen"
 # Starts the program (with PRELOAD, every fsync slowed 5 s), keeping its PID in app.pid and, once it ends, its
 # exit status in status; waits for its window (`window`).
 run_program() { # [PRELOAD]
-    rm -f "$dir/status"
+    rm -f "$dir/status" "$dir/app.pid"
     (
         if [ -n "${1:-}" ]; then
             VELMO_SLOW_SYNC_MS=5000 LD_PRELOAD="$1" "$program" >>"$dir/app.log" 2>&1 &
@@ -50,7 +50,8 @@ run_program() { # [PRELOAD]
         { wait $! || status=$?; } 2>/dev/null
         echo "$status" >"$dir/status"
     ) &
-    sleep 0.2
+    # A loaded machine may start the subshell late: the PID of an earlier run must not stand in for it.
+    wait_for 30 "the program's PID" test -s "$dir/app.pid"
     wait_for_window
     sleep 2
 }

@@ -16,14 +16,16 @@ States:
              and what it holds once the program has started again and settled
   panel      Export ADI… on the Logbook, the folder of the file chosen last held 30 s a call (slow_disk_shim.c);
              a path inside that folder typed into the panel's name field, then the quit
-  ssh        Check SSH on Network Check to 127.0.0.1, whose port 22 is given no answer here, 1 s into it
+  ssh        Check SSH on Network Check to 127.0.0.1, whose port 22 is given no answer here (a stopped sshd
+             takes the connection and sends no greeting), 1 s after Check SSH is seen switched off
   logread    the Logbook's first read, its file and folder held 10 s a call, 1.5 s after the page shows
   settings   the settings file and folder held 10 s a call, 5 s after the window shows (the start's reads
              of the settings take their time before it); the Station page
 Ways: ctrlq (Ctrl+Q to the focused window), menu (Alt+F, then Q), close (WM_DELETE_WINDOW to the main
 window, x_close.py), term (SIGTERM). Each line: state, way, seconds from the quit to the end (or "held" when
-not within 60 s), load average. SHOT=FOLDER saves the screen of each state's first run just before the quit
-as FOLDER/op-quit-state-STATE[-wm].png.
+not within 60 s), load average, the program's processes and temporaries left 0.3 s after its end. SHOT=FOLDER saves the screen of each state's first run just before the quit
+as FOLDER/op-quit-state-STATE[-wm].png. QUIT_AT=1 adds the wall-clock time the quit was sent (to set beside a
+trace of the program).
 """
 import argparse
 import ctypes
@@ -251,6 +253,54 @@ class XSender:
         self.x.XCloseDisplay(self.display)
 
 
+HELPERS = {"Xvfb", "dbus-daemon", "dbus-broker", "at-spi-bus-launcher", "at-spi2-registryd", "python3", "openbox",
+           "xclip", "bash", "sh", "strace", "xdotool"}
+
+
+def descendants(pid):
+    out, todo = [], [str(pid)]
+    while todo:
+        parent = todo.pop()
+        for task in glob.glob(f"/proc/{parent}/task/*/children"):
+            try:
+                kids = open(task).read().split()
+            except OSError:
+                continue
+            out += kids
+            todo += kids
+    return out
+
+
+def left_behind(session, before):
+    """The program's processes still there after its end: those it had started before the quit, and any other
+    of the session's that is not one of its own helpers."""
+    left = set()
+    for pid in glob.glob("/proc/[0-9]*"):
+        pid = pid.rsplit("/", 1)[1]
+        try:
+            comm = open(f"/proc/{pid}/comm").read().strip()
+            mine = pid in before or (session.dir in open(f"/proc/{pid}/environ", "rb").read().decode(errors="replace")
+                                     and comm not in {h[:15] for h in HELPERS})  # comm is cut at 15
+            state = open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()[0]
+        except OSError:
+            continue
+        if mine and state != "Z":
+            left.add(f"{pid}:{comm}")
+    return sorted(left)
+
+
+def temporaries(session):
+    """Names in the session's folders (its TMPDIR among them) that a write, a scratch folder or a partial
+    export leaves while it runs."""
+    found = []
+    for root, dirs, files in os.walk(session.dir):
+        for name in dirs + files:
+            if (name.startswith(".velmo-tmp-") or ".tmp-" in name or name.startswith("velmo-dev-")
+                    or os.path.join(root, name).startswith(os.path.join(session.dir, "tmp") + "/")):
+                found.append(os.path.relpath(os.path.join(root, name), session.dir))
+    return found
+
+
 def listing(folder):
     return sorted(os.listdir(folder)) if folder and os.path.isdir(folder) else []
 
@@ -272,6 +322,7 @@ def quit_by(session, way, focus):
         sender.close(session.window)
     elif way == "term":
         session.app.send_signal(signal.SIGTERM)
+    session.quit_at = began
     while session.app.poll() is None:
         if time.time() - began > 60:
             sender.done()
@@ -314,6 +365,8 @@ def one_run(build, state, way, run, wm):
                 f.write("[General]\n")
             program = mwt.shimmed(session, build, {
                 "VELMO_HELD_PATH": f"{path}:{os.path.dirname(path)}", "VELMO_HELD_MS": "10000"})
+        os.makedirs(os.path.join(session.dir, "tmp"), exist_ok=True)
+        session.env["TMPDIR"] = os.path.join(session.dir, "tmp")
         session.start_program(program, seconds=120)
         xdo(session, "windowfocus", session.window)
         session.settle(seconds=120)
@@ -331,8 +384,14 @@ def one_run(build, state, way, run, wm):
             time.sleep(1)
             mwt.over_bus(session, "set", "Radio IPv4 address, for example 192.168.1.20", "127.0.0.1")
             mwt.over_bus(session, "press", "Check SSH", background=True)
+            # Switched off while it runs: the press over the bus arrives late on a loaded machine.
+            look = (f"import sys\nsys.path.insert(0, {HERE!r})\nimport pyatspi\nfrom atspi_focus import application, walk\n"
+                    "print(any(a.name == 'Check SSH' and not a.getState().contains(pyatspi.STATE_SENSITIVE) "
+                    "for a, _ in walk(application())))\n")
+            wait_for(60, "the SSH check's start (Check SSH switched off)",
+                     lambda: session.run("/usr/bin/python3", "-c", look, timeout=60).stdout.strip() == "True", step=0.2)
             time.sleep(1)
-            what = "SSH check"
+            what = "SSH check running"
         elif state == "logread":
             session.click_row("Logbook")
             time.sleep(1.5)
@@ -347,6 +406,7 @@ def one_run(build, state, way, run, wm):
         if os.environ.get("SHOT") and run == 1:
             session.run("/usr/bin/python3", os.path.join(HERE, "x_shot.py"),
                         os.path.join(os.environ["SHOT"], f"op-quit-state-{state}{'-wm' if wm else ''}.png"))
+        before = descendants(pid)
         took = quit_by(session, way, focus)
         note = ""
         if took is None:
@@ -357,6 +417,10 @@ def one_run(build, state, way, run, wm):
         if state == "paste":
             extra.send_signal(signal.SIGCONT)
             extra.kill()
+        time.sleep(0.3)
+        if os.environ.get("QUIT_AT"):
+            note += f"quit sent at {time.strftime('%H:%M:%S', time.localtime(session.quit_at))}{format(session.quit_at % 1, '.6f')[1:]}; "
+        note += f"left: {left_behind(session, before) or 'none'}; temporaries: {temporaries(session) or 'none'}; "
         if state == "export":
             time.sleep(0.5)
             note += f"zip after the end: {zips(session) or 'none'}; chosen folder: {listing(chosen)}"
