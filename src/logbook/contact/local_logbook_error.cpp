@@ -39,14 +39,6 @@ QString message(LocalLogbookError error)
         return QStringLiteral("The local logbook could not be read. Existing data was not changed.");
     case LocalLogbookError::invalidFile:
         return QStringLiteral("The local logbook file is invalid. Existing data was not changed.");
-    case LocalLogbookError::emptiedFile:
-        return QStringLiteral(
-            "The local logbook file is empty: another program emptied it, and may be writing "
-            "it now. Nothing was written over it.");
-    case LocalLogbookError::cutFile:
-        return QStringLiteral(
-            "The local logbook file ends part way through: another program may be writing it "
-            "now, or it was cut short. Nothing was written over it.");
     case LocalLogbookError::unsupportedVersion:
         return QStringLiteral("The local logbook has an unsupported format version. Existing data was not "
                               "changed.");

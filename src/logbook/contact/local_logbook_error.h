@@ -17,9 +17,6 @@ enum class LocalLogbookError {
     tooLarge,
     unreadable,
     invalidFile,
-    // The logbook file empty, or ending inside its text: another program emptied or cut it, or is writing it.
-    emptiedFile,
-    cutFile,
     unsupportedVersion,
     conflictingContact,
     // The file cannot be written (any failure not named below).

@@ -22,31 +22,6 @@ namespace velmo
 namespace
 {
 
-// JSON text that stops inside a string, an object or an array: a file cut short, or one still being written.
-bool endsInsideText(const QByteArray& data)
-{
-    int depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (const char c : data) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '{' || c == '[') {
-            ++depth;
-        } else if ((c == '}' || c == ']') && depth > 0) {
-            --depth;
-        }
-    }
-    return inString || depth > 0;
-}
-
 bool newer(const LocalQSO& a, const LocalQSO& b)
 {
     return a.startedAt.toMSecsSinceEpoch() > b.startedAt.toMSecsSinceEpoch();
@@ -253,18 +228,10 @@ LogbookResult<QList<LocalQSO>> LocalLogbookStore::load() const
     if (auto contacts = verified.find(filePath_, data))
         return std::move(*contacts);
     auto checked = decodeLogbook(data);
-    if (const auto* contacts = std::get_if<QList<LocalQSO>>(&checked)) {
+    if (const auto* contacts = std::get_if<QList<LocalQSO>>(&checked))
         verified.remember(filePath_, data, *contacts);
-        return checked;
-    }
-    verified.forget(filePath_);
-    // This program never leaves its file empty or cut: another program's doing, said as such.
-    if (std::get<LocalLogbookError>(checked) == LocalLogbookError::invalidFile) {
-        if (data.trimmed().isEmpty())
-            return LocalLogbookError::emptiedFile;
-        if (endsInsideText(data))
-            return LocalLogbookError::cutFile;
-    }
+    else
+        verified.forget(filePath_);
     return checked;
 }
 
